@@ -3,6 +3,7 @@
 #include "zivudid/component/patient/HPatientAppSettings.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/patient/HPhotoConvertTool.h"
 #include "zivudid/component/patient/HPictureOverlay.h"
 #include "zivudid/component/patient/HSendToManagerEx.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
@@ -42,16 +43,24 @@ void HDicomAppInterface::SetInstance(HDicomAppInterface* instance) { g_dicom = i
 bool HPatientFileHandlerInterface::ConvertToPicture(const HPatientRecord& record, const HPictureOverlayOptions& options,
                                                     const char* source, const char* target, int32_t* error) {
   int32_t code = 0;
-  HPictureConversion conversion;
+  HRect area;
+  const std::string destination = target ? target : "";
   if (!source || !HFsObj().IsFileExist(source)) {
     code = 9;
+  } else if (!HSysFileHandler::ReadCoverPictureArea(source, area)) {
+    code = 11;
+  } else if (!HPhotoConvertTool::Converts(destination, source) ||
+             (GetFileTypeByExtension(source) != SEND_TYPE_SFR && GetFileTypeByExtension(source) != SEND_TYPE_MFR)) {
+    // Only the own files: the overlay block is the handler's.
+    code = 12;
   } else {
-    conversion.texts = PictureOverlayTexts(record, options);
-    conversion.dateFormat = options.dateFormat;
-    conversion.font = options.font ? options.font
-                                   : HPictureOverlayFont::Snapshot({conversion.texts.begin(), conversion.texts.end()});
-    if (!HSysFileHandler::ReadCoverPictureArea(source, conversion.area)) code = 11;
-    else code = ConvertOwnFileToPicture(source, target ? target : "", conversion);
+    const std::array<std::string, 4> texts = PictureOverlayTexts(record, options);
+    HPhotoConvertTool& tool = HPhotoConvertTool::Instance();
+    tool.SetAnnotationTexts(texts);
+    tool.SetArea(area);
+    tool.SetDateFormat(options.dateFormat);
+    tool.SetOverlayFont(options.font ? options.font : HPictureOverlayFont::Snapshot({texts.begin(), texts.end()}));
+    if (!tool.Convert(destination, source)) code = tool.GetLastError();
   }
   if (error) *error = code;
   return code == 0;

@@ -39,7 +39,6 @@ constexpr const char* kNotAvailable = "not available";
 
 std::mutex g_hookLock;
 HSendToConflictResolver::Asker g_asker;
-std::atomic<HSendToClipWriter> g_clipWriter{nullptr};
 std::atomic<HSendToPrintJob> g_printJob{nullptr};
 
 std::string FileNamePart(const std::string& path) {
@@ -57,16 +56,6 @@ std::string WithType(const std::string& name, int32_t type) {
 // never one that climbs, goes below the exam folder.
 bool IsSafeComponent(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
-}
-
-// The picture writer of a file type; none for types that are not pictures.
-std::unique_ptr<HPhotoFile> PictureWriter(int32_t type) {
-  switch (type) {
-    case SEND_TYPE_BMP: return std::make_unique<HBmpFile>();
-    case SEND_TYPE_JPG: return std::make_unique<HJpgFile>();
-    case SEND_TYPE_TIF: return std::make_unique<HTiffFile>();
-    default: return nullptr;
-  }
 }
 
 // What the DICOM application is told of one exam of a send.
@@ -105,7 +94,6 @@ HPatientRecord SendRecordOf(const HSendToExamItem& item) {
 
 // ---------------------------------------------------------------- conflicts
 
-void SetSendToClipWriter(HSendToClipWriter writer) { g_clipWriter.store(writer); }
 void SetSendToPrintJob(HSendToPrintJob job) { g_printJob.store(job); }
 
 HSendToConflictResolver::HSendToConflictResolver(HFileConflictPrompt* prompt, int32_t preset)
@@ -337,21 +325,12 @@ bool HSendToDiskImpTaskObject::Convert(const std::string& source, const std::str
 
 bool HSendToDiskImpTaskObject::ConvertToDicom(const std::string& source, const std::string& destination,
                                               std::string& error) {
-  // Written under a temporary name and put in place whole, as a copy is.
   HPatientQueryRecord exam;
   exam.patientIndex = m_item.patientIndex;
   exam.studyIndex = m_item.studyIndex;
   exam.seriesIndex = m_item.examIndex;
   exam.archiveFolder = m_item.archiveFolder;
-  const std::string temporary = destination + ".PART";
-  HFsObj fs;
-  if (!HDicomAppInterface::GetInstance()->ConvertFileToDicom(exam, source, temporary, error) ||
-      !fs.ReplaceFile(temporary.c_str(), destination.c_str())) {
-    fs.DeleteFile(temporary.c_str());
-    if (error.empty()) error = SendConvertErrorText(11);
-    return false;
-  }
-  return true;
+  return HPhotoConvertTool::Instance().ConvertToDicom(exam, source, destination, error);
 }
 
 bool HSendToDiskImpTaskObject::ConvertToPc(const std::string& source, const std::string& destination,
@@ -360,12 +339,12 @@ bool HSendToDiskImpTaskObject::ConvertToPc(const std::string& source, const std:
   const int32_t to = GetFileTypeByExtension(destination.c_str());
   if (from != SEND_TYPE_SFR && from != SEND_TYPE_MFR) {
     // A picture of the exam goes out as another picture type.
-    const int32_t code = ConvertPictureToPicture(source, destination);
-    if (code != 0) error = SendConvertErrorText(code);
-    return code == 0;
+    HPhotoConvertTool& tool = HPhotoConvertTool::Instance();
+    if (tool.Convert(destination, source)) return true;
+    error = SendConvertErrorText(HPhotoConvertTool::Converts(destination, source) ? tool.GetLastError() : 12);
+    return false;
   }
-  const bool clip = from == SEND_TYPE_MFR && to == SEND_TYPE_AVI;
-  if (clip ? !g_clipWriter.load() : (!PictureWriter(to) || from == SEND_TYPE_MFR)) {
+  if (!HPhotoConvertTool::Converts(destination, source) || (to == SEND_TYPE_AVI && !GetSendToClipWriter())) {
     error = kNotAvailable;
     return false;
   }
@@ -380,78 +359,6 @@ bool HSendToDiskImpTaskObject::ConvertToPc(const std::string& source, const std:
     return true;
   error = SendConvertErrorText(code);
   return false;
-}
-
-int32_t ConvertPictureToPicture(const std::string& source, const std::string& target) {
-  std::unique_ptr<HPhotoFile> reader = PictureWriter(GetFileTypeByExtension(source.c_str()));
-  std::unique_ptr<HPhotoFile> writer = PictureWriter(GetFileTypeByExtension(target.c_str()));
-  if (!reader || !writer) return 12;
-  if (!reader->Load(source.c_str())) return 10;
-  HDIB picture;
-  reader->GetDib(picture);
-  if (!writer->SetDib(picture) || !writer->Save(target.c_str())) {
-    HFsObj().DeleteFile(target.c_str());
-    return 11;
-  }
-  return 0;
-}
-
-namespace {
-// When the own file was saved; invalid when it does not say.
-HDateTime SavedAt(const HOwnFileInfo& info) {
-  const HOwnFileDate& d = info.date;
-  if (info.hasDate && HDate::IsValidYMD(d.year, d.month, d.day) && HTime::IsValidHMS(d.hour, d.minute, d.second, 0))
-    return HDateTime(HDate::HDateYMD(d.year, d.month, d.day), HTime::HTimeHMS(d.hour, d.minute, d.second, 0));
-  return HDateTime();
-}
-
-// An own cine as an AVI clip, written under a temporary name and put in
-// place whole, the overlay block on each of its frames.
-int32_t ConvertOwnClipToAvi(const std::string& source, const std::string& target,
-                            const HPictureConversion& conversion) {
-  const HSendToClipWriter clip = g_clipWriter.load();
-  if (!clip) return 12;
-  HOwnFileInfo info;
-  if (!HOwnFile::Load(source.c_str(), info) || info.kind != HOwnFile::kMultiFrameKind) return 10;
-  const std::vector<std::string> lines = PictureOverlayLines(conversion.texts, conversion.dateFormat, SavedAt(info));
-  HPictureOverlayFont* font = conversion.font.get();
-  const HClipFramePainter paint = [&](uint32_t* pixels, int32_t width, int32_t height) {
-    if (font) DrawPictureOverlay(pixels, width, height, lines, *font);
-  };
-  const std::string temporary = target + ".PART";
-  HFsObj fs;
-  if (!clip(source, temporary, paint) || !fs.ReplaceFile(temporary.c_str(), target.c_str())) {
-    fs.DeleteFile(temporary.c_str());
-    return 11;
-  }
-  return 0;
-}
-}  // namespace
-
-int32_t ConvertOwnFileToPicture(const std::string& source, const std::string& target,
-                                const HPictureConversion& conversion) {
-  const int32_t from = GetFileTypeByExtension(source.c_str());
-  if (from == SEND_TYPE_MFR && GetFileTypeByExtension(target.c_str()) == SEND_TYPE_AVI)
-    return ConvertOwnClipToAvi(source, target, conversion);
-  std::unique_ptr<HPhotoFile> writer = PictureWriter(GetFileTypeByExtension(target.c_str()));
-  if (!writer || from != SEND_TYPE_SFR) return 12;
-  // Own pictures go out as their cover picture with the overlay block; the
-  // writer replaces the target only once the whole file is written.
-  HOwnFileInfo info;
-  HDIB picture;
-  HDibPixelHolder holder;
-  HCineFileDataSet_DibFace face;
-  if (!HOwnFile::Load(source.c_str(), info) || info.kind != HOwnFile::kSingleFrameKind ||
-      !face.FillPicture(info, picture, holder, 0))
-    return 10;
-  if (conversion.font)
-    DrawPictureOverlay(picture, PictureOverlayLines(conversion.texts, conversion.dateFormat, SavedAt(info)),
-                       *conversion.font);
-  if (!writer->SetDib(picture) || !writer->Save(target.c_str())) {
-    HFsObj().DeleteFile(target.c_str());
-    return 11;
-  }
-  return 0;
 }
 
 bool HSendToDiskImpTaskObject::Execute() {

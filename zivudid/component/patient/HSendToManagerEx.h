@@ -15,6 +15,7 @@
 
 #include "zivudid/component/patient/HBurnCDRWModel.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
+#include "zivudid/component/patient/HPhotoConvertTool.h"
 #include "zivudid/framework/commontool/HDateFormat.h"
 #include "zivudid/framework/commontool/tasks/HTaskObject.h"
 #include "zivudid/framework/simulator/HRegion.h"
@@ -174,42 +175,9 @@ class HSendToTaskObject : public HTaskObject {
 using HSendToPrintJob = bool (*)(const std::vector<std::string>& files, const HSendToPrinterSettings& settings);
 void SetSendToPrintJob(HSendToPrintJob job);
 
-// What the converter is handed for one own image file: four overlay texts,
-// the screen area the file was saved from and the date format.
-struct HPictureConversion {
-  std::array<std::string, 4> texts;
-  HRect area;
-  HDateFormat dateFormat;
-  std::shared_ptr<HPictureOverlayFont> font;  // none: no block
-};
-// Writes the cover picture of an own still (.SFR) as the target's picture
-// type, or an own cine (.MFR) as an AVI clip through the installed clip
-// writer, with the overlay block of the texts and the file's saving time in
-// the top-left corner of the picture or of every frame (HPictureOverlay.h),
-// the target replaced only once the whole file is written: 0, or 10 (the
-// file cannot be read), 11 (not written), 12 (no own still or cine, no
-// picture type, or no clip writer).
-int32_t ConvertOwnFileToPicture(const std::string& source, const std::string& target,
-                                const HPictureConversion& conversion);
-
-// A BMP, JPEG or TIFF picture written as another of these types: 0, or 10
-// (the source cannot be read), 11 (not written), 12 (no picture types).
-int32_t ConvertPictureToPicture(const std::string& source, const std::string& target);
-
 // The texts of the file layer's copy errors and of the converters' codes.
 const char* SendCopyErrorText(int32_t code);
 const char* SendConvertErrorText(int32_t code);
-
-// Draws onto one frame of a clip before it is written: screen pixels
-// (0x00RRGGBB), rows top first without gaps.
-using HClipFramePainter = std::function<void(uint32_t* pixels, int32_t width, int32_t height)>;
-// Writes an own multi-frame file as an AVI clip at the target path, as the
-// program shows the cine, each frame through the painter; false when it
-// cannot. The application installs it (it replays the cine on the screen);
-// without one, clips are not converted. Called on the send's worker thread.
-using HSendToClipWriter = bool (*)(const std::string& source, const std::string& target,
-                                   const HClipFramePainter& paint);
-void SetSendToClipWriter(HSendToClipWriter writer);
 
 // One exam's part of a send to a folder.
 class HSendToDiskImpTaskObject : public HSendToTaskObject {

@@ -26,6 +26,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientVerifiers.h"
+#include "zivudid/component/patient/HPhotoConvertTool.h"
 #include "zivudid/component/patient/HPictureOverlay.h"
 #include "zivudid/component/patient/HSendToManagerEx.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
@@ -78,6 +79,101 @@ TEST_F(PatientTest, AnOwnStillConvertsToAPictureOfItsCoverAndTheHandlerSaysWhyNo
                         bmp})
                 .out,
             "BM 2 1 24 c0b0a0030201\n");
+}
+
+// The one converter of the process: each pair's result and code, the code
+// standing through a pair it does not convert; a failure leaves the target
+// as it was. Another program reads what it wrote.
+TEST_F(PatientTest, ThePhotoConvertToolKeepsEachFailuresCodeUntilTheNext) {
+  WriteTwoPixelOwnFile(root, "D:\\IN\\S.SFR", {2026, 12, 31, 9, 30, 0}, "SFR");
+  WriteTwoPixelOwnFile(root, "D:\\IN\\C.MFR", {2026, 12, 31, 9, 30, 0}, "MFR");
+  root.WriteFile("D:\\IN\\BROKEN.SFR", std::string(2048, 'x'));
+  root.WriteFile("D:\\IN\\BROKEN.BMP", "BM and no more");
+  root.WriteFile("D:\\IN\\P.BMP", BmpFile(5, 3));
+  root.WriteFile("D:\\OUT\\KEPT.JPG", "kept");
+  const std::string deep = "D:\\" + std::string(250, 'A') + "\\P.JPG";  // 257 bytes
+  HPhotoConvertTool& tool = HPhotoConvertTool::Instance();
+  tool.SetOverlayFont(nullptr);
+  const struct {
+    std::string destination, source;
+    bool converted;
+    int32_t error;  // the code after the call
+  } rows[] = {
+      {"D:\\OUT\\P.JPG", "D:\\IN\\P.BMP", true, 0},
+      {"D:\\OUT\\KEPT.JPG", "D:\\IN\\NONE.BMP", false, 9},
+      {"D:\\OUT\\KEPT.JPG", "D:\\IN\\BROKEN.BMP", false, 10},
+      {"D:\\OUT\\KEPT.JPG", "D:\\IN\\BROKEN.SFR", false, 6},
+      {"D:\\OUT\\KEPT.JPG", "D:\\IN\\C.MFR", false, 6},  // no such conversion: the code stands
+      {"D:\\OUT\\S.DCM", "D:\\IN\\S.SFR", false, 6},
+      {deep, "D:\\IN\\P.BMP", false, 12},
+      {"D:\\OUT\\C.AVI", "D:\\IN\\C.MFR", false, 12},  // no clip writer installed
+      {"D:\\OUT\\S.BMP", "D:\\IN\\S.SFR", true, 12},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.source + " -> " + row.destination);
+    EXPECT_EQ(tool.Convert(row.destination, row.source), row.converted);
+    EXPECT_EQ(tool.GetLastError(), row.error);
+  }
+  EXPECT_EQ(root.ReadFile("D:\\OUT\\KEPT.JPG"), "kept");
+  EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\OUT\\C.AVI")));
+  EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\OUT\\S.DCM")));
+  EXPECT_EQ(RunProgram({"/usr/bin/python3", "-c",
+                        "import sys; from PIL import Image\n"
+                        "a=Image.open(sys.argv[1]); b=Image.open(sys.argv[2]).convert('RGB')\n"
+                        "print(a.format, *a.size, b.getpixel((0,0)), b.getpixel((1,0)))",
+                        root.Host("D:\\OUT\\P.JPG"), root.Host("D:\\OUT\\S.BMP")})
+                .out,
+            "JPEG 5 3 (160, 176, 192) (1, 2, 3)\n");
+}
+
+// Into DICOM: the DICOM application writes a temporary file that takes the
+// final name whole; a file it cannot put in place gets its file error's
+// code, a failure of the application leaves the code and says why.
+TEST_F(PatientTest, ADicomConversionIsPutInPlaceWholeOrSaysWhy) {
+  struct StandIn : HDicomAppInterface {
+    bool ConvertFileToDicom(const HPatientQueryRecord&, const std::string& source, const std::string& target,
+                            std::string& error) override {
+      if (source.find("REFUSED") != std::string::npos) {
+        error = "The Study does not exist";
+        return false;
+      }
+      std::string host;
+      if (!HHostPath::ToHost(target, host)) return false;
+      std::ofstream(host) << "DICOM of " << source;
+      return true;
+    }
+  } dicom;
+  HDicomAppInterface::SetInstance(&dicom);
+  root.WriteFile("D:\\IN\\S.SFR", "own");
+  root.WriteFile("D:\\IN\\REFUSED.SFR", "own");
+  root.WriteFile("D:\\OUT\\TAKEN.DCM\\X", "a folder where the file would go");
+  const std::string deep = "D:\\OUT\\" + std::string(250, 'A') + ".DCM";
+  const struct {
+    std::string source, destination;
+    bool converted;
+    int32_t error;
+    const char* says;
+  } rows[] = {
+      {"D:\\IN\\NONE.SFR", "D:\\OUT\\N.DCM", false, 9, "There is no file"},
+      {"D:\\IN\\S.SFR", "D:\\OUT\\S.DCM", true, 9, ""},
+      {"D:\\IN\\REFUSED.SFR", "D:\\OUT\\R.DCM", false, 9, "The Study does not exist"},
+      {"D:\\IN\\S.SFR", deep, false, 12, "Illegal Parameters"},
+      {"D:\\IN\\S.SFR", "D:\\OUT\\TAKEN.DCM", false, 6, "There is an unspecified problem."},
+  };
+  HPhotoConvertTool& tool = HPhotoConvertTool::Instance();
+  HPatientQueryRecord exam;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.source + " -> " + row.destination);
+    std::string error;
+    EXPECT_EQ(tool.ConvertToDicom(exam, row.source, row.destination, error), row.converted);
+    EXPECT_EQ(tool.GetLastError(), row.error);
+    EXPECT_EQ(error, row.says);
+  }
+  HDicomAppInterface::SetInstance(nullptr);
+  EXPECT_EQ(root.ReadFile("D:\\OUT\\S.DCM"), "DICOM of D:\\IN\\S.SFR");
+  for (const char* gone : {"D:\\OUT\\S.DCM.PART", "D:\\OUT\\R.DCM", "D:\\OUT\\TAKEN.DCM.PART"})
+    EXPECT_FALSE(std::filesystem::exists(root.Host(gone))) << gone;
+  EXPECT_TRUE(std::filesystem::is_directory(root.Host("D:\\OUT\\TAKEN.DCM")));
 }
 
 // The block's lines: the texts that are there, then the saving's date and
