@@ -34,6 +34,8 @@
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/component/imaging/views/HPunctureChart.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "src/kernel/HInputQueues.h"
@@ -309,6 +311,11 @@ TEST_F(BiopsyGuideLive, ASavedCalibrationComesBackAfterARestart) {
   Pump();
   EXPECT_EQ(status.mode, 2) << "verifying";
   EXPECT_FALSE(dialog->IsOwnEnabled()) << "the biopsy dialog waits while verifying";
+  // Only the imaging root's list stays usable: Freeze is out of use, the
+  // biopsy key is not.
+  constexpr int32_t kBiopsyKey = 0xB040;
+  EXPECT_TRUE(GetFuncItemCatalog().IsItemMasked(IMG_FUNC_FREEZE));
+  EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(kBiopsyKey));
 
   // Four steps of 0.05 cm, towards the side the range leaves room on.
   const uint16_t op = factory + 0.2f <= lateral.upper ? 2 : 3;
@@ -342,6 +349,7 @@ TEST_F(BiopsyGuideLive, ASavedCalibrationComesBackAfterARestart) {
   Pump();
   EXPECT_FALSE(verify->IsShown()) << "Exit puts the panel away";
   EXPECT_EQ(status.mode, 1) << "back in the biopsy mode";
+  EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(IMG_FUNC_FREEZE)) << "the mask was not given back";
   EXPECT_TRUE(dialog->IsOwnEnabled());
   PostUiInput(BIOPSY_FUNC_EXIT, UI_CLICK, 0);
   Pump();

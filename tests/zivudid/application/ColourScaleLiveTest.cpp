@@ -917,19 +917,19 @@ TEST_F(ColourScaleLive, TheColourPagesBaseLinePartsTheVelocitySpanInThePictureAn
   ASSERT_TRUE(Eventually([&] { return baseLine() == 12; })) << baseLine();
   EXPECT_TRUE(Eventually([&] { return std::abs(towardsRows() - 0.25) < 0.05; })) << "towards rows " << towardsRows();
   // The ends Python parts the span into: a quarter above zero, three below.
-  {
-    const ProgramResult r = RunProgram(
-        {"python3", "-c",
-         "import sys\nprf, f = float(sys.argv[1]), float(sys.argv[2])\nspan = prf * 154000.0 / (round(f) * 2)\n"
-         "print(span * 4 / 16, -span * 12 / 16)",
-         std::to_string(HFeParamFacade::GetColourPrfHz()), std::to_string(HFeParamFacade::GetColourTxFreqHz())});
-    double top = 0, bottom = 0;
-    ASSERT_EQ(std::sscanf(r.out.c_str(), "%lf %lf", &top, &bottom), 2) << r.out;
-    EXPECT_TRUE(Eventually([&] {
-      return std::abs(std::atof(Label(Bar()->GetTopLabel()).c_str()) - top) < 1.0 &&
-             std::abs(std::atof(Label(Bar()->GetBottomLabel()).c_str()) - bottom) < 1.0;
-    })) << Label(Bar()->GetTopLabel()) << " / " << Label(Bar()->GetBottomLabel()) << " against " << top << " / " << bottom;
-  }
+  const ProgramResult r = RunProgram(
+      {"python3", "-c",
+       "import sys\nprf, f = float(sys.argv[1]), float(sys.argv[2])\nspan = prf * 154000.0 / (round(f) * 2)\n"
+       "print(span * 4 / 16, -span * 12 / 16)",
+       std::to_string(HFeParamFacade::GetColourPrfHz()), std::to_string(HFeParamFacade::GetColourTxFreqHz())});
+  double top = 0, bottom = 0;
+  ASSERT_EQ(std::sscanf(r.out.c_str(), "%lf %lf", &top, &bottom), 2) << r.out;
+  const auto endsRead = [&] {
+    return std::abs(std::atof(Label(Bar()->GetTopLabel()).c_str()) - top) < 1.0 &&
+           std::abs(std::atof(Label(Bar()->GetBottomLabel()).c_str()) - bottom) < 1.0;
+  };
+  EXPECT_TRUE(Eventually(endsRead)) << Label(Bar()->GetTopLabel()) << " / " << Label(Bar()->GetBottomLabel())
+                                    << " against " << top << " / " << bottom;
   // Four more: the whole span away from the probe, all flow shown so.
   PostUiInput(kBaseLineKey, UI_INC_DEC, 4);
   ASSERT_TRUE(Eventually([&] { return baseLine() == 16; })) << baseLine();
@@ -937,14 +937,38 @@ TEST_F(ColourScaleLive, TheColourPagesBaseLinePartsTheVelocitySpanInThePictureAn
   const auto [towardsAway, flowAway] = towardsFlow();
   ASSERT_GT(flowAway, 500);
   EXPECT_LT(towardsAway * 50, flowAway) << towardsAway << " of " << flowAway << " towards";
-  // Over the inverted map the zero stands the other way up the screen: the
-  // same four steps take the base line down.
+  // "Invert" turns the map over: the flow towards the probe takes the
+  // colours of flow away. Over the inverted map the zero stands the other
+  // way up the screen: the same four steps take the base line down, and
+  // the bar stands the other way up (flow away, now red, on top), so that
+  // it and its ends read a quarter of the span above zero again.
   asker.SendMail(HColorMsgTransmitter::kObjectId, kBaseLineMail, ParaOp::kSet, 8);
+  ASSERT_TRUE(Eventually([&] { return std::abs(towardsRows() - 0.5) < 0.05; })) << towardsRows();
   constexpr int32_t kInvertKey = 53345;
   PostUiInput(kInvertKey, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return asker.SendMail(HColorMsgTransmitter::kObjectId, 24995, ParaOp::kQuery, 0) == 1; }));
+  const auto redOnTop = [] {
+    const std::vector<uint32_t> c = BarColumn(Bar());
+    return c.size() > 16 && Red(c.front()) > Blue(c.front()) && Blue(c.back()) > Red(c.back());
+  };
+  const auto [towardsInverted, flowInverted] = towardsFlow();
+  ASSERT_GT(flowInverted, 500);
+  EXPECT_LT(2 * towardsInverted, flowInverted) << towardsInverted << " of " << flowInverted << " still red";
   PostUiInput(kBaseLineKey, UI_INC_DEC, 4);
   EXPECT_TRUE(Eventually([&] { return baseLine() == 4; })) << baseLine();
+  EXPECT_TRUE(Eventually([&] { return std::abs(towardsRows() - 0.25) < 0.05 && redOnTop(); }))
+      << "red rows " << towardsRows();
+  EXPECT_TRUE(Eventually(endsRead)) << Label(Bar()->GetTopLabel()) << " / " << Label(Bar()->GetBottomLabel())
+                                    << " against " << top << " / " << bottom;
+  // "Invert" again, the base line where it is: the bar turns back over at
+  // once, three quarters of the span above zero.
+  PostUiInput(kInvertKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return asker.SendMail(HColorMsgTransmitter::kObjectId, 24995, ParaOp::kQuery, 0) == 0; }));
+  std::swap(top, bottom);
+  top = -top;
+  bottom = -bottom;
+  EXPECT_TRUE(Eventually([&] { return std::abs(towardsRows() - 0.75) < 0.05 && endsRead(); }))
+      << "red rows " << towardsRows() << ", " << Label(Bar()->GetTopLabel()) << " / " << Label(Bar()->GetBottomLabel());
 }
 
 // "B Display" on the colour page: on (as the program starts) the tissue

@@ -16,6 +16,7 @@
 #include "zivudid/application/UltraSys/HImgMenuCtrl.h"
 #include "zivudid/application/UltraSys/Para/HVolumeAppOnOff.h"
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
+#include "zivudid/component/imaging/image/HPuncture.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
@@ -128,7 +129,7 @@ std::span<const int32_t> ModeItems(int32_t code) {
     case kModeAndStoreKeys: return kModeAndStoreItems;
     case kWideViewBrowse: return kWideViewBrowseItems;
     case kBScanKeys: return kBScanItems;
-    case kGuideVerify: return kGuideVerifyItems;
+    case HPunctureCalibrate::kVerifyKeys: return kGuideVerifyItems;
     case HAsyncCineSaveCtrl::kFrozenSavingKeys: return kFrozenCineSavingItems;
     default: return {};
   }

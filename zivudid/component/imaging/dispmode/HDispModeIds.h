@@ -29,7 +29,7 @@ constexpr int32_t kDualLiveItem = 0xD092, kContrastItem = 0xD10A;
 namespace ModeItemList {
 constexpr int32_t kVolumeModes = 4106, kPreview = 4107, kPreviewCapture = 4108, kRender = 4109,
                   kRenderReview = 4110, kResetRoi = 4111, kWideViewReady = 4053, kWideViewCapture = 4054,
-                  kWideViewResult = 4050, kWideViewBrowse = 4052, kGuideVerify = 4056;
+                  kWideViewResult = 4050, kWideViewBrowse = 4052;
 // Answered as well, though no display of this system asks for them: the
 // mode, store and live-cine keys, and B's scan keys.
 constexpr int32_t kModeAndStoreKeys = 4051, kBScanKeys = 4055;

@@ -122,6 +122,13 @@ HBCImg::~HBCImg() {
 }
 
 void HBCImg::OnMail(HMessage& record) {
+  // The legend asks the image itself whether a colour kind's map is
+  // inverted, to read its ends the other way up.
+  if (const int32_t kind = HColourMapKeys::InvertKind(record.mailId);
+      kind >= 0 && (record.param & 0xFF) == ParaOp::kQuery) {
+    record.result = m_dispRec.maps[kind].reverse;
+    return;
+  }
   switch (record.mailId) {
     case COLOUR_B_DISPLAY_CHANGED:
       ShowGreyUnderColour(record.data != 0);
@@ -176,7 +183,8 @@ const uint32_t* HBCImg::GrayColours() {
 
 const uint32_t* HBCImg::LegendColours() {
   return CopyOfArea(GetImgIndex(), m_legendColours,
-                    [](const HBeImgRecord& r) { return ColourLegend(r.colourPalette, r.powerDisplay, r.colourBaseLine); });
+                    [](const HBeImgRecord& r) { return ColourLegend(r.colourPalette, r.powerDisplay, r.colourBaseLine, r.colourInverted);
+                    });
 }
 
 void HBCImg::OnChildNotify(HChildMessage& record) {
@@ -589,6 +597,7 @@ void HBCImg::ShowColourKind(int32_t mode) {
     record->colourPaletteChosen = chosen;
     record->powerDynamicRange = m_paraRec.cPowerDynamic;
     record->colourBaseLine = HColourMapKeys::BaseLineOf(kind, state);
+    record->colourInverted = !power && state.reverse != 0;
   }
   WriteDisplayMap();
   if (!chosen) return;

@@ -35,10 +35,6 @@ constexpr uint16_t kSaveParam = 772, kFactoryParam = 516, kRestoreParam = 260;
 constexpr const char kVerifyText[] = "Please verify guidelines before biopsy.";
 constexpr const char kNoBracketText[] = "Current probe does not support biopsy!";
 
-// The items that stay operable while the guide is verified.
-constexpr int32_t kVerifyItems[16] = {45120, 32777, 36871, 32776, 49164, 53282, 45141, 45142,
-                                      53332, 53333, 53334, 53335, 53336, 53337, 45072, 45093};
-
 const HBCImgQueryProxy* BProxy() {
   HObject asker;
   return dynamic_cast<const HBCImgQueryProxy*>(
@@ -395,9 +391,18 @@ void HPunctureCalibrate::OnMail(HMessage& record) {
 }
 
 void HPunctureCalibrate::EnterVerify() {
-  m_mask = HMaskFuncReqParam{this, kVerifyItems, 16, 1};
-  if (!m_masked) SendMail(UI_CENTER_ID, UI_MAIL_PUSH_MASK, 0, reinterpret_cast<intptr_t>(&m_mask));
-  m_masked = true;
+  // The items that stay usable while the guide is verified are the
+  // imaging root's list; the mask stands only with a list to hold it.
+  if (!m_masked) {
+    constexpr uint16_t kAskListOp = 2;
+    HFuncItemList keys;
+    NotifyParent(kVerifyKeys, kAskListOp, reinterpret_cast<intptr_t>(&keys));
+    if (keys.ids && keys.count > 0) {
+      m_mask = HMaskFuncReqParam{this, keys.ids, keys.count, 1};
+      SendMail(UI_CENTER_ID, UI_MAIL_PUSH_MASK, 0, reinterpret_cast<intptr_t>(&m_mask));
+      m_masked = true;
+    }
+  }
   NotifyParentData(4041, 1);
   NotifyParentData(4042, 1);
   const HBCImgQueryProxy* proxy = BProxy();

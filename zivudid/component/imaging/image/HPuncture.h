@@ -54,6 +54,8 @@ class HPunctureInfoAlarmee : public HAsyncTimerForUISC {
 // on leaving the question whether to keep changed calibration values.
 class HPunctureCalibrate : public HObject {
  public:
+  // Asked of the imaging root: the items left usable while verifying.
+  static constexpr int32_t kVerifyKeys = 4056;
   explicit HPunctureCalibrate(HObject* parent);
   ~HPunctureCalibrate() override;
   const char* GetClassName() const override { return "HPunctureCalibrate"; }

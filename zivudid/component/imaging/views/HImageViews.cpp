@@ -456,6 +456,8 @@ constexpr int32_t kBViewBImageChanges[] = {1897, 2291, 1942, 1900, 1914, 1951, 1
                                       2011,
                                       // The velocity maps' base lines: the legend's zero moves.
                                       2271, 2374,
+                                      // A colour map inverted: the bar and its ends turn over.
+                                      2270, 2272, 2375, 2381,
                                       // The grey map chosen or edited: the gray bar shows it.
                                       2259, IMG_CHANGE_GRAY_CURVE, IMG_CHANGE_GRAY_REJECTION, IMG_CHANGE_GRAY_GAMMA,
                                       // The scan mode: the gain row shows the contrast gain in contrast.
@@ -468,6 +470,8 @@ constexpr int32_t kBViewColourScaleChange = 2291;
 constexpr int32_t kBViewColourMapChange = 2293;
 constexpr int32_t kBViewColourModeChange = 2011;
 constexpr int32_t kBViewBaseLineChange = 2271, kBViewTissueBaseLineChange = 2374;
+constexpr int32_t kBViewVelocityInverted = 2270, kBViewPowerInverted = 2272, kBViewTissueVelocityInverted = 2375,
+                  kBViewTissueEnergyInverted = 2381;
 constexpr int32_t kBViewGrayMapChange = 2259;
 constexpr int32_t kBViewValueSet = 65;  // 'A': a value was set
 // What each converter's record follows besides depth, trapezium and
@@ -1020,6 +1024,10 @@ void HBImageView::OnMail(HMessage& record) {
     case kBViewColourModeChange:
     case kBViewBaseLineChange:
     case kBViewTissueBaseLineChange:
+    case kBViewVelocityInverted:
+    case kBViewPowerInverted:
+    case kBViewTissueVelocityInverted:
+    case kBViewTissueEnergyInverted:
     case kBViewGrayMapChange:
     case IMG_CHANGE_GRAY_CURVE:
     case IMG_CHANGE_GRAY_REJECTION:

@@ -53,10 +53,15 @@ class Recorder : public HObject {
       return;
     }
     mails.push_back(std::to_string(r.mailId) + ":" + std::to_string(r.param) + ":" + std::to_string(r.data));
+    if (r.mailId == UI_MAIL_PUSH_MASK) {
+      const auto* mask = reinterpret_cast<const HMaskFuncReqParam*>(r.data);
+      masked.assign(mask->ids, mask->ids + mask->count);
+    }
     // As the bracket parameter answers its list of the probe's brackets.
     if (r.mailId == HPunctureShelf::kListMail) r.result = reinterpret_cast<intptr_t>(table);
   }
   const std::vector<HPunctureShelfSpec>* table = nullptr;
+  std::vector<int32_t> masked;
   std::vector<std::string> Take() {
     std::vector<std::string> out;
     out.swap(mails);
@@ -102,7 +107,19 @@ class BiopsyController : public ImageFixture {
   HMenuResManager menus{&system};
   UltraImgSysChiefCtrl chief{nullptr};
   HPunctureShelfSpec bracket;
-  HPuncture puncture{nullptr};
+  // As the imaging root answers the list the verify mode leaves usable.
+  struct Root : HObject {
+    Root() : HObject(nullptr, 0) {}
+    void OnChildNotify(HChildMessage& r) override {
+      if (r.mailId != HPunctureCalibrate::kVerifyKeys) return;
+      auto* list = reinterpret_cast<HFuncItemList*>(r.data);
+      list->ids = ids;
+      list->count = 3;
+      r.result = 1;
+    }
+    const int32_t ids[3] = {45120, 53332, 45093};
+  } root;
+  HPuncture puncture{&root};
 };
 
 // Leaving the biopsy or the verify mode by any road ends the Exit key's
@@ -157,9 +174,9 @@ TEST_F(BiopsyController, EveryWayOutOfTheModesStopsHearingTheExitKey) {
   EXPECT_EQ(Mode(), 1);
 }
 
-// The verify mode masks all but its own items and gives the channel and
-// display back as they were; "Save" and "Load Factory" are the bracket
-// parameter's commands 3 and 2.
+// The verify mode masks all but the items of the imaging root's list and
+// gives the channel and display back as they were; "Save" and "Load
+// Factory" are the bracket parameter's commands 3 and 2.
 TEST_F(BiopsyController, TheVerifyModeMasksTheOtherItemsAndSavesThroughTheBracketParameter) {
   ShowBracket(3, 3);
   Send(HPuncture::kOpenMail);
@@ -170,6 +187,7 @@ TEST_F(BiopsyController, TheVerifyModeMasksTheOtherItemsAndSavesThroughTheBracke
   const std::vector<std::string> pushed = ui.Take();
   ASSERT_FALSE(pushed.empty());
   EXPECT_EQ(pushed.front().rfind(std::to_string(UI_MAIL_PUSH_MASK) + ":", 0), 0u);
+  EXPECT_EQ(ui.masked, (std::vector<int32_t>{45120, 53332, 45093})) << "not the root's list";
   Send(HPuncture::kSaveMail);
   Send(HPuncture::kFactoryMail);
   EXPECT_EQ(shelf.Take(), (std::vector<std::string>{"24536:772:0", "24536:516:0"}));

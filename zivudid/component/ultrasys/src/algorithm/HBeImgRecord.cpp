@@ -174,7 +174,8 @@ uint32_t ColourOfShownPhase(const std::array<uint32_t, 256>& palette, int32_t ba
 }
 }  // namespace
 
-std::array<uint32_t, 256> ColourLegend(const std::array<uint32_t, 256>& colourPalette, bool power, int32_t baseLine) {
+std::array<uint32_t, 256> ColourLegend(const std::array<uint32_t, 256>& colourPalette, bool power, int32_t baseLine,
+                                       bool inverted) {
   std::array<uint32_t, 256> legend{};
   if (power) {
     // One side only: no flow at the bottom, the strongest on top.
@@ -187,6 +188,7 @@ std::array<uint32_t, 256> ColourLegend(const std::array<uint32_t, 256>& colourPa
   const int32_t towards = 256 - 256 / kColourBaseLineTop * b;
   for (int32_t i = 0; i < 256; ++i)
     legend[static_cast<size_t>(i)] = ColourOfShownPhase(colourPalette, b, i - 256 + towards);
+  if (inverted) std::reverse(legend.begin(), legend.end());
   return legend;
 }
 

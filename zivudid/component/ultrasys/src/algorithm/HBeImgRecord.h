@@ -40,9 +40,11 @@ constexpr int32_t kColourBaseLineCentre = 8, kColourBaseLineTop = 16;
 // the top to its first at the bottom: the fastest flow towards the probe
 // on top, zero at the base line (in the middle by default), the fastest
 // flow away at the bottom; a power palette's legend runs from no flow at
-// the bottom to the strongest on top.
+// the bottom to the strongest on top. Over an inverted velocity map the
+// bar reads the other way up: flow away on top, in the colours the
+// inverted map gives it.
 std::array<uint32_t, 256> ColourLegend(const std::array<uint32_t, 256>& colourPalette, bool power = false,
-                                       int32_t baseLine = kColourBaseLineCentre);
+                                       int32_t baseLine = kColourBaseLineCentre, bool inverted = false);
 // The palette colour flow is shown in (velocity or power) where no colour
 // map was chosen from the colour-map store.
 const std::array<uint32_t, 256>& AuthoredColourPalette(bool power);
@@ -246,6 +248,8 @@ class HBeImgRecord {
   // The velocity map's base line: the picture and the bar show velocities
   // about it, the palette itself stays the map's.
   int32_t colourBaseLine = kColourBaseLineCentre;
+  // The velocity map is inverted: its bar stands the other way up.
+  bool colourInverted = false;
   // The B picture under the colour flow: shown, or black so that the flow
   // stands alone.
   bool greyUnderColour = true;
