@@ -88,6 +88,11 @@ class ColourScaleLive : public AppFixture {
   static constexpr int32_t kColourScanMode = 8;
   // The frames are counted as the screen shows them, which needs a display.
   ColourScaleLive() : AppFixture(WithProbeData) { started = StartDisplay(&presenter); }
+  // The box's outline is redrawn a little after the box moves: on a loaded
+  // machine an outline read too soon is missing or still the old one, and
+  // its mirror image is then somewhere else. True once it is drawn and two
+  // reads a pass apart agree.
+  bool OutlineSettles(const HViewRect& rect);
   ~ColourScaleLive() override {
     app->ReleaseUiSources();
     if (started) StopDisplay();
@@ -163,6 +168,16 @@ Outline BoxOutline(const HViewRect& rect) {
       if ((ui[static_cast<size_t>(y) * width + x] & 0xFFFFFF) == moving) ++o.pixels, o.x += x, o.y += y;
   if (o.pixels > 0) o.x /= static_cast<double>(o.pixels), o.y /= static_cast<double>(o.pixels);
   return o;
+}
+
+bool ColourScaleLive::OutlineSettles(const HViewRect& rect) {
+  double last = -1;
+  return Eventually([&] {
+    const Outline now = BoxOutline(rect);
+    const bool same = now.pixels > 0 && std::fabs(now.x - last) < 1;
+    last = now.pixels > 0 ? now.x : -1;
+    return same;
+  }, 10);
 }
 
 // The flow the picture shows over a few pictures, inside the colour box's
@@ -316,6 +331,7 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
   } presses[] = {{"mirrored", false}, {"mirrored back", false}, {"half a turn", true}, {"a whole turn", true}};
   for (const auto& press : presses) {
     SCOPED_TRACE(press.name);
+    ASSERT_TRUE(OutlineSettles(rect)) << "no box outline drawn";
     const Outline before = BoxOutline(rect);
     if (press.turn)
       for (int32_t step = 0; step < 2; ++step) PostUiInput(kRotationItem, UI_INC_DEC, 1);
@@ -481,6 +497,7 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
   }
   for (const char* press : {"PW mirrored", "PW mirrored back"}) {
     SCOPED_TRACE(press);
+    ASSERT_TRUE(OutlineSettles(rect)) << "no box outline drawn";
     const double before = dLineX();
     const Outline outlineBefore = BoxOutline(rect);
     ASSERT_GT(before, 0) << "no D line drawn";
