@@ -30,7 +30,6 @@
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
-#include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
@@ -265,10 +264,6 @@ class AppFixture : public ::testing::Test {
     // test's gain or depth outlived its program and showed in the next one's
     // frames.
     GetFeParaInfo() = FeParaInfo{};
-    // So do the scan-conversion areas: an earlier program's deep picture
-    // was the geometry this one's PW gate was first placed in, far below
-    // its own picture.
-    HDscCoefParam::GetInstance()->Reset();
     // The program's own main names its thread the application thread, so
     // that a box asked for on it is shown at once rather than queued for a
     // loop that this very thread would have to run.
