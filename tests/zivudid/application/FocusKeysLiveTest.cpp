@@ -1,8 +1,9 @@
 // The B focal zones in the whole running program on the simulated probe:
 // "Focus Position" moves the focus mark beside the live picture down the
 // depth and the transmit focus with it, "Focus Number" gives a second zone
-// and a second mark; on the convex probe the mark stands at its zone's
-// depth on the depth axis.
+// and a second mark; on the picture turned upside down "Focus Position"
+// still moves the marks down the screen. On the convex probe the mark
+// stands at its zone's depth on the depth axis.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -40,7 +41,7 @@ std::vector<int32_t> MarkRowsBeside(const HViewRect& rect) {
 
 class FocusKeysLive : public LiveDisplayFixture {
  protected:
-  static constexpr int32_t kFocusPosition = 53265, kFocusNumber = 53295;
+  static constexpr int32_t kFocusPosition = 53265, kFocusNumber = 53295, kUpDownFlip = 53318;
   FocusKeysLive() : LiveDisplayFixture(WithProbeData) {}
   void SetUp() override { ExpectBImaging(rect); }
   std::vector<int32_t> MarkRows() {
@@ -73,6 +74,19 @@ TEST_F(FocusKeysLive, TheFocusKeysMoveAndAddTheMarksBesideThePicture) {
   ASSERT_EQ(pair.size(), 2u);
   EXPECT_LT(pair[0], deeper[0]);
   EXPECT_GT(pair[1], deeper[0]);
+  // Upside down the depth runs up the screen: the key still moves the
+  // marks down it, to shallower zones.
+  const int32_t first = GetFeParaInfo().B_FocusIndex;
+  Press(kUpDownFlip);
+  const std::vector<int32_t> flipped = MarkRows();
+  ASSERT_EQ(flipped.size(), 2u);
+  ASSERT_NE(flipped, pair) << "the marks did not turn over";
+  Press(kFocusPosition);
+  const std::vector<int32_t> down = MarkRows();
+  ASSERT_EQ(down.size(), 2u);
+  EXPECT_GT(down[0], flipped[0]);
+  EXPECT_GT(down[1], flipped[1]);
+  EXPECT_EQ(GetFeParaInfo().B_FocusIndex, first - 1);
 }
 
 // The program as shipped starts on the convex probe, whose face bulges

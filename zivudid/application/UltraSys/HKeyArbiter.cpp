@@ -79,9 +79,14 @@ HKeyArbiter::~HKeyArbiter() {
   UnsubscribeMail(HCwFilter::kTargetMailId, ANY_SENDER);
 }
 
+// A focus step up goes one zone deeper. The keys' "+" moves the mark down
+// the screen, or right where the picture lies on its side, the way the
+// screen's own rows and columns count: as it comes where the depth runs
+// that way (upright, or upside down turned 180), turned where it runs up or
+// left.
 uint16_t HKeyArbiter::FocusParam(uint16_t param, bool hasBImage, bool upDownFlipped, int32_t rotationDeg) {
   if (!hasBImage) return param;
-  const bool keeps = upDownFlipped ? rotationDeg == 0 || rotationDeg == 270 : rotationDeg == 90 || rotationDeg == 180;
+  const bool keeps = upDownFlipped ? rotationDeg == 90 || rotationDeg == 180 : rotationDeg == 0 || rotationDeg == 270;
   return keeps ? param : ReverseDirection(param);
 }
 
@@ -461,10 +466,10 @@ bool HKeyArbiter::RouteByMode(HMessage& record) {
     case HCFocusPosScale::kMailId: {
       const HMarkImgQuery* b = QueryMarkImage(B_TRANSMITTER_ID);
       const uint16_t param = FocusParam(record.param, b != nullptr, b && b->IsUpDownFlipped(), b ? b->GetRotation() : 0);
-      if (record.mailId == B_FOCUS_MAIL_STEP)
-        record.result = SendMail(B_FOCUS_PARAMETER_ID, B_FOCUS_MAIL_STEP, param, record.data);
-      else
-        SendMail(HCFocusPosScale::kObjectId, HCFocusPosScale::kMailId, param, record.data);
+      // Both answer: the keys read their value and range through here.
+      record.result = record.mailId == B_FOCUS_MAIL_STEP
+                          ? SendMail(B_FOCUS_PARAMETER_ID, B_FOCUS_MAIL_STEP, param, record.data)
+                          : SendMail(HCFocusPosScale::kObjectId, HCFocusPosScale::kMailId, param, record.data);
       return true;
     }
     case kColourBaseLineMail:

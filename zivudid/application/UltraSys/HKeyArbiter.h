@@ -85,8 +85,8 @@ class HKeyArbiter : public HObject {
   static uint16_t SteerParam(uint16_t param, bool hasBImage, bool leftRightFlipped, bool upDownFlipped,
                              int32_t rotationDeg = 0);
 
-  // A focus-position step turned where the B picture's flip and turn make
-  // the screen's depth run the other way.
+  // A focus-position step, turned where the B picture's flip and turn make
+  // the depth run up or left on the screen.
   static uint16_t FocusParam(uint16_t param, bool hasBImage, bool upDownFlipped, int32_t rotationDeg);
 
   size_t RedirectionCount() const { return m_reuse.size(); }

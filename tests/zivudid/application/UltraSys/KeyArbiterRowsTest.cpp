@@ -179,9 +179,12 @@ TEST_F(KeyArbiterRows, TheModesControlsReachTheParameterOfTheMode) {
       {"frequency key in PW", 5, kPwB, 24394, {3628}, {24403}, false},
       {"frequency key in triplex", 10, kPwB, 24394, {3628, 3626}, {24403, 24401}, false},
       {"frequency key in B", 0, kB, 24394, {}, {}, false},
+      // The keys read the focus through here too.
+      {"B focus", 0, kB, 24395, {3636}, {24395}, true},
+      {"colour focus", 8, 4353, 24408, {3639}, {24408}, true},
   };
   std::vector<std::unique_ptr<Receiver>> receivers;
-  for (int32_t id : {3569, 3708, 3570, 3599, 3625, 3712, 3677, 3678, 3626, 3664, 3628}) {
+  for (int32_t id : {3569, 3708, 3570, 3599, 3625, 3712, 3677, 3678, 3626, 3664, 3628, 3636, 3639}) {
     receivers.push_back(std::make_unique<Receiver>(id, log));
     receivers.back()->answer = 70;
   }
@@ -198,17 +201,18 @@ TEST_F(KeyArbiterRows, TheModesControlsReachTheParameterOfTheMode) {
   }
 }
 
-// The focus knobs step the way the screen shows the depth: upside down at 0
-// or 270 degrees, or upright at 90 or 180, as they come; otherwise turned.
+// The focus knobs step the way the screen shows the depth: where it runs
+// down or right (upright at 0 or 270 degrees, upside down at 90 or 180) as
+// they come, a step up going deeper; where it runs up or left, turned.
 TEST(KeyArbiterFocus, AFocusStepFollowsTheDepthOnTheScreen) {
   const struct {
     bool upDown;
     int32_t rotation;
     uint16_t param, expected;
   } cases[] = {
-      {true, 0, 0, 0},   {true, 270, 1, 1}, {false, 90, 2, 2},     {false, 180, 3, 3},
-      {false, 0, 0, 1},  {false, 0, 2, 3},  {false, 270, 0x0101, 0x0100}, {true, 90, 1, 0},
-      {true, 180, 3, 2}, {false, 0, 4, 4},  {false, 0, 9, 9},
+      {false, 0, 0, 0},  {false, 0, 2, 2},  {false, 270, 1, 1},    {true, 90, 2, 2},
+      {true, 180, 3, 3}, {true, 0, 0, 1},   {true, 0, 2, 3},       {true, 270, 1, 0},
+      {false, 90, 0x0101, 0x0100},           {false, 180, 3, 2},    {true, 0, 4, 4}, {true, 0, 9, 9},
   };
   for (const auto& c : cases)
     EXPECT_EQ(HKeyArbiter::FocusParam(c.param, true, c.upDown, c.rotation), c.expected)

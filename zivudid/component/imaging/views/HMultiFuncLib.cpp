@@ -189,13 +189,14 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53361, "Speed", kChiefController, 25291, 2482, TOUCH_CELL_BOTH_SIDES},
     // The M page's gain (through the key arbiter, which gives the B gain
     // to anatomical M), its dynamic range, and the B frequency and focus
-    // the line is scanned with.
+    // the line is scanned with (the focus through the key arbiter, which
+    // steps it the way the screen shows the depth).
     {53288, "Gain", kKeyArbiter, 24349, 1893, TOUCH_CELL_BOTH_SIDES},
     {53357, "Dynamic Range", 3574, 24359, 1904, TOUCH_CELL_BOTH_SIDES},
     // The M lines' correlation, which softens the trace along its time.
     {53359, "M Soften", 3601, 24386, 1932, TOUCH_CELL_CYCLE},
     {53500, "Frequency#01", 3633, 24406, 1951, TOUCH_CELL_PROGRESS},
-    {53501, "Focus Position", 3636, 24395, 1894, TOUCH_CELL_BOTH_SIDES},
+    {53501, "Focus Position", kKeyArbiter, 24395, 1894, TOUCH_CELL_BOTH_SIDES},
     // The B picture's grey map (18, stepping round) and its tint (0 off),
     // through the B image's link.
     {53306, "Gray Map", 3794, 24986, 2259, TOUCH_CELL_CYCLE},
@@ -222,8 +223,9 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53727, "TDI", kChiefController, kTdiCommand, kTdiChange, TOUCH_CELL_ON_OFF},
     // B spatial compounding on or off.
     {53492, "Strovi", 3691, 24473, 2000, TOUCH_CELL_ON_OFF},
-    // The B focal zones: the group's depth, and how many zones.
-    {53265, "Focus Position", 3636, 24395, 1894, TOUCH_CELL_BOTH_SIDES},
+    // The B focal zones: the group's depth (through the key arbiter, which
+    // steps it the way the screen shows the depth), and how many zones.
+    {53265, "Focus Position", kKeyArbiter, 24395, 1894, TOUCH_CELL_BOTH_SIDES},
     {53295, "Focus Number", 3636, 24405, 1950, TOUCH_CELL_BOTH_SIDES},
     // The steers, through the key arbiter to the steering's controller: B steering outside
     // compounding, left, straight or right (wrapping); the colour box's (on
@@ -291,7 +293,8 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53731, "TEI IP", 3643, 24416, COLOUR_IP_MAIL_SHOWN, TOUCH_CELL_BOTH_SIDES},
     {53339, "Smooth", 3641, 24414, 1956, TOUCH_CELL_BOTH_SIDES},
     {53340, "Persistence", 3642, 24415, 1957, TOUCH_CELL_BOTH_SIDES},
-    {53338, "Focus Position", 3639, 24408, 1952, TOUCH_CELL_BOTH_SIDES},
+    // The colour focus within the box, stepped as the B focus is.
+    {53338, "Focus Position", kKeyArbiter, 24408, 1952, TOUCH_CELL_BOTH_SIDES},
     // The colour gains through the key arbiter, which keeps them to the
     // colour scan modes and hands them to the volume's rotation while it
     // turns the volume.
