@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -25,6 +27,7 @@
 #include "PointerClick.h"
 #include "SavedStills.h"
 #include "support/ImageArea.h"
+#include "support/RunProgram.h"
 #include "zivudid/application/colormap/HColorSpectrumStore.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -41,6 +44,9 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HParamViewItems.h"
+#include "zivudid/component/imaging/views/HTimeLineViews.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
@@ -287,10 +293,10 @@ TEST_F(BGrayMapLive, TheGrayMapKeyLiftsAndPressesTheTissue) {
 }
 
 // In colour M the colour keys are the trace's: "Map" steps the map the
-// trace's flow is drawn through (the engine's trace bar and the strip on the
-// screen take its colours) and names it, "Invert" turns that map over, and
-// the B picture beside it keeps its own map; back in B the keys are the
-// picture's again.
+// trace's flow is drawn through (the engine's trace bar, the strip on the
+// screen and the colour bar beside it take its colours) and names it,
+// "Invert" turns that map over and the bar with it, and the B picture
+// beside it keeps its own map; back in B the keys are the picture's again.
 TEST_F(BGrayMapLive, InColourMTheColourKeysChangeTheTracesFlowColours) {
   constexpr int32_t kBWithColourMAndM = 20;
   Key(SDLK_F2);
@@ -319,15 +325,54 @@ TEST_F(BGrayMapLive, InColourMTheColourKeysChangeTheTracesFlowColours) {
     RunFor(300);
     return FlowPixels(strip.left, strip.top, strip.right, strip.bottom, one, other);
   };
+  // The colour bar beside the trace, read off the screen top to bottom,
+  // against the legend of the palette the trace is drawn through, and its
+  // ends against Python's for the front end's pulse rate and frequency.
+  auto* mView = dynamic_cast<HMImageView*>(FindObjectById(VIEW_ID_MB_M));
+  ASSERT_NE(mView, nullptr);
+  const auto barShows = [&](const std::array<uint32_t, 256>& palette, bool inverted) {
+    const HComboColorBar* legend = mView->GetColorLegend();
+    const HMapBar* bar = legend ? legend->GetColorBar() : nullptr;
+    if (!bar) return false;
+    const std::array<uint32_t, 256> expected = ColourLegend(palette, false, kColourBaseLineCentre, inverted);
+    const HRect r = bar->GetRect();
+    const std::vector<uint32_t> ui = ScreenArea::UiLayer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth(), x = (r.left + r.right) / 2;
+    // Black is drawn one step up, which the screen keeps apart from its
+    // transparent colour.
+    const auto near = [](uint32_t a, uint32_t b) {
+      for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int32_t>(a >> shift & 0xFF) - static_cast<int32_t>(b >> shift & 0xFF)) > 1) return false;
+      return true;
+    };
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      if (!near(ui[static_cast<size_t>(y) * width + x], expected[static_cast<size_t>(MapBarEntry(y - r.top, r.bottom - r.top, 256))]))
+        return false;
+    return true;
+  };
+  const auto endsRead = [&] {
+    const ProgramResult r = RunProgram(
+        {"python3", "-c",
+         "import sys\nprf, f = float(sys.argv[1]), float(sys.argv[2])\nprint(prf * 154000.0 / (round(f) * 2) / 2)",
+         std::to_string(HFeParamFacade::GetColourPrfHz()), std::to_string(HFeParamFacade::GetColourTxFreqHz())});
+    const double end = std::atof(r.out.c_str());
+    const HComboColorBar* legend = mView->GetColorLegend();
+    const HValueItem *top = legend ? legend->GetTopLabel() : nullptr, *bottom = legend ? legend->GetBottomLabel() : nullptr;
+    return end > 1.0 && top && bottom && std::abs(std::atof(top->GetValueText().c_str()) - end) < 0.1 &&
+           std::abs(std::atof(bottom->GetValueText().c_str()) + end) < 0.1;
+  };
   const std::array<uint32_t, 256> first = MapPalette(examKey, 1), second = MapPalette(examKey, 2);
   ASSERT_NE(first, second);
   ASSERT_EQ(traceBar(), first);
   const std::array<uint32_t, 256> picture = pictureMap();
   ASSERT_TRUE(Eventually([&] { return stripFlow(first, second) > 20; })) << "no flow in the trace";
+  EXPECT_TRUE(Eventually([&] { return barShows(first, false); })) << "the bar does not show map 1";
+  EXPECT_TRUE(endsRead());
 
   Press(kColourMapFunction);
   EXPECT_EQ(m->GetDispParaRec().maps[0].map, 2);
   EXPECT_EQ(traceBar(), second) << "the trace's flow is not drawn through map 2";
+  EXPECT_TRUE(Eventually([&] { return barShows(second, false); })) << "the bar keeps map 1";
   EXPECT_EQ(pictureMap(), picture) << "the B picture's map moved with the trace's";
   EXPECT_EQ(ColourKeyText(), ShownFlowMapName(0, HColorSpectrumStore::Instance().ColorMapName(examKey, 0, 2)));
   EXPECT_TRUE(Eventually([&] { return stripFlow(second, first) > 20 && stripFlow(first, second) == 0; }))
@@ -338,8 +383,13 @@ TEST_F(BGrayMapLive, InColourMTheColourKeysChangeTheTracesFlowColours) {
   std::array<uint32_t, 256> inverted = second;
   InvertColourPalette(inverted, false);
   EXPECT_EQ(traceBar(), inverted);
+  // Turned over: flow away, now in the towards colours, on top, where the
+  // ends read the other way.
+  EXPECT_TRUE(Eventually([&] { return barShows(inverted, true); })) << "the bar does not turn over";
+  EXPECT_TRUE(endsRead());
   Press(kColourInvertFunction);
   EXPECT_EQ(traceBar(), second);
+  EXPECT_TRUE(Eventually([&] { return barShows(second, false); })) << "the bar does not turn back";
   EXPECT_EQ(pictureMap(), picture);
 
   // B with colour: the keys step the picture's map again.

@@ -736,22 +736,17 @@ void HBCImg::ApplyParaValue(const HImgParaValue& value) {
 }
 
 void HBCImg::RecalcColourVelocity() {
-  // Only a colour mode has a scale; off, the last one stays.
+  // Only a colour mode has a scale; off, the last one stays. The velocity
+  // kinds' span is parted at their map's base line.
   const int32_t mode = m_paraRec.colorMode;
   if (mode < 1 || mode > 4) return;
-  // Power maps show how much flow, not which way: one-sided.
-  constexpr int32_t kVelocityStyle = 0, kPowerStyle = 2;
-  const int32_t style = IsPowerKind(mode) ? kPowerStyle : kVelocityStyle;
-  // The velocity kinds' span is parted at their map's base line.
   const int32_t baseLine = HColourMapKeys::BaseLineOf(mode - 1, m_dispRec.maps[mode - 1]);
-  const HColourVelocityRange range = ComputeColourVelocityRange(
-      HFeParamFacade::GetColourPrfHz(), HFeParamFacade::GetColourTxFreqHz(), 1, baseLine, kColourBaseLineLevels, 0,
-      style);
-  if (range.span <= 0) return;
   // Published even when it stays: a publication skipped while the cine was
   // still empty would otherwise leave the bar without it. The pair the
   // value points to outlives a publication that waits for its batch.
-  m_colourVelocity = {range.minimum, range.maximum};
+  if (!ColourBarEnds(mode, HFeParamFacade::GetColourPrfHz(), HFeParamFacade::GetColourTxFreqHz(), baseLine,
+                     m_colourVelocity))
+    return;
   HImgParaValue value{ID_C_VELOCITY, 0, reinterpret_cast<intptr_t>(m_colourVelocity.data())};
   SetDispParaValue(&value);
 }

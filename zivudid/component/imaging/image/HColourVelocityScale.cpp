@@ -23,3 +23,15 @@ HColourVelocityRange ComputeColourVelocityRange(float prfHz, float txFreqHz, int
   }
   return {static_cast<float>(minimum), static_cast<float>(maximum), static_cast<float>(span)};
 }
+
+bool ColourBarEnds(int32_t colourMode, float prfHz, float txFreqHz, int32_t baseLine, std::array<float, 2>& ends) {
+  if (colourMode < 1 || colourMode > 4) return false;
+  // Power maps show how much flow, not which way: one-sided.
+  constexpr int32_t kVelocityStyle = 0, kPowerStyle = 2;
+  const bool power = colourMode == 2 || colourMode == 4;
+  const HColourVelocityRange range = ComputeColourVelocityRange(prfHz, txFreqHz, 1, baseLine, kColourBaseLineLevels, 0,
+                                                                power ? kPowerStyle : kVelocityStyle);
+  if (range.span <= 0) return false;
+  ends = {range.minimum, range.maximum};
+  return true;
+}

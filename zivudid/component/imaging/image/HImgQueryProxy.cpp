@@ -232,6 +232,7 @@ int32_t HMImgQueryProxy::GetMGain() const { return Rec(m_mImage).mGain; }
 int32_t HMImgQueryProxy::GetMDynamic() const { return Rec(m_mImage).mDynamic; }
 const char* HMImgQueryProxy::GetBProbeFrqText() const { return Rec(m_mImage).bFreqText; }
 int32_t HMImgQueryProxy::GetMColorMode() const { return m_mImage->GetDispParaRec().colorModeValue; }
+int32_t HMImgQueryProxy::GetColorMode() const { return Rec(m_mImage).colorMode; }
 bool HMImgQueryProxy::GetTimeMark() const { return m_mImage->GetDispParaRec().timeMark != 0; }
 float HMImgQueryProxy::GetFocusPosition() const { return Rec(m_mImage).focusPosition; }
 float HMImgQueryProxy::GetColorFocusPosition() const { return Rec(m_mImage).cFocusPosition; }

@@ -171,6 +171,8 @@ class HMImgQueryProxy : public HImgQueryProxy {
   const char* GetBProbeFrqText() const;
   // The display record's colour mode (0: grey M).
   int32_t GetMColorMode() const;
+  // The front end's colour M mode the trace is scanned in (0: grey M).
+  int32_t GetColorMode() const;
   bool GetTimeMark() const;
   // The transmit and colour focus depths, cm.
   float GetFocusPosition() const;

@@ -15,10 +15,12 @@
 #include "zivudid/application/UltraSys/Para/HPostUnAdjustableParaTransmitter.h"
 #include "zivudid/component/imaging/image/HFeParaValues.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
+#include "zivudid/component/imaging/image/HColourVelocityScale.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 
 namespace {
@@ -65,6 +67,8 @@ void HTimeLineImg::ApplyActive(bool active) {
 namespace {
 constexpr int32_t kAnyKind = 10;
 constexpr int32_t kMKindValue = 1, kPwKindValue = 2;
+// With this parameter the colour-map mail asks for the colour bar's colours.
+constexpr uint16_t kLegendAsk = 2;
 // The sound speed of tissue in cm/s, as the scanner computes with it.
 constexpr double kSoundSpeedCmPerS = 154000.0;
 constexpr int32_t kBaseLineLevels = 8;
@@ -211,6 +215,17 @@ void HMImg::OnMail(HMessage& record) {
     m_pseudoColor->OnMail(record);
     return;
   }
+  // The colour bar asks the trace for its colours and, to read its ends
+  // the other way up, whether a kind's map is inverted.
+  if (const int32_t kind = HColourMapKeys::InvertKind(record.mailId);
+      kind >= 0 && (record.param & 0xFF) == ParaOp::kQuery) {
+    record.result = m_dispRec.maps[kind].reverse;
+    return;
+  }
+  if (record.mailId == IMG_MAIL_COLOUR_MAP && record.param == kLegendAsk) {
+    record.result = reinterpret_cast<intptr_t>(LegendColours());
+    return;
+  }
   HTimeLineRecImg::OnMail(record);
 }
 
@@ -310,24 +325,50 @@ int32_t HMImg::EngineRecord() const {
   return sn >= 0 ? sn : GetObjectId() == kSecondObjectId ? 1 : 0;
 }
 
+std::array<uint32_t, 256> HMImg::FlowPalette(char* name) const {
+  const int32_t mode = m_paraRec.colorMode, kind = mode - 1;
+  std::array<uint32_t, 256> palette{};
+  const HColorMapState state = kind >= 0 && kind < HColourMapKeys::kKinds ? m_dispRec.maps[kind] : HColorMapState{};
+  HObject asker;
+  HColourMapKeys::Palette(QueryExamKey(asker), kind, state, mode == 2 || mode == 4, palette, name);
+  return palette;
+}
+
 void HMImg::ApplyColour() {
   const int32_t sn = EngineRecord();
   HBeMColorMode::ApplyRange(m_paraRec.cPointRange, sn);
   HBeMColorMode::ApplyPriority(m_paraRec.cPriority, sn);
-  const int32_t mode = m_paraRec.colorMode, kind = mode - 1;
-  std::array<uint32_t, 256> palette{};
-  const HColorMapState state = kind >= 0 && kind < HColourMapKeys::kKinds ? m_dispRec.maps[kind] : HColorMapState{};
   // The keys show the name of the map the trace is drawn through.
   char name[HColourFlowMaps::kNameBytes] = {};
   static_assert(sizeof name == sizeof m_dispRec.mapName);
-  HColourMapKeys::Palette(QueryExamKey(*this), kind, state, mode == 2 || mode == 4, palette, name);
+  const std::array<uint32_t, 256> palette = FlowPalette(name);
   std::memcpy(m_dispRec.mapName, name, sizeof name);
-  m_colourMode->SetMode(mode, sn, &palette);
+  m_colourMode->SetMode(m_paraRec.colorMode, sn, &palette);
+}
+
+// The trace's flow is fired at the front end's colour pulse rate, its span
+// parted in the middle as the trace shows it.
+void HMImg::RecalcColourVelocity() {
+  if (!ColourBarEnds(m_paraRec.colorMode, HFeParamFacade::GetColourPrfHz(), HFeParamFacade::GetColourTxFreqHz(),
+                     kColourBaseLineCentre, m_colourVelocity))
+    return;
+  HImgParaValue value{COLOUR_SCALE_MAIL_CHANGED, 0, reinterpret_cast<intptr_t>(m_colourVelocity.data())};
+  SetDispParaValue(&value);
+}
+
+// The trace shows the flow through the palette as it is, about the middle:
+// the colour-M keys move no base line of the trace.
+const uint32_t* HMImg::LegendColours() {
+  const int32_t mode = m_paraRec.colorMode, kind = mode - 1;
+  if (kind < 0 || kind >= HColourMapKeys::kKinds) return nullptr;
+  const bool power = mode == 2 || mode == 4;
+  m_legendColours = ColourLegend(FlowPalette(nullptr), power, kColourBaseLineCentre, !power && m_dispRec.maps[kind].reverse);
+  return m_legendColours.data();
 }
 
 void HMImg::AfterValue(int32_t paraId) {
   constexpr int32_t kDepthLevel = 1900, kScanZoom = 1989, kColourPoints = 1954, kColourPriority = 1931,
-                    kColourMMode = 2012, kColourResumed = 1968, kColourSuspended = 1969;
+                    kColourMMode = 2012, kColourResumed = 1968, kColourSuspended = 1969, kColourScale = 1945;
   if (paraId == kDepthLevel) m_paraRec.depthValue = DepthOfLevel(*this, m_paraRec.depthLevel, m_paraRec.depthValue);
   switch (paraId) {
     case kDepthLevel:
@@ -336,7 +377,11 @@ void HMImg::AfterValue(int32_t paraId) {
       if (!m_colourSuspended) HBeMColorMode::ApplyRange(m_paraRec.cPointRange, EngineRecord());
       break;
     case kColourPriority: HBeMColorMode::ApplyPriority(m_paraRec.cPriority, EngineRecord()); break;
-    case kColourMMode: ApplyColour(); break;
+    case kColourMMode:
+      ApplyColour();
+      RecalcColourVelocity();
+      break;
+    case kColourScale: RecalcColourVelocity(); break;
     case kColourResumed:
       m_colourSuspended = false;
       HBeMColorMode::ApplyRange(m_paraRec.cPointRange, EngineRecord());

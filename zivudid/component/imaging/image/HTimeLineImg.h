@@ -166,6 +166,9 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
 
   // The engine record the image's settings go to.
   int32_t EngineRecord() const;
+  // The colour bar's 256 colours, bottom to top, for the flow the trace
+  // shows: turned over with an inverted velocity map; none in grey M.
+  const uint32_t* LegendColours();
 
  protected:
   int32_t RoleTransmitter() const override { return 3795; }
@@ -184,6 +187,11 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
   // The record's colour M mode, colour box and priority into the engine,
   // the flow through the map the colour keys chose for the mode's kind.
   void ApplyColour();
+  // The palette of the kind the record's colour M mode shows, as the map
+  // keys chose it; name (when given) takes the map's name.
+  std::array<uint32_t, 256> FlowPalette(char* name) const;
+  // The colour bar's ends for the record's colour M mode, published.
+  void RecalcColourVelocity();
   // A colour key's step of a flow map or its inversion: kept in the display
   // record, published, and the trace's palette made again when it is the
   // kind shown. False for another mail.
@@ -197,6 +205,10 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
   // Set by 1969 and cleared by 1968: colour box changes wait meanwhile.
   bool m_colourSuspended = false;
   float m_zoomFactor = 1.0f;
+  std::array<uint32_t, 256> m_legendColours{};
+  // The pair the published ends point to outlives a publication that
+  // waits for its batch.
+  std::array<float, 2> m_colourVelocity{};
 };
 
 // What the two spectral images share: their back-end parameters answer

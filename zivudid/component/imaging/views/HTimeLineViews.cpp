@@ -44,7 +44,11 @@ constexpr int32_t kMDynamicBChange = 1903;
 
 // The change ids each view follows while built, in the order it registers them.
 constexpr int32_t kMViewChanges[] = {2291, 1900, 1951, 1893, 1903, 1904, 1981, 1894, 2312, 2387, 1923,
-                                     1958, 1929, 1946, 1930, 2246, 1989, 2385, 2293, 2014, 2015, 1897};
+                                     1958, 1929, 1946, 1930, 2246, 1989, 2385, 2293, 2014, 2015, 1897,
+                                     // A colour kind's map stepped or inverted: the colour bar shows it.
+                                     2296, 2297, 2376, 2382};
+constexpr int32_t kVelocityMapState = 2296, kPowerMapState = 2297, kTissueVelocityMapState = 2376,
+                  kTissueEnergyMapState = 2382;
 constexpr int32_t kPwViewChanges[] = {2264, 1918, 2438, 2439, 1948, 1947, 2295, 1981, 2294,
                                       2409, 2278, 2292, 2387, 1917, 1928, 2293, 2397};
 // The CW view follows its velocity range, the spectrum's turn, the sweep and
@@ -1160,6 +1164,10 @@ void HMImageView::OnMail(HMessage& record) {
       PassToAreas(record, false);
       return;
     case kColorMapChange:
+    case kVelocityMapState:
+    case kPowerMapState:
+    case kTissueVelocityMapState:
+    case kTissueEnergyMapState:
       RefreshColorLegend();
       return;
     case kMColorModeChange:

@@ -15,6 +15,7 @@
 #include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/image/HMarkValues.h"
 #include "zivudid/component/imaging/views/HAMLineSet.h"
 #include "zivudid/component/imaging/views/HMarkImgQuery.h"
@@ -98,15 +99,10 @@ class HImgMarkFace : public HMarkImgQuery {
     const HBCImg* b = BImage();
     return b && b->GetParaRec().colorMode != 0;
   }
-  // The colour bar's ends, as the image's velocity scale last gave them.
-  float GetColorScaleUpper() const override {
-    const HBCImg* b = BImage();
-    return b ? b->GetDispParaRec().velocity[1] : 0;
-  }
-  float GetColorScaleLower() const override {
-    const HBCImg* b = BImage();
-    return b ? b->GetDispParaRec().velocity[0] : 0;
-  }
+  // The colour bar's ends, as the image's velocity scale last gave them
+  // (the B picture's, or the colour M trace's).
+  float GetColorScaleUpper() const override { return ColourScaleEnd(1); }
+  float GetColorScaleLower() const override { return ColourScaleEnd(0); }
   int32_t GetTeeAngle() const override {
     const HBCImg* b = BImage();
     return b ? b->GetParaRec().teeProbeAngle : 0;
@@ -179,6 +175,11 @@ class HImgMarkFace : public HMarkImgQuery {
  protected:
   const HImg* Image() const { return dynamic_cast<const HImg*>(FindObjectById(GetImgId())); }
   const HBCImg* BImage() const { return dynamic_cast<const HBCImg*>(Image()); }
+  float ColourScaleEnd(size_t end) const {
+    if (const HBCImg* b = BImage()) return b->GetDispParaRec().velocity[end];
+    const auto* m = dynamic_cast<const HMImg*>(Image());
+    return m ? m->GetDispParaRec().velocity[end] : 0;
+  }
   HScanGeometry BGeometry() const {
     HScanGeometry g;
     if (const HBCImg* b = BImage()) FillScanGeometry(b->GetQueryProxy(), &g);
@@ -219,11 +220,12 @@ class HImgViewFace : public HProxyFace<HImgMarkFace> {
     const HImg* image = Image();
     return image && m_proxy->GetImgType() == IMG_PROXY_BC && image->GetImgIndex() >= 0 ? image->GetImgIndex() + 1 : 0;
   }
-  // The B/colour image's colour mode counts as the kinds do (0 off, 1
-  // colour, 2 power, 3 and 4 tissue velocity and energy).
+  // The B/colour image's and the colour M trace's colour mode count as the
+  // kinds do (0 off, 1 colour, 2 power, 3 and 4 tissue velocity and energy).
   int32_t GetColorKind() const override {
-    const auto* bc = dynamic_cast<const HBCImgQueryProxy*>(m_proxy);
-    return bc ? bc->GetColorMode() : 0;
+    if (const auto* bc = dynamic_cast<const HBCImgQueryProxy*>(m_proxy)) return bc->GetColorMode();
+    const auto* m = dynamic_cast<const HMImgQueryProxy*>(m_proxy);
+    return m ? m->GetColorMode() : 0;
   }
   bool IsTeqOn() const override {
     const auto* bc = dynamic_cast<const HBCImgQueryProxy*>(m_proxy);
