@@ -479,10 +479,10 @@ void HVolumeSectionPseudoColor::Load(int32_t map, bool on) {
 }
 
 void HVolumeSectionPseudoColor::RestoreDefault() {
-  constexpr int32_t kBFrequency = 24497;
+  // The sections show B's echoes through B's grey maps: they start at the
+  // default B's frequency default gives B.
+  m_grayMaps->SetAlternativeDefault(HBPseudoColor::PresetTakesOtherGrayMaps(*this));
   int32_t found = 0;
-  const intptr_t frequency = QueryImagePreset(*this, kBFrequency, 0, found);
-  m_grayMaps->SetAlternativeDefault(found && frequency != 0);
   const intptr_t map = QueryImagePreset(*this, kSectionMap, kVolumeSectionPostProcMode.presetKind, found);
   m_map = found ? static_cast<int32_t>(std::clamp<intptr_t>(map, 0, std::max(m_palette.CountMaps(), 0))) : 0;
   m_on = m_map != 0;

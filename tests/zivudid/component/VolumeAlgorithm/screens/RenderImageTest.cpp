@@ -602,7 +602,7 @@ TEST_F(RenderImage, SectionsShowEchoesThroughTheGreyMapACaptureHandsThemFromB) {
 // The section colour's map answers its range, in which its keys show where
 // it stands. A restore (op 69, and a reset of the image) takes the preset's
 // map (none: off) and fresh grey maps at the preset's map number, or at the
-// other default number where B's frequency has a non-zero default.
+// other default number where B's takes it (a frequency default of 3 to 5).
 TEST_F(RenderImage, TheSectionColourAnswersItsRangeAndARestoreTakesThePresets) {
   EXPECT_EQ(Mail(24918, VolumeParaOp::kMaximum), 3) << "the palette's maps";
   EXPECT_EQ(Mail(24918, VolumeParaOp::kMinimum), 0);
@@ -635,7 +635,8 @@ TEST_F(RenderImage, TheSectionColourAnswersItsRangeAndARestoreTakesThePresets) {
     intptr_t frequency;
     bool hasMap;
     int32_t number, map;
-  } cases[] = {{false, 7, true, 4, 2}, {true, 0, true, 4, 2}, {true, 3, true, 9, 2}, {true, 3, false, 9, 0}};
+  } cases[] = {{false, 4, true, 4, 2}, {true, 0, true, 4, 2}, {true, 3, true, 9, 2}, {true, 3, false, 9, 0},
+               {true, 1, true, 4, 2}, {true, 2, true, 4, 2}, {true, 5, true, 9, 2}, {true, 6, true, 4, 2}};
   for (const Case& c : cases) {
     presets.hasFrequency = c.hasFrequency;
     presets.frequency = c.frequency;
