@@ -802,6 +802,58 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     EXPECT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 1)
         << "back to the render function";
   }
+  {
+    // Fitted again (no turn, zoom 100), the VOI of the volume the engine
+    // holds is seen whole in the 3D view, as large as the view holds it:
+    // on the view's tighter side it spans its share of the side; it stays
+    // in the middle whatever the arrangement. (Beside the single view the
+    // section C is selected, so that the scale stands beside it.)
+    const intptr_t selected = asker.SendMail(VolumeRenderMail::kRenderTransmitterId,
+                                             VolumeRenderMail::kRenderSelectMail, VolumeParaOp::kQuery, 0);
+    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kCoordinateReset, 0, -1);
+    const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+    ASSERT_NE(image, nullptr);
+    const std::array<int32_t, 3> sides = IVolumeRenderInterface::GetInstance().VolumeSides();
+    ASSERT_GT(sides[0] * sides[1] * sides[2], 0) << "the engine holds no volume";
+    const float* voi = image->Record().voi;
+    ASSERT_TRUE(voi[1] > voi[0] && voi[3] > voi[2]);
+    for (int32_t layout : {0, 1, 2}) {
+      SCOPED_TRACE(testing::Message() << "layout " << layout);
+      asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24920, VolumeParaOp::kSet, layout);
+      asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kRenderSelectMail, VolumeParaOp::kSet,
+                     layout == 0 ? 0 : 3);
+      int32_t box[4] = {}, x = 0, y = 0, w = 0, h = 0;
+      float reach = 0.0F;
+      const auto fits = [&] {
+        Pump();
+        const H3DRenderArea* area = image->RenderArea3D();
+        if (!area) return false;
+        x = area->GetX(), y = area->GetY(), w = area->GetWidth(), h = area->GetHeight();
+        const HColorChangableWidget* lamp = area->Indicator();
+        const std::vector<uint32_t> frame = Frame();
+        box[0] = kWidth, box[1] = kHeight, box[2] = -1, box[3] = -1;
+        for (int32_t py = y + 2; py < y + h - 2; ++py)
+          for (int32_t px = x + 2; px < x + w - 2; ++px) {
+            if (lamp && px >= lamp->GetX() - 1 && px <= lamp->GetX() + lamp->GetWidth() && py >= lamp->GetY() - 1 &&
+                py <= lamp->GetY() + lamp->GetHeight())
+              continue;
+            if ((frame[size_t(py) * kWidth + size_t(px)] & 0xFFFFFF) == 0) continue;
+            box[0] = std::min(box[0], px), box[1] = std::min(box[1], py);
+            box[2] = std::max(box[2], px), box[3] = std::max(box[3], py);
+          }
+        const float across = float(box[2] + 1 - box[0]) / ((voi[1] - voi[0]) * float(w));
+        const float down = float(box[3] + 1 - box[1]) / ((voi[3] - voi[2]) * float(h));
+        reach = std::max(across, down);
+        return reach > 0.97F && reach < 1.03F && std::abs(box[0] + box[2] + 1 - 2 * x - w) <= 4 &&
+               std::abs(box[1] + box[3] + 1 - 2 * y - h) <= 4;
+      };
+      EXPECT_TRUE(Eventually(fits, 30)) << "the volume lit " << box[0] << ", " << box[1] << " to " << box[2] << ", "
+                                        << box[3] << " in the view " << x << ", " << y << ", " << w << " x " << h
+                                        << " reaches " << reach << " of its share";
+    }
+    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kRenderSelectMail, VolumeParaOp::kSet,
+                   selected);
+  }
   // A line density changed during the volume work is the capture's again
   // once B is back.
   const intptr_t other =

@@ -1,5 +1,7 @@
 #include "zivudid/application/board4d/HSimFourDBoard.h"
 
+#include <strings.h>
+
 #include "pal/HLog.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/board4d/H4DBoard.h"
@@ -94,6 +96,10 @@ bool EnsureFourDBoardChannel() {
   if (manager.GetPort(PORT_SLOT_4D_BOARD)) return true;
   const char* setting = HEnvironmentConfig::Instance().GetValue("FOUR_D_BOARD_PORT");
   std::string path = setting ? setting : "";
+  if (strcasecmp(path.c_str(), kNoFourDBoard) == 0) {
+    HLogLine(HLogLevel::Info, "No 4D board (FOUR_D_BOARD_PORT=none): no 4D imaging.\n");
+    return false;
+  }
   if (path.empty()) {
     HSimFourDBoard& sim = HSimFourDBoard::Instance();
     if (!sim.Start()) {

@@ -43,5 +43,8 @@ class HSimFourDBoard : public HSimSerialDevice {
 
 // The 4D board's line in slot 11 where the present devices gave it none:
 // the tty "FOUR_D_BOARD_PORT" in the environment configuration names, else
-// the simulated board's pseudo-terminal. True when the slot has its line.
+// the simulated board's pseudo-terminal; "none" there (in any case) stands
+// for a machine without the board, and the slot stays empty. True when the
+// slot has its line.
+inline constexpr const char* kNoFourDBoard = "none";
 bool EnsureFourDBoardChannel();

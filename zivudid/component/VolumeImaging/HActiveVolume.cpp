@@ -293,6 +293,9 @@ void HActiveVolume::ClearCuts() {
 void HActiveVolume::GetCutHistory(int32_t* count, int32_t* position) { m_adapter.GetCutHistory(count, position); }
 
 float HActiveVolume::VoxelSizeMm() { return m_started ? m_adapter.VoxelSizeMm() : 0.0F; }
+std::array<int32_t, 3> HActiveVolume::VolumeSides() {
+  return m_started ? m_adapter.VolumeSides() : std::array<int32_t, 3>{};
+}
 
 void HActiveVolume::GetRawData(HVolumeRawData* out) {
   if (!out) return;

@@ -59,6 +59,9 @@ class IActiveVolume {
   // How many millimetres one voxel of the volume being rendered spans
   // along the depth; 0 while there is none. Answers at once on any thread.
   virtual float VoxelSizeMm() { return 0.0F; }
+  // The voxels of that volume across the lines, in depth and across the
+  // sweep; zeros while there is none. Answers at once on any thread.
+  virtual std::array<int32_t, 3> VolumeSides() { return {}; }
 };
 
 // An engine that runs between Start and Stop and does nothing else: the
@@ -120,6 +123,7 @@ class HActiveVolume : public IActiveVolume {
   void CloseRotationPlayback() override;
   void ShowRotationFrame(int32_t frame) override;
   float VoxelSizeMm() override;
+  std::array<int32_t, 3> VolumeSides() override;
   // The private folder (made 0700) where the rotation file is created; by
   // default "halcyra-rotation-<uid>" in the temporary folder.
   void SetRotationFolder(const std::string& folder) { m_rotationFolder = folder; }

@@ -158,6 +158,8 @@ void HActiveVolumeThread::ProcessSignals() {
   // Readers on other threads take the volume's scale without waiting for
   // the renders queued before them.
   m_voxelMm.store(m_engine->VoxelSizeMm());
+  const std::array<int32_t, 3> sides = m_engine->VolumeSides();
+  for (size_t k = 0; k < sides.size(); ++k) m_sides[k].store(sides[k]);
 }
 
 void HActiveVolumeThread::ProcessHeldSignals() {
@@ -323,6 +325,11 @@ void HWin32ActiveVolume::GetCutHistory(int32_t* count, int32_t* position) {
 float HWin32ActiveVolume::VoxelSizeMm() {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   return m_thread ? m_thread->VoxelSizeMm() : 0.0F;
+}
+
+std::array<int32_t, 3> HWin32ActiveVolume::VolumeSides() {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  return m_thread ? m_thread->VolumeSides() : std::array<int32_t, 3>{};
 }
 
 int32_t HWin32ActiveVolume::PendingSignals() {

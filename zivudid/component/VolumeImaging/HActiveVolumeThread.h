@@ -9,6 +9,7 @@
 // updates are held in one slot (the latest wins, its change flags the OR of
 // all it replaced) and run after the queue or at a Flush; a reset held
 // beside an update drops the update; the stop signal runs after the queue.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -58,6 +59,7 @@ class HActiveVolumeThread : public HOperationSystem::HTask {
   void Quit();
   // The engine's voxel size as it stood after the signals last run.
   float VoxelSizeMm() const { return m_voxelMm.load(); }
+  std::array<int32_t, 3> VolumeSides() const { return {m_sides[0].load(), m_sides[1].load(), m_sides[2].load()}; }
   int32_t Run() override;
 
  private:
@@ -70,6 +72,7 @@ class HActiveVolumeThread : public HOperationSystem::HTask {
   HOperationSystem::HEvent m_signalled{false, true};
   std::atomic<bool> m_quit{false};
   std::atomic<float> m_voxelMm{0.0F};
+  std::atomic<int32_t> m_sides[3]{};
   std::deque<HActiveVolumeSignal> m_queue;
   std::optional<HActiveVolumeSignal> m_startSlot, m_heldVolume, m_heldReset, m_stopSlot;
   bool m_accepting = false;
@@ -108,6 +111,7 @@ class HWin32ActiveVolume : public IActiveVolume {
   void CloseRotationPlayback() override;
   void ShowRotationFrame(int32_t frame) override;
   float VoxelSizeMm() override;
+  std::array<int32_t, 3> VolumeSides() override;
   // Returns when everything posted before, and any held update, has run.
   void Flush();
   int32_t PendingSignals();

@@ -340,6 +340,13 @@ float HVolumeRenderEngineAdapter::VoxelSizeMm() {
   return m_caster.HasVolume() ? m_caster.Grid().spacingMm[1] : 0.0F;
 }
 
+std::array<int32_t, 3> HVolumeRenderEngineAdapter::VolumeSides() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (!m_caster.HasVolume()) return {};
+  const HVolumeGrid& g = m_caster.Grid();
+  return {g.nx, g.ny, g.nz};
+}
+
 HVolumeGrid HVolumeRenderEngineAdapter::GridCopy() {
   std::lock_guard<std::mutex> guard(m_lock);
   return m_caster.Grid();

@@ -3,6 +3,7 @@
 // engine; behind it stands our ray-caster. Called on the active-volume
 // thread (renders, loads, cuts); the lock keeps a query from another thread
 // off a half-loaded grid.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -123,6 +124,8 @@ class HVolumeRenderEngineAdapter {
   HVolumeGrid GridCopy();
   // The grid's voxel size along the depth (mm); 0 without a volume.
   float VoxelSizeMm();
+  // The grid's voxels along x, y and z; zeros without a volume.
+  std::array<int32_t, 3> VolumeSides();
   void SetGrid(HVolumeGrid grid, bool keepCuts = false);
 
  private:

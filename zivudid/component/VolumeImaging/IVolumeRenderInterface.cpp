@@ -267,6 +267,11 @@ float IVolumeRenderInterface::VoxelSizeMm() {
   return v ? v->VoxelSizeMm() : 0.0F;
 }
 
+std::array<int32_t, 3> IVolumeRenderInterface::VolumeSides() {
+  IActiveVolume* v = Volume();
+  return v ? v->VolumeSides() : std::array<int32_t, 3>{};
+}
+
 HVolumeRenderGeometry& IVolumeRenderInterface::GetRenderGeometry(HVolumeRenderGeometry& out) {
   const HVolumeDescription d = m_data.CopyData();
   const int32_t mode = d.captureMode;

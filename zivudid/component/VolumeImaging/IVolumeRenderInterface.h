@@ -124,6 +124,9 @@ class IVolumeRenderInterface {
   // Millimetres one voxel of the rendered volume spans (0 before the engine
   // holds one); it does not wait for the engine.
   float VoxelSizeMm();
+  // The voxels of that volume along x, y and z (zeros before the engine
+  // holds one); it does not wait either.
+  std::array<int32_t, 3> VolumeSides();
   // The render geometry of the current volume data and the pod, with the
   // engine's voxel size; returns out.
   HVolumeRenderGeometry& GetRenderGeometry(HVolumeRenderGeometry& out);

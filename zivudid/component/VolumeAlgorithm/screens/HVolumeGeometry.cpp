@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "zivudid/component/VolumeAlgorithm/HVolumeRayCaster.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 namespace {
@@ -53,6 +54,26 @@ H3DCoordinate<float> ScaleToVoi(const H3DCoordinate<float>& v, const HVolumeVoi&
 
 H3DCoordinate<float> ScaleFromVoi(const H3DCoordinate<float>& v, const HVolumeVoi& voi) {
   return {v.x * Extent(voi.Axis(0)), v.y * Extent(voi.Axis(1)), v.z * Extent(voi.Axis(2))};
+}
+
+float HVolumeSceneAlgorithm::FittedZoom(const std::array<int32_t, 3>& sides, const float (&rotationDeg)[3],
+                                        int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0 || sides[0] <= 0 || sides[1] <= 0 || sides[2] <= 0) return 0.0F;
+  // The volume's box as the view shows it at one pixel a voxel, about the
+  // port's middle, where the ray-caster puts the volume's middle.
+  HVolumeScene look;
+  std::copy(std::begin(rotationDeg), std::end(rotationDeg), look.rotationDeg);
+  double across = 0.0, down = 0.0;
+  for (int32_t corner = 0; corner < 8; ++corner) {
+    const double p[3] = {(corner & 1 ? 0.5 : -0.5) * sides[0], (corner & 2 ? 0.5 : -0.5) * sides[1],
+                         (corner & 4 ? 0.5 : -0.5) * sides[2]};
+    double x = 0.0, y = 0.0;
+    HVolumeRayCaster::ProjectToPort(look, p, 0, 0, x, y);
+    across = std::max(across, 2.0 * std::fabs(x));
+    down = std::max(down, 2.0 * std::fabs(y));
+  }
+  if (!(across > 0.0) || !(down > 0.0)) return 0.0F;
+  return static_cast<float>(std::min(width / across, height / down));
 }
 
 HVolumeVoi HVolumeSceneAlgorithm::VoiToSection(int32_t section, const HVolumeVoi& voi) {

@@ -75,6 +75,23 @@ class HVolumeSceneAlgorithm {
   // Turns the picture the render selection names by the vector (degrees).
   virtual void RotateRenderView(int32_t selection, const float degrees[3]) = 0;
   virtual void SetSceneRenderSize(int32_t width, int32_t height) = 0;
+  // The scene fitted to an area of width x height pixels: the volume of
+  // the given sides (voxels across the lines, in depth, across the sweep)
+  // as large as the area shows it whole, seen from the view direction and
+  // its rotation without the user's turn; the zoom multiplies that size.
+  // geometry: the volume as the engine and the imaging core were told it.
+  virtual void FitSceneToArea(const HVolumeRenderGeometry& geometry, const std::array<int32_t, 3>& sides,
+                              int32_t width, int32_t height) {
+    (void)geometry;
+    (void)sides;
+    (void)width;
+    (void)height;
+  }
+  // Pixels per voxel at which a volume of the sides, turned by the rotation
+  // (degrees about x, then y, then z), fills width x height and is seen
+  // whole; 0 without a volume or an area.
+  static float FittedZoom(const std::array<int32_t, 3>& sides, const float (&rotationDeg)[3], int32_t width,
+                          int32_t height);
   // Turns the rendered volume by the increments (degrees).
   virtual void RotateVolume(const float increments[3]) = 0;
   virtual void SetSectionCoordinateSystem(const H3DCoordinateSystem<float>& value) = 0;

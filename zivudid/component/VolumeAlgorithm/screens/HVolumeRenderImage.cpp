@@ -479,10 +479,10 @@ void HVolumeSectionPseudoColor::Load(int32_t map, bool on) {
 }
 
 void HVolumeSectionPseudoColor::RestoreDefault() {
-  constexpr int32_t kBFrequency = 24497;
+  // The sections show B's echoes through B's grey maps: they start at the
+  // default B's frequency default gives B.
+  m_grayMaps->SetAlternativeDefault(HBPseudoColor::PresetTakesOtherGrayMaps(*this));
   int32_t found = 0;
-  const intptr_t frequency = QueryImagePreset(*this, kBFrequency, 0, found);
-  m_grayMaps->SetAlternativeDefault(found && frequency != 0);
   const intptr_t map = QueryImagePreset(*this, kSectionMap, kVolumeSectionPostProcMode.presetKind, found);
   m_map = found ? static_cast<int32_t>(std::clamp<intptr_t>(map, 0, std::max(m_palette.CountMaps(), 0))) : 0;
   m_on = m_map != 0;
@@ -723,9 +723,54 @@ void HVolumeRenderImage::SetViewDirection(int32_t direction, int32_t rotation) {
   m_base[0] = base[0];
   m_base[1] = base[1];
   m_base[2] = base[2] + static_cast<float>(rotation);
-  // A new direction is a fresh look from there.
+  // A new direction is a fresh look from there, the volume seen whole.
   m_turn[0] = m_turn[1] = m_turn[2] = 0.0F;
+  UpdateFit();
   PushScene(false);
+}
+
+bool HVolumeRenderImage::UpdateFit() {
+  if (!m_fitted) return false;
+  static constexpr std::array<int32_t, 3> kLargest{HVolumeGrid::kMaxSide, HVolumeGrid::kMaxSide, HVolumeGrid::kMaxSide};
+  const bool known = m_fitSides[0] > 0 && m_fitSides[1] > 0 && m_fitSides[2] > 0;
+  // The 3D view as laid out; before it has a size, the area of the fit.
+  const HRect& r = m_views[0]->Rect().Value();
+  int32_t width = r.right - r.left, height = r.bottom - r.top;
+  if (width <= 0 || height <= 0) width = m_fitArea[0], height = m_fitArea[1];
+  const float scale = HVolumeSceneAlgorithm::FittedZoom(known ? m_fitSides : kLargest, m_base, width, height);
+  if (!(scale > 0.0F) || scale == m_fitScale) return false;
+  m_fitScale = scale;
+  SetZoom(static_cast<float>(m_zoom->Value()) / 100.0F);
+  return true;
+}
+
+void HVolumeRenderImage::HScene::FitSceneToArea(const HVolumeRenderGeometry& geometry, const std::array<int32_t, 3>& sides,
+                                                int32_t width, int32_t height) {
+  // The ray-caster's voxels are cubes: their size scales the picture's
+  // millimetres, not its shape.
+  (void)geometry;
+  m_image.m_fitted = true;
+  m_image.m_fitAwaitsVolume = true;
+  m_image.m_fitSides = sides;
+  m_image.m_fitArea[0] = width;
+  m_image.m_fitArea[1] = height;
+  m_image.UpdateFit();
+}
+
+void HVolumeRenderImage::FitScene() {
+  const HVolumeRenderGeometry geometry = FitGeometry();
+  // Not asked to fit (the ROI set again): the volume keeps the scale it was
+  // shown at, so that a narrower box shows a narrower volume.
+  m_fitAwaitsVolume = false;
+  if (!m_fitOnStart) return;
+  FitToQuarter(geometry);
+  m_fitOnStart = false;
+}
+
+void HVolumeRenderImage::FitToQuarter(const HVolumeRenderGeometry& geometry) {
+  const HRect quarter = GetQuadrantRect(0);
+  m_sceneAlgm.FitSceneToArea(geometry, m_facade.VolumeSides(), quarter.right - quarter.left,
+                             quarter.bottom - quarter.top);
 }
 
 void HVolumeRenderImage::SetSceneSize(int32_t width, int32_t height) {
@@ -862,7 +907,10 @@ void HVolumeRenderImage::ApplySnapshot(const HSceneSnapshot& s) {
   // A direction is a fresh look from there: the kept turn goes on top.
   m_direction->Set(s.viewDirection);
   m_direction->Rotation().Set(s.viewRotation);
-  m_model.SetScene(s.scene);
+  // The kept zoom over the fit as the view now is.
+  HVolumeScene scene = s.scene;
+  scene.zoom = s.zoom * m_fitScale;
+  m_model.SetScene(scene);
   std::copy(s.turn.begin(), s.turn.end(), m_turn);
   PushScene(false);
   m_facade.EndUpdate();
@@ -870,7 +918,7 @@ void HVolumeRenderImage::ApplySnapshot(const HSceneSnapshot& s) {
 
 void HVolumeRenderImage::RefitView() {
   m_facade.BeginUpdate();
-  FitGeometry();
+  FitToQuarter(FitGeometry());
   m_zoom->Set(100);
   // A direction applied again is a fresh look from there: no turn on top.
   SetViewDirection(m_direction->Value(), m_direction->Rotation().Value());
@@ -935,6 +983,18 @@ void HVolumeRenderImage::OnIdle() {
   m_dataClip->OnIdle();
   m_settle.OnIdle();
   m_quickRender.OnIdle();
+  // The engine takes a volume on its own thread, often after the fit: the
+  // fit follows the first other volume it holds after it.
+  if (m_rendering && m_fitAwaitsVolume) {
+    const std::array<int32_t, 3> sides = m_facade.VolumeSides();
+    if (sides[0] > 0 && sides != m_fitSides) {
+      m_fitSides = sides;
+      m_fitAwaitsVolume = false;
+      m_facade.BeginUpdate();
+      UpdateFit();
+      m_facade.EndUpdate();
+    }
+  }
   // The render view is made with the display's format, after the rendering
   // has started: its areas come once it is there.
   HVolumeRenderImageView* view = RenderView();
@@ -953,7 +1013,7 @@ void HVolumeRenderImage::StartRendering() {
   m_facade.BeginUpdate();
   // The scene is fitted to the volume as the imaging core is told it was
   // captured.
-  FitGeometry();
+  FitScene();
   ApplyVolumeCutDepth(m_facade);
   RefreshParameters();
   m_facade.EndUpdate();
@@ -1233,12 +1293,7 @@ void HVolumeRenderImage::ApplyArrangement(const HArrange& arrange) {
     m_views[i]->Valid().Set(arrange.entries[i].shown);
   }
   // A fitted scene fills the 3D view whatever its size.
-  if (m_fitOnStart) {
-    const HRect& r = arrange.entries[0].rect;
-    const int32_t side = std::min(r.right - r.left, r.bottom - r.top);
-    m_fitScale = side > 0 ? static_cast<float>(side) / static_cast<float>(HVolumeGrid::kMaxSide) : 1.0F;
-    SetZoom(static_cast<float>(m_zoom->Value()) / 100.0F);
-  }
+  UpdateFit();
   m_facade.EndUpdate();
 }
 
@@ -1503,7 +1558,11 @@ bool HVolumeRenderImgQueryProxy::GetSectionCrossPoint(int32_t (&out)[2], int32_t
   H3DCoordinateSystem<float> c;
   std::copy(std::begin(m_rec.coordinates[2]), std::end(m_rec.coordinates[2]), c.v);
   const std::array<float, 3> at = HVolumeSceneAlgorithm::CoordinateSystemToSection(view - 1, c);
-  const std::array<int32_t, 2> p = HVolumeSceneAlgorithm::SectionToViewPoint(w, h, unit, {at[0], at[1]});
+  // A plane at the volume's face crosses on the picture's first or last
+  // pixel (the face itself is the picture's edge, half a pixel further).
+  const float inside = 0.5F - 0.5F * unit;
+  const std::array<int32_t, 2> p = HVolumeSceneAlgorithm::SectionToViewPoint(
+      w, h, unit, {std::clamp(at[0], -inside, inside), std::clamp(at[1], -inside, inside)});
   out[0] = p[0], out[1] = p[1];
   return true;
 }

@@ -666,6 +666,12 @@ class HVolumeRenderImage : public HImg {
   // The scene fitted again: zoom 100, the direction without the user's
   // turn, the sections' origin as it was first.
   void RefitView();
+  // The ROI and the render geometry handed on; once the display asked for
+  // it (the fit-on-start mail), the scene fitted to the volume the engine
+  // holds.
+  void FitScene();
+  // Pixels per voxel of the fitted scene before the zoom (1 until a fit).
+  float FitScale() const { return m_fitScale; }
   void SetCineScene(const HSceneSnapshot* snapshot);
   bool GetCineScene(HSceneSnapshot& out) const;
   // The application's idle notice (mail 62).
@@ -725,6 +731,8 @@ class HVolumeRenderImage : public HImg {
     // Every picture turns the one volume.
     void RotateRenderView(int32_t selection, const float degrees[3]) override;
     void SetSceneRenderSize(int32_t width, int32_t height) override { m_image.SetSceneSize(width, height); }
+    void FitSceneToArea(const HVolumeRenderGeometry& geometry, const std::array<int32_t, 3>& sides, int32_t width,
+                        int32_t height) override;
     void RotateVolume(const float increments[3]) override;
     void SetSectionCoordinateSystem(const H3DCoordinateSystem<float>& value) override;
     void SetVoi(const HVolumeVoi& voi) override;
@@ -817,7 +825,21 @@ class HVolumeRenderImage : public HImg {
   void ApplySnapshot(const HSceneSnapshot& snapshot);
   // What the trackball does to the adjusted VOI: 0 drags, 1 sizes, 2 bends.
   int32_t m_voiFactor = 0;
-  // The fitted scene's scale, which the zoom multiplies: the 3D view's
-  // shorter side over the grid's longest (1 until a start fits the scene).
+  // The fitted scene's scale, which the zoom multiplies: the volume seen
+  // whole in the 3D view, as large as it fits (1 until the scene is fitted).
+  // The fit follows the 3D view's size, the view direction and the volume
+  // the engine takes after the fit (sides unknown: as large as the engine
+  // makes one).
   float m_fitScale = 1.0F;
+  bool m_fitted = false;
+  // Until the engine holds another volume than the fit saw (or a start
+  // without a fit), the fit waits for it.
+  bool m_fitAwaitsVolume = false;
+  std::array<int32_t, 3> m_fitSides{};
+  int32_t m_fitArea[2] = {0, 0};
+  // The fit taken again for the view as it now is; true when it changed.
+  bool UpdateFit();
+  // The scene fitted to the image area's top-left quarter (the 3D view's
+  // size takes over once it has one).
+  void FitToQuarter(const HVolumeRenderGeometry& geometry);
 };

@@ -38,11 +38,12 @@ void HPostProcess::OnMail(HMessage& record) {
   if (m_set.selection != before) Report(HImgIds::kNoteDispValue);
 }
 
-void HPostProcess::ResetToDefault() {
+HGrayMapValue HPostProcess::LoadGrayMapSet() {
+  HGrayMapValue set = m_set;
   // The same family of curves as the M trace's: the straight one in the
   // middle, lifting the weak echoes below it and pressing them above.
   for (int32_t n = 1; n <= kMaps; ++n) {
-    HGrayMapEntry& e = m_set.entries[n - 1];
+    HGrayMapEntry& e = set.entries[n - 1];
     HMGrayMap::BuildCurve(n, e.curve);
     e.first = 0;
     e.second = 0;
@@ -51,8 +52,18 @@ void HPostProcess::ResetToDefault() {
   const int32_t key =
       m_alternativeDefault && m_mode.alternativeDefaultKey ? m_mode.alternativeDefaultKey : m_mode.numberMail;
   const intptr_t preset = QueryImagePreset(*this, key, m_mode.presetKind, found);
-  m_set.selection = found ? std::clamp(static_cast<int32_t>(preset), 1, kMaps) : HMGrayMap::kDefaultPosition;
+  set.selection = found ? std::clamp(static_cast<int32_t>(preset), 1, kMaps) : HMGrayMap::kDefaultPosition;
+  return set;
+}
+
+void HPostProcess::ResetToDefault() {
+  m_set = LoadGrayMapSet();
   Report(HImgIds::kNoteStoreDispValue);
+}
+
+void HPostProcess::TakeSet(const HGrayMapValue& set) {
+  m_set = set;
+  Report(HImgIds::kNoteDispValue);
 }
 
 void HPostProcess::TakeEdit(const uint8_t* curve, int32_t remap, int32_t reject) {
@@ -153,11 +164,35 @@ void HPostPseudoColor::ResetToDefault() {
   Report(HImgIds::kNoteStoreDispValue);
 }
 
-void HBPseudoColor::ResetToDefault() {
+bool HBPseudoColor::PresetTakesOtherGrayMaps(HObject& asker) {
   int32_t found = 0;
-  const intptr_t frequency = QueryImagePreset(*this, kFrequencyMail, 0, found);
-  if (HPostProcess* maps = GetGrayMaps()) maps->SetAlternativeDefault(found && frequency >= 3 && frequency <= 5);
+  const intptr_t frequency = QueryImagePreset(asker, kFrequencyMail, 0, found);
+  return found && frequency >= 3 && frequency <= 5;
+}
+
+void HBPseudoColor::ResetToDefault() {
+  if (HPostProcess* maps = GetGrayMaps()) maps->SetAlternativeDefault(PresetTakesOtherGrayMaps(*this));
+  m_savedSet.reset();
+  m_firstSwap = true;
   HPostPseudoColor::ResetToDefault();
+}
+
+void HBPseudoColor::SwapGrayMapSet(int32_t flag) {
+  HPostProcess* maps = GetGrayMaps();
+  if (!maps) return;
+  const bool other = (flag & 0xFFFF) != 0;
+  HGrayMapValue taken;
+  if (m_firstSwap || !m_savedSet) {
+    m_savedSet = std::make_unique<HGrayMapValue>(maps->GetSet());
+    maps->SetAlternativeDefault(other);
+    taken = maps->LoadGrayMapSet();
+    m_firstSwap = false;
+  } else {
+    taken = *m_savedSet;
+    *m_savedSet = maps->GetSet();
+    maps->SetAlternativeDefault(other);
+  }
+  maps->TakeSet(taken);
 }
 
 void HPostPseudoColor::TakeStored(const HStoredPostMaps& stored) {

@@ -10,6 +10,7 @@
 // Application thread only.
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/imaging/image/HImg.h"
@@ -98,6 +99,10 @@ class HPostProcess : public HObject {
   void OnMail(HMessage& record) override;
   // The eighteen maps afresh and the preset's map current, stored silently.
   void ResetToDefault();
+  // Such a fresh set, leaving the one in use as it is.
+  HGrayMapValue LoadGrayMapSet();
+  // A whole set in use from now, announced: the picture and the keys follow.
+  void TakeSet(const HGrayMapValue& set);
   // Which preset key names the default map number: the mode's other one
   // when on (where the mode has one).
   void SetAlternativeDefault(bool on) { m_alternativeDefault = on; }
@@ -177,9 +182,23 @@ class HBPseudoColor : public HPostPseudoColor {
   static constexpr int32_t kFrequencyMail = 24497;
   explicit HBPseudoColor(HObject* image) : HPostPseudoColor(image, kBPostProcMode) {}
   const char* GetClassName() const override { return "HBPseudoColor"; }
+  // Whether the image preset's B frequency default asks for the grey maps'
+  // other default number (asked by the asker); the volume sections, whose
+  // grey maps are B's, go by it too.
+  static bool PresetTakesOtherGrayMaps(HObject& asker);
   // As the other tints, the grey maps at the default number B's frequency
-  // default chooses.
+  // default chooses; a set kept by a swap is forgotten.
   void ResetToDefault();
+  // The grey maps in use and a kept set change places (the flag's low 16
+  // bits: whether the set taken now counts as the other default's). The
+  // first swap keeps the set in use and takes a fresh one, at the default
+  // number the flag names; each later one takes the kept set back and keeps
+  // the one it leaves, edits and all. The set taken is announced.
+  void SwapGrayMapSet(int32_t flag);
+
+ private:
+  std::unique_ptr<HGrayMapValue> m_savedSet;
+  bool m_firstSwap = true;
 };
 
 // The M trace's tint.

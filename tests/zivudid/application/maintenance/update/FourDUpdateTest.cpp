@@ -25,6 +25,7 @@
 #include "zivudid/application/maintenance/update/H4DUpdate.h"
 #include "zivudid/application/board4d/FourDPortSetup.h"
 #include "zivudid/application/periapp/PtyLine.h"
+#include "zivudid/application/periapp/serial/HPeriPortManager.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/shellbase/HDeviceInterface.h"
 #include "zivudid/component/UpdateFrame/HUpdaters.h"
@@ -199,6 +200,33 @@ TEST_F(SimulatedFourDBoard, TakesTheUpdateAndAcknowledgesOnlyAnImageWhoseCrcMatc
   EXPECT_EQ(Acknowledgements(1), 1);
   EXPECT_TRUE(sim.FirmwareAccepted());
   H4DApp::GetInstance()->ReleasePort();
+}
+
+// The board's line in slot 11: the setting's "none" leaves the slot empty
+// (a machine without the board); without a setting the simulated board
+// answers there.
+TEST(FourDBoardLine, NoneInTheSettingIsAMachineWithoutTheBoard) {
+  TempRoot root;
+  HEnvironmentConfig& config = HEnvironmentConfig::Instance();
+  HPeriPortManager& ports = HPeriPortManager::Instance();
+  const struct {
+    const char* ini;
+    bool board;
+  } cases[] = {{"[CONFIG]\nFOUR_D_BOARD_PORT=none\n", false},
+               {"[CONFIG]\nFOUR_D_BOARD_PORT=NONE\n", false},
+               {"[CONFIG]\n", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ini);
+    root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", c.ini);
+    config.Reset();
+    config.SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+    config.Load();
+    ports.ReleasePortTables();
+    EXPECT_EQ(EnsureFourDBoardChannel(), c.board);
+    EXPECT_EQ(ports.GetPort(PORT_SLOT_4D_BOARD) != nullptr, c.board);
+  }
+  ports.ReleasePortTables();
+  config.Reset();
 }
 
 TEST(FourDPackets, TheImagePacketCountsItsLengthInSevenBitGroups) {

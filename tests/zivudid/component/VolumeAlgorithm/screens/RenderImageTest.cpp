@@ -49,6 +49,8 @@ struct TakingVolume : HIdleActiveVolume {
   std::vector<Taken> renders;
   float voxelMm = 0.0F;
   float VoxelSizeMm() override { return voxelMm; }
+  std::array<int32_t, 3> sides{};
+  std::array<int32_t, 3> VolumeSides() override { return sides; }
   // A new look at the volume's data renders with the arguments as well.
   void UpdateVolume(const HVolumeBlock&, HVolumeRenderArguments* holder) override { ApplyArguments(holder); }
   void ApplyArguments(HVolumeRenderArguments* holder) override {
@@ -135,11 +137,15 @@ struct RenderImage : ::testing::Test {
   HObject sender{nullptr, HObject::AutoId{}};
 
   void SetUp() override {
+    Describe();
+    image.StartRendering();
+  }
+  // A 4D volume of five frames to render.
+  void Describe() {
     vr.CurrentData().Change([](HVolumeDescription& d) { d.captureMode = 1; });
     HVolumeFrameStatus s;
     s.count = 5;
     vr.CurrentData().SetFrameStatus(s);
-    image.StartRendering();
   }
   intptr_t Mail(int32_t mail, uint8_t op, intptr_t data = 0, uint8_t channel = 0) {
     return sender.SendMail(HVolumeRenderImage::kRenderImageId, mail, static_cast<uint16_t>(channel * 256 + op), data);
@@ -154,6 +160,12 @@ struct RenderImage : ::testing::Test {
   }
   size_t Renders() const { return engine->renders.size(); }
   const TakingVolume::Taken& Last() const { return engine->renders.back(); }
+  // The zoom of the last scene the engine was handed.
+  float TakenZoom() const {
+    for (auto t = engine->renders.rbegin(); t != engine->renders.rend(); ++t)
+      if (t->sceneSet) return t->scene.zoom;
+    return 0.0F;
+  }
   void Idle(int64_t ms) {
     clock.Advance(ms);
     sender.SendMail(HVolumeRenderImage::kRenderImageId, 62, 0, 0);
@@ -590,7 +602,7 @@ TEST_F(RenderImage, SectionsShowEchoesThroughTheGreyMapACaptureHandsThemFromB) {
 // The section colour's map answers its range, in which its keys show where
 // it stands. A restore (op 69, and a reset of the image) takes the preset's
 // map (none: off) and fresh grey maps at the preset's map number, or at the
-// other default number where B's frequency has a non-zero default.
+// other default number where B's takes it (a frequency default of 3 to 5).
 TEST_F(RenderImage, TheSectionColourAnswersItsRangeAndARestoreTakesThePresets) {
   EXPECT_EQ(Mail(24918, VolumeParaOp::kMaximum), 3) << "the palette's maps";
   EXPECT_EQ(Mail(24918, VolumeParaOp::kMinimum), 0);
@@ -623,7 +635,8 @@ TEST_F(RenderImage, TheSectionColourAnswersItsRangeAndARestoreTakesThePresets) {
     intptr_t frequency;
     bool hasMap;
     int32_t number, map;
-  } cases[] = {{false, 7, true, 4, 2}, {true, 0, true, 4, 2}, {true, 3, true, 9, 2}, {true, 3, false, 9, 0}};
+  } cases[] = {{false, 4, true, 4, 2}, {true, 0, true, 4, 2}, {true, 3, true, 9, 2}, {true, 3, false, 9, 0},
+               {true, 1, true, 4, 2}, {true, 2, true, 4, 2}, {true, 5, true, 9, 2}, {true, 6, true, 4, 2}};
   for (const Case& c : cases) {
     presets.hasFrequency = c.hasFrequency;
     presets.frequency = c.frequency;
@@ -1257,7 +1270,6 @@ struct CaptureValue : HObject {
   }
   int32_t mail, value;
 };
-}  // namespace
 
 // The rendered volume answers for the capture it came from: taken from the
 // capture parameters when it is shown, one value or a whole set handed in,
@@ -1963,3 +1975,78 @@ TEST_F(RenderImage, AResetFitsTheSceneAgainOrPutsTheSectionsThroughTheMiddle) {
   EXPECT_EQ(Renders(), before + 1) << "one render for the whole refit";
   EXPECT_FLOAT_EQ(Last().scene.zoom, 1.0F);
 }
+
+// Asked to fit on its start, the image makes the volume the engine holds as
+// large as the 3D view shows it whole, seen from the view direction: the
+// zoom multiplies that size, and the fit follows the arrangement, the
+// direction and the next volume the engine takes, each in one render. A
+// start without the ask (the ROI set again) keeps the fit, whatever volume
+// comes.
+TEST_F(RenderImage, TheFitShowsTheEnginesVolumeWholeInThe3DViewAndFollowsItsSize) {
+  // Stopped, the volume's data goes with the engine's volume.
+  const auto restart = [&](bool fit) {
+    image.StopRendering();
+    Describe();
+    if (fit) Mail(VolumeRenderMail::kFitOnStart, 0, 1);
+    image.StartRendering();
+  };
+  image.SetImageRect(0, 0, 640, 480);
+  Mail(24920, VolumeParaOp::kSet, 0);
+  engine->sides = {100, 120, 80};
+  restart(true);
+  EXPECT_FLOAT_EQ(TakenZoom(), 4.0F) << "the depth fills the single view";
+  struct Case {
+    int32_t layout, zoom, direction;
+    float fitted;
+  } cases[] = {{1, 100, 3, 3.2F}, {2, 100, 3, 2.0F}, {2, 150, 3, 2.0F}, {2, 150, 4, 3.0F}, {0, 150, 0, 4.0F}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "layout " << c.layout << ", zoom " << c.zoom << ", direction " << c.direction);
+    const size_t before = Renders();
+    Mail(24920, VolumeParaOp::kSet, c.layout);
+    Mail(24891, VolumeParaOp::kSet, c.zoom);
+    Mail(VolumeControls::kViewDirection.paraMail, VolumeParaOp::kSet, c.direction);
+    EXPECT_FLOAT_EQ(image.FitScale(), c.fitted);
+    EXPECT_FLOAT_EQ(TakenZoom(), c.fitted * static_cast<float>(c.zoom) / 100.0F);
+    EXPECT_LE(Renders() - before, 3U);
+  }
+  // The engine takes a volume of other sides: the next idle fits it.
+  engine->sides = {50, 60, 40};
+  size_t before = Renders();
+  Idle(10);
+  EXPECT_FLOAT_EQ(image.FitScale(), 8.0F) << "the depth, 480 / 60";
+  EXPECT_FLOAT_EQ(TakenZoom(), 12.0F);
+  EXPECT_EQ(Renders(), before + 1);
+  Idle(10);
+  EXPECT_EQ(Renders(), before + 1) << "the same volume fits once";
+  // Started again without the ask (the ROI set again): the fit stays.
+  restart(false);
+  EXPECT_FLOAT_EQ(TakenZoom(), 12.0F);
+  engine->sides = {50, 30, 40};
+  Idle(10);
+  EXPECT_FLOAT_EQ(image.FitScale(), 8.0F) << "a narrower volume shows narrower";
+  // Asked before the engine holds a volume: as large as it makes one, until
+  // it takes one.
+  engine->sides = {};
+  restart(true);
+  EXPECT_FLOAT_EQ(image.FitScale(), 3.0F) << "480 / 160";
+  engine->sides = {50, 60, 40};
+  before = Renders();
+  Idle(10);
+  EXPECT_FLOAT_EQ(image.FitScale(), 8.0F);
+  EXPECT_EQ(Renders(), before + 1);
+  // A volume filling the quad's views across: a section moved to the face
+  // crosses the others on their last pixel, inside the view.
+  engine->sides = {160, 120, 160};
+  restart(true);
+  Mail(24920, VolumeParaOp::kSet, 2);
+  Mail(24891, VolumeParaOp::kSet, 100);
+  ASSERT_FLOAT_EQ(image.FitScale(), 2.0F);
+  const int32_t far[3] = {1000, 0, 0};
+  Mail(24845, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(far), 3);
+  int32_t r[4] = {}, cross[2] = {};
+  ASSERT_TRUE(image.Proxy().GetRenderRect(1, r));
+  ASSERT_TRUE(image.Proxy().GetSectionCrossPoint(cross, 1));
+  EXPECT_EQ(cross[0], r[2] - r[0] - 1);
+}
+
+}  // namespace

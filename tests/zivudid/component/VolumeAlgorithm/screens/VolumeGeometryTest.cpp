@@ -204,4 +204,29 @@ TEST(VoiScale, AVectorInTheVoisUnitsAndBack) {
   EXPECT_FLOAT_EQ(back.z, 0.05F);
 }
 
+
+// The fitted size: the volume's box as the view shows it, as large as the
+// area holds it whole.
+TEST(SceneFit, TheVolumeSeenWholeFillsTheAreaOnItsTighterSide) {
+  struct Case {
+    std::array<int32_t, 3> sides;
+    float rotation[3];
+    int32_t width, height;
+    float zoom;
+  } cases[] = {{{160, 90, 100}, {0, 0, 0}, 640, 480, 4.0F},          // across
+               {{160, 120, 100}, {0, 0, 0}, 640, 480, 4.0F},         // both
+               {{100, 120, 80}, {0, 0, 0}, 640, 480, 4.0F},          // down
+               {{160, 90, 100}, {0, 90, 0}, 640, 480, 480.0F / 90},  // z across
+               {{160, 90, 100}, {90, 0, 0}, 640, 480, 4.0F},         // z down
+               {{160, 90, 100}, {0, 0, 90}, 640, 480, 3.0F},         // x down
+               {{100, 100, 100}, {0, 0, 45}, 400, 400, 2.828427F},   // the diagonal
+               {{0, 90, 100}, {0, 0, 0}, 640, 480, 0.0F},
+               {{160, 90, 100}, {0, 0, 0}, 0, 480, 0.0F}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sides[0] << " x " << c.sides[1] << " x " << c.sides[2] << " turned "
+                                    << c.rotation[0] << ", " << c.rotation[1] << ", " << c.rotation[2]);
+    EXPECT_NEAR(HVolumeSceneAlgorithm::FittedZoom(c.sides, c.rotation, c.width, c.height), c.zoom, 1e-4);
+  }
+}
+
 }  // namespace

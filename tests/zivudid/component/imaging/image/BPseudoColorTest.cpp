@@ -98,22 +98,26 @@ TEST_F(BPseudoColor, TheMapKeyStepsRoundTheEighteenMapsAndThePaletteFollows) {
 
 // A reset takes the preset's grey map number, or the other default number
 // where B's frequency default is 3, 4 or 5; the picture follows.
+// The image preset: grey map 4 by default, 9 as the other default, and B's
+// frequency default when it has one.
+struct BPresets : HObject {
+  bool hasFrequency = false;
+  intptr_t frequency = 0;
+  BPresets() : HObject(nullptr, IMG_PRESET_PROXY_ID) {}
+  void OnMail(HMessage& r) override {
+    auto* found = reinterpret_cast<int32_t*>(r.data);
+    if ((r.param & 0xFF) != ParaOp::kDefaultQuery || (r.param >> 8) != 0 || !found) return;
+    std::pair<bool, intptr_t> answer{false, 0};
+    if (r.mailId == HBPseudoColor::kFrequencyMail) answer = {hasFrequency, frequency};
+    if (r.mailId == HPostProcess::kNumberMail) answer = {true, 4};
+    if (r.mailId == kBPostProcMode.alternativeDefaultKey) answer = {true, 9};
+    *found = answer.first ? 1 : 0;
+    r.result = answer.second;
+  }
+};
+
 TEST_F(BPseudoColor, AResetTakesTheOtherDefaultMapWhereBsFrequencyDefaultAsksForIt) {
-  struct Presets : HObject {
-    bool hasFrequency = false;
-    intptr_t frequency = 0;
-    Presets() : HObject(nullptr, IMG_PRESET_PROXY_ID) {}
-    void OnMail(HMessage& r) override {
-      auto* found = reinterpret_cast<int32_t*>(r.data);
-      if ((r.param & 0xFF) != ParaOp::kDefaultQuery || (r.param >> 8) != 0 || !found) return;
-      std::pair<bool, intptr_t> answer{false, 0};
-      if (r.mailId == HBPseudoColor::kFrequencyMail) answer = {hasFrequency, frequency};
-      if (r.mailId == HPostProcess::kNumberMail) answer = {true, 4};
-      if (r.mailId == kBPostProcMode.alternativeDefaultKey) answer = {true, 9};
-      *found = answer.first ? 1 : 0;
-      r.result = answer.second;
-    }
-  } presets;
+  BPresets presets;
   const struct {
     bool hasFrequency;
     intptr_t frequency;
@@ -147,6 +151,50 @@ TEST_F(BPseudoColor, ACurveEditedInTheDialogStaysWithItsMap) {
   Ask(HPostProcess::kNumberMail, ParaOp::kStepDown);
   EXPECT_EQ(image.GetDispParaRec().graySecond, 2);
   EXPECT_EQ(Palette()[200], 100 * 0x010101u) << "map 3 came back edited";
+}
+
+// A swap puts the grey maps in use aside and takes fresh ones at the
+// default the flag names; each later swap takes the set put aside back,
+// edits and all, and puts aside the one it leaves. A reset forgets it.
+TEST_F(BPseudoColor, ASwapTradesTheGreyMapsInUseForTheSetItKeeps) {
+  BPresets presets;
+  image.ResetImage();
+  std::array<uint8_t, 256> flat{};
+  flat.fill(100);
+  Ask(HPostProcess::kNumberMail, ParaOp::kSet, 12);
+  Ask(IMG_MAIL_GRAY_CURVE, ParaOp::kSet, reinterpret_cast<intptr_t>(flat.data()));
+  auto* tint = dynamic_cast<HBPseudoColor*>(image.FindChildById(HBPseudoColor::kLocalId));
+  ASSERT_NE(tint, nullptr);
+  const auto expectMap = [&](int32_t number, uint32_t grey64) {
+    EXPECT_EQ(GrayMaps()->GetNumber(), number);
+    EXPECT_EQ(image.GetDispParaRec().graySelection, number);
+    EXPECT_EQ(Palette()[64], grey64 * 0x010101u);
+  };
+  const auto curve64 = [](int32_t number) {
+    uint8_t curve[256];
+    HMGrayMap::BuildCurve(number, curve);
+    return uint32_t{curve[64]};
+  };
+  struct Step {
+    int32_t flag;
+    int32_t number;
+    uint32_t grey64;
+  };
+  const Step steps[] = {{0x10001, 9, curve64(9)},  // the other default's, fresh; the high half is no flag
+                        {0x10000, 12, 100},        // the set put aside, edited
+                        {1, 9, curve64(9)}};       // the fresh one again, as it was left
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.flag);
+    tint->SwapGrayMapSet(s.flag);
+    expectMap(s.number, s.grey64);
+  }
+  image.ResetImage();
+  expectMap(4, curve64(4));
+  Ask(HPostProcess::kNumberMail, ParaOp::kSet, 7);
+  tint->SwapGrayMapSet(0);
+  expectMap(4, curve64(4));
+  tint->SwapGrayMapSet(0);
+  expectMap(7, curve64(7));
 }
 
 TEST_F(BPseudoColor, TheTintsSwitchAndIndexFollowEachOther) {
