@@ -3,7 +3,9 @@
 // maps, remap's fastest form), and beside the least work any converter
 // does: one table lookup per display pixel (nearest sample, no weights) over
 // the same output size; and the rebuild of one B table beside OpenCV's
-// building of the same maps.
+// building of the same maps. The wide view's frame converter (the lines laid
+// out, passed through a switched-off enhancement, converted and cut to the
+// view, 7-bit) beside the same remap of the same fan.
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -14,6 +16,7 @@
 #include "bench/BenchRatio.h"
 #include "tests/zivudid/application/UltraSys/SysCtrl/DscGeometry.h"
 #include "zivudid/application/UltraSys/Image/PostProc/HBCDsc.h"
+#include "zivudid/application/UltraSys/Image/PostProc/HWidesweepDscPc.h"
 
 namespace {
 
@@ -158,6 +161,33 @@ void BM_ScanConvertColdBesideTableOrder(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanConvertColdBesideTableOrder)->Unit(benchmark::kMillisecond);
 
+void BM_WideSweepFrameBesideRemap(benchmark::State& state) {
+  cv::setNumThreads(1);
+  PublishedRecord();
+  AuxImaging::HAuxImagePara& p = AuxImaging::HAuxImagePara::Instance();
+  p.SetViewRect(0, 0, DSC_WIDTH, DSC_HEIGHT, 0);
+  p.SetLineRange(0, DSC_MAX_LINES - 1, DSC_LINE_PITCH);
+  const std::vector<uint8_t> lines = Lines();
+  // No enhancement library: the frame passes through it, as with
+  // enhancement off.
+  HWidesweepDscPc dsc(HBEnhanceEntries{});
+  std::vector<uint8_t> image(DSC_PIXELS);
+  cv::Mat src(DSC_MAX_LINES, DSC_LINE_PITCH, CV_8UC1, const_cast<uint8_t*>(lines.data()));
+  cv::Mat fixedXY, fraction, reference;
+  BuildCvMaps(fixedXY, fraction);
+  benchratio::Alternate(
+      state, "wide-view frame", "cv::remap wide",
+      [&] {
+        dsc.Convert(image.data(), lines.data());
+        benchmark::DoNotOptimize(image.data());
+      },
+      [&] {
+        cv::remap(src, reference, fixedXY, fraction, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
+        benchmark::DoNotOptimize(reference.data);
+      });
+}
+BENCHMARK(BM_WideSweepFrameBesideRemap)->Unit(benchmark::kMillisecond);
+
 void BM_TableRebuild(benchmark::State& state) {
   cv::setNumThreads(1);
   Fan().Apply(0);
@@ -180,4 +210,5 @@ BENCH_RATIO_MAIN({"ScanConvertB", "cv::remap", "B conversion 256x512 -> 800x480"
                  {"ScanConvertB cold", "nearest lookup cold", "the same, caches emptied before each", 0},
                  {"ScanConvertB compact", "table order", "B conversion / the whole table as published", 1.0},
                  {"ScanConvertB compact cold", "table order cold", "the same, caches emptied before each", 1.0},
+                 {"wide-view frame", "cv::remap wide", "wide-view frame 256x512 -> 800x480, 7-bit", 0},
                  {"sector B table", "cv map building", "table rebuild", 0})

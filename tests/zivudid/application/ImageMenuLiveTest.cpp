@@ -355,8 +355,9 @@ TEST_F(ImageMenuBar, TheColourKeysShowAndStepTheColourValuesTheFrontEndTakes) {
       {53263, 3627, 24384, &fe.V_TH_Level},       {53322, 3595, 24373, &fe.C_Density},
       // The velocity map's base line: the picture's, not the front end's.
       {53491, 3906, 24996, nullptr},
-      // On or off; the front end takes nothing of it.
+      // On or off; the front end takes nothing of them.
       {53366, 3607, 24390, nullptr, ParaOp::kQuery, true},
+      {53368, 3606, 24389, nullptr, ParaOp::kQuery, true},
   };
   HObject asker;
   const auto ask = [&](const ColourKey& k, uint16_t op) {

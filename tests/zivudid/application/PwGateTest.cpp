@@ -819,7 +819,9 @@ class CwGate : public PwGate {
 // The PW page's trace key draws PW's trace. Then PW over tissue Doppler:
 // the tissue page's base line and volume (which reached nobody) step the
 // tissue spectrum's own values through the key arbiter, and the PW
-// spectrum's stay; the volume shows on the parameter layer.
+// spectrum's stay; the volume shows on the parameter layer. The tissue
+// page's "Curve" opens the dialog of the tissue maps the spectrum is drawn
+// through now.
 TEST_F(CwGate, InTissueDopplerTheSpectrumsBaseLineAndVolumeAreTheTissueOnes) {
   Pump();
   HObject asker;
@@ -849,6 +851,10 @@ TEST_F(CwGate, InTissueDopplerTheSpectrumsBaseLineAndVolumeAreTheTissueOnes) {
   Pump();
   EXPECT_NE(sweep(), speed) << "PW's sweep speed";
   EXPECT_EQ(GetFeParaInfo().M_LineCount, HMDESpeed::SpeedFactor(sweep()));
+  // Back, so that the strip sweeps its width as fast as before.
+  PostUiInput(53770, UI_INC_DEC, speed > 1 ? 1 : -1);
+  Pump();
+  EXPECT_EQ(sweep(), speed) << "PW's sweep speed back";
   // The PW page's "Invert" turns PW's spectrum over, and back.
   for (const int32_t expected : {1, 0}) {
     PressFunctionKey(asker, 53347);
@@ -874,6 +880,16 @@ TEST_F(CwGate, InTissueDopplerTheSpectrumsBaseLineAndVolumeAreTheTissueOnes) {
   EXPECT_NE(pw(25212), volume) << "the tissue spectrum's volume";
   EXPECT_EQ(pw(24322), pwVolume) << "PW's volume";
   EXPECT_NE(FindObjectById(PARAM_ID_VOLUME), nullptr) << "the parameter layer shows no volume";
+  // The tissue page's "Curve", while no trace is drawn over the spectrum
+  // (a trace is not drawn through the map).
+  ExpectSpectrumCurveDarkens(
+      app, kTvdGrayCurve, FUNC_TVD_GRAY_CURVE,
+      {[] {
+         const HImgRect r = HBaseImgParam::GetPwRect(HBaseImgParam::GetPwSn(0));
+         return BrightPixelsIn(r.left, r.top, r.right, r.bottom);
+       },
+       [] { return HBeImgParam::GetPwColorMap(HBaseImgParam::GetPwSn(0)); }, BrightBesidePixels},
+      [&](const std::function<bool()>& done) { return Eventually(done, 60); });
   // The tissue page's trace, calculation and inversion keys: the tissue
   // spectrum's values, PW's stay.
   const int32_t tissueRange = pw(25209), pwRange = pw(25208);

@@ -293,7 +293,12 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
   const uint8_t* pano = p.GetImage(w, h);
   ASSERT_NE(pano, nullptr) << "no panorama after the sweep";
   EXPECT_EQ(h, vh - 12) << "the capture region's rows";
-  EXPECT_GT(w, vw + 10 * step) << "the panorama grew by fewer than ten frames";
+  // The capture takes the columns the B picture's lines fill, the frames
+  // their picture: a slide of the hand's few lines moves the tissue by
+  // those lines' pitch on it.
+  const int32_t columns = p.RoiWidth();
+  EXPECT_LT(columns, vw) << "the linear probe's lines fill less than the view: the black beside them is captured";
+  EXPECT_GT(w, columns + 10 * step) << "the panorama grew by fewer than ten frames";
   // Each frame stands where the stitching found its tissue: the simulated
   // hand slides a step a frame it sends (a frame lost on the way makes a
   // move of whole steps), and each move is found within a pixel.
@@ -310,7 +315,7 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
     lastFrame = frame;
     lastPlace = place;
   }
-  EXPECT_EQ(w, lastPlace + vw) << "the panorama ends with the last frame";
+  EXPECT_EQ(w, lastPlace + columns) << "the panorama ends with the last frame";
   {
     // The frozen B cine is the sweep: every frame the panorama was stitched
     // from, and none scanned before it.

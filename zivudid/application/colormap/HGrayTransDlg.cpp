@@ -295,6 +295,8 @@ void HGrayCurveEditor::OnMail(HMessage& record) {
     mode = &kPwGrayCurve;
   else if (record.mailId == CW_MAIL_GRAY_CURVE_DIALOG)
     mode = &kCwGrayCurve;
+  else if (record.mailId == TVD_MAIL_GRAY_CURVE_DIALOG)
+    mode = &kTvdGrayCurve;
   if (mode) {
     // Pressed twice while open, the second press finds the dialog there.
     if (!FindObjectById(mode->dialogId)) RunGrayCurveDialog(*mode);

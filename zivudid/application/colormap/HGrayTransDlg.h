@@ -46,6 +46,10 @@ inline constexpr HGrayCurveMode kPwGrayCurve{PW_TRANSMITTER_ID,        kPwGrayCu
 inline constexpr HGrayCurveMode kCwGrayCurve{CW_TRANSMITTER_ID,        kCwGrayCurveMails.curveMail,
                                              kCwGrayCurveMails.rejectMail, kCwGrayCurveMails.remapMail,
                                              kCwGrayCurveMails.curveTarget, 3910, false};
+// The PW spectrum in its tissue mode: the same transmitter, the tissue maps.
+inline constexpr HGrayCurveMode kTvdGrayCurve{PW_TRANSMITTER_ID,        kTvdGrayCurveMails.curveMail,
+                                              kTvdGrayCurveMails.rejectMail, kTvdGrayCurveMails.remapMail,
+                                              kTvdGrayCurveMails.curveTarget, 3903, false};
 
 // What the dialog edits, through the image's transmitter: the map record
 // (the 256 curve bytes, the rejection and the gamma) and the palette the

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/UltraSys/Image/Algm/HDImgPostprocAlgm.h"
@@ -12,6 +13,8 @@
 #include "zivudid/application/UltraSys/Image/Algm/HEcgImgPostprocAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/HMImgAlgm.h"
 #include "zivudid/application/UltraSys/Image/HImgPreProcImp.h"
+#include "zivudid/application/UltraSys/Image/PostProc/HWidesweepDscPc.h"
+#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWideCapBuf.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
@@ -267,3 +270,9 @@ HImgPostProcAlgmBC* HImgFactoryImp::CreatePostProcBc(bool cine) {
 }
 
 HFileInterface* HImgFactoryImp::CreateFileInterface(int32_t a, int32_t b) { return new HFileInterfaceImp(a, b); }
+
+AuxImaging::HWideCapBuf* HImgFactoryImp::CreateWideCapture() {
+  auto dsc = std::make_unique<HWidesweepDscPc>();
+  dsc->Prepare();
+  return new AuxImaging::HWideCapBufImp(std::move(dsc));
+}

@@ -131,6 +131,8 @@ class HImgFactoryImp : public HImgFactory {
   HImgPreProc* CreatePreProc() override;
   HImgPostProcAlgmBC* CreatePostProcBc(bool cine) override;
   HFileInterface* CreateFileInterface(int32_t a, int32_t b) override;
+  // Over the converter that enhances and scan-converts as the B picture does.
+  AuxImaging::HWideCapBuf* CreateWideCapture() override;
   HRealImgToolImp* Tool() const { return m_tool.get(); }
   HImgPostProcAlgmRealBC* RealBC() const { return m_real.get(); }
   // The read thread's pre-processor while the read thread lives.

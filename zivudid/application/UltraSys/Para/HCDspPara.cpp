@@ -7,6 +7,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HBoolParameter.h"
 #include "zivudid/application/UltraSys/Para/HColorPowerSwitch.h"
+#include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/preset/HPresetIds.h"
 
@@ -265,6 +266,25 @@ bool HBColor_Realtime::GetDefaultValue() {
   return !found || answer != 0;
 }
 
+HBCSameWidth::HBCSameWidth(HObject* parent, int32_t id) : HBoolParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, false);
+  AddDependency(HScanModePara::kObjectId);
+}
+
+void HBCSameWidth::OnMail(HMessage& record) {
+  if (record.mailId == kInForceMail) {
+    record.result = InForce() ? 1 : 0;
+    return;
+  }
+  HBoolParameter::OnMail(record);
+}
+
+void HBCSameWidth::Apply() {
+  HObject asker;
+  const auto mode = static_cast<int32_t>(asker.SendMail(HScanModePara::kObjectId, HScanModePara::kMailId, ParaOp::kQuery, 0));
+  m_eligible = mode == 2 || mode == 3 || mode == 8 || mode == 10 || mode == 13 || mode == 18;
+}
+
 HCDspPara::HCDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HCGain(this);
   new HCPowerDynamic(this);
@@ -274,4 +294,5 @@ HCDspPara::HCDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HBColor_Realtime(this);
   // After the values it keeps per colour kind: its reset reads them.
   new HColorPowerSwitch(this);
+  new HBCSameWidth(this);
 }

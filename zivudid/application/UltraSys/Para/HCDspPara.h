@@ -217,6 +217,24 @@ class HBColor_Realtime : public HBoolParameter {
   bool GetDefaultValue() override;
 };
 
+// The user's choice of B only as wide as the colour box ("B/C Wide"). It is
+// in force only in the scan modes that lay a colour box over B (2, 3, 8, 10,
+// 13, 18): mail 24433 answers that, its own query the switch as the user
+// left it. The zoom, the colour steering's linkage and the function keys'
+// states ask it.
+class HBCSameWidth : public HBoolParameter {
+ public:
+  static constexpr int32_t kObjectId = 3606, kMailId = 24389, kTargetMailId = 1935, kInForceMail = 24433;
+  explicit HBCSameWidth(HObject* parent, int32_t id = kObjectId);
+  void OnMail(HMessage& record) override;
+  void Apply() override;
+  void Recalculate() override { Apply(); }
+  bool InForce() const { return m_eligible && m_value != 0; }
+
+ private:
+  bool m_eligible = false;
+};
+
 class HCDspPara : public HObject {
  public:
   static constexpr int32_t kObjectId = 3622;

@@ -6,6 +6,7 @@
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HBFocus.h"
+#include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
@@ -24,7 +25,7 @@ constexpr int32_t kBPoints = kBDispPointRange, kBPointsMail = kBDispPointRangeMa
 constexpr int32_t kMPoints = HMDispPointRange::kObjectId, kMPointsMail = HMDispPointRange::kMailId;
 constexpr int32_t kMLine = 3684, kMLineMail = CURSOR_M_LINE_MAIL;
 constexpr int32_t kFocus = HBFocus::kObjectId, kFirstZoneMail = B_FOCUS_MAIL_FIRST_ZONE, kZoneCountMail = HBFocus::kCountMail;
-constexpr int32_t kSameWidth = 3606, kSameWidthMail = 24433;
+constexpr int32_t kSameWidth = HBCSameWidth::kObjectId, kSameWidthMail = HBCSameWidth::kInForceMail;
 constexpr int32_t kColourLines = HCDispLineRange::kObjectId, kColourLinesMail = HCDispLineRange::kMailId;
 constexpr int32_t kColourPoints = HCDispPointRange::kObjectId, kColourPointsMail = HCDispPointRange::kMailId;
 constexpr int32_t kColourDensity = HCDispDensity::kObjectId, kColourDensityMail = HCDispDensity::kMailId;

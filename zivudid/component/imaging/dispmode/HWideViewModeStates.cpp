@@ -9,6 +9,7 @@
 #include "src/kernel/HMail.h"
 #include "src/kernel/HPowerIds.h"
 #include "src/kernel/HResManager.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscCoefCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
@@ -46,6 +47,16 @@ constexpr int32_t kPanoramaLayout = 11, kPanoramaLayoutClass = 12;
 constexpr int32_t kScanRangeId = 3580, kScanRangeMail = 24350, kFullScanRange = 3;
 
 HWVImg* WideImage(HDispModeRes& r) { return dynamic_cast<HWVImg*>(r.GetWVImg()->GetImage()); }
+
+// Where the live B picture's scan conversion puts its lines (none before
+// it has a table).
+HBLineColumns LiveBLineColumns() {
+  HBeImgParam* engine = HBeImgParam::GetInstance();
+  HBeImgParamLock lock(engine);
+  HDscTableLock tables;
+  const HBeImgRecord* r = engine->GetRecord(0);
+  return r ? BLineColumns(r->bTables[0]) : HBLineColumns{};
+}
 
 // The wide-view stage draws (on) or the B stage does (off).
 void ShowPanorama(bool on) {
@@ -150,9 +161,19 @@ void HWideViewCaptureMode::PrepareCapture(int32_t lines, const HViewRect& pictur
   // The panorama takes the B picture's place.
   p.PlaceViews(picture.left, picture.top, picture.Width(), picture.Height());
   const int32_t vw = p.View(0).width, vh = p.View(0).height;
-  p.SetRoi(6, 0, vh - 7, vw - 1);
+  // The captured frames are the B picture's lines from their first column
+  // (the converter cuts them so): the region takes as many columns as they
+  // fill, as the black beside them would not slide with the tissue. The
+  // hand's slide of a few lines a frame moves the tissue by their pitch.
+  const HBLineColumns on = LiveBLineColumns();
+  if (on.Valid()) {
+    p.SetRoi(6, 0, vh - 7, std::clamp(on.right - on.left, 0, vw - 1));
+    p.m_SweepStepPx = static_cast<int32_t>(std::lround(AuxImaging::HAuxImagePara::kSweepLinesPerFrame * on.pitch));
+  } else {
+    p.SetRoi(6, 0, vh - 7, vw - 1);
+    p.m_SweepStepPx = AuxImaging::HAuxImagePara::kSweepLinesPerFrame * vw / (lines > 0 ? lines : 1);
+  }
   p.SetLineRange(0, lines - 1, 512);
-  p.m_SweepStepPx = AuxImaging::HAuxImagePara::kSweepLinesPerFrame * vw / (lines > 0 ? lines : 1);
   p.m_NavEnabled = true;
   p.SetViewOn(true, 0);
   // Until the grey-map editor hands the wide view its table, the levels

@@ -13,7 +13,7 @@
 bool HImgQueryProxy::IsCineEmpty() const { return m_image->IsCineEmpty(); }
 bool HImgQueryProxy::IsLive() const { return m_image->IsLive(); }
 bool HImgQueryProxy::IsCurrent() const { return m_image->IsCurrent(); }
-bool HImgQueryProxy::IsShown() const { return m_image->IsShown(); }
+bool HImgQueryProxy::ShowsParameters() const { return m_image->IsShown(); }
 int32_t HImgQueryProxy::GetRectX() const { return m_image->GetRectX(); }
 int32_t HImgQueryProxy::GetRectY() const { return m_image->GetRectY(); }
 int32_t HImgQueryProxy::GetRectHeight() const { return m_image->GetRectHeight(); }

@@ -26,7 +26,9 @@ class HImgQueryProxy {
   virtual bool IsUnavailable() const { return IsCineEmpty(); }
   virtual bool IsLive() const;
   virtual bool IsCurrent() const;
-  virtual bool IsShown() const;
+  // Whether the image shows its parameters now (its changes go out as
+  // IMG_CHANGE_SHOWN): views tie their parameter areas and colour bars to it.
+  virtual bool ShowsParameters() const;
   virtual int32_t GetRectX() const;
   virtual int32_t GetRectY() const;
   virtual int32_t GetRectHeight() const;

@@ -53,7 +53,7 @@ void HBParaArea::ShowGain() {
   if (m_gain && m_proxy) m_gain->SetValueInt(m_proxy->GetShownGain());
 }
 
-void HBParaArea::RefreshValues() {
+void HBParaArea::UpdateValues() {
   if (!m_proxy) return;
   ShowFrequency();
   ShowDepth();

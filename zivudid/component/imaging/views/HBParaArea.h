@@ -38,7 +38,7 @@ class HBParaArea : public HParaArea {
   ~HBParaArea() override;
   const char* GetClassName() const override { return "HBParaArea"; }
   void OnMail(HMessage& record) override;
-  void RefreshValues() override;
+  void UpdateValues() override;
   void SetItemsTouchable(bool touchable);
 
   HImageParameterItem* GetFrequencyItem() const { return m_frequency; }

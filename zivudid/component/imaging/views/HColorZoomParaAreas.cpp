@@ -65,7 +65,7 @@ void HColorParaArea::ShowWallFilter() {
   if (m_wallFilter && m_proxy) m_wallFilter->SetValueInt(m_proxy->GetCWallFilter());
 }
 
-void HColorParaArea::RefreshValues() {
+void HColorParaArea::UpdateValues() {
   if (!m_proxy) return;
   if (m_gain) m_gain->SetValueInt(m_proxy->GetCGain());
   if (m_frequency) m_frequency->SetText(m_proxy->GetCProbeFrqText().c_str());
@@ -161,7 +161,7 @@ void HZoomParaArea::UpdateVisibility() {
   }
 }
 
-void HZoomParaArea::RefreshValues() {
+void HZoomParaArea::UpdateValues() {
   UpdateTeqRow();
   UpdateZoomRow();
 }

@@ -49,7 +49,7 @@ class HColorParaArea : public HParaArea {
   ~HColorParaArea() override;
   const char* GetClassName() const override { return "HColorParaArea"; }
   void OnMail(HMessage& record) override;
-  void RefreshValues() override;
+  void UpdateValues() override;
 
   // The larger end of the velocity range; a value just under the next whole
   // number above 100 shows as .9, never rounded up. 0 without colour.
@@ -85,7 +85,7 @@ class HZoomParaArea : public HParaArea {
   ~HZoomParaArea() override;
   const char* GetClassName() const override { return "HZoomParaArea"; }
   void OnMail(HMessage& record) override;
-  void RefreshValues() override;
+  void UpdateValues() override;
 
   HValueItem* GetZoomItem() const { return m_zoom; }
   HValueItem* GetTeqItem() const { return m_teq; }

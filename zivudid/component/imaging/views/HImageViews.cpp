@@ -56,7 +56,7 @@ constexpr int32_t kBuiltChanges[] = {IMG_CHANGE_ACOUSTIC_POWER, HImgIds::kBacken
 class HDescribedParaArea : public HParaArea {
  public:
   using HParaArea::HParaArea;
-  void RefreshValues() override {}
+  void UpdateValues() override {}
 };
 
 // The ECG trace's area: its caption, no rows.
@@ -64,7 +64,7 @@ class HEcgParaArea : public HParaArea {
  public:
   using HParaArea::HParaArea;
   const char* GetClassName() const override { return "HEcgParaArea"; }
-  void RefreshValues() override {}
+  void UpdateValues() override {}
 };
 
 // The image area of a view until its mode's overlays come.
@@ -236,7 +236,7 @@ void HImageView::Update() {
     Show();
   }
   if (m_area) m_area->RefreshOverlay();
-  RefreshDecorations();
+  UpdateDecorations();
   if (m_cineProgress) m_cineProgress->RefreshProgress();
   ReportMiTi();
   UpdateOptimizeKey();
@@ -329,7 +329,7 @@ void HImageView::TearDown() {
   delete m_area;
   m_area = nullptr;
   DeleteCineProgress();
-  DestroyDecorations();
+  DeleteDecorations();
   UnregisterInterests();
   m_built = false;
 }
@@ -367,7 +367,7 @@ void HLayoutImageView<HVolumeRenderImageViewLayout>::DockDecorations(HDockGraphG
   auto* area = new HVolumeRenderParaArea(this, -1, m_layout.params, dock);
   // Shown first: the zoom's line hides itself at 100 %.
   area->Show();
-  area->RefreshValues();
+  area->UpdateValues();
 }
 
 template <class Layout>
@@ -385,12 +385,12 @@ void HLayoutImageView<Layout>::CreateDecorations() {
 }
 
 template <class Layout>
-void HLayoutImageView<Layout>::RefreshDecorations() {
+void HLayoutImageView<Layout>::UpdateDecorations() {
   if (m_legend) m_legend->RefreshBars();
 }
 
 template <class Layout>
-void HLayoutImageView<Layout>::DestroyDecorations() {
+void HLayoutImageView<Layout>::DeleteDecorations() {
   delete m_legend;
   m_legend = nullptr;
 }
@@ -549,11 +549,11 @@ void EnsureArea(HObject* view, Area*& area, bool wanted, const HBCImgQueryProxy*
     return;
   }
   if (area) {
-    if (refresh) area->RefreshValues();
+    if (refresh) area->UpdateValues();
     return;
   }
   area = new Area(view, -1, proxy, spec, dock);
-  area->RefreshValues();
+  area->UpdateValues();
   if constexpr (!std::is_same_v<Area, HZoomParaArea>) area->Show();
 }
 
@@ -593,7 +593,7 @@ void HBImageView::ShowVolumePreview(bool on) {
   // The layout's own block has no volume rows: the preview's description
   // is its default.
   m_volumePreview = new HVolumePreviewParaArea(this, -1, GetProxy(), HVolumePreviewParaAreaSpec(), m_paramDock);
-  m_volumePreview->RefreshValues();
+  m_volumePreview->UpdateValues();
   m_volumePreview->Show();
   AddInterest(VOLUME_CHANGE_PREVIEW_OFF, VOLUME_PREVIEW_ID);
   AddInterest(VOLUME_CHANGE_PREVIEW_OFF, VOLUME_PREVIEW_IMAGE_ID);
@@ -616,7 +616,7 @@ HBImageView::~HBImageView() {
   m_angleItem = nullptr;
   delete m_volumePreview;
   m_volumePreview = nullptr;
-  HBImageView::DestroyDecorations();
+  HBImageView::DeleteDecorations();
   for (auto& c : m_converters) c.reset();
 }
 
@@ -728,7 +728,7 @@ bool HBImageView::WantsParaArea(const HItemSpecRecord& spec, int32_t selector) c
   // parameters; a view whose image is not there yet keeps what the
   // layouting docked.
   const HImgQueryProxy* image = ImgQueryProxyOf(GetProxy());
-  return (selector & 0xFF) == 0 || !image || image->IsShown();
+  return (selector & 0xFF) == 0 || !image || image->ShowsParameters();
 }
 
 void HBImageView::EnsureParaAreas(bool refresh) {
@@ -914,16 +914,16 @@ void HBImageView::CreateDecorations() {
   if (m_depthAxis) m_depthAxis->RefreshScale();
 }
 
-void HBImageView::RefreshDecorations() {
-  HLayoutImageView<HBImageViewLayout>::RefreshDecorations();
+void HBImageView::UpdateDecorations() {
+  HLayoutImageView<HBImageViewLayout>::UpdateDecorations();
   RefillGeometry(CONV_B);
   EnsureParaAreas(true);
   if (m_focusMark) m_focusMark->UpdateMark();
   RefreshAxes();
 }
 
-void HBImageView::DestroyDecorations() {
-  HLayoutImageView<HBImageViewLayout>::DestroyDecorations();
+void HBImageView::DeleteDecorations() {
+  HLayoutImageView<HBImageViewLayout>::DeleteDecorations();
   delete m_focusMark;
   m_focusMark = nullptr;
   delete m_tgcGraph;

@@ -68,7 +68,7 @@ void HPwMarkParaArea::OnMail(HMessage& record) {
   }
 }
 
-void HPwMarkParaArea::RefreshValues() {
+void HPwMarkParaArea::UpdateValues() {
   RefreshTitle();
   ShowSize();
   ShowDepth();
@@ -121,7 +121,7 @@ void HCwMarkParaArea::OnMail(HMessage& record) {
   }
 }
 
-void HCwMarkParaArea::RefreshValues() { ShowDepth(); }
+void HCwMarkParaArea::UpdateValues() { ShowDepth(); }
 
 HParaArea* CreateMarkParaArea(int32_t kind, const HMarkParaAreaRequest& r) {
   switch (kind) {
@@ -161,7 +161,7 @@ void HMarkParaAreaShowing::Refresh() {
   m_area = reinterpret_cast<HParaArea*>(
       SendMail(CURRENT_MARK_CONTROL_ID, MARK_CREATE_PARA_AREA, 0, reinterpret_cast<intptr_t>(&m_request)));
   if (m_area) {
-    m_area->RefreshValues();
+    m_area->UpdateValues();
     if (m_dock) m_dock->Dock(m_area);
     m_area->Show();
   }

@@ -31,7 +31,7 @@ class HPwMarkParaArea : public HParaArea {
   ~HPwMarkParaArea() override;
   const char* GetClassName() const override { return "HPwMarkParaArea"; }
   void OnMail(HMessage& record) override;
-  void RefreshValues() override;
+  void UpdateValues() override;
   // "[PW]" for a spectral image, "TVD" for a tissue-velocity one.
   void RefreshTitle();
 
@@ -55,7 +55,7 @@ class HCwMarkParaArea : public HParaArea {
   ~HCwMarkParaArea() override;
   const char* GetClassName() const override { return "HCwMarkParaArea"; }
   void OnMail(HMessage& record) override;
-  void RefreshValues() override;
+  void UpdateValues() override;
 
   HValueItem* GetDepthItem() const { return m_depth; }
 

@@ -147,9 +147,11 @@ std::vector<HFuncItem> MenuFunctionItems() {
       Item(FUNC_GRAY_CURVE, GRAY_CURVE_EDITOR_ID, IMG_MAIL_GRAY_MAP, "Gray Curve", kCommand),
       // And the anatomical M strip's open mail the strip's.
       Item(FUNC_AM_GRAY_CURVE, GRAY_CURVE_EDITOR_ID, AM_MAIL_GRAY_CURVE_DIALOG, "Curve", kCommand),
-      // And the PW and the CW spectrum's theirs.
+      // And the PW and the CW spectrum's theirs, the PW's in its tissue
+      // mode the tissue maps'.
       Item(FUNC_PW_GRAY_CURVE, GRAY_CURVE_EDITOR_ID, PW_MAIL_GRAY_CURVE_DIALOG, "Curve", kCommand),
       Item(FUNC_CW_GRAY_CURVE, GRAY_CURVE_EDITOR_ID, CW_MAIL_GRAY_CURVE_DIALOG, "Curve", kCommand),
+      Item(FUNC_TVD_GRAY_CURVE, GRAY_CURVE_EDITOR_ID, TVD_MAIL_GRAY_CURVE_DIALOG, "Curve", kCommand),
   };
 }
 

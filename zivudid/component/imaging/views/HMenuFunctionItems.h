@@ -33,6 +33,8 @@ enum HMenuFunctionId : int32_t {
   // The PW and the CW pages' "Curve": their spectrum's.
   FUNC_PW_GRAY_CURVE = 53617,
   FUNC_CW_GRAY_CURVE = 53712,
+  // The tissue spectrum page's "Curve": the tissue maps'.
+  FUNC_TVD_GRAY_CURVE = 53681,
 };
 
 // The Other menu's manager; the "Other" row's mail to it, which shows the

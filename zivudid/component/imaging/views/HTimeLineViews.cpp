@@ -308,7 +308,7 @@ void RebuildParaArea(Area*& area, HObject* view, const Proxy* proxy, const Spec&
   area = nullptr;
   if (!dock || !spec.visible) return;
   area = new Area(view, -1, proxy, spec, dock);
-  area->RefreshValues();
+  area->UpdateValues();
   area->Show();
 }
 
@@ -640,7 +640,7 @@ void HAMParaArea::ApplyLiveAccess() { HParaArea::ApplyLiveAccess({m_gain, m_spee
 
 // The trace is sampled from the B picture: its gain, and the sweep speed
 // the time-line modes share.
-void HAMParaArea::RefreshValues() {
+void HAMParaArea::UpdateValues() {
   if (m_gain) m_gain->SetValueInt(static_cast<int32_t>(SendMail(HBGain::kObjectId, HBGain::kMailId, kValueQuery, 0)));
   if (m_speed)
     m_speed->SetValueInt(static_cast<int32_t>(SendMail(HMDESpeed::kObjectId, HMDESpeed::kMailId, kValueQuery, 0)));
@@ -650,7 +650,7 @@ void HAMParaArea::OnMail(HMessage& record) {
   switch (record.mailId) {
     case HBGain::kTargetMailId:
     case HMDESpeed::kTargetMailId:
-      RefreshValues();
+      UpdateValues();
       return;
     case HImgIds::kLiveChanged:
       ApplyLiveAccess();
@@ -674,7 +674,7 @@ HAMImageView::HAMImageView(HObject* parent, int32_t id, const HAMImageViewLayout
 HAMImageView::~HAMImageView() {
   delete m_paraArea;
   m_paraArea = nullptr;
-  HAMImageView::DestroyDecorations();
+  HAMImageView::DeleteDecorations();
 }
 
 void HAMImageView::BuildParaArea() { RebuildParaArea(m_paraArea, this, GetProxy(), GetLayout().amParams, m_dock); }
@@ -708,9 +708,9 @@ void HAMImageView::UpdateColorBar() {
   // layout does not tie it to them; the layout makes it or not.
   const HAMImageViewLayout& l = GetLayout();
   const HImgQueryProxy* image = ImgQueryProxyOf(GetProxy());
-  const bool wanted = !l.colorBarShown || (image && image->IsShown());
+  const bool wanted = !l.colorBarShown || (image && image->ShowsParameters());
   if (!wanted) {
-    HLayoutImageView<HAMImageViewLayout>::DestroyDecorations();
+    HLayoutImageView<HAMImageViewLayout>::DeleteDecorations();
     return;
   }
   if (!GetColorLegend()) HLayoutImageView<HAMImageViewLayout>::CreateDecorations();
@@ -721,14 +721,14 @@ void HAMImageView::UpdateColorBar() {
   legend->RefreshBars();
 }
 
-void HAMImageView::RefreshDecorations() {
-  HLayoutImageView<HAMImageViewLayout>::RefreshDecorations();
-  if (m_paraArea) m_paraArea->RefreshValues();
+void HAMImageView::UpdateDecorations() {
+  HLayoutImageView<HAMImageViewLayout>::UpdateDecorations();
+  if (m_paraArea) m_paraArea->UpdateValues();
   if (m_axis) m_axis->Rebuild();
 }
 
-void HAMImageView::DestroyDecorations() {
-  HLayoutImageView<HAMImageViewLayout>::DestroyDecorations();
+void HAMImageView::DeleteDecorations() {
+  HLayoutImageView<HAMImageViewLayout>::DeleteDecorations();
   delete m_axis;
   m_axis = nullptr;
 }
@@ -926,7 +926,7 @@ HPwParaArea::~HPwParaArea() {
   delete m_wallFilter;
 }
 
-void HPwParaArea::RefreshValues() {
+void HPwParaArea::UpdateValues() {
   if (!m_proxy) return;
   if (m_gain) m_gain->SetValueInt(m_proxy->GetGain());
   if (m_frequency) m_frequency->SetText(m_proxy->GetProbeFrqText());
@@ -943,7 +943,7 @@ void HPwParaArea::ApplyLiveAccess() {
 void HPwParaArea::OnMail(HMessage& record) {
   if (record.mailId == HImgIds::kLiveChanged) ApplyLiveAccess();
   if (In(kPwAreaChanges, record.mailId) || record.mailId == HImgIds::kLiveChanged || record.mailId == HDAngle::kTargetMailId) {
-    RefreshValues();
+    UpdateValues();
     return;
   }
   HParaArea::OnMail(record);
@@ -967,7 +967,7 @@ HCwParaArea::~HCwParaArea() {
   delete m_gatePos;
 }
 
-void HCwParaArea::RefreshValues() {
+void HCwParaArea::UpdateValues() {
   if (!m_proxy) return;
   if (m_gain) m_gain->SetValueInt(m_proxy->GetGain());
   if (m_frequency) m_frequency->SetText(m_proxy->GetProbeFrqText());
@@ -983,7 +983,7 @@ void HCwParaArea::ApplyLiveAccess() {
 void HCwParaArea::OnMail(HMessage& record) {
   if (record.mailId == HImgIds::kLiveChanged) ApplyLiveAccess();
   if (In(kCwAreaChanges, record.mailId) || record.mailId == HImgIds::kLiveChanged) {
-    RefreshValues();
+    UpdateValues();
     return;
   }
   HParaArea::OnMail(record);
@@ -1022,7 +1022,7 @@ HMParaArea::~HMParaArea() {
   for (HImageParameterItem* item : {m_frequency, m_depth, m_gain, m_dynamic, m_speed}) delete item;
 }
 
-void HMParaArea::RefreshValues() {
+void HMParaArea::UpdateValues() {
   if (!m_proxy) return;
   if (m_frequency) m_frequency->SetText(m_proxy->GetBProbeFrqText());
   if (m_depth) m_depth->SetValueFloat(m_proxy->GetDepthValue());
@@ -1034,7 +1034,7 @@ void HMParaArea::RefreshValues() {
 void HMParaArea::OnMail(HMessage& record) {
   if (record.mailId == HImgIds::kLiveChanged) ApplyLiveAccess();
   if (In(kMAreaChanges, record.mailId)) {
-    RefreshValues();
+    UpdateValues();
     return;
   }
   HParaArea::OnMail(record);
@@ -1055,7 +1055,7 @@ HMImageView::~HMImageView() {
   m_probeArea = nullptr;
   delete m_area;
   m_area = nullptr;
-  HMImageView::DestroyDecorations();
+  HMImageView::DeleteDecorations();
 }
 
 void HMImageView::DockDecorations(HDockGraphGroup* dock) {
@@ -1068,7 +1068,7 @@ void HMImageView::DockDecorations(HDockGraphGroup* dock) {
   if (l.mGainParams.visible) m_area = new HMParaArea(this, -1, m_mProxy, l.mGainParams, dock);
   for (HMParaArea* area : {static_cast<HMParaArea*>(m_probeArea), m_area}) {
     if (!area) continue;
-    area->RefreshValues();
+    area->UpdateValues();
     area->Show();
   }
 }
@@ -1124,15 +1124,15 @@ void HMImageView::CreateDecorations() {
   m_axis->Show();
 }
 
-void HMImageView::RefreshDecorations() {
-  HLayoutImageView<HMImageViewLayout>::RefreshDecorations();
+void HMImageView::UpdateDecorations() {
+  HLayoutImageView<HMImageViewLayout>::UpdateDecorations();
   if (m_axis) m_axis->RefreshAxes();
-  if (m_probeArea) m_probeArea->RefreshValues();
-  if (m_area) m_area->RefreshValues();
+  if (m_probeArea) m_probeArea->UpdateValues();
+  if (m_area) m_area->UpdateValues();
 }
 
-void HMImageView::DestroyDecorations() {
-  HLayoutImageView<HMImageViewLayout>::DestroyDecorations();
+void HMImageView::DeleteDecorations() {
+  HLayoutImageView<HMImageViewLayout>::DeleteDecorations();
   delete m_axis;
   m_axis = nullptr;
   delete m_focusMark;
@@ -1211,7 +1211,7 @@ HPwImageView::HPwImageView(HObject* parent, int32_t id, const HPwImageViewLayout
 HPwImageView::~HPwImageView() {
   delete m_paraArea;
   m_paraArea = nullptr;
-  HPwImageView::DestroyDecorations();
+  HPwImageView::DeleteDecorations();
   delete m_update;
   m_update = nullptr;
 }
@@ -1243,16 +1243,16 @@ void HPwImageView::CreateDecorations() {
   EnsureAutoCalc(m_autoCalc, this, GetProxy(), HSpecAutoCalcView::kPwStrip, ScaleOf(m_pwProxy));
 }
 
-void HPwImageView::RefreshDecorations() {
-  HLayoutImageView<HPwImageViewLayout>::RefreshDecorations();
-  if (m_paraArea) m_paraArea->RefreshValues();
+void HPwImageView::UpdateDecorations() {
+  HLayoutImageView<HPwImageViewLayout>::UpdateDecorations();
+  if (m_paraArea) m_paraArea->UpdateValues();
   if (m_axis) m_axis->RefreshAxes();
   UpdateAngle();
   if (m_autoCalc) m_autoCalc->Update(true);
 }
 
-void HPwImageView::DestroyDecorations() {
-  HLayoutImageView<HPwImageViewLayout>::DestroyDecorations();
+void HPwImageView::DeleteDecorations() {
+  HLayoutImageView<HPwImageViewLayout>::DeleteDecorations();
   delete m_axis;
   m_axis = nullptr;
   delete m_angle;
@@ -1278,7 +1278,7 @@ void HPwImageView::OnMail(HMessage& record) {
   if (In(kPwAxisChanges, id)) {
     if (m_axis) m_axis->OnMail(record);
     // The velocity scale row reads the same range.
-    if (id == kVelocityChange && m_paraArea) m_paraArea->RefreshValues();
+    if (id == kVelocityChange && m_paraArea) m_paraArea->UpdateValues();
     return;
   }
   switch (id) {
@@ -1312,7 +1312,7 @@ HCwImageView::HCwImageView(HObject* parent, int32_t id, const HCwImageViewLayout
 HCwImageView::~HCwImageView() {
   delete m_paraArea;
   m_paraArea = nullptr;
-  HCwImageView::DestroyDecorations();
+  HCwImageView::DeleteDecorations();
 }
 
 void HCwImageView::BuildParaArea() { RebuildParaArea(m_paraArea, this, m_cwProxy, GetLayout().params, m_dock); }
@@ -1330,15 +1330,15 @@ void HCwImageView::CreateDecorations() {
   EnsureAutoCalc(m_autoCalc, this, GetProxy(), HSpecAutoCalcView::kCwStrip, ScaleOf(m_cwProxy));
 }
 
-void HCwImageView::RefreshDecorations() {
-  HLayoutImageView<HCwImageViewLayout>::RefreshDecorations();
-  if (m_paraArea) m_paraArea->RefreshValues();
+void HCwImageView::UpdateDecorations() {
+  HLayoutImageView<HCwImageViewLayout>::UpdateDecorations();
+  if (m_paraArea) m_paraArea->UpdateValues();
   if (m_axis) m_axis->RefreshAxes();
   if (m_autoCalc) m_autoCalc->Update(true);
 }
 
-void HCwImageView::DestroyDecorations() {
-  HLayoutImageView<HCwImageViewLayout>::DestroyDecorations();
+void HCwImageView::DeleteDecorations() {
+  HLayoutImageView<HCwImageViewLayout>::DeleteDecorations();
   delete m_axis;
   m_axis = nullptr;
   delete m_autoCalc;

@@ -224,7 +224,7 @@ class HPwParaArea : public HParaArea {
   ~HPwParaArea() override;
   const char* GetClassName() const override { return "HPwParaArea"; }
   void OnMail(HMessage& record) override;
-  void RefreshValues() override;
+  void UpdateValues() override;
   HImageParameterItem* GetGainItem() const { return m_gain; }
   HImageParameterItem* GetFrequencyItem() const { return m_frequency; }
   HImageParameterItem* GetVelocityItem() const { return m_velocity; }
@@ -260,7 +260,7 @@ class HCwParaArea : public HParaArea {
   ~HCwParaArea() override;
   const char* GetClassName() const override { return "HCwParaArea"; }
   void OnMail(HMessage& record) override;
-  void RefreshValues() override;
+  void UpdateValues() override;
   HImageParameterItem* GetPrfItem() const { return m_prf; }
   HImageParameterItem* GetFrequencyItem() const { return m_frequency; }
   HImageParameterItem* GetWallFilterItem() const { return m_wallFilter; }
@@ -292,7 +292,7 @@ class HMParaArea : public HParaArea {
   ~HMParaArea() override;
   const char* GetClassName() const override { return "HMParaArea"; }
   void OnMail(HMessage& record) override;
-  void RefreshValues() override;
+  void UpdateValues() override;
   HImageParameterItem* GetFrequencyItem() const { return m_frequency; }
   HImageParameterItem* GetDepthItem() const { return m_depth; }
   HImageParameterItem* GetGainItem() const { return m_gain; }
@@ -337,8 +337,8 @@ class HMImageView : public HLayoutImageView<HMImageViewLayout> {
   void DockDecorations(HDockGraphGroup* dock) override;
   HImageArea* CreateImageArea() override;
   void CreateDecorations() override;
-  void RefreshDecorations() override;
-  void DestroyDecorations() override;
+  void UpdateDecorations() override;
+  void DeleteDecorations() override;
   const HMImgQueryProxy* GetMProxy() const { return m_mProxy; }
   HMImageAxis* GetAxis() const { return m_axis; }
   HMProbeParaArea* GetProbeParaArea() const { return m_probeArea; }
@@ -412,7 +412,7 @@ class HAMParaArea : public HParaArea {
   ~HAMParaArea() override;
   const char* GetClassName() const override { return "HAMParaArea"; }
   void OnMail(HMessage& record) override;
-  void RefreshValues() override;
+  void UpdateValues() override;
   HImageParameterItem* GetGainItem() const { return m_gain; }
   HImageParameterItem* GetSpeedItem() const { return m_speed; }
 
@@ -433,8 +433,8 @@ class HAMImageView : public HLayoutImageView<HAMImageViewLayout> {
   void OnMail(HMessage& record) override;
   void DockDecorations(HDockGraphGroup* dock) override;
   void CreateDecorations() override;
-  void RefreshDecorations() override;
-  void DestroyDecorations() override;
+  void UpdateDecorations() override;
+  void DeleteDecorations() override;
   HAMImageAxis* GetAxis() const { return m_axis; }
   HAMParaArea* GetParaArea() const { return m_paraArea; }
 
@@ -462,8 +462,8 @@ class HPwImageView : public HLayoutImageView<HPwImageViewLayout> {
   void DockDecorations(HDockGraphGroup* dock) override;
   HImageArea* CreateImageArea() override;
   void CreateDecorations() override;
-  void RefreshDecorations() override;
-  void DestroyDecorations() override;
+  void UpdateDecorations() override;
+  void DeleteDecorations() override;
   const HPwImgQueryProxy* GetPwProxy() const { return m_pwProxy; }
   HPwImageAxis* GetAxis() const { return m_axis; }
   HPwParaArea* GetParaArea() const { return m_paraArea; }
@@ -496,8 +496,8 @@ class HCwImageView : public HLayoutImageView<HCwImageViewLayout> {
   void OnMail(HMessage& record) override;
   HImageArea* CreateImageArea() override;
   void CreateDecorations() override;
-  void RefreshDecorations() override;
-  void DestroyDecorations() override;
+  void UpdateDecorations() override;
+  void DeleteDecorations() override;
   const HCwImgQueryProxy* GetCwProxy() const { return m_cwProxy; }
   HCwImageAxis* GetAxis() const { return m_axis; }
   HCwParaArea* GetParaArea() const { return m_paraArea; }

@@ -12,6 +12,7 @@
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HColorPowerSwitch.h"
 #include "zivudid/application/UltraSys/Para/HParamValueList.h"
+#include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 
 namespace {
@@ -380,3 +381,43 @@ TEST(ColourProcessingPara, ThePowerDynamicRangeStartsAtItsPresetStepsByFiveAndIs
 }
 
 }  // namespace
+
+namespace {
+// The scan-mode code, as its parameter answers it.
+class ScanModeAnswer : public HObject {
+ public:
+  ScanModeAnswer() : HObject(nullptr, HScanModePara::kObjectId) {}
+  void OnMail(HMessage& record) override {
+    if (record.mailId == HScanModePara::kMailId) record.result = mode;
+  }
+  int32_t mode = 0;
+};
+}  // namespace
+
+// "B/C Wide" is in force only in the scan modes that lay a colour box over
+// B; the switch keeps what the user left whatever the mode, and a
+// scan-mode change brings the rule back.
+TEST(ColourProcessingPara, BAsWideAsTheColourBoxIsInForceOnlyWhereABoxLiesOverB) {
+  ColourGroup g;
+  ScanModeAnswer scan;
+  auto* same = dynamic_cast<HBCSameWidth*>(g.group->FindChildById(HBCSameWidth::kObjectId));
+  ASSERT_NE(same, nullptr);
+  HObject sender;
+  const auto ask = [&](int32_t mail) { return sender.SendMail(HBCSameWidth::kObjectId, mail, ParaOp::kQuery, 0); };
+  struct Case {
+    int32_t mode;
+    bool box;
+  };
+  const Case cases[] = {{0, false}, {1, false}, {2, true},   {3, true},  {8, true},
+                        {9, false}, {10, true}, {13, true},  {16, false}, {18, true}};
+  for (const bool on : {true, false}) {
+    sender.SendMail(HBCSameWidth::kObjectId, HBCSameWidth::kMailId, ParaOp::kSet, on);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "mode " << c.mode << (on ? " on" : " off"));
+      scan.mode = c.mode;
+      same->Recalculate();
+      EXPECT_EQ(ask(HBCSameWidth::kInForceMail), on && c.box ? 1 : 0);
+      EXPECT_EQ(ask(HBCSameWidth::kMailId), on ? 1 : 0);
+    }
+  }
+}

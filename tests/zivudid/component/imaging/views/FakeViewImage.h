@@ -26,7 +26,7 @@ struct FakeFaceBase : HImgQueryProxy, Face {
   bool IsCineEmpty() const override { return cineEmpty; }
   bool IsLive() const override { return live; }
   bool IsCurrent() const override { return current; }
-  bool IsShown() const override { return true; }
+  bool ShowsParameters() const override { return true; }
   int32_t GetProbeId() const override { return 0; }
   uint8_t GetProbeType() const override { return 0; }
   int32_t GetAcousticPower() const override { return 0; }

@@ -205,8 +205,8 @@ struct PlainView : HImageView {
   void DockDecorations(HDockGraphGroup*) override {}
   HImageArea* CreateImageArea() override { return nullptr; }
   void CreateDecorations() override {}
-  void RefreshDecorations() override {}
-  void DestroyDecorations() override {}
+  void UpdateDecorations() override {}
+  void DeleteDecorations() override {}
   const HViewLayoutHead& GetViewLayout() const override { return layout; }
   HViewLayoutHead layout;
 };

@@ -281,7 +281,7 @@ namespace {
 // below `oldest` are gone.
 class FakeFrames : public AuxImaging::HWideCapBuf {
  public:
-  FakeFrames() : HWideCapBuf(std::make_unique<AuxImaging::HWidesweepDscPc>()) {}
+  FakeFrames() : HWideCapBuf(std::make_unique<AuxImaging::HWidesweepDscLines>()) {}
   int32_t ReadFrame(uint8_t* frame, int32_t frameNo) override {
     ++reads;
     if (frameNo < oldest) return -1;
@@ -358,7 +358,7 @@ class SlidingTissue : public AuxImaging::HWideCapBuf {
  public:
   static constexpr int32_t kWidth = 1200, kHeight = 48;
   SlidingTissue(std::vector<int32_t> places, int32_t noise)
-      : HWideCapBuf(std::make_unique<AuxImaging::HWidesweepDscPc>()), place(std::move(places)), m_noise(noise) {
+      : HWideCapBuf(std::make_unique<AuxImaging::HWidesweepDscLines>()), place(std::move(places)), m_noise(noise) {
     uint32_t seed = 99;
     for (int32_t y = 0; y < kHeight; ++y)
       for (int32_t x = 0; x < kWidth; ++x) {

@@ -289,3 +289,49 @@ std::array<uint32_t, 256> ColourPaletteOfMapLine(const uint32_t* line256, bool p
   }
   return palette;
 }
+
+HBLineColumns BLineColumns(const std::vector<DscCoefEntry>& table) {
+  struct Line {
+    int64_t sum = 0;
+    int32_t count = 0, first = DSC_WIDTH, last = -1;
+  };
+  std::vector<Line> lines(DSC_MAX_LINES);
+  for (const DscCoefEntry& e : table) {
+    if (e.dst < 0 || e.dst >= DSC_PIXELS || e.line >= DSC_MAX_LINES) continue;
+    const int32_t x = e.dst % DSC_WIDTH;
+    Line& l = lines[e.line];
+    l.sum += x;
+    ++l.count;
+    l.first = std::min(l.first, x);
+    l.last = std::max(l.last, x);
+  }
+  int32_t a = -1, b = -1, lastLine = -1;
+  for (int32_t i = 0; i < DSC_MAX_LINES; ++i) {
+    const Line& l = lines[static_cast<size_t>(i)];
+    if (l.count > 0) lastLine = i;
+    if (l.count == 0 || l.first <= 0 || l.last >= DSC_WIDTH - 1) continue;
+    if (a < 0) a = i;
+    b = i;
+  }
+  HBLineColumns c;
+  if (a < 0 || b <= a) return c;
+  const Line& first = lines[static_cast<size_t>(a)];
+  const Line& last = lines[static_cast<size_t>(b)];
+  // An entry of line l draws the pixels from line l to line l + 1: the
+  // means of two lines' entries lie the lines' distance apart.
+  const double from = static_cast<double>(first.sum) / first.count, to = static_cast<double>(last.sum) / last.count;
+  c.pitch = std::abs(to - from) / (b - a);
+  // The lines left out stand on at the same pitch.
+  const auto before = static_cast<int32_t>(std::lround(a * c.pitch));
+  const auto after = static_cast<int32_t>(std::lround((lastLine - b) * c.pitch));
+  if (from <= to) {
+    c.left = first.first - before;
+    c.right = last.last + after;
+  } else {
+    c.left = last.first - after;
+    c.right = first.last + before;
+  }
+  c.left = std::clamp(c.left, 0, DSC_WIDTH - 1);
+  c.right = std::clamp(c.right, c.left, DSC_WIDTH - 1);
+  return c;
+}

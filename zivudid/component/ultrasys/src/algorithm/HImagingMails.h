@@ -184,6 +184,8 @@ constexpr int32_t AM_CHANGE_GRAY_GAMMA = 2354;
 // The mails that open the PW and the CW spectrum's curve dialogs.
 constexpr int32_t PW_MAIL_GRAY_CURVE_DIALOG = 25159;
 constexpr int32_t CW_MAIL_GRAY_CURVE_DIALOG = 25218;
+// And the PW spectrum's in its tissue mode, whose maps are its own.
+constexpr int32_t TVD_MAIL_GRAY_CURVE_DIALOG = 25192;
 // The colour gain as the screen shows it (a percentage of its top level),
 // published by the gain parameter; the colour values beside the picture
 // follow it.

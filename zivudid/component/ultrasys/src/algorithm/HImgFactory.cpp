@@ -17,7 +17,7 @@ AuxImaging::HWidesweepReal* HImgFactory::CreateWideReal(int32_t kind) {
 }
 
 AuxImaging::HWideCapBuf* HImgFactory::CreateWideCapture() {
-  auto dsc = std::make_unique<AuxImaging::HWidesweepDscPc>();
+  auto dsc = std::make_unique<AuxImaging::HWidesweepDscLines>();
   dsc->Prepare();
   return new AuxImaging::HWideCapBufImp(std::move(dsc));
 }

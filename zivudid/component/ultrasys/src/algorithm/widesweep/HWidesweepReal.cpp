@@ -7,7 +7,7 @@
 
 namespace AuxImaging {
 
-void HWidesweepDscPc::Convert(uint8_t* image, const uint8_t* lines) {
+void HWidesweepDscLines::Convert(uint8_t* image, const uint8_t* lines) {
   const HAuxImagePara& p = HAuxImagePara::Instance();
   const int32_t w = p.View(0).width, h = p.View(0).height;
   const int32_t n = p.m_LineCount, dots = p.m_DotPerLine;

@@ -1,6 +1,7 @@
 #pragma once
-// The panorama's own steps. The converter lays a linear probe's lines side
-// by side across view 0's picture and their samples down it (nearest
+// The panorama's own steps. Where the application gives no scan
+// conversion of its own, the converter here lays a linear probe's lines
+// side by side across view 0's picture and their samples down it (nearest
 // sample), as 7-bit gray levels. The stitcher feeds each captured region
 // to the stitching library the configuration names, keeps where each frame
 // went and how the sweep went, and hands the library's panorama, its newest
@@ -15,7 +16,7 @@
 
 namespace AuxImaging {
 
-class HWidesweepDscPc : public HWidesweepDsc {
+class HWidesweepDscLines : public HWidesweepDsc {
  public:
   void Prepare() override {}
   // lines: m_LineCount lines of m_DotPerLine bytes; of each line the first
