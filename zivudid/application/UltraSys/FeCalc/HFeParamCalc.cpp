@@ -34,6 +34,8 @@ HFeParamCalc* HFeParamCalc::GetInstance() {
   return g_calc;
 }
 
+HFeParamCalc* HFeParamCalc::Existing() { return g_calc; }
+
 void HFeParamCalc::DeleteInstance() {
   delete g_calc;
   g_calc = nullptr;
