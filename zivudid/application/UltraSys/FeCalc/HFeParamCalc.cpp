@@ -120,6 +120,7 @@ void HFeParamCalc::ReconfigureAndDownload() {
   // The pulses and the element table of what the new sequence fires.
   UpdateTxWave();
   UpdateProbeElemCorr();
+  SelectTable12000();
   // The pulser's supply for the mode and power the new sequence fires at.
   UpdateEmitVolt();
   SyncFrameRate();

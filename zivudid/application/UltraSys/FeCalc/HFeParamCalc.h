@@ -191,6 +191,10 @@ class HFeParamCalc {
   void UpdateCEmitAper();
   void UpdateDEmitAper();
   void UpdateProbeElemCorr();
+  // The pulser's high-voltage switch table (0x12000, with the next whole
+  // download): the probe's second table when the wireless probe answers
+  // its table question with yes, else its first.
+  void SelectTable12000();
   void UpdateCEmitFocusDepth();
   void UpdateMGain();
   void UpdateBCurveMapTable();

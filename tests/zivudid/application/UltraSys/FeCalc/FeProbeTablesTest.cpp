@@ -3,7 +3,8 @@
 // half of the table, colour and Zivudid in the second), the apodisation
 // steps (B in the low halves, colour or Zivudid in the high), the colour
 // wall's matrix multiply with its index in the control block, the colour
-// keyhole threshold and the colour noise thresholds. The expected words are
+// keyhole threshold, the colour noise thresholds and the pulser's
+// high-voltage switch table. The expected words are
 // taken from the probe data generator's own bytes, not from the store the
 // front end reads them through.
 #include <gtest/gtest.h>
@@ -11,9 +12,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "src/kernel/HDeviceMails.h"
+#include "src/kernel/HObject.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "tools/probe_data/ProbeDataContent.h"
 #include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
@@ -25,6 +30,7 @@ namespace {
 
 constexpr uint32_t kApodisation = 0xAC00, kMatrix = 0xDE00;
 constexpr uint32_t kApoSteps = 0xA800;
+constexpr uint32_t kHvSwitch = 0x12000;
 constexpr uint32_t kMatrixControlWord = HSimProbe::kCtrlBase + 4 * 60;
 constexpr uint32_t kKeyholeWord = HSimProbe::kCtrlBase + 4 * 49, kThresholdWord = HSimProbe::kCtrlBase + 4 * 51;
 
@@ -41,6 +47,37 @@ class FeProbeTables : public FeProbeFixture {
   }
   const HProbeModel& probe = Linear();
 };
+
+// The wireless probe's answer which switch table its pulser takes.
+class PulserAnswer : public HObject {
+ public:
+  explicit PulserAnswer(uint8_t second) : HObject(nullptr, WIRELESS_PROBE_ID), m_second(second) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == MAIL_PROBE_READ && r.param == 99 && r.data) *reinterpret_cast<uint8_t*>(r.data) = m_second;
+  }
+
+ private:
+  uint8_t m_second;
+};
+
+TEST_F(FeProbeTables, TheHighVoltageSwitchTableIsTheProbesOneTheWirelessProbeNames) {
+  struct Case {
+    int32_t answer;    // -1: no wireless probe answers
+    uint16_t blockId;  // the probe's table the probe receives
+  };
+  for (const Case& c : {Case{-1, 65284}, Case{0, 65284}, Case{1, 65285}}) {
+    SCOPED_TRACE(testing::Message() << "answer " << c.answer);
+    std::unique_ptr<PulserAnswer> terminal;
+    if (c.answer >= 0) terminal = std::make_unique<PulserAnswer>(static_cast<uint8_t>(c.answer));
+    const std::map<uint32_t, uint32_t> got = Batch([] { HFeParamFacade::SetScanMode(0); });
+    const std::vector<uint8_t> table = MakeBlockBytes(c.blockId, 4096, &probe);
+    for (uint32_t i = 0; i < 1024; ++i) {
+      const uint32_t address = kHvSwitch + 4 * i;
+      ASSERT_EQ(got.count(address), 1u) << "word " << i << " never reached the probe";
+      ASSERT_EQ(got.at(address), Le32(table, 4 * i)) << "word " << i;
+    }
+  }
+}
 
 TEST_F(FeProbeTables, TheApodisationTableHoldsTheLibraryCurvesTheProbeNames) {
   const std::map<uint32_t, uint32_t> got = Batch([] { HFeParamFacade::SetScanMode(8); });
