@@ -123,7 +123,16 @@ void HFeParamCalc::SetCSteer(int32_t value) {
   UpdateCImgEnhance();
 }
 
-void HFeParamCalc::SetCMPowerMode(int32_t type) { m_info->CM_Type = ColourTypeOfMenu(type); }
+// In colour M the colour-M type chooses the thresholds, the persistence and
+// the wall's matrix; the matrix's coefficients go with its index.
+void HFeParamCalc::SetCMPowerMode(int32_t type) {
+  m_info->CM_Type = ColourTypeOfMenu(type);
+  if (m_info->CM_Type > 1) return;
+  UpdateCModuleThreInitTable();
+  UpdateCFrameCorreCoef();
+  UpdateMatCInd();
+  UpdateCMatrixMultiplyCoef();
+}
 
 void HFeParamCalc::SetCMScale(int32_t level) {
   m_info->CM_Scale_Level = level;

@@ -23,6 +23,7 @@
 #include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/FeKernel/HFeKernels.h"
+#include "zivudid/application/UltraSys/probedata/HProbePodSet.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
@@ -97,19 +98,31 @@ TEST_F(FeProbeTables, TheApodisationTableHoldsTheLibraryCurvesTheProbeNames) {
 
 // Velocity imaging: the matrix of each flow state's index, for the
 // ensemble's packet size; power imaging takes its own row of indexes.
+// In colour M the colour-M type chooses the matrix (its flow state stays).
 TEST_F(FeProbeTables, TheColourMatrixIsTheFlowStatesForTheEnsembleAndItsIndexIsInTheControlBlock) {
   Batch([] { HFeParamFacade::SetScanMode(8); });
-  const std::vector<uint8_t> indexes = MakeBlockBytes(1536, 7, &probe);
+  std::vector<uint8_t> indexes = MakeBlockBytes(1536, 7, &probe);
+  // Power's row of indexes apart from velocity's, so that the type shows.
+  for (size_t state = 0; state < 3; ++state) {
+    indexes[3 + state] = static_cast<uint8_t>((state + 2) % 3);
+    GetCurProbePodSet()->m_CMMPara.Data()[3 + state] = indexes[3 + state];
+  }
   const std::vector<uint8_t> library = MakeBlockBytes(2052, 61440, nullptr);
   struct Case {
+    int32_t scanMode;  // 8 B with colour, 3 colour M
     int32_t menuMode;  // the colour menu's mode: 1 velocity, 2 power
     int32_t type;      // the colour type it gives
     int32_t state;
   };
   std::vector<uint32_t> previous;
-  for (const Case& c : {Case{1, 0, 0}, Case{1, 0, 2}, Case{2, 1, 1}}) {
-    SCOPED_TRACE(testing::Message() << "type " << c.type << ", flow state " << c.state);
+  for (const Case& c : {Case{8, 1, 0, 0}, Case{8, 1, 0, 2}, Case{8, 2, 1, 1}, Case{3, 1, 0, 1}, Case{3, 2, 1, 1}}) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.scanMode << ", type " << c.type << ", flow state " << c.state);
     const std::map<uint32_t, uint32_t> got = Batch([&] {
+      HFeParamFacade::SetScanMode(c.scanMode);
+      if (c.scanMode == 3) {
+        HFeParamFacade::SetCMPowerMode(c.menuMode);
+        return;
+      }
       HFeParamFacade::SetCPowerMode(c.menuMode);
       HFeParamFacade::SetCBloodStatus(c.state);
     });
