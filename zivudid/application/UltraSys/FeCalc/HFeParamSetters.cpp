@@ -8,6 +8,7 @@
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 
@@ -134,8 +135,11 @@ void HFeParamCalc::SetCMPowerMode(int32_t type) {
   UpdateCMatrixMultiplyCoef();
 }
 
+// Colour M fires its line at the colour scale's PRF: the colour scale
+// follows the colour-M scale (and, through it, the PRF).
 void HFeParamCalc::SetCMScale(int32_t level) {
   m_info->CM_Scale_Level = level;
+  if (m_info->C_Scale_Level != level) HFeNotifier::GetInstance().SetCScale(level);
   RefreshDump();
 }
 
