@@ -42,6 +42,7 @@
 #include "zivudid/component/VolumeImaging/HVolumeRoi.h"
 #include "zivudid/application/UltraSys/HImgProxyForApp.h"
 #include "zivudid/application/UltraSys/Para/HVolumeCaptureFrontEnd.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -342,6 +343,10 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   // The front end sweeps for 4D, and the line parameters were put aside
   // with the capture (the B line density among them).
   EXPECT_EQ(HFeParamFacade::GetVolumeScanKind(), 1);
+  // ... with the probe's data of its 4D folder.
+  ASSERT_NE(HFeParamCalc::Existing(), nullptr);
+  EXPECT_EQ(HFeParamCalc::Existing()->CurPodDir(), "VV-216\\pattern0\\4D");
+  EXPECT_EQ(GetFeParaInfo().ModeIndex, 1);
   constexpr int32_t kLineDensity = 3594, kLineDensityMail = 24368;
   const auto lineDensity = [&](uint8_t op, intptr_t value = 0) {
     return asker.SendMailPackParam(kLineDensity, kLineDensityMail, 0, op, value);
@@ -864,6 +869,7 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   Key(SDLK_F12);
   EXPECT_EQ(Mode(), HDispModeContext::kB1) << "back in B";
   EXPECT_EQ(HFeParamFacade::GetVolumeScanKind(), 0) << "the front end still sweeps for a volume";
+  EXPECT_EQ(HFeParamCalc::Existing()->CurPodDir(), "VV-216\\pattern0\\Normal") << "B scans with the normal data";
   EXPECT_EQ(lineDensity(ParaOp::kQuery), density) << "the line density of the volume work stayed";
   EXPECT_EQ(FindObjectById(HVolumeRenderKeyPad::kObjectId), nullptr) << "the key pad outlived the render display";
   EXPECT_EQ(FindObjectById(HSingle3DVoiViewFind::kObjectId), nullptr);

@@ -34,6 +34,8 @@ HFeParamCalc* HFeParamCalc::GetInstance() {
   return g_calc;
 }
 
+HFeParamCalc* HFeParamCalc::Existing() { return g_calc; }
+
 void HFeParamCalc::DeleteInstance() {
   delete g_calc;
   g_calc = nullptr;
@@ -118,6 +120,7 @@ void HFeParamCalc::ReconfigureAndDownload() {
   // The pulses and the element table of what the new sequence fires.
   UpdateTxWave();
   UpdateProbeElemCorr();
+  SelectTable12000();
   // The pulser's supply for the mode and power the new sequence fires at.
   UpdateEmitVolt();
   SyncFrameRate();

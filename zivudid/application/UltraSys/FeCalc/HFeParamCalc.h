@@ -27,6 +27,8 @@ class HFeParamCalc {
 
   // Creates the calculator on first use.
   static HFeParamCalc* GetInstance();
+  // The calculator when one was made, else null (nothing is made).
+  static HFeParamCalc* Existing();
   static void DeleteInstance();
   // Called after each new register image has gone to the probe, so the
   // back end follows a new mode, probe or depth; empty clears it.
@@ -189,6 +191,10 @@ class HFeParamCalc {
   void UpdateCEmitAper();
   void UpdateDEmitAper();
   void UpdateProbeElemCorr();
+  // The pulser's high-voltage switch table (0x12000, with the next whole
+  // download): the probe's second table when the wireless probe answers
+  // its table question with yes, else its first.
+  void SelectTable12000();
   void UpdateCEmitFocusDepth();
   void UpdateMGain();
   void UpdateBCurveMapTable();
@@ -300,6 +306,12 @@ class HFeParamCalc {
   // the board takes the mode.
   void SelectProbe(int32_t modeIndex);
   bool SetScanMode(int32_t mode);
+  // The probe's data of another mode folder of its pattern (0 normal; on a
+  // volume probe 1 4D, 2 a still volume; 3 a hand's sweep), its tables
+  // computed again for the current mode; a folder the probe lacks gives
+  // the normal one's data. Nothing when that folder is in force already or
+  // no probe is selected.
+  void SelectModeFolder(int32_t modeIndex);
   void ResetParams();
   void Freeze();
   void Unfreeze();

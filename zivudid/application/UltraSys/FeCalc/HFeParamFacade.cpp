@@ -42,10 +42,18 @@ void HFeParamFacade::InitParamBlock() {
 }
 
 // Freezing holds one bracket level, which scanning stops at; the closes
-// that follow a thaw restart it once the last level is gone.
+// that follow a thaw restart it once the last level is gone. The receive
+// chip sleeps while frozen and is set up again when thawed.
 void HFeParamFacade::SetFrozen(bool frozen) {
-  if (frozen && !s_frozen) BeginParaChange();
+  const bool was = s_frozen;
+  if (frozen && !was) BeginParaChange();
   s_frozen = frozen;
+  HFeParamCalc* c = HFeParamCalc::Existing();
+  if (frozen == was || !c) return;
+  if (frozen)
+    c->Freeze();
+  else
+    c->Unfreeze();
 }
 
 void HFeParamFacade::QueryConnectedProbe(int32_t record[4]) {
@@ -117,6 +125,15 @@ void CursorChange(Fn fn) {
   c->EndParaChange();
 }
 }  // namespace
+
+// Without a calculator no probe data is in force, and none is made for it.
+void HFeParamFacade::SetVolumeScanKind(int32_t kind) {
+  s_volumeScanKind = kind;
+  const int32_t folder = kind >= 0 && kind <= 3 ? kind : 0;
+  HFeParamCalc* c = HFeParamCalc::Existing();
+  if (!c || c->Info().ModeIndex == folder || c->CurPodDir().empty()) return;
+  CursorChange([folder](HFeParamCalc& calc) { calc.SelectModeFolder(folder); });
+}
 
 // A wireless probe applies these itself: each change goes to its terminal
 // too, unless the front end is frozen or the change came from the probe.

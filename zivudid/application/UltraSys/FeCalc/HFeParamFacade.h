@@ -26,13 +26,16 @@ class HFeParamFacade {
   // Made with the imaging root: the calculator exists and the front end is
   // held (one bracket level of its own) until the start-up probe is live.
   static void InitParamBlock();
-  // Freezing opens a bracket level (scanning stops); a thaw only marks the
-  // state: the caller's closes restart the front end.
+  // Freezing opens a bracket level (scanning stops) and puts the receive
+  // chip to sleep; a thaw wakes and sets it up again, and the caller's
+  // closes restart the front end.
   static void SetFrozen(bool frozen);
   static bool IsFrozen() { return s_frozen; }
-  // The volume sweep the front end scans for (0 none, 1 to 3 the sweep
-  // kinds), set while a volume capture runs and 0 again when it is left.
-  static void SetVolumeScanKind(int32_t kind) { s_volumeScanKind = kind; }
+  // The volume sweep the front end scans for (0 none, 1 4D, 2 a still
+  // volume, 3 a hand's sweep), set while a volume capture runs and 0 again
+  // when it is left: the probe's data of the sweep's own mode folder is in
+  // force meanwhile (a kind outside them scans with the normal data).
+  static void SetVolumeScanKind(int32_t kind);
   static int32_t GetVolumeScanKind() { return s_volumeScanKind; }
   // Answers the slot's own value; the probes here have none (0).
   static int32_t SetProbeSlot(int32_t slot);

@@ -8,6 +8,7 @@
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 
@@ -123,10 +124,22 @@ void HFeParamCalc::SetCSteer(int32_t value) {
   UpdateCImgEnhance();
 }
 
-void HFeParamCalc::SetCMPowerMode(int32_t type) { m_info->CM_Type = ColourTypeOfMenu(type); }
+// In colour M the colour-M type chooses the thresholds, the persistence and
+// the wall's matrix; the matrix's coefficients go with its index.
+void HFeParamCalc::SetCMPowerMode(int32_t type) {
+  m_info->CM_Type = ColourTypeOfMenu(type);
+  if (m_info->CM_Type > 1) return;
+  UpdateCModuleThreInitTable();
+  UpdateCFrameCorreCoef();
+  UpdateMatCInd();
+  UpdateCMatrixMultiplyCoef();
+}
 
+// Colour M fires its line at the colour scale's PRF: the colour scale
+// follows the colour-M scale (and, through it, the PRF).
 void HFeParamCalc::SetCMScale(int32_t level) {
   m_info->CM_Scale_Level = level;
+  if (m_info->C_Scale_Level != level) HFeNotifier::GetInstance().SetCScale(level);
   RefreshDump();
 }
 

@@ -271,6 +271,13 @@ void HFeParamCalc::SelectProbe(int32_t modeIndex) {
   SendPostParaChangeEnd();
 }
 
+void HFeParamCalc::SelectModeFolder(int32_t modeIndex) {
+  if (modeIndex == m_info->ModeIndex || m_curPodDir.empty()) return;
+  SelectProbe(modeIndex);
+  RunProbeComputations();
+  SetScanMode(m_info->CurScanMode);
+}
+
 void HFeParamCalc::WriteScanRangeWords() {
   HFeCtrlParams& fe = HFeCtrlParams::GetInstance();
   fe.SetCtrl5Field(PodGetScanRangeW0());

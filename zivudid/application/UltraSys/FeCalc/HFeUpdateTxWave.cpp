@@ -1,12 +1,15 @@
 // Transmit pulses and the element positions: the B pulses of the four focal
 // zones (their level codes, step words and half lengths), the colour and
 // Zivudid pulses, and the element table the beamformer places its channels
-// by (0x9000).
+// by (0x9000), and the pulser's high-voltage switch table (0x12000).
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
 
+#include "src/kernel/HDeviceMails.h"
+#include "src/kernel/HObject.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeUpdateFrame.h"
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
@@ -14,11 +17,16 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
 constexpr int32_t kBlockTxCodes = 2;    // 0x8800
 constexpr int32_t kBlockElements = 4;   // 0x9000
 constexpr int32_t kBlockTxPulses = 29;  // 0x13000
+constexpr int32_t kBlockHvSwitch = 28;  // 0x12000
+// What the wireless probe is asked: which of the probe's two switch tables
+// its pulser takes (a byte, not 0 for the second).
+constexpr uint16_t kHvTableQuestion = 99;
 constexpr int32_t kZones = 4;
 // A pulse is at most 16 steps: its levels and lengths are 16 bytes each.
 constexpr uint8_t kPulseSteps = 16;
@@ -208,4 +216,13 @@ void HFeParamCalc::UpdateProbeElemCorr() {
     }
   }
   HFeCtrlParams::GetInstance().MarkElemCorr();
+}
+
+void HFeParamCalc::SelectTable12000() {
+  uint8_t second = 0;
+  HObject sender;
+  sender.SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_READ, kHvTableQuestion, reinterpret_cast<intptr_t>(&second));
+  const uint8_t* table = second ? PodGetHvSwitch1000() : PodGetHvSwitch();
+  HFeRegImage::Block& block = GetFeRegImage().GetBlock(kBlockHvSwitch);
+  for (int32_t i = 0; i < block.words; ++i) block.source[i] = GetLE32(table + 4 * i);
 }

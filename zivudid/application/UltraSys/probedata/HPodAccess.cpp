@@ -293,6 +293,7 @@ float PodGetVtPtp(int32_t i, int32_t j, int32_t k) {
 double PodGetWallFilterValue(int32_t i) { return BAD(i) ? 0.0 : PodField<double>(CUR(m_DWFCoef), 152 * IDX(i)); }
 const uint8_t* PodGetWallFilterCoefs(int32_t i) { return BAD(i) ? Zeros() : ROW(m_DWFCoef, 152 * IDX(i) + 8, 144); }
 const uint8_t* PodGetHvSwitch() { return ROW(m_HVSwitch, 0, 4096); }
+const uint8_t* PodGetHvSwitch1000() { return ROW(m_HVSwitch1000, 0, 4096); }
 float PodGetNullScanCount() { return 1.0f; }
 
 // ----------------------------------------------------- derived quantities

@@ -169,7 +169,9 @@ uint8_t PodGetPriorSmthLut();
 float PodGetVtPtp(int32_t i, int32_t j, int32_t k);
 double PodGetWallFilterValue(int32_t i);
 const uint8_t* PodGetWallFilterCoefs(int32_t i);
+// The pulser's two high-voltage switch tables (4096 bytes each).
 const uint8_t* PodGetHvSwitch();
+const uint8_t* PodGetHvSwitch1000();
 float PodGetNullScanCount();
 
 // --- derived quantities ---

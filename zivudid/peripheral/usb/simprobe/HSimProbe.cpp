@@ -957,14 +957,14 @@ void HSimProbe::AdvanceVolumeLocked(bool fourD) {
   ++m_framesMade;
 }
 
-double HSimProbe::ZivudidTransmitHzLocked() const {
+double HSimProbe::PulseHz(const uint32_t* words, size_t count) {
   // The pulse plays its level codes at 160 MHz; idle is code 3. One period
   // is a run of one level and the run of the other that follows it.
   int32_t runs[2] = {0, 0};
   int32_t run = -1, last = -1;
-  for (size_t w = kZivudidCodeWord; w < m_txCodes.size(); ++w)
+  for (size_t w = 0; w < count; ++w)
     for (int32_t j = 0; j < 16; ++j) {
-      const auto code = static_cast<int32_t>(m_txCodes[w] >> (2 * j) & 3u);
+      const auto code = static_cast<int32_t>(words[w] >> (2 * j) & 3u);
       if (run < 0 && code == 3) continue;
       if (code != last) {
         if (++run >= 2 || code == 3) return runs[0] > 0 && runs[1] > 0 ? 160e6 / (runs[0] + runs[1]) : 0.0;
@@ -973,6 +973,10 @@ double HSimProbe::ZivudidTransmitHzLocked() const {
       ++runs[run];
     }
   return 0.0;
+}
+
+double HSimProbe::ZivudidTransmitHzLocked() const {
+  return PulseHz(m_txCodes.data() + kZivudidCodeWord, m_txCodes.size() - kZivudidCodeWord);
 }
 
 namespace {

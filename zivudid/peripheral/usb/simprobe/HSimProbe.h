@@ -138,6 +138,13 @@ class HSimProbe : public HUsbTransport {
   };
   VolumeSweep CurrentVolumeSweep();
 
+  // The frequency of the first pulse in transmit level code words (sixteen
+  // two-bit codes a word at 160 MHz, idle code 3); 0 without a pulse.
+  static double PulseHz(const uint32_t* words, size_t count);
+  // The transmit level codes: 256 words from 0x8800 (B's first zone at
+  // word 0), the Zivudid pulse's 64 from word 192.
+  static constexpr uint32_t kTxCodeBase = 0x8800;
+
   // The colour-priority section: 256 words the host writes whole when the
   // back end's priority table changes.
   static constexpr uint32_t kColourPriorityAddress = 0xF400;
@@ -353,9 +360,6 @@ class HSimProbe : public HUsbTransport {
   // The picture line (a fraction) a transmit line of that origin and
   // direction runs along, turned by steer.
   double LineOfGeometryLocked(uint32_t origin, uint32_t direction, double steer) const;
-  // The transmit level codes: 256 words from 0x8800, the Zivudid pulse's
-  // 64 from word 192, sixteen two-bit codes a word at 160 MHz.
-  static constexpr uint32_t kTxCodeBase = 0x8800;
   static constexpr size_t kZivudidCodeWord = 192;
   int32_t SamplesPerLineLocked() const;
   void TrimToReceiveWindowLocked();

@@ -148,6 +148,27 @@ TEST_F(FeParamCalcTest, AParameterBatchThroughTheFacadeStopsOnceAndWritesOnceAtI
   EXPECT_EQ(calc->Updates().Level(), 0);
 }
 
+TEST_F(FeParamCalcTest, FreezingPutsTheReceiveChipToSleepAndAThawSetsItUpAgain) {
+  calc->EndParaChange();  // the first set-up is done
+  struct Step {
+    bool frozen;
+    std::vector<uint32_t> first;  // the chip's first words
+    size_t words;
+  };
+  // A thaw wakes the chip and then sends its eight set-up words, each
+  // latched by its own word.
+  const Step steps[] = {{true, {0x0802, 0xFF01}, 2}, {true, {}, 0}, {false, {0x0800, 0xFF01}, 2 + 16}, {false, {}, 0}};
+  for (const Step& s : steps) {
+    Mark();
+    HFeParamFacade::SetFrozen(s.frozen);
+    const std::vector<uint32_t> words = AfeWordsSince(logStart);
+    SCOPED_TRACE(s.frozen ? "freeze" : "thaw");
+    ASSERT_EQ(words.size(), s.words);
+    EXPECT_TRUE(std::equal(s.first.begin(), s.first.end(), words.begin()));
+  }
+  EXPECT_EQ(calc->ScanStopLevel(), 1) << "the freeze's level stays for the caller to close";
+}
+
 TEST(FeParamCalcModes, ScanModeFamiliesAndPowerBoardModes) {
   // mode: B-line, colour, colour M, CW, M-line, PW, PW gate, power board
   struct Row {

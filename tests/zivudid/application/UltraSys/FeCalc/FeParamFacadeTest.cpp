@@ -3,8 +3,11 @@
 // the gain list, and the probe link's state as the probe pages show it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "tools/probe_data/ProbeDataContent.h"
@@ -14,6 +17,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
 
@@ -138,6 +142,59 @@ TEST_F(FeFacade, TheColourFiringsBeginAtTheBoxAndCoverItWhereverItStands) {
       EXPECT_GT(firstFired + half, boxFirst) << "the firings begin before the box";
     }
   }
+}
+
+// Each volume sweep scans with the probe data of its own mode folder: the
+// B pulse the probe receives is that folder's, the normal one's again once
+// the sweep is left; the kind in force already sends nothing, and a probe
+// without the folder keeps its normal data.
+TEST_F(FeFacade, EachVolumeSweepScansWithThePulseOfItsOwnModeFolder) {
+  const HProbeModel& volume = ShippedProbes()[4];
+  struct Folder {
+    const char* name;
+    uint8_t mhz10;  // the first B frequency, tenths of a MHz
+  };
+  const Folder folders[] = {{"Normal", 25}, {"4D", 40}, {"Static3D", 20}, {"Freehand3D", 50}};
+  for (const Folder& f : folders) {
+    HProbeModel m = volume;
+    m.bFreq10[0] = f.mhz10;
+    WritePackage(std::string("VV-216/pattern0/") + f.name + ".pod", std::string("VV-216\\pattern0\\") + f.name,
+                 Sections(m, "VV-216", true));
+  }
+  ReleasePodStore();  // the store reads the probe folders again
+  const auto selectProbe = [&](int32_t id) {
+    HFeParamFacade::BeginParaChange();
+    ASSERT_TRUE(HFeParamFacade::SetProbeAndExam(id, 0));
+    HFeParamFacade::SetScanMode(0);
+    HFeParamFacade::EndParaChange();
+  };
+  info.B_Freq = 0;
+  selectProbe(volume.id);
+  // The first B zone's pulse among what the probe received (0 when its
+  // codes were not sent).
+  const auto pulseMhz = [&](std::map<uint32_t, uint32_t> got) {
+    uint32_t words[32] = {};
+    for (uint32_t w = 0; w < 32; ++w) words[w] = got[HSimProbe::kTxCodeBase + 4 * w];
+    return HSimProbe::PulseHz(words, 32) / 1e6;
+  };
+  struct Step {
+    int32_t kind;
+    double mhz;  // 0: nothing sent
+  };
+  for (const Step& s : {Step{2, 2.0}, Step{2, 0}, Step{1, 4.0}, Step{3, 5.0}, Step{0, 2.5}, Step{7, 0}}) {
+    SCOPED_TRACE(testing::Message() << "kind " << s.kind);
+    sim.TakeWriteLog();
+    HFeParamFacade::SetVolumeScanKind(s.kind);
+    EXPECT_NEAR(pulseMhz(Received()), s.mhz, 1e-9);
+    EXPECT_EQ(HFeParamFacade::GetVolumeScanKind(), s.kind);
+  }
+  selectProbe(Linear().id);
+  sim.TakeWriteLog();
+  HFeParamFacade::SetVolumeScanKind(0);
+  HFeParamFacade::SetVolumeScanKind(3);
+  const double mhz10 = Linear().bFreq10[0];
+  EXPECT_NEAR(pulseMhz(Received()), 160.0 / (2 * std::lround(800.0 / mhz10)), 1e-9) << "the normal folder's pulse";
+  HFeParamFacade::SetVolumeScanKind(0);
 }
 
 TEST(FeLinkState, TheLinksTypeAsTheProbePagesShowIt) {

@@ -3,7 +3,8 @@
 // half of the table, colour and Zivudid in the second), the apodisation
 // steps (B in the low halves, colour or Zivudid in the high), the colour
 // wall's matrix multiply with its index in the control block, the colour
-// keyhole threshold and the colour noise thresholds. The expected words are
+// keyhole threshold, the colour noise thresholds and the pulser's
+// high-voltage switch table. The expected words are
 // taken from the probe data generator's own bytes, not from the store the
 // front end reads them through.
 #include <gtest/gtest.h>
@@ -11,13 +12,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "src/kernel/HDeviceMails.h"
+#include "src/kernel/HObject.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "tools/probe_data/ProbeDataContent.h"
 #include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/FeKernel/HFeKernels.h"
+#include "zivudid/application/UltraSys/probedata/HProbePodSet.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
@@ -25,6 +31,7 @@ namespace {
 
 constexpr uint32_t kApodisation = 0xAC00, kMatrix = 0xDE00;
 constexpr uint32_t kApoSteps = 0xA800;
+constexpr uint32_t kHvSwitch = 0x12000;
 constexpr uint32_t kMatrixControlWord = HSimProbe::kCtrlBase + 4 * 60;
 constexpr uint32_t kKeyholeWord = HSimProbe::kCtrlBase + 4 * 49, kThresholdWord = HSimProbe::kCtrlBase + 4 * 51;
 
@@ -41,6 +48,37 @@ class FeProbeTables : public FeProbeFixture {
   }
   const HProbeModel& probe = Linear();
 };
+
+// The wireless probe's answer which switch table its pulser takes.
+class PulserAnswer : public HObject {
+ public:
+  explicit PulserAnswer(uint8_t second) : HObject(nullptr, WIRELESS_PROBE_ID), m_second(second) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == MAIL_PROBE_READ && r.param == 99 && r.data) *reinterpret_cast<uint8_t*>(r.data) = m_second;
+  }
+
+ private:
+  uint8_t m_second;
+};
+
+TEST_F(FeProbeTables, TheHighVoltageSwitchTableIsTheProbesOneTheWirelessProbeNames) {
+  struct Case {
+    int32_t answer;    // -1: no wireless probe answers
+    uint16_t blockId;  // the probe's table the probe receives
+  };
+  for (const Case& c : {Case{-1, 65284}, Case{0, 65284}, Case{1, 65285}}) {
+    SCOPED_TRACE(testing::Message() << "answer " << c.answer);
+    std::unique_ptr<PulserAnswer> terminal;
+    if (c.answer >= 0) terminal = std::make_unique<PulserAnswer>(static_cast<uint8_t>(c.answer));
+    const std::map<uint32_t, uint32_t> got = Batch([] { HFeParamFacade::SetScanMode(0); });
+    const std::vector<uint8_t> table = MakeBlockBytes(c.blockId, 4096, &probe);
+    for (uint32_t i = 0; i < 1024; ++i) {
+      const uint32_t address = kHvSwitch + 4 * i;
+      ASSERT_EQ(got.count(address), 1u) << "word " << i << " never reached the probe";
+      ASSERT_EQ(got.at(address), Le32(table, 4 * i)) << "word " << i;
+    }
+  }
+}
 
 TEST_F(FeProbeTables, TheApodisationTableHoldsTheLibraryCurvesTheProbeNames) {
   const std::map<uint32_t, uint32_t> got = Batch([] { HFeParamFacade::SetScanMode(8); });
@@ -60,19 +98,31 @@ TEST_F(FeProbeTables, TheApodisationTableHoldsTheLibraryCurvesTheProbeNames) {
 
 // Velocity imaging: the matrix of each flow state's index, for the
 // ensemble's packet size; power imaging takes its own row of indexes.
+// In colour M the colour-M type chooses the matrix (its flow state stays).
 TEST_F(FeProbeTables, TheColourMatrixIsTheFlowStatesForTheEnsembleAndItsIndexIsInTheControlBlock) {
   Batch([] { HFeParamFacade::SetScanMode(8); });
-  const std::vector<uint8_t> indexes = MakeBlockBytes(1536, 7, &probe);
+  std::vector<uint8_t> indexes = MakeBlockBytes(1536, 7, &probe);
+  // Power's row of indexes apart from velocity's, so that the type shows.
+  for (size_t state = 0; state < 3; ++state) {
+    indexes[3 + state] = static_cast<uint8_t>((state + 2) % 3);
+    GetCurProbePodSet()->m_CMMPara.Data()[3 + state] = indexes[3 + state];
+  }
   const std::vector<uint8_t> library = MakeBlockBytes(2052, 61440, nullptr);
   struct Case {
+    int32_t scanMode;  // 8 B with colour, 3 colour M
     int32_t menuMode;  // the colour menu's mode: 1 velocity, 2 power
     int32_t type;      // the colour type it gives
     int32_t state;
   };
   std::vector<uint32_t> previous;
-  for (const Case& c : {Case{1, 0, 0}, Case{1, 0, 2}, Case{2, 1, 1}}) {
-    SCOPED_TRACE(testing::Message() << "type " << c.type << ", flow state " << c.state);
+  for (const Case& c : {Case{8, 1, 0, 0}, Case{8, 1, 0, 2}, Case{8, 2, 1, 1}, Case{3, 1, 0, 1}, Case{3, 2, 1, 1}}) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.scanMode << ", type " << c.type << ", flow state " << c.state);
     const std::map<uint32_t, uint32_t> got = Batch([&] {
+      HFeParamFacade::SetScanMode(c.scanMode);
+      if (c.scanMode == 3) {
+        HFeParamFacade::SetCMPowerMode(c.menuMode);
+        return;
+      }
       HFeParamFacade::SetCPowerMode(c.menuMode);
       HFeParamFacade::SetCBloodStatus(c.state);
     });

@@ -32,17 +32,7 @@ class FeCtrlTest : public ::testing::Test, public SimUsbProbeSession {
     std::vector<HSimProbe::RegisterWrite> log = sim.WriteLog();
     return {log.begin() + static_cast<std::ptrdiff_t>(logStart), log.end()};
   }
-  // The serial words the front-end chip received: register 9 between a
-  // select of 0 and a select of 1.
-  std::vector<uint32_t> AfeWords() {
-    std::vector<uint32_t> words;
-    std::vector<HSimProbe::RegisterWrite> log = Writes();
-    for (size_t i = 0; i + 2 < log.size(); ++i)
-      if (log[i].address == 0x1FC20 && log[i].value == 0 && log[i + 1].address == 0x1FC24 &&
-          log[i + 2].address == 0x1FC20 && log[i + 2].value == 1)
-        words.push_back(log[i + 1].value);
-    return words;
-  }
+  std::vector<uint32_t> AfeWords() { return AfeWordsSince(logStart); }
   HFeCtrlParams& fe = HFeCtrlParams::GetInstance();
   size_t logStart = 0;
 };

@@ -289,6 +289,25 @@ TEST_F(LiveParaTest, TheColourFocusPositionMovesTheFocusThePulsesAreSentWith) {
   EXPECT_EQ(sender.SendMail(3712, 24489, ParaOp::kQuery, 0), 8) << "limits upside down are refused";
 }
 
+// The colour scale follows the colour-M scale, so that colour fires at the
+// PRF of the scale last set: with B the colour lines come sooner after a
+// higher colour-M scale.
+TEST_F(LiveParaTest, TheColourScaleFollowsTheColourMScaleAndItsPrfReachesTheProbe) {
+  sender.SendMail(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, ParaOp::kSet, 8);
+  int64_t ticks[2] = {};
+  const int32_t levels[2] = {2, 6};
+  for (int32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(testing::Message() << "colour-M scale " << levels[i]);
+    Written(3712, 24489, levels[i]);
+    EXPECT_EQ(info.CM_Scale_Level, levels[i]);
+    EXPECT_EQ(info.C_Scale_Level, levels[i]);
+    EXPECT_EQ(sender.SendMail(3625, 24400, ParaOp::kQuery, 0), levels[i]) << "the colour scale shows it";
+    ticks[i] = sim.Timing().ticks;
+    ASSERT_GT(ticks[i], 0);
+  }
+  EXPECT_LT(ticks[1], ticks[0]) << "a higher scale's colour lines take less time";
+}
+
 // The high-PRF switch reaches the front end in PW with B: on, the front end
 // computes the high-PRF gate and the probe is sent other Doppler words; a
 // step by a count of three is still one step.
