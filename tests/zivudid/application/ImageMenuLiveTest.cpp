@@ -357,6 +357,7 @@ TEST_F(ImageMenuBar, TheColourKeysShowAndStepTheColourValuesTheFrontEndTakes) {
       {53491, 3906, 24996, nullptr},
       // On or off; the front end takes nothing of it.
       {53366, 3607, 24390, nullptr, ParaOp::kQuery, true},
+      {53368, 3606, 24389, nullptr, ParaOp::kQuery, true},
   };
   HObject asker;
   const auto ask = [&](const ColourKey& k, uint16_t op) {

@@ -7,6 +7,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HBoolParameter.h"
 #include "zivudid/application/UltraSys/Para/HColorPowerSwitch.h"
+#include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/preset/HPresetIds.h"
 
@@ -265,6 +266,34 @@ bool HBColor_Realtime::GetDefaultValue() {
   return !found || answer != 0;
 }
 
+HBCSameWidth::HBCSameWidth(HObject* parent, int32_t id) : HBoolParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, false);
+  AddDependency(HScanModePara::kObjectId);
+}
+
+bool HBCSameWidth::SharesTheWidth(int32_t scanMode) {
+  switch (scanMode) {
+    case 2: case 3: case 8: case 10: case 13: case 18: return true;
+    default: return false;
+  }
+}
+
+void HBCSameWidth::OnMail(HMessage& record) {
+  if (record.mailId == kInForceMail) {
+    record.result = m_inForce;
+    return;
+  }
+  HBoolParameter::OnMail(record);
+}
+
+void HBCSameWidth::Apply() {
+  m_eligible = SharesTheWidth(static_cast<int32_t>(SendMail(HScanModePara::kObjectId, HScanModePara::kMailId,
+                                                            ParaOp::kQuery, 0)))
+                   ? 1
+                   : 0;
+  m_inForce = m_eligible && m_value ? 1 : 0;
+}
+
 HCDspPara::HCDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HCGain(this);
   new HCPowerDynamic(this);
@@ -274,4 +303,6 @@ HCDspPara::HCDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HBColor_Realtime(this);
   // After the values it keeps per colour kind: its reset reads them.
   new HColorPowerSwitch(this);
+  new HBCSameWidth(this);
+  new HCTeq(this);
 }

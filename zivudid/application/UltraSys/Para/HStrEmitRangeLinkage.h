@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -64,7 +65,7 @@ class HStrEmitRangeLinkage : public HObject {
 class HCStrEmitRangeLinkage : public HStrEmitRangeLinkage {
  public:
   static constexpr int32_t kObjectId = 3658;
-  static constexpr int32_t kSameWidthId = 3606, kSameWidthMail = 24389;
+  static constexpr int32_t kSameWidthId = HBCSameWidth::kObjectId, kSameWidthMail = HBCSameWidth::kMailId;
   explicit HCStrEmitRangeLinkage(HObject* parent);
   const char* GetClassName() const override { return "HCStrEmitRangeLinkage"; }
 

@@ -65,14 +65,6 @@ class FakeBoxOwner : public HObject {
   float gate = 3.0f;
 };
 
-// The B/C same-width switch, on or off.
-class SameWidth : public HObject {
- public:
-  SameWidth() : HObject(nullptr, HCStrEmitRangeLinkage::kSameWidthId) {}
-  void OnMail(HMessage& r) override { r.result = on; }
-  intptr_t on = 0;
-};
-
 class SteerLinkage_ : public FeProbeFixture {
  protected:
   void SetUp() override {
@@ -135,7 +127,6 @@ TEST_F(SteerLinkage_, NothingFollowsWhileOffOrWhatTheSteeringCarriesIsTiedElsewh
   const Case cases[] = {{"a restore under way", true, false, 0},
                         {"the box as wide as B", false, true, 0},
                         {"the line tied to the box alone", false, false, 2}};
-  SameWidth sameWidth;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetSteer(HCSteer::kObjectId, HCSteer::kMailId, 0);
@@ -146,7 +137,8 @@ TEST_F(SteerLinkage_, NothingFollowsWhileOffOrWhatTheSteeringCarriesIsTiedElsewh
     box.gate = 3.0f;
     if (c.disabled)
       for (HStrEmitRangeLinkage* l : {colour, pw}) l->Disable();
-    sameWidth.on = c.sameWidth ? 1 : 0;
+    sender.SendMail(HCStrEmitRangeLinkage::kSameWidthId, HCStrEmitRangeLinkage::kSameWidthMail, ParaOp::kSet,
+                    c.sameWidth ? 1 : 0);
     box.kind = c.kind;
     SetSteer(HCSteer::kObjectId, HCSteer::kMailId, 2);
     SetSteer(HPwSteer::kObjectId, HPwSteer::kMailId, 2);
