@@ -19,6 +19,7 @@
 #include "support/FindBArea.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
 #include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/component/imaging/views/HMarkImgQuery.h"
 #include <SDL2/SDL_keycode.h>
 
@@ -32,6 +33,7 @@
 #include "zivudid/framework/widgets/HParamTouchPadButton.h"
 #include "zivudid/application/UltraSys/Image/Algm/HSpatialCompounder.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HStrEmitRangeLinkage.h"
 #include "zivudid/component/imaging/views/HFuncCatalogConverters.h"
@@ -264,6 +266,31 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
     EXPECT_NEAR(lineNow, (line / 16.0 + lineShift) * 16, 1.0) << "the Zivudid line";
   }
   EXPECT_TRUE(passedStraight) << "four steps never passed straight";
+
+  // "B/C Wide" on colour's page ties the box to the B width: on, it is in
+  // force here (B with colour on the linear probe), the field-of-view key
+  // is greyed, and a turn of the steering leaves the box and the front
+  // end's colour lines where they stand; off, the key comes back.
+  constexpr int32_t kSameWidthKey = 53368, kFieldOfViewItem = 53297;
+  const HFuncItemCatalog& items = GetFuncItemCatalog();
+  const auto sameWidthInForce = [&] { return ask(HBCSameWidth::kObjectId, HBCSameWidth::kInForceMail); };
+  ASSERT_EQ(sameWidthInForce(), 0);
+  EXPECT_FALSE(items.IsItemMasked(kFieldOfViewItem));
+  PostUiInput(kSameWidthKey, UI_INC_DEC, 1);
+  ASSERT_TRUE(Eventually([&] { return sameWidthInForce() == 1; })) << "the key does not reach same width";
+  EXPECT_TRUE(items.IsItemMasked(kFieldOfViewItem));
+  {
+    const int32_t before = ask(3590, 24378), lineStart = GetFeParaInfo().C_DispLineStart;
+    const float first = box->First();
+    PostUiInput(53264, UI_INC_DEC, 1);
+    ASSERT_TRUE(Eventually([&] { return ask(3590, 24378) != before; })) << "the colour steer stays at " << before;
+    EXPECT_EQ(box->First(), first) << "the box follows the steering";
+    EXPECT_EQ(GetFeParaInfo().C_DispLineStart, lineStart);
+  }
+  PostUiInput(kSameWidthKey, UI_INC_DEC, 1);
+  ASSERT_TRUE(Eventually([&] { return ask(HBCSameWidth::kObjectId, HBCSameWidth::kMailId) == 0; }));
+  EXPECT_EQ(sameWidthInForce(), 0);
+  EXPECT_FALSE(items.IsItemMasked(kFieldOfViewItem));
 
   // The knob follows the screen: from straight a turn up steers right;
   // with the picture mirrored left to right the same turn steers the other

@@ -304,4 +304,5 @@ HBDspPara::HBDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HBTeq(this);
   new HBImgEnhance(this);
   new HContrastHemoIP(this);
+  new HBNewMBP(this);
 }

@@ -220,6 +220,17 @@ class HContrastHemoImgEnhance : public HContrastHemoLevel {
   void Apply() override;
 };
 
+// The newer multi-beam processing of the B lines, on or off as the preset
+// says. The front end takes nothing of it; it is announced, and a probe or
+// exam switch keeps it with the rest of the B state.
+class HBNewMBP : public HBoolParameter {
+ public:
+  static constexpr int32_t kObjectId = 3726, kMailId = 24522, kTargetMailId = 2028;
+  explicit HBNewMBP(HObject* parent, int32_t id = kObjectId) : HBoolParameter(parent, id) {
+    Configure(kMailId, kTargetMailId, false);
+  }
+};
+
 class HBDspPara : public HObject {
  public:
   static constexpr int32_t kObjectId = 3620;

@@ -271,18 +271,27 @@ HBCSameWidth::HBCSameWidth(HObject* parent, int32_t id) : HBoolParameter(parent,
   AddDependency(HScanModePara::kObjectId);
 }
 
+bool HBCSameWidth::SharesTheWidth(int32_t scanMode) {
+  switch (scanMode) {
+    case 2: case 3: case 8: case 10: case 13: case 18: return true;
+    default: return false;
+  }
+}
+
 void HBCSameWidth::OnMail(HMessage& record) {
   if (record.mailId == kInForceMail) {
-    record.result = InForce() ? 1 : 0;
+    record.result = m_inForce;
     return;
   }
   HBoolParameter::OnMail(record);
 }
 
 void HBCSameWidth::Apply() {
-  HObject asker;
-  const auto mode = static_cast<int32_t>(asker.SendMail(HScanModePara::kObjectId, HScanModePara::kMailId, ParaOp::kQuery, 0));
-  m_eligible = mode == 2 || mode == 3 || mode == 8 || mode == 10 || mode == 13 || mode == 18;
+  m_eligible = SharesTheWidth(static_cast<int32_t>(SendMail(HScanModePara::kObjectId, HScanModePara::kMailId,
+                                                            ParaOp::kQuery, 0)))
+                   ? 1
+                   : 0;
+  m_inForce = m_eligible && m_value ? 1 : 0;
 }
 
 HCDspPara::HCDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
@@ -295,4 +304,5 @@ HCDspPara::HCDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
   // After the values it keeps per colour kind: its reset reads them.
   new HColorPowerSwitch(this);
   new HBCSameWidth(this);
+  new HCTeq(this);
 }

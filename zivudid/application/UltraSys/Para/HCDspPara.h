@@ -217,22 +217,34 @@ class HBColor_Realtime : public HBoolParameter {
   bool GetDefaultValue() override;
 };
 
-// The user's choice of B only as wide as the colour box ("B/C Wide"). It is
-// in force only in the scan modes that lay a colour box over B (2, 3, 8, 10,
-// 13, 18): mail 24433 answers that, its own query the switch as the user
-// left it. The zoom, the colour steering's linkage and the function keys'
-// states ask it.
+// "B/C Wide": the B picture as wide as the colour box while colour scans
+// beside B, for the frame rate. It holds only in the scan modes where B and
+// the box share their lines; elsewhere it stays as set but is not in force.
+// Its own mail sets it; mail 24433 answers whether it is in force.
 class HBCSameWidth : public HBoolParameter {
  public:
-  static constexpr int32_t kObjectId = 3606, kMailId = 24389, kTargetMailId = 1935, kInForceMail = 24433;
+  static constexpr int32_t kObjectId = 3606, kMailId = 24389, kTargetMailId = B_SAME_WIDTH_CHANGED;
+  static constexpr int32_t kInForceMail = 24433;
   explicit HBCSameWidth(HObject* parent, int32_t id = kObjectId);
   void OnMail(HMessage& record) override;
-  void Apply() override;
   void Recalculate() override { Apply(); }
-  bool InForce() const { return m_eligible && m_value != 0; }
+  void Apply() override;
+  static bool SharesTheWidth(int32_t scanMode);
+  bool InForce() const { return m_inForce != 0; }
 
  private:
-  bool m_eligible = false;
+  uint8_t m_eligible = 0, m_inForce = 0;
+};
+
+// The colour tissue equalisation entry: it holds no value, answers nothing
+// on its own mail and publishes nothing. The colour menus list it; only the
+// controller's reset, apply and recalculation reach it, and do nothing.
+class HCTeq : public HParameter {
+ public:
+  static constexpr int32_t kObjectId = 3698, kMailId = 24584, kTargetMailId = 2064;
+  explicit HCTeq(HObject* parent, int32_t id = kObjectId) : HParameter(parent, id) {
+    SetMailIds(kMailId, kTargetMailId);
+  }
 };
 
 class HCDspPara : public HObject {

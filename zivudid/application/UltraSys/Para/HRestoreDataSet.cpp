@@ -2,6 +2,7 @@
 
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HBFocus.h"
+#include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
@@ -36,6 +37,8 @@ constexpr Row kRows[] = {
     {HBDynamic::kObjectId, HBDynamic::kMailId, HBDynamic::kMailId, Kept::Word},
     {HBImgEnhance::kObjectId, HBImgEnhance::kMailId, HBImgEnhance::kMailId, Kept::Word},
     {HBFrameComp::kObjectId, HBFrameComp::kMailId, HBFrameComp::kMailId, Kept::Word},
+    {HBNewMBP::kObjectId, HBNewMBP::kMailId, HBNewMBP::kMailId, Kept::Short},
+    {HBCSameWidth::kObjectId, HBCSameWidth::kMailId, HBCSameWidth::kMailId, Kept::Short},
 };
 
 }  // namespace

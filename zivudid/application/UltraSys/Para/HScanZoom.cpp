@@ -25,7 +25,10 @@ constexpr int32_t kBPoints = kBDispPointRange, kBPointsMail = kBDispPointRangeMa
 constexpr int32_t kMPoints = HMDispPointRange::kObjectId, kMPointsMail = HMDispPointRange::kMailId;
 constexpr int32_t kMLine = 3684, kMLineMail = CURSOR_M_LINE_MAIL;
 constexpr int32_t kFocus = HBFocus::kObjectId, kFirstZoneMail = B_FOCUS_MAIL_FIRST_ZONE, kZoneCountMail = HBFocus::kCountMail;
-constexpr int32_t kSameWidth = HBCSameWidth::kObjectId, kSameWidthMail = HBCSameWidth::kInForceMail;
+// Same width is switched on its own mail; whether it is in force (on, in a
+// scan mode where B and the box share their lines) is asked on another.
+constexpr int32_t kSameWidth = HBCSameWidth::kObjectId, kSameWidthSwitchMail = HBCSameWidth::kMailId,
+                  kSameWidthMail = HBCSameWidth::kInForceMail;
 constexpr int32_t kColourLines = HCDispLineRange::kObjectId, kColourLinesMail = HCDispLineRange::kMailId;
 constexpr int32_t kColourPoints = HCDispPointRange::kObjectId, kColourPointsMail = HCDispPointRange::kMailId;
 constexpr int32_t kColourDensity = HCDispDensity::kObjectId, kColourDensityMail = HCDispDensity::kMailId;
@@ -261,7 +264,7 @@ void HScanZoom::ResetToDefault() {
 void HScanZoom::Update() {
   if (!m_value && m_sameWidth) {
     Enable(kSameWidthItem, false);
-    Ask(kSameWidth, kSameWidthMail, ParaOp::kOn);
+    Ask(kSameWidth, kSameWidthSwitchMail, ParaOp::kOn);
     m_sameWidth = 0;
   }
   HBoolParameter::Update();
@@ -349,7 +352,7 @@ void HScanZoom::Apply() {
     m_appliedBox = m_box;
     m_applied = 1;
     if (Ask(kSameWidth, kSameWidthMail, ParaOp::kQuery) != 0) {
-      Ask(kSameWidth, kSameWidthMail, ParaOp::kOff);
+      Ask(kSameWidth, kSameWidthSwitchMail, ParaOp::kOff);
       m_sameWidth = 1;
       Enable(kSameWidthItem, true);
     }

@@ -40,34 +40,24 @@ HRect HVoiViewFinder::HVoiViewFinderWindow::GetRect() const {
 HVoiViewFinder::HVoiViewFinder(HObject* parent, int32_t id, int32_t section, HGraphObject* graph,
                                const HVolumeRenderImgQueryProxy* proxy, int32_t identity, int32_t findingId,
                                const std::array<uint32_t, 3>& colours)
-    : HObject(parent, id), m_window(proxy, section, graph), m_findingId(findingId), m_identity(identity),
-      m_colours(colours),
-      m_frame(new HSinglePtn(graph, -1, 0, 0, graph ? graph->GetWidth() : 0, graph ? graph->GetHeight() : 0)),
+    : HImageViewFinderBase(parent, id, graph, identity, findingId, {colours[0], colours[1], colours[2]}),
+      m_window(proxy, section, graph),
       m_curve(new HSinglePtn(graph, -1, 0, 0, graph ? graph->GetWidth() : 0, graph ? graph->GetHeight() : 0)) {
-  m_frame->SetColor(kFrameColour);
+  GetPattern()->SetColor(kFrameColour);
   m_curve->SetColor(kCurveColour);
-  m_frame->Show();
   m_curve->Show();
-  SubscribeMail(kFindingChanged, findingId);
   Redraw();
 }
 
-HVoiViewFinder::~HVoiViewFinder() {
-  UnsubscribeMail(kFindingChanged, m_findingId);
-  delete m_frame;
-  delete m_curve;
-}
-
-int32_t HVoiViewFinder::FindingState() {
-  return static_cast<int32_t>(SendMail(m_findingId, kFindingStateMail, 0, m_identity));
-}
+HVoiViewFinder::~HVoiViewFinder() { delete m_curve; }
 
 void HVoiViewFinder::Redraw() {
-  m_frame->ClearPoints();
+  HSinglePtn& frame = *GetPattern();
+  frame.ClearPoints();
   m_curve->ClearPoints();
-  const HRect r = m_window.GetRect();
+  const HRect r = GetBoxRect();
   if (r.right <= r.left || r.bottom <= r.top) return;
-  const int32_t s = FindingState();
+  const int32_t s = FinderStyle();
   if (s == kRotating || s > kBending || s < 0) return;
   const HPoint tl(r.left, r.top), tr(r.right, r.top), bl(r.left, r.bottom), br(r.right, r.bottom);
   // The sides by the scene's numbers: left, right, bottom, top.
@@ -75,11 +65,11 @@ void HVoiViewFinder::Redraw() {
   const int32_t curved = HVolumeSceneAlgorithm::GetCurvedSide((m_window.Section() - 1) % 3);
   const bool dashed = s == kMoving;
   for (int32_t side = 0; side < 4; ++side)
-    if (side != curved) DrawSide(*m_frame, sides[side].first, sides[side].second, dashed);
-  m_frame->SetColor(s == kMoving ? m_colours[1] : s == kSizing ? m_colours[2] : m_colours[0]);
+    if (side != curved) DrawSide(frame, sides[side].first, sides[side].second, dashed);
+  frame.SetColor(s == kMoving ? Colours().dragging : s == kSizing ? Colours().sizing : Colours().inactive);
   if (s == kSizing)
     for (const HPoint c : {tl, tr, bl, br})
-      for (int32_t y = c.y - 3; y < c.y + 3; ++y) DrawSide(*m_frame, HPoint(c.x - 3, y), HPoint(c.x + 2, y), false);
+      for (int32_t y = c.y - 3; y < c.y + 3; ++y) DrawSide(frame, HPoint(c.x - 3, y), HPoint(c.x + 2, y), false);
   if (curved >= 0 && curved < 4)
     DrawCurvedSide(curved, sides[curved].first, sides[curved].second, s == kMoving || s == kBending);
 }
@@ -102,14 +92,6 @@ void HVoiViewFinder::DrawCurvedSide(int32_t side, HPoint a, HPoint b, bool dashe
   else
     DrawCurve(&sink, line.data(), count);
   sink.End();
-}
-
-void HVoiViewFinder::OnMail(HMessage& record) {
-  if (record.mailId == kFindingChanged) {
-    Redraw();
-    return;
-  }
-  HObject::OnMail(record);
 }
 
 HVolumeRenderArea::HVolumeRenderArea(HObject* parent, int32_t index, const HVolumeRenderImgQueryProxy* proxy,

@@ -32,7 +32,7 @@ class HImageWindow {
   virtual HRect GetRect() const = 0;
 };
 
-class HVoiViewFinder : public HObject {
+class HVoiViewFinder : public HImageViewFinderBase {
  public:
   static constexpr int32_t kFindingId = VolumeFindMail::kVoiFindingId, kFindingStateMail = FINDER_STATE_QUERY,
                            kFindingChanged = FINDER_CHANGE_STATE;
@@ -62,22 +62,21 @@ class HVoiViewFinder : public HObject {
                  const std::array<uint32_t, 3>& colours);
   ~HVoiViewFinder() override;
   const char* GetClassName() const override { return "HVoiViewFinder"; }
-  void OnMail(HMessage& record) override;
-  void Redraw();
+  // The straight sides and the curved one; a finder turning the 3D view
+  // draws nothing.
+  void Redraw() override;
   const HVoiViewFinderWindow& Window() const { return m_window; }
-  HSinglePtn* FramePattern() const { return m_frame; }
+  HSinglePtn* FramePattern() const { return GetPattern(); }
   HSinglePtn* CurvePattern() const { return m_curve; }
 
+ protected:
+  HRect GetBoxRect() const override { return m_window.GetRect(); }
+
  private:
-  int32_t FindingState();
   // The curved side from a to b into the curve pattern, through the
   // control pixel the proxy gives; gradually dashed about it when dashed.
   void DrawCurvedSide(int32_t side, HPoint a, HPoint b, bool dashed);
   HVoiViewFinderWindow m_window;
-  int32_t m_findingId;
-  int32_t m_identity;
-  std::array<uint32_t, 3> m_colours;
-  HSinglePtn* m_frame;
   HSinglePtn* m_curve;
 };
 

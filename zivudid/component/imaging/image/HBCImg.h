@@ -133,6 +133,9 @@ class HBCImg : public HImg, public HFeParaReceiver {
   // record, published, and the picture, the bar and its velocities follow
   // when the kind is shown.
   void MoveColourBaseLine(HMessage& mail, int32_t kind);
+  // Each colour kind's map, inversion and base line as the image preset
+  // gives them, kept and announced; the kind shown is shown through them.
+  void ResetColourMaps();
   // The picture's grey palette from the display record's map (its curve
   // through its remap and reject level), tinted when the tint is on.
   void ApplyGrayPalette();

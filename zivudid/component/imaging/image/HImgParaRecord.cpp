@@ -21,8 +21,10 @@ bool HGeomTransValue::operator==(const HGeomTransValue& o) const {
 
 namespace {
 
-// A colour-map state as its nested group.
-constexpr int32_t kMapReverseTag = 1, kMapBaselineTag = 2, kMapTag = 3;
+// A colour-map state as its nested group. Records written before the base
+// line was kept hold 0 there for a base line nobody chose, and were shown
+// about the middle; the flag tells a kept base line from such a 0.
+constexpr int32_t kMapReverseTag = 1, kMapBaselineTag = 2, kMapTag = 3, kMapBaselineKeptTag = 4;
 
 template <typename T>
 T& At(void* base, const HImgParaField& f) {
@@ -99,7 +101,9 @@ bool WriteColorMap(const HColorMapState& s, int32_t tag, HElement* parent) {
   PutLE32(word, static_cast<uint32_t>(s.baseline));
   ok = AddIntTagValue(word, 4, kMapBaselineTag, g) && ok;
   PutLE32(word, static_cast<uint32_t>(s.map));
-  return AddIntTagValue(word, 4, kMapTag, g) && ok;
+  ok = AddIntTagValue(word, 4, kMapTag, g) && ok;
+  const uint8_t kept = 1;
+  return AddIntTagValue(&kept, 1, kMapBaselineKeptTag, g) && ok;
 }
 
 // One value element into a buffer that holds the field's present bytes, so
@@ -121,6 +125,7 @@ bool ReadColorMap(HColorMapState& s, int32_t tag, HElement* parent) {
     s.baseline = static_cast<int32_t>(GetLE32(word));
   else
     ok = false;
+  if (s.baseline == 0 && !g->FindChild(HIntIDTag(kMapBaselineKeptTag))) s.baseline = HColorMapState{}.baseline;
   PutLE32(word, static_cast<uint32_t>(s.map));
   if (GetIntTagValue(word, 4, kMapTag, g))
     s.map = static_cast<int32_t>(GetLE32(word));

@@ -139,10 +139,10 @@ void ReportToImage(HObject& child, int32_t note, int32_t target, intptr_t value)
 
 namespace HColourMapKeys {
 namespace {
-constexpr Kind kKindTable[kKinds] = {{25010, 2296, 0, 24995, 2270, 24996, 2271},
-                                     {25011, 2297, 2, 24997, 2272, 0, 0},
-                                     {25133, 2376, 1, 25135, 2375, 25134, 2374},
-                                     {25138, 2382, 5, 25140, 2381, 0, 0}};
+constexpr Kind kKindTable[kKinds] = {{25010, 2296, 0, 24995, 2270, 24996, 2271, 0},
+                                     {25011, 2297, 2, 24997, 2272, 0, 0, 1},
+                                     {25133, 2376, 1, 25135, 2375, 25134, 2374, 0},
+                                     {25138, 2382, 5, 25140, 2381, 0, 0, 1}};
 }  // namespace
 
 const Kind& KindOf(int32_t kind) { return kKindTable[std::clamp(kind, 0, kKinds - 1)]; }
@@ -184,6 +184,25 @@ int32_t StepMap(HMessage& mail, HColorMapState states[kKinds], int32_t currentKi
   const int32_t before = states[kind].map;
   mail.result = field.Handle(mail, states[kind].map);
   return states[kind].map == before ? -1 : kind;
+}
+
+HColorMapState PresetState(HObject& owner, int32_t kind, int32_t examKey) {
+  HColorMapState state;
+  if (kind < 0 || kind >= kKinds) return state;
+  const Kind& of = kKindTable[kind];
+  int32_t found = 0;
+  const intptr_t map = QueryImagePreset(owner, of.indexMail, of.presetKind, found);
+  const HColourFlowMaps* maps = GetColourFlowMaps();
+  const int32_t count = maps && maps->count ? maps->count(examKey, of.storeType) : 0;
+  if (found && count >= 1) state.map = static_cast<int32_t>(std::clamp<intptr_t>(map, 1, count));
+  found = 0;
+  const intptr_t inverted = QueryImagePreset(owner, of.invertMail, of.presetKind, found);
+  if (found) state.reverse = inverted != 0 ? 1 : 0;
+  if (of.baseLineMail == 0) return state;
+  found = 0;
+  const intptr_t baseLine = QueryImagePreset(owner, of.baseLineMail, of.presetKind, found);
+  if (found) state.baseline = static_cast<int32_t>(std::clamp<intptr_t>(baseLine, 0, kColourBaseLineTop));
+  return state;
 }
 
 bool Invert(HMessage& mail, HColorMapState& state, int32_t kind) {

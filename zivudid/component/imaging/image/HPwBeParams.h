@@ -51,6 +51,8 @@ constexpr int32_t kKinds = 4;
 struct Kind {
   int32_t indexMail, stateId, storeType, invertMail, invertTarget;
   int32_t baseLineMail, baseLineTarget;
+  // The image kind the preset holds the kind's selection under.
+  int32_t presetKind;
 };
 const Kind& KindOf(int32_t kind);
 // The kind whose base line the mail moves; -1 for another mail.
@@ -67,6 +69,11 @@ int32_t InvertKind(int32_t mailId);
 // mail, which is answered as that kind's own) round the store's maps of the
 // exam; without maps it changes nothing. The kind whose map changed, or -1.
 int32_t StepMap(HMessage& mail, HColorMapState states[kKinds], int32_t currentKind, int32_t examKey);
+// A kind's selection as the image preset gives it: its map (kept to the
+// store's maps of the exam), its inversion and, for a kind that has one,
+// its base line (kept to 0..16). What the preset does not name starts as a
+// new state does: the first map, not inverted, the base line in the middle.
+HColorMapState PresetState(HObject& owner, int32_t kind, int32_t examKey);
 // An invert key turns its kind's map over or back; true when it changed.
 bool Invert(HMessage& mail, HColorMapState& state, int32_t kind);
 // The palette a kind's flow is shown through: the store's map as the state

@@ -187,11 +187,10 @@ void HViewFindingBase::DelegateCallA(intptr_t newOwner, intptr_t newTag, intptr_
   // One factor's claim lost the trackball to another of ours: the cursor
   // bar picked it (the Set key, a tap on its button), so it is current now.
   // Our own claims while activating are not such a choice.
-  if (m_claiming || !IsActive() || reinterpret_cast<HObject*>(newOwner) != this || newTag < 0 ||
+  if (m_claiming || reinterpret_cast<HObject*>(newOwner) != this || newTag < 0 ||
       static_cast<size_t>(newTag) >= m_factors.size() || newTag == m_index)
     return;
-  m_index = static_cast<uint16_t>(newTag);
-  Announce();
+  NotifyValue(static_cast<uint16_t>(newTag));
 }
 
 intptr_t HViewFindingBase::RouteMailA(HMessage& record) {

@@ -313,8 +313,8 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53397, "B Display", 3607, 24390, 1936, TOUCH_CELL_ON_OFF},
     {53568, "B Display", 3607, 24390, 1936, TOUCH_CELL_ON_OFF},
     {53569, "B Display", 3607, 24390, 1936, TOUCH_CELL_ON_OFF},
-    // B as wide as the colour box, on every colour kind's page.
-    {53368, "B/C Wide", 3606, 24389, 1935, TOUCH_CELL_ON_OFF},
+    // B as wide as the colour box, on each colour kind's page.
+    {53368, "B/C Wide", 3606, 24389, B_SAME_WIDTH_CHANGED, TOUCH_CELL_ON_OFF},
 };
 
 // The spectral image's values: the angle through its controller, the

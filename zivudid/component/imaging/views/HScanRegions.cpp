@@ -64,8 +64,9 @@ void HArcScanRegion::Build(HCoordiConvert& convert, const HScanRange& range) {
                             outer, static_cast<float>(start), static_cast<float>(end));
 }
 
-void HQuadScanRegion::Build(HCoordiConvert& convert, const HScanRange& range) {
-  const HRangeCorners c = RangeCorners(convert, range);
+void HQuadScanRegion::Build(HCoordiConvert& convert, const HScanRange& range) { Build(RangeCorners(convert, range)); }
+
+void HQuadScanRegion::Build(const HRangeCorners& c) {
   m_near = HLine(c.p[0], c.p[1]);
   m_end = HLine(c.p[1], c.p[3]);
   m_far = HLine(c.p[3], c.p[2]);

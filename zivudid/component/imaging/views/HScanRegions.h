@@ -107,6 +107,8 @@ class HQuadScanRegion : public HScanRegion {
  public:
   std::vector<HShape*> GetShapes() override { return {&m_near, &m_end, &m_far, &m_start}; }
   void Build(HCoordiConvert& convert, const HScanRange& range) override;
+  // The four sides through the corners: near, end, far and start.
+  void Build(const HRangeCorners& corners);
 
  private:
   HLine m_near, m_end, m_far, m_start;

@@ -12,6 +12,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HChangeInterested.h"
 #include "zivudid/component/imaging/views/HScanRegions.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
+#include "zivudid/framework/simulator/HGraphObject.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 // Asked of a finder with the image's id: 0 when it is not on that image,
@@ -24,6 +25,49 @@ constexpr uint32_t FINDER_IDLE_COLOR = 0xFFFFF7;
 constexpr int32_t VOLUME_BOX_FINDING_ID = 3538;
 constexpr int32_t CH_VOLUME_BOX_ON = 2180;
 constexpr int32_t CH_VOLUME_BOX_OFF = 2158;
+
+// The colours of a box's outline: while its finder does not hold the
+// trackball for this image, while it drags the box, while it sizes it.
+struct HFinderColours {
+  uint32_t inactive, dragging, sizing;
+};
+// A finder box's outline in the finder's style: 0 solid in the inactive
+// colour, 1 dashed in the dragging colour, 2 dashed in the sizing colour
+// with a 5 x 5 handle on each corner, 4 solid in the sizing colour; 3 (and
+// any other) draws nothing. The pattern takes the style's colour.
+void DrawFinderOutline(HBitPattern& pattern, HScanRegion& region, const HRangeCorners& corners, int32_t style,
+                       const HFinderColours& colours);
+
+// The drawing side of a region-of-interest finder: a point layer over the
+// whole of a graph object that shows the finder's box in the style the
+// finder answers for the user value (the image the layer is about), drawn
+// again at each change the finder announces. A subclass gives the box's
+// rectangle on the screen, and may draw its box its own way.
+class HImageViewFinderBase : public HObject {
+ public:
+  HImageViewFinderBase(HObject* parent, int32_t id, HGraphObject* graph, intptr_t userValue, int32_t finderId,
+                       const HFinderColours& colours);
+  ~HImageViewFinderBase() override;
+  const char* GetClassName() const override { return "HImageViewFinderBase"; }
+  void OnMail(HMessage& record) override;
+  // The rectangle's outline (top left, top right, bottom left, bottom
+  // right) as DrawFinderOutline draws it.
+  virtual void Redraw();
+  HSinglePtn* GetPattern() const { return m_pattern; }
+
+ protected:
+  virtual HRect GetBoxRect() const = 0;
+  // What the finder answers for the user value: 0 while it does not hold
+  // the trackball for it, else its current factor's style.
+  int32_t FinderStyle();
+  const HFinderColours& Colours() const { return m_colours; }
+
+ private:
+  HSinglePtn* m_pattern;
+  intptr_t m_userValue;
+  int32_t m_finderId;
+  HFinderColours m_colours;
+};
 
 // Draws the outline of range over the pattern; returns whether it drew
 // (a scan shape it has no region for, or a state that draws nothing, does

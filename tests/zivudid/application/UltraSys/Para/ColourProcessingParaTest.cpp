@@ -4,8 +4,10 @@
 // gain that the screen shows as a percentage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "ParaTestSupport.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
@@ -378,6 +380,51 @@ TEST(ColourProcessingPara, ThePowerDynamicRangeStartsAtItsPresetStepsByFiveAndIs
     g.kinds->SetValue(0);
     EXPECT_EQ(range->GetValue(), 25);
   }
+}
+
+// "B/C Wide" holds only where B and the colour box share their lines: on
+// (from the preset), it is in force in those scan modes alone and follows
+// each change of the scan mode without being switched; off, in none. Only
+// the switching is announced. The colour TEQ entry takes no op of its own
+// mail and announces nothing.
+TEST(ColourProcessingPara, SameWidthIsInForceOnlyWhereBAndTheBoxShareTheirLines) {
+  ScanModeAnswer scanMode;
+  scanMode.code = 8;
+  ColourGroup g;
+  auto* same = dynamic_cast<HBCSameWidth*>(g.group->FindChildById(HBCSameWidth::kObjectId));
+  ASSERT_NE(same, nullptr);
+  HObject sender;
+  const auto send = [&](int32_t object, int32_t mail, uint8_t op) { return sender.SendMail(object, mail, op, 0); };
+  const auto inForce = [&] { return send(HBCSameWidth::kObjectId, HBCSameWidth::kInForceMail, ParaOp::kQuery); };
+  same->ResetToDefault();
+  EXPECT_EQ(same->GetValue(), 0) << "off without a preset";
+  g.presets.values[HBCSameWidth::kMailId] = 1;
+  same->ResetToDefault();
+  ASSERT_EQ(same->GetValue(), 1);
+  PublishTap shown(HBCSameWidth::kTargetMailId);
+  constexpr int32_t kShared[] = {2, 3, 8, 10, 13, 18};
+  for (intptr_t code = 0; code <= 20; ++code) {
+    scanMode.code = code;
+    send(HBCSameWidth::kObjectId, HBCSameWidth::kMailId, ParaOp::kRecalculate);
+    EXPECT_EQ(inForce(), std::ranges::count(kShared, code)) << "scan mode " << code;
+  }
+  EXPECT_TRUE(shown.seen.empty()) << "a scan mode announces no switch";
+  scanMode.code = 10;
+  send(HBCSameWidth::kObjectId, HBCSameWidth::kMailId, ParaOp::kRecalculate);
+  ASSERT_EQ(inForce(), 1);
+  send(HBCSameWidth::kObjectId, HBCSameWidth::kMailId, ParaOp::kOff);
+  EXPECT_EQ(inForce(), 0);
+  send(HBCSameWidth::kObjectId, HBCSameWidth::kMailId, ParaOp::kToggle);
+  EXPECT_EQ(inForce(), 1);
+  EXPECT_EQ(shown.seen, (std::vector<std::pair<uint16_t, intptr_t>>{{ParaOp::kPublish, 0}, {ParaOp::kPublish, 1}}));
+
+  PublishTap teq(HCTeq::kTargetMailId);
+  ASSERT_NE(g.group->FindChildById(HCTeq::kObjectId), nullptr);
+  for (uint8_t op : {ParaOp::kStepUp, ParaOp::kSet, ParaOp::kOn, ParaOp::kToggle, ParaOp::kQuery, ParaOp::kReset,
+                     ParaOp::kApply, ParaOp::kValueList})
+    EXPECT_EQ(SendParaMail(*g.group->FindChildById(HCTeq::kObjectId), HCTeq::kMailId, op, 0).result, -777)
+        << "op " << int{op};
+  EXPECT_TRUE(teq.seen.empty());
 }
 
 }  // namespace

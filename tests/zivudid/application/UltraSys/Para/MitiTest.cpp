@@ -65,19 +65,9 @@ TEST(MitiText, PartsAreLiftedCutAndLeftOutWhenNegativeOrHidden) {
   }
 }
 
-// The scan mode as the parameter asks it.
-class ScanModeStub : public HObject {
- public:
-  ScanModeStub() : HObject(nullptr, HScanModePara::kObjectId) {}
-  void OnMail(HMessage& record) override {
-    if (record.mailId == HScanModePara::kMailId && ParaOpOf(record) == ParaOp::kQuery) record.result = code;
-  }
-  intptr_t code = 0;
-};
-
 TEST(MitiParameter, TheFrontEndsIndicesBecomeTheTextTheImagesHear) {
   FakePresetProxy preset;
-  ScanModeStub scanMode;
+  ScanModeAnswer scanMode;
   ChangeWatch parent;
   auto* miti = new HMiti(&parent);
   PublishTap tap(HMiti::kChangeId);

@@ -111,7 +111,7 @@ TEST_F(ParaCtrlTest, ADepthStepIsOneBatchThatRewritesTheFrontEndOnce) {
 }
 
 TEST_F(ParaCtrlTest, ChangesOfDependentsNestInsideTheOneBatch) {
-  HookedParameter& lines = Make(3608);
+  HookedParameter& lines = Make(3609);
   lines.AddDependency(3565);
   int32_t depthInside = 0;
   lines.onRecalculate = [&] { lines.StepUp(); };
@@ -298,22 +298,23 @@ TEST_F(ParaCtrlTest, EveryParameterBelowButTheScanModeDependsOnTheController) {
   // colour and PW steers (3590, 3598), the Zivudid focus (3597) and CW's
   // wall filter and resolution (3677, 3718), the colour wall filter
   // (3627), the power map's dynamic range (3640), the colour line density
-  // (3595), "B Display" (3607), "B/C Wide" (3606, by the scan mode) and
-  // the contrast processing set with its
-  // four values (3721 to 3725) hang below
+  // (3595), "B Display" (3607) and the contrast processing set with its
+  // four values (3721 to 3725), the new multi-beam switch (3726), "B/C
+  // Wide" (3606) and the colour TEQ entry (3698) hang below
   // the controller like the scan groups'; the colour kind switch (3650)
-  // follows the colour mode and the scan mode. The scan mode
+  // and same width follow the colour mode and the scan mode. The scan mode
   // (3630) comes in only through the colour mode (3668) it follows.
   EXPECT_EQ(sorted, (std::vector<int32_t>{3565, 3566, 3568, 3569, 3570, 3572, 3574, 3579, 3580, 3581, 3585, 3587,
                                           3590, 3591, 3593, 3594, 3595, 3596, 3597, 3598, 3599, 3600, 3601, 3604, 3606, 3607, 3610, 3612, 3625, 3626, 3627, 3628, 3630, 3633, 3634, 3636, 3637, 3639, 3640, 3641, 3642, 3643, 3647, 3648, 3649,
                                           3650, 3655, 3657, 3667, 3668, 3669, 3673, 3674, 3677, 3678, 3683, 3685, 3686, 3691, 3696, 3697,
-                                          3701, 3704, 3705, 3706, 3707, 3708, 3709, 3712, 3715, 3716, 3717, 3718, 3719, 3720, 3721, 3722,
-                                          3723, 3724, 3725, 3730, 3731, 3736}));
+                                          3698, 3701, 3704, 3705, 3706, 3707, 3708, 3709, 3712, 3715, 3716, 3717, 3718, 3719, 3720, 3721, 3722,
+                                          3723, 3724, 3725, 3726, 3730, 3731, 3736}));
   auto at = [&](int32_t id) { return std::find(ids.begin(), ids.end(), id); };
   EXPECT_LT(at(3668), at(3630)) << "the scan mode follows the colour mode";
   EXPECT_LT(at(3639), at(3593)) << "the colour focus follows its position in the box";
   EXPECT_LT(at(3628), at(3597)) << "the Zivudid focus follows the PW frequency whose depths it picks from";
   EXPECT_LT(at(3630), at(3650)) << "the colour kind follows the scan mode";
+  EXPECT_LT(at(3630), at(3606)) << "same width follows the scan mode";
   EXPECT_LT(at(3634), at(3633)) << "the frequency follows the harmonic switch it depends on";
   EXPECT_LT(at(3565), at(3636)) << "the focus follows the depth";
   EXPECT_LT(at(3594), at(3610)) << "the displayed lines follow the density";

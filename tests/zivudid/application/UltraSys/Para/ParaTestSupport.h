@@ -10,6 +10,7 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/preset/HPresetIds.h"
 
 // A parent that logs the begin and end notices of its children's changes.
@@ -55,6 +56,16 @@ class FakePresetProxy : public HObject {
   std::map<int32_t, intptr_t> values;
   // A colour kind's own value (the query's high byte), before values.
   std::map<std::pair<int32_t, int32_t>, intptr_t> kindValues;
+};
+
+// The scan-mode code as a parameter asks it of the front end's holder.
+class ScanModeAnswer : public HObject {
+ public:
+  ScanModeAnswer() : HObject(nullptr, HScanModePara::kObjectId) {}
+  void OnMail(HMessage& record) override {
+    if (record.mailId == HScanModePara::kMailId && ParaOpOf(record) == ParaOp::kQuery) record.result = code;
+  }
+  intptr_t code = 0;
 };
 
 // A mail to a parameter as a caller sends it; answers the record so that

@@ -85,7 +85,8 @@ class ScanZoomTest : public ::testing::Test {
   ValueHolder bPoints{3657, {{24431, static_cast<intptr_t>(Pack(0, 479))}}, &log};
   ValueHolder mPoints{3683, {{24461, static_cast<intptr_t>(Pack(0, 479))}}, &log};
   ValueHolder mLine{3684, {{24366, 0}}, &log};
-  ValueHolder sameWidth{3606, {{24433, 1}}, &log};
+  // Same width in force, switched on its own mail.
+  ValueHolder sameWidth{3606, {{24433, 1}, {24389, 1}}, &log};
   ChangeWatch parent;
   HScanZoom& zoom = *new HScanZoom(&parent);
 };
@@ -166,7 +167,7 @@ TEST_F(ScanZoomTest, OnScansTheBoxAndKeepsTheBStateThatOffGivesBack) {
   EXPECT_EQ(bPoints.Value(24431), static_cast<intptr_t>(last) << 16);
   EXPECT_EQ(mPoints.Value(24461), static_cast<intptr_t>(last) << 16);
   EXPECT_EQ(mLine.Value(24366), (box.firstLine + box.lastLine) / 2);
-  EXPECT_EQ(sameWidth.Value(24433), 0);
+  EXPECT_EQ(sameWidth.Value(24389), 0);
   const HFeZoomView& view = HFeParamFacade::GetZoomView();
   EXPECT_TRUE(view.on);
   EXPECT_EQ(view.lines, box.Lines());
@@ -187,7 +188,7 @@ TEST_F(ScanZoomTest, OnScansTheBoxAndKeepsTheBStateThatOffGivesBack) {
   EXPECT_EQ(static_cast<uint32_t>(shownLines.Value(24367)), Pack(0, kLastLine));
   EXPECT_EQ(bPoints.Value(24431), static_cast<intptr_t>(Pack(0, 479))) << "reset";
   EXPECT_EQ(mPoints.Value(24461), static_cast<intptr_t>(Pack(0, 479))) << "reset";
-  EXPECT_EQ(sameWidth.Value(24433), 1) << "same width back on";
+  EXPECT_EQ(sameWidth.Value(24389), 1) << "same width back on";
   EXPECT_FLOAT_EQ(zoom.GetFactor(), 1.0f);
 }
 

@@ -137,7 +137,6 @@ TEST_F(SteerLinkage_, NothingFollowsWhileOffOrWhatTheSteeringCarriesIsTiedElsewh
     box.gate = 3.0f;
     if (c.disabled)
       for (HStrEmitRangeLinkage* l : {colour, pw}) l->Disable();
-    // The controller's own "B/C Wide" switch.
     sender.SendMail(HCStrEmitRangeLinkage::kSameWidthId, HCStrEmitRangeLinkage::kSameWidthMail, ParaOp::kSet,
                     c.sameWidth ? 1 : 0);
     box.kind = c.kind;

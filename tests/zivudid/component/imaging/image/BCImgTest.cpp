@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "tests/zivudid/component/imaging/image/ImageFixture.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
@@ -689,6 +691,64 @@ TEST_F(BCImage, AnswersTheGrayMapWithTheEnginePaletteOfItsArea) {
     EXPECT_TRUE(std::equal(area->grayPalette.begin(), area->grayPalette.end(), answer)) << std::hex << tint;
   }
   area->grayPalette = before;
+}
+
+// Object 3563 as the image preset answers: the values it names by mail and
+// image kind (the query's high byte).
+class SelectionPresets : public HObject {
+ public:
+  SelectionPresets() : HObject(nullptr, IMG_PRESET_PROXY_ID) {}
+  void OnMail(HMessage& r) override {
+    if ((r.param & 0xFF) != ParaOp::kDefaultQuery) return;
+    const auto it = values.find({r.mailId, r.param >> 8});
+    if (it == values.end()) return;
+    *reinterpret_cast<int32_t*>(r.data) = 1;
+    r.result = it->second;
+  }
+  std::map<std::pair<int32_t, int32_t>, intptr_t> values;
+};
+
+// A reset takes each colour kind's base line and inversion from the image
+// preset: velocity's and tissue velocity's base lines part the span where
+// the preset puts them (kept to 0..16), and the picture is shown through
+// the velocity one; without the preset's word a kind's base line is the
+// middle and its map upright again.
+TEST_F(BCImage, AResetTakesEachColourKindsBaseLineAndInversionFromThePreset) {
+  SelectionPresets presets;
+  HObject asker;
+  const auto baseLine = [&](int32_t mail) {
+    HImgParaQuery query{ParaOp::kQuery, mail, 0, -5};
+    asker.SendMail(3737, 25018, 0, reinterpret_cast<intptr_t>(&query));
+    return query.result;
+  };
+  const auto inverted = [&](int32_t mail) { return asker.SendMail(3737, mail, ParaOp::kQuery, 0); };
+  const auto shownBaseLine = [&] {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    return HBeImgParam::GetInstance()->GetRecord(image.GetImgIndex())->colourBaseLine;
+  };
+  struct Case {
+    const char* name;
+    std::map<std::pair<int32_t, int32_t>, intptr_t> preset;
+    intptr_t velocity, tissue, velocityInverted, powerInverted;
+  };
+  const Case cases[] = {
+      {"the preset's", {{{24996, 0}, 12}, {{25134, 0}, 20}, {{24995, 0}, 1}, {{24997, 1}, 1}}, 12, 16, 1, 1},
+      {"below the range", {{{24996, 0}, -3}}, 0, 8, 0, 0},
+      {"none named", {}, 8, 8, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    presets.values = c.preset;
+    image.ResetImage();
+    EXPECT_EQ(baseLine(24996), c.velocity);
+    EXPECT_EQ(baseLine(25134), c.tissue);
+    EXPECT_EQ(inverted(24995), c.velocityInverted);
+    EXPECT_EQ(inverted(24997), c.powerInverted);
+    EXPECT_EQ(inverted(25135), 0);
+    Send({{2011, 0, 1}});
+    EXPECT_EQ(shownBaseLine(), c.velocity) << "the picture's";
+    Send({{2011, 0, 0}});
+  }
 }
 
 }  // namespace

@@ -54,24 +54,33 @@ class ScanFinderTest : public ::testing::Test {
   HColorBoxFinder* boxFinder = nullptr;
 };
 
-TEST_F(ScanFinderTest, EachFinderStateHasItsStyle) {
-  const std::vector<std::string> solid = {
+// The box's outline in each style, over lines 2 to 24 and samples 3 to 8.
+struct StylePictures {
+  std::vector<std::string> solid = {
       "...........................", "...........................", "...........................",
       "..#######################..", "..#.....................#..", "..#.....................#..",
       "..#.....................#..", "..#.....................#..", "..#######################..",
       "...........................", "..........................."};
   // Moving: 2 on, 1 off with a 2 x 2 pen, so the gaps close.
-  const std::vector<std::string> moving = {
+  std::vector<std::string> moving = {
       "...........................", "...........................", ".########################..",
       ".########################..", ".##....................##..", ".##....................##..",
       ".##....................##..", ".########################..", ".########################..",
       "...........................", "..........................."};
   // Sizing: 4 on, 2 off with a 2 x 2 pen, and a 5 x 5 handle on each corner.
-  const std::vector<std::string> sizing = {
+  std::vector<std::string> sizing = {
       "...........................", "#####.................#####", "###########.#####.#######.#",
       "###########.#####.#######.#", "###.#.................###.#", "#####.................#####",
       "#####.................#####", "########.#####.##########.#", "########.#####.##########.#",
       "#...#.................#...#", "#####.................#####"};
+  std::vector<std::string> none = std::vector<std::string>(11, std::string(27, '.'));
+};
+
+TEST_F(ScanFinderTest, EachFinderStateHasItsStyle) {
+  const StylePictures pictures;
+  const std::vector<std::string>& solid = pictures.solid;
+  const std::vector<std::string>& moving = pictures.moving;
+  const std::vector<std::string>& sizing = pictures.sizing;
   struct Case {
     int32_t state;
     uint32_t colour;
@@ -82,7 +91,7 @@ TEST_F(ScanFinderTest, EachFinderStateHasItsStyle) {
       {4, kMoveColour, solid},
       {1, kMoveColour, moving},
       {2, kMoveColour, sizing},
-      {3, 0x123456, std::vector<std::string>(11, std::string(27, '.'))},
+      {3, 0x123456, pictures.none},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
@@ -91,6 +100,45 @@ TEST_F(ScanFinderTest, EachFinderStateHasItsStyle) {
     Finder().Update();
     EXPECT_EQ(Finder().GetPattern()->GetColor(), c.colour);
     EXPECT_EQ(Drawn(), c.picture);
+  }
+}
+
+// A finder's drawing side whose box is a rectangle on the screen: the same
+// styles over the rectangle's corners, each in its own colour, drawn again
+// at every change the finder announces and asked for its own image only.
+class RectangleFinder : public HImageViewFinderBase {
+ public:
+  static constexpr HFinderColours kColours{0x111111, 0x222222, 0x333333};
+  RectangleFinder(HGraphObject* area, intptr_t image)
+      : HImageViewFinderBase(nullptr, -1, area, image, COLOR_BOX_FINDER_ID, kColours) {}
+
+ protected:
+  HRect GetBoxRect() const override { return {102, 53, 124, 58}; }
+};
+
+TEST_F(ScanFinderTest, ARectangleFinderDrawsEachStyleInItsColourAtEachAnnouncement) {
+  const StylePictures pictures;
+  struct Case {
+    int32_t state;
+    uint32_t colour;
+    std::vector<std::string> picture;
+  };
+  const Case cases[] = {
+      {0, RectangleFinder::kColours.inactive, pictures.solid}, {1, RectangleFinder::kColours.dragging, pictures.moving},
+      {2, RectangleFinder::kColours.sizing, pictures.sizing},  {4, RectangleFinder::kColours.sizing, pictures.solid},
+      {3, 0x123456, pictures.none},
+  };
+  for (const intptr_t user : {static_cast<intptr_t>(image.face.id), intptr_t{9}}) {
+    RectangleFinder rectangle(&area, user);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "state " << c.state << " for " << user);
+      finder.state = c.state;
+      rectangle.GetPattern()->SetColor(0x123456);
+      finder.PublishMail(FINDER_CHANGE_STATE, 0, 0);
+      const bool mine = user == image.face.id;
+      EXPECT_EQ(rectangle.GetPattern()->GetColor(), mine ? c.colour : RectangleFinder::kColours.inactive);
+      EXPECT_EQ(Picture(PointsOf(rectangle.GetPattern()), 100, 50, 27, 11), mine ? c.picture : pictures.solid);
+    }
   }
 }
 

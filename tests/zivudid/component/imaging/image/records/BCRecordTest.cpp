@@ -114,6 +114,34 @@ TEST(BCDispRecord, RoundTripsThroughAFile) {
   ExpectFieldsEqual(back, r);
 }
 
+// A colour kind's base line comes back as kept, 0 (the whole span towards
+// the probe) too. A record from before base lines were kept holds 0 for
+// one nobody chose, and was shown about the middle: read so still.
+TEST(BCDispRecord, AKeptBaseLineComesBackAndOneFromBeforeBaseLinesWereKeptIsTheMiddle) {
+  HBCDispParaRec r;
+  r.maps[0].baseline = 0;
+  r.maps[2].baseline = 5;
+  HBCDispParaRec back;
+  ASSERT_TRUE(RoundTripThroughFile(r, back, 2));
+  EXPECT_EQ(back.maps[0].baseline, 0);
+  EXPECT_EQ(back.maps[2].baseline, 5);
+
+  HDataSet set(TAG_KIND_INT);
+  ASSERT_TRUE(r.WriteElement(&set, 2));
+  HElement* g = FindIntTagGroup(&set, 2);
+  ASSERT_NE(g, nullptr);
+  for (int32_t kind : {27, 28, 29, 30}) {
+    HElement* map = FindIntTagGroup(g, kind);
+    ASSERT_NE(map, nullptr) << kind;
+    ASSERT_TRUE(map->RemoveChild(HIntIDTag(4))) << "no kept flag in " << kind;
+  }
+  HBCDispParaRec old;
+  ASSERT_TRUE(old.ReadElement(&set, 2));
+  EXPECT_EQ(old.maps[0].baseline, 8);
+  EXPECT_EQ(old.maps[2].baseline, 5) << "only a 0 was nobody's choice";
+  EXPECT_EQ(old.maps[0].map, r.maps[0].map);
+}
+
 TEST(BCImgRecord, ReadingRules) {
   HBCImgParaRec r = FilledBCImg();
   HDataSet set(TAG_KIND_INT);
