@@ -54,6 +54,7 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/image/HContrastSwitches.h"
 #include "zivudid/component/imaging/image/HContrastTimerCtrl.h"
 #include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/component/imaging/image/HBeImgExamMode.h"
@@ -115,6 +116,8 @@ constexpr MailKey kMailKeys[] = {
     // Contrast imaging, and its tissue picture beside the contrast one.
     {53514, HDispModeContext::kObjectId, 25096, "Contrast"},
     {53517, CONTRAST_DUAL_LIVE_ID, CONTRAST_DUAL_LIVE_MAIL, "DualLive", 0, ParaOp::kToggle},
+    {HContrastBImgOnLeft::kItem, HContrastBImgOnLeft::kObjectId, HContrastBImgOnLeft::kMail, "HImgPos", 0,
+     ParaOp::kToggle},
     // One destruction of the contrast agent, at the power and for the time
     // its own items set.
     {53521, HContrastDestructer::kObjectId, HContrastDestructer::kMailId, "Destruct", 0, ParaOp::kOn},
