@@ -264,7 +264,8 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   // imaging parameters, their showing and trackball among the back end's
   // controllers.
   new HCDDispRange(m_paraCtrl);
-  new HScanLineMarking(m_backend);
+  auto* marking = new HScanLineMarking(m_backend);
+  m_backend->AddReset([marking] { marking->Reset(); });
   new HDImgAngleCtrl(m_backend);
   new HImgSteerCtrl(m_backend);
   m_funcEnable = new HImgFuncEnableCtrl(m_backend);
@@ -273,7 +274,8 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   new HECGDisplayCtrl(m_backend);
   new HPhysioCtrl(m_backend);
   new HModeKeyCtrl(m_backend);
-  new HImgZoomCtrl(m_backend);
+  auto* zoom = new HImgZoomCtrl(m_backend);
+  m_backend->AddReset([zoom] { zoom->Reset(); });
   // The anatomical M lines over the B image and their trackball.
   new HAnatomicMMarkCtrl(m_backend);
   // The finders of the colour box and the zoom box on the current B image.

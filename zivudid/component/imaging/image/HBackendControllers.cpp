@@ -20,8 +20,8 @@
 HBackendControllers::HBackendControllers(HObject* parent) : HObject(parent, kObjectId) {
   new HFeHolderManager(this);
   new HPunctureShelf(this);
-  new HColorModeCtrl(this);
-  new HSystemBodyMarkParaKeeper(this);
+  m_colourMode = new HColorModeCtrl(this);
+  m_bodyMarks = new HSystemBodyMarkParaKeeper(this);
   m_cineCompare = new HCineCompareOnOff(this);
   new HECGTrigModeCtrl(this);
   new HContrastTimerCtrl(this);
@@ -54,6 +54,9 @@ HBackendControllers::HBackendControllers(HObject* parent) : HObject(parent, kObj
 void HBackendControllers::Reinitialise(int32_t full) {
   ++m_reinits;
   m_lastFull = full;
+  m_colourMode->Reset();
+  m_bodyMarks->Init();
+  for (const std::function<void()>& reset : m_resets) reset();
   // Contrast starts again with both pictures, the tissue one on the right,
   // and no cine compared.
   m_contrastDualLive->SetValue(1);
