@@ -85,21 +85,24 @@ class BImgMergeMails : public ImageFixture {
  protected:
   BImgMergeMails() {
     context.info.modeId = 4625;
-    for (int32_t i = 0; i < 2; ++i) {
-      HBCImg* image = controllers.GetBImageAt(i);
-      image->SetLive(true);
-      image->SetImageRect(static_cast<int16_t>(160 + 320 * i), 60, 320, 480);
-      DscAreaParam& area = HDscCoefParam::GetInstance()->Area(image->GetQueryProxy()->GetConversionArea());
-      kept[i] = area;
-      area.m_BGeometry = 1;
-      area.m_BWidth = 280;
-    }
+    for (int32_t i = 0; i < 2; ++i) StandNarrow(i, kept[i]);
     log.clear();
     TakeChanges();
   }
   ~BImgMergeMails() override {
     for (int32_t i = 0; i < 2; ++i)
       HDscCoefParam::GetInstance()->Area(controllers.GetBImageAt(i)->GetQueryProxy()->GetConversionArea()) = kept[i];
+  }
+  // B image `index` scans live in the left (even) or right (odd) view of
+  // the pair, 280 of its 320 pixels wide; its area as it was goes to keep.
+  void StandNarrow(int32_t index, DscAreaParam& keep) {
+    HBCImg* image = controllers.GetBImageAt(index);
+    image->SetLive(true);
+    image->SetImageRect(static_cast<int16_t>(160 + 320 * (index % 2)), 60, 320, 480);
+    DscAreaParam& area = HDscCoefParam::GetInstance()->Area(image->GetQueryProxy()->GetConversionArea());
+    keep = area;
+    area.m_BGeometry = 1;
+    area.m_BWidth = 280;
   }
   void Send(int32_t mail, uint16_t param = 0, intptr_t data = 0) { asker.SendMail(HBImgMergeCtrl::kObjectId, mail, param, data); }
   std::vector<int32_t> Shifts() {
@@ -229,15 +232,7 @@ TEST_F(BImgMergeMails, ASameWidthScanInColourATrapezoidOrAGuideKeepsThePicturesA
 TEST_F(BImgMergeMails, TheSecondDualPairJoinsInItsLayoutsAndStandsStillInTheFirsts) {
   using V = std::vector<int32_t>;
   DscAreaParam keptSecond[2];
-  for (int32_t i = 0; i < 2; ++i) {
-    HBCImg* image = controllers.GetBImageAt(2 + i);
-    image->SetLive(true);
-    image->SetImageRect(static_cast<int16_t>(160 + 320 * i), 60, 320, 480);
-    DscAreaParam& area = HDscCoefParam::GetInstance()->Area(image->GetQueryProxy()->GetConversionArea());
-    keptSecond[i] = area;
-    area.m_BGeometry = 1;
-    area.m_BWidth = 280;
-  }
+  for (int32_t i = 0; i < 2; ++i) StandNarrow(2 + i, keptSecond[i]);
   const auto second = [&] {
     return V{controllers.GetBImageAt(2)->GetGeomTrans()->GetShift(), controllers.GetBImageAt(3)->GetGeomTrans()->GetShift()};
   };
