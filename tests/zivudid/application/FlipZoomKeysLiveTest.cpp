@@ -18,6 +18,7 @@
 #include "support/GoldenFrame.h"
 #include "support/ImageArea.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/HProbeSlotManager.h"
 #include "zivudid/application/UltraSys/Para/HScanZoom.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/marks/HImgZoomCtrl.h"
@@ -33,6 +34,9 @@
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
+
+// The imaging root's probe and exam switch: data {slot, probe, exam}.
+constexpr int32_t kSwitchProbeAndExam = 24463;
 
 class FlipZoomKeys : public AppFixture {
  protected:
@@ -429,6 +433,24 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
       << "the rounded frame stays";
   EXPECT_FALSE(scanView->GetField() || scanView->GetBoxFinder() || scanView->GetKeptPicture()) << "the thumbnail stays";
   EXPECT_LT(Difference(plain, Picture(r), w, h, false, false), 8.0) << "the whole field again";
+  // A probe and exam switch starts imaging over: the box the key showed
+  // goes, so the next press shows it again rather than scanning it.
+  Key(SDLK_z, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return zoomCtrl->IsBoxShown(); })) << "no box";
+  {
+    const auto* slots = dynamic_cast<const HProbeSlotManager*>(FindObjectById(HProbeSlotManager::kObjectId));
+    ASSERT_NE(slots, nullptr);
+    int32_t same[3] = {slots->CurrentSlot(), slots->CurrentProbe(), slots->CurrentExam()};
+    asker.SendMail(IMAGING_SYSTEM_ID, kSwitchProbeAndExam, 0, reinterpret_cast<intptr_t>(same));
+  }
+  EXPECT_TRUE(Eventually([&] { return !zoomCtrl->IsBoxShown(); })) << "the box outlives the switch";
+  Key(SDLK_z, kCtrl);
+  EXPECT_TRUE(Eventually([&] { return zoomCtrl->IsBoxShown(); }));
+  EXPECT_FALSE(scanZoomOn()) << "the key scans a box the switch took away";
+  Key(SDLK_z, kCtrl);
+  ASSERT_TRUE(Eventually(scanZoomOn));
+  Key(SDLK_z, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return !scanZoomOn(); }));
   asker.SendMail(SYSTEM_STORE_ID, HImgZoomCtrl::kZoomModeMail, ParaOp::kSet, 0);
 }
 

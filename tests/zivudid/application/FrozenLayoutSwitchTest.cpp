@@ -22,6 +22,9 @@
 #include "support/ImageArea.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/dispmode/HContrastPostProc.h"
+#include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/image/HContrastSwitches.h"
 #include "zivudid/component/imaging/image/HContrastTimerCtrl.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
@@ -43,6 +46,8 @@ namespace {
 
 constexpr int32_t kContrastKey = 53514, kDualLiveKey = 53517;
 constexpr int32_t kTimerItem = 53518;
+// The tissue picture's grey map changed, as the contrast relay says it.
+constexpr int32_t kTissueMapChanged = 2398;
 constexpr int32_t kPowerItem = 53502;
 constexpr int32_t kContrastDynamicItem = 53651, kContrastNoiseItem = 53653, kContrastIpItem = 53654;
 constexpr int32_t kDestructPowerItem = 53519, kDestructTimeItem = 53520, kDestructItem = 53521;
@@ -399,6 +404,43 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
     EXPECT_TRUE(Eventually([&] { return Mean(left) > first * 1.05 + 0.5; })) << first << " -> " << Mean(left);
     PostUiInput(kContrastIpItem, UI_INC_DEC, -3);
     EXPECT_TRUE(Eventually([&] { return set() == std::vector<intptr_t>{65, 0, 2}; })) << set()[0];
+  }
+  // "HImgPos": the engine draws the tissue picture in the left window and
+  // the contrast picture in the right one; again, and they are back.
+  {
+    const auto tissueAt = [] {
+      int32_t w[4] = {};
+      return HBaseImgParam::GetBcTwin(0, w) ? HViewRect{w[0], w[1], w[2], w[3]} : HViewRect{0, 0, 0, 0};
+    };
+    ASSERT_EQ(tissueAt(), right);
+    ASSERT_EQ(Picture(), left);
+    for (const std::pair<HViewRect, HViewRect>& at : {std::pair{left, right}, std::pair{right, left}}) {
+      PostUiInput(HContrastBImgOnLeft::kItem, UI_CLICK, 0);
+      EXPECT_TRUE(Eventually([&] { return tissueAt() == at.first && Picture() == at.second; }))
+          << "the tissue picture at " << tissueAt().left << ", the contrast picture at " << Picture().left;
+    }
+  }
+  // Each picture's grey map on its own: a request for the tissue picture
+  // changes its map alone and is heard under the tissue picture's id; the
+  // display-mode context answers each picture's choice.
+  {
+    struct Ear : HObject {
+      Ear() : HObject(nullptr, HObject::AutoId{}) { SubscribeMail(kTissueMapChanged, HContrastPostProcMsgManager::kObjectId); }
+      void OnMail(HMessage& r) override { heard.push_back(r.data); }
+      std::vector<intptr_t> heard;
+    } ear;
+    HObject asker;
+    const auto chosen = [&](int32_t query) { return asker.SendMail(HDispModeContext::kObjectId, query, ParaOp::kQuery, 0); };
+    const intptr_t tissue = chosen(25111), contrast = chosen(25112);
+    ASSERT_GE(tissue, 1);
+    ASSERT_GE(contrast, 1);
+    const intptr_t other = tissue < 18 ? tissue + 1 : tissue - 1;
+    asker.SendMail(HContrastPostProcMsgManager::kObjectId, 25167, ParaOp::kSet, other);
+    EXPECT_EQ(chosen(25111), other) << "the tissue picture keeps its map";
+    EXPECT_EQ(chosen(25112), contrast) << "the contrast picture's map changes with it";
+    EXPECT_EQ(ear.heard, std::vector<intptr_t>{other});
+    asker.SendMail(HContrastPostProcMsgManager::kObjectId, 25167, ParaOp::kSet, tissue);
+    ASSERT_EQ(chosen(25111), tissue);
   }
   int32_t twin[4];
   EXPECT_TRUE(HBaseImgParam::GetBcTwin(0, twin));

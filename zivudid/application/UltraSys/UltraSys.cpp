@@ -54,6 +54,7 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/image/HContrastSwitches.h"
 #include "zivudid/component/imaging/image/HContrastTimerCtrl.h"
 #include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/component/imaging/image/HBeImgExamMode.h"
@@ -115,6 +116,8 @@ constexpr MailKey kMailKeys[] = {
     // Contrast imaging, and its tissue picture beside the contrast one.
     {53514, HDispModeContext::kObjectId, 25096, "Contrast"},
     {53517, CONTRAST_DUAL_LIVE_ID, CONTRAST_DUAL_LIVE_MAIL, "DualLive", 0, ParaOp::kToggle},
+    {HContrastBImgOnLeft::kItem, HContrastBImgOnLeft::kObjectId, HContrastBImgOnLeft::kMail, "HImgPos", 0,
+     ParaOp::kToggle},
     // One destruction of the contrast agent, at the power and for the time
     // its own items set.
     {53521, HContrastDestructer::kObjectId, HContrastDestructer::kMailId, "Destruct", 0, ParaOp::kOn},
@@ -261,7 +264,8 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   // imaging parameters, their showing and trackball among the back end's
   // controllers.
   new HCDDispRange(m_paraCtrl);
-  new HScanLineMarking(m_backend);
+  auto* marking = new HScanLineMarking(m_backend);
+  m_backend->AddReset([marking] { marking->Reset(); });
   new HDImgAngleCtrl(m_backend);
   new HImgSteerCtrl(m_backend);
   m_funcEnable = new HImgFuncEnableCtrl(m_backend);
@@ -270,7 +274,8 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   new HECGDisplayCtrl(m_backend);
   new HPhysioCtrl(m_backend);
   new HModeKeyCtrl(m_backend);
-  new HImgZoomCtrl(m_backend);
+  auto* zoom = new HImgZoomCtrl(m_backend);
+  m_backend->AddReset([zoom] { zoom->Reset(); });
   // The anatomical M lines over the B image and their trackball.
   new HAnatomicMMarkCtrl(m_backend);
   // The finders of the colour box and the zoom box on the current B image.

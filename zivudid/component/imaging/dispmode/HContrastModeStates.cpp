@@ -9,6 +9,8 @@
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/component/imaging/dispmode/HModeSteps.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/dispmode/HContrastPostProc.h"
+#include "zivudid/component/imaging/image/HContrastSwitches.h"
 #include "zivudid/component/imaging/image/HContrastTimerCtrl.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -16,12 +18,20 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 namespace {
-constexpr int32_t kDualLiveChanged = 18, kSideChanged = 23, kTicKey = 33;
+constexpr int32_t kDualLiveChanged = 18, kSideChanged = 23, kExchangeTarget = 24, kTicKey = 33;
 constexpr int32_t kDualLiveChange = CONTRAST_DUAL_LIVE_CHANGED, kSideChange = CONTRAST_SIDE_CHANGED;
 constexpr uint16_t kPublishOp = 79;
 // The stopwatch's "Timer" item: offered only over live contrast pictures.
 constexpr int32_t kTimerItem = 53518;
 void OfferTimer(HDispModeContext& c, bool offered) { c.SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, offered ? 0 : 1, kTimerItem); }
+// "HImgPos" puts the tissue picture on the other side: offered only while
+// both pictures are shown.
+void OfferSide(HDispModeContext& c, bool offered) {
+  c.SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, offered ? 0 : 1, HContrastBImgOnLeft::kItem);
+}
+void TellRelay(HDispModeContext& c) {
+  c.SendMail(HContrastPostProcMsgManager::kObjectId, HContrastPostProcMsgManager::kModeChanged, 0, 0);
+}
 void StopTimer(HDispModeContext& c) {
   c.SendMail(HContrastTimerCtrl::kObjectId, HContrastTimerCtrl::kSwitchMail, ParaOp::kSet, 0);
 }
@@ -55,6 +65,11 @@ void HContrastMode::OnEnter(HNestedStateContext& context) {
   // The agent's time is counted in seconds: the stopwatch ticks slowly.
   c.SendMail(HContrastTimerCtrl::kObjectId, HContrastTimerCtrl::kSlowTickMail, 0, 0);
   OfferTimer(c, !c.IsFrozen());
+  OfferSide(c, Dual());
+  // The switches say what is shown.
+  c.SendMail(HContrastDualLive::kObjectId, HContrastDualLive::kMail, ParaOp::kSet, Dual() ? 1 : 0);
+  c.SendMail(HContrastBImgOnLeft::kObjectId, HContrastBImgOnLeft::kMail, ParaOp::kSet, m_left ? 1 : 0);
+  TellRelay(c);
 }
 
 void HContrastMode::OnExit(HNestedStateContext&) {
@@ -62,6 +77,7 @@ void HContrastMode::OnExit(HNestedStateContext&) {
   c.SendMail(HContrastTimerCtrl::kObjectId, HContrastTimerCtrl::kStopMail, 0, 0);
   StopTimer(c);
   OfferTimer(c, false);
+  TellRelay(c);
   ModeSteps::DropTwin(c, m_tissue);
 }
 
@@ -152,11 +168,11 @@ void HContrastMode::Relayout() {
 }
 
 void HContrastMode::OnDualLiveChanged(bool on) {
-  // The switch keeps the context's setting already: what counts is what
-  // the display shows.
   if (on == m_dual) return;
   m_dual = on;
+  Context().Settings().flags[0] = on ? 1 : 0;
   Relayout();
+  OfferSide(Context(), on);
   Context().PublishMail(kDualLiveChange, kPublishOp, on ? 1 : 0);
 }
 
@@ -166,6 +182,14 @@ void HContrastMode::OnSideChanged(bool left) {
   Context().Settings().flags[1] = left ? 1 : 0;
   Relayout();
   Context().PublishMail(kSideChange, kPublishOp, left ? 1 : 0);
+}
+
+void HContrastMode::ExchangeTarget(const HModeEvent& event) {
+  // The B transmitter serves the picture asked for; the one it served is
+  // written back for the asker to restore.
+  HDispModeRes& r = Res();
+  if (event.data) *reinterpret_cast<intptr_t*>(event.data) = r.GetTransmitterPartner(3794);
+  r.SetTransmitterPartner(3794, static_cast<int32_t>(event.param));
 }
 
 void HContrastMode::UnfreezeToLive() {
@@ -204,6 +228,9 @@ bool HContrastMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
     case kSideChanged:
       OnSideChanged(event.data != 0);
       return true;
+    case kExchangeTarget:
+      ExchangeTarget(event);
+      return true;
     case kTicKey:
       if (frozen) c.ChangeMode(HContrastTICMode::kId);
       return true;
@@ -215,8 +242,8 @@ bool HContrastMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
 // ------------------------------------------------ time-intensity review
 
 void HContrastTICMode::OnEnter(HNestedStateContext& context) {
-  // The review shows both pictures whatever the live display did.
-  Context().Settings().flags[0] = 1;
+  // The review shows both pictures whatever the live display did (its
+  // Dual() is always true); the live display's choice stays for its return.
   HContrastMode::OnEnter(context);
 }
 
@@ -244,6 +271,9 @@ bool HContrastTICMode::HandleEvent(HDispModeContext& c, const HModeEvent& event)
       return true;
     case kSideChanged:
       OnSideChanged(event.data != 0);
+      return true;
+    case kExchangeTarget:
+      ExchangeTarget(event);
       return true;
     case kTicKey:
       c.ChangeMode(HContrastMode::kId);

@@ -43,6 +43,9 @@ class HContrastMode : public HSingleBState, public HModeEndpointOwner {
   void Relayout();
   void OnDualLiveChanged(bool on);
   void OnSideChanged(bool left);
+  // Event 24: the B transmitter's picture for a request (param16 the
+  // image's id, data where the one it served goes).
+  void ExchangeTarget(const HModeEvent& event);
   void UnfreezeToLive();
 
   std::unique_ptr<HModeTwinImage> m_tissue;

@@ -9,7 +9,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HAMOnOff.h"
 #include "zivudid/application/UltraSys/Para/HParaBCSync.h"
-#include "zivudid/component/imaging/dispmode/HContrastDualLive.h"
+#include "zivudid/component/imaging/dispmode/HContrastPostProc.h"
 #include "zivudid/application/UltraSys/Para/HDispFormatPara.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
@@ -73,7 +73,9 @@ HDispModeContext::HDispModeContext(HObject* parent) : HObject(parent, kObjectId)
   new HParaAMBDispFormat(this);
   new HAMOnOff(this);
   new HParaBCSync(this);
-  new HContrastDualLive(this);
+  new HContrastPostProcMsgManager(this);
+  m_contrastProps[0] = new HContrastPostPropPara(this, HContrastPostPropPara::kTissueId);
+  m_contrastProps[1] = new HContrastPostPropPara(this, HContrastPostPropPara::kContrastId);
   for (int32_t& w : m_settings.words) w = 0;
   m_settings.flags[0] = 1;
   m_settings.flags[1] = 0;
@@ -264,6 +266,7 @@ void HDispModeContext::LoadDisplayDefaults() {
   if (found) m_settings.flags[0] = static_cast<uint8_t>(v != 0);
   m_settings.flags[1] = 0;
   m_cineCompareOn = 0;
+  for (HContrastPostPropPara* props : m_contrastProps) props->Load();
 }
 
 void HDispModeContext::SetFrozenFlag(bool frozen) {
@@ -889,6 +892,10 @@ void HDispModeContext::OnMail(HMessage& record) {
     case 25150: query(m_settings.flags[1]); return;
     case 25220: query(m_cineCompareOn); return;
     case 25101: DispatchModeEvent(19, 0, d); return;
+    case 25105: case 25106: case 25107: case 25108: case 25109: case 25110:
+    case 25111: case 25112: case 25113: case 25114: case 25115: case 25116:
+      m_contrastProps[(mail - HContrastPostPropPara::kFirstQuery) % 2]->Answer(record, m_modeInfo.modeId);
+      return;
     case 24961: RouteCineCommand(reinterpret_cast<const HCineCommandRecord*>(d)); return;
     case 25187: record.result = AnyTissueZivudidShown() ? 1 : 0; return;
     case 25188: record.result = AnyPowerColorShown() ? 1 : 0; return;

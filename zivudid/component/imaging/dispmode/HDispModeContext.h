@@ -21,6 +21,7 @@
 #include "zivudid/component/imaging/dispmode/HImgParaBackup.h"
 #include "zivudid/framework/arch/HNestedState.h"
 
+class HContrastPostPropPara;
 class HDispModeRes;
 class HModeCinePlayer;
 class HModeImage;
@@ -223,6 +224,8 @@ class HDispModeContext : public HNestedStateContext, public HObject, public HRun
   bool volumeParaPending = false;
   int32_t m_compareAreaIndex = 0, m_bBaseAreaIndex = 0;
   HDispModeSettings m_settings;
+  // The contrast pictures' post-processing sets (tissue, contrast).
+  HContrastPostPropPara* m_contrastProps[2] = {};
   int32_t m_restartMode = -1;
   bool m_imagesReset = false;  // by a reload of the settings since the last EnterState
   int32_t m_prepares = 0;

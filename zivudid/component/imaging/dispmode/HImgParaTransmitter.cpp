@@ -35,16 +35,20 @@ void HBidirImgParaTransmitter::OnMail(HMessage& record) {
     record.result = SendMail(partner, record.mailId, record.param, record.data);
     return;
   }
-  if ((record.param & 0xFF) == kValueQueryOp) {
-    // The partner writes its answer over the value word.
-    HImgParaValue query{record.mailId, record.param >> 8, record.data};
-    SendMail(partner, IMG_MAIL_GET_VALUE, 0, reinterpret_cast<intptr_t>(&query));
-    record.result = query.value;
-    return;
+  record.result = SendParaToImage(*this, partner, record.mailId, record.param, record.data);
+}
+
+intptr_t SendParaToImage(HObject& from, int32_t image, int32_t mailId, uint16_t param, intptr_t data) {
+  if (image == 0 || !FindObjectById(image)) return 0;
+  if ((param & 0xFF) == kValueQueryOp) {
+    // The image writes its answer over the value word.
+    HImgParaValue query{mailId, param >> 8, data};
+    from.SendMail(image, IMG_MAIL_GET_VALUE, 0, reinterpret_cast<intptr_t>(&query));
+    return query.value;
   }
-  HImgParaQuery command{record.param, record.mailId, record.data, 0};
-  SendMail(partner, IMG_MAIL_QUERY, 0, reinterpret_cast<intptr_t>(&command));
-  record.result = command.result;
+  HImgParaQuery command{param, mailId, data, 0};
+  from.SendMail(image, IMG_MAIL_QUERY, 0, reinterpret_cast<intptr_t>(&command));
+  return command.result;
 }
 
 namespace {

@@ -11,6 +11,12 @@
 
 class HDispModeRes;
 
+// A parameter mail handed to one image as the image takes it: a value
+// query (operation 9) as a value read, anything else as a parameter
+// operation; the answer is the image's. An image that is not there
+// answers 0.
+intptr_t SendParaToImage(HObject& from, int32_t image, int32_t mailId, uint16_t param, intptr_t data);
+
 class HBidirImgParaTransmitter : public HObject {
  public:
   // An image reports a changed value ({parameter id, sub-code, value}).

@@ -12,6 +12,7 @@
 #include "zivudid/component/imaging/image/HPunctureShelf.h"
 #include "zivudid/component/imaging/image/HSystemBodyMarkParaKeeper.h"
 #include "zivudid/component/imaging/image/HColorModeCtrl.h"
+#include "zivudid/component/imaging/image/HContrastSwitches.h"
 #include "zivudid/component/imaging/image/HContrastTimerCtrl.h"
 #include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
@@ -19,11 +20,13 @@
 HBackendControllers::HBackendControllers(HObject* parent) : HObject(parent, kObjectId) {
   new HFeHolderManager(this);
   new HPunctureShelf(this);
-  new HColorModeCtrl(this);
-  new HSystemBodyMarkParaKeeper(this);
-  new HCineCompareOnOff(this);
+  m_colourMode = new HColorModeCtrl(this);
+  m_bodyMarks = new HSystemBodyMarkParaKeeper(this);
+  m_cineCompare = new HCineCompareOnOff(this);
   new HECGTrigModeCtrl(this);
   new HContrastTimerCtrl(this);
+  m_contrastDualLive = new HContrastDualLive(this);
+  m_contrastTissueLeft = new HContrastBImgOnLeft(this);
   // Before the images: their colour maps are chosen by its key.
   new HBeImgExamMode(this);
   // The single B image of the live screen; the display modes take it over.
@@ -51,6 +54,14 @@ HBackendControllers::HBackendControllers(HObject* parent) : HObject(parent, kObj
 void HBackendControllers::Reinitialise(int32_t full) {
   ++m_reinits;
   m_lastFull = full;
+  m_colourMode->Reset();
+  m_bodyMarks->Init();
+  for (const std::function<void()>& reset : m_resets) reset();
+  // Contrast starts again with both pictures, the tissue one on the right,
+  // and no cine compared.
+  m_contrastDualLive->SetValue(1);
+  m_contrastTissueLeft->SetValue(0);
+  m_cineCompare->SetValue(0);
   if (full != 0) m_quickSwitch->Reset();
   m_merge->Reset();
 }

@@ -9,6 +9,8 @@
 // display, and the third and fourth B images of the quad display.
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "src/kernel/HObject.h"
 
@@ -16,6 +18,11 @@ class H2PQuickSwitchCtrl;
 class HAMImg;
 class HBCImg;
 class HBImgMergeCtrl;
+class HCineCompareOnOff;
+class HColorModeCtrl;
+class HSystemBodyMarkParaKeeper;
+class HContrastBImgOnLeft;
+class HContrastDualLive;
 class HMImg;
 class HPwImg;
 class HCwImg;
@@ -33,6 +40,11 @@ class HBackendControllers : public HObject {
   // full: a probe or exam start (1) rather than a return to live (0); only
   // a start forgets the state the "Dual Probe" key keeps.
   void Reinitialise(int32_t full);
+  // A controller made beside these (the scan-line marks', the zoom's) that
+  // starts over with them: its reset runs at each re-initialisation, after
+  // the colour mode's and the body marks' and before the contrast
+  // switches', in the order given.
+  void AddReset(std::function<void()> reset) { m_resets.push_back(std::move(reset)); }
   int32_t Reinits() const { return m_reinits; }
   int32_t LastFull() const { return m_lastFull; }
   HBCImg* GetBImage() const { return m_bImage; }
@@ -61,6 +73,12 @@ class HBackendControllers : public HObject {
   int32_t m_reinits = 0;
   int32_t m_lastFull = 0;
   HBImgMergeCtrl* m_merge = nullptr;
+  HColorModeCtrl* m_colourMode = nullptr;
+  HSystemBodyMarkParaKeeper* m_bodyMarks = nullptr;
+  std::vector<std::function<void()>> m_resets;
+  HCineCompareOnOff* m_cineCompare = nullptr;
+  HContrastDualLive* m_contrastDualLive = nullptr;
+  HContrastBImgOnLeft* m_contrastTissueLeft = nullptr;
   H2PQuickSwitchCtrl* m_quickSwitch = nullptr;
   HBCImg* m_bImage = nullptr;
   HBCImg* m_secondBImage = nullptr;

@@ -334,6 +334,13 @@ void HColorModeCtrl::ShowBox() {
   m_boxShown = true;
 }
 
+void HColorModeCtrl::Reset() {
+  HideBox();
+  m_current = State::kNull;
+  m_modeChanging = false;
+  m_keyInProgress = false;
+}
+
 void HColorModeCtrl::HideBox() {
   if (!m_boxShown) return;
   SendMail(COLOR_BOX_FINDER_ID, FINDER_MAIL_DEACTIVATE, 0, 0);

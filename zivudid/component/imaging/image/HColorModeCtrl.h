@@ -46,6 +46,9 @@ class HColorModeCtrl : public HObject {
   const char* GetClassName() const override { return "HColorModeCtrl"; }
   State GetCurrentState() const { return m_current; }
   void OnMail(HMessage& record) override;
+  // Imaging starts over: the box gives up the trackball and no display
+  // family is current until the next key or display change.
+  void Reset();
 
   static State StateOf(int32_t displayCode);
   // What a live key makes of the values; bLive tells whether the B image

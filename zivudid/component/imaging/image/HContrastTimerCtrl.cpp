@@ -1,9 +1,12 @@
 #include "zivudid/component/imaging/image/HContrastTimerCtrl.h"
 
+#include <atomic>
+
 #include "src/kernel/HInterrupt.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 namespace {
@@ -43,7 +46,10 @@ void HContrastTimerCtrl::OnMail(HMessage& record) {
       }
       return;
     case kLiveMail:
-      if (record.data == 0) SendMail(kViewId, kViewResetMail, 1, 0);
+      if (record.data == 0) {
+        SendMail(kViewId, kViewResetMail, 1, 0);
+        TellEngine(0);
+      }
       return;
     default:
       HObject::OnMail(record);
@@ -65,13 +71,23 @@ void HContrastTimerCtrl::OnSwitch(HMessage& record) {
 void HContrastTimerCtrl::SetRunning(bool on) {
   if (on == (m_running != 0)) return;
   m_running = on ? 1 : 0;
-  if (on)
+  if (on) {
     Start();
-  else
+    if (!IsFrozen()) TellEngine(kEngineRunning | static_cast<uint32_t>(m_elapsed));
+  } else {
     Stop();
+    TellEngine(0);
+  }
   SendMail(kViewId, kViewRunningMail, 0, m_running);
   PublishMail(kChangedMail, kChangeOp, m_running);
   HChangeCollector::Record(HIdentifiableVariant(GetObjectId(), kChangedMail, kChangeOp, m_running));
+}
+
+void HContrastTimerCtrl::TellEngine(uint32_t word) {
+  // The engine's threads read the pair while frames arrive.
+  HBcFePara& bc = HFeImgParam::GetInstance().m_Bc;
+  std::atomic_ref<int32_t>(bc.BContrastFrameTime).store(static_cast<int32_t>(word & ~kEngineRunning));
+  std::atomic_ref<uint8_t>(bc.BContrastTimeOn).store((word & kEngineRunning) != 0 ? 1 : 0);
 }
 
 void HContrastTimerCtrl::TakeStart() {

@@ -38,6 +38,10 @@ class HContrastTimerCtrl : public HObject {
   // Published, and recorded as a change, with the running flag.
   static constexpr int32_t kChangedMail = 2348;
   static constexpr uint16_t kChangeOp = 65;
+  // What the imaging engine is told: the elapsed time, with this bit while
+  // the stopwatch runs over live pictures (none when it stops or the
+  // pictures go live again).
+  static constexpr uint32_t kEngineRunning = 0x80000000u;
   // The tick's period, in milliseconds, before and after the slow tick.
   static constexpr int32_t kFirstPeriodMs = 10, kSlowPeriodMs = 500;
 
@@ -62,6 +66,7 @@ class HContrastTimerCtrl : public HObject {
   void SendStart();
   void SendElapsed();
   bool IsFrozen();
+  void TellEngine(uint32_t word);
 
   HContrastTimerAlarmee m_alarmee{*this};
   uint8_t m_running = 0;

@@ -90,6 +90,11 @@ void HImgZoomCtrl::OnMail(HMessage& record) {
   }
 }
 
+void HImgZoomCtrl::Reset() {
+  HideBox();
+  m_res->ReleaseAll();
+}
+
 void HImgZoomCtrl::ShowBox() {
   if (m_boxShown) return;
   m_boxShown = true;

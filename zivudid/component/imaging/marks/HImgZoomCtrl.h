@@ -56,6 +56,8 @@ class HImgZoomCtrl : public HObject {
   const char* GetClassName() const override { return "HImgZoomCtrl"; }
   void OnMail(HMessage& record) override;
   void OnChildNotify(HChildMessage& record) override;
+  // Imaging starts over: no box, and the trackball and knob given back.
+  void Reset();
   HZoomCtrlRes* GetRes() const { return m_res; }
   bool IsBoxShown() const { return m_boxShown; }
 

@@ -19,6 +19,7 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/image/HContrastSwitches.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HMBModeStates.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -261,6 +262,9 @@ class DispModeTest : public ::testing::Test {
   ImagingRecorder imaging;
   std::map<int32_t, std::unique_ptr<MailSink>> sinks;
   PublishSink published{trace};
+  // The contrast display's switches, which the back-end controllers keep.
+  HContrastDualLive dualLive{nullptr};
+  HContrastBImgOnLeft tissueLeft{nullptr};
   HDispModeContext* context = nullptr;
   HDispModeRes* res = nullptr;
 };

@@ -8,7 +8,9 @@
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDualTrigModeStates.h"
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HContrastSwitches.h"
 
 
 TEST_F(DispModeTest, LiveFreezeStepUnfreezeTrace) {
@@ -374,10 +376,18 @@ TEST_F(BCSyncTest, ContrastShowsTheTissuePictureBesideItWhileDualLiveIsOn) {
   auto announcements = [&] {
     return std::count_if(trace.begin(), trace.end(), [](const std::string& l) { return l.rfind("publish 2265", 0) == 0; });
   };
+  // "HImgPos" is offered while both pictures are shown (the UI centre's
+  // masking mail for its item).
+  sinks[UI_CENTER_ID] = std::make_unique<MailSink>(UI_CENTER_ID, trace);
+  const auto offered = [&](int32_t on) {
+    return Contains(trace, "mail 9 " + std::to_string(UI_MAIL_SET_MASKED) + " p" + std::to_string(on ? 0 : 1) + " d" +
+                               std::to_string(HContrastBImgOnLeft::kItem));
+  };
   StartLive();
   ASSERT_EQ(Mail(25097, 9), 1) << "dual live starts on";
   trace.clear();
   Mail(25096);
+  EXPECT_TRUE(offered(1));
   ASSERT_EQ(Mode(), HContrastMode::kId);
   EXPECT_TRUE(Contains(trace, "mail 3630 24404 p4 d16")) << "the front end does not scan for the agent";
   HModeImage* tissue = state(HContrastMode::kId)->GetTissue();
@@ -398,6 +408,7 @@ TEST_F(BCSyncTest, ContrastShowsTheTissuePictureBesideItWhileDualLiveIsOn) {
   EXPECT_TRUE(contrast->IsActive());
   EXPECT_TRUE(Contains(trace, "B0.SetWindow 160 60 640 480"));
   EXPECT_EQ(context->LayoutClass(), 14);
+  EXPECT_TRUE(offered(0)) << "the side switch is offered beside one picture";
   trace.clear();
   context->SendMail(3860, 25097, 4, 0);
   context->DispatchModeEvent(18, 0, 0);
@@ -405,6 +416,14 @@ TEST_F(BCSyncTest, ContrastShowsTheTissuePictureBesideItWhileDualLiveIsOn) {
   context->SendMail(3860, 25097, 8, 0);
   EXPECT_TRUE(tissue->IsActive());
   EXPECT_EQ(announcements(), 1);
+  // "HImgPos": the tissue picture to the left, and back to the right.
+  for (int32_t left : {1, 0}) {
+    trace.clear();
+    context->SendMail(HContrastBImgOnLeft::kObjectId, HContrastBImgOnLeft::kMail, ParaOp::kToggle, 0);
+    EXPECT_EQ(state(HContrastMode::kId)->TissueOnLeft(), left == 1);
+    EXPECT_TRUE(Contains(trace, left ? "Tissue.SetWindow 160 60 320 480" : "Tissue.SetWindow 480 60 320 480"));
+    EXPECT_EQ(Mail(25150, 9), left) << "the context keeps another side than it shows";
+  }
   // The tissue picture to the left.
   trace.clear();
   context->DispatchModeEvent(23, 0, 1);

@@ -19,6 +19,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
+#include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 
 namespace {
@@ -84,21 +85,24 @@ class BImgMergeMails : public ImageFixture {
  protected:
   BImgMergeMails() {
     context.info.modeId = 4625;
-    for (int32_t i = 0; i < 2; ++i) {
-      HBCImg* image = controllers.GetBImageAt(i);
-      image->SetLive(true);
-      image->SetImageRect(static_cast<int16_t>(160 + 320 * i), 60, 320, 480);
-      DscAreaParam& area = HDscCoefParam::GetInstance()->Area(image->GetQueryProxy()->GetConversionArea());
-      kept[i] = area;
-      area.m_BGeometry = 1;
-      area.m_BWidth = 280;
-    }
+    for (int32_t i = 0; i < 2; ++i) StandNarrow(i, kept[i]);
     log.clear();
     TakeChanges();
   }
   ~BImgMergeMails() override {
     for (int32_t i = 0; i < 2; ++i)
       HDscCoefParam::GetInstance()->Area(controllers.GetBImageAt(i)->GetQueryProxy()->GetConversionArea()) = kept[i];
+  }
+  // B image `index` scans live in the left (even) or right (odd) view of
+  // the pair, 280 of its 320 pixels wide; its area as it was goes to keep.
+  void StandNarrow(int32_t index, DscAreaParam& keep) {
+    HBCImg* image = controllers.GetBImageAt(index);
+    image->SetLive(true);
+    image->SetImageRect(static_cast<int16_t>(160 + 320 * (index % 2)), 60, 320, 480);
+    DscAreaParam& area = HDscCoefParam::GetInstance()->Area(image->GetQueryProxy()->GetConversionArea());
+    keep = area;
+    area.m_BGeometry = 1;
+    area.m_BWidth = 280;
   }
   void Send(int32_t mail, uint16_t param = 0, intptr_t data = 0) { asker.SendMail(HBImgMergeCtrl::kObjectId, mail, param, data); }
   std::vector<int32_t> Shifts() {
@@ -164,4 +168,90 @@ TEST_F(BImgMergeMails, TheSwitchAndTheImagesChangesJoinAndPartThePictures) {
   EXPECT_EQ(Shifts(), (V{0, 0})) << "reset";
 }
 
+
+// What keeps the pictures apart, on either side: a picture scanning its
+// colour box's width while either has colour on (joined already, that
+// parts them), a widened trapezoid scan, a biopsy guide shown. The same
+// width without colour joins; with the cause gone the next change joins.
+TEST_F(BImgMergeMails, ASameWidthScanInColourATrapezoidOrAGuideKeepsThePicturesApart) {
+  using V = std::vector<int32_t>;
+  struct Case {
+    const char* why;
+    void (*set)(HBCImg& picture, HBCImg& other, uint8_t on);
+    bool apart;
+  };
+  const Case cases[] = {
+      {"the same width, colour on the other",
+       [](HBCImg& p, HBCImg& o, uint8_t on) {
+         p.GetParaRec().sameWidth = on;
+         o.GetParaRec().colorMode = on;
+       },
+       true},
+      {"the same width and colour",
+       [](HBCImg& p, HBCImg&, uint8_t on) {
+         p.GetParaRec().sameWidth = on;
+         p.GetParaRec().colorMode = on;
+       },
+       true},
+      {"the same width without colour", [](HBCImg& p, HBCImg&, uint8_t on) { p.GetParaRec().sameWidth = on; }, false},
+      {"a trapezoid", [](HBCImg& p, HBCImg&, uint8_t on) { p.GetParaRec().trapezia = on; }, true},
+      {"a biopsy guide",
+       [](HBCImg& p, HBCImg&, uint8_t on) {
+         HBCDispParaRec shown = p.GetDispParaRec();
+         shown.guideShown = on;
+         p.ApplyDispParaRec(shown);
+       },
+       true},
+  };
+  for (const Case& c : cases)
+    for (int32_t side : {0, 1}) {
+      SCOPED_TRACE(std::string(c.why) + (side ? " on the right" : " on the left"));
+      HBCImg& picture = *controllers.GetBImageAt(side);
+      HBCImg& other = *controllers.GetBImageAt(1 - side);
+      c.set(picture, other, 1);
+      Send(HBImgMergeCtrl::kKeyMail, ParaOp::kSet, 1);
+      EXPECT_EQ(Shifts(), (c.apart ? V{0, 0} : V{20, -20})) << "the key";
+      c.set(picture, other, 0);
+      Send(DISP_MODE_CHANGED_MAIL);
+      EXPECT_EQ(Shifts(), (V{20, -20})) << "the cause gone";
+      Send(HBImgMergeCtrl::kKeyMail, ParaOp::kSet, 0);
+    }
+  // Joined, the same-width scan in colour parts them as it comes.
+  Send(HBImgMergeCtrl::kKeyMail, ParaOp::kSet, 1);
+  ASSERT_EQ(Shifts(), (V{20, -20}));
+  controllers.GetBImageAt(0)->GetParaRec().sameWidth = 1;
+  controllers.GetBImageAt(0)->GetParaRec().colorMode = 1;
+  Send(B_SAME_WIDTH_CHANGED);
+  EXPECT_EQ(Shifts(), (V{0, 0}));
+  controllers.GetBImageAt(0)->GetParaRec().sameWidth = 0;
+  controllers.GetBImageAt(0)->GetParaRec().colorMode = 0;
+}
+
+// The second dual pair (B images 3 and 4) joins in its layouts; going to
+// the first pair's layout moves that pair and stands the second still.
+TEST_F(BImgMergeMails, TheSecondDualPairJoinsInItsLayoutsAndStandsStillInTheFirsts) {
+  using V = std::vector<int32_t>;
+  DscAreaParam keptSecond[2];
+  for (int32_t i = 0; i < 2; ++i) StandNarrow(2 + i, keptSecond[i]);
+  const auto second = [&] {
+    return V{controllers.GetBImageAt(2)->GetGeomTrans()->GetShift(), controllers.GetBImageAt(3)->GetGeomTrans()->GetShift()};
+  };
+  for (int32_t code : {4643, 4644}) {
+    SCOPED_TRACE(code);
+    context.info.modeId = code;
+    Send(DISP_MODE_CHANGED_MAIL);
+    Send(HBImgMergeCtrl::kKeyMail, ParaOp::kSet, 1);
+    EXPECT_EQ(second(), (V{20, -20}));
+    EXPECT_EQ(Shifts(), (V{0, 0})) << "the first pair moves";
+    context.info.modeId = 4625;
+    Send(DISP_MODE_CHANGED_MAIL);
+    EXPECT_EQ(Shifts(), (V{20, -20}));
+    EXPECT_EQ(second(), (V{0, 0})) << "the second pair stays moved";
+    Send(HBImgMergeCtrl::kKeyMail, ParaOp::kSet, 0);
+    EXPECT_EQ(Shifts(), (V{0, 0}));
+  }
+  for (int32_t i = 0; i < 2; ++i)
+    HDscCoefParam::GetInstance()->Area(controllers.GetBImageAt(2 + i)->GetQueryProxy()->GetConversionArea()) =
+        keptSecond[i];
+}
 }  // namespace

@@ -14,6 +14,7 @@
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/image/HContrastTimerCtrl.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
 
@@ -68,22 +69,32 @@ class ContrastTimer : public ::testing::Test {
 };
 
 TEST_F(ContrastTimer, TheKeyTurnsItOverOnlyLiveAndASetWorksFrozen) {
+  // engine: the imaging engine's contrast timer flag, told only when the
+  // stopwatch starts over live pictures and cleared when it stops.
   struct Step {
     intptr_t frozen;
     uint8_t op;
     intptr_t data;
     bool running;
+    uint8_t engine;
   };
-  const Step steps[] = {{0, ParaOp::kStepUpBy, 0, true},  {0, ParaOp::kStepDown, 0, false},
-                        {1, ParaOp::kStepUpBy, 0, false}, {1, ParaOp::kSet, 1, true},
-                        {1, ParaOp::kStepDown, 0, true},  {0, ParaOp::kStepUp, 0, true},
-                        {0, ParaOp::kSet, 0, false}};
+  const Step steps[] = {{0, ParaOp::kStepUpBy, 0, true, 1},  {0, ParaOp::kStepDown, 0, false, 0},
+                        {1, ParaOp::kStepUpBy, 0, false, 0}, {1, ParaOp::kSet, 1, true, 0},
+                        {1, ParaOp::kStepDown, 0, true, 0},  {0, ParaOp::kStepUp, 0, true, 0},
+                        {0, ParaOp::kSet, 0, false, 0},      {0, ParaOp::kSet, 1, true, 1}};
+  const HBcFePara& engine = HFeImgParam::GetInstance().m_Bc;
   for (const Step& s : steps) {
     root.frozen = s.frozen;
     Switch(s.op, s.data);
     EXPECT_EQ(Switch(ParaOp::kQuery), s.running ? 1 : 0) << "op " << int(s.op) << " frozen " << s.frozen;
     EXPECT_EQ(timer.GetAlarmee().IsActive(), s.running);
+    EXPECT_EQ(engine.BContrastTimeOn, s.engine) << "op " << int(s.op) << " frozen " << s.frozen;
+    EXPECT_EQ(engine.BContrastFrameTime, 0) << "the elapsed time of a start is none";
   }
+  // Live again after a probe or exam change: the engine is told none.
+  sender.SendMail(HContrastTimerCtrl::kObjectId, HContrastTimerCtrl::kLiveMail, 0, 0);
+  EXPECT_EQ(engine.BContrastTimeOn, 0);
+  Switch(ParaOp::kSet, 0);
 }
 
 TEST_F(ContrastTimer, EachTickTellsTheViewTheTimeSinceTheStart) {
