@@ -1247,10 +1247,11 @@ void HVolumeRenderImage::OnChildNotify(HChildMessage& record) {
     if (!record.data) return;
     const auto& notice = *reinterpret_cast<const HVolumeParaNotice*>(record.data);
     Store(notice);
+    // The render view hears the arrangement and the selection from the
+    // transmitter itself; what its areas draw follows from here.
     switch (notice.publishMail) {
-      case 2207: case VolumeGeometryMail::kVoiChanged: case VolumeGeometryMail::kCamberChanged: case 2151: case 2152:
-      case 2202: case 2223: case VolumeLayoutControls::kArrangeChanged: case 2166: case 2217:
-      case VolumeRenderMail::kRenderSelectChanged: case VolumeGeometryMail::kCoordAChanged:
+      case 2207: case VolumeGeometryMail::kVoiChanged: case VolumeGeometryMail::kCamberChanged:
+      case 2202: case 2223: case 2166: case 2217: case VolumeGeometryMail::kCoordAChanged:
       case VolumeGeometryMail::kCoordBChanged: case VolumeGeometryMail::kCoordCChanged:
         UpdateRenderAreas();
         break;

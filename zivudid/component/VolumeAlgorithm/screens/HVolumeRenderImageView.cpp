@@ -2,6 +2,7 @@
 
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 
 namespace {
 
@@ -15,13 +16,55 @@ bool RenderRect(const HVolumeRenderImage& image, const HGraphObject& view, int32
   return rec.valid[static_cast<size_t>(index)] && r.right > r.left && r.bottom > r.top;
 }
 
+// What the view hears from the render image's transmitter.
+constexpr int32_t kHeard[] = {2151, 2152, VolumeRenderMail::kPseudoColourChanged, VolumeRenderMail::kLayoutSelectChanged,
+                              VolumeRenderMail::kRenderSelectChanged, VolumeRenderMail::kArrangementChanged};
+
 }  // namespace
 
 HVolumeRenderImageView::HVolumeRenderImageView(HObject* parent, int32_t id, const HVolumeRenderImageViewLayout& layout,
                                                int32_t imageId)
-    : HLayoutImageView<HVolumeRenderImageViewLayout>(parent, id, layout, imageId) {}
+    : HLayoutImageView<HVolumeRenderImageViewLayout>(parent, id, layout, imageId) {
+  for (int32_t mail : kHeard) SubscribeMail(mail, VolumeRenderMail::kRenderTransmitterId);
+}
 
-HVolumeRenderImageView::~HVolumeRenderImageView() { DestroyChildren(); }
+HVolumeRenderImageView::~HVolumeRenderImageView() {
+  for (int32_t mail : kHeard) UnsubscribeMail(mail, VolumeRenderMail::kRenderTransmitterId);
+  DestroyChildren();
+}
+
+const HVolumeRenderImage* HVolumeRenderImageView::Image() const {
+  return dynamic_cast<const HVolumeRenderImage*>(FindObjectById(GetImgId()));
+}
+
+void HVolumeRenderImageView::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case VolumeRenderMail::kArrangementChanged:
+      if (const HVolumeRenderImage* image = Image()) {
+        if (image->IsRendering())
+          OnArrangementChanged(*image);
+        else
+          DestroyChildren();
+      }
+      return;
+    case VolumeRenderMail::kRenderSelectChanged: SelectArea(static_cast<int32_t>(record.data)); return;
+    case VolumeRenderMail::kLayoutSelectChanged:
+      // The areas come back with the new layout's arrangement.
+      for (int32_t index = 0; index < 4; ++index) DestroyArea(index);
+      return;
+    // The colour bar follows the colours, the arrangement and the
+    // selection on its own.
+    case VolumeRenderMail::kPseudoColourChanged: return;
+    default: HLayoutImageView<HVolumeRenderImageViewLayout>::OnMail(record);
+  }
+}
+
+void HVolumeRenderImageView::SelectArea(int32_t index) {
+  if (index == m_selected) return;
+  SetActive(m_selected, false);
+  m_selected = Area(index) ? index : -1;
+  SetActive(m_selected, true);
+}
 
 HImageView* HVolumeRenderImageView::Make(HObject* parent, int32_t id, const HVolumeRenderImageViewLayout& layout,
                                          int32_t imageId) {
