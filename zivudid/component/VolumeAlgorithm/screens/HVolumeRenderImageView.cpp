@@ -152,15 +152,21 @@ void HVolumeRenderImageView::OnArrangementChanged(const HVolumeRenderImage& imag
     HVolumeRenderArea& area = *Area(index);
     area.SetIndicatorRect(HVolumeRenderArea::CornerBox(rec.layoutSelect, index, area.GetWidth(), area.GetHeight()));
     SetActive(index, rec.renderSelect == index);
-    if (index != 0) {
+    if (index != 0)
       area.OnAreaChanged();
-    } else if (rec.adjustingVoi) {
-      m_3d->UpdateVoiMarks(image.Scene(), rec.voi, rec.viewRotation);
-    } else {
-      m_3d->DropVoiMarks();
-    }
+    else
+      UpdateVoiMarks(image);
   }
   m_selected = Area(rec.renderSelect) ? rec.renderSelect : -1;
+}
+
+void HVolumeRenderImageView::UpdateVoiMarks(const HVolumeRenderImage& image) {
+  if (!m_3d) return;
+  const HVolumeRenderParaRec& rec = image.Record();
+  if (rec.adjustingVoi)
+    m_3d->UpdateVoiMarks(image.Scene(), rec.voi, rec.viewRotation);
+  else
+    m_3d->DropVoiMarks();
 }
 
 bool HVolumeRenderImageView::AreasPlaced(const HVolumeRenderImage& image) const {

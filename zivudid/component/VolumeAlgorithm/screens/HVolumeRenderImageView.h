@@ -30,6 +30,8 @@ class HVolumeRenderImageView : public HLayoutImageView<HVolumeRenderImageViewLay
   // The image's arrangement, selection, crossing, slice marks and VOI: the
   // areas made, kept or dropped by it and each drawn again.
   void OnArrangementChanged(const HVolumeRenderImage& image);
+  // The 3D view's VOI marks while the VOI is adjusted, none otherwise.
+  void UpdateVoiMarks(const HVolumeRenderImage& image);
   // Whether every view with a valid render has its area.
   bool AreasPlaced(const HVolumeRenderImage& image) const;
   // The area of one index made (again) at its render rectangle.
