@@ -15,6 +15,8 @@
 #include "AppFixture.h"
 #include "support/FindBArea.h"
 #include "zivudid/application/HZivudidApp.h"
+#include "zivudid/application/UltraSys/FeConsole/HTestScript.h"
+#include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 #include "zivudid/application/UltraSys/HProbeIntManager.h"
 #include "zivudid/application/Gui/HParamLayer.h"
 #include "zivudid/application/periapp/HLCDMonitor.h"
@@ -23,6 +25,7 @@
 #include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
 #include "zivudid/application/periapp/brightness/HBrightnessSetting.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
+#include "zivudid/application/periapp/driver/HFeRegOverrides.h"
 #include "zivudid/application/periapp/driver/HSmbusDev.h"
 #include "zivudid/application/periapp/driver/HVideoPrintApp.h"
 #include "zivudid/application/periapp/powersave/HPowerSaveCtrl.h"
@@ -30,7 +33,9 @@
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
@@ -108,6 +113,22 @@ TEST_F(PowerSaveRoad, TheIdleTimeBringsTheScreenSaverAndAnInputEndsIt) {
     std::vector<int32_t> selected;
   } selector;
   HProbeSocketSelector::Install(&selector);
+  // Front-end bits an engineer forced from a test script are on the probe
+  // at once, lost with the front end's next write of its blocks, and merged
+  // again into what the probe holds once the screen is back.
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  constexpr int32_t kForcedWord = 79;
+  constexpr uint32_t kForcedBits = 0x0000FF00;
+  const uint32_t forced = ~GetFeRegImage().Ctrl(kForcedWord) & kForcedBits;
+  std::string file(4, '\0');
+  PutLE32(reinterpret_cast<uint8_t*>(file.data()), forced);
+  root.WriteFile("D:\\SERVICE\\forced.bin", file);
+  const std::string force = "#ReadFileToFPGA forced.bin 0x813C 1 0xFF00";
+  HTestScript::GetInstance().ExecuteText(force.data(), force.size());
+  EXPECT_EQ(probe->CtrlWord(kForcedWord) & kForcedBits, forced) << "the forced bits did not reach the probe";
+  HFeCtrlParams::GetInstance().WriteAll();
+  ASSERT_NE(probe->CtrlWord(kForcedWord) & kForcedBits, forced);
   Idle(15 * 60000 - 1000);
   EXPECT_EQ(State(), PSC_IDLE);
   Idle(2000);
@@ -126,6 +147,9 @@ TEST_F(PowerSaveRoad, TheIdleTimeBringsTheScreenSaverAndAnInputEndsIt) {
   const HVideoOutputMode output = VideoOutputModeOf(stored);
   EXPECT_EQ(board.Register(kOutputSize), output.sizeCode) << "the video output was not programmed again";
   EXPECT_EQ(board.Register(kOutputStandard), output.ntsc ? 1 : 0);
+  EXPECT_EQ(probe->CtrlWord(kForcedWord), (GetFeRegImage().Ctrl(kForcedWord) & ~kForcedBits) | forced)
+      << "the forced bits are not back, or the others are not the front end's";
+  HFeRegOverrides::GetInstance().Clear();
   HProbeSocketSelector::Install(nullptr);
   EXPECT_EQ(selector.selected, std::vector<int32_t>{HProbeLink::GetInstance().Sockets().current})
       << "the stored socket was not selected again";

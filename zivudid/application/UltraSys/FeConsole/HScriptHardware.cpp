@@ -19,6 +19,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
+#include "zivudid/application/periapp/driver/HFeRegOverrides.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HFile.h"
 
@@ -144,6 +145,9 @@ void ReadFileToFpga(const ScriptArgs& a) {
     HBackboneDev::Instance().WriteRegs(at, words.data(), count);
   }
   HMemSimIO::GetInstance().WriteWordsMasked(at, data.data(), count, m);
+  // The front end's own registers are the probe's: the forced bits go
+  // there too, and are kept to be forced again after a low-power phase.
+  HFeRegOverrides::GetInstance().Force(at, data.data(), count, m);
 }
 
 // The memory arguments of both directions: address, count, type 0..4.

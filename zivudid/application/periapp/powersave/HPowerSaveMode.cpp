@@ -13,6 +13,7 @@
 #include "zivudid/application/periapp/driver/HSmbusDev.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
+#include "zivudid/application/periapp/driver/HFeRegOverrides.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
@@ -121,13 +122,15 @@ class HPSMScreenSaver : public HPSMState {
     t.EnterScreenSaver();
   }
   // The screen comes back as it was, the probe's link and socket as they
-  // were, the video output programmed again.
+  // were, the front-end bits an engineer forced forced again, the video
+  // output programmed again.
   void Left(HPowerSaveToolkits& t) override {
     t.ExitScreenSaver();
     t.LeaveBoardPowerSave();
     t.SetBrightness();
     t.ReconnectProbeLink();
     t.RefreshProbeLink();
+    RewriteRegisterOverrides();
     t.RefreshVideoPrint();
   }
 };

@@ -640,13 +640,9 @@ void HVolumeRenderImage::DropSectionAreas() {
   if (HVolumeRenderImageView* view = RenderView()) view->DestroyChildren();
 }
 
-void HVolumeRenderImage::UpdateRenderAreas() {
+void HVolumeRenderImage::UpdateVoiMarks() {
   HVolumeRenderImageView* view = RenderView();
-  if (!view) return;
-  if (m_rendering)
-    view->OnArrangementChanged(*this);
-  else
-    view->DestroyChildren();
+  if (view && m_rendering) view->UpdateVoiMarks(*this);
 }
 
 void HVolumeRenderImage::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -788,7 +784,7 @@ void HVolumeRenderImage::PushScene(bool quick) {
   m_model.SetScene(s);
   m_facade.SetScene(s);
   // The 3D view's VOI marks turn with the volume.
-  if (m_rec.adjustingVoi && RenderArea3D()) UpdateRenderAreas();
+  if (m_rec.adjustingVoi && RenderArea3D()) UpdateVoiMarks();
 }
 
 void HVolumeRenderImage::MoveSection(int32_t section, const int32_t delta[3]) {
@@ -1302,12 +1298,12 @@ void HVolumeRenderImage::OnChildNotify(HChildMessage& record) {
     if (!record.data) return;
     const auto& notice = *reinterpret_cast<const HVolumeParaNotice*>(record.data);
     Store(notice);
+    // The render view and its sections hear their changes from the
+    // transmitter themselves; the 3D view's VOI marks follow from here.
     switch (notice.publishMail) {
-      case 2207: case VolumeGeometryMail::kVoiChanged: case VolumeGeometryMail::kCamberChanged: case 2151: case 2152:
-      case 2202: case 2223: case VolumeLayoutControls::kArrangeChanged: case 2166: case 2217:
-      case VolumeRenderMail::kRenderSelectChanged: case VolumeGeometryMail::kCoordAChanged:
-      case VolumeGeometryMail::kCoordBChanged: case VolumeGeometryMail::kCoordCChanged:
-        UpdateRenderAreas();
+      case 2207: case VolumeGeometryMail::kVoiChanged: case VolumeGeometryMail::kCamberChanged:
+      case 2202: case 2223:
+        UpdateVoiMarks();
         break;
       default: break;
     }

@@ -769,9 +769,8 @@ class HVolumeRenderImage : public HImg {
   void Store(const HVolumeParaNotice& notice);
   // The arrangement's shown areas and rectangles to the views.
   void ApplyArrangement(const HArrange& arrange);
-  // The views' areas follow the arrangement, the selection, the crossing of
-  // the sections, the slice marks and, while it is adjusted, the VOI.
-  void UpdateRenderAreas();
+  // The 3D view's marks follow the VOI while it is adjusted.
+  void UpdateVoiMarks();
   void DropSectionAreas();
 
   IVolumeRenderInterface& m_facade;

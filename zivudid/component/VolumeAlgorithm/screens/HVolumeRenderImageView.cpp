@@ -2,6 +2,7 @@
 
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 
 namespace {
 
@@ -15,13 +16,55 @@ bool RenderRect(const HVolumeRenderImage& image, const HGraphObject& view, int32
   return rec.valid[static_cast<size_t>(index)] && r.right > r.left && r.bottom > r.top;
 }
 
+// What the view hears from the render image's transmitter.
+constexpr int32_t kHeard[] = {2151, 2152, VolumeRenderMail::kPseudoColourChanged, VolumeRenderMail::kLayoutSelectChanged,
+                              VolumeRenderMail::kRenderSelectChanged, VolumeRenderMail::kArrangementChanged};
+
 }  // namespace
 
 HVolumeRenderImageView::HVolumeRenderImageView(HObject* parent, int32_t id, const HVolumeRenderImageViewLayout& layout,
                                                int32_t imageId)
-    : HLayoutImageView<HVolumeRenderImageViewLayout>(parent, id, layout, imageId) {}
+    : HLayoutImageView<HVolumeRenderImageViewLayout>(parent, id, layout, imageId) {
+  for (int32_t mail : kHeard) SubscribeMail(mail, VolumeRenderMail::kRenderTransmitterId);
+}
 
-HVolumeRenderImageView::~HVolumeRenderImageView() { DestroyChildren(); }
+HVolumeRenderImageView::~HVolumeRenderImageView() {
+  for (int32_t mail : kHeard) UnsubscribeMail(mail, VolumeRenderMail::kRenderTransmitterId);
+  DestroyChildren();
+}
+
+const HVolumeRenderImage* HVolumeRenderImageView::Image() const {
+  return dynamic_cast<const HVolumeRenderImage*>(FindObjectById(GetImgId()));
+}
+
+void HVolumeRenderImageView::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case VolumeRenderMail::kArrangementChanged:
+      if (const HVolumeRenderImage* image = Image()) {
+        if (image->IsRendering())
+          OnArrangementChanged(*image);
+        else
+          DestroyChildren();
+      }
+      return;
+    case VolumeRenderMail::kRenderSelectChanged: SelectArea(static_cast<int32_t>(record.data)); return;
+    case VolumeRenderMail::kLayoutSelectChanged:
+      // The areas come back with the new layout's arrangement.
+      for (int32_t index = 0; index < 4; ++index) DestroyArea(index);
+      return;
+    // The colour bar follows the colours, the arrangement and the
+    // selection on its own.
+    case VolumeRenderMail::kPseudoColourChanged: return;
+    default: HLayoutImageView<HVolumeRenderImageViewLayout>::OnMail(record);
+  }
+}
+
+void HVolumeRenderImageView::SelectArea(int32_t index) {
+  if (index == m_selected) return;
+  SetActive(m_selected, false);
+  m_selected = Area(index) ? index : -1;
+  SetActive(m_selected, true);
+}
 
 HImageView* HVolumeRenderImageView::Make(HObject* parent, int32_t id, const HVolumeRenderImageViewLayout& layout,
                                          int32_t imageId) {
@@ -109,15 +152,21 @@ void HVolumeRenderImageView::OnArrangementChanged(const HVolumeRenderImage& imag
     HVolumeRenderArea& area = *Area(index);
     area.SetIndicatorRect(HVolumeRenderArea::CornerBox(rec.layoutSelect, index, area.GetWidth(), area.GetHeight()));
     SetActive(index, rec.renderSelect == index);
-    if (index != 0) {
+    if (index != 0)
       area.OnAreaChanged();
-    } else if (rec.adjustingVoi) {
-      m_3d->UpdateVoiMarks(image.Scene(), rec.voi, rec.viewRotation);
-    } else {
-      m_3d->DropVoiMarks();
-    }
+    else
+      UpdateVoiMarks(image);
   }
   m_selected = Area(rec.renderSelect) ? rec.renderSelect : -1;
+}
+
+void HVolumeRenderImageView::UpdateVoiMarks(const HVolumeRenderImage& image) {
+  if (!m_3d) return;
+  const HVolumeRenderParaRec& rec = image.Record();
+  if (rec.adjustingVoi)
+    m_3d->UpdateVoiMarks(image.Scene(), rec.voi, rec.viewRotation);
+  else
+    m_3d->DropVoiMarks();
 }
 
 bool HVolumeRenderImageView::AreasPlaced(const HVolumeRenderImage& image) const {

@@ -261,6 +261,21 @@ void PlaceDot(HGraphGroup* area, Dot*& dot, HDotPlace place, const HRect& r, int
 }
 }  // namespace
 
+namespace {
+// What a section hears of the render image from its transmitter: the slice
+// marks' switch and style and the sections' coordinates move its lines and
+// centre; the VOI, its camber and the view direction its finder and dots.
+constexpr int32_t kShowSliceMarkChanged = 2166;
+constexpr int32_t kSectionChanges[] = {kShowSliceMarkChanged,
+                                       VolumeRenderMail::kSliceMarkStyleChanged,
+                                       VolumeGeometryMail::kCoordAChanged,
+                                       VolumeGeometryMail::kCoordBChanged,
+                                       VolumeGeometryMail::kCoordCChanged,
+                                       VolumeGeometryMail::kVoiChanged,
+                                       VolumeGeometryMail::kCamberChanged,
+                                       VolumeControls::kViewDirection.publishMail};
+}  // namespace
+
 uint32_t HVolumeSectionArea::SectionColour(int32_t section) {
   static constexpr uint32_t kColours[3] = {0x73A2BF, 0xFFFF00, 0xFA7C2E};
   return section >= 1 && section <= 3 ? kColours[section - 1] : 0;
@@ -282,9 +297,11 @@ HVolumeSectionArea::HVolumeSectionArea(HObject* parent, int32_t section, const H
   if (section >= 1 && section <= 3) Indicator()->SetText(kLetters[section - 1]);
   BindViewFind();
   SubscribeMail(VolumeFindMail::kFindsRebuilt, VolumeFindMail::kRenderViewFindId);
+  for (int32_t mail : kSectionChanges) SubscribeMail(mail, VolumeRenderMail::kRenderTransmitterId);
 }
 
 HVolumeSectionArea::~HVolumeSectionArea() {
+  for (int32_t mail : kSectionChanges) UnsubscribeMail(mail, VolumeRenderMail::kRenderTransmitterId);
   UnsubscribeMail(VolumeFindMail::kFindsRebuilt, VolumeFindMail::kRenderViewFindId);
   Unsubscribe();
   UpdateVoiFinder();
@@ -294,11 +311,19 @@ HVolumeSectionArea::~HVolumeSectionArea() {
 }
 
 void HVolumeSectionArea::OnMail(HMessage& record) {
-  if (record.mailId == VolumeFindMail::kFindsRebuilt) {
-    BindViewFind();
-    return;
+  switch (record.mailId) {
+    case VolumeFindMail::kFindsRebuilt: BindViewFind(); return;
+    case kShowSliceMarkChanged: case VolumeRenderMail::kSliceMarkStyleChanged:
+    case VolumeGeometryMail::kCoordAChanged: case VolumeGeometryMail::kCoordBChanged:
+    case VolumeGeometryMail::kCoordCChanged:
+      UpdateCutLines();
+      return;
+    case VolumeGeometryMail::kVoiChanged: case VolumeGeometryMail::kCamberChanged:
+    case VolumeControls::kViewDirection.publishMail:
+      UpdateVoiFinder();
+      return;
+    default: HVolumeRenderArea::OnMail(record);
   }
-  HVolumeRenderArea::OnMail(record);
 }
 
 void HVolumeSectionArea::BindViewFind() {

@@ -382,6 +382,17 @@ std::vector<uint32_t> HSimProbe::ColourPrioritySection() {
   return m_colourPriority;
 }
 
+uint32_t HSimProbe::FrontEndWordLocked(uint32_t a) const {
+  const auto in = [a](uint32_t base, const std::vector<uint32_t>& words) {
+    return a >= base && a < base + 4 * words.size();
+  };
+  if (in(0, m_scanRam)) return m_scanRam[a / 4];
+  if (in(kCtrlBase, m_ctrl)) return m_ctrl[(a - kCtrlBase) / 4];
+  if (in(kTxCodeBase, m_txCodes)) return m_txCodes[(a - kTxCodeBase) / 4];
+  if (in(kColourPriorityAddress, m_colourPriority)) return m_colourPriority[(a - kColourPriorityAddress) / 4];
+  return 0;
+}
+
 void HSimProbe::WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t length) {
   bool timing = false;
   for (int32_t w = 0; w + 4 <= length; w += 4) {
@@ -461,6 +472,12 @@ int32_t HSimProbe::ReadMemoryLocked(uint32_t address, uint8_t* out, int32_t leng
     return length;
   }
   const bool quarter = length == 0x80000 && address < 0x200000 && address % 0x80000 == 0;
+  if (!quarter && address < kRegisterBase) {
+    // The front end's words read back as they were written; the space
+    // between its tables holds nothing.
+    for (int32_t w = 0; w + 4 <= length; w += 4) PutLE32(out + w, FrontEndWordLocked(address + static_cast<uint32_t>(w)));
+    return length;
+  }
   if (address == kFrameAddress || quarter) {
     const bool shortRead = Take(m_shortReads);
     if (m_bPending) {

@@ -1,7 +1,8 @@
 #pragma once
 // A simulated vendor-request probe behind the USB transport interface. It
 // answers the vendor requests and memory transfers of the probe protocol,
-// keeps its control registers at 0x1FC00 + 4 r with a log of every write,
+// keeps its control registers at 0x1FC00 + 4 r with a log of every write
+// (the front end's tables below them read back as written),
 // takes an FPGA image, and scans the phantom while register 15 says so:
 // register 1 holds the scan-mode code (B, B + colour, M, PW and their
 // combinations, CW; on a mechanical volume probe 14 and 15 sweep a volume).
@@ -386,6 +387,9 @@ class HSimProbe : public HUsbTransport {
   // The heart's phase a delay (in 10 ms) after the R wave.
   double TriggerPhaseLocked(uint32_t tens) const;
   int32_t ReadMemoryLocked(uint32_t address, uint8_t* out, int32_t length);
+  // A word of the scan RAM, the control words, the transmit codes or the
+  // colour-priority section as last written (0 elsewhere).
+  uint32_t FrontEndWordLocked(uint32_t address) const;
   void WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t length);
   void StampFrameLocked(uint8_t* frame, uint32_t counter);
   static bool Take(std::atomic<int32_t>& counter);

@@ -16,6 +16,7 @@
 #include "support/SimUsbProbeSession.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/driver/HBoardDriver.h"
+#include "zivudid/application/periapp/driver/HFeRegOverrides.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
@@ -165,6 +166,56 @@ TEST_F(ProbeLinkTest, ReadsAfterTheProbeClosedGetNothing) {
   std::vector<uint8_t> buffer(512 * 1024);
   EXPECT_EQ(mng->ReadImage(buffer.data(), static_cast<int32_t>(buffer.size())), READ_IMAGE_NONE);
   EXPECT_EQ(mng->ReadImage(buffer.data(), 1000), READ_IMAGE_NONE) << "a buffer below 256 KiB";
+}
+
+// Forced front-end bits: merged into what the probe holds, kept, and merged
+// again into whatever it holds later; a later force of a word adds its bits
+// to the earlier ones. Blocks outside the front end's words are refused.
+TEST_F(ProbeLinkTest, ForcedFrontEndBitsMergeIntoWhatTheProbeHoldsNowAndLater) {
+  HFeRegOverrides& forced = HFeRegOverrides::GetInstance();
+  forced.Clear();
+  const auto fill = [](uint32_t word) {
+    const uint32_t words[3] = {word, word, word};
+    ASSERT_TRUE(HBackboneDev::WriteProbeRegs(0x8040, words, 3));
+  };
+  const auto held = [&] {
+    uint32_t words[3] = {};
+    EXPECT_TRUE(HBackboneDev::ReadProbeRegs(0x8040, words, 3));
+    return std::vector<uint32_t>(words, words + 3);
+  };
+  using Words = std::vector<uint32_t>;
+  fill(0xAAAAAAAA);
+  EXPECT_EQ(held(), Words(3, 0xAAAAAAAA)) << "the probe reads its front-end words back";
+  const uint32_t pair[2] = {0x11112222, 0x33334444}, low = 0x000000FF;
+  ASSERT_TRUE(forced.Force(0x8040, pair, 2, 0x0000FF00));
+  EXPECT_EQ(held(), (Words{0xAAAA22AA, 0xAAAA44AA, 0xAAAAAAAA}));
+  ASSERT_TRUE(forced.Force(0x8044, &low, 1, 0x000000FF));
+  EXPECT_EQ(held(), (Words{0xAAAA22AA, 0xAAAA44FF, 0xAAAAAAAA}));
+  fill(0x55555555);
+  sim.TakeWriteLog();
+  ASSERT_TRUE(forced.Rewrite());
+  EXPECT_EQ(held(), (Words{0x55552255, 0x555544FF, 0x55555555}));
+  std::vector<uint32_t> written;
+  for (const HSimProbe::RegisterWrite& w : sim.TakeWriteLog()) written.push_back(w.address);
+  EXPECT_EQ(written, (Words{0x8040, 0x8044})) << "only the forced words are written";
+  // A read that fails leaves the probe's words as they are.
+  fill(0x0F0F0F0F);
+  sim.TakeWriteLog();
+  sim.InjectTimeouts(1);
+  EXPECT_FALSE(forced.Rewrite());
+  EXPECT_TRUE(sim.TakeWriteLog().empty());
+  const struct {
+    uint32_t address, count, mask;
+    bool taken;
+  } blocks[] = {{0x1FFFC, 2, 0xFF, false}, {0x8042, 1, 0xFF, false}, {0x8040, 0, 0xFF, false},
+                {0xFFFFFFFC, 0x40000001, 0xFF, false}, {0x8048, 1, 0, true}};
+  for (const auto& b : blocks) {
+    SCOPED_TRACE(b.address);
+    const std::vector<uint32_t> words(2, 0x77777777);
+    EXPECT_EQ(forced.Force(b.address, words.data(), b.count, b.mask), b.taken);
+    EXPECT_EQ(forced.Words(), 2u) << "nothing more is kept";
+  }
+  forced.Clear();
 }
 
 // ------------------------------------------------------------ board face

@@ -150,8 +150,23 @@ struct RenderImage : ::testing::Test {
   intptr_t Mail(int32_t mail, uint8_t op, intptr_t data = 0, uint8_t channel = 0) {
     return sender.SendMail(HVolumeRenderImage::kRenderImageId, mail, static_cast<uint16_t>(channel * 256 + op), data);
   }
-  // The render view as the display-mode layout makes it, over the screen.
-  static std::unique_ptr<HVolumeRenderImageView> MakeRenderView() {
+  // The image's transmitter as the display mode makes it beside the view:
+  // what the image reports while it is on show comes out under the
+  // transmitter's id.
+  struct Transmitter : HObject {
+    Transmitter() : HObject(nullptr, VolumeRenderMail::kRenderTransmitterId) {}
+    void OnMail(HMessage& r) override {
+      const auto* value = reinterpret_cast<const HImgParaValue*>(r.data);
+      if (r.mailId == IMG_MAIL_LINK_VALUE && value)
+        PublishMailPackParam(value->paraId, static_cast<uint32_t>(value->subCode) & 0xFF, 65, value->value);
+    }
+  };
+  std::unique_ptr<Transmitter> transmitter;
+  // The render view as the display-mode layout makes it, over the screen,
+  // with the image on show.
+  std::unique_ptr<HVolumeRenderImageView> MakeRenderView() {
+    if (!transmitter) transmitter = std::make_unique<Transmitter>();
+    image.SetShown(true);
     auto view = std::make_unique<HVolumeRenderImageView>(nullptr, VIEW_ID_VOLUME, HVolumeRenderImageViewLayout{},
                                                          HVolumeRenderImage::kRenderImageId);
     view->SetWidth(1368);
@@ -1682,6 +1697,25 @@ TEST_F(RenderImage, TheSectionsShowWhereTheOthersCutThemAndTheSelectedViewIsLit)
     }
   }
   EXPECT_STREQ(image.SectionArea(3)->Indicator()->GetText(), "C");
+  // The view follows the image's transmitter itself: a new selection moves
+  // the light onto the area that is there, a new layout takes every area
+  // down until an arrangement comes (here the next idle's).
+  const auto lit = [&](int32_t index) {
+    return areaOf(index)->Indicator()->GetOwnBackColor() == HVolumeRenderArea::kActiveColour;
+  };
+  HVolumeRenderArea* const sectionA = areaOf(1);
+  transmitter->PublishMail(VolumeRenderMail::kRenderSelectChanged, 65, 1);
+  EXPECT_EQ(view->Selection(), 1);
+  EXPECT_EQ(areaOf(1), sectionA) << "the area was made anew";
+  EXPECT_TRUE(lit(1));
+  EXPECT_FALSE(lit(2));
+  transmitter->PublishMail(VolumeRenderMail::kLayoutSelectChanged, 65, 2);
+  for (int32_t index = 0; index < 4; ++index) EXPECT_EQ(areaOf(index), nullptr) << index;
+  EXPECT_EQ(view->Selection(), -1);
+  Idle(10);
+  for (int32_t index = 0; index < 4; ++index) ASSERT_NE(areaOf(index), nullptr) << index;
+  EXPECT_EQ(view->Selection(), 2) << "the image's selection";
+  EXPECT_TRUE(lit(2));
 
   // Points of a pattern in its area's pixels.
   using Points = std::set<std::pair<int32_t, int32_t>>;
