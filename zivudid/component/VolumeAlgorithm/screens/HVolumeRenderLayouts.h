@@ -103,7 +103,7 @@ namespace VolumeLayoutControls {
 inline constexpr HVolumeIntControl kLayoutSelect{24920, 2216, {2, 0, 2, 1, true}};
 inline constexpr HVolumeIntControl kRenderSelect{VolumeRenderMail::kRenderSelectMail, VolumeRenderMail::kRenderSelectChanged,
                                                  {0, 0, 3, 1, true}};
-constexpr int32_t kLayoutSelectId = 3475, kRenderSelectId = 3484, kArrangeChanged = 2153;
+constexpr int32_t kLayoutSelectId = 3475, kRenderSelectId = 3484, kArrangeChanged = VolumeRenderMail::kArrangementChanged;
 }  // namespace VolumeLayoutControls
 
 // The render selection: the picture worked on (0 the 3D view, 1 to 3

@@ -13,6 +13,7 @@
 #include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HAMSamplingParams.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/image/HImg.h"
@@ -39,7 +40,9 @@ constexpr int32_t kGateSizeChange = 1918, kGatePosChange = 1917, kPwProbeFrqChan
 constexpr int32_t kCwProbeFrqChange = 1978, kCwPrfChange = 1983, kCwGateChange = 1984;
 constexpr int32_t kWallFilterChange = 2295, kGainChange = 2438, kTdiGainChange = 2439;
 constexpr int32_t kTgcChange = HDigitalTGC::kTargetMailId, kBFocusChange = B_FOCUS_MAIL_CHANGED, kCFocusChange = HCFocus::kTargetMailId, kMColorModeChange = 2385;
-constexpr int32_t kColorMapChange = 2293;
+// A new table of an image's colours: one change for every image, the render
+// image's too.
+constexpr int32_t kColorMapChange = VolumeRenderMail::kPseudoColourChanged;
 constexpr int32_t kMDynamicBChange = 1903;
 
 // The change ids each view follows while built, in the order it registers them.
