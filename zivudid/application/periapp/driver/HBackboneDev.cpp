@@ -173,7 +173,9 @@ bool HBackboneDev::ReadProbeRegs(uint32_t address, uint32_t* buffer, int32_t cou
     HUsbProbeMng* mng = HUsbProbeMng::Existing();
     return mng && mng->ReadReg(address, reinterpret_cast<int32_t*>(buffer), count) >= 0;
   }
-  if (kind == kLinkWireless) HWlanRegLink::Instance().ReadMem(address, buffer, count * 4);
+  // A wireless read that moved fewer bytes than asked leaves the buffer
+  // partly stale: the caller must not take it for the probe's words.
+  if (kind == kLinkWireless) return HWlanRegLink::Instance().ReadMem(address, buffer, count * 4) == count * 4;
   return true;
 }
 
@@ -185,7 +187,7 @@ bool HBackboneDev::WriteProbeRegs(uint32_t address, const uint32_t* buffer, int3
   if (kind == kLinkUsb) {
     if (HUsbProbeMng* mng = HUsbProbeMng::Existing()) return mng->WriteReg(address, buffer, count) >= 0;
   } else if (kind == kLinkWireless) {
-    HWlanRegLink::Instance().WriteMem(address, buffer, count * 4);
+    return HWlanRegLink::Instance().WriteMem(address, buffer, count * 4) == count * 4;
   }
   return true;
 }
@@ -207,7 +209,7 @@ bool HBackboneDev::ReadCtrlReg(int32_t, int32_t reg, uint32_t* value, int32_t) {
     ok = ReadProbeRegs(address, &v, 1);
     if (ok) *value = v;
   } else if (kind == kLinkWireless) {
-    HWlanRegLink::Instance().ReadMem(address, value, 4);
+    ok = HWlanRegLink::Instance().ReadMem(address, value, 4) == 4;
   }
   if (!ok) return false;
   if (r == 0) {

@@ -218,6 +218,20 @@ TEST_F(ProbeLinkTest, ForcedFrontEndBitsMergeIntoWhatTheProbeHoldsNowAndLater) {
   forced.Clear();
 }
 
+// The wireless probe's register port without its connection: nothing was
+// read or written, and the callers are told so rather than handed the
+// buffer as it was.
+TEST(BackboneDevice, TheWirelessLinkWithoutItsConnectionReadsAndWritesNothing) {
+  HProbeLink::GetInstance().SetLinkType(5);
+  uint32_t words[2] = {0x11, 0x22};
+  EXPECT_FALSE(HBackboneDev::ReadProbeRegs(0x8040, words, 2));
+  EXPECT_FALSE(HBackboneDev::WriteProbeRegs(0x8040, words, 2));
+  uint32_t status = 0x33;
+  EXPECT_FALSE(HBackboneDev::Instance().ReadCtrlReg(0x12, 3, &status, 2));
+  EXPECT_EQ(words[0], 0x11u);
+  HProbeLink::GetInstance().SetLinkType(0);
+}
+
 // ------------------------------------------------------------ board face
 
 TEST(BackboneDevice, RunModeWordAndStatusFilterKeepTheirHistory) {
