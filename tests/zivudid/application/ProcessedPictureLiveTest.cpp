@@ -4,7 +4,7 @@
 // shipped configuration that names the enhancement library. The probe sends
 // the same echoes in every frame, so that the frozen picture is the same in
 // every run; each is compared with its committed frame and with the picture
-// the same echoes give unprocessed.
+// the same echoes give unprocessed, which comes back whole when it is off.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -81,6 +81,12 @@ class ProcessedPicture : public LiveDisplayFixture {
     ASSERT_EQ(processed.size(), plain.size());
     EXPECT_GT(Changed(plain, processed), static_cast<int64_t>(plain.size() / 10)) << "the picture stayed as it was";
     ExpectGoldenFrame(AppGoldenPath(golden), processed, rect.Width(), rect.Height() - kStampRows, tolerance, spare);
+    // Off again, the same echoes give the unprocessed picture, every byte.
+    PostUiInput(function, UI_INC_DEC, -1);
+    ASSERT_TRUE(Eventually([&] { return Value(object, mail) == 0; })) << "the function did not turn it off";
+    const std::vector<uint32_t> off = FrozenPicture();
+    EXPECT_EQ(Changed(plain, off), 0) << "off, the picture is not the plain one";
+    EXPECT_TRUE(off == plain) << "off, the picture differs by a step somewhere";
   }
   static constexpr int32_t kStampRows = 60;
   HViewRect rect;

@@ -1,7 +1,10 @@
 // The shared picture block: a picture is written only after the reader took
-// the last one, the size resets the handshake, the geometry values sit at
-// their offsets; a Python reader maps the block by its name and finds the
-// picture and the values there.
+// the last one, the size resets the handshake, the block is its owner's
+// alone, the geometry values sit at their offsets; a Python reader maps the
+// block by its name and finds the picture and the values there.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -102,6 +105,31 @@ TEST_F(MappingImage, TheRendererPublishesEveryWholePictureItDraws) {
   // Row 150 of the whole picture, not of the smaller screen.
   std::memcpy(&pixel, block + 16 + 4 * (150 * 800 + 3), 4);
   EXPECT_EQ(pixel, 150 * 0x010101u);
+}
+
+// The block the program makes is its owner's alone; one left open to
+// others by whoever made it is neither written nor widened.
+TEST_F(MappingImage, TheBlockIsTheOwnersAloneAndOneOpenToOthersIsLeftAlone) {
+  const std::string name = "halcyra_mapping_m" + std::to_string(getpid());
+  Configure(name);
+  ASSERT_NE(HMappingImage::GetInstance().View(), nullptr);
+  struct stat st {};
+  ASSERT_EQ(stat(("/dev/shm/" + name).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  HMappingImage::GetInstance().Close();
+
+  const std::string open = "halcyra_mapping_o" + std::to_string(getpid());
+  const int fd = shm_open(("/" + open).c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(fchmod(fd, 0666), 0);
+  ASSERT_EQ(ftruncate(fd, 64), 0);
+  close(fd);
+  Configure(open);
+  EXPECT_EQ(HMappingImage::GetInstance().View(), nullptr);
+  ASSERT_EQ(stat(("/dev/shm/" + open).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666u);
+  EXPECT_EQ(st.st_size, 64) << "the block was resized";
+  shm_unlink(("/" + open).c_str());
 }
 
 TEST_F(MappingImage, NoNameOrANameWithAPathPublishesNothing) {

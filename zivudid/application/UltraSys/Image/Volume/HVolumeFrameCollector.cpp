@@ -11,7 +11,25 @@
 namespace {
 constexpr int32_t kMaxLines = 1024;
 constexpr int32_t kMaxSamples = 4096;
+
+// The table's y at position at (in entries), between the two entries
+// around it.
+template <size_t N>
+float Interpolate(const HVolumeAngleEntry (&table)[N], float at) {
+  const float clamped = std::clamp(at, 0.0F, static_cast<float>(N - 1));
+  const auto i = std::min(static_cast<size_t>(clamped), N - 2);
+  const float r = clamped - static_cast<float>(i);
+  return (1 - r) * table[i].angle + r * table[i + 1].angle;
+}
 }  // namespace
+
+float CalibrateVolumeAngle(const HVolumeFePara& c, float angle) {
+  if (!c.NonlinearAdjustFlag) return angle;
+  const auto centre = static_cast<float>(c.ProbeSplayAngle);
+  const float splay = Interpolate(c.SplayAngleTable, (centre - static_cast<float>(c.SplayAngleTable[0].index)) * 0.2F);
+  const float position = angle - splay * 0.5F - static_cast<float>(c.AnglePositionTable[0].index);
+  return Interpolate(c.AnglePositionTable, position) + centre * 0.5F;
+}
 
 HVolumeFrameCollector::HVolumeFrameCollector() = default;
 
@@ -52,6 +70,7 @@ bool HVolumeFrameCollector::Reset(const HVolumeLineWindow& roi, bool fourD) {
   if (!cine.CreatePartition(d)) return false;
   m_roi = roi;
   m_fourD = fourD;
+  m_correction = HFeImgParam::GetInstance().m_Volume;
   m_recordBytes = bytes;
   m_ready = true;
   return true;
@@ -94,7 +113,8 @@ bool HVolumeFrameCollector::Submit(const uint8_t* header, const uint8_t* lines, 
       const int32_t line = m_roi.firstLine + (i < lr ? i : lr - 1);
       const uint8_t* r = lines + static_cast<int64_t>(line) * recordBytes;
       if (i == 0) closeAfter = (r[2] & 1) != 0;
-      const float angle = m_angleStep * static_cast<float>(GetLE16(r + 4) & 0x3FFF);
+      const float angle =
+          CalibrateVolumeAngle(m_correction, m_angleStep * static_cast<float>(GetLE16(r + 4) & 0x3FFF));
       uint32_t bits;
       std::memcpy(&bits, &angle, sizeof bits);
       PutLE32(angles + 4 * i, bits);

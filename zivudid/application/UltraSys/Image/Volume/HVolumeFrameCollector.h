@@ -17,7 +17,14 @@
 #include <vector>
 
 #include "zivudid/application/UltraSys/Image/PreProc/HPreProcessing.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HSyncObject.h"
+
+// A line's motor angle through the front end's non-linear correction: the
+// sweep's splay is looked up in the splay table, half of it taken off the
+// angle, the result looked up in the position table and half the splay
+// added back. Positions outside a table take its end entries.
+float CalibrateVolumeAngle(const HVolumeFePara& correction, float angle);
 
 struct HVolumeLineWindow {
   int32_t firstLine = 0;
@@ -38,7 +45,8 @@ class HVolumeFrameCollector {
   HVolumeFrameCollector& operator=(const HVolumeFrameCollector&) = delete;
 
   // Makes the volume cine anew for records of the ROI; false when the ROI
-  // is empty or a record would not fit the store.
+  // is empty or a record would not fit the store. The sweep's slices take
+  // the front end's angle correction as it stands now.
   bool Reset(const HVolumeLineWindow& roi, bool fourD);
   void SetListener(Listener listener);
   int32_t RecordBytes() const { return m_recordBytes; }
@@ -84,6 +92,7 @@ class HVolumeFrameCollector {
   bool m_ready = false;
   int32_t m_recordBytes = 0;
   float m_angleStep = 0.01F;
+  HVolumeFePara m_correction;
   int32_t m_openStart = 0;
   int32_t m_next = 0;
   int32_t m_direction = -1;

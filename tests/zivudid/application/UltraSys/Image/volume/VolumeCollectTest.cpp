@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -11,10 +16,90 @@
 #include "zivudid/component/VolumeImaging/HVolumeDataBuffer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "support/FakeClock.h"
+#include "support/RunProgram.h"
 #include "zivudid/peripheral/usb/simprobe/HSimVolumeProbe.h"
 
 namespace {
 
+
+// The reference's corrected angles for the correction and the angles, or
+// nothing when it failed.
+std::vector<double> AngleReference(const HVolumeFePara& c, const std::vector<float>& angles) {
+  const std::string in =
+      (std::filesystem::temp_directory_path() / ("vol_angles_" + std::to_string(getpid()))).string();
+  {
+    std::ofstream f(in);
+    f.precision(9);
+    f << int(c.NonlinearAdjustFlag) << ' ' << c.ProbeSplayAngle << '\n';
+    for (const auto& e : c.SplayAngleTable) f << e.index << ' ' << e.angle << '\n';
+    for (const auto& e : c.AnglePositionTable) f << e.index << ' ' << e.angle << '\n';
+    for (const float a : angles) f << a << '\n';
+  }
+  const ProgramResult r = RunProgram(
+      {"/usr/bin/python3",
+       std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/UltraSys/Image/volume/volume_angle_reference.py",
+       in});
+  std::filesystem::remove(in);
+  std::vector<double> out;
+  if (r.status != 0) return out;
+  for (const char* p = r.out.c_str(); *p;) {
+    char* end = nullptr;
+    const double v = std::strtod(p, &end);
+    if (end == p) break;
+    out.push_back(v);
+    p = end;
+  }
+  return out;
+}
+
+// Tables bent as a real probe's are: the splay's entries off by a curve,
+// the positions' by a slope and a bow, starting where first says.
+HVolumeFePara BentCorrection(int32_t splay, int32_t first) {
+  HVolumeFePara c;
+  c.NonlinearAdjustFlag = 1;
+  c.ProbeSplayAngle = splay;
+  for (int32_t k = 0; k < HVolumeFePara::kSplayEntries; ++k)
+    c.SplayAngleTable[k] = {5 * k, 5.0F * static_cast<float>(k) + 0.02F * static_cast<float>(k * k)};
+  for (int32_t i = 0; i < HVolumeFePara::kPositionEntries; ++i) {
+    const float x = static_cast<float>(first + i);
+    c.AnglePositionTable[i] = {first + i, 1.03F * x + 4.0F * std::sin(x / 17.0F)};
+  }
+  return c;
+}
+
+TEST(VolumeAngle, TheCorrectedAnglesEqualTheReference) {
+  const std::vector<float> angles = {-30.0F, -12.37F, -0.5F, 0.0F, 0.01F, 7.25F, 19.99F, 33.3F,
+                                     // past the ends of the position table
+                                     -75.0F, 90.0F};
+  HVolumeFePara off = BentCorrection(40, -50);
+  off.NonlinearAdjustFlag = 0;
+  HVolumeFePara identity;
+  identity.NonlinearAdjustFlag = 1;
+  const struct {
+    const char* what;
+    HVolumeFePara correction;
+    bool keepsTheAngle;
+  } cases[] = {
+      {"the correction off", off, true},
+      {"the tables as they start", identity, true},
+      {"bent tables, splay on an entry", BentCorrection(40, -50), false},
+      {"bent tables, splay between entries", BentCorrection(37, -50), false},
+      {"bent tables, the widest splay", BentCorrection(100, -50), false},
+      {"the position table starting elsewhere", BentCorrection(63, -20), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<double> want = AngleReference(c.correction, angles);
+    ASSERT_EQ(want.size(), angles.size()) << "the reference did not run";
+    for (size_t i = 0; i < angles.size(); ++i) {
+      const float got = CalibrateVolumeAngle(c.correction, angles[i]);
+      EXPECT_NEAR(got, want[i], 1e-4) << "angle " << angles[i];
+      if (c.keepsTheAngle && (c.correction.NonlinearAdjustFlag == 0 || i < 8)) {
+        EXPECT_NEAR(got, angles[i], 1e-5) << "the angle changed";
+      }
+    }
+  }
+}
 
 struct Capture : ::testing::Test {
   FakeClock clock;
@@ -181,6 +266,38 @@ TEST_F(Capture, AResetWhileTheVolumeCineIsHeldKeepsIt) {
   HCineMemoryAccess cine(CINE_KIND_4D, 0);
   ASSERT_TRUE(cine);
   EXPECT_EQ(cine->GetFrameCount(), 0);
+}
+
+// The correction in force when the sweep is set up turns every line's motor
+// angle: the same sweep again gives each line its corrected angle.
+TEST_F(Capture, TheSlicesTakeTheCorrectionInForceAtTheSweepsStart) {
+  auto anglesOfASweep = [this] {
+    EXPECT_TRUE(collector.Reset({2, 13, 0, 39}, false));
+    probe.Start(40, 2, false);
+    Run(3);
+    std::vector<float> angles;
+    for (int32_t slice = 0; slice < 3; ++slice) {
+      const std::vector<uint8_t> r = Record(slice);
+      for (int32_t line = 0; line < 12; ++line) angles.push_back(Angle(r, line));
+    }
+    return angles;
+  };
+  const std::vector<float> plain = anglesOfASweep();
+  // Positions from 30 degrees up, each 2.5 degrees on, and the splay's half
+  // taken off and added back: every angle 2.5 degrees more.
+  HVolumeFePara shift;
+  shift.NonlinearAdjustFlag = 1;
+  for (int32_t i = 0; i < HVolumeFePara::kPositionEntries; ++i)
+    shift.AnglePositionTable[i] = {30 + i, 32.5F + static_cast<float>(i)};
+  HFeImgParam::GetInstance().m_Volume = shift;
+  const std::vector<float> corrected = anglesOfASweep();
+  HFeImgParam::GetInstance().m_Volume = HVolumeFePara{};
+  ASSERT_EQ(corrected.size(), plain.size());
+  for (size_t i = 0; i < plain.size(); ++i) {
+    EXPECT_FLOAT_EQ(corrected[i], CalibrateVolumeAngle(shift, plain[i])) << "line " << i;
+    EXPECT_NEAR(corrected[i], plain[i] + 2.5F, 1e-3) << "line " << i;
+  }
+  EXPECT_FLOAT_EQ(anglesOfASweep()[5], plain[5]) << "the correction off again";
 }
 
 // The committed seeds of the slice reader's fuzz target: the mode byte,
