@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "zivudid/peripheral/file/HByteOrder.h"
+
 HMemSimIO& HMemSimIO::GetInstance() {
   static HMemSimIO io;
   return io;
@@ -50,4 +52,47 @@ void HMemSimIO::WriteWordsMasked(uint32_t address, const uint32_t* data, uint32_
     uint32_t a = address + 4 * i;
     WriteWord(a, (data[i] & mask) | (ReadWord(a) & ~mask));
   }
+}
+
+std::vector<uint8_t> HMemSimIO::PackImage() const {
+  struct Block {
+    uint32_t id;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Block> blocks;
+  blocks.push_back({16, std::vector<uint8_t>(m_paraInfo.begin(), m_paraInfo.end())});
+  for (uint32_t w = 0; w < 6; ++w) {
+    Block window{32 + w, std::vector<uint8_t>(kWindowBytes, 0)};
+    const uint32_t first = kWindowBase[w] / 4, last = (kWindowBase[w] + kWindowBytes) / 4;
+    for (auto it = m_image.lower_bound(first); it != m_image.end() && it->first < last; ++it)
+      PutLE32(&window.bytes[4 * (it->first - first)], it->second);
+    blocks.push_back(std::move(window));
+  }
+  blocks.push_back({48, {}});  // nothing here keeps a two-dimensional scan frame
+  Block oneD{64, std::vector<uint8_t>(4 * m_scanFrame1D.size())};
+  for (size_t i = 0; i < m_scanFrame1D.size(); ++i) PutLE32(&oneD.bytes[4 * i], m_scanFrame1D[i]);
+  blocks.push_back(std::move(oneD));
+
+  uint32_t count = 0, data = 0;
+  for (const Block& b : blocks)
+    if (!b.bytes.empty()) {
+      ++count;
+      data += static_cast<uint32_t>(b.bytes.size());
+    }
+  const uint32_t head = 12 + 12 * count;
+  std::vector<uint8_t> out(head + data);
+  PutLE32(&out[0], kStreamMagic);
+  PutLE32(&out[4], static_cast<uint32_t>(out.size() - 8));
+  PutLE32(&out[8], count);
+  uint32_t item = 12, offset = 0;
+  for (const Block& b : blocks) {
+    if (b.bytes.empty()) continue;
+    PutLE32(&out[item], b.id);
+    PutLE32(&out[item + 4], offset);
+    PutLE32(&out[item + 8], static_cast<uint32_t>(b.bytes.size()));
+    std::memcpy(&out[head + offset], b.bytes.data(), b.bytes.size());
+    item += 12;
+    offset += static_cast<uint32_t>(b.bytes.size());
+  }
+  return out;
 }

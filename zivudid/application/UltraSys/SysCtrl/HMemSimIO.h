@@ -47,6 +47,18 @@ class HMemSimIO {
   // an RF capture runs. The simulation captures at once.
   uint32_t CaptureStatus() const { return 0x1; }
 
+  // The register image, the parameter text and the scan frames as one
+  // stream for checking on a PC, every word little-endian: "2222", the
+  // length of what follows it, the count of blocks, per block {id, offset
+  // from the start of the data, size}, then the blocks back to back. Ids:
+  // 16 the parameter text, 32 + w the 2 MiB window w of the board's
+  // address space, 48 the two-dimensional scan frame, 64 the
+  // one-dimensional one; an empty block has no entry.
+  static constexpr uint32_t kStreamMagic = 0x32323232u;
+  static constexpr uint32_t kWindowBytes = 0x200000;
+  static constexpr uint32_t kWindowBase[6] = {0x0000000, 0x0200000, 0x2400000, 0x3000000, 0x4000000, 0x5000000};
+  std::vector<uint8_t> PackImage() const;
+
  private:
   HMemSimIO() = default;
   // A line over its limit keeps its end so that the next line still starts

@@ -46,13 +46,6 @@ void MarkForRebuild(int32_t area) {
   tables->SetDirty(area, true);
 }
 
-bool ReadExact(void* field, int32_t size, int32_t tag, HElement* group, HFile* file) {
-  HElement* e = group ? group->FindChild(HIntIDTag(tag)) : nullptr;
-  if (!e || e->IsGroup() || e->GetLength() != static_cast<uint32_t>(size)) return false;
-  if (e->IsIndex()) return file && ReadIntTagValue(field, size, tag, group, *file) == size;
-  return GetIntTagValue(field, size, tag, group);
-}
-
 bool AddHalf(uint16_t value, int32_t tag, HElement* group) {
   uint8_t b[2];
   PutLE16(b, value);
@@ -61,7 +54,7 @@ bool AddHalf(uint16_t value, int32_t tag, HElement* group) {
 
 bool ReadHalf(uint16_t& value, int32_t tag, HElement* group, HFile* file) {
   uint8_t b[2];
-  if (!ReadExact(b, 2, tag, group, file)) return false;
+  if (!ReadTaggedExact(b, 2, tag, group, file)) return false;
   value = GetLE16(b);
   return true;
 }
@@ -85,7 +78,7 @@ bool ReadBlock(std::array<uint8_t, N>& block, const std::vector<HSnapField>& fie
   HGroupElement* sub = FindIntTagGroup(group, id);
   if (!sub) return false;
   bool all = true;
-  for (const HSnapField& f : fields) all = ReadExact(block.data() + f.offset, f.size, f.tag, sub, file) && all;
+  for (const HSnapField& f : fields) all = ReadTaggedExact(block.data() + f.offset, f.size, f.tag, sub, file) && all;
   return all;
 }
 
@@ -103,9 +96,16 @@ std::vector<HSnapField> ColourFields() {
   return fields;
 }
 
-// A tagged group under parent, made whole by fill before it joins.
-template <typename Fill>
-bool AddGroup(HElement* parent, int32_t id, Fill fill) {
+}  // namespace
+
+bool ReadTaggedExact(void* field, int32_t size, int32_t tag, HElement* group, HFile* file) {
+  HElement* e = group ? group->FindChild(HIntIDTag(tag)) : nullptr;
+  if (!e || e->IsGroup() || e->GetLength() != static_cast<uint32_t>(size)) return false;
+  if (e->IsIndex()) return file && ReadIntTagValue(field, size, tag, group, *file) == size;
+  return GetIntTagValue(field, size, tag, group);
+}
+
+bool AddTaggedGroup(HElement* parent, int32_t id, const std::function<bool(HElement*)>& fill) {
   if (!parent) return false;
   HIntIDTag t(id);
   auto g = std::make_unique<HGroupElement>(TAG_KIND_INT, &t);
@@ -113,8 +113,6 @@ bool AddGroup(HElement* parent, int32_t id, Fill fill) {
   g.release();
   return true;
 }
-
-}  // namespace
 
 void HPostParaSnapB::ApplyChangesB(int32_t area, const HPostParaChangeList& list) {
   for (const HRealPostParaChangedInfo& change : list) {
@@ -175,7 +173,7 @@ void HPostParaSnapB::ApplySnapshotB(int32_t area, bool force) {
 }
 
 bool HPostParaSnapB::WriteSnapshotB(HElement* parent, int32_t id) const {
-  return AddGroup(parent, id, [this](HElement* g) {
+  return AddTaggedGroup(parent, id, [this](HElement* g) {
     return AddHalf(m_values.value1, kValue1Tag, g) && AddBlock(m_values.block2, EnhanceFields(), kEnhanceGroup, g) &&
            AddBlock(m_values.block3, CompoundFields(), kCompoundGroup, g) &&
            AddBlock(m_values.block4, ColourFields(), kColourGroup, g) && AddHalf(m_values.value9, kValue9Tag, g);
@@ -206,7 +204,7 @@ void HPostParaSnapM::ApplySnapshotM(int32_t area, bool force) {
 }
 
 bool HPostParaSnapM::WriteSnapshotM(HElement* parent, int32_t id) const {
-  return AddGroup(parent, id, [this](HElement* g) {
+  return AddTaggedGroup(parent, id, [this](HElement* g) {
     uint8_t b[4];
     PutLE32(b, static_cast<uint32_t>(int32_t{value1}));
     return AddIntTagValue(b, 4, kValue1Tag, g);
@@ -215,7 +213,7 @@ bool HPostParaSnapM::WriteSnapshotM(HElement* parent, int32_t id) const {
 
 bool HPostParaSnapM::ReadSnapshotM(HElement* parent, int32_t id, HFile* file) {
   uint8_t b[4];
-  if (!ReadExact(b, 4, kValue1Tag, FindIntTagGroup(parent, id), file)) return false;
+  if (!ReadTaggedExact(b, 4, kValue1Tag, FindIntTagGroup(parent, id), file)) return false;
   value1 = static_cast<int16_t>(GetLE32(b));
   return true;
 }
@@ -372,7 +370,7 @@ bool WriteRecord(const Record& record, void (*visit)(Record&, HRecordValues&), H
   auto copy = std::make_unique<Record>(record);
   HRecordValues v;
   visit(*copy, v);
-  return AddGroup(parent, id, [&v](HElement* g) {
+  return AddTaggedGroup(parent, id, [&v](HElement* g) {
     for (size_t i = 0; i < v.values.size(); ++i)
       if (!AddIntTagValue(v.values[i].data(), static_cast<int32_t>(v.values[i].size()), static_cast<int32_t>(i + 1), g))
         return false;
@@ -392,7 +390,7 @@ bool ReadRecord(Record& record, void (*visit)(Record&, HRecordValues&), HElement
   v.reading = true;
   v.values = std::move(sizes.values);
   for (size_t i = 0; i < v.values.size(); ++i)
-    if (!ReadExact(v.values[i].data(), static_cast<int32_t>(v.values[i].size()), static_cast<int32_t>(i + 1), g, file))
+    if (!ReadTaggedExact(v.values[i].data(), static_cast<int32_t>(v.values[i].size()), static_cast<int32_t>(i + 1), g, file))
       return false;
   visit(*copy, v);
   if (v.next != v.values.size()) return false;

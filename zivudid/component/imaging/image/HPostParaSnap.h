@@ -4,6 +4,7 @@
 // are applied to the image's copy and to the live values of its area, and
 // the copy is stored with the image as a tagged group.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -12,6 +13,13 @@
 
 class HElement;
 class HFile;
+
+// A tagged group id under parent, made whole by fill before it joins;
+// false (and nothing added) when fill or the joining fails.
+bool AddTaggedGroup(HElement* parent, int32_t id, const std::function<bool(HElement*)>& fill);
+// Value tag of group into field, only when it has exactly size bytes (a
+// value left in file is read from it).
+bool ReadTaggedExact(void* field, int32_t size, int32_t tag, HElement* group, HFile* file);
 
 using HPostParaChangeList = std::vector<HRealPostParaChangedInfo>;
 

@@ -1,10 +1,14 @@
 // When an area's tables are rebuilt, what is published, and the view
 // transform derived from the area's values.
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "support/RunProgram.h"
+#include "support/TempRoot.h"
 #include "tests/zivudid/application/UltraSys/SysCtrl/DscFixture.h"
+#include "zivudid/application/UltraSys/SysCtrl/HSpatCoefTable.h"
 
 namespace {
 
@@ -143,7 +147,9 @@ TEST_F(DscCtrlTest, ViewTransformFollowsZoomMirrorAndRotation) {
 }
 
 // Compounding areas get one table per frame; a second area with the same
-// inputs takes the first one's.
+// inputs takes the first one's. Three unsteered frames of weight 1 without
+// taper each take a third: position (2, 1) blends samples 0 and 1 of line
+// 2, all of it from sample 1.
 TEST_F(DscCtrlTest, SpatialTablesArePublishedPerFrameAndShared) {
   for (int32_t area : {0, 1}) {
     HBSpatCompPara& s = Record(area)->spatCompPara;
@@ -152,6 +158,7 @@ TEST_F(DscCtrlTest, SpatialTablesArePublishedPerFrameAndShared) {
     s.m_nScanAngleNum = 3;
     s.m_LineCount = 256;
     s.m_DotPerLine = 512;
+    for (float& w : s.m_Frame_Weight) w = 1.0f;
   }
   Ctrl().UpdateArea(0);
   for (int32_t slot = 0; slot < 3; ++slot) {
@@ -159,8 +166,9 @@ TEST_F(DscCtrlTest, SpatialTablesArePublishedPerFrameAndShared) {
     ASSERT_NE(t, nullptr) << slot;
     const SpatCoefEntry& e = t[2 * 512 + 1];
     EXPECT_EQ(e.line, 2);
-    EXPECT_EQ(e.sample, 1);
-    EXPECT_EQ(e.w00, 4095);
+    EXPECT_EQ(e.sample, 0);
+    EXPECT_EQ(e.w00, 0);
+    EXPECT_EQ(e.w01, 1364) << "a third of 4095, through the reciprocal of 3 x 8192";
   }
   const int32_t areas[] = {0, 1};
   HBaseImgParam::GetInstance()->SetActiveAreas(areas, 2);
@@ -228,6 +236,122 @@ TEST_F(DscCtrlTest, EverySlotHoldsTheTableOfItsAngle) {
       ASSERT_TRUE(got.first == want.first && got.last == want.last) << static_cast<int>(c.probe) << " row " << row;
     }
   }
+}
+
+// The compounding tables against an independent numpy model of the steered
+// frames' geometry, byte for byte: convex and linear probes, steering, offset
+// apexes, tapered edges, frame weights, fewer window lines than lines, and
+// compounding off (every weight 0). Where all the frames see a position,
+// their weights add up to one.
+TEST_F(DscFixture, CompoundingTablesEqualTheNumpyModelAndAddUpToOne) {
+  struct Case {
+    const char* name;
+    DscProbe probe;
+    int32_t lines, samples;
+    float scale;
+    uint8_t comp;
+    int32_t frames;
+    float angles[3], offAngles[3], offDists[3];
+    uint8_t left[3], right[3];
+    float weights[3];
+    int16_t windowLines, dots;
+  };
+  const Case cases[] = {
+      {"convex-three-tapered", DscProbe::Convex, 256, 512, 1.0f, 1, 3, {-0.12f, 0.0f, 0.12f}, {0.01f, 0.0f, -0.01f},
+       {3.0f, 0.0f, 3.0f}, {5, 0, 9}, {7, 1, 0}, {0.3f, 0.4f, 0.3f}, 256, 512},
+      {"convex-one-off-centre", DscProbe::Convex, 128, 300, 1.25f, 1, 1, {0.2f, 0, 0}, {0.03f, 0, 0}, {4.0f, 0, 0},
+       {0, 0, 0}, {0, 0, 0}, {1.0f, 0, 0}, 128, 300},
+      {"linear-three-steered", DscProbe::Linear, 256, 512, 1.0f, 1, 3, {-0.15f, 0.0f, 0.15f}, {0.02f, 0.0f, 0.0f},
+       {2.0f, 1.0f, 2.0f}, {4, 4, 4}, {4, 4, 4}, {0.5f, 1.0f, 0.5f}, 200, 400},
+      {"linear-off", DscProbe::Linear, 256, 512, 1.0f, 0, 3, {-0.15f, 0.0f, 0.15f}, {}, {}, {4, 4, 4}, {4, 4, 4},
+       {1.0f, 1.0f, 1.0f}, 256, 512},
+  };
+  TempRoot root;
+  const std::string list = root.Path() + "/spat_cases.txt";
+  std::FILE* f = std::fopen(list.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  const auto triple = [](const auto& v, const char* format) {
+    std::string out;
+    for (int32_t k = 0; k < 3; ++k) {
+      char text[40];
+      std::snprintf(text, sizeof text, format, static_cast<double>(v[k]));
+      out += (k ? "," : "") + std::string(text);
+    }
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetAll();
+    DscFan::Of(c.probe).Apply(0);
+    DscAreaParam& a = HDscCoefParam::GetInstance()->Area(0);
+    a.m_Scale = c.scale;
+    Record()->bSamplesPerLine = static_cast<uint16_t>(c.samples);
+    HBSpatCompPara& p = Record()->spatCompPara;
+    p.m_bSpatComp = c.comp;
+    p.m_nScanAngleNum = c.frames;
+    for (int32_t k = 0; k < 3; ++k) {
+      p.m_ScanAngle[k] = c.angles[k];
+      p.m_SteerOffsetAngle[k] = c.offAngles[k];
+      p.m_SteerOffsetDist[k] = c.offDists[k];
+      p.m_Win_Len_L[k] = c.left[k];
+      p.m_Win_Len_R[k] = c.right[k];
+      p.m_Frame_Weight[k] = c.weights[k];
+    }
+    p.m_LineCount = c.windowLines;
+    p.m_DotPerLine = c.dots;
+    auto table = std::make_unique<HSpatCoefTable>();
+    if (c.probe == DscProbe::Convex) table->BuildSector(c.lines, 0);
+    else table->BuildLinear(c.lines, 0);
+
+    std::vector<uint8_t> bytes;
+    bytes.reserve(3u * SPAT_SLOT_ENTRIES * 12);
+    int32_t weighted = 0;
+    for (int32_t s = 0; s < 3; ++s)
+      for (int32_t i = 0; i < 256; ++i)
+        for (int32_t j = 0; j < 512; ++j) {
+          const SpatCoefEntry& e = table->Entry(s, i, j);
+          for (int16_t v : {e.line, e.sample, e.w00, e.w01, e.w10, e.w11}) {
+            bytes.push_back(static_cast<uint8_t>(v & 0xFF));
+            bytes.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+          }
+          weighted += e.w00 || e.w01 || e.w10 || e.w11;
+        }
+    if (!c.comp) {
+      EXPECT_EQ(weighted, 0) << "compounding off weighs nothing";
+    } else {
+      EXPECT_GT(weighted, 20000) << "the table is filled";
+      // The middle of the picture lies in every frame and in no taper.
+      for (int32_t i : {c.lines / 2 - 10, c.lines / 2 + 5})
+        for (int32_t j : {c.samples / 3, c.samples / 2}) {
+          int32_t sum = 0;
+          for (int32_t s = 0; s < c.frames; ++s) {
+            const SpatCoefEntry& e = table->Entry(s, i, j);
+            sum += e.w00 + e.w01 + e.w10 + e.w11;
+          }
+          EXPECT_NEAR(sum, 4095, 12) << i << "," << j;
+        }
+    }
+    const std::string path = root.Path() + "/" + c.name + ".bin";
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+    std::fclose(out);
+    std::fprintf(f,
+                 "%s %s geometry=%d lines=%d samples=%d radius=%.9g halfspan=%.9g width=%.9g scale=%.9g comp=%d num=%d "
+                 "angles=%s offangles=%s offdists=%s winl=%s winr=%s weights=%s linecount=%d dots=%d\n",
+                 c.name, path.c_str(), a.m_BGeometry, c.lines, c.samples, static_cast<double>(a.m_BRadius),
+                 static_cast<double>(a.m_BHalfSpan), static_cast<double>(a.m_BWidth), static_cast<double>(a.m_Scale),
+                 c.comp, c.frames, triple(c.angles, "%.9g").c_str(), triple(c.offAngles, "%.9g").c_str(),
+                 triple(c.offDists, "%.9g").c_str(), triple(c.left, "%.0f").c_str(), triple(c.right, "%.0f").c_str(),
+                 triple(c.weights, "%.9g").c_str(), c.windowLines, c.dots);
+  }
+  std::fclose(f);
+  const ProgramResult r = RunProgram(
+      {"/usr/bin/python3",
+       std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/UltraSys/SysCtrl/spat_coef_reference.py", list},
+      "", {}, true);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "ok " + std::to_string(std::size(cases)) + "\n");
 }
 
 }  // namespace
