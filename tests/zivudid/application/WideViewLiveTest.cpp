@@ -31,6 +31,8 @@
 #include "SavedStills.h"
 #include "support/ImageArea.h"
 #include "support/RunProgram.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/HImgMenuCtrl.h"
 #include "zivudid/application/UltraSys/HImgProxyForApp.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
@@ -57,8 +59,11 @@
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/component/imaging/views/HImageParameterItem.h"
+#include "zivudid/component/imaging/views/HBParaArea.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HPansweepViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepReal.h"
@@ -100,6 +105,16 @@ class WideViewLive : public LiveDisplayFixture {
     HHelpBar* bar = help ? help->GetHelpBar() : nullptr;
     return std::string(bar && bar->IsShown() && bar->GetText() ? bar->GetText() : "");
   }
+  // Whether the single B picture's gain value takes a touch.
+  static bool BGainTakesTouches() {
+    auto* view = dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_SINGLE_B));
+    HBParaArea* area = view ? view->GetBParaArea() : nullptr;
+    return area && area->GetGainItem() && !area->IsPointerTransparent(area->GetGainItem());
+  }
+  static int32_t MenuKind() {
+    auto* menu = dynamic_cast<HImgMenuCtrl*>(FindObjectById(HImgMenuCtrl::kObjectId));
+    return menu ? menu->GetMenuKind() : -1;
+  }
   static int32_t BFrames() {
     HCineMemoryAccess cine(CINE_KIND_2D, 0);
     return cine && cine->GetFrameCount() > 0 ? cine->GetLastWritten() + 1 : 0;
@@ -121,7 +136,8 @@ class WideViewLive : public LiveDisplayFixture {
 // What would change the picture under a sweep stops while the wide view
 // lasts: frame compounding and persistence are held at 0 in the front end
 // and come back on leaving, the biopsy guide goes, the front end scans
-// unsteered and the image list takes no click until the wide view ends.
+// unsteered at the probe's own frame rate and the image list takes no click
+// until the wide view ends.
 // The zoom stays
 // greyed under a sweep, but the flip keys do not: a flip of the B picture
 // during a sweep turns what the frames show over, and the capture starts
@@ -149,8 +165,16 @@ TEST_F(WideViewLive, TheSweepHoldsWhatWouldChangeItsPictureAndAFlipStartsItOver)
   auto* list = dynamic_cast<HWidget*>(FindObjectById(IMAGE_LIST_WINDOW_ID));
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(list->IsOwnEnabled());
+  // A capture before left the scan a frame rate of its own: the sweep's
+  // frames come at the probe's.
+  const float ownRate = GetFeRegImage().GetFrameRate();
+  constexpr float kSlowRate = 5.0f;
+  HFeParamFacade::SetAcquisitionRate(kSlowRate);
+  ASSERT_LE(GetFeRegImage().GetFrameRate(), kSlowRate);
+  ASSERT_GT(ownRate, 2 * kSlowRate);
   Press(MENU_FUNC_LORVEX);
   ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
+  EXPECT_GT(GetFeRegImage().GetFrameRate(), 2 * kSlowRate) << "the sweep scans at an earlier capture's rate";
   EXPECT_EQ(fe.B_PersistLevel, 0) << "frames weighed together under the sweep";
   EXPECT_EQ(fe.Strovi_On, 0) << "compounded frames under the sweep";
   EXPECT_EQ(fe.B_SteerLevel, 1) << "steered frames under the sweep";
@@ -236,6 +260,31 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
   EXPECT_EQ(HelpText(), HWideViewCaptureMode::kReadyPrompt);
   EXPECT_EQ(Capturing(), 0) << "the menu's key would say \"Stop Capture\"";
   expectGreyed(false);
+  // Ready, B's values take touches and the user may open another page of
+  // the image menu; the sweep takes both back (below).
+  EXPECT_TRUE(BGainTakesTouches());
+  EXPECT_EQ(MenuKind(), HWideViewCaptureMode::kCaptureMenuKind);
+  constexpr int32_t kBMenuKey = 53378;
+  Press(kBMenuKey);
+  ASSERT_TRUE(Eventually([] { return MenuKind() == 1; })) << "the B page's key: page " << MenuKind();
+  // Where the B picture has echoes on the screen: the scan's box.
+  HViewRect echoes{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  {
+    HViewRect picture;
+    {
+      HBeImgParamLock lock(HBeImgParam::GetInstance());
+      picture = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+    }
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    for (int32_t y = picture.top; y < picture.bottom; ++y)
+      for (int32_t x = picture.left; x < picture.right; ++x)
+        if ((layer[static_cast<size_t>(y) * width + x] & 0xFF) > 0) {
+          echoes.left = std::min(echoes.left, x), echoes.right = std::max(echoes.right, x);
+          echoes.top = std::min(echoes.top, y), echoes.bottom = std::max(echoes.bottom, y);
+        }
+    ASSERT_LT(echoes.left, echoes.right) << "no B picture";
+  }
   {
     const int32_t frames = BFrames();
     EXPECT_TRUE(Eventually([&] { return BFrames() > frames + 5; })) << "the ready display's B picture stands still";
@@ -247,9 +296,21 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
   EXPECT_EQ(HelpText(), HWideViewCaptureMode::kCapturingPrompt);
   EXPECT_EQ(Capturing(), 1);
   expectGreyed(true);
+  EXPECT_FALSE(BGainTakesTouches()) << "B's gain on the picture takes a touch under the sweep";
+  EXPECT_TRUE(Eventually([] { return MenuKind() == HWideViewCaptureMode::kCaptureMenuKind; }))
+      << "the sweep under the B page: page " << MenuKind();
   HAuxImagePara& p = HAuxImagePara::Instance();
   EXPECT_TRUE(p.View(0).on) << "the panorama does not take the picture's place";
-  const int32_t vw = p.View(0).width, vh = p.View(0).height, step = p.m_SweepStepPx;
+  const int32_t vw = p.View(0).width, vh = p.View(0).height;
+  const double step = p.m_SweepStepPx;
+  {
+    // Each frame's region is where the B picture has its scan, to a pixel.
+    const int32_t x0 = p.View(0).x, y0 = p.View(0).y;
+    EXPECT_NEAR(x0 + p.m_RoiLeft, echoes.left, 1);
+    EXPECT_NEAR(x0 + p.m_RoiRight, echoes.right, 1);
+    EXPECT_NEAR(y0 + p.m_RoiTop, echoes.top, 1);
+    EXPECT_NEAR(y0 + p.m_RoiBottom, echoes.bottom, 1);
+  }
   {
     // The panorama takes the B picture's place on the screen.
     HBeImgParamLock lock(HBeImgParam::GetInstance());
@@ -257,6 +318,23 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
     EXPECT_EQ(p.View(0).x, picture.left);
     EXPECT_EQ(p.View(0).y, picture.top);
     EXPECT_EQ(vw, picture.Width());
+  }
+  // The hand slides the probe a few lines a frame: as many line pitches
+  // on the B picture's scale.
+  double bPixelMm = 0;
+  {
+    auto* modes = dynamic_cast<HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));
+    ASSERT_NE(modes, nullptr);
+    const auto* b = dynamic_cast<const HBCImg*>(modes->GetRes()->GetBImg(0)->GetImage());
+    ASSERT_NE(b, nullptr);
+    HScanGeometry g;
+    FillScanGeometry(b->GetQueryProxy(), &g);
+    bPixelMm = HCoordiConvert(&g).PixelsToDistance(1.0);
+    ASSERT_GT(bPixelMm, 0.0);
+    constexpr int32_t kLinearProbe = 5;
+    const double pitch = ScanHeadOf(FindSimulatedProbe(kLinearProbe)).linePitchMm;
+    const double slide = HAuxImagePara::kSweepLinesPerFrame * pitch / bPixelMm;
+    EXPECT_NEAR(step, slide, slide * 0.02) << "the panorama's columns are not the B picture's";
   }
   ASSERT_GT(step, 0);
   // Two seconds of sweep at about 30 frames a second.
@@ -292,13 +370,11 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
   int32_t w = 0, h = 0;
   const uint8_t* pano = p.GetImage(w, h);
   ASSERT_NE(pano, nullptr) << "no panorama after the sweep";
-  EXPECT_EQ(h, vh - 12) << "the capture region's rows";
-  // The capture takes the columns the B picture's lines fill, the frames
-  // their picture: a slide of the hand's few lines moves the tissue by
-  // those lines' pitch on it.
-  const int32_t columns = p.RoiWidth();
-  EXPECT_LT(columns, vw) << "the linear probe's lines fill less than the view: the black beside them is captured";
-  EXPECT_GT(w, columns + 10 * step) << "the panorama grew by fewer than ten frames";
+  EXPECT_EQ(h, p.RoiHeight()) << "the capture region's rows";
+  // The capture takes the columns the B picture's lines fill: the black
+  // beside them would not slide with the tissue.
+  EXPECT_LT(p.RoiWidth(), vw) << "the linear probe's lines fill less than the view: the black beside them is captured";
+  EXPECT_GT(w, p.RoiWidth() + 10 * step) << "the panorama grew by fewer than ten frames";
   // Each frame stands where the stitching found its tissue: the simulated
   // hand slides a step a frame it sends (a frame lost on the way makes a
   // move of whole steps), and each move is found within a pixel.
@@ -309,13 +385,42 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
   for (int32_t i = 1; i < p.FrameTableSize(); ++i) {
     ASSERT_TRUE(p.GetFramePlace(i, frame, place));
     EXPECT_GT(frame, lastFrame);
-    const int32_t moved = place - lastPlace, steps = (moved + step / 2) / step;
+    const int32_t moved = place - lastPlace;
+    const auto steps = static_cast<int32_t>(std::lround(moved / step));
     EXPECT_GE(steps, 1) << "frame " << frame << " moved " << moved;
     EXPECT_LE(std::abs(moved - steps * step), 1) << "frame " << frame << " moved " << moved << ", step " << step;
     lastFrame = frame;
     lastPlace = place;
   }
-  EXPECT_EQ(w, lastPlace + columns) << "the panorama ends with the last frame";
+  EXPECT_EQ(w, lastPlace + p.RoiWidth()) << "the panorama ends with the last frame";
+  {
+    // Down the panorama the phantom's point targets stand 10 mm apart on
+    // the B picture's scale: the rows whose brightest pixel stands out, below
+    // the bright skin line, in stretches of a target's height.
+    const int32_t skin = static_cast<int32_t>(2.0 / bPixelMm), gap = static_cast<int32_t>(3.0 / bPixelMm);
+    std::vector<int32_t> rowMax(static_cast<size_t>(h));
+    for (int32_t y = 0; y < h; ++y) {
+      const uint8_t* row = pano + static_cast<size_t>(y) * w;
+      rowMax[static_cast<size_t>(y)] = *std::max_element(row, row + w);
+    }
+    std::vector<int32_t> below(rowMax.begin() + skin, rowMax.end());
+    std::nth_element(below.begin(), below.begin() + below.size() / 2, below.end());
+    const int32_t typical = below[below.size() / 2], top = *std::max_element(below.begin(), below.end());
+    std::vector<double> middles;
+    int32_t first = -1, last = -1;
+    for (int32_t y = skin; y < h; ++y) {
+      if (rowMax[static_cast<size_t>(y)] * 2 < typical + top) continue;
+      if (first >= 0 && y - last > gap) middles.push_back((first + last) / 2.0), first = -1;
+      if (first < 0) first = y;
+      last = y;
+    }
+    if (first >= 0) middles.push_back((first + last) / 2.0);
+    ASSERT_GE(middles.size(), 2U) << "fewer than two point targets, levels " << typical << " to " << top;
+    // The panorama's top row is the skin line, as the B picture's is.
+    EXPECT_NEAR(middles[0] * bPixelMm, 10.0, 0.3) << "the first target's depth";
+    for (size_t k = 1; k < middles.size(); ++k)
+      EXPECT_NEAR((middles[k] - middles[k - 1]) * bPixelMm, 10.0, 0.3) << "targets " << k - 1 << " and " << k;
+  }
   {
     // The frozen B cine is the sweep: every frame the panorama was stitched
     // from, and none scanned before it.
@@ -364,7 +469,7 @@ keep = np.ones(shown.shape, bool)
 keep[vh - th:, vw - tw:] = False
 bad = np.count_nonzero((view != shown) & keep)
 assert bad == 0, "%d pixels on the screen differ from the model" % bad
-assert view[place[1] + 5].any() if angle == 0 else view.any()
+assert view[place[1] + int(h * zoom) // 2].any() if angle == 0 else view.any()
 print("screen ok", zoom, place)
 )";
     const ProgramResult r =
@@ -795,6 +900,7 @@ print("screen ok", zoom, place)
   Press(MENU_FUNC_LORVEX);
   ASSERT_EQ(Mode(), 0x1101);
   EXPECT_EQ(HelpText(), "") << "the sweep's prompt outlives the wide view";
+  EXPECT_TRUE(Eventually(BGainTakesTouches)) << "left mid-sweep, B's gain takes no touch";
   EXPECT_FALSE(switchedOn());
   const int32_t frames = BFrames();
   EXPECT_TRUE(Eventually([&] { return BFrames() > frames + 3; })) << "B does not scan after the wide view";

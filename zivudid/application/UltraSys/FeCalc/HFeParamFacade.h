@@ -210,6 +210,9 @@ class HFeParamFacade {
   // The highest frame rate the scan may run at (none at or below 0.01 fps);
   // the scan set-up is rewritten with it at the end of the change.
   static void SetMaxFrameRate(float fps);
+  // The rate a capture takes its frames at, frames a second (none at or
+  // below 0.01: the probe's own): the scan runs no faster.
+  static void SetAcquisitionRate(float fps) { SetMaxFrameRate(fps); }
   // Bit 5 of control word 13; a change reaches the probe at once.
   static void SetControlBit(bool on);
   // The pulse inversion switch; B persistence, enhancement and smoothing

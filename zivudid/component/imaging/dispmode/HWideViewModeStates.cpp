@@ -9,7 +9,6 @@
 #include "src/kernel/HMail.h"
 #include "src/kernel/HPowerIds.h"
 #include "src/kernel/HResManager.h"
-#include "zivudid/application/UltraSys/SysCtrl/HDscCoefCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
@@ -17,6 +16,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -47,16 +47,6 @@ constexpr int32_t kPanoramaLayout = 11, kPanoramaLayoutClass = 12;
 constexpr int32_t kScanRangeId = 3580, kScanRangeMail = 24350, kFullScanRange = 3;
 
 HWVImg* WideImage(HDispModeRes& r) { return dynamic_cast<HWVImg*>(r.GetWVImg()->GetImage()); }
-
-// Where the live B picture's scan conversion puts its lines (none before
-// it has a table).
-HBLineColumns LiveBLineColumns() {
-  HBeImgParam* engine = HBeImgParam::GetInstance();
-  HBeImgParamLock lock(engine);
-  HDscTableLock tables;
-  const HBeImgRecord* r = engine->GetRecord(0);
-  return r ? BLineColumns(r->bTables[0]) : HBLineColumns{};
-}
 
 // The wide-view stage draws (on) or the B stage does (off).
 void ShowPanorama(bool on) {
@@ -155,25 +145,60 @@ bool HWideViewCaptureMode::HandOverPanorama() {
   return true;
 }
 
-void HWideViewCaptureMode::PrepareCapture(int32_t lines, const HViewRect& picture) {
+bool HWideViewCaptureMode::FindScanArea(const HBCImg& b, const HViewRect& picture,
+                                        AuxImaging::HAuxImagePara::HScanArea& out) {
+  HScanGeometry g;
+  FillScanGeometry(b.GetQueryProxy(), &g);
+  HCoordiConvert convert(&g);
+  const double middle = (g.LineFirst + g.LineLast) / 2;
+  const double corners[5][2] = {{g.LineFirst, static_cast<double>(g.SampleFirst)},
+                                {g.LineFirst, static_cast<double>(g.SampleLast)},
+                                {g.LineLast, static_cast<double>(g.SampleFirst)},
+                                {g.LineLast, static_cast<double>(g.SampleLast)},
+                                {middle, static_cast<double>(g.SampleLast)}};
+  HPoint first;
+  convert.ScanToScreenPoint(corners[0][0], corners[0][1], &first);
+  int32_t left = first.x, right = first.x, top = first.y, bottom = first.y;
+  for (const auto& c : corners) {
+    HPoint pt;
+    convert.ScanToScreenPoint(c[0], c[1], &pt);
+    left = std::min<int32_t>(left, pt.x), right = std::max<int32_t>(right, pt.x);
+    top = std::min<int32_t>(top, pt.y), bottom = std::max<int32_t>(bottom, pt.y);
+  }
+  out = {};
+  out.left = left - picture.left, out.right = right - picture.left;
+  out.top = top - picture.top, out.bottom = bottom - picture.top;
+  out.firstLine = static_cast<int32_t>(std::lround(g.LineFirst));
+  out.lastLine = static_cast<int32_t>(std::lround(g.LineLast));
+  out.firstSample = g.SampleFirst, out.lastSample = g.SampleLast;
+  out.lineLead = kLineLead;
+  return right > left && bottom > top && out.lastLine > out.firstLine && out.lastSample > out.firstSample;
+}
+
+void HWideViewCaptureMode::PrepareCapture(int32_t lines, const HViewRect& picture,
+                                          const AuxImaging::HAuxImagePara::HScanArea* scan) {
   AuxImaging::HAuxImagePara& p = AuxImaging::HAuxImagePara::Instance();
   p.ClearPanorama();
   // The panorama takes the B picture's place.
   p.PlaceViews(picture.left, picture.top, picture.Width(), picture.Height());
   const int32_t vw = p.View(0).width, vh = p.View(0).height;
-  // The captured frames are the B picture's lines from their first column
-  // (the converter cuts them so): the region takes as many columns as they
-  // fill, as the black beside them would not slide with the tissue. The
-  // hand's slide of a few lines a frame moves the tissue by their pitch.
-  const HBLineColumns on = LiveBLineColumns();
-  if (on.Valid()) {
-    p.SetRoi(6, 0, vh - 7, std::clamp(on.right - on.left, 0, vw - 1));
-    p.m_SweepStepPx = static_cast<int32_t>(std::lround(AuxImaging::HAuxImagePara::kSweepLinesPerFrame * on.pitch));
-  } else {
-    p.SetRoi(6, 0, vh - 7, vw - 1);
-    p.m_SweepStepPx = AuxImaging::HAuxImagePara::kSweepLinesPerFrame * vw / (lines > 0 ? lines : 1);
-  }
   p.SetLineRange(0, lines - 1, 512);
+  // The region is the scan's box cut to the picture; a scan outside it, or
+  // none, leaves the lines over the whole picture.
+  const bool placed = scan && scan->lastLine < lines && p.SetScanArea(*scan) &&
+                      std::max(scan->left, 0) < std::min(scan->right, vw - 1) &&
+                      std::max(scan->top, 0) < std::min(scan->bottom, vh - 1);
+  if (placed) {
+    p.SetRoi(std::max(scan->top, 0), std::max(scan->left, 0), std::min(scan->bottom, vh - 1),
+             std::min(scan->right, vw - 1));
+    p.m_SweepStepPx = AuxImaging::HAuxImagePara::kSweepLinesPerFrame * (scan->right - scan->left) /
+                      static_cast<double>(scan->lastLine - scan->firstLine);
+  } else {
+    p.ClearScanArea();
+    p.SetRoi(6, 0, vh - 7, vw - 1);
+    p.m_SweepStepPx =
+        AuxImaging::HAuxImagePara::kSweepLinesPerFrame * vw / static_cast<double>(lines > 0 ? lines : 1);
+  }
   p.m_NavEnabled = true;
   p.SetViewOn(true, 0);
   // Until the grey-map editor hands the wide view its table, the levels
@@ -225,6 +250,9 @@ void HWideViewCaptureMode::EnterReady() {
   c.SendMail(B_TRANSMITTER_ID, HBeGeomTransPara::kRotationMail, ParaOp::kSet, 0);
   c.SendMail(HBTrapezia::kObjectId, HBTrapezia::kMailId, ParaOp::kSet, 0);
   c.SendMail(HBSteer::kObjectId, HBSteer::kMailId, ParaOp::kSet, 0);
+  // The sweep's frames come at the probe's own rate, whatever rate a
+  // capture before asked for.
+  HFeParamFacade::SetAcquisitionRate(kStartRate);
   ShowHelpBarPrompt(&Context(), Translate(kReadyPrompt));
   GreyItems(DispModeIds::ModeItemList::kWideViewReady);
 }
@@ -248,7 +276,10 @@ void HWideViewCaptureMode::StartCapture() {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
     if (const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0)) picture = r->imageRect;
   }
-  PrepareCapture(HFeImgParam::GetInstance().m_Bc.BLineCount, picture);
+  const auto* b = dynamic_cast<const HBCImg*>(B()->GetImage());
+  AuxImaging::HAuxImagePara::HScanArea scan;
+  const bool found = b && FindScanArea(*b, picture, scan);
+  PrepareCapture(HFeImgParam::GetInstance().m_Bc.BLineCount, picture, found ? &scan : nullptr);
   const bool again = m_capturing;
   // The 2-D thread's wide-view stage already runs the sweep: it starts
   // over rather than being selected again, which would keep the old one.
@@ -291,6 +322,7 @@ void HWideViewCaptureMode::OnExit(HNestedStateContext&) {
   HDispModeContext& c = Context();
   // Left to B or to the panorama, no capture holds the image list.
   c.NotifyParentData(DispModeIds::kImageListLockNotice, 0);
+  HFeParamFacade::SetAcquisitionRate(kStartRate);
   c.SendMail(ECG_SWITCH_ID, ECG_MAIL_PRESENT, 0, 1);
   c.SendMail(HBFrameComp::kObjectId, HBFrameComp::kHoldMail, ParaOp::kSet, 0);
   c.SendMail(HBFrameCorre::kObjectId, HBFrameCorre::kHoldMail, ParaOp::kSet, 0);
@@ -358,8 +390,14 @@ bool HWideViewCaptureMode::HandleEvent(HDispModeContext& c, const HModeEvent& ev
       if (c.IsFrozen()) break;
       // The first Update starts the capture, the second ends it with a
       // freeze; later presses only count.
-      if (m_updates == 0) StartCapture();
-      else if (m_updates == 1) ModeSteps::QueueMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 1);
+      if (m_updates == 0) {
+        StartCapture();
+        // Under the sweep B's values on the picture take no touch, and the
+        // image menu shows the capture's page, whichever page the user
+        // opened while the display stood ready.
+        c.SendMail(SINGLE_B_VIEW_ID, IMG_VIEW_MAIL_TOUCHABLE, 0, 0);
+        ModeSteps::QueueMail(IMG_MENU_CTRL_ID, MAIL_IMG_MENU_KIND, 0, kCaptureMenuKind);
+      } else if (m_updates == 1) ModeSteps::QueueMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 1);
       ++m_updates;
       return true;
     case ModeEvent::kLive: {

@@ -14,11 +14,13 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
+#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 
 #include <memory>
 
 #include "src/kernel/HObject.h"
 
+class HBCImg;
 class HMouseResApplicant;
 class HMultiEncoderResApplicant;
 
@@ -54,10 +56,19 @@ class HWideViewCaptureMode : public HSingleBState {
   static constexpr int32_t kObjectId = WIDE_VIEW_CAPTURE_ID;
   static constexpr int32_t kCapturingMail = WIDE_VIEW_MAIL_CAPTURING;
   static constexpr int32_t kCaptureRate = 20;
+  // The front end's acquisition rate while the display lasts: none of its
+  // own.
+  static constexpr float kStartRate = 0.0f;
   static constexpr const char* kReadyPrompt = "Lorvex Capture Ready: [Update] Start";
   static constexpr const char* kCapturingPrompt = "Lorvex_Stop_Capturing";
   static constexpr const char* kTooSlowPrompt = "Moving speed of the probe is too low!";
   static constexpr const char* kTooFastPrompt = "Moving speed of the probe is too high!";
+  // The pre-processed frames the sweep is taken from keep each line's
+  // header, four 16-bit words, in its first bytes: its number and the frame
+  // counter, nothing the sweep may stitch by.
+  static constexpr int32_t kLineLead = 8;
+  // The image menu's page of a running capture.
+  static constexpr int32_t kCaptureMenuKind = 11;
   // The progress bar's range while capturing: thousandths of the B cine.
   static constexpr int32_t kProgressSteps = 1000;
   HWideViewCaptureMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res);
@@ -66,8 +77,17 @@ class HWideViewCaptureMode : public HSingleBState {
   void OnEnter(HNestedStateContext& context) override;
   void OnExit(HNestedStateContext& context) override;
   // The capture's geometry for a B scan of that many lines of 512 bytes,
-  // shown where the B picture is.
-  static void PrepareCapture(int32_t lines, const HViewRect& picture);
+  // shown where the B picture is: each frame converted as the B picture
+  // shows its scan (scan, relative to the picture; none: the lines over the
+  // whole picture) and the region taken from it the scan's box within the
+  // picture.
+  static void PrepareCapture(int32_t lines, const HViewRect& picture,
+                             const AuxImaging::HAuxImagePara::HScanArea* scan);
+  // Where B image 0's scan lies in its picture: the box around its four
+  // corners and its middle line's deepest point (a fan's arc bulges below
+  // its corners), relative to the picture's top-left corner, with the lines
+  // and samples at its edges; false when the image has no scan to convert.
+  static bool FindScanArea(const HBCImg& b, const HViewRect& picture, AuxImaging::HAuxImagePara::HScanArea& out);
   bool IsCapturing() const { return m_capturing; }
   int32_t GetProgress() const { return m_progress; }
   // Update presses since entry: 0 ready, 1 capturing, more: the end asked.

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 class HDockGraphGroup;
 class HGraphObject;
@@ -17,7 +18,7 @@ constexpr int32_t DISP_FORMAT_CODE_LIMIT = 19;
 
 // Fixed ids of the image views.
 enum HImageViewId : int32_t {
-  VIEW_ID_SINGLE_B = 3762,
+  VIEW_ID_SINGLE_B = SINGLE_B_VIEW_ID,
   VIEW_ID_DUAL_B_LEFT = 3763,
   VIEW_ID_DUAL_B_RIGHT = 3764,
   VIEW_ID_QUAD_B_FIRST = 3765,

@@ -218,7 +218,7 @@ class HBImageView : public HLayoutImageView<HBImageViewLayout> {
   static constexpr int32_t kAMMarkControlId = AM_MARK_CONTROL_ID;
   static constexpr int32_t kDragMail = 2469;
   static constexpr int32_t kMarkMoveFunction = IMG_FUNC_MARK_MOVE;
-  static constexpr int32_t kTouchableMail = 25149;
+  static constexpr int32_t kTouchableMail = IMG_VIEW_MAIL_TOUCHABLE;
   static constexpr int32_t kFooterNotify = 4086;
   // The moves of a drag that are passed on: one per 100 ms, every one while
   // a mark is dragged.

@@ -5,6 +5,7 @@
 // changes, after the change batch under way. Application thread only.
 #include <cstdint>
 
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 class HMarkLine;
@@ -15,11 +16,8 @@ enum HMarkKind : int32_t { MARK_KIND_PW = 0, MARK_KIND_CW = 1, MARK_KIND_M = 2 }
 // Objects and mails the marks talk to.
 constexpr int32_t CURRENT_MARK_CONTROL_ID = 3825;
 constexpr int32_t M_MARK_CONTROL_ID = 3826;
-constexpr int32_t IMG_MENU_CTRL_ID = 3796;
 // The image menu's kind (1 to 36); 0 when no image menu answers.
 constexpr int32_t MAIL_IMG_MENU_STATE = 25216;
-// Shows the image menu of the kind the data names.
-constexpr int32_t MAIL_IMG_MENU_KIND = 25019;
 constexpr int32_t MARK_QUERY_IS_ACTIVE_MAIL = 25068;  // param kind, data B image id
 constexpr int32_t MARK_QUERY_KIND_MAIL = 25089;
 constexpr int32_t MARK_QUERY_ACTIVATED_MAIL = 25090;

@@ -1,5 +1,6 @@
 // The context's mail table, its mode changes and the state tree.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <string>
@@ -17,7 +18,10 @@
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/dispmode/HWideViewModeStates.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "support/ConvexBScan.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
@@ -266,6 +270,68 @@ TEST_F(DispModeTest, TheWideViewCaptureScansStraightAndAnswersTheExitAndThePower
   chief.ProcessMail(asked);
   EXPECT_EQ(asked.result, 0);
   EXPECT_TRUE(trace.empty()) << Text();
+}
+
+// The sweep's region is the box of the whole B scan on the screen, found
+// from its corners and its middle line's deepest point: every point of the
+// scan's outline (its first and last lines, its first and last samples) lies
+// in it and touches each edge, also where the fan's arc bulges below its
+// corners. Cut to a narrower picture, the region keeps inside the picture
+// while the frames are still drawn over the scan's whole box; an image with
+// no scan leaves the lines over the whole picture.
+TEST(WideViewScanArea, TheRegionIsTheBoxOfTheWholeScanCutToThePicture) {
+  using Area = AuxImaging::HAuxImagePara::HScanArea;
+  AuxImaging::HAuxImagePara& p = AuxImaging::HAuxImagePara::Instance();
+  struct Case {
+    const char* name;
+    int32_t lastSample, pictureWidth;
+  };
+  const Case cases[] = {{"the whole fan", 400, 640}, {"half its depth", 200, 640}, {"a narrow picture", 400, 400}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    HBCImg b{nullptr, 3737};
+    FillConvexBScan(b.GetParaRec());
+    b.GetParaRec().bPointRange[1] = static_cast<int16_t>(k.lastSample);
+    b.SetImageRect(160, 60, 640, 480);
+    const HViewRect picture{160, 60, 160 + k.pictureWidth, 540};
+    Area area;
+    ASSERT_TRUE(HWideViewCaptureMode::FindScanArea(b, picture, area));
+    HScanGeometry g;
+    FillScanGeometry(b.GetQueryProxy(), &g);
+    HCoordiConvert convert(&g);
+    int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
+    auto take = [&](double line, double sample) {
+      HPoint pt;
+      convert.ScanToScreenPoint(line, sample, &pt);
+      left = std::min<int32_t>(left, pt.x - picture.left), right = std::max<int32_t>(right, pt.x - picture.left);
+      top = std::min<int32_t>(top, pt.y - picture.top), bottom = std::max<int32_t>(bottom, pt.y - picture.top);
+    };
+    for (double line = g.LineFirst; line <= g.LineLast; line += 0.25) {
+      take(line, g.SampleFirst);
+      take(line, g.SampleLast);
+    }
+    for (int32_t s = g.SampleFirst; s <= g.SampleLast; ++s) {
+      take(g.LineFirst, s);
+      take(g.LineLast, s);
+    }
+    EXPECT_EQ(std::vector<int32_t>({area.left, area.top, area.right, area.bottom}),
+              std::vector<int32_t>({left, top, right, bottom}));
+    EXPECT_EQ(std::vector<int32_t>({area.firstLine, area.lastLine, area.firstSample, area.lastSample}),
+              std::vector<int32_t>({0, 128, 0, k.lastSample}));
+    HWideViewCaptureMode::PrepareCapture(129, picture, &area);
+    EXPECT_EQ(std::vector<int32_t>({p.m_RoiLeft, p.m_RoiTop, p.m_RoiRight, p.m_RoiBottom}),
+              std::vector<int32_t>({std::max(left, 0), std::max(top, 0), std::min(right, k.pictureWidth - 1),
+                                    std::min(bottom, 479)}));
+    EXPECT_TRUE(p.ScanArea().set);
+    EXPECT_EQ(p.ScanArea().right, right) << "the frames are drawn over the box cut";
+  }
+  // No scan: the lines over the whole picture, six rows left off top and
+  // bottom.
+  HWideViewCaptureMode::PrepareCapture(129, HViewRect{160, 60, 800, 540}, nullptr);
+  EXPECT_FALSE(p.ScanArea().set);
+  EXPECT_EQ(std::vector<int32_t>({p.m_RoiLeft, p.m_RoiTop, p.m_RoiRight, p.m_RoiBottom}),
+            std::vector<int32_t>({0, 6, 639, 473}));
+  p.ResetAll();
 }
 
 // The frozen panorama's result display and the browse of the sweep's B

@@ -350,6 +350,38 @@ TEST_F(WideCapture, AllocatesOnceConvertsWithoutADestinationAndRefusesAFrameGone
   EXPECT_EQ(buf.geometries, 2);
 }
 
+// Given where the B picture has its scan, a frame is drawn there as the B
+// picture shows it: its first line on the area's left column, its last on
+// the right, its samples (after each line's lead) from the top row to the
+// bottom one, the nearest of each; around it the picture is black. An area
+// that cannot be drawn leaves the lines over the whole view.
+TEST_F(WideCapture, AFrameIsDrawnWhereTheBPictureHasItsScan) {
+  Capture(0, 7);
+  FakeFrames buf;
+  // Line L, byte b of frame 5 shows as 50 + 8 L + b.
+  const AuxImaging::HAuxImagePara::HScanArea area{4, 1, 10, 6, 0, 3, 0, 5, 2};
+  ASSERT_TRUE(p.SetScanArea(area));
+  EXPECT_EQ(buf.FillBuffer(nullptr, 5, 0), nullptr);
+  struct Pixel {
+    int32_t x, y, level;
+  };
+  const Pixel pixels[] = {{4, 1, 50 + 2},          {10, 1, 50 + 24 + 2}, {4, 6, 50 + 7},  {10, 6, 50 + 24 + 7},
+                          {7, 3, 50 + 16 + 2 + 2}, {3, 3, 0},            {11, 3, 0},      {6, 0, 0},
+                          {6, 7, 0}};
+  for (const Pixel& px : pixels)
+    EXPECT_EQ(buf.Image()[static_cast<size_t>(px.y) * 16 + px.x], px.level) << px.x << ", " << px.y;
+  const AuxImaging::HAuxImagePara::HScanArea refused[] = {
+      {4, 1, 4, 6, 0, 3, 0, 5, 0}, {4, 1, 10, 1, 0, 3, 0, 5, 0}, {4, 1, 10, 6, 0, 0, 0, 5, 0},
+      {4, 1, 10, 6, 0, 3, 5, 5, 0}, {4, 1, 10, 6, 0, 3, 0, 5, -1}};
+  for (const auto& a : refused) {
+    ASSERT_TRUE(p.SetScanArea(area));
+    EXPECT_FALSE(p.SetScanArea(a));
+    EXPECT_FALSE(p.ScanArea().set);
+    buf.FillBuffer(nullptr, 5, 0);
+    EXPECT_EQ(buf.Image()[2 * 16], 50 + 2) << "column 0, row 2: line 0, sample 2 over the whole view";
+  }
+}
+
 namespace {
 // A speckled tissue with a bright layer across it, under a probe the hand
 // slides: frame k is the region at the hand's place[k], with receiver noise

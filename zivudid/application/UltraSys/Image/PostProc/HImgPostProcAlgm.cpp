@@ -88,13 +88,17 @@ bool HImgPostProcAbstract::FetchFrame(HBeImgRecord& R, int32_t area, int32_t cin
 }
 
 HZoomInput HImgPostProcAbstract::ZoomInput(const HBeImgRecord& R, int32_t area) const {
+  return ZoomInputOf(R, area, m_cine);
+}
+
+HZoomInput ZoomInputOf(const HBeImgRecord& R, int32_t area, bool cine) {
   HZoomInput in;
   in.stored = {R.zoomWindow[0], R.zoomWindow[1], R.zoomWindow[2], R.zoomWindow[3]};
   in.zoomed = R.zoomed;
   in.viewShift = R.viewShift;
   in.viewWidth = R.imageRect.Width();
   in.viewHeight = R.imageRect.Height();
-  in.cine = m_cine;
+  in.cine = cine;
   const HBeImgRecord* Z = area == kPostZoomArea ? nullptr : HBeImgParam::GetInstance()->GetRecord(kPostZoomArea);
   if (Z && Z->active) {
     in.zoomAreaActive = true;

@@ -14,6 +14,10 @@
 #include "zivudid/component/ultrasys/src/algorithm/tools/HFrameRateLimiter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
 
+// What the zoom rectangle of area's picture (R its record) depends on now;
+// cine: the picture is a cine frame's.
+HZoomInput ZoomInputOf(const HBeImgRecord& R, int32_t area, bool cine);
+
 class HImgPostProcAbstract : public HImgPostProcAlgmBC {
  public:
   explicit HImgPostProcAbstract(bool cine);

@@ -4,9 +4,9 @@
 // with the current B image's enhancement values and scan-converted through
 // that image's own table, so that the panorama is made of the pictures the
 // user saw, at the millimetres a pixel of the B picture stands for. The
-// capture's picture is view 0's size, cut from the 800 x 480 picture at the
-// first column of its lines, so that the black beside the lines stands at
-// its right end only (the capture region leaves it out). Runs on the 2-D
+// capture's picture is view 0's size and shows what the B view shows, pixel
+// for pixel, so that the capture region, the box of the scan in the view,
+// holds the lines and the black beside them stays out. Runs on the 2-D
 // thread, which owns the B post-processing.
 #include <cstdint>
 #include <vector>
@@ -34,8 +34,7 @@ class HWidesweepDscPc : public AuxImaging::HWidesweepDsc {
  private:
   HBEnhanceProcessor m_enhancer;
   HBCDsc m_dsc;
-  // The lines' columns of the table published under m_stamp.
-  uint32_t m_stamp = 0;
-  HBLineColumns m_columns;
+  // The picture's column each of the view's columns shows.
+  std::vector<int32_t> m_columns;
   std::vector<uint8_t> m_acquired, m_enhanced, m_picture;
 };

@@ -347,15 +347,3 @@ class HBeImgRecord {
   // The last three converted pictures of a three-direction scan.
   std::array<std::vector<uint8_t>, 3> ring;
 };
-
-// Where a B table draws its lines across the 800 x 480 picture: from the
-// first column of its first line to the last column of its last, and the
-// pixels from one line to the next; right < left when the table has no
-// lines there. Lines whose entries reach the picture's edges (cut off
-// there, or standing for the picture outside the lines) are left out.
-struct HBLineColumns {
-  int32_t left = 0, right = -1;
-  double pitch = 0.0;
-  bool Valid() const { return right > left && pitch > 0.0; }
-};
-HBLineColumns BLineColumns(const std::vector<DscCoefEntry>& table);

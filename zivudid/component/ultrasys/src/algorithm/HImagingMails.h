@@ -25,6 +25,10 @@ constexpr int32_t KEY_ARBITER_MAIL_REUSE = 24494, KEY_ARBITER_MAIL_UNREUSE = 244
 // A cine or a still to be saved into the patient's study.
 // A value asked of an image.
 constexpr int32_t IMG_MAIL_GET_VALUE = 52;
+// Shows the image menu of the kind the data names.
+constexpr int32_t MAIL_IMG_MENU_KIND = 25019;
+// Makes a B view's values on the picture take touches (data 1) or not (0).
+constexpr int32_t IMG_VIEW_MAIL_TOUCHABLE = 25149;
 // Contrast's dual live: both contrast pictures side by side (1) or one.
 constexpr int32_t CONTRAST_DUAL_LIVE_MAIL = 25097;
 // Published as contrast's dual live and its tissue picture's side change.

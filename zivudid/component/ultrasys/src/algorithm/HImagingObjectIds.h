@@ -29,12 +29,15 @@ constexpr int32_t COLOUR_M_SCALE_ID = 3712;
 constexpr int32_t POST_TRANSMITTER_ID = 3734;
 constexpr int32_t M_IMAGE_ID = 3741;
 constexpr int32_t IMAGING_SYSTEM_ID = 3761;
+// The single B picture's view.
+constexpr int32_t SINGLE_B_VIEW_ID = 3762;
 // The owner of the colour box and the Zivudid cursor.
 constexpr int32_t CD_DISP_RANGE_ID = 3646;
 constexpr int32_t GUIDE_CONTROLLER_ID = 3782;
 constexpr int32_t HOLDER_MANAGER_ID = 3783;
 constexpr int32_t BIOPSY_BRACKET_ID = 3790;
 constexpr int32_t B_TRANSMITTER_ID = 3794;
+constexpr int32_t IMG_MENU_CTRL_ID = 3796;
 constexpr int32_t DISP_MODE_CONTEXT_ID = 3803;
 constexpr int32_t COLOUR_CONTROLLER_ID = 3805;
 // The finders of the colour box and the zoom box on the B image.

@@ -28,6 +28,7 @@ void HAuxImagePara::ResetAll() {
   m_DotPerLine = 500;
   m_LineCount = 120;
   m_RoiLeft = 0, m_RoiTop = 6, m_RoiRight = 799, m_RoiBottom = 546;
+  m_ScanArea = {};
   m_ImageWidth = m_ImageHeight = 0;
   m_image.clear();
   for (HAuxPoint& p : m_Corner) p = {};
@@ -54,6 +55,17 @@ void HAuxImagePara::SetRoi(int32_t top, int32_t left, int32_t bottom, int32_t ri
   const int32_t w = m_View[0].width, h = m_View[0].height;
   if (left < 0 || top < 0 || right < left || bottom < top || right >= w || bottom >= h) return;
   m_RoiLeft = left, m_RoiTop = top, m_RoiRight = right, m_RoiBottom = bottom;
+}
+
+bool HAuxImagePara::SetScanArea(const HScanArea& area) {
+  // At least two columns, rows, lines and samples, none before the first.
+  m_ScanArea = {};
+  if (area.right <= area.left || area.bottom <= area.top || area.firstLine < 0 || area.lastLine <= area.firstLine ||
+      area.firstSample < 0 || area.lastSample <= area.firstSample || area.lineLead < 0)
+    return false;
+  m_ScanArea = area;
+  m_ScanArea.set = true;
+  return true;
 }
 
 void HAuxImagePara::SetLineRange(int32_t first, int32_t last, int32_t dots) {

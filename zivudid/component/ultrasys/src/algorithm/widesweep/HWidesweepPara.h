@@ -60,6 +60,22 @@ class HAuxImagePara {
   void SetLineRange(int32_t first, int32_t last, int32_t dots);
   int32_t RoiWidth() const { return m_RoiRight - m_RoiLeft + 1; }
   int32_t RoiHeight() const { return m_RoiBottom - m_RoiTop + 1; }
+  // Where the B picture has its scan in view 0 (it may reach past the
+  // view's edges): line firstLine on column left, lastLine on right, sample
+  // firstSample on row top and lastSample on row bottom. A frame is then
+  // converted as the B picture shows it, so that a pixel of the panorama
+  // spans what a pixel of the B picture does. Without one (or after one
+  // refused) the frame's lines fill the whole view. Each line of a frame
+  // starts with lineLead bytes of header (its number, the frame counter),
+  // no echo.
+  struct HScanArea {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    int32_t firstLine = 0, lastLine = 0, firstSample = 0, lastSample = 0, lineLead = 0;
+    bool set = false;
+  };
+  bool SetScanArea(const HScanArea& area);
+  void ClearScanArea() { m_ScanArea = {}; }
+  const HScanArea& ScanArea() const { return m_ScanArea; }
 
   // --- the panorama
   // False (nothing changed) when w x h is not a panorama this can hold.
@@ -148,7 +164,7 @@ class HAuxImagePara {
   bool m_ActualSize = false;
   // How far the simulated hand's sweep moves the tissue between two frames
   // (pixels of the converted picture): what the stitching should find.
-  int32_t m_SweepStepPx = 25;
+  double m_SweepStepPx = 25;
 
  private:
   static int32_t Clamp(int32_t view) { return view == 1 ? 1 : 0; }
@@ -164,6 +180,7 @@ class HAuxImagePara {
   int32_t m_FrameTableSize = 0;
   uint32_t m_BlackMap[256] = {};
   HAuxViewPara m_View[2];
+  HScanArea m_ScanArea;
   std::function<void()> m_refresher;
   int32_t m_refreshCount = 0;
 };

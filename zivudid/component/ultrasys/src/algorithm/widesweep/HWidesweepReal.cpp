@@ -11,15 +11,37 @@ void HWidesweepDscLines::Convert(uint8_t* image, const uint8_t* lines) {
   const HAuxImagePara& p = HAuxImagePara::Instance();
   const int32_t w = p.View(0).width, h = p.View(0).height;
   const int32_t n = p.m_LineCount, dots = p.m_DotPerLine;
-  const int32_t samples = std::clamp(m_samples, 1, dots);
   if (!image || !lines || n <= 0 || dots <= 0) return;
+  // Gray levels take the picture's lower half: the codes above are colour's.
+  const HAuxImagePara::HScanArea& a = p.ScanArea();
+  if (!a.set) {
+    const int32_t samples = std::clamp(m_samples, 1, dots);
+    for (int32_t y = 0; y < h; ++y) {
+      const auto s = static_cast<int32_t>(static_cast<int64_t>(y) * samples / h);
+      uint8_t* row = image + static_cast<size_t>(y) * w;
+      for (int32_t x = 0; x < w; ++x) {
+        const auto line = static_cast<int32_t>(static_cast<int64_t>(x) * n / w);
+        row[x] = static_cast<uint8_t>(lines[static_cast<size_t>(line) * dots + s] >> 1);
+      }
+    }
+    return;
+  }
+  // The nearest line and sample of each pixel of the scan area; outside it
+  // the picture is black, as the B picture's is.
+  const double linesPerColumn = (a.lastLine - a.firstLine) / static_cast<double>(a.right - a.left);
+  const double samplesPerRow = (a.lastSample - a.firstSample) / static_cast<double>(a.bottom - a.top);
   for (int32_t y = 0; y < h; ++y) {
-    const auto s = static_cast<int32_t>(static_cast<int64_t>(y) * samples / h);
     uint8_t* row = image + static_cast<size_t>(y) * w;
+    const auto s = static_cast<int32_t>(std::lround(a.firstSample + (y - a.top) * samplesPerRow)) + a.lineLead;
+    if (y < a.top || y > a.bottom || s >= dots) {
+      std::memset(row, 0, static_cast<size_t>(w));
+      continue;
+    }
     for (int32_t x = 0; x < w; ++x) {
-      const auto line = static_cast<int32_t>(static_cast<int64_t>(x) * n / w);
-      // Gray levels take the picture's lower half: the codes above are colour's.
-      row[x] = static_cast<uint8_t>(lines[static_cast<size_t>(line) * dots + s] >> 1);
+      const auto line = static_cast<int32_t>(std::lround(a.firstLine + (x - a.left) * linesPerColumn));
+      row[x] = x < a.left || x > a.right || line >= n
+                   ? 0
+                   : static_cast<uint8_t>(lines[static_cast<size_t>(line) * dots + s] >> 1);
     }
   }
 }
