@@ -20,9 +20,11 @@
 #include "support/ImageArea.h"
 #include "zivudid/application/UltraSys/Image/Algm/HAMImgAlgm.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/views/HAnatomicMMarkLines.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
@@ -373,6 +375,50 @@ TEST_F(AnatomicMLive, ADepthChangeFitsTheLineToTheNewScan) {
   ASSERT_TRUE(Eventually([&] { return AmLines() > at + 50; }));
   const std::vector<uint8_t> line = AmLine(AmLines() - 1);
   EXPECT_LT(Mismatch(line, deeper), Mismatch(line, before)) << "the trace is not taken along the fitted line";
+
+  // The line moved right, then the depth changed back in B: anatomical M
+  // again fits the moved line to the shallower scan, right of the middle
+  // where it stood, and the trace is taken along it; the line as it was
+  // on the deeper scan would reach below this one.
+  WindowInputCapture().CaptureMouse();
+  for (int32_t i = 0; i < 20; ++i) {
+    WindowInputCapture().MouseMoveBy(4, 0);
+    Pump();
+  }
+  ASSERT_TRUE(Eventually([&] { return Points()[240].line > deeper[240].line + 10; }));
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << "not back in B";
+  for (int32_t i = 0; i < 4; ++i) {
+    WindowInputCapture().KeyDown(SDLK_COMMA, kCtrl, false, false);
+    Pump();
+  }
+  // The strip's image, though not shown, holds the B scan its lines were
+  // placed on and knows they are no longer on it.
+  auto* am = dynamic_cast<HAMImg*>(FindObjectById(HAMImg::kObjectId));
+  ASSERT_NE(am, nullptr);
+  HObject asker;
+  const auto depth = [&] { return static_cast<int32_t>(asker.SendMail(HDepth::kObjectId, HDepth::kMailId, 9, 0)); };
+  EXPECT_TRUE(Eventually([&] { return am->GetParaRec().depthLevel == depth(); }))
+      << am->GetParaRec().depthLevel << " held, depth " << depth();
+  EXPECT_EQ(am->GetLineSet().stale, 1) << "the lines are not marked for fitting";
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; }));
+  auto outside = [] {
+    int32_t n = 0;
+    for (const HAMSamplePoint& p : Points()) n += p.line < 0 || p.sample < 0;
+    return n;
+  };
+  EXPECT_TRUE(Eventually([&] { return outside() == 0; })) << outside() << " of the line's points lie off the scan";
+  const HAMSamplingParams::Points refitted = Points();
+  EXPECT_GT(refitted[240].line, deeper[240].line + 10) << "the line went back to its default place";
+  EXPECT_GT(refitted[479].sample, refitted[0].sample + 300) << "the line does not run down the scan";
+  const int32_t again = AmLines();
+  ASSERT_TRUE(Eventually([&] { return AmLines() > again + 50; }));
+  const std::vector<uint8_t> last = AmLine(AmLines() - 1);
+  HAMSamplingParams::Points beside = refitted;
+  for (HAMSamplePoint& p : beside) p.line -= 30;
+  EXPECT_LT(Mismatch(last, refitted) * 2, Mismatch(last, beside)) << "the trace is not taken along the refitted line";
+  EXPECT_EQ(am->GetLineSet().stale, 0) << "the fitted lines are still marked";
 }
 
 // The middle line stands down the middle of the AM+B picture and samples

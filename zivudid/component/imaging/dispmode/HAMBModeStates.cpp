@@ -143,6 +143,7 @@ void HAMBMode::ResumeLiveImages() {
 void HAMBMode::RouteParaTransmitters() {
   HFeParaTransmitterManager::Instance().ResetAll();
   ModeSteps::RouteImage(kFeChannelBC, B());
+  ModeSteps::RouteImage(kFeChannelAM, AM());
 }
 
 void HAMBMode::SwitchAMOn(bool on) {

@@ -373,6 +373,9 @@ void HSingleBState::RouteParaTransmitters() {
   // The B image takes the front-end values; the trace shows what the mode
   // hands each channel.
   ModeSteps::RouteImage(kFeChannelBC, B());
+  // The anatomical M image beside it learns every change of the scan under
+  // its lines, though its strip is not shown.
+  ModeSteps::RouteImage(kFeChannelAM, AM());
   HDispModeRes& r = Res();
   auto name = [](const HModeCinePartition* p) { return p ? p->GetName() : std::string("none"); };
   r.Trace()->Write("Route B: " + B()->GetName() + " " + name(r.GetBCCineMemory()->GetPartition(m_k)) + " ZN");

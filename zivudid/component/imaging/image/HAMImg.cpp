@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "zivudid/application/UltraSys/Para/HAMOnOff.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
+#include "zivudid/component/imaging/image/HFeParaValues.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -221,6 +224,11 @@ void HAnatomicMMarkModelPack::RestoreFrom(const AnatomicMMarkInfo& info) {
     std::copy_n(e.points.begin(), n, m.points.begin());
   }
   NotifyParent(kAmiSetChangedNotify, kWholeSet, 0);
+}
+
+void HAnatomicMMarkModelPack::NotifyStale() {
+  stale = 1;
+  NotifyParent(kAmiSetChangedNotify, kStale, 0);
 }
 
 int32_t HAnatomicMMarkModelPack::ChangeCode(int32_t kind, int32_t index) {
@@ -479,6 +487,7 @@ void HAMImg::Unfreeze() {
 
 void HAMImg::ResetImage() {
   m_lines->Reset();
+  m_paraRec.Reset();
   m_colourMode->ResetToDefault();
   m_pseudoColor->ResetToDefault();
   m_timeMark->ResetToDefault();
@@ -509,6 +518,63 @@ void HAMImg::SetDispParaValue(HImgParaValue* value) {
   SendMail(AM_IMAGE_TRANSMITTER_ID, IMG_MAIL_LINK_VALUE, 0, reinterpret_cast<intptr_t>(value));
   HImg::PublishParaValue(value);
 }
+
+namespace {
+// The B values the lines' places on the scan depend on.
+constexpr int32_t kAmiScanParaIds[] = {1900, 1914, 1940, 1901, 1989, 1913, 1967};
+constexpr int32_t kAmiProbeParaId = 1977;
+bool SameScan(const HAMImgParaFields& a, const HAMImgParaFields& b) {
+  constexpr float kRangeTolerance = 1e-4f;
+  return a.depthLevel == b.depthLevel && a.bDispDensity == b.bDispDensity && a.bSteer == b.bSteer &&
+         (a.trapezia != 0) == (b.trapezia != 0) && (a.scanZoom != 0) == (b.scanZoom != 0) &&
+         std::fabs(a.bLineRange[0] - b.bLineRange[0]) < kRangeTolerance &&
+         std::fabs(a.bLineRange[1] - b.bLineRange[1]) < kRangeTolerance && a.bPointRange[0] == b.bPointRange[0] &&
+         a.bPointRange[1] == b.bPointRange[1];
+}
+}  // namespace
+
+void HAMImg::CheckLines(const HAMImgParaFields& next) {
+  if (next.probeId != m_paraRec.probeId || next.probeType != m_paraRec.probeType) m_lines->DeclareUnusable();
+  if (!SameScan(next, m_paraRec)) m_lines->NotifyStale();
+}
+
+void HAMImg::CheckLinesAgainstValue(const HImgParaValue& value) {
+  const bool scan =
+      std::find(std::begin(kAmiScanParaIds), std::end(kAmiScanParaIds), value.paraId) != std::end(kAmiScanParaIds);
+  if (!scan && value.paraId != kAmiProbeParaId) return;
+  // The value as the record would hold it, compared with what it holds.
+  HAMImgParaRec next = m_paraRec;
+  next.SetByParaId(value.paraId, value.value);
+  CheckLines(next);
+}
+
+void HAMImg::SetParaValue(HImgParaValue* value) {
+  if (!value) return;
+  if (value->paraId == HImgIds::kBatch) {
+    const auto* batch = reinterpret_cast<const std::vector<HImgParaValue>*>(value->value);
+    if (!batch) return;
+    for (const HImgParaValue& v : *batch) {
+      CheckLinesAgainstValue(v);
+      m_paraRec.SetByParaId(v.paraId, v.value);
+    }
+    for (const HImgParaValue& v : *batch) HImg::PublishParaValue(&v);
+    return;
+  }
+  if (value->paraId == HImgIds::kWholeRecord) {
+    if (const auto* record = reinterpret_cast<const HAMImgParaRec*>(value->value)) ApplyParaRec(*record);
+  } else {
+    CheckLinesAgainstValue(*value);
+    m_paraRec.SetByParaId(value->paraId, value->value);
+  }
+  HImg::PublishParaValue(value);
+}
+
+void HAMImg::ApplyParaRec(const HAMImgParaRec& record) {
+  CheckLines(record);
+  if (!record.IsEqual(m_paraRec)) static_cast<HAMImgParaFields&>(m_paraRec) = record;
+}
+
+void HAMImg::ReceiveFeParameter(const HFeParaRecord& record) { SetFeParaValues(*this, record); }
 
 void HAMImg::StoreDispParaValue(HImgParaValue* value) {
   if (value) m_dispRec.SetByParaId(value->paraId, value->value);

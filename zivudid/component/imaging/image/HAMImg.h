@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/component/imaging/image/HColorModeCtrl.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgParaRecordM.h"
@@ -125,6 +126,12 @@ class HAnatomicMMarkModelPack : public HObject {
   // The strips of the image this set's active lines get (AMStripsOf).
   HAMStrips Strips(float zoom, int32_t imageHeight) const;
   bool InStrip(int32_t i) const { return GetModel(i).IsOn() && GetModel(i).included != 0; }
+  // The B image's geometry changed under the lines: they are to be fitted
+  // again when next edited, and the image is told (kStale).
+  void NotifyStale();
+  // Another probe: the lines no longer belong to any scan, and are placed
+  // anew when next edited.
+  void DeclareUnusable() { enabled = 0; }
 
   // The lines have been placed on the current B image.
   uint8_t enabled = 0;
@@ -194,7 +201,7 @@ class HAMImgQueryProxy : public HImgQueryProxy {
   const HAMImg* m_amImage;
 };
 
-class HAMImg : public HImg {
+class HAMImg : public HImg, public HFeParaReceiver {
  public:
   static constexpr int32_t kObjectId = 3867;
   // A changed line set, published by the image for its area.
@@ -220,6 +227,14 @@ class HAMImg : public HImg {
   void SetDispParaValue(HImgParaValue* value) override;
   void StoreDispParaValue(HImgParaValue* value) override;
   void GetParaValue(HImgParaValue* value) override;
+  // The B values the strip is taken under (the anatomical M channel's),
+  // one, a batch or a whole record: each is held in the image's record,
+  // and one that moves the B scan under the lines marks them stale.
+  void SetParaValue(HImgParaValue* value) override;
+  void ReceiveFeParameter(const HFeParaRecord& record) override;
+  // A stored record taken over: the lines are checked against it first.
+  void ApplyParaRec(const HAMImgParaRec& record);
+  const HAMImgParaRec& GetParaRec() const { return m_paraRec; }
   // The tint and grey-map keys reach the strip's pseudo colour, the curve
   // dialog's mails the strip's gray map record.
   void QueryPara(HImgParaQuery* query) override;
@@ -256,10 +271,14 @@ class HAMImg : public HImg {
   // (the curve, the rejection stepped by the Gray Rejection key): kept by
   // the grey-map set, drawn and published.
   void EditGrayMap(HMessage& mail);
+  // The lines against the B values about to be held (before they are).
+  void CheckLines(const HAMImgParaFields& next);
+  void CheckLinesAgainstValue(const HImgParaValue& value);
   HAnatomicMMarkModelPack* m_lines;
   HBeAMColorMode* m_colourMode;
   HAMPseudoColor* m_pseudoColor;
   HDTimeMark* m_timeMark;
+  HAMImgParaRec m_paraRec;
   HAMDispParaRec m_dispRec;
   std::unique_ptr<HAMImgQueryProxy> m_proxy;
   float m_heightScale = 1.0f;

@@ -9,6 +9,7 @@
 #include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 std::vector<HImgParaValue> FeParaValues(const HFeParaRecord& record) {
@@ -23,6 +24,14 @@ std::vector<HImgParaValue> FeParaValues(const HFeParaRecord& record) {
     values.push_back({record.mailId, 0, record.data});
   }
   return values;
+}
+
+void SetFeParaValues(HImg& image, const HFeParaRecord& record) {
+  std::vector<HImgParaValue> values = FeParaValues(record);
+  if (values.empty()) return;
+  HChiefChangeScope batch;
+  HImgParaValue all{HImgIds::kBatch, 0, reinterpret_cast<intptr_t>(&values)};
+  image.SetParaValue(&all);
 }
 
 float DepthOfLevel(HObject& asker, int32_t level, float current) {

@@ -7,6 +7,9 @@
 #include "zivudid/component/imaging/image/HImg.h"
 
 std::vector<HImgParaValue> FeParaValues(const HFeParaRecord& record);
+// The channel's values handed to the image as one batch, which the views
+// take as one change set even when no change batch is open.
+void SetFeParaValues(HImg& image, const HFeParaRecord& record);
 
 // The depth in centimetres of a depth level, from the depth parameter's
 // table; current when the level lies outside the table or no depth

@@ -136,13 +136,7 @@ void HTimeLineRecImg<ParaRec, DispRec>::SetParaValue(HImgParaValue* value) {
 
 template <class ParaRec, class DispRec>
 void HTimeLineRecImg<ParaRec, DispRec>::ReceiveFeParameter(const HFeParaRecord& record) {
-  std::vector<HImgParaValue> values = FeParaValues(record);
-  if (values.empty()) return;
-  // The views take the values as one change set even when no change batch
-  // is open.
-  HChiefChangeScope batch;
-  HImgParaValue all{HImgIds::kBatch, 0, reinterpret_cast<intptr_t>(&values)};
-  SetParaValue(&all);
+  SetFeParaValues(*this, record);
 }
 
 template <class ParaRec, class DispRec>

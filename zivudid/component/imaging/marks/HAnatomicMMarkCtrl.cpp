@@ -176,9 +176,15 @@ void HAnatomicMMarkCtrl::EnterLines() {
   delete m_set;
   m_set = new HAnatomicMMarkModelPack(this, 0);
   if (image) m_set->CopyFrom(*image);
-  if (!m_set->enabled || m_set->stale) {
+  // Lines placed on a scan that has changed since keep their places on the
+  // new one; lines never placed, or of another probe, start from the
+  // defaults.
+  if (!m_set->enabled) {
     PlaceDefaultLines(*m_set);
     PushLines(kAmcPushPlaced, 0);
+  } else if (m_set->stale) {
+    FitLines();
+    return;
   }
   PublishLines();
 }

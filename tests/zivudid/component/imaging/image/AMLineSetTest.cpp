@@ -34,6 +34,16 @@ void Fill(HAnatomicMMarkModelPack& set) {
   c.points[1] = {3, 4};
 }
 
+// The image takes over a filled set, as the line controller hands it.
+void Place(HAMImg& image) {
+  HAnatomicMMarkModelPack placed(nullptr, 0);
+  Fill(placed);
+  HMessage m;
+  m.mailId = AM_MAIL_APPLY_LINES;
+  m.data = reinterpret_cast<intptr_t>(&placed);
+  image.OnMail(m);
+}
+
 TEST(AMLineSet, LinesAreEqualWithinTheirTolerances) {
   HAnatomicMMarkModel a;
   a.SetLine(0, 0, 10, 10, 14.142f);
@@ -90,6 +100,51 @@ TEST(AMLineSet, ATakenOverSetTellsItsImageTheChangeAndOnlyGeometryIsSampledAgain
   EXPECT_EQ(apply(0, 0), 1);
   EXPECT_EQ(resent, 2);
   HAMImg::SetLinesListener({});
+}
+
+// The image holds the B values its strip is taken under; one that moves
+// the scan under placed lines marks them stale (checked before it is
+// held, so the change is seen), another probe makes them unusable, and
+// values that leave the scan as it was, or are no geometry, change
+// neither.
+TEST(AMLineSet, TheImageMarksItsLinesStaleWhenTheScanUnderThemMoves) {
+  using V = HImgParaValue;
+  const std::vector<V> scan = {{1977, 0, 0x0102}, {1900, 0, 5},          {1940, 0, 0},
+                               {1989, 0, 1},      {1967, 0, 0x01DF0000}, {1913, 0, 0x0FF00000}};
+  struct Case {
+    const char* what;
+    V value;
+    uint8_t stale, enabled;
+  };
+  HAMImgParaRec deeper;
+  deeper.depthLevel = 6;
+  for (const Case& c : {Case{"a deeper scan", {1900, 0, 6}, 1, 1}, Case{"the same depth", {1900, 0, 5}, 0, 1},
+                        Case{"a steered scan", {1940, 0, 2}, 1, 1}, Case{"zoom still on", {1989, 0, 2}, 0, 1},
+                        Case{"zoom off", {1989, 0, 0}, 1, 1}, Case{"fewer points", {1967, 0, 0x01000000}, 1, 1},
+                        Case{"the same lines", {1913, 0, 0x0FF00000}, 0, 1},
+                        Case{"fewer lines", {1913, 0, 0x0FE00000}, 1, 1}, Case{"the gain", {1892, 0, 40}, 0, 1},
+                        Case{"another probe", {1977, 0, 0x0103}, 0, 0}}) {
+    HAMImg image(nullptr);
+    std::vector<V> first = scan;
+    V batch{24455, 0, reinterpret_cast<intptr_t>(&first)};
+    image.SetParaValue(&batch);
+    Place(image);
+    ASSERT_EQ(image.GetLineSet().stale, 0) << c.what;
+    V value = c.value;
+    image.SetParaValue(&value);
+    EXPECT_EQ(image.GetLineSet().stale, c.stale) << c.what;
+    EXPECT_EQ(image.GetLineSet().enabled, c.enabled) << c.what;
+    if (c.value.paraId == 1900) {
+      EXPECT_EQ(image.GetParaRec().depthLevel, c.value.value) << c.what;
+    }
+  }
+  // A whole record is checked the same way.
+  HAMImg image(nullptr);
+  Place(image);
+  V whole{2300, 0, reinterpret_cast<intptr_t>(&deeper)};
+  image.SetParaValue(&whole);
+  EXPECT_EQ(image.GetLineSet().stale, 1);
+  EXPECT_EQ(image.GetParaRec().depthLevel, 6);
 }
 
 class AMLineSetFile : public ::testing::Test {
