@@ -727,6 +727,15 @@ TEST_F(DispModeTest, ThePreviewIsReadyToSweepWithWhatASweepCannotTakeSwitchedOff
   }
 }
 
+// The capture's mode: 4D with the volume probe until told otherwise.
+struct SweepCaptureMode : HObject {
+  SweepCaptureMode() : HObject(nullptr, VolumeRenderMail::kCaptureModeId) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == VolumeRenderMail::kCaptureModeMail) r.result = mode;
+  }
+  intptr_t mode = 1;
+};
+
 // The B cine a hand's sweep fills: the frames it holds and can hold.
 struct SweptCine : ICineFrameSource {
   void Lock() override {}
@@ -748,13 +757,7 @@ struct SweptCine : ICineFrameSource {
 TEST_F(DispModeTest, AHandsSweepRunsUntilTheFreezeAndItsFrozenFramesMakeTheVolume) {
   // The capture's mode: 4D with the volume probe, freehand once the
   // preview's choice is taken at [Update].
-  struct CaptureMode : HObject {
-    CaptureMode() : HObject(nullptr, VolumeRenderMail::kCaptureModeId) {}
-    void OnMail(HMessage& r) override {
-      if (r.mailId == VolumeRenderMail::kCaptureModeMail) r.result = mode;
-    }
-    intptr_t mode = 1;
-  } captureMode;
+  SweepCaptureMode captureMode;
   SweptCine cine;
   ICineFrameSource* before = InstallCineFrameSource(&cine);
   HCurrentVolumeData& data = IVolumeRenderInterface::GetInstance().CurrentData();
@@ -816,13 +819,7 @@ TEST_F(DispModeTest, AHandsSweepShowsItsTimeOnTheBarAndFreezesWhenTheCineIsFull)
     std::vector<intptr_t> applied;
     int32_t stepped = 0, released = 0;
   } bar;
-  struct CaptureMode : HObject {
-    CaptureMode() : HObject(nullptr, VolumeRenderMail::kCaptureModeId) {}
-    void OnMail(HMessage& r) override {
-      if (r.mailId == VolumeRenderMail::kCaptureModeMail) r.result = mode;
-    }
-    intptr_t mode = 1;
-  } captureMode;
+  SweepCaptureMode captureMode;
   struct Swing : HObject {
     explicit Swing(int32_t id) : HObject(nullptr, id) {}
     void OnMail(HMessage& r) override {
