@@ -72,6 +72,7 @@
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/framework/widgets/HWidget.h"
+#include "zivudid/framework/widgets/HProgressBarResManager.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/application/board4d/HSimFourDBoard.h"
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"
@@ -1168,10 +1169,18 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   Key(SDLK_F6);
   EXPECT_EQ(Mode(), 0x7002) << "the hand's sweep runs over the live scan";
   EXPECT_FALSE(Frozen());
+  // The system bar shows the sweep's time going by, and goes with it.
+  const auto bar = [] {
+    auto* bars = dynamic_cast<HProgressBarResManager*>(FindObjectById(PROGRESS_BAR_MANAGER_ID));
+    return bars ? bars->GetProgressCtrl() : nullptr;
+  };
+  EXPECT_NE(bar(), nullptr) << "no bar over the sweep";
   const int32_t atStart = StoredBModeFrames();
   EXPECT_TRUE(Eventually([&] { return StoredBModeFrames() >= atStart + 16; }, 60)) << "the sweep's B frames";
+  EXPECT_TRUE(Eventually([&] { return bar() && bar()->GetPos() > 0; }, 60)) << "the bar stands still";
   Key(SDLK_F6);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x7000 && Frozen(); }, 30)) << "[Update] again left " << Mode();
+  EXPECT_TRUE(Eventually([&] { return bar() == nullptr; }, 30)) << "the bar outlived the sweep";
   std::vector<uint32_t> swept;
   ASSERT_TRUE(StillVolume(swept, 90)) << "no volume of the hand's sweep";
   HObject renderAsker;

@@ -76,6 +76,7 @@ void HBModeCineFrameSource::Unlock() {
 }
 
 int32_t HBModeCineFrameSource::FrameCount() { return m_partition ? m_partition->GetFrameCount() : 0; }
+int32_t HBModeCineFrameSource::FrameCapacity() { return m_partition ? m_partition->GetCapacity() : 0; }
 int32_t HBModeCineFrameSource::FrameLines() { return HFeImgParam::GetInstance().m_Bc.BLineCount; }
 int32_t HBModeCineFrameSource::FrameSamples() {
   return std::min<int32_t>(HFeImgParam::GetInstance().m_Bc.BDotInRect, kLineStride);

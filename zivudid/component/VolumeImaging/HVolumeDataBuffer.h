@@ -53,6 +53,8 @@ class ICineFrameSource {
   virtual void Lock() = 0;
   virtual void Unlock() = 0;
   virtual int32_t FrameCount() = 0;
+  // The frames the memory can hold (0: unknown).
+  virtual int32_t FrameCapacity() = 0;
   virtual int32_t FrameLines() = 0;
   virtual int32_t FrameSamples() = 0;
   virtual int32_t LineStride() = 0;
@@ -70,6 +72,7 @@ class HBModeCineFrameSource : public ICineFrameSource {
   void Lock() override;
   void Unlock() override;
   int32_t FrameCount() override;
+  int32_t FrameCapacity() override;
   int32_t FrameLines() override;
   int32_t FrameSamples() override;
   int32_t LineStride() override { return kLineStride; }

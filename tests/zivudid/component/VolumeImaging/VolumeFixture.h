@@ -59,6 +59,7 @@ struct FakeCine : ICineFrameSource {
   void Lock() override { ++locks; }
   void Unlock() override { ++unlocks; }
   int32_t FrameCount() override { return frames; }
+  int32_t FrameCapacity() override { return frames; }
   int32_t FrameLines() override { return lines; }
   int32_t FrameSamples() override { return samples; }
   int32_t LineStride() override { return stride; }

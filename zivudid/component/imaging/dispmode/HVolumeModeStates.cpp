@@ -29,6 +29,7 @@
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/widgets/HProgressBarResManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
@@ -452,15 +453,16 @@ bool HVolumePreviewMode::HandleEvent(HDispModeContext& c, const HModeEvent& even
     case ModeEvent::kRestart:
       // [Update] again ends a hand's sweep: the system freezes, and the
       // frozen B frames make the volume.
-      if (m_capturing)
+      if (m_capturing) {
         ModeSteps::QueueMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 1);
-      else
+        m_freezeAsked = true;
+      } else
         StartCapture(c);
       return true;
     case ModeEvent::kFrozen:
       HSingleBState::HandleEvent(c, event);
       if (m_capturing) {
-        m_capturing = false;
+        EndSweep(c);
         ClearHelpBarText(&c);
         c.ChangeMode(HVolumeRenderDisplayMode::kId);
       }
@@ -523,7 +525,7 @@ void HVolumePreviewMode::EnterReadyState(HDispModeContext& c) {
 void HVolumePreviewMode::OnExit(HNestedStateContext& context) {
   // The ready or the capturing prompt goes with the preview.
   ClearHelpBarText(&Context());
-  m_capturing = false;
+  EndSweep(Context());
   SetFunctionAvailable(Context(), kCaptureDensityItem, true);
   Context().NotifyParentData(kImageListLockNotice, 0);
   ModeSteps::SetListedItemsGreyed(Context(), ModeItemList::kPreview, false);
@@ -555,11 +557,70 @@ void HVolumePreviewMode::StartCapture(HDispModeContext& c) {
   if (c.SendMail(kCaptureModeId, kCaptureModeMail, kQueryRoiOp, 0) == kFreehandCapture) {
     // The volume shown before is given up: the sweep's frames make the next.
     IVolumeRenderInterface::GetInstance().CurrentData().ResetFrameStatus();
-    m_capturing = true;
+    BeginSweep(c);
     ShowHelpBarPrompt(&c, Translate(kFreehandCapturingHelp));
     return;
   }
   c.ChangeMode(HVolumeRenderDisplayMode::kId);
+}
+
+namespace {
+constexpr uint32_t kMonitorPeriodUs = 10000;
+constexpr int32_t kProgressSteps = 10000;
+
+uint64_t StopwatchMicroseconds(const HStopwatch& stopwatch) {
+  uint32_t seconds = 0, microseconds = 0;
+  stopwatch.Elapsed(seconds, microseconds);
+  return uint64_t{seconds} * 1000000 + microseconds;
+}
+}  // namespace
+
+void HVolumePreviewMode::BeginSweep(HDispModeContext& c) {
+  m_capturing = true;
+  m_freezeAsked = false;
+  // A fan sweeps 10 degrees a second, a straight one 20 mm: the bar is
+  // full when the swing the preview was given should be done.
+  const intptr_t type = AskIfThere(c, kPreviewTransmitterId, VolumePreviewMail::kSwingType);
+  const float seconds =
+      type == 1 ? static_cast<float>(AskIfThere(c, kPreviewTransmitterId, VolumePreviewMail::kSwingAngle)) / 10.0f
+                : static_cast<float>(AskIfThere(c, kPreviewTransmitterId, VolumePreviewMail::kSwingRange)) / 20.0f;
+  m_expectedUs = seconds > 0 ? static_cast<uint32_t>(seconds * 1000000.0f) : 0;
+  if (m_expectedUs) ApplyProgressBar(&c, kProgressSteps, 0);
+  m_stopwatch.Start();
+  m_startUs = StopwatchMicroseconds(m_stopwatch);
+  m_shownSteps = 0;
+  m_monitor.Start(kMonitorPeriodUs, false);
+}
+
+void HVolumePreviewMode::EndSweep(HDispModeContext& c) {
+  if (!std::exchange(m_capturing, false)) return;
+  m_monitor.Stop();
+  m_stopwatch.Stop();
+  if (std::exchange(m_expectedUs, 0)) ReleaseProgressBar(&c);
+}
+
+void HVolumePreviewMode::MonitorTick() {
+  if (!m_capturing) return;
+  // The bar stands where the time since the start puts it: steps rounded
+  // tick by tick would run ahead (17 for every 16.7 due at a 60 degree fan).
+  if (m_expectedUs) {
+    const uint64_t due =
+        std::min<uint64_t>(kProgressSteps, (StopwatchMicroseconds(m_stopwatch) - m_startUs) * kProgressSteps / m_expectedUs);
+    if (due > static_cast<uint64_t>(m_shownSteps)) {
+      StepProgressBar(&Context(), static_cast<int16_t>(due - m_shownSteps));
+      m_shownSteps = static_cast<int32_t>(due);
+    }
+  }
+  if (m_freezeAsked) return;
+  ICineFrameSource& cine = CineFrameSource();
+  cine.Lock();
+  const int32_t count = cine.FrameCount();
+  const int32_t target = std::min(cine.FrameCapacity(), HVolumeCapture::kMaxFreehandFrames);
+  cine.Unlock();
+  if (target > 0 && count >= target) {
+    ModeSteps::QueueMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 1);
+    m_freezeAsked = true;
+  }
 }
 
 void HVolumePreviewMode::SendCaptureSettings(HDispModeContext& c) {

@@ -10,6 +10,8 @@
 #include "zivudid/component/imaging/dispmode/HDispModeState.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/HVolumeRoi.h"
+#include "zivudid/framework/arch/HChangeBatch.h"
+#include "zivudid/framework/commontool/HStopwatch.h"
 
 #include <memory>
 #include <optional>
@@ -146,10 +148,31 @@ class HVolumePreviewMode : public HSingleBState {
   // ECG scan and the physio display, the trapezoid, the steer, anatomical
   // M) and the help bar says how to start.
   void EnterReadyState(HDispModeContext& context);
+  // A hand's sweep: the progress bar timed from the swing, the monitor
+  // started; its end gives the bar back.
+  void BeginSweep(HDispModeContext& context);
+  void EndSweep(HDispModeContext& context);
+  // Every 10 ms of a hand's sweep: the bar follows the time gone, and a
+  // full B cine (at most 600 frames) freezes.
+  void MonitorTick();
+  class HMonitor : public HAsyncTimerForUISC {
+   public:
+    explicit HMonitor(HVolumePreviewMode& mode) : m_mode(mode) {}
+    void OnTimer() override { m_mode.MonitorTick(); }
+
+   private:
+    HVolumePreviewMode& m_mode;
+  };
   HVolumePreviewAssembly::HPanel m_panel;
   // A hand's sweep runs: the B scan goes on into the B cine until [Update]
-  // again (or the freeze) ends it.
+  // again, the full cine or the freeze ends it.
   bool m_capturing = false;
+  bool m_freezeAsked = false;
+  HMonitor m_monitor{*this};
+  HStopwatch m_stopwatch;
+  uint64_t m_startUs = 0;
+  int32_t m_shownSteps = 0;
+  uint32_t m_expectedUs = 0;  // the swing's time, 0: no timed bar
 };
 
 // The ROI set again on a frozen volume (state 0x7003): the frozen B image

@@ -25,6 +25,8 @@
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
+#include "src/kernel/HInterrupt.h"
+#include "zivudid/framework/commontool/HStopwatch.h"
 #include "src/kernel/HPowerIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
@@ -791,30 +793,38 @@ TEST_F(DispModeTest, ThePreviewIsReadyToSweepWithWhatASweepCannotTakeSwitchedOff
   }
 }
 
+// The capture's mode: 4D with the volume probe until told otherwise.
+struct SweepCaptureMode : HObject {
+  SweepCaptureMode() : HObject(nullptr, VolumeRenderMail::kCaptureModeId) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == VolumeRenderMail::kCaptureModeMail) r.result = mode;
+  }
+  intptr_t mode = 1;
+};
+
+// The B cine a hand's sweep fills: the frames it holds and can hold.
+struct SweptCine : ICineFrameSource {
+  void Lock() override {}
+  void Unlock() override {}
+  int32_t FrameCount() override { return frames; }
+  int32_t FrameCapacity() override { return capacity; }
+  int32_t FrameLines() override { return 0; }
+  int32_t FrameSamples() override { return 0; }
+  int32_t LineStride() override { return 0; }
+  int32_t HeaderBytes() override { return 0; }
+  int32_t FrameBytes() override { return 0; }
+  bool ReadFrame(int32_t, uint8_t*) override { return false; }
+  int32_t frames = 900, capacity = 900;
+};
+
 // Freehand: [Update] starts the hand's sweep over the live B scan and stays
 // on the preview; [Update] again asks for the freeze; frozen, the render
 // display makes the volume of the B frames the cine holds, at most 600.
 TEST_F(DispModeTest, AHandsSweepRunsUntilTheFreezeAndItsFrozenFramesMakeTheVolume) {
   // The capture's mode: 4D with the volume probe, freehand once the
   // preview's choice is taken at [Update].
-  struct CaptureMode : HObject {
-    CaptureMode() : HObject(nullptr, VolumeRenderMail::kCaptureModeId) {}
-    void OnMail(HMessage& r) override {
-      if (r.mailId == VolumeRenderMail::kCaptureModeMail) r.result = mode;
-    }
-    intptr_t mode = 1;
-  } captureMode;
-  struct Cine : ICineFrameSource {
-    void Lock() override {}
-    void Unlock() override {}
-    int32_t FrameCount() override { return 900; }
-    int32_t FrameLines() override { return 0; }
-    int32_t FrameSamples() override { return 0; }
-    int32_t LineStride() override { return 0; }
-    int32_t HeaderBytes() override { return 0; }
-    int32_t FrameBytes() override { return 0; }
-    bool ReadFrame(int32_t, uint8_t*) override { return false; }
-  } cine;
+  SweepCaptureMode captureMode;
+  SweptCine cine;
   ICineFrameSource* before = InstallCineFrameSource(&cine);
   HCurrentVolumeData& data = IVolumeRenderInterface::GetInstance().CurrentData();
   data.ClearFrameStatus();
@@ -857,6 +867,95 @@ TEST_F(DispModeTest, AHandsSweepRunsUntilTheFreezeAndItsFrozenFramesMakeTheVolum
   Unfreeze();
   data.ClearFrameStatus();
   data.Change([](HVolumeDescription& v) { v.captureMode = 0; });
+  InstallCineFrameSource(before);
+}
+
+// A hand's sweep shows the system progress bar timed from the swing (a fan
+// 10 degrees a second, a straight sweep 20 mm), stepped every 10 ms by the
+// time gone, and freezes by itself once the B cine holds all it can, at
+// most 600 frames; the bar is given back when the sweep ends.
+TEST_F(DispModeTest, AHandsSweepShowsItsTimeOnTheBarAndFreezesWhenTheCineIsFull) {
+  struct Bar : HObject {
+    Bar() : HObject(nullptr, PROGRESS_BAR_MANAGER_ID) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == RES_MAIL_APPLY) applied.push_back(r.data);
+      if (r.mailId == PROGRESS_MAIL_STEP) stepped += r.param;
+      if (r.mailId == RES_MAIL_RELEASE) ++released;
+    }
+    std::vector<intptr_t> applied;
+    int32_t stepped = 0, released = 0;
+  } bar;
+  SweepCaptureMode captureMode;
+  struct Swing : HObject {
+    explicit Swing(int32_t id) : HObject(nullptr, id) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId != IMG_MAIL_GET_VALUE) return;
+      auto* q = reinterpret_cast<HImgParaValue*>(r.data);
+      if (q->paraId == VolumePreviewMail::kSwingType) q->value = type;
+      if (q->paraId == VolumePreviewMail::kSwingAngle) q->value = angle;
+      if (q->paraId == VolumePreviewMail::kSwingRange) q->value = range;
+    }
+    intptr_t type = 1, angle = 60, range = 80;
+  } swing(res->GetVolumePreviewImg()->GetObjectId());
+  SweptCine cine;
+  ICineFrameSource* before = InstallCineFrameSource(&cine);
+  HManualCommonTimerImp clock;
+  InstallCommonTimer(&clock);
+  InitTimers();
+  UltraImgSysChiefCtrl chief{nullptr};
+  const auto pass = [&](int32_t ms) {
+    trace.clear();
+    for (int32_t i = 0; i < ms / 10; ++i) {
+      clock.Advance(10000);
+      ServiceTimers();
+    }
+    chief.BeginChange();
+    chief.EndChange();
+    return Contains(trace, "mail 3761 24972 d1");
+  };
+  struct Case {
+    intptr_t type, angle, range;
+    int32_t capacity;
+    int32_t halfTimeMs, full;  // half the swing's time; the frames that freeze
+  } cases[] = {{1, 60, 80, 900, 3000, 600}, {0, 60, 80, 400, 2000, 400}};
+  StartLive();
+  CaptureBoxAndCapture peers;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "swing type " << c.type << ", capacity " << c.capacity);
+    swing.type = c.type;
+    swing.angle = c.angle;
+    swing.range = c.range;
+    cine.capacity = c.capacity;
+    cine.frames = 0;
+    bar.applied.clear();
+    bar.stepped = bar.released = 0;
+    captureMode.mode = 1;
+    Mail(2230, 0, 1);
+    ASSERT_EQ(Mode(), 0x7002);
+    captureMode.mode = VolumeRenderMail::kFreehandCapture;
+    Mail(1314);
+    ASSERT_EQ(Mode(), 0x7002);
+    EXPECT_EQ(bar.applied, std::vector<intptr_t>{10000});
+    EXPECT_FALSE(pass(c.halfTimeMs)) << "froze with an empty cine";
+    EXPECT_NEAR(bar.stepped, 5000, 10) << "half the swing's time";
+    cine.frames = c.full - 1;
+    EXPECT_FALSE(pass(10)) << "froze a frame short";
+    cine.frames = c.full;
+    EXPECT_TRUE(pass(10)) << "the full cine did not freeze";
+    EXPECT_FALSE(pass(10)) << "the freeze was asked again";
+    EXPECT_EQ(bar.released, 0);
+    Freeze();
+    EXPECT_EQ(Mode(), 0x7000);
+    EXPECT_EQ(bar.released, 1);
+    const int32_t stepped = bar.stepped;
+    pass(100);
+    EXPECT_EQ(bar.stepped, stepped) << "the monitor outlived the sweep";
+    Unfreeze();
+    Mail(2230, 0, 0);
+    ASSERT_EQ(Mode(), 0x1101);
+  }
+  StopAllTimers();
+  InstallCommonTimer(nullptr);
   InstallCineFrameSource(before);
 }
 
