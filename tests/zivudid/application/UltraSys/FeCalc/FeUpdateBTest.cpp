@@ -10,11 +10,13 @@
 #include <fstream>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -1120,6 +1122,46 @@ TEST_F(FeUpdateBTest, AnUnstableOrBrokenWallFilterIsRefused) {
       EXPECT_EQ(p.m_PwProc.wallA[i], static_cast<float>(goodA[i])) << c.why;
       EXPECT_EQ(p.m_PwProc.wallB[i], static_cast<float>(goodB[i])) << c.why;
     }
+  }
+}
+
+// The processing takes its copy of a block while the application thread
+// writes filters into it: every copy holds one filter whole, never the
+// first sections of one and the last of the other.
+TEST_F(FeUpdateBTest, ACopyOfTheProcessingBlockHoldsOneWallFilterWhole) {
+  HFeImgParam& p = HFeImgParam::GetInstance();
+  const double a0[9] = {1, -1.8421, 0.8903, 1, -1.6823, 0.7262, 1, -1.602, 0.6439};
+  const double b0[9] = {0.8641, -1.7356, 0.8715, 0.8641, -1.7282, 0.8641, 0.8641, -1.7209, 0.8568};
+  const double a1[9] = {1, -0.5, 0.25, 1, -0.4, 0.2, 1, -0.3, 0.1};
+  const double b1[9] = {0.5, -1.0, 0.5, 0.4, -0.8, 0.4, 0.3, -0.6, 0.3};
+  const auto holds = [](const HZivudidProcPara& c, const double* a, const double* b) {
+    for (int32_t k = 0; k < 9; ++k)
+      if (c.wallA[k] != static_cast<float>(a[k]) || c.wallB[k] != static_cast<float>(b[k])) return false;
+    return true;
+  };
+  for (const bool pw : {true, false}) {
+    SCOPED_TRACE(pw ? "PW" : "CW");
+    const auto set = [&](const double* a, const double* b) {
+      return pw ? p.SetPwWallFilter(a, b) : p.SetCwWallFilter(a, b);
+    };
+    ASSERT_TRUE(set(a0, b0));
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+      for (int32_t i = 0; i < 20000; ++i) {
+        set(a1, b1);
+        set(a0, b0);
+      }
+      done = true;
+    });
+    int32_t torn = 0, copies = 0;
+    while (!done || copies == 0) {
+      const HZivudidProcPara c = pw ? p.CopyPwProc() : p.CopyCwProc();
+      ++copies;
+      if (!holds(c, a0, b0) && !holds(c, a1, b1)) ++torn;
+    }
+    writer.join();
+    EXPECT_EQ(torn, 0) << "of " << copies << " copies";
+    EXPECT_TRUE(holds(pw ? p.CopyPwProc() : p.CopyCwProc(), a0, b0));
   }
 }
 

@@ -1,14 +1,17 @@
 // The back-end image record: its starting values, the velocity tuning file
 // that overrides its tuning pair, the display map's grey and colour bar,
-// and the colour-priority table that goes on to the front end.
+// the colour-priority table that goes on to the front end, the cine-frame
+// copy and the bounds on what the record takes in.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/TempRoot.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
@@ -176,6 +179,107 @@ TEST(BeImgRecordPriority, ALevelLetsFlowOverTheGreyClassesBelowItsShare) {
       ASSERT_EQ(record.priorityLut[static_cast<size_t>(i)], (i & 0xF) < c.firstGreyClassKept ? 1 : 0)
           << c.priority << " at " << i;
   }
+}
+
+// The frame copy is answered only once marked valid; marking clears the
+// picture drawn from the last frame; a copy longer than one frame, negative
+// or of nothing is refused and leaves the frame that was there.
+TEST(BeImgRecordCineFrame, ACopyIsAnsweredOnceValidAndOneLongerThanAFrameIsRefused) {
+  constexpr int32_t kSn = 2;
+  std::vector<uint8_t> frame(DSC_CINE_FRAME_BYTES);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 13 + i / 4096);
+  int32_t length = -1;
+  ASSERT_TRUE(HBeImgParam::SetDscCineData(kSn, frame.data(), DSC_CINE_FRAME_BYTES));
+  EXPECT_EQ(HBeImgParam::GetDscCineData(kSn, &length), nullptr);
+  EXPECT_EQ(length, 0);
+
+  const int32_t bc = HBaseImgParam::AddBcParam();
+  HScreenImg* screen = HBaseImgParam::GetBcScreenImg(bc);
+  ASSERT_NE(screen, nullptr);
+  const bool captured = IsScreenCaptureEnabled();
+  EnableScreenCapture();
+  const std::vector<uint8_t> drawn(64, 0x5A);
+  screen->Lock();
+  screen->StoreImage(nullptr, drawn.data(), 64, 1);
+  screen->Unlock();
+  ASSERT_EQ(screen->GetImageSize(), 64);
+  HBeImgParam::SetDscCurCineDataValid(bc, true);
+  EXPECT_EQ(screen->GetImageSize(), 0);
+  if (!captured) DisableScreenCapture();
+  HBaseImgParam::DelBcParam(bc);
+
+  HBeImgParam::SetDscCurCineDataValid(kSn, true);
+  EXPECT_TRUE(HBeImgParam::GetDscCurCineDataValid(kSn));
+  const uint8_t* held = HBeImgParam::GetDscCineData(kSn, &length);
+  ASSERT_NE(held, nullptr);
+  ASSERT_EQ(length, DSC_CINE_FRAME_BYTES);
+  EXPECT_TRUE(std::equal(frame.begin(), frame.end(), held));
+
+  std::vector<uint8_t> larger(DSC_CINE_FRAME_BYTES + 4096, 0xEE);
+  struct Case {
+    const char* what;
+    const void* source;
+    int32_t length;
+  } const refused[] = {
+      {"one byte past a frame", larger.data(), DSC_CINE_FRAME_BYTES + 1},
+      {"a frame and a page", larger.data(), static_cast<int32_t>(larger.size())},
+      {"a negative length", larger.data(), -1},
+      {"no source", nullptr, 16},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(HBeImgParam::SetDscCineData(kSn, c.source, c.length));
+    held = HBeImgParam::GetDscCineData(kSn, &length);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(length, DSC_CINE_FRAME_BYTES);
+    EXPECT_TRUE(std::equal(frame.begin(), frame.end(), held));
+  }
+  // A shorter frame is answered at its own length.
+  ASSERT_TRUE(HBeImgParam::SetDscCineData(kSn, larger.data(), 1000));
+  held = HBeImgParam::GetDscCineData(kSn, &length);
+  EXPECT_EQ(length, 1000);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held[999], 0xEE);
+  HBeImgParam::GetInstance()->GetRecord(kSn)->SetDefaults();
+  EXPECT_EQ(HBeImgParam::GetDscCineData(kSn, &length), nullptr);
+}
+
+// A coefficient table has at most one entry per picture pixel: a larger
+// one is refused and the slot keeps what it held.
+TEST(BeImgRecordTables, ATableWithMoreEntriesThanThePictureIsRefused) {
+  constexpr int32_t kArea = 5;
+  HBeImgParam* block = HBeImgParam::GetInstance();
+  HBeImgRecord* r = block->GetRecord(kArea);
+  std::vector<DscCoefEntry> coef(DSC_PIXELS + 1);
+  std::vector<SpatCoefEntry> spat(DSC_PIXELS + 1);
+  for (size_t i = 0; i < coef.size(); ++i) {
+    coef[i].dst = static_cast<int32_t>(i);
+    spat[i].line = static_cast<int16_t>(i % 256);
+  }
+  struct Case {
+    const char* what;
+    std::function<bool(int32_t)> set;
+    std::function<size_t()> held;
+    std::function<int32_t()> lastDst;
+  } const cases[] = {
+      {"B", [&](int32_t n) { return block->SetBScanTable(kArea, coef.data(), n, 1); },
+       [&] { return r->bTables[1].size(); }, [&] { return r->bTables[1][99].dst; }},
+      {"colour", [&](int32_t n) { return block->SetColorScanTable(kArea, coef.data(), n); },
+       [&] { return r->colourTable.size(); }, [&] { return r->colourTable[99].dst; }},
+      {"compounding", [&](int32_t n) { return block->SetSpatCompTable(kArea, spat.data(), n, 2); },
+       [&] { return r->spatTables[2].size(); }, [&] { return int32_t{r->spatTables[2][99].line}; }},
+  };
+  HBeImgParamLock lock(block);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.set(100));
+    ASSERT_EQ(c.held(), 100u);
+    EXPECT_FALSE(c.set(DSC_PIXELS + 1));
+    EXPECT_EQ(c.held(), 100u);
+    EXPECT_EQ(c.lastDst(), 99);
+    EXPECT_TRUE(c.set(DSC_PIXELS));
+  }
+  r->SetDefaults();
 }
 
 }  // namespace

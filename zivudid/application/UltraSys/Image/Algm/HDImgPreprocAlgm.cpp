@@ -359,7 +359,7 @@ void HPwImgPreprocAlgm::Initialise() {
 
 HTImgBuffer* HPwImgPreprocAlgm::GetLineQueue() { return LineRing(TIMELINE_KIND_PW); }
 
-const HZivudidProcPara& HPwImgPreprocAlgm::GetParameterBlock() { return HFeImgParam::GetInstance().m_PwProc; }
+HZivudidProcPara HPwImgPreprocAlgm::GetParameterBlock() { return HFeImgParam::GetInstance().CopyPwProc(); }
 
 int32_t HPwImgPreprocAlgm::GetAudioDecimation() {
   return HFeImgParam::PwAudioDecimation(m_para.sampleRate, m_para.decimation);
@@ -458,7 +458,7 @@ void HCwImgPreprocAlgm::Initialise() {
 
 HTImgBuffer* HCwImgPreprocAlgm::GetLineQueue() { return LineRing(TIMELINE_KIND_CW); }
 
-const HZivudidProcPara& HCwImgPreprocAlgm::GetParameterBlock() { return HFeImgParam::GetInstance().m_CwProc; }
+HZivudidProcPara HCwImgPreprocAlgm::GetParameterBlock() { return HFeImgParam::GetInstance().CopyCwProc(); }
 
 int32_t HCwImgPreprocAlgm::GetAudioDecimation() {
   return HFeImgParam::CwAudioDecimation(m_para.sampleRate, m_para.decimation);

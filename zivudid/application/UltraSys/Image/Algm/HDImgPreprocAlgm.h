@@ -68,7 +68,7 @@ class HDImgPreprocAlgm : public HTImgPreprocAlgm {
   void BuildWindows();
   void SetMode(int32_t value) { m_mode = value; }
   virtual HTImgBuffer* GetLineQueue() = 0;
-  virtual const HZivudidProcPara& GetParameterBlock() = 0;
+  virtual HZivudidProcPara GetParameterBlock() = 0;
   virtual int32_t GetKind() = 0;
   virtual int32_t GetAudioDecimation() = 0;
   // The front end's count of changes to the kind's processing block.
@@ -156,7 +156,7 @@ class HPwImgPreprocAlgm : public HDImgPreprocAlgm {
   HPwImgPreprocAlgm();
   void Initialise() override;
   HTImgBuffer* GetLineQueue() override;
-  const HZivudidProcPara& GetParameterBlock() override;
+  HZivudidProcPara GetParameterBlock() override;
   int32_t GetKind() override { return 0; }
   int32_t GetAudioDecimation() override;
   const std::atomic<uint32_t>& BlockChanges() override;
@@ -196,7 +196,7 @@ class HCwImgPreprocAlgm : public HDImgPreprocAlgm {
   HCwImgPreprocAlgm();
   void Initialise() override;
   HTImgBuffer* GetLineQueue() override;
-  const HZivudidProcPara& GetParameterBlock() override;
+  HZivudidProcPara GetParameterBlock() override;
   int32_t GetKind() override { return 1; }
   int32_t GetAudioDecimation() override;
   const std::atomic<uint32_t>& BlockChanges() override;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -176,9 +177,9 @@ void CopyTable(std::vector<T>& to, const T* from, int32_t count) {
 
 }  // namespace
 
-void HBeImgParam::SetBScanTable(int32_t area, const DscCoefEntry* entries, int32_t count, int32_t slot) {
+bool HBeImgParam::SetBScanTable(int32_t area, const DscCoefEntry* entries, int32_t count, int32_t slot) {
   HBeImgRecord* r = GetRecord(area);
-  if (!r || slot < 0 || slot >= DSC_B_SLOTS || count <= 0) return;
+  if (!r || slot < 0 || slot >= DSC_B_SLOTS || count <= 0 || count > DSC_PIXELS) return false;
   auto& table = r->bTables[static_cast<size_t>(slot)];
   r->bTableStamps[static_cast<size_t>(slot)] = NextBTableStamp();
   if (r->bTableCapacity < count || table.empty()) {
@@ -192,9 +193,10 @@ void HBeImgParam::SetBScanTable(int32_t area, const DscCoefEntry* entries, int32
     r->bTableCapacity = count;
     if (entries) table.assign(entries, entries + count);
     else table.assign(static_cast<size_t>(count), DscCoefEntry{});
-    return;
+    return true;
   }
   CopyTable(table, entries, count);
+  return true;
 }
 
 void HBeImgParam::SetBLineCounts(int32_t area, const int32_t* counts, int32_t slot) {
@@ -204,11 +206,12 @@ void HBeImgParam::SetBLineCounts(int32_t area, const int32_t* counts, int32_t sl
   r->bTableStamps[static_cast<size_t>(slot)] = NextBTableStamp();
 }
 
-void HBeImgParam::SetColorScanTable(int32_t area, const DscCoefEntry* entries, int32_t count) {
+bool HBeImgParam::SetColorScanTable(int32_t area, const DscCoefEntry* entries, int32_t count) {
   HBeImgRecord* r = GetRecord(area);
-  if (!r || count <= 0) return;
+  if (!r || count <= 0 || count > DSC_PIXELS) return false;
   if (r->colourTable.size() < static_cast<size_t>(count)) r->colourTable.assign(static_cast<size_t>(count), DscCoefEntry{});
   CopyTable(r->colourTable, entries, count);
+  return true;
 }
 
 void HBeImgParam::SetColorLineCounts(int32_t area, const int32_t* counts) {
@@ -225,14 +228,15 @@ void HBeImgParam::SetDscUpdated(int32_t area, uint8_t value) {
   if (HBeImgRecord* r = GetRecord(area)) r->dscUpdated = value;
 }
 
-void HBeImgParam::SetSpatCompTable(int32_t area, const SpatCoefEntry* entries, int32_t count, int32_t slot) {
+bool HBeImgParam::SetSpatCompTable(int32_t area, const SpatCoefEntry* entries, int32_t count, int32_t slot) {
   HBeImgRecord* r = GetRecord(area);
-  if (!r || slot < 0 || slot >= DSC_B_SLOTS || count <= 0) return;
+  if (!r || slot < 0 || slot >= DSC_B_SLOTS || count <= 0 || count > DSC_PIXELS) return false;
   auto& table = r->spatTables[static_cast<size_t>(slot)];
   // Every compounding table has the same size, so a buffer once made is
   // reused; a larger copy than it holds is cut to it.
   if (table.empty()) table.assign(static_cast<size_t>(count), SpatCoefEntry{});
   CopyTable(table, entries, std::min(count, static_cast<int32_t>(table.size())));
+  return true;
 }
 
 const SpatCoefEntry* HBeImgParam::GetSpatCompTable(int32_t area, int32_t slot) {
@@ -336,6 +340,36 @@ const uint8_t* HBeImgParam::GetDscPriorityInd(int32_t sn) {
 }
 void HBeImgParam::SetDscPriorityInd(int32_t sn, const uint8_t* bytes) {
   if (bytes) WithRecord(sn, [&](HBeImgRecord& r) { r.priorityInd.assign(bytes, bytes + kPriorityIndBytes); });
+}
+bool HBeImgParam::SetDscCineData(int32_t sn, const void* source, int32_t length) {
+  if (!source || length < 0 || length > DSC_CINE_FRAME_BYTES) return false;
+  bool held = false;
+  WithRecord(sn, [&](HBeImgRecord& r) {
+    if (r.cineFrame.empty()) r.cineFrame.resize(DSC_CINE_FRAME_BYTES);
+    std::memcpy(r.cineFrame.data(), source, static_cast<size_t>(length));
+    r.cineBytes = length;
+    held = true;
+  });
+  return held;
+}
+const uint8_t* HBeImgParam::GetDscCineData(int32_t sn, int32_t* length) {
+  HBeImgRecord* r = GetInstance()->GetRecord(sn);
+  const bool valid = r && r->cineValid && r->cineBytes > 0 && !r->cineFrame.empty();
+  if (length) *length = valid ? r->cineBytes : 0;
+  return valid ? r->cineFrame.data() : nullptr;
+}
+bool HBeImgParam::GetDscCurCineDataValid(int32_t sn) {
+  bool valid = false;
+  WithRecord(sn, [&](HBeImgRecord& r) { valid = r.cineValid; });
+  return valid;
+}
+void HBeImgParam::SetDscCurCineDataValid(int32_t sn, bool valid) {
+  WithRecord(sn, [&](HBeImgRecord& r) { r.cineValid = valid; });
+  if (HScreenImg* screen = HBaseImgParam::GetBcScreenImg(sn)) {
+    screen->Lock();
+    screen->Clear();
+    screen->Unlock();
+  }
 }
 uint16_t HBeImgParam::GetDscPostValue9(int32_t sn) { return ReadPost(sn, &HBePostParams::value9); }
 void HBeImgParam::SetDscPostValue9(int32_t sn, int16_t value) {

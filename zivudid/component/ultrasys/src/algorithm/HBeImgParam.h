@@ -105,13 +105,15 @@ class HBeImgParam {
   // Scan-conversion and compounding tables as the coefficient control
   // publishes them, and the area values it reads; the caller holds the lock.
   // A B table larger than the slots' capacity reallocates all three slots.
-  void SetBScanTable(int32_t area, const DscCoefEntry* entries, int32_t count, int32_t slot);
+  // A table of more entries than the picture has pixels is refused (false)
+  // and leaves what the slot held.
+  bool SetBScanTable(int32_t area, const DscCoefEntry* entries, int32_t count, int32_t slot);
   void SetBLineCounts(int32_t area, const int32_t* counts, int32_t slot);
-  void SetColorScanTable(int32_t area, const DscCoefEntry* entries, int32_t count);
+  bool SetColorScanTable(int32_t area, const DscCoefEntry* entries, int32_t count);
   void SetColorLineCounts(int32_t area, const int32_t* counts);
   void SetColorRowRanges(int32_t area, const HDscRowSpan* ranges);
   void SetDscUpdated(int32_t area, uint8_t value);
-  void SetSpatCompTable(int32_t area, const SpatCoefEntry* entries, int32_t count, int32_t slot);
+  bool SetSpatCompTable(int32_t area, const SpatCoefEntry* entries, int32_t count, int32_t slot);
   // Null when the slot was never published.
   const SpatCoefEntry* GetSpatCompTable(int32_t area, int32_t slot);
   void SetTransformNeeded(int32_t area, uint8_t value);
@@ -145,6 +147,16 @@ class HBeImgParam {
   static const uint8_t* GetDscPriorityInd(int32_t sn);
   static int32_t GetDscPriorityIndSize(int32_t) { return kPriorityIndBytes; }
   static void SetDscPriorityInd(int32_t sn, const uint8_t* bytes);
+  // The copy of area sn's current cine frame, under the lock. No source, a
+  // negative length or one longer than a frame (DSC_CINE_FRAME_BYTES) is
+  // refused (false) and keeps the last frame. The getter answers the copy
+  // and its length only while it is marked valid, else null and 0; the
+  // caller holds the lock while it reads. Marking it also clears the BC
+  // screen image of sn, so that nothing drawn from the old frame stays.
+  static bool SetDscCineData(int32_t sn, const void* source, int32_t length);
+  static const uint8_t* GetDscCineData(int32_t sn, int32_t* length);
+  static bool GetDscCurCineDataValid(int32_t sn);
+  static void SetDscCurCineDataValid(int32_t sn, bool valid);
   static uint16_t GetDscPostValue9(int32_t sn);
   static void SetDscPostValue9(int32_t sn, int16_t value);
   HLineRange GetLineRange(int32_t area);

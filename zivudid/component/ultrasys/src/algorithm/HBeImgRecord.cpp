@@ -99,6 +99,9 @@ void HBeImgRecord::ReleaseBuffers() {
   for (auto& t : spatTables) std::vector<SpatCoefEntry>().swap(t);
   std::vector<HZoomEntry>().swap(zoomTable);
   for (auto& p : ring) std::vector<uint8_t>().swap(p);
+  std::vector<uint8_t>().swap(cineFrame);
+  cineBytes = 0;
+  cineValid = false;
 }
 
 namespace {

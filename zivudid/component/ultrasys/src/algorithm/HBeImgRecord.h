@@ -19,6 +19,8 @@ constexpr int32_t DSC_MAX_LINES = 256;
 constexpr int32_t DSC_LINE_PITCH = 512;
 constexpr int32_t DSC_AREAS = 8;
 constexpr int32_t DSC_B_SLOTS = 3;
+// One frame of the cine memory: a 32-byte header and 512 KiB of frame data.
+constexpr int32_t DSC_CINE_FRAME_BYTES = 32 + 512 * 1024;
 
 // One display pixel of a scan-conversion table: the pixel and the four
 // samples around it. Weights are in units of 1/255 and the four of an entry
@@ -346,4 +348,11 @@ class HBeImgRecord {
 
   // The last three converted pictures of a three-direction scan.
   std::array<std::vector<uint8_t>, 3> ring;
+
+  // The copy of the current cine frame (made on the first copy, one
+  // frame's size) and how many of its bytes hold the frame; the system side
+  // marks it valid before it copies.
+  std::vector<uint8_t> cineFrame;
+  int32_t cineBytes = 0;
+  bool cineValid = false;
 };

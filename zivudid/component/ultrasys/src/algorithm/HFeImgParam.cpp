@@ -58,9 +58,12 @@ void HFeImgParam::SetCwScale(int32_t divider) {
   if (!(rate > 0)) return;
   m_Cw.Prf = rate / 1000.0f;
   ZivudidChanged(kCwChangeCode);
-  m_CwProc.sampleRate = m_Cw.Prf;
-  m_CwProc.decimation = kCwDecimation;
-  m_CwProc.quadratureLength = CwQuadratureLength(m_CwProc.sampleRate, m_CwProc.decimation);
+  {
+    std::lock_guard<std::mutex> guard(m_procLock);
+    m_CwProc.sampleRate = m_Cw.Prf;
+    m_CwProc.decimation = kCwDecimation;
+    m_CwProc.quadratureLength = CwQuadratureLength(m_CwProc.sampleRate, m_CwProc.decimation);
+  }
   ++m_cwBlockChanges;
 }
 
@@ -72,10 +75,13 @@ void HFeImgParam::SetPwPrf(float prfHz) {
   if (!(prfHz > 0) || !std::isfinite(prfHz)) return;
   m_Pw.Prf = prfHz / 1000.0f;
   ZivudidChanged(kPwChangeCode);
-  // Nothing to start over for: the stream goes on as it was.
-  if (m_PwProc.sampleRate == m_Pw.Prf) return;
-  m_PwProc.sampleRate = m_Pw.Prf;
-  m_PwProc.quadratureLength = PwQuadratureLength(m_PwProc.sampleRate, m_PwProc.decimation);
+  {
+    std::lock_guard<std::mutex> guard(m_procLock);
+    // Nothing to start over for: the stream goes on as it was.
+    if (m_PwProc.sampleRate == m_Pw.Prf) return;
+    m_PwProc.sampleRate = m_Pw.Prf;
+    m_PwProc.quadratureLength = PwQuadratureLength(m_PwProc.sampleRate, m_PwProc.decimation);
+  }
   ++m_pwBlockChanges;
 }
 
@@ -111,9 +117,12 @@ bool HFeImgParam::SetWallFilter(HZivudidProcPara& block, std::atomic<uint32_t>& 
     // Both poles of 1 + a1 z^-1 + a2 z^-2 inside the unit circle.
     if (!(std::fabs(d[2]) < 1.0 && std::fabs(d[1]) < 1.0 + d[2])) return false;
   }
-  for (int32_t k = 0; k < 9; ++k) {
-    block.wallA[k] = static_cast<float>(a[k]);
-    block.wallB[k] = static_cast<float>(b[k]);
+  {
+    std::lock_guard<std::mutex> guard(m_procLock);
+    for (int32_t k = 0; k < 9; ++k) {
+      block.wallA[k] = static_cast<float>(a[k]);
+      block.wallB[k] = static_cast<float>(b[k]);
+    }
   }
   ++changes;
   return true;
@@ -129,8 +138,11 @@ bool HFeImgParam::SetCwWallFilter(const double a[9], const double b[9]) {
 
 bool HFeImgParam::SetWindowLines(HZivudidProcPara& block, std::atomic<uint32_t>& changes, float lines) {
   if (!(lines > 0) || !std::isfinite(lines)) return false;
-  if (block.windowLines == lines) return true;
-  block.windowLines = lines;
+  {
+    std::lock_guard<std::mutex> guard(m_procLock);
+    if (block.windowLines == lines) return true;
+    block.windowLines = lines;
+  }
   ++changes;
   return true;
 }
@@ -160,9 +172,12 @@ void HFeImgParam::ResetForTests() {
   m_fDepth = 86.0f;
   m_bPwGateChanged = 0;
   m_VolumeRate = 0.0f;
-  m_PwProc = HZivudidProcPara{};
-  m_CwProc = HZivudidProcPara{};
-  StartCw(m_Cw, m_CwProc);
+  {
+    std::lock_guard<std::mutex> guard(m_procLock);
+    m_PwProc = HZivudidProcPara{};
+    m_CwProc = HZivudidProcPara{};
+    StartCw(m_Cw, m_CwProc);
+  }
   m_GapFill = HGapFillPara{};
   m_bPwRestart = 0;
   m_bCwRestart = 0;
@@ -172,6 +187,16 @@ void HFeImgParam::ResetForTests() {
   SetCompounding(HBSpatCompPara{}, -1);
   m_bZoom = 0;
   m_Fe = HFeSetupValues{};
+}
+
+HZivudidProcPara HFeImgParam::CopyPwProc() const {
+  std::lock_guard<std::mutex> guard(m_procLock);
+  return m_PwProc;
+}
+
+HZivudidProcPara HFeImgParam::CopyCwProc() const {
+  std::lock_guard<std::mutex> guard(m_procLock);
+  return m_CwProc;
 }
 
 void HFeImgParam::SetCompounding(const HBSpatCompPara& para, int32_t probeType) {

@@ -354,6 +354,12 @@ class HFeImgParam {
   // CW's window, as PW's.
   bool SetCwWindowLines(float lines);
 
+  // The PW and CW processing blocks whole: every writer of a block holds
+  // the block lock, and the processing takes its copy under it, so that a
+  // filter, rate or window change reaches it whole or not yet.
+  HZivudidProcPara CopyPwProc() const;
+  HZivudidProcPara CopyCwProc() const;
+
   // Back to the start values (tests).
   void ResetForTests();
 
@@ -369,9 +375,9 @@ class HFeImgParam {
   // Every store into the PW (code 4) or CW (code 5) record after start-up
   // tells the read thread, whether the value changed or not.
   void ZivudidChanged(int16_t code) const;
-  static bool SetWallFilter(HZivudidProcPara& block, std::atomic<uint32_t>& changes, const double a[9],
-                            const double b[9]);
-  static bool SetWindowLines(HZivudidProcPara& block, std::atomic<uint32_t>& changes, float lines);
+  bool SetWallFilter(HZivudidProcPara& block, std::atomic<uint32_t>& changes, const double a[9], const double b[9]);
+  bool SetWindowLines(HZivudidProcPara& block, std::atomic<uint32_t>& changes, float lines);
+  mutable std::mutex m_procLock;
   mutable std::mutex m_compoundLock;
   HBSpatCompPara m_compound;
   int32_t m_compoundProbe = -1;

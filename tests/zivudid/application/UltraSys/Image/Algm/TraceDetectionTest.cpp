@@ -830,6 +830,46 @@ TEST_F(TraceSettings, TheProbesLevelsAreTakenWhenTheyCanWork) {
   EXPECT_FLOAT_EQ(r.DownNoiseCoef[1], 1.1f);
 }
 
+// A level, gain step or volume from outside the probe's tables reads the
+// nearest entry (the volume: silence), never past the tables' ends.
+TEST_F(TraceSettings, ALevelOutsideTheProbesTablesTakesTheNearestOne) {
+  HZivudidProcSet& set = GetZivudidProcTable()->first;
+  for (int32_t i = 0; i < 6; ++i) {
+    set.envelopeB[i] = 4.0f + static_cast<float>(i);
+    set.envelopeC[i] = 0.99f;
+    set.envelopeA[i] = 6.0f;
+    set.envelopeD[i] = 3.0f - 0.25f * static_cast<float>(i);
+  }
+  for (int32_t j = 0; j < 3; ++j) {
+    const float snr = 0.4f / static_cast<float>(j + 1), divisor = 1.1f + 0.1f * static_cast<float>(j);
+    std::memcpy(&set.envelopeRecord1[j], &snr, 4);
+    std::memcpy(&set.envelopeRecord2[j], &divisor, 4);
+  }
+  for (int32_t i = 0; i < 31; ++i) set.gainCurve1[i] = 1.0f + static_cast<float>(i);
+  for (int32_t i = 0; i < 7; ++i) set.audioGain[i] = 0.1f * static_cast<float>(i + 1);
+  HDscParamFacade& facade = *HDscParamFacade::GetInstance();
+  const HRealDImgBePara& r = *HBeImgParam::GetPwPara(0);
+  struct Case {
+    int32_t level;
+    double thSpec;
+  } const thresholds[] = {{-3, 4.0}, {5, 9.0}, {6, 9.0}, {1 << 30, 9.0}};
+  for (const Case& c : thresholds) {
+    facade.SetPwTraceThreshold(c.level);
+    EXPECT_DOUBLE_EQ(r.ThSpec, c.thSpec) << c.level;
+  }
+  for (const int32_t level : {5, -1 << 30}) {
+    facade.SetPwTraceSmooth(level);
+    EXPECT_EQ(r.SmoothEdge, level > 0) << level;
+  }
+  const struct {
+    int32_t index;
+    double gain;
+  } gains[] = {{-1, 1.0}, {30, 31.0}, {31, 31.0}, {1 << 30, 31.0}};
+  for (const auto& g : gains) EXPECT_DOUBLE_EQ(HDscParamFacade::PwGainOf(g.index), g.gain) << g.index;
+  for (const int32_t volume : {-7, 101, 1 << 30}) EXPECT_EQ(HDscParamFacade::PwAudioLevel(volume), 0.0f) << volume;
+  EXPECT_FLOAT_EQ(HDscParamFacade::PwAudioLevel(99), 0.7f) << "the loudest volume: the last point";
+}
+
 // The one-key optimisation collects the vessel's lines only while it is on,
 // and its request takes them up and starts the collection over.
 TEST_F(TracedSpectrum, TheOptimisationCollectsWhileOn) {
