@@ -20,7 +20,7 @@
 HBackendControllers::HBackendControllers(HObject* parent) : HObject(parent, kObjectId) {
   new HFeHolderManager(this);
   new HPunctureShelf(this);
-  m_colourMode = new HColorModeCtrl(this);
+  new HColorModeCtrl(this);
   m_bodyMarks = new HSystemBodyMarkParaKeeper(this);
   m_cineCompare = new HCineCompareOnOff(this);
   new HECGTrigModeCtrl(this);
@@ -54,7 +54,8 @@ HBackendControllers::HBackendControllers(HObject* parent) : HObject(parent, kObj
 void HBackendControllers::Reinitialise(int32_t full) {
   ++m_reinits;
   m_lastFull = full;
-  m_colourMode->Reset();
+  // Found by its id: a stand-in may have taken the controller's place.
+  if (auto* colourMode = dynamic_cast<HColorModeCtrl*>(FindObjectById(HColorModeCtrl::kObjectId))) colourMode->Reset();
   m_bodyMarks->Init();
   for (const std::function<void()>& reset : m_resets) reset();
   // Contrast starts again with both pictures, the tissue one on the right,

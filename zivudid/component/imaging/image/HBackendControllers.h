@@ -19,7 +19,6 @@ class HAMImg;
 class HBCImg;
 class HBImgMergeCtrl;
 class HCineCompareOnOff;
-class HColorModeCtrl;
 class HSystemBodyMarkParaKeeper;
 class HContrastBImgOnLeft;
 class HContrastDualLive;
@@ -73,7 +72,6 @@ class HBackendControllers : public HObject {
   int32_t m_reinits = 0;
   int32_t m_lastFull = 0;
   HBImgMergeCtrl* m_merge = nullptr;
-  HColorModeCtrl* m_colourMode = nullptr;
   HSystemBodyMarkParaKeeper* m_bodyMarks = nullptr;
   std::vector<std::function<void()>> m_resets;
   HCineCompareOnOff* m_cineCompare = nullptr;
