@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,31 @@ class ScreenOutput : public AuxImaging::HWideViewOutput {
   int32_t shown = 0;
 };
 
+// The application's factory but for the wide view's converter: the
+// engine's own, which lays the lines side by side as the numpy model does.
+// Here no imaging root gives the B image its scan conversion, which the
+// application's converter draws the frames through.
+class EngineWideCaptureFactory : public HImgFactory {
+ public:
+  explicit EngineWideCaptureFactory(HImgFactory& app) : m_app(app) {}
+  void Init() override { m_app.Init(); }
+  HTImgPreprocAlgm* CreatePwPreproc() override { return m_app.CreatePwPreproc(); }
+  HTImgPreprocAlgm* CreateCwPreproc() override { return m_app.CreateCwPreproc(); }
+  HTImgPreprocAlgm* CreateEcgPreproc() override { return m_app.CreateEcgPreproc(); }
+  HImgPreProc* CreatePreProc() override { return m_app.CreatePreProc(); }
+  HTImgPostprocAlgm* CreatePwPostproc() override { return m_app.CreatePwPostproc(); }
+  HTImgPostprocAlgm* CreateCwPostproc() override { return m_app.CreateCwPostproc(); }
+  HTImgPostprocAlgm* CreateEcgPostproc() override { return m_app.CreateEcgPostproc(); }
+  HTImgAlgm* CreateMAlgm() override { return m_app.CreateMAlgm(); }
+  HTImgAlgm* CreateAmAlgm() override { return m_app.CreateAmAlgm(); }
+  HImgPostProcAlgmBC* CreatePostProcBc(bool cine) override { return m_app.CreatePostProcBc(cine); }
+  HFileInterface* CreateFileInterface(int32_t a, int32_t b) override { return m_app.CreateFileInterface(a, b); }
+  AuxImaging::HWidesweepReal* CreateWideReal(int32_t kind) override { return m_app.CreateWideReal(kind); }
+
+ private:
+  HImgFactory& m_app;
+};
+
 // The wide view's geometry: the B scan's lines of 512 bytes, the shown
 // samples, the capture region, and the step the sweep makes.
 void PrepareWideView(AuxImaging::HAuxImagePara& p) {
@@ -377,6 +403,11 @@ int main(int argc, char** argv) {
   starter.SetScanMode(ScanCode(o.mode));
   ScreenOutput screen;
   AuxImaging::HAuxImagePara& wideView = AuxImaging::HAuxImagePara::Instance();
+  std::unique_ptr<EngineWideCaptureFactory> wideFactory;
+  if (wide && starter.Factory()) {
+    wideFactory = std::make_unique<EngineWideCaptureFactory>(*starter.Factory());
+    HImgFactory::Install(wideFactory.get());
+  }
   if (wide) {
     PrepareWideView(wideView);
     HImgPostProcWv::SetOutput(&screen);
@@ -444,6 +475,8 @@ int main(int argc, char** argv) {
   }
   const int32_t lostMails = mails.Count(2336);
   if (o.drop > 0 && (lostMails < 1 || lostCounted < 1)) failure = "a dropped package was not counted and reported";
+  // The application's factory again, so that the stop releases it.
+  if (wideFactory) HImgFactory::Install(starter.Factory());
   starter.Stop();
   HImgPostProcWv::SetOutput(nullptr);
   const auto stopMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
