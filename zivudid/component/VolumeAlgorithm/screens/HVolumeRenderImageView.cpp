@@ -112,7 +112,7 @@ void HVolumeRenderImageView::OnArrangementChanged(const HVolumeRenderImage& imag
     if (index != 0) {
       area.OnAreaChanged();
     } else if (rec.adjustingVoi) {
-      m_3d->UpdateVoiMarks(image.Scene(), rec.voi, rec.viewRotation);
+      m_3d->UpdateVoiMarks(image.Scene(), image.ShownSides(), rec.voi, rec.viewRotation);
     } else {
       m_3d->DropVoiMarks();
     }
