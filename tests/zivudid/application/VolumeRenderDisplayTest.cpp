@@ -28,6 +28,7 @@
 #include "zivudid/component/imaging/cine/HCinemaState.h"
 #include "VolumeProbeFixture.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
+#include "zivudid/component/VolumeAlgorithm/HVolumeRayCaster.h"
 #include "zivudid/component/VolumeAlgorithm/screens/H3DAutoRotation.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutModel.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutTools.h"
@@ -535,18 +536,67 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   }
   {
     // Adjusting the VOI in quad: each section's view find makes its VOI
-    // find, and the section shows the VOI's rectangle by it.
+    // find, and the section shows the VOI's rectangle by it, on the
+    // volume's picture: the default VOI keeps a tenth of each side out of
+    // the volume's extent along that axis, as the three sections show it
+    // lit (each from its view's middle; a fan is narrower on some planes).
     const auto* finds = dynamic_cast<const HVolumeRenderViewFind*>(FindObjectById(HVolumeRenderViewFind::kObjectId));
     ASSERT_NE(finds, nullptr);
-    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24905, VolumeParaOp::kSetOn, 0);
     const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
     ASSERT_NE(image, nullptr);
+    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kShowSliceMarkMail, VolumeParaOp::kClear, 0);
+    Pump();
+    // Views A, B and C: the volume's axes across and down.
+    const int32_t axes[3][2] = {{0, 1}, {2, 1}, {0, 2}};
+    double extent[3][2] = {{1e9, -1e9}, {1e9, -1e9}, {1e9, -1e9}};
+    {
+      const std::vector<uint32_t> frame = Frame();
+      for (int32_t section = 1; section <= 3; ++section) {
+        const HVolumeSectionArea* area = image->SectionArea(section);
+        ASSERT_NE(area, nullptr) << section;
+        const int32_t x = area->GetX(), y = area->GetY(), w = area->GetWidth(), h = area->GetHeight();
+        const HColorChangableWidget* lamp = area->Indicator();
+        // Past the indicator and the distance scale on the left edge.
+        const int32_t left = area->Axis() ? 16 : 2;
+        int32_t b[4] = {w, h, -1, -1};
+        for (int32_t py = 2; py < h - 2; ++py)
+          for (int32_t px = left; px < w - 2; ++px) {
+            if (lamp && x + px >= lamp->GetX() - 1 && x + px <= lamp->GetX() + lamp->GetWidth() &&
+                y + py >= lamp->GetY() - 1 && y + py <= lamp->GetY() + lamp->GetHeight())
+              continue;
+            if ((frame[size_t(y + py) * kWidth + size_t(x + px)] & 0xFFFFFF) == 0) continue;
+            b[0] = std::min(b[0], px), b[1] = std::min(b[1], py), b[2] = std::max(b[2], px), b[3] = std::max(b[3], py);
+          }
+        ASSERT_GT(b[2], b[0]) << "section " << section << " shows no volume";
+        for (int32_t k = 0; k < 2; ++k) {
+          double* e = extent[axes[section - 1][k]];
+          const double middle = (k == 0 ? w : h) * 0.5;
+          e[0] = std::min(e[0], b[k] - middle), e[1] = std::max(e[1], b[k + 2] + 1 - middle);
+        }
+      }
+    }
+    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kShowSliceMarkMail, VolumeParaOp::kSetOn, 0);
+    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24905, VolumeParaOp::kSetOn, 0);
     for (int32_t section = 1; section <= 3; ++section) {
       ASSERT_NE(image->SectionArea(section), nullptr) << section;
       EXPECT_EQ(image->SectionArea(section)->BoundViewFind(), finds->SectionFind(section)) << section;
       ASSERT_NE(finds->SectionFind(section), nullptr) << section;
       EXPECT_TRUE(finds->SectionFind(section)->VoiFind() && image->SectionArea(section)->VoiFinder())
           << "no VOI finder on section " << section;
+      int32_t voi[4] = {};
+      ASSERT_TRUE(image->Proxy().GetSectionVoiRect(voi, section));
+      const HVolumeSectionArea* area = image->SectionArea(section);
+      for (int32_t k = 0; k < 2; ++k) {
+        const double* e = extent[axes[section - 1][k]];
+        const double middle = (k == 0 ? area->GetWidth() : area->GetHeight()) * 0.5;
+        const double from = voi[k] - middle, to = voi[k + 2] + 1 - middle;
+        const std::string what = "section " + std::to_string(section) + " axis " + std::to_string(k) + ": the VOI " +
+                                 std::to_string(from) + " to " + std::to_string(to) + ", the volume " +
+                                 std::to_string(e[0]) + " to " + std::to_string(e[1]);
+        EXPECT_GE(from, e[0]) << what;
+        EXPECT_LE(to, e[1]) << what;
+        EXPECT_GT(to - from, 0.7 * (e[1] - e[0])) << what;
+      }
     }
     ExpectGoldenScreen("volume_render_quad_voi.png");
     asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24905, VolumeParaOp::kClear, 0);
@@ -666,10 +716,14 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
       int32_t before[4][2] = {}, after[4][2] = {};
       for (int32_t section = 1; section <= 3; ++section)
         ASSERT_TRUE(image->Proxy().GetSectionCrossPoint(before[section], section));
-      const float depth = image->Record().coordinates[2][2];
+      // C's plane runs across the lines and the sweep, at a depth (y).
+      const float depth = image->Record().coordinates[2][1];
+      const float others[2] = {image->Record().coordinates[2][0], image->Record().coordinates[2][2]};
       asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(30, 0));
       Pump();
-      EXPECT_NE(image->Record().coordinates[2][2], depth) << "C's plane stayed";
+      EXPECT_NE(image->Record().coordinates[2][1], depth) << "C's plane stayed";
+      EXPECT_EQ(image->Record().coordinates[2][0], others[0]) << "B's plane moved";
+      EXPECT_EQ(image->Record().coordinates[2][2], others[1]) << "A's plane moved";
       int32_t moved = 0;
       for (int32_t section = 1; section <= 3 && !moved; ++section) {
         ASSERT_TRUE(image->Proxy().GetSectionCrossPoint(after[section], section));
@@ -703,6 +757,29 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     EXPECT_EQ(std::vector<float>(std::begin(image->Record().coordinates[2]), std::end(image->Record().coordinates[2])),
               std::vector<float>(6, 0.0F))
         << "[Reset] left the sections where they were";
+    {
+      // One count through C moves its plane from the middle to the next
+      // voxel of the engine's volume: where it crosses A, a voxel (zoom
+      // pixels) lower; A's and B's planes stay.
+      const std::array<int32_t, 3> sides = IVolumeRenderInterface::GetInstance().VolumeSides();
+      ASSERT_GT(sides[1], 0);
+      const int32_t voxel = HVolumeRayCaster::SectionVoxel(image->Record().coordinates[2][1], sides[1]);
+      int32_t was[2] = {}, now[2] = {};
+      ASSERT_TRUE(image->Proxy().GetSectionCrossPoint(was, 1));
+      const int32_t step[3] = {0, 0, 1};
+      asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kSectionMove, 3 << 8,
+                     reinterpret_cast<intptr_t>(step));
+      EXPECT_EQ(HVolumeRayCaster::SectionVoxel(image->Record().coordinates[2][1], sides[1]), voxel + 1);
+      EXPECT_EQ(image->Record().coordinates[2][0], 0.0F);
+      EXPECT_EQ(image->Record().coordinates[2][2], 0.0F);
+      ASSERT_TRUE(image->Proxy().GetSectionCrossPoint(now, 1));
+      EXPECT_EQ(now[0], was[0]);
+      EXPECT_NEAR(now[1] - was[1], image->Scene().zoom, 1.0F);
+      const int32_t back[3] = {0, 0, -1};
+      asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kSectionMove, 3 << 8,
+                     reinterpret_cast<intptr_t>(back));
+      ASSERT_EQ(image->Record().coordinates[2][1], 0.0F);
+    }
     // Inching: only the single arrangement's 3D view lets the finder take
     // the trackball, only while the VOI is adjusted.
     const HSingle3DVoiViewFind& inching = *pad->InchingFinder();

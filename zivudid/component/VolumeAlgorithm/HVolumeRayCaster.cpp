@@ -177,6 +177,12 @@ bool HVolumeRayCaster::RenderPort(const HVolumeScene& scene, int32_t port, uint8
   return true;
 }
 
+int32_t HVolumeRayCaster::SectionVoxel(float share, int32_t side) {
+  const float kept = std::isfinite(share) ? std::clamp(share, -0.5F, 0.5F) : 0.0F;
+  const auto moved = static_cast<int32_t>(std::lround(static_cast<double>(kept) * side));
+  return std::clamp(side / 2 + moved, 0, std::max(side - 1, 0));
+}
+
 void HVolumeRayCaster::RenderRows(const HVolumeScene& scene, int32_t port, uint8_t* out, int32_t width,
                                   int32_t height, int32_t row0, int32_t row1) const {
   const HVolumeGrid& g = m_grid;
@@ -186,12 +192,8 @@ void HVolumeRayCaster::RenderRows(const HVolumeScene& scene, int32_t port, uint8
     // Sections through the origin (the grid's middle voxel where unset).
     const int32_t n[3] = {g.nx, g.ny, g.nz};
     int32_t o[3];
-    for (int k = 0; k < 3; ++k) {
-      const float share = std::clamp(scene.sectionOffset[k], -0.5F, 0.5F);
-      const auto moved = static_cast<int32_t>(std::lround(static_cast<double>(share) * n[k]));
-      o[k] = scene.origin[k] < 0 ? std::clamp(n[k] / 2 + moved, 0, std::max(n[k] - 1, 0))
-                                 : std::min(scene.origin[k], n[k] - 1);
-    }
+    for (int k = 0; k < 3; ++k)
+      o[k] = scene.origin[k] < 0 ? SectionVoxel(scene.sectionOffset[k], n[k]) : std::min(scene.origin[k], n[k] - 1);
     // Which grid axes run across and down, and which is fixed.
     const int across = port == 2 ? 2 : 0;
     const int down = port == 3 ? 2 : 1;

@@ -80,6 +80,9 @@ class HVolumeRayCaster {
   // height 3D port of the scene (as the cuts take its pixels).
   static void ProjectToPort(const HVolumeScene& scene, const double (&p)[3], int32_t width, int32_t height, double& x,
                             double& y);
+  // The voxel (0 to side - 1) a section's plane lies in when its place is
+  // the share of the side from the grid's middle (sectionOffset).
+  static int32_t SectionVoxel(float share, int32_t side);
 
   // Takes the grid and forgets the cuts; keepCuts keeps them over a grid of
   // the same shape (the next volume of a live sweep).

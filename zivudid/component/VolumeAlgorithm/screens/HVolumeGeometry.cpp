@@ -138,18 +138,28 @@ std::array<float, 3> HVolumeSceneAlgorithm::SectionToCoordinateSystem(int32_t se
   return o;
 }
 
-std::array<int32_t, 2> HVolumeSceneAlgorithm::SectionToViewPoint(int32_t width, int32_t height, float unit,
-                                                                 const std::array<float, 2>& at) {
-  if (!(unit > 0.0F)) return {0, 0};
-  const auto place = [unit](int32_t side, float share) {
-    return static_cast<int32_t>(std::lround(static_cast<float>(side) * 0.5F - 0.5F + share / unit));
-  };
-  return {place(width, at[0]), place(height, at[1])};
+std::array<float, 3> HVolumeSceneAlgorithm::ViewPixelScale(const std::array<int32_t, 3>& sides, float zoom,
+                                                            int32_t view) {
+  if (view < 0 || view > 3 || !(zoom > 0.0F) || sides[0] <= 0 || sides[1] <= 0 || sides[2] <= 0) return {};
+  static constexpr int32_t kVolumeAxes[3] = {0, 1, 2};
+  const int32_t* axes = view == 0 ? kVolumeAxes : kSectionAxes[view - 1];
+  const auto side = [&](int32_t k) { return static_cast<float>(sides[static_cast<size_t>(axes[k])]); };
+  return {1.0F / (zoom * side(0)), 1.0F / (zoom * side(1)), 1.0F / side(2)};
 }
 
-std::array<int32_t, 4> HVolumeSceneAlgorithm::BoxToViewRect(int32_t width, int32_t height, float unit,
-                                                            const float (&box)[4]) {
-  if (!(unit > 0.0F)) return {0, 0, 0, 0};
+std::array<int32_t, 2> HVolumeSceneAlgorithm::SectionToViewPoint(int32_t width, int32_t height,
+                                                                 const std::array<float, 3>& unit,
+                                                                 const std::array<float, 2>& at) {
+  if (!(unit[0] > 0.0F) || !(unit[1] > 0.0F)) return {0, 0};
+  const auto place = [](int32_t side, float share, float u) {
+    return static_cast<int32_t>(std::lround(static_cast<float>(side) * 0.5F - 0.5F + share / u));
+  };
+  return {place(width, at[0], unit[0]), place(height, at[1], unit[1])};
+}
+
+std::array<int32_t, 4> HVolumeSceneAlgorithm::BoxToViewRect(int32_t width, int32_t height,
+                                                            const std::array<float, 3>& unit, const float (&box)[4]) {
+  if (!(unit[0] > 0.0F) || !(unit[1] > 0.0F)) return {0, 0, 0, 0};
   const std::array<int32_t, 2> first = SectionToViewPoint(width, height, unit, {box[0], box[2]});
   const std::array<int32_t, 2> last = SectionToViewPoint(width, height, unit, {box[1], box[3]});
   return {first[0], first[1], last[0], last[1]};

@@ -138,16 +138,23 @@ class HVolumeSceneAlgorithm {
   // and the origin that puts it there.
   static std::array<float, 3> CoordinateSystemToSection(int32_t section, const H3DCoordinateSystem<float>& value);
   static std::array<float, 3> SectionToCoordinateSystem(int32_t section, const std::array<float, 3>& position);
+  // The share of each of the view's axes (across, down, depth) one screen
+  // count spans for a volume of the sides (voxels) drawn at zoom pixels per
+  // voxel: a pixel across and down, one voxel in depth, so that a count
+  // moves a section's plane to the next voxel. View 0 takes the volume's
+  // own axes; zero outside views 0 to 3, for no zoom or no volume.
+  static std::array<float, 3> ViewPixelScale(const std::array<int32_t, 3>& sides, float zoom, int32_t view);
   // Where a point of a section (across, down) lies on its view of the size
-  // given, unit the share of the volume one pixel spans: the sections are
-  // drawn about the view's middle, a pixel looking at its centre. A unit
-  // that is not positive answers the origin.
-  static std::array<int32_t, 2> SectionToViewPoint(int32_t width, int32_t height, float unit,
+  // given, unit the share of the volume one pixel spans across and down:
+  // the sections are drawn about the view's middle, a pixel looking at its
+  // centre. A unit that is not positive answers the origin.
+  static std::array<int32_t, 2> SectionToViewPoint(int32_t width, int32_t height, const std::array<float, 3>& unit,
                                                    const std::array<float, 2>& at);
   // A box of a section (across from, to; down from, to) as the view's
   // rectangle {left, top, right, bottom}; zero for a unit that is not
   // positive.
-  static std::array<int32_t, 4> BoxToViewRect(int32_t width, int32_t height, float unit, const float (&box)[4]);
+  static std::array<int32_t, 4> BoxToViewRect(int32_t width, int32_t height, const std::array<float, 3>& unit,
+                                              const float (&box)[4]);
 };
 
 // Coordinate systems A (kind 0, turns the rendered volume), B (kind 1,

@@ -518,17 +518,11 @@ void HVolumeSectionPseudoColor::Apply() {
   m_image.TellColoursChanged();
 }
 
-float HVolumeSectionFrame::ViewUnit(const HVolumeScene& scene, int32_t view) {
-  // The sections are drawn at the scene's zoom (pixels per voxel); a share
-  // of the volume is one of its longest side.
-  if (view < 0 || view > 3 || !(scene.zoom > 0.0F)) return 0.0F;
-  return 1.0F / (scene.zoom * static_cast<float>(HVolumeGrid::kMaxSide));
-}
-
 HVolumeSectionFrame::HVolumeSectionFrame(HObject* parent, H3DCoordinatesSystem& coordinates,
-                                         const HVolumeSceneModel& model)
+                                         const HVolumeSceneModel& model, const HVolumeRenderImgQueryProxy& proxy)
     : HObject(parent, HObject::AutoId{}) {
-  for (int32_t i = 0; i < 3; ++i) m_sections[static_cast<size_t>(i)] = new HVolumeSection(this, i, coordinates, model);
+  for (int32_t i = 0; i < 3; ++i)
+    m_sections[static_cast<size_t>(i)] = new HVolumeSection(this, i, coordinates, model, proxy);
 }
 
 HVolumeSection* HVolumeSectionFrame::Section(int32_t index) const {
@@ -536,25 +530,30 @@ HVolumeSection* HVolumeSectionFrame::Section(int32_t index) const {
 }
 
 void HVolumeSection::MoveBy(const int32_t delta[3]) {
-  float offset[3];
-  if (!HVolumeSectionFrame::MoveBy(m_model.Scene(), m_index, delta, offset)) return;
+  float unit[3] = {};
+  m_proxy.GetViewUnitSize(unit, HVolumeSectionFrame::ViewOf(m_index));
   H3DCoordinateSystem<float> c = m_coordinates.Value();
+  float origin[3];
+  std::copy(c.v, c.v + 3, origin);
+  float offset[3];
+  if (!HVolumeSectionFrame::MoveBy(m_index, origin, {unit[0], unit[1], unit[2]}, delta, offset)) return;
   std::copy(offset, offset + 3, c.v);
   m_coordinates.SetValue(c);
 }
 
-bool HVolumeSectionFrame::MoveBy(const HVolumeScene& scene, int32_t section, const int32_t delta[3],
-                                 float offset[3]) {
+bool HVolumeSectionFrame::MoveBy(int32_t section, const float (&origin)[3], const std::array<float, 3>& unit,
+                                 const int32_t delta[3], float offset[3]) {
   if (section < 0 || section > 2) return false;
-  const float unit = ViewUnit(scene, ViewOf(section));
-  // The view's across and down scales are equal; the third delta takes
-  // the down scale.
-  const float scale[3] = {unit, unit, unit};
+  // The deltas are the view's: across, down and through its plane.
+  H3DCoordinateSystem<float> at;
+  for (int i = 0; i < 3; ++i) at.v[i] = std::isfinite(origin[i]) ? origin[i] : 0.0F;
+  std::array<float, 3> p = HVolumeSceneAlgorithm::CoordinateSystemToSection(section, at);
+  for (size_t i = 0; i < 3; ++i) p[i] = std::clamp(p[i] + static_cast<float>(delta[i]) * unit[i], -0.5F, 0.5F);
+  const std::array<float, 3> moved = HVolumeSceneAlgorithm::SectionToCoordinateSystem(section, p);
   bool changed = false;
-  for (int i = 0; i < 3; ++i) {
-    const float v = std::clamp(scene.sectionOffset[i] + static_cast<float>(delta[i]) * scale[i], -0.5F, 0.5F);
-    changed |= v != scene.sectionOffset[i];
-    offset[i] = v;
+  for (size_t i = 0; i < 3; ++i) {
+    changed |= moved[i] != origin[i];
+    offset[i] = moved[i];
   }
   return changed;
 }
@@ -602,7 +601,7 @@ HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& 
   m_camber = new HVoiCamber(this, m_sceneAlgm);
   m_curver = new HVoiCurver(this);
   m_voiFrame = new HVoiSectionFrame(this, m_sceneAlgm);
-  m_sectionFrame = new HVolumeSectionFrame(this, *m_coords[2], m_model);
+  m_sectionFrame = new HVolumeSectionFrame(this, *m_coords[2], m_model, m_proxy);
   m_proxy.SetSceneModel(&m_model);
   m_proxy.SetSceneAlgorithm(&m_sceneAlgm);
   m_proxy.SetVolumeFacade(&m_facade);
@@ -843,8 +842,13 @@ void HVolumeRenderImage::HScene::MoveVoiInSection(int32_t section, const H3DCoor
 }
 
 std::array<float, 3> HVolumeRenderImage::HScene::GetViewUnitSize(int32_t view) const {
-  const float u = HVolumeSectionFrame::ViewUnit(m_image.m_model.Scene(), view);
-  return {u, u, u};
+  return HVolumeSceneAlgorithm::ViewPixelScale(m_image.ShownSides(), m_image.m_model.Scene().zoom, view);
+}
+
+std::array<int32_t, 3> HVolumeRenderImage::ShownSides() const {
+  const std::array<int32_t, 3> sides = m_facade.VolumeSides();
+  if (sides[0] > 0 && sides[1] > 0 && sides[2] > 0) return sides;
+  return {HVolumeGrid::kMaxSide, HVolumeGrid::kMaxSide, HVolumeGrid::kMaxSide};
 }
 
 float HVolumeRenderImage::HScene::GetRenderScale(const HVolumeRenderGeometry& geometry, float factor) const {
@@ -1536,19 +1540,20 @@ float HVolumeRenderImgQueryProxy::GetScaleProduct() const {
 
 float HVolumeRenderImgQueryProxy::GetBFloat() const { return m_facade ? m_facade->CurrentData().CopyData().angle : 0.0F; }
 
-bool HVolumeRenderImgQueryProxy::SectionView(int32_t view, int32_t& width, int32_t& height, float& unit) const {
+bool HVolumeRenderImgQueryProxy::SectionView(int32_t view, int32_t& width, int32_t& height,
+                                             std::array<float, 3>& unit) const {
   if (view < 1 || view > 3 || !m_scene) return false;
   const HRect& r = m_rec.rects[static_cast<size_t>(view)];
   width = r.right - r.left;
   height = r.bottom - r.top;
-  unit = m_scene->GetViewUnitSize(view)[0];
-  return width > 0 && height > 0 && unit > 0.0F;
+  unit = m_scene->GetViewUnitSize(view);
+  return width > 0 && height > 0 && unit[0] > 0.0F && unit[1] > 0.0F;
 }
 
 bool HVolumeRenderImgQueryProxy::GetSectionCrossPoint(int32_t (&out)[2], int32_t view) const {
   out[0] = out[1] = 0;
   int32_t w = 0, h = 0;
-  float unit = 0.0F;
+  std::array<float, 3> unit{};
   if (!SectionView(view, w, h, unit)) return false;
   // The other sections pass through the origin of coordinate system C.
   H3DCoordinateSystem<float> c;
@@ -1556,9 +1561,9 @@ bool HVolumeRenderImgQueryProxy::GetSectionCrossPoint(int32_t (&out)[2], int32_t
   const std::array<float, 3> at = HVolumeSceneAlgorithm::CoordinateSystemToSection(view - 1, c);
   // A plane at the volume's face crosses on the picture's first or last
   // pixel (the face itself is the picture's edge, half a pixel further).
-  const float inside = 0.5F - 0.5F * unit;
+  const float across = 0.5F - 0.5F * unit[0], down = 0.5F - 0.5F * unit[1];
   const std::array<int32_t, 2> p = HVolumeSceneAlgorithm::SectionToViewPoint(
-      w, h, unit, {std::clamp(at[0], -inside, inside), std::clamp(at[1], -inside, inside)});
+      w, h, unit, {std::clamp(at[0], -across, across), std::clamp(at[1], -down, down)});
   out[0] = p[0], out[1] = p[1];
   return true;
 }
@@ -1566,7 +1571,7 @@ bool HVolumeRenderImgQueryProxy::GetSectionCrossPoint(int32_t (&out)[2], int32_t
 bool HVolumeRenderImgQueryProxy::GetSectionVoiRect(int32_t (&out)[4], int32_t view) const {
   out[0] = out[1] = out[2] = out[3] = 0;
   int32_t w = 0, h = 0;
-  float unit = 0.0F;
+  std::array<float, 3> unit{};
   if (!SectionView(view, w, h, unit)) return false;
   HVolumeVoi voi;
   std::memcpy(static_cast<void*>(&voi), m_rec.voi, sizeof voi);
@@ -1580,7 +1585,7 @@ bool HVolumeRenderImgQueryProxy::GetSectionVoiRect(int32_t (&out)[4], int32_t vi
 bool HVolumeRenderImgQueryProxy::GetSectionCurvePoint(int16_t (&out)[2], int32_t view) const {
   out[0] = out[1] = 0;
   int32_t w = 0, h = 0;
-  float unit = 0.0F;
+  std::array<float, 3> unit{};
   if (!SectionView(view, w, h, unit)) return false;
   HVolumeVoi voi;
   std::memcpy(static_cast<void*>(&voi), m_rec.voi, sizeof voi);

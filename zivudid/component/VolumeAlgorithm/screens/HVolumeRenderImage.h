@@ -442,13 +442,16 @@ struct HVolumeSectionPostProcMode : HPostProcMode {
 };
 inline constexpr HVolumeSectionPostProcMode kVolumeSectionPostProcMode{};
 
+class HVolumeRenderImgQueryProxy;
+
 // One of the sections A, B and C: a move shifts it through the volume, its
-// pixel deltas scaled by the unit of the view that shows it. Its position
-// is the origin of coordinate system C (the sections cross there).
+// deltas scaled by the unit of the view that shows it. Its position is the
+// origin of coordinate system C (the sections cross there).
 class HVolumeSection : public HObject {
  public:
-  HVolumeSection(HObject* parent, int32_t index, H3DCoordinatesSystem& coordinates, const HVolumeSceneModel& model)
-      : HObject(parent, HObject::AutoId{}), m_index(index), m_coordinates(coordinates), m_model(model) {}
+  HVolumeSection(HObject* parent, int32_t index, H3DCoordinatesSystem& coordinates, const HVolumeSceneModel& model,
+                 const HVolumeRenderImgQueryProxy& proxy)
+      : HObject(parent, HObject::AutoId{}), m_index(index), m_coordinates(coordinates), m_model(model), m_proxy(proxy) {}
   const char* GetClassName() const override { return "HVolumeSection"; }
   int32_t Index() const { return m_index; }
   // An unchanged position sets nothing.
@@ -458,23 +461,24 @@ class HVolumeSection : public HObject {
   int32_t m_index;
   H3DCoordinatesSystem& m_coordinates;
   const HVolumeSceneModel& m_model;
+  const HVolumeRenderImgQueryProxy& m_proxy;
 };
 
 // The three sections of the render image.
 class HVolumeSectionFrame : public HObject {
  public:
-  HVolumeSectionFrame(HObject* parent, H3DCoordinatesSystem& coordinates, const HVolumeSceneModel& model);
+  HVolumeSectionFrame(HObject* parent, H3DCoordinatesSystem& coordinates, const HVolumeSceneModel& model,
+                      const HVolumeRenderImgQueryProxy& proxy);
   const char* GetClassName() const override { return "HVolumeSectionFrame"; }
   // Null outside 0 to 2.
   HVolumeSection* Section(int32_t index) const;
   // Section index 0 to 2 is shown in render view index + 1.
   static int32_t ViewOf(int32_t section) { return section + 1; }
-  // Share of the volume one pixel of the view moves (0 for a view outside
-  // 0 to 3 or an unfitted scene).
-  static float ViewUnit(const HVolumeScene& scene, int32_t view);
-  // The offsets moved by the deltas, each kept in [-0.5, 0.5]; false when
-  // nothing changed.
-  static bool MoveBy(const HVolumeScene& scene, int32_t section, const int32_t delta[3], float offset[3]);
+  // Coordinate system C's origin after section s moved by the deltas (its
+  // view's across, down and depth, each scaled by the view's unit on that
+  // axis), each share kept in [-0.5, 0.5]; false when nothing changed.
+  static bool MoveBy(int32_t section, const float (&origin)[3], const std::array<float, 3>& unit,
+                     const int32_t delta[3], float offset[3]);
 
  private:
   std::array<HVolumeSection*, 3> m_sections{};
@@ -558,7 +562,7 @@ class HVolumeRenderImgQueryProxy : public IVolumeRenderQuery {
   const HVolumeSceneAlgorithm* m_scene = nullptr;
   IVolumeRenderInterface* m_facade = nullptr;
   // The view's width, height and unit for a section view (false otherwise).
-  bool SectionView(int32_t view, int32_t& width, int32_t& height, float& unit) const;
+  bool SectionView(int32_t view, int32_t& width, int32_t& height, std::array<float, 3>& unit) const;
 };
 static_assert(IVolumeRenderQuery::kTextureWords * 4 == HVolumeTextureRecord::kBytes);
 
@@ -672,6 +676,9 @@ class HVolumeRenderImage : public HImg {
   void FitScene();
   // Pixels per voxel of the fitted scene before the zoom (1 until a fit).
   float FitScale() const { return m_fitScale; }
+  // The sides (voxels) of the volume the engine shows; before it holds
+  // one, the largest it makes.
+  std::array<int32_t, 3> ShownSides() const;
   void SetCineScene(const HSceneSnapshot* snapshot);
   bool GetCineScene(HSceneSnapshot& out) const;
   // The application's idle notice (mail 62).

@@ -164,7 +164,7 @@ void HVolumeRenderImageView::UpdateVoiMarks(const HVolumeRenderImage& image) {
   if (!m_3d) return;
   const HVolumeRenderParaRec& rec = image.Record();
   if (rec.adjustingVoi)
-    m_3d->UpdateVoiMarks(image.Scene(), rec.voi, rec.viewRotation);
+    m_3d->UpdateVoiMarks(image.Scene(), image.ShownSides(), rec.voi, rec.viewRotation);
   else
     m_3d->DropVoiMarks();
 }

@@ -500,12 +500,13 @@ void H3DRenderArea::DropVoiMarks() {
   m_box = {};
 }
 
-void H3DRenderArea::UpdateVoiMarks(const HVolumeScene& scene, const float (&voi)[6], int32_t viewRotation) {
-  // A share of the volume is one of its longest side, as in the sections.
-  const double side = HVolumeGrid::kMaxSide;
+void H3DRenderArea::UpdateVoiMarks(const HVolumeScene& scene, const std::array<int32_t, 3>& sides,
+                                   const float (&voi)[6], int32_t viewRotation) {
+  // A share of the volume is one of the side it is taken along.
   double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
   for (int32_t corner = 0; corner < 8; ++corner) {
-    const double p[3] = {voi[(corner & 1) ? 1 : 0] * side, voi[(corner & 2) ? 3 : 2] * side, voi[(corner & 4) ? 5 : 4] * side};
+    const double p[3] = {voi[(corner & 1) ? 1 : 0] * sides[0], voi[(corner & 2) ? 3 : 2] * sides[1],
+                         voi[(corner & 4) ? 5 : 4] * sides[2]};
     double x = 0, y = 0;
     HVolumeRayCaster::ProjectToPort(scene, p, GetWidth(), GetHeight(), x, y);
     left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);

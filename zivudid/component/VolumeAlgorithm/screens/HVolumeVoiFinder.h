@@ -209,9 +209,10 @@ class H3DRenderArea : public HVolumeRenderArea {
                 int32_t height);
   ~H3DRenderArea() override;
   const char* GetClassName() const override { return "H3DRenderArea"; }
-  // The VOI (normalised, x, y, z pairs) in the scene's 3D view; the marks
-  // made when absent and moved.
-  void UpdateVoiMarks(const HVolumeScene& scene, const float (&voi)[6], int32_t viewRotation);
+  // The VOI (normalised, x, y, z pairs) of a volume of the sides (voxels)
+  // in the scene's 3D view; the marks made when absent and moved.
+  void UpdateVoiMarks(const HVolumeScene& scene, const std::array<int32_t, 3>& sides, const float (&voi)[6],
+                      int32_t viewRotation);
   // The marks gone (the VOI is no longer adjusted).
   void DropVoiMarks();
   // The VOI's box in the area, (x0, y0, x1, y1), as last marked.

@@ -361,6 +361,15 @@ TEST_F(RenderImage, TheTextureModeHandsItsWayAndOnlyItsLevels) {
   Mail(24882, VolumeParaOp::kStepUp);  // level B outside the surface way
   EXPECT_EQ(Renders(), before + 1);
   EXPECT_FALSE(Last().p2) << "level B belongs to the surface way only";
+  // Level C's mail reaches the texture as level B's does: its own word of
+  // the way's group steps by five and renders once.
+  for (const auto& [mail, word] : {std::pair{24882, 7}, std::pair{24889, 8}}) {
+    const int32_t was = image.Texture().Record().Group()[word];
+    const size_t renders = Renders();
+    Mail(mail, VolumeParaOp::kStepUp);
+    EXPECT_EQ(Renders(), renders + 1) << mail;
+    EXPECT_EQ(image.Texture().Record().Group()[word], std::min(was + 5, 100)) << mail;
+  }
   Mail(24881, VolumeParaOp::kSet, 1);
   Mail(24886, VolumeParaOp::kSet, 35);
   EXPECT_TRUE(Last().p5);
@@ -776,37 +785,55 @@ TEST_F(RenderImage, ANewImageArrangesItsPicturesInTheLayoutFilesImageArea) {
 TEST_F(RenderImage, ASectionMovesThroughItsOwnViewsUnitAndStopsAtTheFaces) {
   // Views 1 to 3 show sections A, B and C; nothing maps a section to 7-9.
   for (int32_t s = 0; s < 3; ++s) EXPECT_EQ(HVolumeSectionFrame::ViewOf(s), s + 1);
-  HVolumeScene scene;
-  scene.zoom = 2.0F;
-  const float unit = 1.0F / (2.0F * HVolumeGrid::kMaxSide);
-  EXPECT_FLOAT_EQ(HVolumeSectionFrame::ViewUnit(scene, 2), unit);
-  EXPECT_EQ(HVolumeSectionFrame::ViewUnit(scene, 7), 0.0F) << "no view 7";
+  // A count is a pixel across and down the view, at the volume's own sides
+  // (x 50, y 60, z 40 voxels, two pixels a voxel), and one voxel through it.
+  const std::array<int32_t, 3> sides{50, 60, 40};
+  const struct {
+    int32_t view;
+    std::array<float, 3> unit;
+  } units[] = {{1, {1 / 100.0F, 1 / 120.0F, 1 / 40.0F}},
+               {2, {1 / 80.0F, 1 / 120.0F, 1 / 50.0F}},
+               {3, {1 / 100.0F, 1 / 80.0F, 1 / 60.0F}},
+               {7, {0, 0, 0}}};
+  for (const auto& u : units) {
+    const std::array<float, 3> got = HVolumeSceneAlgorithm::ViewPixelScale(sides, 2.0F, u.view);
+    for (size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(got[i], u.unit[i]) << u.view << " " << i;
+  }
+  // Deltas are the view's (across, down, through): in B through is x, in
+  // C it is y.
+  const std::array<float, 3> unit{0.01F, 0.02F, 0.05F};
   struct Case {
+    int32_t section;
     float start[3];
     int32_t delta[3];
     bool changed;
     float end[3];
   } cases[] = {
-      {{0, 0, 0}, {10, -20, 30}, true, {10 * unit, -20 * unit, 30 * unit}},
-      {{0.5F, 0, -0.5F}, {1000, 0, -5}, false, {0.5F, 0, -0.5F}},
-      {{0.1F, 0.2F, 0.3F}, {0, 0, 0}, false, {0.1F, 0.2F, 0.3F}},
-      {{0.49F, 0, 0}, {1000000, 0, 0}, true, {0.5F, 0, 0}},
+      {0, {0, 0, 0}, {10, -20, 3}, true, {0.1F, -0.4F, 0.15F}},
+      {1, {0, 0, 0}, {10, -20, 3}, true, {0.15F, -0.4F, 0.1F}},
+      {2, {0, 0, 0}, {10, -20, 3}, true, {0.1F, 0.15F, -0.4F}},
+      {1, {0.5F, 0, -0.5F}, {-5, 0, 1000}, false, {0.5F, 0, -0.5F}},
+      {2, {0.1F, 0.2F, 0.3F}, {0, 0, 0}, false, {0.1F, 0.2F, 0.3F}},
+      {0, {0.49F, 0, 0}, {1000000, 0, 0}, true, {0.5F, 0, 0}},
   };
   for (const Case& c : cases) {
-    std::copy(c.start, c.start + 3, scene.sectionOffset);
     float out[3] = {9, 9, 9};
-    EXPECT_EQ(HVolumeSectionFrame::MoveBy(scene, 1, c.delta, out), c.changed);
-    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(out[i], c.end[i]) << i;
+    EXPECT_EQ(HVolumeSectionFrame::MoveBy(c.section, c.start, unit, c.delta, out), c.changed) << c.section;
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(out[i], c.end[i]) << c.section << " " << i;
   }
-  // Through the image: the section's place reaches the engine with one render.
+  // Through the image: section C's plane moves eight voxels in depth (y)
+  // and reaches the engine with one render; the others stay.
+  engine->sides = sides;
   const int32_t delta[3] = {0, 0, 8};
   const size_t before = Renders();
   Mail(24845, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(delta), 3);
   ASSERT_EQ(Renders(), before + 1);
-  EXPECT_GT(Last().scene.sectionOffset[2], 0.0F);
-  EXPECT_FLOAT_EQ(image.Record().coordinates[2][2], Last().scene.sectionOffset[2]) << "the origin of system C";
+  EXPECT_EQ(HVolumeRayCaster::SectionVoxel(Last().scene.sectionOffset[1], 60), 30 + 8);
+  EXPECT_EQ(Last().scene.sectionOffset[0], 0.0F);
+  EXPECT_EQ(Last().scene.sectionOffset[2], 0.0F) << "section A's plane moved";
+  EXPECT_FLOAT_EQ(image.Record().coordinates[2][1], Last().scene.sectionOffset[1]) << "the origin of system C";
   ASSERT_NE(image.Proxy().GetSceneModel(), nullptr);
-  EXPECT_FLOAT_EQ(image.Proxy().GetSceneModel()->Scene().sectionOffset[2], Last().scene.sectionOffset[2])
+  EXPECT_FLOAT_EQ(image.Proxy().GetSceneModel()->Scene().sectionOffset[1], Last().scene.sectionOffset[1])
       << "the readers' scene";
   Mail(24845, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(delta), 7);
   EXPECT_EQ(Renders(), before + 1) << "high byte 7 is not a section of this frame";
@@ -817,12 +844,20 @@ TEST_F(RenderImage, ASectionMovesThroughItsOwnViewsUnitAndStopsAtTheFaces) {
 // section move takes: a move of n counts moves the crossing n pixels in the
 // views that show that axis, and no other.
 TEST_F(RenderImage, TheSectionViewsPlaceTheCrossingAndTheVoiWhereTheMovesTakeThem) {
+  // A volume longer across the lines (x) than in depth (y) or across the
+  // sweep (z): each view's axes are drawn at their own sides.
+  const std::array<int32_t, 3> sides{100, 60, 80};
+  engine->sides = sides;
   image.SetImageRect(0, 0, 801, 601);
   Mail(24920, VolumeParaOp::kSet, 2);
-  float unit[3] = {};
-  image.Proxy().GetViewUnitSize(unit, 1);
-  ASSERT_GT(unit[0], 0.0F);
-  const auto middle = [](int32_t side) { return static_cast<int32_t>(std::lround(side * 0.5F - 0.5F)); };
+  const float zoom = image.Scene().zoom;
+  ASSERT_GT(zoom, 0.0F);
+  // Views A, B, C: the grid axes across and down.
+  const int32_t axes[3][2] = {{0, 1}, {2, 1}, {0, 2}};
+  // A share of a side in a view's pixels.
+  const auto place = [&](int32_t pixels, int32_t axis, float share) {
+    return static_cast<int32_t>(std::lround(pixels * 0.5 - 0.5 + share * sides[static_cast<size_t>(axis)] * zoom));
+  };
   int32_t at[3][2] = {};
   int32_t size[3][2] = {};
   for (int32_t view = 1; view <= 3; ++view) {
@@ -830,26 +865,39 @@ TEST_F(RenderImage, TheSectionViewsPlaceTheCrossingAndTheVoiWhereTheMovesTakeThe
     ASSERT_TRUE(image.Proxy().GetRenderRect(view, r));
     size[view - 1][0] = r[2] - r[0], size[view - 1][1] = r[3] - r[1];
     ASSERT_TRUE(image.Proxy().GetSectionCrossPoint(at[view - 1], view));
-    EXPECT_EQ(at[view - 1][0], middle(size[view - 1][0])) << view << ": the origin in the middle";
-    EXPECT_EQ(at[view - 1][1], middle(size[view - 1][1])) << view;
+    for (int32_t k = 0; k < 2; ++k)
+      EXPECT_EQ(at[view - 1][k], place(size[view - 1][k], axes[view - 1][k], 0.0F)) << view << ": the origin";
+    // The default VOI, four tenths of the volume each way from the middle,
+    // on the volume's picture.
+    int32_t voi[4] = {};
+    ASSERT_TRUE(image.Proxy().GetSectionVoiRect(voi, view));
+    for (int32_t k = 0; k < 2; ++k) {
+      EXPECT_NEAR(voi[k], place(size[view - 1][k], axes[view - 1][k], -0.4F), 1) << view << " " << k;
+      EXPECT_NEAR(voi[k + 2], place(size[view - 1][k], axes[view - 1][k], 0.4F), 1) << view << " " << k;
+    }
   }
-  // The default VOI, four tenths of the volume each way from the middle.
-  int32_t voi[4] = {};
-  ASSERT_TRUE(image.Proxy().GetSectionVoiRect(voi, 1));
-  const int32_t half = static_cast<int32_t>(std::lround(0.4F / unit[0]));
-  EXPECT_NEAR(voi[0], middle(size[0][0]) - half, 1);
-  EXPECT_NEAR(voi[2], middle(size[0][0]) + half, 1);
-  EXPECT_NEAR(voi[1], middle(size[0][1]) - half, 1);
-  EXPECT_NEAR(voi[3], middle(size[0][1]) + half, 1);
-  // Ten counts along x: across in A (view 1) and C (view 3), not in B.
+  // Ten counts along x from C: ten pixels across in A (view 1) and C
+  // (view 3), not in B.
   const int32_t delta[3] = {10, 0, 0};
   Mail(24845, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(delta), 3);
   const int32_t shift[3][2] = {{10, 0}, {0, 0}, {10, 0}};
   for (int32_t view = 1; view <= 3; ++view) {
     int32_t moved[2] = {};
     ASSERT_TRUE(image.Proxy().GetSectionCrossPoint(moved, view));
-    EXPECT_NEAR(moved[0] - at[view - 1][0], shift[view - 1][0], 1) << view;
+    EXPECT_NEAR(moved[0] - at[view - 1][0], shift[view - 1][0], zoom) << view;
     EXPECT_EQ(moved[1] - at[view - 1][1], shift[view - 1][1]) << view;
+  }
+  // Three counts through B: x's plane three voxels further, three voxels
+  // (zoom pixels each) across where A and C show it.
+  const float before = image.Record().coordinates[2][0];
+  const int32_t through[3] = {0, 0, 3};
+  Mail(24845, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(through), 2);
+  EXPECT_EQ(HVolumeRayCaster::SectionVoxel(image.Record().coordinates[2][0], 100),
+            HVolumeRayCaster::SectionVoxel(before, 100) + 3);
+  for (int32_t view : {1, 3}) {
+    int32_t moved[2] = {};
+    ASSERT_TRUE(image.Proxy().GetSectionCrossPoint(moved, view));
+    EXPECT_NEAR(moved[0], place(size[view - 1][0], 0, image.Record().coordinates[2][0]), 1) << view;
   }
   // The 3D view and views past the sections answer nothing, zeroed.
   for (int32_t view : {0, 4}) {
