@@ -34,6 +34,7 @@
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -264,6 +265,11 @@ class AppFixture : public ::testing::Test {
     // test's gain or depth outlived its program and showed in the next one's
     // frames.
     GetFeParaInfo() = FeParaInfo{};
+    // So does the register image: a scan sequence the probe's data cannot
+    // build (no probe data, no target frame rate) leaves the image's frame
+    // rate as it stands, and an earlier test's colour rate became this
+    // program's B rate, the rate a retrospective cine counts its seconds by.
+    GetFeRegImage().Clear();
     // The program's own main names its thread the application thread, so
     // that a box asked for on it is shown at once rather than queued for a
     // loop that this very thread would have to run.
