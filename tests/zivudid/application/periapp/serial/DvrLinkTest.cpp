@@ -87,6 +87,17 @@ TEST(DvrFrames, TheCutterTakesWholeGoodFramesAndRefusesOversizedOnes) {
   // Claims 300 payload bytes: more than a reply holds; dropped at once.
   Bytes huge = {0xFD, 2, 17, 0, 0x2C, 0x01, 0, 0};
   Bytes hugeReport = {0xFD, 3, 9, 200, 0, 0, 0};
+  // At the edges: a reply's result, count and 256 data bytes, a report's
+  // 128 payload bytes fit their records; one byte more does not.
+  const auto filler = [](size_t n) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i % 120);
+    return b;
+  };
+  const Bytes fullReply = Reply(17, 0, Bytes{1, 0x00, 0x01} + filler(256));
+  const Bytes overReply = Reply(17, 0, Bytes{1, 0x01, 0x01} + filler(257));
+  const Bytes fullReport = Report(9, filler(128));
+  const Bytes overReport = Report(9, filler(129));
   const struct {
     const char* name;
     std::vector<Bytes> chunks;
@@ -100,6 +111,9 @@ TEST(DvrFrames, TheCutterTakesWholeGoodFramesAndRefusesOversizedOnes) {
       {"a bad check byte", {badCheck + reply11}, {reply11}, 0},
       {"an oversized reply", {huge + reply11}, {reply11}, 0},
       {"an oversized report", {hugeReport + reply11}, {reply11}, 0},
+      {"the largest reply and report", {fullReply + fullReport}, {fullReply, fullReport}, 0},
+      {"a reply a byte too long", {overReply + reply11}, {reply11}, 0},
+      {"a report a byte too long", {overReport + reply11}, {reply11}, 0},
       {"an unknown kind", {Bytes{0xFD, 9} + reply11}, {reply11}, 0},
       {"a part waits", {Bytes(reply11.begin(), reply11.end() - 1)}, {}, 6},
   };

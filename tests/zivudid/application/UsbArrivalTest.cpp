@@ -1,0 +1,151 @@
+// A probe plugged in or pulled out, as the host's device monitor reports it,
+// reaching the USB manager: each arrival that is a probe's restarts the
+// imaging exactly once (a freeze when it was live, then the unfreeze), a
+// card reader waits for its volume, other devices leave the imaging alone,
+// and a storage probe's removal freezes without a restart.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/kernel/HDeviceMails.h"
+#include "src/kernel/HObject.h"
+#include "support/AppMailQueue.h"
+#include "support/TempRoot.h"
+#include "zivudid/application/periapp/HUsbMng.h"
+#include "zivudid/application/periapp/usbwatch/HDeviceChange.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HHostPath.h"
+
+namespace {
+
+// The imaging core as the USB manager sees it: frozen or scanning; a
+// freeze stops the scanning, an unfreeze of a frozen core starts it again.
+class ArrivalImagingCore : public HObject {
+ public:
+  explicit ArrivalImagingCore(HObject* parent) : HObject(parent, IMAGING_SYSTEM_ID) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == IMAGING_MAIL_FROZEN_QUERY) {
+      r.result = frozen ? 1 : 0;
+      return;
+    }
+    if (r.mailId != IMAGING_MAIL_FREEZE) return;
+    const bool freeze = r.param != 0;
+    if (freeze && !frozen) ++stops;
+    if (!freeze && frozen) ++starts;
+    frozen = freeze;
+  }
+  bool frozen = false;
+  int32_t stops = 0, starts = 0;
+};
+
+HDeviceRecord InterfaceRecord(const std::string& name, const HGuid& kind = HGuid{}) {
+  HDeviceRecord r;
+  r.type = DEVICE_RECORD_INTERFACE;
+  r.name = name;
+  r.interfaceClass = kind;
+  return r;
+}
+
+HDeviceRecord VolumeRecord(char letter) {
+  HDeviceRecord r;
+  r.type = DEVICE_RECORD_VOLUME;
+  r.unitMask = 1u << (letter - 'A');
+  return r;
+}
+
+HDeviceRecord HostUsbRecord(const char* vendor, const char* product, const char* serial) {
+  HDeviceRecord r;
+  EXPECT_TRUE(RecordFromHostEvent("usb", "usb_device", vendor, product, serial, r)) << vendor << ":" << product;
+  return r;
+}
+
+class UsbArrival : public ::testing::Test {
+ protected:
+  static constexpr char kStickLetter = 'G';
+  // Posts the change as the monitor does and hands the USB manager what the
+  // application thread would publish to it.
+  void Change(bool arrived, const HDeviceRecord& record) {
+    ASSERT_TRUE(PostDeviceChange(arrived, record));
+    for (const HMessage& m : queue.Drain()) {
+      if (m.mailId == DEVICE_MAIL_ARRIVAL || m.mailId == DEVICE_MAIL_REMOVAL) {
+        root.SendMail(HUsbMng::kId, m.mailId, m.param, m.data);
+      } else if (m.mailId == DEVICE_MAIL_PORT_ARRIVAL || m.mailId == DEVICE_MAIL_PORT_REMOVAL) {
+        delete reinterpret_cast<HDeviceRecord*>(m.data);
+      }
+    }
+  }
+  // The ids are this case's before its objects take theirs.
+  struct FreshIds {
+    FreshIds() { ResetObjectIds(); }
+    // The drive table outlives the case: the stick's letter is free again
+    // for the cases after it, whatever this one left.
+    ~FreshIds() {
+      HDrvSymbol::Instance().SetDriveKind(kStickLetter, DRIVE_NONE);
+      HDrvSymbol::Instance().SetMounted(kStickLetter, false);
+      ResetObjectIds();
+    }
+  } ids;
+  TempRoot tempRoot;
+  AppMailQueue queue;
+  HObject root;
+  ArrivalImagingCore core{&root};
+  HUsbMng usb{&root};
+};
+
+TEST_F(UsbArrival, AProbesArrivalRestartsTheImagingOnceAndOtherDevicesLeaveItAlone) {
+  const char stickLetter = kStickLetter;
+  std::filesystem::create_directories(HHostPath::DriveFolder(stickLetter));
+  const std::string volumeName = "\\\\?\\STORAGE#Volume#{0802270905553}#Probe";
+  const std::string readerName = "\\\\?\\USBSTOR#Disk&Ven_RealTek&Prod_SD_Flash_Disk#0123456789AB&0#";
+  struct Step {
+    bool arrived;
+    HDeviceRecord record;
+  };
+  const struct {
+    const char* what;
+    bool frozenBefore;
+    std::vector<Step> steps;
+    int32_t stops, starts;
+    bool frozenAfter;
+    bool linkReset;
+  } cases[] = {
+      {"the probe's device while live", false, {{true, HostUsbRecord("04b4", "8613", "p1")}}, 1, 1, false, true},
+      {"the probe's device while frozen", true, {{true, HostUsbRecord("04b4", "8613", "p1")}}, 0, 1, false, true},
+      {"a storage probe's volume", false, {{true, InterfaceRecord(volumeName)}}, 1, 1, false, true},
+      {"a card reader waits for its volume, and only its first",
+       false,
+       {{true, InterfaceRecord(readerName)}, {true, VolumeRecord(stickLetter)}, {true, VolumeRecord(stickLetter)}},
+       1,
+       1,
+       false,
+       true},
+      {"the probe's own card reader device is no probe", false, {{true, HostUsbRecord("0bda", "4043", "0123456789AB")}},
+       0, 0, false, false},
+      {"another USB device", false, {{true, HostUsbRecord("046d", "c077", "m1")}}, 0, 0, false, false},
+      {"a stick's volume", false, {{true, VolumeRecord(stickLetter)}}, 0, 0, false, false},
+      {"and its volume gone", false, {{false, VolumeRecord(stickLetter)}}, 0, 0, false, false},
+      {"the probe's device pulled out", false, {{false, HostUsbRecord("04b4", "8613", "p1")}}, 0, 0, false, true},
+      {"a storage probe pulled out freezes for good", false, {{false, InterfaceRecord(volumeName)}}, 1, 0, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    core.frozen = c.frozenBefore;
+    core.stops = core.starts = 0;
+    HProbeLink::GetInstance().SetLinkType(3);
+    for (const Step& s : c.steps) Change(s.arrived, s.record);
+    EXPECT_EQ(core.stops, c.stops);
+    EXPECT_EQ(core.starts, c.starts);
+    EXPECT_EQ(core.frozen, c.frozenAfter);
+    EXPECT_EQ(HProbeLink::GetInstance().GetLinkType(), c.linkReset ? 0 : 3) << "the link the probe is looked for on";
+  }
+  EXPECT_EQ(HDrvSymbol::Instance().GetDriveKind(stickLetter), DRIVE_NONE);
+  HProbeLink::GetInstance().SetLinkType(0);
+}
+
+}  // namespace
