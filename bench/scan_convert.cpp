@@ -73,6 +73,20 @@ HBeImgRecord* PublishedRecord() {
   return record;
 }
 
+// The fair reference of a conversion over these lines: OpenCV's bilinear
+// remap through the same table's coordinates.
+struct RemapReference {
+  explicit RemapReference(const std::vector<uint8_t>& lines)
+      : src(DSC_MAX_LINES, DSC_LINE_PITCH, CV_8UC1, const_cast<uint8_t*>(lines.data())) {
+    BuildCvMaps(fixedXY, fraction);
+  }
+  void Run() {
+    cv::remap(src, out, fixedXY, fraction, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
+    benchmark::DoNotOptimize(out.data);
+  }
+  cv::Mat src, fixedXY, fraction, out;
+};
+
 void BM_ScanConvertB(benchmark::State& state) {
   // One core each, as the 2-D thread has.
   cv::setNumThreads(1);
@@ -80,19 +94,14 @@ void BM_ScanConvertB(benchmark::State& state) {
   const std::vector<uint8_t> lines = Lines();
   HBCDsc dsc;
   std::vector<uint8_t> out(DSC_PIXELS);
-  cv::Mat src(DSC_MAX_LINES, DSC_LINE_PITCH, CV_8UC1, const_cast<uint8_t*>(lines.data()));
-  cv::Mat fixedXY, fraction, reference;
-  BuildCvMaps(fixedXY, fraction);
+  RemapReference remap(lines);
   benchratio::Alternate(
       state, "ScanConvertB", "cv::remap",
       [&] {
         dsc.ScanConvertB(out.data(), lines.data(), record);
         benchmark::DoNotOptimize(out.data());
       },
-      [&] {
-        cv::remap(src, reference, fixedXY, fraction, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
-        benchmark::DoNotOptimize(reference.data);
-      });
+      [&] { remap.Run(); });
 }
 BENCHMARK(BM_ScanConvertB)->Unit(benchmark::kMillisecond);
 
@@ -172,19 +181,14 @@ void BM_WideSweepFrameBesideRemap(benchmark::State& state) {
   // enhancement off.
   HWidesweepDscPc dsc(HBEnhanceEntries{});
   std::vector<uint8_t> image(DSC_PIXELS);
-  cv::Mat src(DSC_MAX_LINES, DSC_LINE_PITCH, CV_8UC1, const_cast<uint8_t*>(lines.data()));
-  cv::Mat fixedXY, fraction, reference;
-  BuildCvMaps(fixedXY, fraction);
+  RemapReference remap(lines);
   benchratio::Alternate(
       state, "wide-view frame", "cv::remap wide",
       [&] {
         dsc.Convert(image.data(), lines.data());
         benchmark::DoNotOptimize(image.data());
       },
-      [&] {
-        cv::remap(src, reference, fixedXY, fraction, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
-        benchmark::DoNotOptimize(reference.data);
-      });
+      [&] { remap.Run(); });
 }
 BENCHMARK(BM_WideSweepFrameBesideRemap)->Unit(benchmark::kMillisecond);
 
