@@ -29,9 +29,12 @@ constexpr int32_t MAIL_PROBE_READ = 661;
 // changed: the parameter is the two-head flag.
 constexpr int32_t MAIL_PROBE_HEADS_CHANGED = 670;
 
+// The USB function: posted (a click) by the start with a USB probe link and
+// after a USB probe arrived, for the probe's first screen.
+constexpr int32_t USB_PROBE_FUNC = 0xC00C;
+
 // The status area's "USB" tool button: the parameter layer shows it while
 // USB storage is there, and its click asks the USB manager for "Remove USB
-// Device". Its own item, not 0xC00C: that one is also posted by the start
-// and by a USB probe's arrival for the probe's first screen, which would
-// open the removal dialog by itself.
+// Device". Its own item, not USB_PROBE_FUNC: that one is posted without a
+// click, which would open the removal dialog by itself.
 constexpr int32_t USB_TOOL_FUNC = 0xC0F8;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HDeviceMails.h"
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -171,7 +172,7 @@ class HZivudidApplication : public HMachinePart {
 
 // Objects and mails the machine and the application side talk to.
 // The first screen for a USB-linked probe and for any other link.
-constexpr int32_t FIRST_SCREEN_USB_ITEM = 0xC00C;
+constexpr int32_t FIRST_SCREEN_USB_ITEM = USB_PROBE_FUNC;
 constexpr int32_t FIRST_SCREEN_OTHER_ITEM = 0x1100A;
 constexpr int32_t PROBE_KIND_MAIL = 23655;
 constexpr uint16_t PROBE_KIND_PARAM = 24;

@@ -2,17 +2,24 @@
 // reaching the USB manager: each arrival that is a probe's restarts the
 // imaging exactly once (a freeze when it was live, then the unfreeze), a
 // card reader waits for its volume, other devices leave the imaging alone,
-// and a storage probe's removal freezes without a restart.
+// and a storage probe's or a controller probe's removal freezes without a
+// restart. A controller probe and a card reader's volume also post the USB
+// function for the probe's first screen; the probe button's own switch of
+// a controller probe is no arrival. Each probe change leaves its console
+// line.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "src/kernel/HDeviceMails.h"
+#include "src/kernel/HInputQueues.h"
 #include "src/kernel/HObject.h"
 #include "support/AppMailQueue.h"
+#include "support/LogCapture.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/periapp/HUsbMng.h"
 #include "zivudid/application/periapp/usbwatch/HDeviceChange.h"
@@ -65,6 +72,24 @@ HDeviceRecord HostUsbRecord(const char* vendor, const char* product, const char*
   return r;
 }
 
+// The probe slots, which may see a controller probe come while they handle
+// the probe button.
+class ProbeSlotsStandIn : public HObject {
+ public:
+  explicit ProbeSlotsStandIn(HObject* parent) : HObject(parent, PROBE_SLOTS_ID) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == PROBE_MAIL_KEY_EVENT && onKey) onKey();
+  }
+  std::function<void()> onKey;
+};
+
+std::vector<int32_t> PostedUiItems() {
+  std::vector<int32_t> items;
+  HStandardUi ui;
+  while (PopUiInput(ui)) items.push_back(ui.itemId);
+  return items;
+}
+
 class UsbArrival : public ::testing::Test {
  protected:
   static constexpr char kStickLetter = 'G';
@@ -95,6 +120,7 @@ class UsbArrival : public ::testing::Test {
   AppMailQueue queue;
   HObject root;
   ArrivalImagingCore core{&root};
+  ProbeSlotsStandIn slots{&root};
   HUsbMng usb{&root};
 };
 
@@ -107,6 +133,8 @@ TEST_F(UsbArrival, AProbesArrivalRestartsTheImagingOnceAndOtherDevicesLeaveItAlo
     bool arrived;
     HDeviceRecord record;
   };
+  const std::vector<int32_t> usbFunction = {USB_PROBE_FUNC};
+  const std::vector<int32_t> nothing;
   const struct {
     const char* what;
     bool frozenBefore;
@@ -114,35 +142,66 @@ TEST_F(UsbArrival, AProbesArrivalRestartsTheImagingOnceAndOtherDevicesLeaveItAlo
     int32_t stops, starts;
     bool frozenAfter;
     bool linkReset;
+    const char* console;
+    const std::vector<int32_t>& posted;
+    bool duringProbeButton;
   } cases[] = {
-      {"the probe's device while live", false, {{true, HostUsbRecord("04b4", "8613", "p1")}}, 1, 1, false, true},
-      {"the probe's device while frozen", true, {{true, HostUsbRecord("04b4", "8613", "p1")}}, 0, 1, false, true},
-      {"a storage probe's volume", false, {{true, InterfaceRecord(volumeName)}}, 1, 1, false, true},
+      {"the probe's device while live", false, {{true, HostUsbRecord("04b4", "8613", "p1")}}, 1, 1, false, true,
+       "Usb Probe Insert!\n", nothing, false},
+      {"the probe's device while frozen", true, {{true, HostUsbRecord("04b4", "8613", "p1")}}, 0, 1, false, true,
+       "Usb Probe Insert!\n", nothing, false},
+      {"a storage probe's volume", false, {{true, InterfaceRecord(volumeName)}}, 1, 1, false, true, "", nothing, false},
       {"a card reader waits for its volume, and only its first",
        false,
        {{true, InterfaceRecord(readerName)}, {true, VolumeRecord(stickLetter)}, {true, VolumeRecord(stickLetter)}},
        1,
        1,
        false,
-       true},
+       true,
+       "",
+       usbFunction,
+       false},
+      {"a controller probe while live", false, {{true, HostUsbRecord("04b4", "1004", "c1")}}, 1, 1, false, true,
+       "CY Usb Probe Insert!\n", usbFunction, false},
+      {"a controller probe while frozen", true, {{true, HostUsbRecord("04b4", "1004", "c1")}}, 0, 1, false, true,
+       "CY Usb Probe Insert!\n", usbFunction, false},
+      {"a controller probe during the probe button", false, {{true, HostUsbRecord("04b4", "1004", "c1")}}, 0, 0, false,
+       false, "", nothing, true},
       {"the probe's own card reader device is no probe", false, {{true, HostUsbRecord("0bda", "4043", "0123456789AB")}},
-       0, 0, false, false},
-      {"another USB device", false, {{true, HostUsbRecord("046d", "c077", "m1")}}, 0, 0, false, false},
-      {"a stick's volume", false, {{true, VolumeRecord(stickLetter)}}, 0, 0, false, false},
-      {"and its volume gone", false, {{false, VolumeRecord(stickLetter)}}, 0, 0, false, false},
-      {"the probe's device pulled out", false, {{false, HostUsbRecord("04b4", "8613", "p1")}}, 0, 0, false, true},
-      {"a storage probe pulled out freezes for good", false, {{false, InterfaceRecord(volumeName)}}, 1, 0, true, true},
+       0, 0, false, false, "", nothing, false},
+      {"another USB device", false, {{true, HostUsbRecord("046d", "c077", "m1")}}, 0, 0, false, false, "", nothing, false},
+      {"a stick's volume", false, {{true, VolumeRecord(stickLetter)}}, 0, 0, false, false, "", nothing, false},
+      {"and its volume gone", false, {{false, VolumeRecord(stickLetter)}}, 0, 0, false, false, "", nothing, false},
+      {"the probe's device pulled out", false, {{false, HostUsbRecord("04b4", "8613", "p1")}}, 0, 0, false, true,
+       "Usb Probe DisInsert!\n", nothing, false},
+      {"a storage probe pulled out freezes for good", false, {{false, InterfaceRecord(volumeName)}}, 1, 0, true, true,
+       "Wlan Usb Probe DisInsert!\n", nothing, false},
+      {"a controller probe pulled out freezes for good", false, {{false, HostUsbRecord("04b4", "1004", "c1")}}, 1, 0,
+       true, true, "CY Usb Probe DisInsert!\n", nothing, false},
   };
+  PostedUiItems();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     core.frozen = c.frozenBefore;
     core.stops = core.starts = 0;
     HProbeLink::GetInstance().SetLinkType(3);
-    for (const Step& s : c.steps) Change(s.arrived, s.record);
+    LogCapture console;
+    const auto run = [&] {
+      for (const Step& s : c.steps) Change(s.arrived, s.record);
+    };
+    if (c.duringProbeButton) {
+      slots.onKey = run;
+      root.SendMail(HUsbMng::kId, USB_MAIL_PROBE_PATIENT, 3, 0);
+      slots.onKey = nullptr;
+    } else {
+      run();
+    }
     EXPECT_EQ(core.stops, c.stops);
     EXPECT_EQ(core.starts, c.starts);
     EXPECT_EQ(core.frozen, c.frozenAfter);
     EXPECT_EQ(HProbeLink::GetInstance().GetLinkType(), c.linkReset ? 0 : 3) << "the link the probe is looked for on";
+    EXPECT_EQ(console.Take(), c.console);
+    EXPECT_EQ(PostedUiItems(), c.posted);
   }
   EXPECT_EQ(HDrvSymbol::Instance().GetDriveKind(stickLetter), DRIVE_NONE);
   HProbeLink::GetInstance().SetLinkType(0);

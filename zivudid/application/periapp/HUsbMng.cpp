@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "pal/HLog.h"
+#include "src/kernel/HInputQueues.h"
 #include "src/kernel/HMail.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/application/periapp/HChooseDrvDialog.h"
@@ -94,7 +96,9 @@ void HUsbMng::OnMail(HMessage& record) {
     return;
   }
   if (record.mailId == USB_MAIL_PROBE_PATIENT) {
+    m_probeSwitch = true;
     SendMail(PROBE_SLOTS_ID, PROBE_MAIL_KEY_EVENT, 0, 255);
+    m_probeSwitch = false;
     if (HProbeLink::GetInstance().GetLinkType() == 3) {
       const uint8_t wake = 128;
       SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, 3, reinterpret_cast<intptr_t>(&wake));
@@ -244,10 +248,18 @@ bool ProbeOpen() {
   HUsbProbeMng* probes = HUsbProbeMng::Existing();
   return probes && probes->GetProbeId(true) > 0;
 }
+void CloseUsbProbe() {
+  if (HUsbProbeMng* probes = HUsbProbeMng::Existing()) probes->DropLostProbe();
+}
+void Console(const char* line) { HLogLine(HLogLevel::Debug, line); }
+// The probe's first screen, as the start opens it for a USB probe.
+void PostUsbFunction() { PostUiInput(USB_PROBE_FUNC, UI_CLICK, 0); }
 }  // namespace
 
-void HUsbMng::RestartImaging() {
-  if (SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) == 0) SendMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 1, 1);
+// The line, when given, is printed while the imaging is frozen.
+void HUsbMng::RestartImaging(const char* line) {
+  FreezeImaging();
+  if (line) Console(line);
   SendMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 0);
 }
 
@@ -262,6 +274,7 @@ void HUsbMng::OnDeviceChange(const HDeviceRecord& d) {
       HProbeLink::GetInstance().SetLinkType(0);
       RestartImaging();
       m_pendingStorage = 0;
+      PostUsbFunction();
     }
     return;
   }
@@ -275,7 +288,12 @@ void HUsbMng::OnDeviceChange(const HDeviceRecord& d) {
     ++m_pendingStorage;
   } else if (SameClass(d.interfaceClass, kProbeInterfaceClass)) {
     HProbeLink::GetInstance().SetLinkType(0);
+    Console("Usb Probe Insert!\n");
     RestartImaging();
+  } else if (SameClass(d.interfaceClass, kCypressInterfaceClass) && !m_probeSwitch) {
+    HProbeLink::GetInstance().SetLinkType(0);
+    RestartImaging("CY Usb Probe Insert!\n");
+    PostUsbFunction();
   }
 }
 
@@ -287,11 +305,18 @@ void HUsbMng::OnDeviceRemoval(const HDeviceRecord& d) {
   if (d.type != DEVICE_RECORD_INTERFACE || ProbeOpen()) return;
   const std::string& name = d.name;
   if (Has(name, "0802270905553", "STORAGE#Volume#") || Has(name, "0123456789AB&0", "Disk&Ven_RealTek&Prod_SD_Flash_Disk")) {
+    Console("Wlan Usb Probe DisInsert!\n");
     HProbeLink::GetInstance().SetLinkType(0);
-    if (HUsbProbeMng* probes = HUsbProbeMng::Existing()) probes->DropLostProbe();
+    CloseUsbProbe();
     FreezeImaging();
     m_pendingStorage = 0;
   } else if (SameClass(d.interfaceClass, kProbeInterfaceClass)) {
+    Console("Usb Probe DisInsert!\n");
     HProbeLink::GetInstance().SetLinkType(0);
+  } else if (SameClass(d.interfaceClass, kCypressInterfaceClass)) {
+    Console("CY Usb Probe DisInsert!\n");
+    HProbeLink::GetInstance().SetLinkType(0);
+    CloseUsbProbe();
+    FreezeImaging();
   }
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The USB device manager (object 4322). A probe plugged in restarts the
 // imaging (a freeze, then an unfreeze, so that scanning starts anew with the
-// probe); one pulled out leaves it frozen. Device changes come as mails 44
-// and 45 from the host's device monitor. It also serves disc changes: it
+// probe); one pulled out leaves it frozen. A controller probe's arrival and
+// a card-reader probe's volume also post the USB function, which opens the
+// probe's first screen. Device changes come as mails 44 and 45 from the
+// host's device monitor. It also serves disc changes: it
 // owns the disc presence poller, whose changes reach it as mail 94 (data
 // the drive's unit mask, parameter 1 a disc came, 0 it went); it mounts or
 // unmounts the disc through the disc status service and tells the disc
@@ -68,10 +70,13 @@ class HUsbMng : public HObject {
   bool RemoveDrive(const UsbRemoveChoice& choice);
 
  private:
-  void RestartImaging();
+  void RestartImaging(const char* line = nullptr);
   void FreezeImaging();
   void TellUsbStorage(bool present);
   int32_t m_pendingStorage = 0;
+  // Set while the probe slots handle the probe button (mail 4502): their
+  // own switch of a controller probe is no arrival to restart for.
+  bool m_probeSwitch = false;
 };
 
 // The status area's USB icon shell (object 358): the USB manager's storage

@@ -14,9 +14,12 @@ const HGuid kProbeInterfaceClass = {0x20343A29, 0x6DA1, 0x4DB8, {0, 0, 0, 0, 0, 
 const HGuid kCypressInterfaceClass = {0xAE18AA60, 0x7F6A, 0x11D4, {0, 0, 0, 0, 0, 0, 0, 0}};
 
 namespace {
-// The probes' USB vendor and product as the host lists them.
+// The probes' USB vendor and product as the host lists them, and the
+// product of the other family's controller (the one the probe device scans
+// for).
 constexpr const char* kProbeVendor = "04b4";
 constexpr const char* kProbeProduct = "8613";
+constexpr const char* kCypressProduct = "1004";
 }  // namespace
 
 namespace {
@@ -51,6 +54,7 @@ bool RecordFromHostEvent(const std::string& subsystem, const std::string& devtyp
   record = HDeviceRecord{};
   record.type = DEVICE_RECORD_INTERFACE;
   if (vendor == kProbeVendor && product == kProbeProduct) record.interfaceClass = kProbeInterfaceClass;
+  if (vendor == kProbeVendor && product == kCypressProduct) record.interfaceClass = kCypressInterfaceClass;
   record.name = "\\\\?\\USB#VID_" + vendor + "&PID_" + product + "#" + serial;
   for (char& c : record.name)
     if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');

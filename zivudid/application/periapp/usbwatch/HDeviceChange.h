@@ -37,8 +37,9 @@ extern const HGuid kCypressInterfaceClass;
 bool PostDeviceChange(bool arrived, const HDeviceRecord& record);
 
 // The record of a host device event: a USB device of the probes' vendor and
-// product becomes a probe interface, any other USB device an interface of
-// its own (no known class). False for events that concern nobody.
+// product becomes a probe interface, the other family's controller an
+// interface of its class, any other USB device an interface of its own (no
+// known class). False for events that concern nobody.
 bool RecordFromHostEvent(const std::string& subsystem, const std::string& devtype, const std::string& vendor,
                          const std::string& product, const std::string& serial, HDeviceRecord& record);
 

@@ -17,6 +17,7 @@
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HObject.h"
 #include "src/kernel/HResManager.h"
+#include "PowerBytes.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/periapp/BatMonitor/HArmHexImage.h"
 #include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
@@ -24,8 +25,6 @@
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 std::string Record(uint8_t type, uint16_t address, const Bytes& data, bool lower = false) {
   Bytes all = {static_cast<uint8_t>(data.size()), static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address),

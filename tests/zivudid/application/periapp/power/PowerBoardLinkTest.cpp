@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "PowerBytes.h"
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/application/periapp/BatMonitor/HBatMonitor.h"
@@ -20,8 +22,6 @@
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 uint32_t g_now = 1000;
 int32_t g_slept = 0;
@@ -64,8 +64,50 @@ class PowerLink : public ::testing::Test {
     ASSERT_TRUE(ctr().Reset());
     EXPECT_EQ(board.Read(2), (Bytes{134, 1}));
   }
+  // The bytes from the board, once the reader put them all into the
+  // channel's ring.
+  void Arrive(const Bytes& bytes) {
+    ASSERT_TRUE(board.Write(bytes));
+    auto* tty = dynamic_cast<CComPort*>(HPeriPortManager::Instance().GetPort(PORT_SLOT_POWER_BOARD));
+    ASSERT_NE(tty, nullptr);
+    while (tty->ReceiveRing().Count() < static_cast<int32_t>(bytes.size()))
+      ASSERT_TRUE(WaitChunks(tty->ReceivedEvent())) << "the reader got nothing";
+  }
   PtyLine board;
 };
+
+// The frame lengths as the line delivers the board's bytes, in one read or
+// in pieces: the port's queue holds only whole frames, in their order.
+TEST_F(PowerLink, TheLineDeliversWholeFramesIntoThePortsQueue) {
+  const Bytes status = {128, 3, 80, 75, 0, 0, 0, 0, 12, 0, 0, 14, 9};
+  const struct {
+    const char* what;
+    std::vector<Bytes> pieces;
+    Bytes afterFirst;  // the queue once the first piece was parsed
+    Bytes queued;      // and once the last was
+  } cases[] = {
+      {"two answers back to back", {{144, 5, 146, 6}}, {144, 5, 146, 6}, {144, 5, 146, 6}},
+      {"yes and no pass as they come", {{6, 7, 129, 9}}, {6, 7, 129, 9}, {6, 7, 129, 9}},
+      {"bytes that start no frame are dropped", {{0x10, 0x22, 188, 0x33}}, {188}, {188}},
+      {"an answer cut in two", {{128, 3, 80}, {75, 0, 0, 0, 0, 12, 0, 0, 14, 9}}, {}, status},
+      {"a 176 cut short by a new code", {{176, 1, 2}, {3, 181, 0, 55}}, {}, {181, 0, 55}},
+      {"a whole one before an unfinished one", {Cat({status, {182, 0}}), {1, 2}}, status,
+       Cat({status, {182, 0, 1, 2}})},
+      {"the identity text with 22 behind waits, with 23 it passes", {Identity(23), {'3'}}, {}, Identity(24)},
+      {"it cuts a frame short", {Cat({{178, 1, 2}, Identity(24)})}, Identity(24), Identity(24)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ctr().Port().Queue().clear();
+    for (size_t i = 0; i < c.pieces.size(); ++i) {
+      Arrive(c.pieces[i]);
+      ctr().Port().ParseReceived();
+      const std::deque<uint8_t>& q = ctr().Port().Queue();
+      EXPECT_EQ(Bytes(q.begin(), q.end()), i == 0 ? c.afterFirst : i + 1 == c.pieces.size() ? c.queued : Bytes{})
+          << "after piece " << i;
+    }
+  }
+}
 
 TEST_F(PowerLink, ARequestGoesOutByteForByteAndItsAnswerIsTakenWhenWhole) {
   ResetBoard();
@@ -239,14 +281,9 @@ TEST_F(PowerLink, ToldCommandsWaitInThePendingQueueUntilAnsweredOrOld) {
 class PowerReports : public PowerLink {
  protected:
   PowerReports() : intake(new HBatMonitor(&root)), monitor(new HKT30Monitor(&root)) {}
-  // The bytes from the board, once the reader put them all into the
-  // channel's ring, as the reader's line delivers them.
+  // The bytes from the board as the reader's line delivers them.
   void Deliver(const Bytes& bytes) {
-    ASSERT_TRUE(board.Write(bytes));
-    auto* tty = dynamic_cast<CComPort*>(HPeriPortManager::Instance().GetPort(PORT_SLOT_POWER_BOARD));
-    ASSERT_NE(tty, nullptr);
-    while (tty->ReceiveRing().Count() < static_cast<int32_t>(bytes.size()))
-      ASSERT_TRUE(WaitChunks(tty->ReceivedEvent())) << "the reader got nothing";
+    Arrive(bytes);
     root.SendMail(BATTERY_PORT_ID, POWER_PORT_MAIL_DATA, 0, 0);
   }
   HObject root;

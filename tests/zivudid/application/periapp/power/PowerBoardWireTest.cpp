@@ -5,23 +5,11 @@
 #include <deque>
 #include <vector>
 
+#include "PowerBytes.h"
 #include "zivudid/application/periapp/BatMonitor/HPowerBoardWire.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Identity(size_t count) {
-  Bytes b{PB_IDENTITY};
-  while (b.size() < count) b.push_back(static_cast<uint8_t>('0' + b.size() % 10));
-  return b;
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
 
 TEST(PowerBoardWire, ValuesGoInSevenBitPieces) {
   struct Case {

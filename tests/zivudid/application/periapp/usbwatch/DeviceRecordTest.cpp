@@ -1,6 +1,7 @@
 // The host's device events as the program's device records: a USB device
-// of the probes' vendor and product is a probe interface, any other USB
-// device an interface without a known class, other events concern nobody.
+// of the probes' vendor and product is a probe interface, the other
+// family's controller one of its class, any other USB device an interface
+// without a known class, other events concern nobody.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,21 +19,23 @@ TEST(DeviceRecord, HostEventsBecomeRecords) {
     const char* vendor;
     const char* product;
     bool taken;
-    bool probe;
+    const HGuid* kind;  // null: no known class
     const char* name;
   };
   const Case cases[] = {
-      {"usb", "usb_device", "04b4", "8613", true, true, "\\\\?\\USB#VID_04B4&PID_8613#A1"},
-      {"usb", "usb_device", "0bda", "4043", true, false, "\\\\?\\USB#VID_0BDA&PID_4043#A1"},
-      {"usb", "usb_interface", "04b4", "8613", false, false, ""},
-      {"block", "disk", "04b4", "8613", false, false, ""},
+      {"usb", "usb_device", "04b4", "8613", true, &kProbeInterfaceClass, "\\\\?\\USB#VID_04B4&PID_8613#A1"},
+      {"usb", "usb_device", "04b4", "1004", true, &kCypressInterfaceClass, "\\\\?\\USB#VID_04B4&PID_1004#A1"},
+      {"usb", "usb_device", "0bda", "4043", true, nullptr, "\\\\?\\USB#VID_0BDA&PID_4043#A1"},
+      {"usb", "usb_interface", "04b4", "8613", false, nullptr, ""},
+      {"block", "disk", "04b4", "8613", false, nullptr, ""},
   };
   for (const Case& c : cases) {
     HDeviceRecord r;
     EXPECT_EQ(RecordFromHostEvent(c.subsystem, c.devtype, c.vendor, c.product, "a1", r), c.taken) << c.vendor;
     if (!c.taken) continue;
     EXPECT_EQ(r.type, DEVICE_RECORD_INTERFACE);
-    EXPECT_EQ(r.interfaceClass == kProbeInterfaceClass, c.probe);
+    EXPECT_EQ(r.interfaceClass == kProbeInterfaceClass, c.kind == &kProbeInterfaceClass);
+    EXPECT_EQ(r.interfaceClass == kCypressInterfaceClass, c.kind == &kCypressInterfaceClass);
     EXPECT_EQ(r.name, c.name);
   }
 }
