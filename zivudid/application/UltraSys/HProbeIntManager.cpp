@@ -1,6 +1,7 @@
 #include "zivudid/application/UltraSys/HProbeIntManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "pal/HMonotonicClock.h"
@@ -108,12 +109,15 @@ class HImagingProbeLinkHost : public HProbeLinkHost {
   }
 };
 
+std::atomic<bool> g_imagingStartingUp{false};
+
 void HImagingProbeLinkHost::ReopenUsbProbe(HProbeLink& link) {
   HUsbProbeMng* usb = HUsbProbeMng::Existing();
   if (!usb || usb->IsOpened() == 1 || !usb->Device()) return;
   usb->SelectProbe(0, "", 1);
-  // A mass-storage probe's terminal hears that its probe is back.
-  if (link.GetLinkType() == 3) {
+  // A mass-storage probe's terminal hears that its probe is back, unless
+  // the imaging is still starting.
+  if (link.GetLinkType() == 3 && !HImagingStartUp::Running()) {
     uint8_t request = kReopenRequest;
     SendFromProbeInt(kWirelessTerminal, MAIL_PROBE_PARAMETER, 3, reinterpret_cast<intptr_t>(&request));
   }
@@ -274,3 +278,7 @@ void HProbeIntManager::OnSocketChange() {
   else
     notifier.SendProbeSlotMode(outcome == 0 ? 1 : 0);
 }
+
+HImagingStartUp::HImagingStartUp() { g_imagingStartingUp.store(true); }
+HImagingStartUp::~HImagingStartUp() { g_imagingStartingUp.store(false); }
+bool HImagingStartUp::Running() { return g_imagingStartingUp.load(); }

@@ -69,3 +69,15 @@ bool IsSupportedProbe(int32_t probeId);
 // slots and freezes, and the sockets are read through the selector above.
 // The imaging root installs it while it stands.
 HProbeLinkHost& GetImagingProbeLinkHost();
+
+// Lives while the imaging root's start-up sequence runs (one process-wide
+// flag): a mass-storage probe selected again meanwhile is not announced to
+// the wireless terminal, which hears of the probe when the sequence ends.
+class HImagingStartUp {
+ public:
+  HImagingStartUp();
+  ~HImagingStartUp();
+  HImagingStartUp(const HImagingStartUp&) = delete;
+  HImagingStartUp& operator=(const HImagingStartUp&) = delete;
+  static bool Running();
+};

@@ -25,6 +25,7 @@
 #include "zivudid/application/UltraSys/HEngineCineRecorder.h"
 #include "zivudid/application/UltraSys/HEngineZoomNavi.h"
 #include "zivudid/application/UltraSys/HPhysioCtrl.h"
+#include "zivudid/application/UltraSys/HProbeIntManager.h"
 #include "zivudid/application/UltraSys/Para/HContrastDestructer.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
@@ -373,9 +374,12 @@ UltraSys::~UltraSys() {
 // ------------------------------------------------------------- start-up
 
 void UltraSys::StartUp() {
-  HProbeSlotManager::Choice choice;
-  m_slots->SelectStartupProbe(choice);
-  LiveResume(choice, Resume::kStartUp);
+  {
+    HImagingStartUp running;
+    HProbeSlotManager::Choice choice;
+    m_slots->SelectStartupProbe(choice);
+    LiveResume(choice, Resume::kStartUp);
+  }
   uint8_t off = 0;
   SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, 2, reinterpret_cast<intptr_t>(&off));
 }

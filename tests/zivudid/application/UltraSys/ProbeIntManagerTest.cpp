@@ -19,6 +19,8 @@
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "support/SimUsbProbeSession.h"
+#include "support/TempRoot.h"
+#include "zivudid/peripheral/usb/simprobe/HSimStorageDrive.h"
 
 namespace {
 
@@ -52,7 +54,9 @@ class Tap : public HObject {
  public:
   Tap(int32_t id, std::vector<Mail>* log) : HObject(nullptr, id), m_log(log) {}
   void OnMail(HMessage& m) override {
-    m_log->push_back({GetObjectId(), m.mailId, m.param, m.mailId == 661 ? 0 : m.data});
+    // A probe parameter's value is logged, not its address.
+    const intptr_t data = m.mailId == 661 ? 0 : m.mailId == 660 && m.data ? *reinterpret_cast<const uint8_t*>(m.data) : m.data;
+    m_log->push_back({GetObjectId(), m.mailId, m.param, data});
     if (m.mailId == 24973) m.result = frozen;
   }
   intptr_t frozen = 0;
@@ -273,6 +277,41 @@ TEST_F(UsbProbeReopen, ALostUsbProbeIsSelectedAgainAndAWirelessLinkOpensNothing)
       EXPECT_GT(mng->ReadReg(HSimProbe::kRegisterBase + 4 * 18, &word, 1), 0) << "the probe reads again";
     }
     EXPECT_TRUE(log.empty()) << "a USB probe's terminal is not told";
+  }
+}
+
+// A mass-storage probe selected again tells its terminal so (the byte 0x80),
+// except while the imaging starts.
+class StorageProbeReopen : public ProbeInterface {
+ protected:
+  StorageProbeReopen() : drive(temp.Path() + "/probe.img", 'E', 0, 64 * 1024, 9) { clock->SetAutoAdvance(true); }
+  ~StorageProbeReopen() override { HUsbProbeMng::DestroyInstance(); }
+  TempRoot temp;
+  ScopedFakeClock clock;
+  AppMailQueue app;
+  HSimStorageDrive drive;
+};
+
+TEST_F(StorageProbeReopen, ALostStorageProbeTellsItsTerminalOnlyOutsideTheImagingStartUp) {
+  ASSERT_TRUE(drive.Ready());
+  HUsbProbeMng* mng = HUsbProbeMng::Instance();
+  ASSERT_EQ(mng->BuildProbeList(), 1);
+  for (const bool startingUp : {false, true}) {
+    SCOPED_TRACE(startingUp ? "during the start-up" : "after it");
+    mng->SelectProbe(0, "", 1);
+    ASSERT_EQ(link.GetLinkType(), 3);
+    mng->DropLostProbe();
+    log.clear();
+    {
+      std::unique_ptr<HImagingStartUp> running(startingUp ? new HImagingStartUp : nullptr);
+      EXPECT_EQ(HImagingStartUp::Running(), startingUp);
+      link.ReopenUsbProbe();
+    }
+    EXPECT_FALSE(HImagingStartUp::Running());
+    EXPECT_EQ(mng->IsOpened(), 1);
+    EXPECT_EQ(link.GetLinkType(), 3);
+    const std::vector<Mail> told = {{930, 660, 3, 0x80}};
+    EXPECT_EQ(log, startingUp ? std::vector<Mail>{} : told);
   }
 }
 

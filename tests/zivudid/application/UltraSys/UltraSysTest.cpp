@@ -85,7 +85,10 @@ class ImagingRoot : public ::testing::Test, public SimUsbProbeSession {
     engine.stop = [this] { ++stops; };
     engine.run = [this] { ++runs; };
     engine.refresh = [this] { ++refreshes; };
-    engine.readRegister = [this](int32_t reg, int32_t) { return reg == 0 ? probeStatus : 0x10u; };
+    engine.readRegister = [this](int32_t reg, int32_t) {
+      readWhileStarting = readWhileStarting || HImagingStartUp::Running();
+      return reg == 0 ? probeStatus : 0x10u;
+    };
     {
       LogCapture log;
       tree = std::make_unique<UltraSysObjectTreeRoot>(nullptr, std::move(engine), *clock);
@@ -124,6 +127,7 @@ class ImagingRoot : public ::testing::Test, public SimUsbProbeSession {
   HMultiEncResManager knobManager{nullptr, KNOB_MANAGER_ID};
   HObject sender;
   uint32_t probeStatus = 0x1234;
+  bool readWhileStarting = false;  // the probe's hardware read inside the start-up sequence
   int32_t stops = 0, runs = 0, refreshes = 0;
   std::string console;
   std::unique_ptr<UltraSysObjectTreeRoot> tree;
@@ -146,6 +150,8 @@ TEST_F(ImagingRoot, StartUpBringsTheSlottedProbeLiveWithTheFrontEndReleased) {
   EXPECT_EQ(root->GetSlotManager()->CurrentProbe(), 5);
   EXPECT_EQ(root->GetSlotManager()->CurrentExam(), 11);
   EXPECT_NE(FindObjectById(HProbeIntManager::kObjectId), nullptr) << "the probe selector's interrupt is taken";
+  EXPECT_TRUE(readWhileStarting) << "the hardware check runs inside the start-up sequence";
+  EXPECT_FALSE(HImagingStartUp::Running()) << "and the sequence is over";
   EXPECT_EQ(HProbeLink::GetInstance().Sockets().inUse, 5);
   EXPECT_EQ(HFeParamFacade::GetExamMode(), 11);
   EXPECT_EQ(runs, 1);
