@@ -87,6 +87,11 @@ class HVolumeSceneAlgorithm {
     (void)width;
     (void)height;
   }
+  // The volume as the geometry now describes it, in the scene as it stands:
+  // the scene keeps the millimetres a pixel shows, so a volume the engine
+  // makes of the new geometry with larger voxels is drawn with fewer pixels
+  // to a voxel (not refitted, not drawn at the old pixels per voxel).
+  virtual void SetSceneTransform(const HVolumeRenderGeometry& geometry) { (void)geometry; }
   // Pixels per voxel at which a volume of the sides, turned by the rotation
   // (degrees about x, then y, then z), fills width x height and is seen
   // whole; 0 without a volume or an area.

@@ -732,7 +732,8 @@ bool HVolumeRenderImage::UpdateFit() {
   const HRect& r = m_views[0]->Rect().Value();
   int32_t width = r.right - r.left, height = r.bottom - r.top;
   if (width <= 0 || height <= 0) width = m_fitArea[0], height = m_fitArea[1];
-  const float scale = HVolumeSceneAlgorithm::FittedZoom(known ? m_fitSides : kLargest, m_base, width, height);
+  const float scale =
+      HVolumeSceneAlgorithm::FittedZoom(known ? m_fitSides : kLargest, m_base, width, height) * m_voxelRatio;
   if (!(scale > 0.0F) || scale == m_fitScale) return false;
   m_fitScale = scale;
   SetZoom(static_cast<float>(m_zoom->Value()) / 100.0F);
@@ -746,10 +747,30 @@ void HVolumeRenderImage::HScene::FitSceneToArea(const HVolumeRenderGeometry& geo
   (void)geometry;
   m_image.m_fitted = true;
   m_image.m_fitAwaitsVolume = true;
+  m_image.m_voxelRatio = 1.0F;
+  m_image.m_transformAwaitsVolume = false;
   m_image.m_fitSides = sides;
   m_image.m_fitArea[0] = width;
   m_image.m_fitArea[1] = height;
   m_image.UpdateFit();
+}
+
+void HVolumeRenderImage::HScene::SetSceneTransform(const HVolumeRenderGeometry& geometry) {
+  HVolumeRenderImage& image = m_image;
+  const std::array<int32_t, 3> sides = image.m_facade.VolumeSides();
+  // A fit that saw the volume the engine holds waits for nothing newer:
+  // the next volume is the new geometry's. Without a volume shown there is
+  // no scale to keep; the fit sets one.
+  if (image.m_fitAwaitsVolume && sides == image.m_fitSides) image.m_fitAwaitsVolume = false;
+  image.m_transformVoxel = geometry.voxelMm;
+  image.m_transformSides = sides;
+  image.m_transformAwaitsVolume = geometry.voxelMm > 0.0F;
+}
+
+void HVolumeRenderImage::ApplySceneTransform() {
+  m_facade.BeginUpdate();
+  m_sceneAlgm.SetSceneTransform(FitGeometry());
+  m_facade.EndUpdate();
 }
 
 void HVolumeRenderImage::FitScene() {
@@ -912,6 +933,8 @@ void HVolumeRenderImage::ApplySnapshot(const HSceneSnapshot& s) {
   scene.zoom = s.zoom * m_fitScale;
   m_model.SetScene(scene);
   std::copy(s.turn.begin(), s.turn.end(), m_turn);
+  // The look goes over the volume as it is captured now.
+  ApplySceneTransform();
   PushScene(false);
   m_facade.EndUpdate();
 }
@@ -990,6 +1013,17 @@ void HVolumeRenderImage::OnIdle() {
     if (sides[0] > 0 && sides != m_fitSides) {
       m_fitSides = sides;
       m_fitAwaitsVolume = false;
+      m_voxelRatio = 1.0F;
+      m_facade.BeginUpdate();
+      UpdateFit();
+      m_facade.EndUpdate();
+    }
+  }
+  if (m_rendering && m_transformAwaitsVolume && !m_fitAwaitsVolume) {
+    const float voxel = m_facade.VoxelSizeMm();
+    if (voxel > 0.0F && (voxel != m_transformVoxel || m_facade.VolumeSides() != m_transformSides)) {
+      m_transformAwaitsVolume = false;
+      m_voxelRatio *= voxel / m_transformVoxel;
       m_facade.BeginUpdate();
       UpdateFit();
       m_facade.EndUpdate();
@@ -1201,7 +1235,9 @@ void HVolumeRenderImage::SetParaValue(HImgParaValue* value) {
 void HVolumeRenderImage::ApplyImagePara(int32_t id) {
   const HVolumeImgParaRec& r = m_image;
   switch (id) {
-    case 2196: m_facade.CurrentData().Change([&r](HVolumeDescription& d) { d.captureMode = r.dataCaptureMode; }); break;
+    case 2196:
+      m_facade.CurrentData().Change([&r](HVolumeDescription& d) { d.captureMode = r.dataCaptureMode; });
+      return;
     case 2155:
     case 2156:
     case 2197:
@@ -1213,8 +1249,12 @@ void HVolumeRenderImage::ApplyImagePara(int32_t id) {
         d.factor3 = 1.0F;
       });
       break;
-    default: break;
+    case 2001: break;
+    default: return;
   }
+  // The volume is captured otherwise: the engine makes it anew.
+  ApplySceneTransform();
+  m_sceneSize->Apply();
 }
 
 void HVolumeRenderImage::ResetParameters() {

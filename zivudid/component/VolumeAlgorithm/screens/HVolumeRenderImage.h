@@ -642,6 +642,9 @@ class HVolumeRenderImage : public HImg {
   void ApplyImagePara(int32_t id);
   // The render geometry read and handed to the imaging core.
   HVolumeRenderGeometry SendRenderGeometry();
+  // The captured geometry changed: the ROI and the render geometry handed
+  // on, and the scene told the volume it now describes.
+  void ApplySceneTransform();
   // Before a fit: the ROI to the facade (the volume data takes its clip
   // rectangle), then the render geometry to the imaging core.
   HVolumeRenderGeometry FitGeometry();
@@ -740,6 +743,7 @@ class HVolumeRenderImage : public HImg {
     void SetSceneRenderSize(int32_t width, int32_t height) override { m_image.SetSceneSize(width, height); }
     void FitSceneToArea(const HVolumeRenderGeometry& geometry, const std::array<int32_t, 3>& sides, int32_t width,
                         int32_t height) override;
+    void SetSceneTransform(const HVolumeRenderGeometry& geometry) override;
     void RotateVolume(const float increments[3]) override;
     void SetSectionCoordinateSystem(const H3DCoordinateSystem<float>& value) override;
     void SetVoi(const HVolumeVoi& voi) override;
@@ -843,6 +847,14 @@ class HVolumeRenderImage : public HImg {
   bool m_fitAwaitsVolume = false;
   std::array<int32_t, 3> m_fitSides{};
   int32_t m_fitArea[2] = {0, 0};
+  // The engine's voxel over the voxel the fit saw, by which the fitted
+  // scale follows a volume made anew of another geometry (1 at a fit).
+  float m_voxelRatio = 1.0F;
+  // Told of another geometry, the scene waits for the engine's next other
+  // volume (other sides or voxel than these) to keep its millimetres.
+  bool m_transformAwaitsVolume = false;
+  float m_transformVoxel = 0.0F;
+  std::array<int32_t, 3> m_transformSides{};
   // The fit taken again for the view as it now is; true when it changed.
   bool UpdateFit();
   // The scene fitted to the image area's top-left quarter (the 3D view's

@@ -1443,16 +1443,21 @@ TEST_F(RenderImage, TheCapturedSetDescribesTheVolumeAndTheFitsTellTheImagingCore
   EXPECT_FLOAT_EQ(d.setting6, 50.0F);
   EXPECT_FLOAT_EQ(d.factor1, 0.2F) << "a set without a scan left the scan described";
   EXPECT_EQ(d.setting5, 1);
-  // One value at a time goes into the description too.
+  // One value at a time goes into the description too; the quality and
+  // the angle capture another volume: each hands the imaging core the
+  // geometry at once, the mode alone does not.
   HImgParaValue angle{2197, 0, 40}, swept{2198, 0, 4}, captured{2196, 0, 1};
   for (HImgParaValue* v : {&captured, &swept, &angle}) image.SetParaValue(v);
   d = vr.CurrentData().CopyData();
   EXPECT_EQ(d.captureMode, 1);
   EXPECT_EQ(d.setting3, 4);
   EXPECT_FLOAT_EQ(d.setting6, 40.0F);
+  ASSERT_EQ(core.commands.size(), 2u) << "the quality and the angle";
+  EXPECT_FLOAT_EQ(core.commands.back().sweep, 40.0F);
   image.ApplyActive(false);
 
   image.StopRendering();
+  core.commands.clear();
   image.StartRendering();
   ASSERT_EQ(core.commands.size(), 1u) << "the start's fit";
   HVolumeRenderGeometry now;
@@ -2129,6 +2134,68 @@ TEST_F(RenderImage, TheFitShowsTheEnginesVolumeWholeInThe3DViewAndFollowsItsSize
   ASSERT_TRUE(image.Proxy().GetRenderRect(1, r));
   ASSERT_TRUE(image.Proxy().GetSectionCrossPoint(cross, 1));
   EXPECT_EQ(cross[0], r[2] - r[0] - 1);
+}
+
+// A volume captured otherwise (another splay or quality, or the Reset key's
+// look put back over the volume as it is now) is made anew by the engine:
+// the geometry goes to the imaging core at once, and the next other volume
+// is drawn at the millimetres a pixel showed before, so larger voxels take
+// fewer pixels each. What is no other capture keeps the pixels per voxel;
+// a fit starts afresh.
+TEST_F(RenderImage, AnotherCapturedGeometryKeepsTheMillimetresAPixelShows) {
+  struct Core : IVolumeImagingCore {
+    int32_t commands = 0;
+    void SendRenderGeometryCommand(const HVolumeRenderGeometry&) override { ++commands; }
+    bool GetScanGeometry(HVolumeScanGeometry&) override { return false; }
+  } core;
+  vr.SetImagingCore(&core);
+  const auto restart = [&] {
+    image.StopRendering();
+    Describe();
+    Mail(VolumeRenderMail::kFitOnStart, 0, 1);
+    image.StartRendering();
+  };
+  image.SetImageRect(0, 0, 640, 480);
+  Mail(24920, VolumeParaOp::kSet, 0);
+  engine->sides = {100, 120, 80};
+  engine->voxelMm = 0.5F;
+  restart();
+  ASSERT_FLOAT_EQ(image.FitScale(), 4.0F) << "480 / 120";
+  constexpr float kMmPerPixel = 0.5F / 4.0F;
+  struct Case {
+    int32_t id, value;  // id 0: the Reset key
+    std::array<int32_t, 3> sides;
+    float voxel, fitted;
+    bool transformed;
+  } cases[] = {
+      {2197, 60, {100, 120, 140}, 0.5F, 4.0F, true},  // wider across the sweep, the same voxels
+      {2197, 70, {84, 100, 160}, 0.6F, 4.8F, true},   // the sweep the longest side: larger voxels
+      {2198, 1, {160, 150, 100}, 0.3F, 2.4F, true},
+      {0, 0, {84, 100, 160}, 0.6F, 4.8F, true},
+      {2196, 0, {50, 60, 80}, 1.0F, 4.8F, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "id " << c.id << ", voxel " << c.voxel);
+    core.commands = 0;
+    if (c.id == 0) {
+      sender.SendMail(HVolumeRenderImage::kRenderImageId, VolumeRenderMail::kRestoreScene, 0, 0);
+    } else {
+      HImgParaValue v{c.id, 0, c.value};
+      image.SetParaValue(&v);
+    }
+    EXPECT_EQ(core.commands, c.transformed ? 1 : 0) << "the geometry to the imaging core";
+    engine->sides = c.sides;
+    engine->voxelMm = c.voxel;
+    Idle(10);
+    EXPECT_FLOAT_EQ(image.FitScale(), c.fitted);
+    EXPECT_FLOAT_EQ(TakenZoom(), c.fitted) << "zoom 100";
+    if (c.transformed) {
+      EXPECT_FLOAT_EQ(image.Proxy().GetViewScale(0), kMmPerPixel);
+    }
+  }
+  restart();
+  EXPECT_FLOAT_EQ(image.FitScale(), 8.0F) << "fitted afresh: 480 / 60";
+  vr.SetImagingCore(nullptr);
 }
 
 }  // namespace
