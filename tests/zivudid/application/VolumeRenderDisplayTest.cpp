@@ -1180,7 +1180,9 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   ASSERT_TRUE(Eventually([&] { return Row(3) == "Q |" + names.qualityNames[3] + "|"; }, 30)) << Row(3);
 
   // The next package: its name, texture, and box share (60 % wide, 40 %
-  // deep about 70 %), drawn where the box now lies.
+  // deep about 70 %), drawn where the box now lies. The texture's two
+  // levels reach their rows by their own changes: the package's change
+  // refreshes its name alone.
   PressSoftKey(IMG_FUNC_VOLUME_PACKAGE);
   ASSERT_TRUE(Eventually([&] { return Row(5) == "|Small Parts Deep|"; }, 30)) << Row(5);
   EXPECT_EQ(Row(1), "C |35|%");
