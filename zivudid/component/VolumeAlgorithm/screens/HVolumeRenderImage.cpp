@@ -1038,6 +1038,9 @@ void HVolumeRenderImage::OnIdle() {
   // were made: the scale follows once it holds it.
   for (int32_t index = 0; index < 4; ++index)
     if (HVolumeRenderArea* area = view->Area(index)) area->RefreshStaleAxis();
+  // The sections' marks too: a zoom or another volume moves them.
+  for (int32_t section = 1; section <= 3; ++section)
+    if (HVolumeSectionArea* area = SectionArea(section)) area->RefreshStaleMarks();
 }
 
 void HVolumeRenderImage::StartRendering() {
@@ -1342,15 +1345,8 @@ void HVolumeRenderImage::OnChildNotify(HChildMessage& record) {
     if (!record.data) return;
     const auto& notice = *reinterpret_cast<const HVolumeParaNotice*>(record.data);
     Store(notice);
-    // The render view and its sections hear their changes from the
-    // transmitter themselves; the 3D view's VOI marks follow from here.
-    switch (notice.publishMail) {
-      case 2207: case VolumeGeometryMail::kVoiChanged: case VolumeGeometryMail::kCamberChanged:
-      case 2202: case 2223:
-        UpdateVoiMarks();
-        break;
-      default: break;
-    }
+    // The render view and its areas hear their changes from the
+    // transmitter themselves.
     // What shows the image's values (its keys among them) hears of a change
     // from its transmitter while it is on show.
     if (record.mailId == kVolumeParaPeers.changed && IsShown()) {
@@ -1595,10 +1591,11 @@ bool HVolumeRenderImgQueryProxy::GetSectionCrossPoint(int32_t (&out)[2], int32_t
   int32_t w = 0, h = 0;
   std::array<float, 3> unit{};
   if (!SectionView(view, w, h, unit)) return false;
-  // The other sections pass through the origin of coordinate system C.
+  // The other sections pass through the origin of coordinate system C,
+  // on the voxels they show.
   H3DCoordinateSystem<float> c;
   std::copy(std::begin(m_rec.coordinates[2]), std::end(m_rec.coordinates[2]), c.v);
-  const std::array<float, 3> at = HVolumeSceneAlgorithm::CoordinateSystemToSection(view - 1, c);
+  const std::array<float, 2> at = HVolumeSceneAlgorithm::ShownCrossing(view - 1, c, m_scene->GetShownSides());
   // A plane at the volume's face crosses on the picture's first or last
   // pixel (the face itself is the picture's edge, half a pixel further).
   const float across = 0.5F - 0.5F * unit[0], down = 0.5F - 0.5F * unit[1];

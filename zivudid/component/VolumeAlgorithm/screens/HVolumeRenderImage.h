@@ -751,6 +751,7 @@ class HVolumeRenderImage : public HImg {
     void MoveVoiInSection(int32_t section, const H3DCoordinate<float>& by) override;
     void SetVoiSectionState(int32_t state) override { m_voiSectionState = state; }
     std::array<float, 3> GetViewUnitSize(int32_t view) const override;
+    std::array<int32_t, 3> GetShownSides() const override { return m_image.ShownSides(); }
     float GetRenderScale(const HVolumeRenderGeometry& geometry, float factor) const override;
     int32_t VoiSectionState() const { return m_voiSectionState; }
 

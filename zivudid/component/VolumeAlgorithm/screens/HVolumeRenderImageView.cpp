@@ -119,6 +119,9 @@ void HVolumeRenderImageView::CreateArea(const HVolumeRenderImage& image, int32_t
   const int32_t width = r.right - r.left, height = r.bottom - r.top;
   if (index == 0) {
     m_3d = new H3DRenderArea(this, proxy, r.left, r.top, width, height);
+    m_3d->SetMarksRefresh([this] {
+      if (const HVolumeRenderImage* shown = Image()) UpdateVoiMarks(*shown);
+    });
     m_3d->SetOwnerSlot(&m_3d);
     m_3d->Show();
     return;

@@ -858,6 +858,16 @@ TEST_F(RenderImage, TheSectionViewsPlaceTheCrossingAndTheVoiWhereTheMovesTakeThe
   const auto place = [&](int32_t pixels, int32_t axis, float share) {
     return static_cast<int32_t>(std::lround(pixels * 0.5 - 0.5 + share * sides[static_cast<size_t>(axis)] * zoom));
   };
+  // Where the ray-caster's section looks through a pixel of a view, in
+  // voxels along the axis, and the middle of the voxel it shows for a
+  // plane at a share: the crossing stands within half a pixel of it.
+  const auto looksAt = [&](int32_t pixels, int32_t axis, int32_t pixel) {
+    return sides[static_cast<size_t>(axis)] * 0.5 + (pixel + 0.5 - pixels * 0.5) / zoom;
+  };
+  const auto shownAt = [&](int32_t axis, float share) {
+    return HVolumeRayCaster::SectionVoxel(share, sides[static_cast<size_t>(axis)]) + 0.5;
+  };
+  const double halfPixel = 0.5 / zoom + 1e-4;
   int32_t at[3][2] = {};
   int32_t size[3][2] = {};
   for (int32_t view = 1; view <= 3; ++view) {
@@ -866,7 +876,9 @@ TEST_F(RenderImage, TheSectionViewsPlaceTheCrossingAndTheVoiWhereTheMovesTakeThe
     size[view - 1][0] = r[2] - r[0], size[view - 1][1] = r[3] - r[1];
     ASSERT_TRUE(image.Proxy().GetSectionCrossPoint(at[view - 1], view));
     for (int32_t k = 0; k < 2; ++k)
-      EXPECT_EQ(at[view - 1][k], place(size[view - 1][k], axes[view - 1][k], 0.0F)) << view << ": the origin";
+      EXPECT_NEAR(looksAt(size[view - 1][k], axes[view - 1][k], at[view - 1][k]), shownAt(axes[view - 1][k], 0.0F),
+                  halfPixel)
+          << view << ": the origin";
     // The default VOI, four tenths of the volume each way from the middle,
     // on the volume's picture.
     int32_t voi[4] = {};
@@ -897,7 +909,8 @@ TEST_F(RenderImage, TheSectionViewsPlaceTheCrossingAndTheVoiWhereTheMovesTakeThe
   for (int32_t view : {1, 3}) {
     int32_t moved[2] = {};
     ASSERT_TRUE(image.Proxy().GetSectionCrossPoint(moved, view));
-    EXPECT_NEAR(moved[0], place(size[view - 1][0], 0, image.Record().coordinates[2][0]), 1) << view;
+    EXPECT_NEAR(looksAt(size[view - 1][0], 0, moved[0]), shownAt(0, image.Record().coordinates[2][0]), halfPixel)
+        << view;
   }
   // The 3D view and views past the sections answer nothing, zeroed.
   for (int32_t view : {0, 4}) {
@@ -1867,6 +1880,25 @@ TEST_F(RenderImage, TheSectionsShowWhereTheOthersCutThemAndTheSelectedViewIsLit)
       EXPECT_EQ(points(a.CutLine(1), a).begin()->first, crossing(section).x) << section;
     }
     EXPECT_TRUE(moved) << "the section moved no crossing";
+    // The zoom, then another volume the engine takes, move the crossing on
+    // the screen without a mail to the areas: the next idle draws the marks
+    // where it now is.
+    for (int32_t step = 0; step < 2; ++step) {
+      const HPoint was = crossing(1);
+      if (step == 0) {
+        Mail(24891, VolumeParaOp::kSet, 200);
+      } else {
+        engine->sides = {90, 70, 50};
+      }
+      Idle(10);
+      EXPECT_FALSE(crossing(1) == was) << "step " << step;
+      for (int32_t section = 1; section <= 3; ++section) {
+        const HVolumeSectionArea& a = *image.SectionArea(section);
+        EXPECT_EQ(centreAt(section), crossing(section)) << "step " << step << ", section " << section;
+        EXPECT_EQ(points(a.CutLine(1), a).begin()->first, crossing(section).x) << "step " << step << ", " << section;
+        EXPECT_EQ(points(a.CutLine(0), a).begin()->second, crossing(section).y) << "step " << step << ", " << section;
+      }
+    }
   }
   Mail(24946, VolumeParaOp::kClear);
   EXPECT_EQ(image.SectionArea(1)->CutLine(0), nullptr) << "the lines outlived the slice marks";
