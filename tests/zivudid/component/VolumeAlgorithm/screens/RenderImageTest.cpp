@@ -812,7 +812,8 @@ TEST_F(RenderImage, ASectionMovesThroughItsOwnViewsUnitAndStopsAtTheFaces) {
       {0, {0, 0, 0}, {10, -20, 3}, true, {0.1F, -0.4F, 0.15F}},
       {1, {0, 0, 0}, {10, -20, 3}, true, {0.15F, -0.4F, 0.1F}},
       {2, {0, 0, 0}, {10, -20, 3}, true, {0.1F, 0.15F, -0.4F}},
-      {1, {0.5F, 0, -0.5F}, {-5, 0, 1000}, false, {0.5F, 0, -0.5F}},
+      {1, {0.45F, 0, -0.5F}, {-5, 0, 1000}, false, {0.45F, 0, -0.5F}},
+      {0, {0, 0, 0.4F}, {0, 0, 1000}, true, {0, 0, 0.45F}},  // the last of 20 voxels, not the face
       {2, {0.1F, 0.2F, 0.3F}, {0, 0, 0}, false, {0.1F, 0.2F, 0.3F}},
       {0, {0.49F, 0, 0}, {1000000, 0, 0}, true, {0.5F, 0, 0}},
   };
@@ -820,6 +821,25 @@ TEST_F(RenderImage, ASectionMovesThroughItsOwnViewsUnitAndStopsAtTheFaces) {
     float out[3] = {9, 9, 9};
     EXPECT_EQ(HVolumeSectionFrame::MoveBy(c.section, c.start, unit, c.delta, out), c.changed) << c.section;
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(out[i], c.end[i]) << c.section << " " << i;
+  }
+  // Count by count through a side of even or odd length, to a face and
+  // back: every count shows the next voxel the ray-caster draws, until the
+  // face's voxel, where a count more changes nothing.
+  for (int32_t side : {20, 5, 60, 1}) {
+    SCOPED_TRACE(side);
+    const std::array<float, 3> through{0.01F, 0.01F, 1.0F / static_cast<float>(side)};
+    float at[3] = {0, 0, 0};
+    const auto shown = [&] { return HVolumeRayCaster::SectionVoxel(at[2], side); };
+    for (int32_t way : {1, -1}) {
+      const int32_t step[3] = {0, 0, way};
+      int32_t counts = 0;
+      for (float out[3]; HVolumeSectionFrame::MoveBy(0, at, through, step, out) && counts <= side; ++counts) {
+        const int32_t was = shown();
+        std::copy(std::begin(out), std::end(out), at);
+        EXPECT_EQ(shown(), was + way) << "count " << counts;
+      }
+      EXPECT_EQ(shown(), way > 0 ? side - 1 : 0) << "stopped short of the face";
+    }
   }
   // Through the image: section C's plane moves eight voxels in depth (y)
   // and reaches the engine with one render; the others stay.
