@@ -239,6 +239,8 @@ void HVolumeRenderDisplayMode::Reacquire(HDispModeContext& c) {
   m_dataReady = HVolumeDataWait::WaitForCurrentVolume(HOperationSystem::GetMonotonicClock());
   c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStart, 0, 0);
   c.SendMail(kRenderTransmitterId, kStartRendering, 0, 0);
+  // Its view shows the values and the active area anew.
+  Res().GetVolumeRenderImg()->BroadcastUpdate();
   SetFunctionAvailable(c, kSaveCineFunction, false);
 }
 

@@ -112,9 +112,11 @@ struct SectionFinds : HObject {
       finds[static_cast<size_t>(view - 1)] = std::make_unique<HRefPlaneViewFind>(this, view);
   }
   std::vector<intptr_t> chosen;  // the views a press or touch chose
+  int32_t active = -1;           // the area it names active
   void OnMail(HMessage& r) override {
     const int32_t view = (r.param >> 8) & 0xFF;
     if (r.mailId == VolumeFindMail::kSelectArea) chosen.push_back(r.data);
+    if (r.mailId == VolumeFindMail::kActiveArea) r.result = active;
     if (r.mailId == VolumeFindMail::kFindOfView && view >= 1 && view <= 3)
       r.result = reinterpret_cast<intptr_t>(static_cast<HObject*>(finds[static_cast<size_t>(view - 1)].get()));
   }
@@ -1802,6 +1804,18 @@ TEST_F(RenderImage, TheSectionsShowWhereTheOthersCutThemAndTheSelectedViewIsLit)
   for (int32_t index = 0; index < 4; ++index) ASSERT_NE(areaOf(index), nullptr) << index;
   EXPECT_EQ(view->Selection(), 2) << "the image's selection";
   EXPECT_TRUE(lit(2));
+  // The image's update (a re-acquire broadcasts it; the image views hear
+  // it as every view does): the lamps and the scale go to the area the
+  // render view find names active, none named none lit.
+  for (int32_t active : {3, -1, 2}) {
+    finds.active = active;
+    sender.SendMail(VIEW_ID_VOLUME, HImgIds::kUpdate, 0, 0);
+    EXPECT_EQ(view->Selection(), active);
+    for (int32_t index = 0; index < 4; ++index) {
+      EXPECT_EQ(lit(index), index == active) << "active " << active << ", area " << index;
+      EXPECT_EQ(areaOf(index)->Axis() != nullptr, index == active) << "active " << active << ", area " << index;
+    }
+  }
 
   // Points of a pattern in its area's pixels.
   using Points = std::set<std::pair<int32_t, int32_t>>;
