@@ -9,6 +9,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/VolumeAlgorithm/HVolumeRayCaster.h"
+#include "zivudid/component/imaging/image/HFeParaValues.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCaptureBox.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImageView.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
@@ -1242,7 +1243,40 @@ void HVolumeRenderImage::SetParaValue(HImgParaValue* value) {
     if (value->value) ApplyImageParaSet(*reinterpret_cast<const HVolumeImgParaRec*>(value->value));
     return;
   }
-  if (m_image.Store(value->paraId, value->value)) ApplyImagePara(value->paraId);
+  if (value->paraId == HImgIds::kBatch) {
+    const auto* list = reinterpret_cast<const std::vector<HImgParaValue>*>(value->value);
+    if (!list) return;
+    std::vector<int32_t> stored;
+    for (const HImgParaValue& v : *list)
+      if (m_image.Store(v.paraId, v.value)) stored.push_back(v.paraId);
+    m_facade.BeginUpdate();
+    for (int32_t id : stored) {
+      ApplyImagePara(id);
+      TellImageParaChange(id);
+    }
+    m_facade.EndUpdate();
+    return;
+  }
+  if (!m_image.Store(value->paraId, value->value)) return;
+  ApplyImagePara(value->paraId);
+  TellImageParaChange(value->paraId);
+}
+
+void HVolumeRenderImage::ReceiveFeParameter(const HFeParaRecord& record) { SetFeParaValues(*this, record); }
+
+void HVolumeRenderImage::TellImageParaChange(int32_t id) {
+  // What shows the captured values (the parameter area's rows) hears it
+  // from the image's transmitter while the image is on show.
+  intptr_t value = 0;
+  switch (id) {
+    case 2196: value = m_image.dataCaptureMode; break;
+    case 2197: value = m_image.capturedSplay; break;
+    case 2198: value = m_image.capturedQuality; break;
+    default: return;
+  }
+  if (!IsShown()) return;
+  HImgParaValue change{id, 0, value};
+  SendMail(kRenderTransmitterId, IMG_MAIL_LINK_VALUE, 0, reinterpret_cast<intptr_t>(&change));
 }
 
 void HVolumeRenderImage::ApplyImagePara(int32_t id) {

@@ -25,6 +25,7 @@
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
+#include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/framework/commontool/HShape.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -572,7 +573,7 @@ class HVolumeSectionArea;
 class H3DRenderArea;
 class HVolumeRenderImageView;
 
-class HVolumeRenderImage : public HImg {
+class HVolumeRenderImage : public HImg, public HFeParaReceiver {
  public:
   static constexpr int32_t kRenderImageId = VolumeRenderMail::kRenderImageId;
   static constexpr int32_t kZoomId = 3531, kViewDirectionId = 3542, kSceneSizeId = 3550;
@@ -605,8 +606,12 @@ class HVolumeRenderImage : public HImg {
   // The captured values taken from the live system anew, then every
   // parameter to its default.
   void ResetImage() override;
-  // A captured value by its id; id 2300 hands a whole set.
+  // A captured value by its id; id 2300 hands a whole set, 24455 a list
+  // (all stored, then each applied and told in its order).
   void SetParaValue(HImgParaValue* value) override;
+  // The volume channel's front-end values, while the render display routes
+  // them here (live): as values by id.
+  void ReceiveFeParameter(const HFeParaRecord& record) override;
 
   void StartRendering();
   void StopRendering();
@@ -642,6 +647,8 @@ class HVolumeRenderImage : public HImg {
   bool DescribeHandSweep();
   // One captured value, stored by id, into the description.
   void ApplyImagePara(int32_t id);
+  // A captured value shown beside the volume, told by the transmitter.
+  void TellImageParaChange(int32_t id);
   // The render geometry read and handed to the imaging core.
   HVolumeRenderGeometry SendRenderGeometry();
   // The captured geometry changed: the ROI and the render geometry handed

@@ -28,6 +28,7 @@
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
@@ -1489,6 +1490,28 @@ TEST_F(RenderImage, TheCapturedSetDescribesTheVolumeAndTheFitsTellTheImagingCore
   EXPECT_FLOAT_EQ(d.setting6, 40.0F);
   ASSERT_EQ(core.commands.size(), 2u) << "the quality and the angle";
   EXPECT_FLOAT_EQ(core.commands.back().sweep, 40.0F);
+  // The volume channel's pending list, as the front end hands it on: each
+  // value of the capture into the description, a geometry for each, each
+  // told beside the volume; a value of no capture is passed over.
+  auto view = MakeRenderView();
+  std::vector<std::pair<int32_t, intptr_t>> told;
+  struct Listener : HObject {
+    std::vector<std::pair<int32_t, intptr_t>>& into;
+    explicit Listener(std::vector<std::pair<int32_t, intptr_t>>& to) : HObject(nullptr, HObject::AutoId{}), into(to) {
+      for (int32_t mail : {2196, 2197, 2198}) SubscribeMail(mail, VolumeRenderMail::kRenderTransmitterId);
+    }
+    void OnMail(HMessage& r) override { into.emplace_back(r.mailId, r.data); }
+  } listener(told);
+  HFePendingList pending{{2197, 0, 55}, {4321, 0, 9}, {2198, 0, 2}};
+  core.commands.clear();
+  image.ReceiveFeParameter({HolderMail::kPendingBlock, 0, reinterpret_cast<intptr_t>(&pending)});
+  d = vr.CurrentData().CopyData();
+  EXPECT_FLOAT_EQ(d.setting6, 55.0F);
+  EXPECT_EQ(d.setting3, 2);
+  ASSERT_EQ(core.commands.size(), 2u) << "one geometry for each value of the capture";
+  EXPECT_EQ(told, (std::vector<std::pair<int32_t, intptr_t>>{{2197, 55}, {2198, 2}}));
+  view.reset();
+  image.SetShown(false);
   image.ApplyActive(false);
 
   image.StopRendering();
