@@ -839,6 +839,20 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   EXPECT_EQ(Mode(), 0x7000) << "unfrozen 4D left the render display";
   EXPECT_TRUE(capture->IsActive()) << "unfrozen, the 4D sweep did not start again";
   {
+    // Live, the sweep's splay set anew reaches the rendered volume's values
+    // through the front end's volume channel: its row beside the volume and
+    // the description the engine makes the volume by; and back.
+    const auto splay = static_cast<int32_t>(
+        asker.SendMail(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, VolumeParaOp::kQuery, 0));
+    for (const int32_t set : {splay < 70 ? splay + 5 : splay - 5, splay}) {
+      asker.SendMail(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, VolumeParaOp::kSet, set);
+      EXPECT_TRUE(Eventually([&] { return RenderParaLine(4) == "A " + std::to_string(set) + "\x0c"; }, 30))
+          << RenderParaLine(4) << " for " << set;
+      EXPECT_EQ(rendered->ImageRecord().capturedSplay, set);
+      EXPECT_FLOAT_EQ(IVolumeRenderInterface::GetInstance().CurrentData().CopyData().setting6, static_cast<float>(set));
+    }
+  }
+  {
     // Swept live, the "B" function's bar holds the scan's own keys beside
     // the sections' grey map; each rocker press steps the scan under the
     // volume, which the front end takes and the key shows.
@@ -1180,7 +1194,9 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   ASSERT_TRUE(Eventually([&] { return Row(3) == "Q |" + names.qualityNames[3] + "|"; }, 30)) << Row(3);
 
   // The next package: its name, texture, and box share (60 % wide, 40 %
-  // deep about 70 %), drawn where the box now lies.
+  // deep about 70 %), drawn where the box now lies. The texture's two
+  // levels reach their rows by their own changes: the package's change
+  // refreshes its name alone.
   PressSoftKey(IMG_FUNC_VOLUME_PACKAGE);
   ASSERT_TRUE(Eventually([&] { return Row(5) == "|Small Parts Deep|"; }, 30)) << Row(5);
   EXPECT_EQ(Row(1), "C |35|%");

@@ -147,6 +147,22 @@ std::array<float, 3> HVolumeSceneAlgorithm::ViewPixelScale(const std::array<int3
   return {1.0F / (zoom * side(0)), 1.0F / (zoom * side(1)), 1.0F / side(2)};
 }
 
+float HVolumeSceneAlgorithm::ShownPlaneShare(float share, int32_t side) {
+  if (side <= 0) return share;
+  const int32_t voxel = HVolumeRayCaster::SectionVoxel(share, side);
+  return (static_cast<float>(voxel) + 0.5F) / static_cast<float>(side) - 0.5F;
+}
+
+std::array<float, 2> HVolumeSceneAlgorithm::ShownCrossing(int32_t section, const H3DCoordinateSystem<float>& value,
+                                                          const std::array<int32_t, 3>& sides) {
+  const std::array<float, 3> at = CoordinateSystemToSection(section, value);
+  if (section < 0 || section > 2) return {at[0], at[1]};
+  const auto shown = [&](int32_t k) {
+    return ShownPlaneShare(at[static_cast<size_t>(k)], sides[static_cast<size_t>(kSectionAxes[section][k])]);
+  };
+  return {shown(0), shown(1)};
+}
+
 std::array<int32_t, 2> HVolumeSceneAlgorithm::SectionToViewPoint(int32_t width, int32_t height,
                                                                  const std::array<float, 3>& unit,
                                                                  const std::array<float, 2>& at) {

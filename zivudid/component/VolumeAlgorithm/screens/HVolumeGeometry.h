@@ -87,6 +87,11 @@ class HVolumeSceneAlgorithm {
     (void)width;
     (void)height;
   }
+  // The volume as the geometry now describes it, in the scene as it stands:
+  // the scene keeps the millimetres a pixel shows, so a volume the engine
+  // makes of the new geometry with larger voxels is drawn with fewer pixels
+  // to a voxel (not refitted, not drawn at the old pixels per voxel).
+  virtual void SetSceneTransform(const HVolumeRenderGeometry& geometry) { (void)geometry; }
   // Pixels per voxel at which a volume of the sides, turned by the rotation
   // (degrees about x, then y, then z), fills width x height and is seen
   // whole; 0 without a volume or an area.
@@ -103,6 +108,9 @@ class HVolumeSceneAlgorithm {
   virtual void SetVoiSectionState(int32_t state) = 0;
   // The camber point a reset of the curve returns to.
   virtual H3DCoordinate<float> GetInitialCamberPoint() const { return kInitialVoiCamber; }
+  // The sides (voxels across the lines, in depth, across the sweep) of the
+  // volume the scene shows; none where it shows no volume.
+  virtual std::array<int32_t, 3> GetShownSides() const { return {}; }
   // Share of the volume one screen count moves along the view's across,
   // down and depth axes (zero for a view the scene does not show).
   virtual std::array<float, 3> GetViewUnitSize(int32_t view) const = 0;
@@ -144,6 +152,15 @@ class HVolumeSceneAlgorithm {
   // moves a section's plane to the next voxel. View 0 takes the volume's
   // own axes; zero outside views 0 to 3, for no zoom or no volume.
   static std::array<float, 3> ViewPixelScale(const std::array<int32_t, 3>& sides, float zoom, int32_t view);
+  // Where a plane at the share stands in the picture of a volume side
+  // voxels long: the middle of the voxel the section shows for it (a plane
+  // between two voxels shows one of them whole). Without a side, the share.
+  static float ShownPlaneShare(float share, int32_t side);
+  // The share of each of section s's axes (across, down) at which the
+  // other two planes are shown, for coordinate system C over a volume of
+  // the sides.
+  static std::array<float, 2> ShownCrossing(int32_t section, const H3DCoordinateSystem<float>& value,
+                                            const std::array<int32_t, 3>& sides);
   // Where a point of a section (across, down) lies on its view of the size
   // given, unit the share of the volume one pixel spans across and down:
   // the sections are drawn about the view's middle, a pixel looking at its

@@ -96,10 +96,14 @@ void HVolumeRenderFuncSelectionCtrl::OnMail(HMessage& record) {
       return;
     }
     case kSelectMail:
-      if ((record.param & 0xFF) == kSetOp)
-        record.result = Select(static_cast<int32_t>(record.data)) ? 1 : 0;
-      else
+      if ((record.param & 0xFF) == kSetOp) {
+        // Judged before it is narrowed: a word past 32 bits is no function.
+        const intptr_t n = record.data;
+        const bool known = n >= 0 && n < static_cast<intptr_t>(m_available.size());
+        record.result = known && Select(static_cast<int32_t>(n)) ? 1 : 0;
+      } else {
         record.result = m_selected;
+      }
       return;
     default: HObject::OnMail(record);
   }

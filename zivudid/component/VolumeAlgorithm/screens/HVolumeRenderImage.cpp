@@ -8,6 +8,8 @@
 #include "src/kernel/HInputMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/VolumeAlgorithm/HVolumeRayCaster.h"
+#include "zivudid/component/imaging/image/HFeParaValues.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCaptureBox.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImageView.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
@@ -548,7 +550,16 @@ bool HVolumeSectionFrame::MoveBy(int32_t section, const float (&origin)[3], cons
   H3DCoordinateSystem<float> at;
   for (int i = 0; i < 3; ++i) at.v[i] = std::isfinite(origin[i]) ? origin[i] : 0.0F;
   std::array<float, 3> p = HVolumeSceneAlgorithm::CoordinateSystemToSection(section, at);
-  for (size_t i = 0; i < 3; ++i) p[i] = std::clamp(p[i] + static_cast<float>(delta[i]) * unit[i], -0.5F, 0.5F);
+  for (size_t i = 0; i < 2; ++i) p[i] = std::clamp(p[i] + static_cast<float>(delta[i]) * unit[i], -0.5F, 0.5F);
+  // Through the plane a count is a voxel of the side: the plane stands on
+  // the voxel the section shows, so that every count up to either face
+  // shows the next one (the faces themselves would show the last voxel
+  // twice).
+  if (delta[2] != 0 && unit[2] > 0.0F) {
+    const int32_t side = std::max(1, static_cast<int32_t>(std::lround(1.0F / unit[2])));
+    const int32_t voxel = HVolumeRayCaster::SectionVoxel(p[2] + static_cast<float>(delta[2]) * unit[2], side);
+    p[2] = static_cast<float>(voxel - side / 2) / static_cast<float>(side);
+  }
   const std::array<float, 3> moved = HVolumeSceneAlgorithm::SectionToCoordinateSystem(section, p);
   bool changed = false;
   for (size_t i = 0; i < 3; ++i) {
@@ -732,7 +743,8 @@ bool HVolumeRenderImage::UpdateFit() {
   const HRect& r = m_views[0]->Rect().Value();
   int32_t width = r.right - r.left, height = r.bottom - r.top;
   if (width <= 0 || height <= 0) width = m_fitArea[0], height = m_fitArea[1];
-  const float scale = HVolumeSceneAlgorithm::FittedZoom(known ? m_fitSides : kLargest, m_base, width, height);
+  const float scale =
+      HVolumeSceneAlgorithm::FittedZoom(known ? m_fitSides : kLargest, m_base, width, height) * m_voxelRatio;
   if (!(scale > 0.0F) || scale == m_fitScale) return false;
   m_fitScale = scale;
   SetZoom(static_cast<float>(m_zoom->Value()) / 100.0F);
@@ -746,10 +758,30 @@ void HVolumeRenderImage::HScene::FitSceneToArea(const HVolumeRenderGeometry& geo
   (void)geometry;
   m_image.m_fitted = true;
   m_image.m_fitAwaitsVolume = true;
+  m_image.m_voxelRatio = 1.0F;
+  m_image.m_transformAwaitsVolume = false;
   m_image.m_fitSides = sides;
   m_image.m_fitArea[0] = width;
   m_image.m_fitArea[1] = height;
   m_image.UpdateFit();
+}
+
+void HVolumeRenderImage::HScene::SetSceneTransform(const HVolumeRenderGeometry& geometry) {
+  HVolumeRenderImage& image = m_image;
+  const std::array<int32_t, 3> sides = image.m_facade.VolumeSides();
+  // A fit that saw the volume the engine holds waits for nothing newer:
+  // the next volume is the new geometry's. Without a volume shown there is
+  // no scale to keep; the fit sets one.
+  if (image.m_fitAwaitsVolume && sides == image.m_fitSides) image.m_fitAwaitsVolume = false;
+  image.m_transformVoxel = geometry.voxelMm;
+  image.m_transformSides = sides;
+  image.m_transformAwaitsVolume = geometry.voxelMm > 0.0F;
+}
+
+void HVolumeRenderImage::ApplySceneTransform() {
+  m_facade.BeginUpdate();
+  m_sceneAlgm.SetSceneTransform(FitGeometry());
+  m_facade.EndUpdate();
 }
 
 void HVolumeRenderImage::FitScene() {
@@ -912,6 +944,8 @@ void HVolumeRenderImage::ApplySnapshot(const HSceneSnapshot& s) {
   scene.zoom = s.zoom * m_fitScale;
   m_model.SetScene(scene);
   std::copy(s.turn.begin(), s.turn.end(), m_turn);
+  // The look goes over the volume as it is captured now.
+  ApplySceneTransform();
   PushScene(false);
   m_facade.EndUpdate();
 }
@@ -990,6 +1024,17 @@ void HVolumeRenderImage::OnIdle() {
     if (sides[0] > 0 && sides != m_fitSides) {
       m_fitSides = sides;
       m_fitAwaitsVolume = false;
+      m_voxelRatio = 1.0F;
+      m_facade.BeginUpdate();
+      UpdateFit();
+      m_facade.EndUpdate();
+    }
+  }
+  if (m_rendering && m_transformAwaitsVolume && !m_fitAwaitsVolume) {
+    const float voxel = m_facade.VoxelSizeMm();
+    if (voxel > 0.0F && (voxel != m_transformVoxel || m_facade.VolumeSides() != m_transformSides)) {
+      m_transformAwaitsVolume = false;
+      m_voxelRatio *= voxel / m_transformVoxel;
       m_facade.BeginUpdate();
       UpdateFit();
       m_facade.EndUpdate();
@@ -1004,6 +1049,9 @@ void HVolumeRenderImage::OnIdle() {
   // were made: the scale follows once it holds it.
   for (int32_t index = 0; index < 4; ++index)
     if (HVolumeRenderArea* area = view->Area(index)) area->RefreshStaleAxis();
+  // The sections' marks too: a zoom or another volume moves them.
+  for (int32_t section = 1; section <= 3; ++section)
+    if (HVolumeSectionArea* area = SectionArea(section)) area->RefreshStaleMarks();
 }
 
 void HVolumeRenderImage::StartRendering() {
@@ -1195,13 +1243,48 @@ void HVolumeRenderImage::SetParaValue(HImgParaValue* value) {
     if (value->value) ApplyImageParaSet(*reinterpret_cast<const HVolumeImgParaRec*>(value->value));
     return;
   }
-  if (m_image.Store(value->paraId, value->value)) ApplyImagePara(value->paraId);
+  if (value->paraId == HImgIds::kBatch) {
+    const auto* list = reinterpret_cast<const std::vector<HImgParaValue>*>(value->value);
+    if (!list) return;
+    std::vector<int32_t> stored;
+    for (const HImgParaValue& v : *list)
+      if (m_image.Store(v.paraId, v.value)) stored.push_back(v.paraId);
+    m_facade.BeginUpdate();
+    for (int32_t id : stored) {
+      ApplyImagePara(id);
+      TellImageParaChange(id);
+    }
+    m_facade.EndUpdate();
+    return;
+  }
+  if (!m_image.Store(value->paraId, value->value)) return;
+  ApplyImagePara(value->paraId);
+  TellImageParaChange(value->paraId);
+}
+
+void HVolumeRenderImage::ReceiveFeParameter(const HFeParaRecord& record) { SetFeParaValues(*this, record); }
+
+void HVolumeRenderImage::TellImageParaChange(int32_t id) {
+  // What shows the captured values (the parameter area's rows) hears it
+  // from the image's transmitter while the image is on show.
+  intptr_t value = 0;
+  switch (id) {
+    case 2196: value = m_image.dataCaptureMode; break;
+    case 2197: value = m_image.capturedSplay; break;
+    case 2198: value = m_image.capturedQuality; break;
+    default: return;
+  }
+  if (!IsShown()) return;
+  HImgParaValue change{id, 0, value};
+  SendMail(kRenderTransmitterId, IMG_MAIL_LINK_VALUE, 0, reinterpret_cast<intptr_t>(&change));
 }
 
 void HVolumeRenderImage::ApplyImagePara(int32_t id) {
   const HVolumeImgParaRec& r = m_image;
   switch (id) {
-    case 2196: m_facade.CurrentData().Change([&r](HVolumeDescription& d) { d.captureMode = r.dataCaptureMode; }); break;
+    case 2196:
+      m_facade.CurrentData().Change([&r](HVolumeDescription& d) { d.captureMode = r.dataCaptureMode; });
+      return;
     case 2155:
     case 2156:
     case 2197:
@@ -1213,8 +1296,12 @@ void HVolumeRenderImage::ApplyImagePara(int32_t id) {
         d.factor3 = 1.0F;
       });
       break;
-    default: break;
+    case 2001: break;
+    default: return;
   }
+  // The volume is captured otherwise: the engine makes it anew.
+  ApplySceneTransform();
+  m_sceneSize->Apply();
 }
 
 void HVolumeRenderImage::ResetParameters() {
@@ -1302,15 +1389,8 @@ void HVolumeRenderImage::OnChildNotify(HChildMessage& record) {
     if (!record.data) return;
     const auto& notice = *reinterpret_cast<const HVolumeParaNotice*>(record.data);
     Store(notice);
-    // The render view and its sections hear their changes from the
-    // transmitter themselves; the 3D view's VOI marks follow from here.
-    switch (notice.publishMail) {
-      case 2207: case VolumeGeometryMail::kVoiChanged: case VolumeGeometryMail::kCamberChanged:
-      case 2202: case 2223:
-        UpdateVoiMarks();
-        break;
-      default: break;
-    }
+    // The render view and its areas hear their changes from the
+    // transmitter themselves.
     // What shows the image's values (its keys among them) hears of a change
     // from its transmitter while it is on show.
     if (record.mailId == kVolumeParaPeers.changed && IsShown()) {
@@ -1555,10 +1635,11 @@ bool HVolumeRenderImgQueryProxy::GetSectionCrossPoint(int32_t (&out)[2], int32_t
   int32_t w = 0, h = 0;
   std::array<float, 3> unit{};
   if (!SectionView(view, w, h, unit)) return false;
-  // The other sections pass through the origin of coordinate system C.
+  // The other sections pass through the origin of coordinate system C,
+  // on the voxels they show.
   H3DCoordinateSystem<float> c;
   std::copy(std::begin(m_rec.coordinates[2]), std::end(m_rec.coordinates[2]), c.v);
-  const std::array<float, 3> at = HVolumeSceneAlgorithm::CoordinateSystemToSection(view - 1, c);
+  const std::array<float, 2> at = HVolumeSceneAlgorithm::ShownCrossing(view - 1, c, m_scene->GetShownSides());
   // A plane at the volume's face crosses on the picture's first or last
   // pixel (the face itself is the picture's edge, half a pixel further).
   const float across = 0.5F - 0.5F * unit[0], down = 0.5F - 0.5F * unit[1];

@@ -25,6 +25,7 @@
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
+#include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/framework/commontool/HShape.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -476,7 +477,9 @@ class HVolumeSectionFrame : public HObject {
   static int32_t ViewOf(int32_t section) { return section + 1; }
   // Coordinate system C's origin after section s moved by the deltas (its
   // view's across, down and depth, each scaled by the view's unit on that
-  // axis), each share kept in [-0.5, 0.5]; false when nothing changed.
+  // axis), each share kept in [-0.5, 0.5]; a move in depth (a unit of one
+  // voxel) puts the plane on the voxel it reaches, the first or last at the
+  // faces. False when nothing changed.
   static bool MoveBy(int32_t section, const float (&origin)[3], const std::array<float, 3>& unit,
                      const int32_t delta[3], float offset[3]);
 
@@ -570,7 +573,7 @@ class HVolumeSectionArea;
 class H3DRenderArea;
 class HVolumeRenderImageView;
 
-class HVolumeRenderImage : public HImg {
+class HVolumeRenderImage : public HImg, public HFeParaReceiver {
  public:
   static constexpr int32_t kRenderImageId = VolumeRenderMail::kRenderImageId;
   static constexpr int32_t kZoomId = 3531, kViewDirectionId = 3542, kSceneSizeId = 3550;
@@ -603,8 +606,12 @@ class HVolumeRenderImage : public HImg {
   // The captured values taken from the live system anew, then every
   // parameter to its default.
   void ResetImage() override;
-  // A captured value by its id; id 2300 hands a whole set.
+  // A captured value by its id; id 2300 hands a whole set, 24455 a list
+  // (all stored, then each applied and told in its order).
   void SetParaValue(HImgParaValue* value) override;
+  // The volume channel's front-end values, while the render display routes
+  // them here (live): as values by id.
+  void ReceiveFeParameter(const HFeParaRecord& record) override;
 
   void StartRendering();
   void StopRendering();
@@ -640,8 +647,13 @@ class HVolumeRenderImage : public HImg {
   bool DescribeHandSweep();
   // One captured value, stored by id, into the description.
   void ApplyImagePara(int32_t id);
+  // A captured value shown beside the volume, told by the transmitter.
+  void TellImageParaChange(int32_t id);
   // The render geometry read and handed to the imaging core.
   HVolumeRenderGeometry SendRenderGeometry();
+  // The captured geometry changed: the ROI and the render geometry handed
+  // on, and the scene told the volume it now describes.
+  void ApplySceneTransform();
   // Before a fit: the ROI to the facade (the volume data takes its clip
   // rectangle), then the render geometry to the imaging core.
   HVolumeRenderGeometry FitGeometry();
@@ -740,6 +752,7 @@ class HVolumeRenderImage : public HImg {
     void SetSceneRenderSize(int32_t width, int32_t height) override { m_image.SetSceneSize(width, height); }
     void FitSceneToArea(const HVolumeRenderGeometry& geometry, const std::array<int32_t, 3>& sides, int32_t width,
                         int32_t height) override;
+    void SetSceneTransform(const HVolumeRenderGeometry& geometry) override;
     void RotateVolume(const float increments[3]) override;
     void SetSectionCoordinateSystem(const H3DCoordinateSystem<float>& value) override;
     void SetVoi(const HVolumeVoi& voi) override;
@@ -747,6 +760,7 @@ class HVolumeRenderImage : public HImg {
     void MoveVoiInSection(int32_t section, const H3DCoordinate<float>& by) override;
     void SetVoiSectionState(int32_t state) override { m_voiSectionState = state; }
     std::array<float, 3> GetViewUnitSize(int32_t view) const override;
+    std::array<int32_t, 3> GetShownSides() const override { return m_image.ShownSides(); }
     float GetRenderScale(const HVolumeRenderGeometry& geometry, float factor) const override;
     int32_t VoiSectionState() const { return m_voiSectionState; }
 
@@ -843,6 +857,14 @@ class HVolumeRenderImage : public HImg {
   bool m_fitAwaitsVolume = false;
   std::array<int32_t, 3> m_fitSides{};
   int32_t m_fitArea[2] = {0, 0};
+  // The engine's voxel over the voxel the fit saw, by which the fitted
+  // scale follows a volume made anew of another geometry (1 at a fit).
+  float m_voxelRatio = 1.0F;
+  // Told of another geometry, the scene waits for the engine's next other
+  // volume (other sides or voxel than these) to keep its millimetres.
+  bool m_transformAwaitsVolume = false;
+  float m_transformVoxel = 0.0F;
+  std::array<int32_t, 3> m_transformSides{};
   // The fit taken again for the view as it now is; true when it changed.
   bool UpdateFit();
   // The scene fitted to the image area's top-left quarter (the 3D view's

@@ -1,8 +1,10 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImageView.h"
 
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeViewFinds.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
+#include "zivudid/component/imaging/views/HVolumeParaAreas.h"
 
 namespace {
 
@@ -55,8 +57,33 @@ void HVolumeRenderImageView::OnMail(HMessage& record) {
     // The colour bar follows the colours, the arrangement and the
     // selection on its own.
     case VolumeRenderMail::kPseudoColourChanged: return;
+    case HImgIds::kUpdate:
+      if (const HVolumeRenderImage* image = Image()) Update(*image);
+      return;
     default: HLayoutImageView<HVolumeRenderImageViewLayout>::OnMail(record);
   }
+}
+
+void HVolumeRenderImageView::Update(const HVolumeRenderImage& image) {
+  ForEachChild(
+      [](HObject* child, intptr_t) {
+        if (auto* values = dynamic_cast<HVolumeRenderParaArea*>(child)) values->UpdateValues();
+        if (auto* bar = dynamic_cast<HVolumeRenderPseudoColorBar*>(child)) bar->ReloadShownMap();
+      },
+      0);
+  if (!image.IsRendering()) return;
+  const int32_t active =
+      FindObjectById(VolumeFindMail::kRenderViewFindId)
+          ? static_cast<int32_t>(SendMail(VolumeFindMail::kRenderViewFindId, VolumeFindMail::kActiveArea, 9, 0))
+          : image.Record().renderSelect;
+  const int32_t layout = image.Record().layoutSelect;
+  for (int32_t index = 0; index < 4; ++index) {
+    HVolumeRenderArea* area = Area(index);
+    if (!area) continue;
+    area->SetIndicatorRect(HVolumeRenderArea::CornerBox(layout, index, area->GetWidth(), area->GetHeight()));
+    SetActive(index, index == active);
+  }
+  m_selected = Area(active) ? active : -1;
 }
 
 void HVolumeRenderImageView::SelectArea(int32_t index) {
@@ -119,6 +146,9 @@ void HVolumeRenderImageView::CreateArea(const HVolumeRenderImage& image, int32_t
   const int32_t width = r.right - r.left, height = r.bottom - r.top;
   if (index == 0) {
     m_3d = new H3DRenderArea(this, proxy, r.left, r.top, width, height);
+    m_3d->SetMarksRefresh([this] {
+      if (const HVolumeRenderImage* shown = Image()) UpdateVoiMarks(*shown);
+    });
     m_3d->SetOwnerSlot(&m_3d);
     m_3d->Show();
     return;

@@ -30,6 +30,10 @@ class HVolumeRenderImageView : public HLayoutImageView<HVolumeRenderImageViewLay
   // The image's arrangement, selection, crossing, slice marks and VOI: the
   // areas made, kept or dropped by it and each drawn again.
   void OnArrangementChanged(const HVolumeRenderImage& image);
+  // The image's update (its broadcast, as a re-acquire sends it): the
+  // values and colours shown again, each area's lamp and scale as the
+  // render view find names the active area, which becomes the selection.
+  void Update(const HVolumeRenderImage& image);
   // The 3D view's VOI marks while the VOI is adjusted, none otherwise.
   void UpdateVoiMarks(const HVolumeRenderImage& image);
   // Whether every view with a valid render has its area.

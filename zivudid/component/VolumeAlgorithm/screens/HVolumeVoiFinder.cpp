@@ -382,6 +382,9 @@ void HVolumeSectionArea::UpdateVoiFinder() {
   } else {
     m_finder->Redraw();
   }
+  int32_t voi[4] = {};
+  if (m_finder && m_proxy) m_proxy->GetSectionVoiRect(voi, Section());
+  std::copy(std::begin(voi), std::end(voi), m_drawnVoi.begin());
   PlaceHandleDots();
 }
 
@@ -424,6 +427,18 @@ void HVolumeSectionArea::UpdateCutLines() {
   }
   int32_t cross[2] = {};
   if (m_proxy && m_proxy->GetSectionCrossPoint(cross, Section())) m_centre->MoveCentreTo(cross[0], cross[1]);
+  m_drawnCross = {cross[0], cross[1]};
+}
+
+void HVolumeSectionArea::RefreshStaleMarks() {
+  if (!m_proxy) return;
+  int32_t cross[2] = {};
+  m_proxy->GetSectionCrossPoint(cross, Section());
+  if (cross[0] != m_drawnCross[0] || cross[1] != m_drawnCross[1]) UpdateCutLines();
+  int32_t voi[4] = {};
+  if (m_finder && m_proxy->GetSectionVoiRect(voi, Section()) &&
+      !std::equal(std::begin(voi), std::end(voi), m_drawnVoi.begin()))
+    UpdateVoiFinder();
 }
 
 void HVolumeSectionArea::DropCutLines() {
@@ -479,13 +494,31 @@ void HVolumeSectionArea::LayoutCutLines() {
   }
 }
 
+namespace {
+constexpr int32_t kVoiMarkChanges[] = {VolumeRenderMail::kAdjustingVoiChanged, VolumeGeometryMail::kVoiChanged,
+                                       VolumeControls::kViewDirection.publishMail,
+                                       VolumeControls::kViewRotation.publishMail};
+}  // namespace
+
 H3DRenderArea::H3DRenderArea(HObject* parent, const HVolumeRenderImgQueryProxy* proxy, int32_t x, int32_t y,
                              int32_t width, int32_t height)
-    : HVolumeRenderArea(parent, 0, proxy, x, y, width, height) {}
+    : HVolumeRenderArea(parent, 0, proxy, x, y, width, height) {
+  for (int32_t mail : kVoiMarkChanges) SubscribeMail(mail, VolumeRenderMail::kRenderTransmitterId);
+}
 
 H3DRenderArea::~H3DRenderArea() {
+  for (int32_t mail : kVoiMarkChanges) UnsubscribeMail(mail, VolumeRenderMail::kRenderTransmitterId);
   DropVoiMarks();
   if (m_slot) *m_slot = nullptr;
+}
+
+void H3DRenderArea::OnMail(HMessage& record) {
+  for (int32_t mail : kVoiMarkChanges)
+    if (record.mailId == mail) {
+      if (m_refresh) m_refresh();
+      return;
+    }
+  HVolumeRenderArea::OnMail(record);
 }
 
 void H3DRenderArea::DropVoiMarks() {

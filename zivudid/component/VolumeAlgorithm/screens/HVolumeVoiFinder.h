@@ -11,6 +11,7 @@
 // centre dot where they cross. Application thread only.
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeViewFinds.h"
 #include "zivudid/component/imaging/views/HScanViewFinder.h"
@@ -168,6 +169,9 @@ class HVolumeSectionArea : public HVolumeRenderArea {
   // The cut lines made or dropped by the slice marks' switch and laid out;
   // the centre dot to the crossing.
   void UpdateCutLines();
+  // The crossing and the VOI drawn again where the view's scale (the zoom,
+  // the fit, the engine's volume) has moved them since.
+  void RefreshStaleMarks();
   HVoiViewFinder* VoiFinder() const { return m_finder; }
   int32_t Section() const { return Index(); }
   // Cleared when the area goes, whoever deletes it.
@@ -196,6 +200,9 @@ class HVolumeSectionArea : public HVolumeRenderArea {
   HQuadrateDot* m_square = nullptr;
   HCircleDot* m_circle = nullptr;
   HVolumeSectionArea** m_slot = nullptr;
+  // Where the crossing and the VOI rectangle were last drawn.
+  std::array<int32_t, 2> m_drawnCross{};
+  std::array<int32_t, 4> m_drawnVoi{};
 };
 
 // The 3D view's area of the render view while the VOI is adjusted: the
@@ -209,6 +216,11 @@ class H3DRenderArea : public HVolumeRenderArea {
                 int32_t height);
   ~H3DRenderArea() override;
   const char* GetClassName() const override { return "H3DRenderArea"; }
+  // The VOI's changes, its adjusting switch and the view's direction and
+  // rotation, from the image's transmitter: the marks drawn again by the
+  // refresh the view gives.
+  void OnMail(HMessage& record) override;
+  void SetMarksRefresh(std::function<void()> refresh) { m_refresh = std::move(refresh); }
   // The VOI (normalised, x, y, z pairs) of a volume of the sides (voxels)
   // in the scene's 3D view; the marks made when absent and moved.
   void UpdateVoiMarks(const HVolumeScene& scene, const std::array<int32_t, 3>& sides, const float (&voi)[6],
@@ -228,4 +240,5 @@ class H3DRenderArea : public HVolumeRenderArea {
   HCircleDot* m_circle = nullptr;
   std::array<HCorner*, 4> m_corners{};
   H3DRenderArea** m_slot = nullptr;
+  std::function<void()> m_refresh;
 };

@@ -24,6 +24,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/UltraSys/Para/HAMOnOff.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
+#include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "src/kernel/HInputMails.h"
@@ -237,8 +238,11 @@ void HVolumeRenderDisplayMode::Reacquire(HDispModeContext& c) {
   // is rendered anew.
   c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kFinishOperation, 0, 0);
   m_dataReady = HVolumeDataWait::WaitForCurrentVolume(HOperationSystem::GetMonotonicClock());
+  RouteParaTransmitters();
   c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStart, 0, 0);
   c.SendMail(kRenderTransmitterId, kStartRendering, 0, 0);
+  // Its view shows the values and the active area anew.
+  Res().GetVolumeRenderImg()->BroadcastUpdate();
   SetFunctionAvailable(c, kSaveCineFunction, false);
 }
 
@@ -323,6 +327,7 @@ void HVolumeRenderDisplayMode::OnEnter(HNestedStateContext&) {
   ModeSteps::PlaceWindow(volume, "SingleBWin");
   volume->SetActive(true);
   KeepOrShowCapturedSet(c);
+  if (!c.IsFrozen()) RouteParaTransmitters();
   // The image lays its views out in the arrangement in force.
   c.SendMail(kRenderTransmitterId, kFitOnStart, 0, 1);
   c.SendMail(kRenderTransmitterId, kStartRendering, 0, 0);
@@ -374,6 +379,12 @@ void HVolumeRenderDisplayMode::KeepOrShowCapturedSet(HDispModeContext& c) {
   if (CaptureMode(c) == kFreehandCapture || GetReviewFileState().IsReviewing() || !cine->GetImageSet()) return;
   HImgParaValue kept{HImgIds::kWholeRecord, 0, reinterpret_cast<intptr_t>(cine->GetImageSet())};
   image->SetParaValue(&kept);
+}
+
+void HVolumeRenderDisplayMode::RouteParaTransmitters() {
+  HFeParaTransmitterManager::Instance().ResetAll();
+  ModeSteps::RouteImage(kFeChannelVolume, Res().GetVolumeRenderImg());
+  ModeSteps::RouteImage(kFeChannelBC, Res().GetBImg(0));
 }
 
 void HVolumeRenderDisplayMode::ShowBPictures(bool shown) {

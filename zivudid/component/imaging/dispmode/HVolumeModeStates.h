@@ -104,6 +104,9 @@ class HVolumeRenderDisplayMode : public HDispModeState {
   // Live entry: the 4D cine keeps the image parameter set of the capture;
   // frozen entry: the kept set describes the volume shown again.
   void KeepOrShowCapturedSet(HDispModeContext& context);
+  // Live, the front end's values reach the rendered image (the volume's
+  // channel) and the first B image (B's).
+  void RouteParaTransmitters();
   // The B pictures on or off the screen, whose place the volume takes.
   void ShowBPictures(bool shown);
   HVolumeRenderAssembly::HPanel m_panel;

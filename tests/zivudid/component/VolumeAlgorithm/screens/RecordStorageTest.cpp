@@ -4,8 +4,10 @@
 // missing reads what is there and says so.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "support/HexText.h"
 #include "support/RunProgram.h"
@@ -167,6 +169,29 @@ TEST_F(RecordStorage, TheImageRecordAndTheTextureRecordRoundTripAndReadInPython)
   EXPECT_NE(Python("texture", 42).find("42.1=2\n42.7=1\n42.2=0,1,2,0,4,5,6,7,8\n"), std::string::npos);
 }
 
+// A table handed in keeps to the record's entries whatever its count
+// says, and its last entry's two halves are the last one taken: none for
+// no entry, even after a fuller table.
+TEST_F(RecordStorage, AColourTableKeepsToItsEntriesAndTakesTheLastOneTaken) {
+  // Exactly the record's entries: a read past them is caught.
+  std::vector<uint32_t> entries(HVolumeRenderParaRec::kColourEntries);
+  for (size_t i = 0; i < entries.size(); ++i) entries[i] = static_cast<uint32_t>((i + 1) << 16 | 0x100 | i);
+  struct Case {
+    int32_t count, kept;
+  } cases[] = {{3, 3}, {-3, 0}, {64, 64}, {0, 0}, {1000, 64}, {1, 1}, {INT32_MIN, 0}};
+  HVolumeRenderParaRec r;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    r.SetColourTable(entries.data(), c.count);
+    EXPECT_EQ(r.colourCount, c.kept);
+    const uint32_t last = c.kept > 0 ? entries[size_t(c.kept - 1)] : 0u;
+    EXPECT_EQ(r.lastColour[0], static_cast<int32_t>(last & 0xFFFF));
+    EXPECT_EQ(r.lastColour[1], static_cast<int32_t>(last >> 16));
+    EXPECT_EQ(r.colourTable[HVolumeRenderParaRec::kColourEntries - 1], c.kept == 64 ? entries.back() : 0u)
+        << "entries past the count were kept";
+  }
+}
+
 TEST_F(RecordStorage, PartsMissingOrForeignReadWhatIsThereAndSaySo) {
   // The VOI's two points are never missed; what was there before stays.
   {
@@ -186,6 +211,11 @@ TEST_F(RecordStorage, PartsMissingOrForeignReadWhatIsThereAndSaySo) {
     ASSERT_TRUE(AddIntTagValue(huge, 4, 18, g));
     EXPECT_TRUE(ReadRenderParaRec(read, &set, 40));
     EXPECT_EQ(read.colourCount, HVolumeRenderParaRec::kColourEntries);
+    ASSERT_TRUE(g->RemoveChild(HIntIDTag(18)));
+    const uint8_t negative[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    ASSERT_TRUE(AddIntTagValue(negative, 4, 18, g));
+    EXPECT_TRUE(ReadRenderParaRec(read, &set, 40));
+    EXPECT_EQ(read.colourCount, 0);
     // A value of another size is not taken.
     ASSERT_TRUE(g->RemoveChild(HIntIDTag(11)));
     const uint8_t two[2] = {7, 0};

@@ -59,7 +59,10 @@ TEST_F(RenderFuncSelection, TheRenderDisplayStartsWithTheRenderFunctionAndRefuse
     intptr_t function;
     bool taken;
     int32_t selected;
-  } cases[] = {{3, false, 1}, {9, false, 1}, {-1, false, 1}, {4, false, 1}, {5, true, 5}, {2, true, 2}, {0, true, 0}};
+  } cases[] = {{3, false, 1},  {9, false, 1}, {-1, false, 1},
+               {6, false, 1},  {7, false, 1}, {intptr_t{1} << 32 | 2, false, 1},
+               {4, false, 1},  {5, true, 5},  {2, true, 2},
+               {0, true, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(Ask(4, c.function), c.taken ? 1 : 0) << "function " << c.function;
     EXPECT_EQ(Ask(9), c.selected) << "function " << c.function;

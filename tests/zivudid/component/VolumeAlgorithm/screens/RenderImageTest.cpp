@@ -28,6 +28,7 @@
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
@@ -112,9 +113,11 @@ struct SectionFinds : HObject {
       finds[static_cast<size_t>(view - 1)] = std::make_unique<HRefPlaneViewFind>(this, view);
   }
   std::vector<intptr_t> chosen;  // the views a press or touch chose
+  int32_t active = -1;           // the area it names active
   void OnMail(HMessage& r) override {
     const int32_t view = (r.param >> 8) & 0xFF;
     if (r.mailId == VolumeFindMail::kSelectArea) chosen.push_back(r.data);
+    if (r.mailId == VolumeFindMail::kActiveArea) r.result = active;
     if (r.mailId == VolumeFindMail::kFindOfView && view >= 1 && view <= 3)
       r.result = reinterpret_cast<intptr_t>(static_cast<HObject*>(finds[static_cast<size_t>(view - 1)].get()));
   }
@@ -812,7 +815,8 @@ TEST_F(RenderImage, ASectionMovesThroughItsOwnViewsUnitAndStopsAtTheFaces) {
       {0, {0, 0, 0}, {10, -20, 3}, true, {0.1F, -0.4F, 0.15F}},
       {1, {0, 0, 0}, {10, -20, 3}, true, {0.15F, -0.4F, 0.1F}},
       {2, {0, 0, 0}, {10, -20, 3}, true, {0.1F, 0.15F, -0.4F}},
-      {1, {0.5F, 0, -0.5F}, {-5, 0, 1000}, false, {0.5F, 0, -0.5F}},
+      {1, {0.45F, 0, -0.5F}, {-5, 0, 1000}, false, {0.45F, 0, -0.5F}},
+      {0, {0, 0, 0.4F}, {0, 0, 1000}, true, {0, 0, 0.45F}},  // the last of 20 voxels, not the face
       {2, {0.1F, 0.2F, 0.3F}, {0, 0, 0}, false, {0.1F, 0.2F, 0.3F}},
       {0, {0.49F, 0, 0}, {1000000, 0, 0}, true, {0.5F, 0, 0}},
   };
@@ -820,6 +824,25 @@ TEST_F(RenderImage, ASectionMovesThroughItsOwnViewsUnitAndStopsAtTheFaces) {
     float out[3] = {9, 9, 9};
     EXPECT_EQ(HVolumeSectionFrame::MoveBy(c.section, c.start, unit, c.delta, out), c.changed) << c.section;
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(out[i], c.end[i]) << c.section << " " << i;
+  }
+  // Count by count through a side of even or odd length, to a face and
+  // back: every count shows the next voxel the ray-caster draws, until the
+  // face's voxel, where a count more changes nothing.
+  for (int32_t side : {20, 5, 60, 1}) {
+    SCOPED_TRACE(side);
+    const std::array<float, 3> through{0.01F, 0.01F, 1.0F / static_cast<float>(side)};
+    float at[3] = {0, 0, 0};
+    const auto shown = [&] { return HVolumeRayCaster::SectionVoxel(at[2], side); };
+    for (int32_t way : {1, -1}) {
+      const int32_t step[3] = {0, 0, way};
+      int32_t counts = 0;
+      for (float out[3]; HVolumeSectionFrame::MoveBy(0, at, through, step, out) && counts <= side; ++counts) {
+        const int32_t was = shown();
+        std::copy(std::begin(out), std::end(out), at);
+        EXPECT_EQ(shown(), was + way) << "count " << counts;
+      }
+      EXPECT_EQ(shown(), way > 0 ? side - 1 : 0) << "stopped short of the face";
+    }
   }
   // Through the image: section C's plane moves eight voxels in depth (y)
   // and reaches the engine with one render; the others stay.
@@ -858,6 +881,16 @@ TEST_F(RenderImage, TheSectionViewsPlaceTheCrossingAndTheVoiWhereTheMovesTakeThe
   const auto place = [&](int32_t pixels, int32_t axis, float share) {
     return static_cast<int32_t>(std::lround(pixels * 0.5 - 0.5 + share * sides[static_cast<size_t>(axis)] * zoom));
   };
+  // Where the ray-caster's section looks through a pixel of a view, in
+  // voxels along the axis, and the middle of the voxel it shows for a
+  // plane at a share: the crossing stands within half a pixel of it.
+  const auto looksAt = [&](int32_t pixels, int32_t axis, int32_t pixel) {
+    return sides[static_cast<size_t>(axis)] * 0.5 + (pixel + 0.5 - pixels * 0.5) / zoom;
+  };
+  const auto shownAt = [&](int32_t axis, float share) {
+    return HVolumeRayCaster::SectionVoxel(share, sides[static_cast<size_t>(axis)]) + 0.5;
+  };
+  const double halfPixel = 0.5 / zoom + 1e-4;
   int32_t at[3][2] = {};
   int32_t size[3][2] = {};
   for (int32_t view = 1; view <= 3; ++view) {
@@ -866,7 +899,9 @@ TEST_F(RenderImage, TheSectionViewsPlaceTheCrossingAndTheVoiWhereTheMovesTakeThe
     size[view - 1][0] = r[2] - r[0], size[view - 1][1] = r[3] - r[1];
     ASSERT_TRUE(image.Proxy().GetSectionCrossPoint(at[view - 1], view));
     for (int32_t k = 0; k < 2; ++k)
-      EXPECT_EQ(at[view - 1][k], place(size[view - 1][k], axes[view - 1][k], 0.0F)) << view << ": the origin";
+      EXPECT_NEAR(looksAt(size[view - 1][k], axes[view - 1][k], at[view - 1][k]), shownAt(axes[view - 1][k], 0.0F),
+                  halfPixel)
+          << view << ": the origin";
     // The default VOI, four tenths of the volume each way from the middle,
     // on the volume's picture.
     int32_t voi[4] = {};
@@ -897,7 +932,8 @@ TEST_F(RenderImage, TheSectionViewsPlaceTheCrossingAndTheVoiWhereTheMovesTakeThe
   for (int32_t view : {1, 3}) {
     int32_t moved[2] = {};
     ASSERT_TRUE(image.Proxy().GetSectionCrossPoint(moved, view));
-    EXPECT_NEAR(moved[0], place(size[view - 1][0], 0, image.Record().coordinates[2][0]), 1) << view;
+    EXPECT_NEAR(looksAt(size[view - 1][0], 0, moved[0]), shownAt(0, image.Record().coordinates[2][0]), halfPixel)
+        << view;
   }
   // The 3D view and views past the sections answer nothing, zeroed.
   for (int32_t view : {0, 4}) {
@@ -1443,16 +1479,43 @@ TEST_F(RenderImage, TheCapturedSetDescribesTheVolumeAndTheFitsTellTheImagingCore
   EXPECT_FLOAT_EQ(d.setting6, 50.0F);
   EXPECT_FLOAT_EQ(d.factor1, 0.2F) << "a set without a scan left the scan described";
   EXPECT_EQ(d.setting5, 1);
-  // One value at a time goes into the description too.
+  // One value at a time goes into the description too; the quality and
+  // the angle capture another volume: each hands the imaging core the
+  // geometry at once, the mode alone does not.
   HImgParaValue angle{2197, 0, 40}, swept{2198, 0, 4}, captured{2196, 0, 1};
   for (HImgParaValue* v : {&captured, &swept, &angle}) image.SetParaValue(v);
   d = vr.CurrentData().CopyData();
   EXPECT_EQ(d.captureMode, 1);
   EXPECT_EQ(d.setting3, 4);
   EXPECT_FLOAT_EQ(d.setting6, 40.0F);
+  ASSERT_EQ(core.commands.size(), 2u) << "the quality and the angle";
+  EXPECT_FLOAT_EQ(core.commands.back().sweep, 40.0F);
+  // The volume channel's pending list, as the front end hands it on: each
+  // value of the capture into the description, a geometry for each, each
+  // told beside the volume; a value of no capture is passed over.
+  auto view = MakeRenderView();
+  std::vector<std::pair<int32_t, intptr_t>> told;
+  struct Listener : HObject {
+    std::vector<std::pair<int32_t, intptr_t>>& into;
+    explicit Listener(std::vector<std::pair<int32_t, intptr_t>>& to) : HObject(nullptr, HObject::AutoId{}), into(to) {
+      for (int32_t mail : {2196, 2197, 2198}) SubscribeMail(mail, VolumeRenderMail::kRenderTransmitterId);
+    }
+    void OnMail(HMessage& r) override { into.emplace_back(r.mailId, r.data); }
+  } listener(told);
+  HFePendingList pending{{2197, 0, 55}, {4321, 0, 9}, {2198, 0, 2}};
+  core.commands.clear();
+  image.ReceiveFeParameter({HolderMail::kPendingBlock, 0, reinterpret_cast<intptr_t>(&pending)});
+  d = vr.CurrentData().CopyData();
+  EXPECT_FLOAT_EQ(d.setting6, 55.0F);
+  EXPECT_EQ(d.setting3, 2);
+  ASSERT_EQ(core.commands.size(), 2u) << "one geometry for each value of the capture";
+  EXPECT_EQ(told, (std::vector<std::pair<int32_t, intptr_t>>{{2197, 55}, {2198, 2}}));
+  view.reset();
+  image.SetShown(false);
   image.ApplyActive(false);
 
   image.StopRendering();
+  core.commands.clear();
   image.StartRendering();
   ASSERT_EQ(core.commands.size(), 1u) << "the start's fit";
   HVolumeRenderGeometry now;
@@ -1764,6 +1827,18 @@ TEST_F(RenderImage, TheSectionsShowWhereTheOthersCutThemAndTheSelectedViewIsLit)
   for (int32_t index = 0; index < 4; ++index) ASSERT_NE(areaOf(index), nullptr) << index;
   EXPECT_EQ(view->Selection(), 2) << "the image's selection";
   EXPECT_TRUE(lit(2));
+  // The image's update (a re-acquire broadcasts it; the image views hear
+  // it as every view does): the lamps and the scale go to the area the
+  // render view find names active, none named none lit.
+  for (int32_t active : {3, -1, 2}) {
+    finds.active = active;
+    sender.SendMail(VIEW_ID_VOLUME, HImgIds::kUpdate, 0, 0);
+    EXPECT_EQ(view->Selection(), active);
+    for (int32_t index = 0; index < 4; ++index) {
+      EXPECT_EQ(lit(index), index == active) << "active " << active << ", area " << index;
+      EXPECT_EQ(areaOf(index)->Axis() != nullptr, index == active) << "active " << active << ", area " << index;
+    }
+  }
 
   // Points of a pattern in its area's pixels.
   using Points = std::set<std::pair<int32_t, int32_t>>;
@@ -1862,6 +1937,25 @@ TEST_F(RenderImage, TheSectionsShowWhereTheOthersCutThemAndTheSelectedViewIsLit)
       EXPECT_EQ(points(a.CutLine(1), a).begin()->first, crossing(section).x) << section;
     }
     EXPECT_TRUE(moved) << "the section moved no crossing";
+    // The zoom, then another volume the engine takes, move the crossing on
+    // the screen without a mail to the areas: the next idle draws the marks
+    // where it now is.
+    for (int32_t step = 0; step < 2; ++step) {
+      const HPoint was = crossing(1);
+      if (step == 0) {
+        Mail(24891, VolumeParaOp::kSet, 200);
+      } else {
+        engine->sides = {90, 70, 50};
+      }
+      Idle(10);
+      EXPECT_FALSE(crossing(1) == was) << "step " << step;
+      for (int32_t section = 1; section <= 3; ++section) {
+        const HVolumeSectionArea& a = *image.SectionArea(section);
+        EXPECT_EQ(centreAt(section), crossing(section)) << "step " << step << ", section " << section;
+        EXPECT_EQ(points(a.CutLine(1), a).begin()->first, crossing(section).x) << "step " << step << ", " << section;
+        EXPECT_EQ(points(a.CutLine(0), a).begin()->second, crossing(section).y) << "step " << step << ", " << section;
+      }
+    }
   }
   Mail(24946, VolumeParaOp::kClear);
   EXPECT_EQ(image.SectionArea(1)->CutLine(0), nullptr) << "the lines outlived the slice marks";
@@ -2129,6 +2223,68 @@ TEST_F(RenderImage, TheFitShowsTheEnginesVolumeWholeInThe3DViewAndFollowsItsSize
   ASSERT_TRUE(image.Proxy().GetRenderRect(1, r));
   ASSERT_TRUE(image.Proxy().GetSectionCrossPoint(cross, 1));
   EXPECT_EQ(cross[0], r[2] - r[0] - 1);
+}
+
+// A volume captured otherwise (another splay or quality, or the Reset key's
+// look put back over the volume as it is now) is made anew by the engine:
+// the geometry goes to the imaging core at once, and the next other volume
+// is drawn at the millimetres a pixel showed before, so larger voxels take
+// fewer pixels each. What is no other capture keeps the pixels per voxel;
+// a fit starts afresh.
+TEST_F(RenderImage, AnotherCapturedGeometryKeepsTheMillimetresAPixelShows) {
+  struct Core : IVolumeImagingCore {
+    int32_t commands = 0;
+    void SendRenderGeometryCommand(const HVolumeRenderGeometry&) override { ++commands; }
+    bool GetScanGeometry(HVolumeScanGeometry&) override { return false; }
+  } core;
+  vr.SetImagingCore(&core);
+  const auto restart = [&] {
+    image.StopRendering();
+    Describe();
+    Mail(VolumeRenderMail::kFitOnStart, 0, 1);
+    image.StartRendering();
+  };
+  image.SetImageRect(0, 0, 640, 480);
+  Mail(24920, VolumeParaOp::kSet, 0);
+  engine->sides = {100, 120, 80};
+  engine->voxelMm = 0.5F;
+  restart();
+  ASSERT_FLOAT_EQ(image.FitScale(), 4.0F) << "480 / 120";
+  constexpr float kMmPerPixel = 0.5F / 4.0F;
+  struct Case {
+    int32_t id, value;  // id 0: the Reset key
+    std::array<int32_t, 3> sides;
+    float voxel, fitted;
+    bool transformed;
+  } cases[] = {
+      {2197, 60, {100, 120, 140}, 0.5F, 4.0F, true},  // wider across the sweep, the same voxels
+      {2197, 70, {84, 100, 160}, 0.6F, 4.8F, true},   // the sweep the longest side: larger voxels
+      {2198, 1, {160, 150, 100}, 0.3F, 2.4F, true},
+      {0, 0, {84, 100, 160}, 0.6F, 4.8F, true},
+      {2196, 0, {50, 60, 80}, 1.0F, 4.8F, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "id " << c.id << ", voxel " << c.voxel);
+    core.commands = 0;
+    if (c.id == 0) {
+      sender.SendMail(HVolumeRenderImage::kRenderImageId, VolumeRenderMail::kRestoreScene, 0, 0);
+    } else {
+      HImgParaValue v{c.id, 0, c.value};
+      image.SetParaValue(&v);
+    }
+    EXPECT_EQ(core.commands, c.transformed ? 1 : 0) << "the geometry to the imaging core";
+    engine->sides = c.sides;
+    engine->voxelMm = c.voxel;
+    Idle(10);
+    EXPECT_FLOAT_EQ(image.FitScale(), c.fitted);
+    EXPECT_FLOAT_EQ(TakenZoom(), c.fitted) << "zoom 100";
+    if (c.transformed) {
+      EXPECT_FLOAT_EQ(image.Proxy().GetViewScale(0), kMmPerPixel);
+    }
+  }
+  restart();
+  EXPECT_FLOAT_EQ(image.FitScale(), 8.0F) << "fitted afresh: 480 / 60";
+  vr.SetImagingCore(nullptr);
 }
 
 }  // namespace
