@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -269,6 +270,7 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
   ASSERT_TRUE(Eventually([] { return MenuKind() == 1; })) << "the B page's key: page " << MenuKind();
   // Where the B picture has echoes on the screen: the scan's box.
   HViewRect echoes{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  std::vector<double> bRowMeans;
   {
     HViewRect picture;
     {
@@ -284,6 +286,11 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
           echoes.top = std::min(echoes.top, y), echoes.bottom = std::max(echoes.bottom, y);
         }
     ASSERT_LT(echoes.left, echoes.right) << "no B picture";
+    for (int32_t y = echoes.top; y <= echoes.bottom; ++y) {
+      double sum = 0;
+      for (int32_t x = echoes.left; x <= echoes.right; ++x) sum += layer[static_cast<size_t>(y) * width + x] & 0xFF;
+      bRowMeans.push_back(sum / (echoes.right - echoes.left + 1));
+    }
   }
   {
     const int32_t frames = BFrames();
@@ -420,6 +427,29 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
     EXPECT_NEAR(middles[0] * bPixelMm, 10.0, 0.3) << "the first target's depth";
     for (size_t k = 1; k < middles.size(); ++k)
       EXPECT_NEAR((middles[k] - middles[k - 1]) * bPixelMm, 10.0, 0.3) << "targets " << k - 1 << " and " << k;
+  }
+  {
+    // The top rows of both pictures are the scan's first echoes: a line's
+    // header (its number, then zeros and the frame counter) is no echo, and
+    // drawn there it would leave dark rows over the skin.
+    std::vector<double> panoRowMeans(static_cast<size_t>(h));
+    for (int32_t y = 0; y < h; ++y) {
+      const uint8_t* row = pano + static_cast<size_t>(y) * w;
+      panoRowMeans[static_cast<size_t>(y)] = std::accumulate(row, row + w, 0.0) / w;
+    }
+    const auto darkTopRows = [&](std::vector<double> means) {
+      std::vector<int32_t> dark;
+      if (means.empty()) return std::vector<int32_t>{-1};
+      std::vector<double> sorted = means;
+      std::nth_element(sorted.begin(), sorted.begin() + static_cast<ptrdiff_t>(sorted.size() / 2), sorted.end());
+      const double typical = sorted[sorted.size() / 2];
+      const auto rows = std::min(means.size(), static_cast<size_t>(3.0 / bPixelMm));
+      for (size_t y = 0; y < rows; ++y)
+        if (means[y] * 2 < typical) dark.push_back(static_cast<int32_t>(y));
+      return dark;
+    };
+    EXPECT_EQ(darkTopRows(bRowMeans), std::vector<int32_t>{}) << "the B picture's dark top rows";
+    EXPECT_EQ(darkTopRows(panoRowMeans), std::vector<int32_t>{}) << "the panorama's dark top rows";
   }
   {
     // The frozen B cine is the sweep: every frame the panorama was stitched
