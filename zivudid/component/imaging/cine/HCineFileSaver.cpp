@@ -193,6 +193,7 @@ std::pair<int32_t, int32_t> AmLinesOver(int32_t i, std::pair<int32_t, int32_t> b
 }  // namespace
 
 void HCineFileSaverBase::FillAmPart(int32_t i, const HCineSaveLayout& layout, std::pair<int32_t, int32_t> bcRange) {
+  if (i < 0 || i >= static_cast<int32_t>(layout.amImages.size())) return;
   HCinePartition* am = layout.am ? layout.am->GetPartition(i) : nullptr;
   const HAMImg* image = layout.amImages[static_cast<size_t>(i)];
   if (!am || am->IsLive() || !image) return;
