@@ -10,11 +10,15 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include <SDL2/SDL_keycode.h>
 
 #include "LiveDisplayFixture.h"
+#include "SavedCineRecords.h"
 #include "support/FindBArea.h"
 #include "support/GoldenFrame.h"
 #include "support/ImageArea.h"
@@ -24,6 +28,8 @@
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/component/imaging/cine/HCineFileContent.h"
+#include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/views/HAnatomicMMarkLines.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
@@ -109,6 +115,26 @@ class AnatomicMLive : public LiveDisplayFixture {
     };
     const bool walls = mean(bestAt - 30, bestAt) > 30 && mean(bestAt + best, bestAt + best + 30) > 20;
     return walls ? best : 0;
+  }
+  // The stored trace lines whose two pictures the B cine still holds.
+  static int32_t LinesOverHeldFrames() {
+    int32_t first = 0, last = -1;
+    {
+      HCineMemoryAccess b(CINE_KIND_2D, 0);
+      if (!b || b->GetFrameCount() <= 0) return 0;
+      first = b->GetFirstIndex();
+      last = b->GetLastIndex();
+    }
+    HCineMemoryAccess cine(CINE_KIND_AM, 0);
+    if (!cine || cine->GetFrameCount() <= 0) return 0;
+    std::vector<uint8_t> line(HAMLine::kBytes);
+    int32_t n = 0;
+    for (int32_t k = cine->GetFirstIndex(); k <= cine->GetLastIndex(); ++k) {
+      if (!cine->ReadFrame(line.data(), HAMLine::kBytes, k)) continue;
+      const HAMSourceRecord source = HAMSourceRecord::Read(line.data());
+      if (source.frameA >= first && source.frameB <= last) ++n;
+    }
+    return n;
   }
   static HAMSamplingParams::Points Points() { return HAMSamplingParams::GetInstance().Get().points; }
   // Columns of the strip's window on the screen with a lit pixel.
@@ -235,6 +261,64 @@ TEST_F(AnatomicMLive, TheStripShowsTheTraceAlongTheLineAndFollowsTheTrackball) {
       << "the line keeps its frames";
   EXPECT_LT(Mismatch(rebuilt, two) * 2, Mismatch(rebuilt, turned)) << "the frozen trace is not taken again";
   EXPECT_TRUE(Eventually([&] { return Strip(strip) != shown; })) << "the strip still shows the old trace";
+
+  // Saved, the cine holds the trace beside its pictures: the trace's part
+  // (the lines over the saved frames) and the image's records with both
+  // lines as they stand.
+  const auto* image = dynamic_cast<const HAMImg*>(FindObjectById(HAMImg::kObjectId));
+  ASSERT_NE(image, nullptr);
+  const AnatomicMMarkInfo lines = image->GetLineSet().ToInfo();
+  ASSERT_NE(lines.lines[1].state, 0) << "the second line is on";
+  const std::string host = SaveFrozenCine(root, [this](const std::function<bool()>& done) { return Eventually(done); });
+  ASSERT_FALSE(host.empty()) << "no cine saved in anatomical M";
+  std::string file = "D:\\" + std::filesystem::relative(host, root.Host("D:\\")).string();
+  std::replace(file.begin(), file.end(), '/', '\\');
+  HCineFileContent content;
+  ASSERT_TRUE(content.Load(file, nullptr, nullptr));
+  EXPECT_EQ(content.display.values[0], 0xA000);
+  ASSERT_EQ(content.parts.amCount, 1);
+  const int32_t savedLines = content.parts.am[0].frameCount;
+  EXPECT_EQ(savedLines, LinesOverHeldFrames()) << "of " << stored << " lines";
+  ASSERT_EQ(content.images.amCount, 1);
+  EXPECT_EQ(content.images.am[0].second.lineSet, lines) << "the lines the trace was taken along";
+  if (ProgramAvailable(Python3())) {
+    const ProgramResult read = RunProgram(
+        {Python3(), std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/cine/own_file_reader.py", host});
+    ASSERT_EQ(read.status, 0) << read.out;
+    EXPECT_NE(read.out.find("am-part 0 position=" + std::to_string(content.parts.am[0].position) +
+                            " frames=" + std::to_string(savedLines) + "\n"),
+              std::string::npos)
+        << read.out;
+    EXPECT_NE(read.out.find("am-image 0 yes\n"), std::string::npos) << read.out;
+  }
+
+  // Scanning again in B with the second line gone, then the file opened:
+  // anatomical M comes back frozen with the file's lines, its trace is
+  // taken along them from the file's pictures, and the strip shows it.
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  PostUiInput(IMG_FUNC_AM_LINE_1, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Points()[240].line != -1; })) << "the second line stays on";
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << "not back in B";
+  RunFor(300);
+  HSysFileHandler handler(FindObjectById(260));
+  ASSERT_TRUE(handler.LoadFile(file.c_str()));
+  ASSERT_TRUE(Frozen());
+  EXPECT_EQ(Mode(), 0xA000);
+  EXPECT_EQ(image->GetLineSet().ToInfo(), lines) << "the file's lines";
+  ASSERT_TRUE(Eventually([&] { return AmLines() == savedLines && Points()[240].line == -1; }))
+      << AmLines() << " lines for " << savedLines;
+  const HAMSamplingParams::Points loaded = Points();
+  HAMSamplingParams::Points aside = loaded;
+  for (HAMSamplePoint& p : aside)
+    if (p.line >= 0) p.line += 30;
+  ASSERT_TRUE(Eventually([&] { return LumenPoints(AmLine(savedLines / 2)) >= 10; })) << "no vessel in the trace";
+  for (const int32_t at : {0, savedLines / 2, savedLines - 1}) {
+    const std::vector<uint8_t> line = AmLine(at);
+    EXPECT_LT(Mismatch(line, loaded) * 2, Mismatch(line, aside)) << "line " << at << " is not the pictures' trace";
+  }
+  EXPECT_TRUE(Eventually([&] { return LitColumns(strip) > 250; })) << "the strip stays dark";
 }
 
 // The strip's display map decides how its grey shows: given an amber map

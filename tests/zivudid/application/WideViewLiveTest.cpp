@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +71,7 @@
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/framework/widgets/HProgressBarResManager.h"
@@ -269,6 +271,7 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
   ASSERT_TRUE(Eventually([] { return MenuKind() == 1; })) << "the B page's key: page " << MenuKind();
   // Where the B picture has echoes on the screen: the scan's box.
   HViewRect echoes{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  std::vector<double> bRowMeans;
   {
     HViewRect picture;
     {
@@ -284,6 +287,11 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
           echoes.top = std::min(echoes.top, y), echoes.bottom = std::max(echoes.bottom, y);
         }
     ASSERT_LT(echoes.left, echoes.right) << "no B picture";
+    for (int32_t y = echoes.top; y <= echoes.bottom; ++y) {
+      double sum = 0;
+      for (int32_t x = echoes.left; x <= echoes.right; ++x) sum += layer[static_cast<size_t>(y) * width + x] & 0xFF;
+      bRowMeans.push_back(sum / (echoes.right - echoes.left + 1));
+    }
   }
   {
     const int32_t frames = BFrames();
@@ -422,6 +430,29 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
       EXPECT_NEAR((middles[k] - middles[k - 1]) * bPixelMm, 10.0, 0.3) << "targets " << k - 1 << " and " << k;
   }
   {
+    // The top rows of both pictures are the scan's first echoes: a line's
+    // header (its number, then zeros and the frame counter) is no echo, and
+    // drawn there it would leave dark rows over the skin.
+    std::vector<double> panoRowMeans(static_cast<size_t>(h));
+    for (int32_t y = 0; y < h; ++y) {
+      const uint8_t* row = pano + static_cast<size_t>(y) * w;
+      panoRowMeans[static_cast<size_t>(y)] = std::accumulate(row, row + w, 0.0) / w;
+    }
+    const auto darkTopRows = [&](std::vector<double> means) {
+      std::vector<int32_t> dark;
+      if (means.empty()) return std::vector<int32_t>{-1};
+      std::vector<double> sorted = means;
+      std::nth_element(sorted.begin(), sorted.begin() + static_cast<ptrdiff_t>(sorted.size() / 2), sorted.end());
+      const double typical = sorted[sorted.size() / 2];
+      const auto rows = std::min(means.size(), static_cast<size_t>(3.0 / bPixelMm));
+      for (size_t y = 0; y < rows; ++y)
+        if (means[y] * 2 < typical) dark.push_back(static_cast<int32_t>(y));
+      return dark;
+    };
+    EXPECT_EQ(darkTopRows(bRowMeans), std::vector<int32_t>{}) << "the B picture's dark top rows";
+    EXPECT_EQ(darkTopRows(panoRowMeans), std::vector<int32_t>{}) << "the panorama's dark top rows";
+  }
+  {
     // The frozen B cine is the sweep: every frame the panorama was stitched
     // from, and none scanned before it.
     const HFrozenRange& sweep = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, 0);
@@ -445,8 +476,7 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
     for (int32_t y = 0; y < vh; ++y)
       for (int32_t x = 0; x < vw; ++x) {
         const uint32_t px = layer[static_cast<size_t>(p.View(0).y + y) * width + p.View(0).x + x];
-        // Through the gray ramp: level k shows as 2k (the thumbnail's
-        // corner is left out).
+        // Through the gray ramp: level k shows as 2k.
         shown[static_cast<size_t>(y) * vw + x] = static_cast<uint8_t>((px & 0xFF) / 2);
       }
     std::ofstream(root.Path() + "/pano.bin", std::ios::binary)
@@ -455,19 +485,16 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
         .write(reinterpret_cast<const char*>(shown.data()), static_cast<std::streamsize>(shown.size()));
     char zoom[32];
     std::snprintf(zoom, sizeof zoom, "%.9g", static_cast<double>(p.View(0).zoom));
-    const bool thumb = p.View(1).on;
     const std::string check = R"(
 import sys, numpy as np
 sys.path.insert(0, sys.argv[1] + "/tests/support")
 import wideview_model as m
-d, w, h, vw, vh, px, py, tw, th, angle = sys.argv[2], *map(int, sys.argv[3:7]), *map(int, sys.argv[8:13])
+d, w, h, vw, vh, px, py, angle = sys.argv[2], *map(int, sys.argv[3:7]), *map(int, sys.argv[8:11])
 zoom = np.float32(float(sys.argv[7]))
 pano = np.fromfile(d + "/pano.bin", np.uint8).reshape(h, w)
 view, place = m.render_view(pano, zoom, angle, (px, py), (vw, vh))
 shown = np.fromfile(d + "/shown.bin", np.uint8).reshape(vh, vw)
-keep = np.ones(shown.shape, bool)
-keep[vh - th:, vw - tw:] = False
-bad = np.count_nonzero((view != shown) & keep)
+bad = np.count_nonzero(view != shown)
 assert bad == 0, "%d pixels on the screen differ from the model" % bad
 assert view[place[1] + int(h * zoom) // 2].any() if angle == 0 else view.any()
 print("screen ok", zoom, place)
@@ -475,8 +502,7 @@ print("screen ok", zoom, place)
     const ProgramResult r =
         RunProgram({"/usr/bin/python3", "-c", check, HALCYRA_SOURCE_DIR, root.Path(), std::to_string(w),
                     std::to_string(h), std::to_string(vw), std::to_string(vh), zoom, std::to_string(p.View(0).panX),
-                    std::to_string(p.View(0).panY), std::to_string(thumb ? p.View(1).width : 0),
-                    std::to_string(thumb ? p.View(1).height : 0), std::to_string(p.View(0).angle)});
+                    std::to_string(p.View(0).panY), std::to_string(p.View(0).angle)});
     EXPECT_EQ(r.status, 0) << what << ": " << r.out;
     EXPECT_NE(r.out.find("screen ok"), std::string::npos) << what << ": " << r.out;
   };
@@ -534,6 +560,20 @@ print("screen ok", zoom, place)
   }
   EXPECT_NEAR(p.View(0).zoom, fit * 1.1F * 1.1F * 1.1F, 0.001F) << "three steps closer";
   EXPECT_TRUE(p.View(1).on) << "the thumbnail shows the part in view";
+  {
+    // Where the layout puts the zoom's navigation picture, beside the
+    // panorama: all of the panorama's view stays the panorama.
+    const HLayoutInfoFile& layout = HLayoutInfoFile::Instance();
+    const AuxImaging::HAuxViewPara& t = p.View(1);
+    EXPECT_EQ(std::vector<int32_t>({t.x, t.y, t.width, t.height}),
+              std::vector<int32_t>({layout.GetValue("Kavrin_ZOOM_NAVI_IMG_X"), layout.GetValue("Kavrin_ZOOM_NAVI_IMG_Y"),
+                                    layout.GetValue("Kavrin_ZOOM_NAVI_IMG_WIDTH"),
+                                    layout.GetValue("Kavrin_ZOOM_NAVI_IMG_HEIGHT")}))
+        << "the thumbnail's place";
+    EXPECT_TRUE(t.x + t.width <= p.View(0).x || t.x >= p.View(0).x + p.View(0).width ||
+                t.y + t.height <= p.View(0).y || t.y >= p.View(0).y + p.View(0).height)
+        << "the thumbnail over the panorama";
+  }
   EXPECT_NEAR(expectPanoramaRecord("closer") * 1.331F, fittedScale, fittedScale * 1e-3F) << "the zoom's scale";
   const int32_t panX = p.View(0).panX;
   for (int32_t i = 0; i < 5; ++i) {

@@ -64,6 +64,7 @@
 #include "zivudid/component/imaging/image/HColorModeCtrl.h"
 #include "zivudid/component/imaging/image/HPuncture.h"
 #include "zivudid/component/imaging/image/HPunctureShelf.h"
+#include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/image/HWVImg.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
@@ -286,6 +287,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_cineSave = new HAsyncCineSaveCtrl(this, m_dispMode, m_dispMode->GetRes()->GetBCCineStore());
   m_cineSave->SetTimeLineCines(&m_dispMode->GetRes()->GetMCineStore(), &m_dispMode->GetRes()->GetPwCineStore(),
                                &m_dispMode->GetRes()->GetCwCineStore());
+  m_cineSave->SetAMCines(&m_dispMode->GetRes()->GetAMCineStore());
   m_cineSave->SetDisplaySource([this](HCineDisplayState& state) { StoreDisplayState(state); });
   // Cines taken while scanning are recorded by the engine's save thread.
   m_liveRecorder = std::make_unique<HEngineCineRecorder>();
@@ -477,6 +479,8 @@ HCineFileLoader::ShownImages ShownImages(const HDispModeRes* res) {
   for (int32_t i = 0; i < 2; ++i) shown.m[static_cast<size_t>(i)] = dynamic_cast<HMImg*>(image(res->GetMImg(i)));
   shown.pw = dynamic_cast<HPwImg*>(image(res->GetPwImg()));
   shown.cw = dynamic_cast<HCwImg*>(image(res->GetCwImg()));
+  for (int32_t i = 0; i < HCineFileContent::kImages; ++i)
+    shown.am[static_cast<size_t>(i)] = dynamic_cast<HAMImg*>(image(res->GetAMImg(i)));
   return shown;
 }
 }  // namespace
@@ -560,6 +564,7 @@ bool UltraSys::ShowLoadedCines(const HCineFileLoader& loader) {
   show(res->GetMImg(1));
   show(res->GetPwImg());
   show(res->GetCwImg());
+  for (int32_t i = 0; i < HCineFileContent::kImages; ++i) show(res->GetAMImg(i));
   // The trace goes with the pictures it was recorded beside; alone it is
   // not a file shown. A file without records shows an empty band, not the
   // live scan's trace drawn before it was opened.

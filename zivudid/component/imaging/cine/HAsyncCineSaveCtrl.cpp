@@ -24,6 +24,7 @@
 #include "zivudid/component/imaging/cine/HCineMemoryRecords.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
+#include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBeImgExamMode.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
@@ -649,6 +650,9 @@ HCineSaveLayout HAsyncCineSaveCtrl::Layout() {
   layout.mImages[1] = dynamic_cast<const HMImg*>(FindObjectById(kSecondMImage));
   layout.pwImage = dynamic_cast<const HPwImg*>(FindObjectById(HPwImg::kObjectId));
   layout.cwImage = dynamic_cast<const HCwImg*>(FindObjectById(HCwImg::kObjectId));
+  layout.am = m_amCines;
+  for (int32_t i = 0; i < static_cast<int32_t>(layout.amImages.size()); ++i)
+    layout.amImages[static_cast<size_t>(i)] = dynamic_cast<const HAMImg*>(FindObjectById(HAMImg::kObjectId + i));
   return layout;
 }
 

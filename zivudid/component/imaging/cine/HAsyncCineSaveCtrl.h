@@ -152,6 +152,8 @@ class HAsyncCineSaveCtrl : public HObject {
     m_pwCine = pw;
     m_cwCine = cw;
   }
+  // The anatomical M cines, described beside the B/colour ones.
+  void SetAMCines(HAMCineMemory* am) { m_amCines = am; }
   HLiveCineRecorder* LiveRecorder() const { return m_recorder; }
   // The lengths of a live cine: {retrospective, prospective}, in ECG loops
   // when ECG triggering is on, else in milliseconds.
@@ -188,6 +190,7 @@ class HAsyncCineSaveCtrl : public HObject {
   bool m_listening = false;
   HLiveCineRecorder* m_recorder = nullptr;
   HMCineMemory* m_mCines = nullptr;
+  HAMCineMemory* m_amCines = nullptr;
   HCinePartition* m_pwCine = nullptr;
   HCinePartition* m_cwCine = nullptr;
   uint32_t m_ticket = 0;

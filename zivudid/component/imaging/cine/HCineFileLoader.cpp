@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "zivudid/component/imaging/cine/HCinePartition.h"
+#include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/image/HWVImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HAMLineRecord.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
@@ -149,6 +152,34 @@ void TakeTimeLine(Image* image, const HCineFileImage<Record, Second>& saved,
   TakeBeRecords(*image, saved, restores);
 }
 
+// The AM lines of a part: n lines over the B frames [first, last] of the
+// engine's channel, spread evenly as the live trace's time base spaced
+// them (a line every (last - first) / (n - 1) frames), each with its
+// header's time and its source pair; the samples are left to be taken.
+std::vector<std::vector<uint8_t>> AmLinesOver(int32_t n, int32_t first, int32_t last,
+                                              const std::vector<std::vector<uint8_t>>& bFrames) {
+  std::vector<std::vector<uint8_t>> lines;
+  if (n <= 0 || last < first || static_cast<int64_t>(bFrames.size()) != int64_t{last} - first + 1) return lines;
+  // One period of 1 ms at this rate gives the spacing.
+  const float rate = n > 1 ? 1000.0f * static_cast<float>(last - first) / static_cast<float>(n - 1) : 0.0f;
+  const auto timeOf = [&](int32_t f) { return GetLE32(bFrames[static_cast<size_t>(f - first)].data()); };
+  std::vector<HAMSourceRecord> sources;
+  if (n == 1 || first == last) {
+    sources.assign(static_cast<size_t>(n), HAMSourceRecord{timeOf(last), last, last, 0.0f});
+  } else if (HAMProcessUtil(rate, 1).BuildFramePairs(first, last, 0, n - 1, timeOf, sources) != n) {
+    return lines;
+  }
+  constexpr uint8_t kNoFlow = 128;
+  for (const HAMSourceRecord& source : sources) {
+    std::vector<uint8_t> line(HAMLine::kBytes, 0);
+    PutLE32(line.data(), source.time);
+    source.Write(line.data());
+    std::fill_n(line.begin() + HAMLine::kVelocityAt, HAMLine::kMaxPoints, kNoFlow);
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
 }  // namespace
 
 void HLiveImageRecords::Restore() {
@@ -234,6 +265,16 @@ bool HCineFileLoader::PutFrames() const {
       cines.ClearCine(c.family, c.index);
     }
   }
+  // The trace of each picture, over the frames just loaded; a picture
+  // without one shows no trace of the live scan's.
+  const HCineFileContent::PartSet& parts = m_content.parts;
+  for (const Channel& c : m_channels) {
+    if (c.family != HCineFamily::Bc || c.index >= HCineFileContent::kImages) continue;
+    const int32_t n = c.index < parts.amCount ? parts.am[static_cast<size_t>(c.index)].frameCount : 0;
+    const HFrozenRange& b = cines.GetFrozenRange(HCineFamily::Bc, c.index);
+    const std::vector<std::vector<uint8_t>> lines = AmLinesOver(n, b.first, b.last, c.frames);
+    if (lines.empty() || !cines.LoadFrames(HCineFamily::Am, c.index, lines)) cines.ClearCine(HCineFamily::Am, c.index);
+  }
   return true;
 }
 
@@ -251,6 +292,11 @@ bool HCineFileLoader::ApplyPart(HCinePartition& partition) const {
   if (code == HCineKind::kM0 || code == HCineKind::kM1) {
     const int32_t i = code == HCineKind::kM0 ? 0 : 1;
     return i < parts.mCount && Apply(parts.m[static_cast<size_t>(i)], partition);
+  }
+  if (code >= HCineKind::kAm0 && code < HCineKind::kAm0 + HCineFileContent::kImages) {
+    const int32_t i = code - HCineKind::kAm0;
+    return i < parts.amCount && parts.am[static_cast<size_t>(i)].frameCount > 0 &&
+           Apply(parts.am[static_cast<size_t>(i)], partition);
   }
   if (code == HCineKind::kPw) return parts.pwPresent == 1 && Apply(parts.pw, partition);
   if (code == HCineKind::kCw) return parts.cwPresent == 1 && Apply(parts.cw, partition);
@@ -309,4 +355,15 @@ void HCineFileLoader::ApplyImageRecords(const ShownImages& shown, HLiveImageReco
     TakeTimeLine(shown.m[static_cast<size_t>(i)], images.m[static_cast<size_t>(i)], restores);
   if (images.pwPresent == 1) TakeTimeLine(shown.pw, images.pw, restores);
   if (images.cwPresent == 1) TakeTimeLine(shown.cw, images.cw, restores);
+  for (int32_t i = 0; i < images.amCount; ++i) {
+    HAMImg* image = shown.am[static_cast<size_t>(i)];
+    if (!image || !images.amRead[static_cast<size_t>(i)]) continue;
+    if (restores)
+      restores->push_back([image, record = image->GetParaRec(), second = image->GetDispParaRec()] {
+        image->ApplyParaRec(record);
+        image->ApplyDispParaRec(second);
+      });
+    image->ApplyParaRec(images.am[static_cast<size_t>(i)].record);
+    image->ApplyDispParaRec(images.am[static_cast<size_t>(i)].second);
+  }
 }

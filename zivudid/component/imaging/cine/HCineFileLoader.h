@@ -17,6 +17,7 @@
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 
+class HAMImg;
 class HBCImg;
 class HCinePartition;
 class HMImg;
@@ -62,7 +63,9 @@ class HCineFileLoader {
   // as the container says.
   bool Read(HGroupElement& group1, HFile& file, const std::string& path);
   // False when an engine channel did not take its frames; the channels
-  // before it hold the file's frames then.
+  // before it hold the file's frames then. An anatomical M part's lines
+  // are laid over its B frames as the trace's time base spaced them, to be
+  // sampled along the image's lines (the file keeps no samples).
   bool PutFrames() const;
   // False when the file has no part for the partition's kind or the engine
   // holds no frames for it; the partition is left as it was then.
@@ -77,6 +80,7 @@ class HCineFileLoader {
     std::array<HMImg*, 2> m{};
     HPwImg* pw = nullptr;
     HCwImg* cw = nullptr;
+    std::array<HAMImg*, HCineFileContent::kImages> am{};
   };
   // The shown images the file has records for take them, and the B images'
   // areas the scan conversion the file's frames were drawn with (a file

@@ -9,6 +9,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/component/imaging/cine/HCineMemory.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/image/HWVImg.h"
@@ -167,6 +168,54 @@ void HCineFileSaverBase::FillBcImage(int32_t i, const HCineSaveLayout& layout) {
   m_content.images.bcCount = std::max(m_content.images.bcCount, i + 1);
 }
 
+namespace {
+
+// The AM cine's lines (1-based, first and last) taken from the B frames
+// first..last of picture i: each line is stamped with the frame it starts
+// from. None (0, -1) when no line lies over them.
+std::pair<int32_t, int32_t> AmLinesOver(int32_t i, std::pair<int32_t, int32_t> bcRange) {
+  const HCineInterface& cines = HCineInterface::GetInstance();
+  const HFrozenRange& b = cines.GetFrozenRange(HCineFamily::Bc, i);
+  const HFrozenRange& am = cines.GetFrozenRange(HCineFamily::Am, i);
+  const auto [first, last] = bcRange;
+  if (first < 1 || last < first || last > static_cast<int32_t>(b.frames.size())) return {0, -1};
+  const int32_t from = b.frames[static_cast<size_t>(first - 1)].stamp, to = b.frames[static_cast<size_t>(last - 1)].stamp;
+  int32_t low = 0, high = -1;
+  for (int32_t k = 0; k < static_cast<int32_t>(am.frames.size()); ++k) {
+    const int32_t stamp = am.frames[static_cast<size_t>(k)].stamp;
+    if (stamp < from || stamp > to) continue;
+    if (low == 0) low = k + 1;
+    high = k + 1;
+  }
+  return {low, high};
+}
+
+}  // namespace
+
+void HCineFileSaverBase::FillAmPart(int32_t i, const HCineSaveLayout& layout, std::pair<int32_t, int32_t> bcRange) {
+  if (i < 0 || i >= static_cast<int32_t>(layout.amImages.size())) return;
+  HCinePartition* am = layout.am ? layout.am->GetPartition(i) : nullptr;
+  const HAMImg* image = layout.amImages[static_cast<size_t>(i)];
+  if (!am || am->IsLive() || !image) return;
+  const std::pair<int32_t, int32_t> lines = AmLinesOver(i, bcRange);
+  const int32_t count = lines.second - lines.first + 1;
+  if (count <= 0) return;
+  const auto at = static_cast<size_t>(i);
+  FillPart(m_content.parts.am[at], *am, lines, count);
+  m_content.parts.am[at].record = image->GetParaRec();
+  m_pages[HCinePageCounts::kAm][at] = count;
+  m_content.images.am[at].record = image->GetParaRec();
+  m_content.images.am[at].second = image->GetDispParaRec();
+  m_content.parts.amCount = std::max(m_content.parts.amCount, i + 1);
+  m_content.images.amCount = std::max(m_content.images.amCount, i + 1);
+}
+
+int32_t HCineSaveLayout::ShownAm() const {
+  for (int32_t i = 0; i < static_cast<int32_t>(amImages.size()); ++i)
+    if (amImages[static_cast<size_t>(i)] && amImages[static_cast<size_t>(i)]->IsActive()) return i;
+  return -1;
+}
+
 bool HCineFileSaverBase::TakeWideView(const HCineSaveLayout& layout) {
   if (!HCineSaveLayout::IsWideView(layout.displayCode) || !layout.wvImage ||
       layout.wvImage->GetParaRec().StateLength() <= 0)
@@ -318,8 +367,14 @@ bool HFreezedCineFileSaver::HasCineData(const HCineSaveLayout& layout) {
   // M/B: the B picture and the trace beside it, which review needs both.
   const int32_t family = code & 0xF000;
   if (family == 0x2000) return Usable(layout, 0) && FrozenM(layout, 0) && InOrder(layout);
-  // Codes whose anatomical-M or compare partitions this layout does not
-  // hold have nothing to save here.
+  // Anatomical M: the picture and the trace of the image shown, frozen.
+  if (family == 0xA000 && code <= 0xA004) {
+    const int32_t i = layout.ShownAm();
+    const HCinePartition* am = i >= 0 && layout.am ? layout.am->GetPartition(i) : nullptr;
+    return Usable(layout, i) && Frozen(am) && am->GetFrameCount() > 0 && InOrder(layout);
+  }
+  // Codes whose compare partitions this layout does not hold have nothing
+  // to save here.
   if (family == 0x3000 || family == 0xA000 || code == 0xB000) return false;
   return true;
 }
@@ -354,6 +409,7 @@ bool HFreezedCineFileSaver::Prepare(const HCineSaveLayout& layout, const HCineSa
     FillPart(m_content.parts.bc[static_cast<size_t>(i)], *Bc(layout, i),
              ranges[static_cast<size_t>(HCineKind::kBc0 + i)], pages);
     FillBcImage(i, layout);
+    FillAmPart(i, layout, ranges[static_cast<size_t>(HCineKind::kBc0 + i)]);
     filled = i + 1;
   }
   m_content.parts.bcCount = filled;

@@ -16,6 +16,8 @@
 #include "zivudid/component/imaging/cine/HCinePageCounts.h"
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
 
+class HAMCineMemory;
+class HAMImg;
 class HBCCineMemory;
 class HBCImg;
 class HCinePartition;
@@ -52,6 +54,12 @@ struct HCineSaveLayout {
   std::array<const HMImg*, 2> mImages{};
   const HPwImg* pwImage = nullptr;
   const HCwImg* cwImage = nullptr;
+  // The anatomical M cines and their images by index (null where none):
+  // the trace of B picture i is AM cine i.
+  HAMCineMemory* am = nullptr;
+  std::array<const HAMImg*, 4> amImages{};
+  // The anatomical M codes' image: the one shown (-1 when none is).
+  int32_t ShownAm() const;
 };
 
 // Frames of each kind a save takes: (first, last) 1-based, -1 for none.
@@ -85,6 +93,10 @@ class HCineFileSaverBase {
   // Deletes the frame file after a failure; the target is never touched.
   void Discard();
   void FillBcImage(int32_t i, const HCineSaveLayout& layout);
+  // The anatomical M part and image beside B/colour part i, when its trace
+  // is frozen with lines: the lines over the part's frames, the image's
+  // records with the lines they were taken along.
+  void FillAmPart(int32_t i, const HCineSaveLayout& layout, std::pair<int32_t, int32_t> bcRange);
   // The panorama's record and review blocks into the image set, in the
   // wide view's codes while its image holds one; false when none went.
   bool TakeWideView(const HCineSaveLayout& layout);

@@ -253,6 +253,14 @@ void HAMBMode::UnmaskFunctions() { m_mask.Release(Context()); }
 
 void HAMBMode::TakeStoredTrace() { ModeSteps::ShowStoredTrace(Context(), Ecg(), {AM(), B()}); }
 
+// A stored cine brings its image's lines, which the line controller takes
+// over (it edits a copy of its own), and a trace without samples: they are
+// taken along those lines from the pictures loaded with it.
+void HAMBMode::OnStoredFramesShown() {
+  Context().SendMail(AM_MARK_CONTROL_ID, AM_MAIL_LINES, 0, 1);
+  m_sampler->SampleStoredLines();
+}
+
 void HAMBMode::Freeze() {
   HDispModeContext& c = Context();
   HFeParaTransmitterManager::Instance().ResetAll();

@@ -32,6 +32,7 @@ class HAMBMode : public HDispModeState, public HModeEndpointOwner {
   // The file's trace goes with the strip and its picture, as a freeze
   // links them.
   void TakeStoredTrace() override;
+  void OnStoredFramesShown() override;
   const int32_t* GetLayoutRecord() const { return m_layout.slots; }
 
  protected:

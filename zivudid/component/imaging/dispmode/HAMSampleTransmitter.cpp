@@ -112,6 +112,13 @@ void HAMSampleTransmitter::Apply() {
     HRealImgCmd::GetInstance().RefreshTimeLine(TIMELINE_KIND_AM);
 }
 
+void HAMSampleTransmitter::SampleStoredLines() {
+  if (!m_context || !m_enabled || m_review || !m_context->IsFrozen()) return;
+  SendLines();
+  HAMSamplingParams::GetInstance().Apply();
+  HRealImgCmd::GetInstance().RefreshTimeLine(TIMELINE_KIND_AM);
+}
+
 void HAMSampleTransmitter::Resend() {
   if (!m_enabled) return;
   if (m_context && m_suspended == 0) {

@@ -56,6 +56,9 @@ class HAMSampleTransmitter {
   bool IsEnabled() const { return m_enabled != 0; }
   void Send();
   void Resend();
+  // Frozen lines new to the trace's cine (a stored cine brought back): each
+  // is sampled along the lines from the pictures it names, changed or not.
+  void SampleStoredLines();
 
  private:
   void SendLines();

@@ -53,6 +53,7 @@ class HDispModeRes : public HObject {
   // and saving reach too.
   HBCCineMemory& GetBCCineStore() const { return *m_bcCine; }
   HMCineMemory& GetMCineStore() const { return *m_mCine; }
+  HAMCineMemory& GetAMCineStore() const { return *m_amCine; }
   HECGCineMemory& GetEcgCineStore() const { return *m_ecgCine; }
   HCinePartition& GetPwCineStore() const { return *m_pwCine; }
   HCinePartition& GetCwCineStore() const { return *m_cwCine; }

@@ -179,8 +179,10 @@ void HWideViewCaptureMode::PrepareCapture(int32_t lines, const HViewRect& pictur
                                           const AuxImaging::HAuxImagePara::HScanArea* scan) {
   AuxImaging::HAuxImagePara& p = AuxImaging::HAuxImagePara::Instance();
   p.ClearPanorama();
-  // The panorama takes the B picture's place.
+  // The panorama takes the B picture's place, its thumbnail the zoom's
+  // navigation picture's.
   p.PlaceViews(picture.left, picture.top, picture.Width(), picture.Height());
+  HWVImg::PlaceNaviArea();
   const int32_t vw = p.View(0).width, vh = p.View(0).height;
   p.SetLineRange(0, lines - 1, 512);
   // The region is the scan's box cut to the picture; a scan outside it, or
@@ -199,7 +201,6 @@ void HWideViewCaptureMode::PrepareCapture(int32_t lines, const HViewRect& pictur
     p.m_SweepStepPx =
         AuxImaging::HAuxImagePara::kSweepLinesPerFrame * vw / static_cast<double>(lines > 0 ? lines : 1);
   }
-  p.m_NavEnabled = true;
   p.SetViewOn(true, 0);
   // Until the grey-map editor hands the wide view its table, the levels
   // show as the B picture's gray ramp.

@@ -453,6 +453,9 @@ void HAMImg::OnChildNotify(HChildMessage& record) {
   const int32_t code = record.param;
   using Pack = HAnatomicMMarkModelPack;
   if ((code < Pack::kSelected || code > Pack::kWholeSet) && code != Pack::kStale) return;
+  // The display record carries the set as it stands, so that a stored
+  // image keeps the lines its trace was taken along.
+  m_dispRec.lineSet = m_lines->ToInfo();
   // The strips and the current-line marks follow the new set.
   PublishMail(kLinesChange, kAmiValueReport, 0);
   RecordChange(kLinesChange, kAmiValueReport, 0);
@@ -572,6 +575,14 @@ void HAMImg::SetParaValue(HImgParaValue* value) {
 void HAMImg::ApplyParaRec(const HAMImgParaRec& record) {
   CheckLines(record);
   if (!record.IsEqual(m_paraRec)) static_cast<HAMImgParaFields&>(m_paraRec) = record;
+}
+
+void HAMImg::ApplyDispParaRec(const HAMDispParaRec& record) {
+  m_dispRec = record;
+  // The lines come back where the record has them; the views and the
+  // sampling list follow (the set tells its change).
+  m_lines->RestoreFrom(record.lineSet);
+  if (IsActive()) ApplyStripMap();
 }
 
 void HAMImg::ReceiveFeParameter(const HFeParaRecord& record) { SetFeParaValues(*this, record); }

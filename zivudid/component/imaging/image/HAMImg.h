@@ -15,11 +15,6 @@
 #include "zivudid/component/imaging/image/HImgParaRecordM.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 
-struct MarkPoint {
-  double x = 0;
-  double y = 0;
-};
-
 class HElement;
 class HAMPseudoColor;
 class HDTimeMark;
@@ -69,31 +64,6 @@ struct HAMStrips {
 HAMStrips AMStripsOf(const bool (&active)[3], float zoom, int32_t imageHeight);
 // A line's length in millimetres: the one it keeps, else its ends' distance.
 double AMLineLength(float kept, double x0, double y0, double x1, double y1);
-
-// The flat copy of a line set by which it travels and is stored (as a group
-// of the tagged data set under the caller's tag).
-struct AnatomicMLineInfo {
-  int32_t kind = 0;
-  int32_t state = 0;
-  uint8_t included = 0;
-  float length = 0;
-  std::vector<MarkPoint> points;
-};
-struct AnatomicMMarkInfo {
-  // A stored line holds at most this many points.
-  static constexpr int32_t kMaxPoints = 1024;
-  uint8_t enabled = 0;
-  uint8_t stale = 0;
-  int32_t activeIndex = 0;
-  uint8_t solo = 0;
-  std::array<AnatomicMLineInfo, 3> lines{};
-  void Clear() { *this = AnatomicMMarkInfo{}; }
-  static void FillLine(AnatomicMLineInfo& entry, const HAnatomicMMarkModel& model);
-  bool WriteGroup(HElement* parent, int32_t tag) const;
-  // All or nothing: a group that does not read whole leaves the record as
-  // it was.
-  bool ReadGroup(HElement* parent, int32_t tag);
-};
 
 // The set of three lines an anatomical M image owns (child 16486 of the
 // image); the controller keeps a copy of its own (id 0). Mail 25126
@@ -239,6 +209,8 @@ class HAMImg : public HImg, public HFeParaReceiver {
   // dialog's mails the strip's gray map record.
   void QueryPara(HImgParaQuery* query) override;
   const HAMDispParaRec& GetDispParaRec() const { return m_dispRec; }
+  // A stored display record taken over: its maps and its lines.
+  void ApplyDispParaRec(const HAMDispParaRec& record);
   HAMPseudoColor* GetPseudoColor() const { return m_pseudoColor; }
   HDTimeMark* GetTimeMark() const { return m_timeMark; }
 

@@ -7,14 +7,6 @@ namespace {
 using S = HImgParaStore;
 using Q = HImgParaQueryKind;
 
-#define LS(tag, kind, member) HAL_IMG_PARA_FIELD(HAMLineSet, tag, kind, member)
-constexpr HImgParaField kLineSetFields[] = {
-    LS(1, I32, lines[0].present), LS(2, U8, lines[0].enabled), LS(3, F32, lines[0].length),
-    LS(4, I32, lines[1].present), LS(5, U8, lines[1].enabled), LS(6, F32, lines[1].length),
-    LS(7, I32, lines[2].present), LS(8, U8, lines[2].enabled), LS(9, F32, lines[2].length),
-};
-#undef LS
-
 #define AI(tag, kind, member, ...) HAL_IMG_PARA_FIELD(HAMImgParaFields, tag, kind, member, __VA_ARGS__)
 constexpr HImgParaField kAMImgFields[] = {
     AI(1, Text, probeName),
@@ -192,16 +184,6 @@ HImgParaFields HAMDispParaFields::Table() { return kAMDispFields; }
 HImgParaFields HMImgParaFields::Table() { return kMImgFields; }
 HImgParaFields HMDispParaFields::Table() { return kMDispFields; }
 
-bool HAMLineSet::WriteElement(HElement* parent, int32_t tag) const {
-  HElement* group = HImgParaRecord::AddGroup(parent, tag);
-  return group && HImgParaRecord::WriteFields(this, kLineSetFields, group);
-}
-
-bool HAMLineSet::ReadElement(HElement* parent, int32_t tag) {
-  HElement* group = HImgParaRecord::FindGroup(parent, tag);
-  return group && HImgParaRecord::ReadFields(this, kLineSetFields, group);
-}
-
 int HAMImgParaRec::StoreExtra(int32_t paraId, intptr_t value) {
   return HImgParaRecord::StoreMitiOf(*AsFields(), paraId, value);
 }
@@ -211,7 +193,7 @@ int HAMDispParaRec::StoreExtra(int32_t paraId, intptr_t value) {
   if (handled >= 0) return handled;
   for (int32_t id : kLineSetParaIds) {
     if (id != paraId) continue;
-    if (value) lineSet = *reinterpret_cast<const HAMLineSet*>(value);
+    if (value) lineSet = *reinterpret_cast<const AnatomicMMarkInfo*>(value);
     return 1;
   }
   return -1;

@@ -3,27 +3,47 @@
 // and colour values the sweep was made under, the sweep speed) and display
 // values (gray map, pseudo colour, colour maps; the M trace block, the
 // anatomical M lines).
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "zivudid/component/imaging/image/HImgParaRecord.h"
 
-// Up to three anatomical M lines: whether each exists, whether it is
-// enabled and its length in millimetres. Carried whole by the line
-// parameters and stored as one nested group.
-struct HAMLineSet {
-  static constexpr int32_t kLines = 3;
-  struct Line {
-    int32_t present = 0;
-    uint8_t enabled = 0;
-    float length = 0;
-    bool operator==(const Line&) const = default;
-  };
-  Line lines[kLines];
+struct MarkPoint {
+  double x = 0;
+  double y = 0;
+  bool operator==(const MarkPoint&) const = default;
+};
 
-  void Clear() { *this = HAMLineSet{}; }
-  bool operator==(const HAMLineSet&) const = default;
-  bool WriteElement(HElement* parent, int32_t tag) const;
-  bool ReadElement(HElement* parent, int32_t tag);
+class HAnatomicMMarkModel;
+
+// The anatomical M lines as they travel and are stored: up to three lines
+// with their kind, state and points (as a group of the tagged data set
+// under the caller's tag), so that a stored image brings back the lines
+// its trace was taken along.
+struct AnatomicMLineInfo {
+  int32_t kind = 0;
+  int32_t state = 0;
+  uint8_t included = 0;
+  float length = 0;
+  std::vector<MarkPoint> points;
+  bool operator==(const AnatomicMLineInfo&) const = default;
+};
+struct AnatomicMMarkInfo {
+  // A stored line holds at most this many points.
+  static constexpr int32_t kMaxPoints = 1024;
+  uint8_t enabled = 0;
+  uint8_t stale = 0;
+  int32_t activeIndex = 0;
+  uint8_t solo = 0;
+  std::array<AnatomicMLineInfo, 3> lines{};
+  void Clear() { *this = AnatomicMMarkInfo{}; }
+  bool operator==(const AnatomicMMarkInfo&) const = default;
+  static void FillLine(AnatomicMLineInfo& entry, const HAnatomicMMarkModel& model);
+  bool WriteGroup(HElement* parent, int32_t tag) const;
+  // All or nothing: a group that does not read whole leaves the record as
+  // it was.
+  bool ReadGroup(HElement* parent, int32_t tag);
 };
 
 struct HAMImgParaFields {
@@ -110,7 +130,7 @@ struct HAMDispParaFields {
 class HAMDispParaRec : public HImgParaRecordBase<HAMDispParaFields> {
  public:
   static constexpr int32_t kLineSetTag = 8;
-  HAMLineSet lineSet;
+  AnatomicMMarkInfo lineSet;
 
  protected:
   void ResetExtra() override { lineSet.Clear(); }
@@ -120,8 +140,8 @@ class HAMDispParaRec : public HImgParaRecordBase<HAMDispParaFields> {
   int StoreExtra(int32_t paraId, intptr_t value) override;
   std::span<const int32_t> ExtraParaIds() const override;
   int QueryExtra(int32_t queryId, intptr_t& out) const override;
-  bool WriteExtra(HElement* group) const override { return lineSet.WriteElement(group, kLineSetTag); }
-  bool ReadExtra(HElement* group, HFile*) override { return lineSet.ReadElement(group, kLineSetTag); }
+  bool WriteExtra(HElement* group) const override { return lineSet.WriteGroup(group, kLineSetTag); }
+  bool ReadExtra(HElement* group, HFile*) override { return lineSet.ReadGroup(group, kLineSetTag); }
 };
 
 struct HMImgParaFields {

@@ -10,6 +10,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
 constexpr uint16_t kWvOwnKind = 7, kWvAnyKind = 10;
@@ -79,6 +80,14 @@ void HWVImg::ApplyAll() {
 
 void HWVImg::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {
   AuxImaging::HAuxImagePara::Instance().PlaceViews(x, y, width, height);
+  PlaceNaviArea();
+}
+
+void HWVImg::PlaceNaviArea() {
+  const HLayoutInfoFile& layout = HLayoutInfoFile::Instance();
+  AuxImaging::HAuxImagePara::Instance().SetNaviArea(
+      true, layout.GetValue("Kavrin_ZOOM_NAVI_IMG_X"), layout.GetValue("Kavrin_ZOOM_NAVI_IMG_Y"),
+      layout.GetValue("Kavrin_ZOOM_NAVI_IMG_WIDTH"), layout.GetValue("Kavrin_ZOOM_NAVI_IMG_HEIGHT"));
 }
 
 void HWVImg::StoreCineBlock(int32_t index, const void* block) {

@@ -51,7 +51,10 @@ class HWVImg : public HImg {
   void ResetImage() override;
   void ApplyAll() override;
   void ClearDisplay() override {}
+  // The panorama's window; its navigation thumbnail goes where the layout
+  // places the zoom's navigation picture.
   void ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) override;
+  static void PlaceNaviArea();
   void ApplyActive(bool) override {}
   void ApplyChildParameters() override {}
   // Its parameter values are always published.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/zivudid/component/imaging/image/ImageFixture.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HImgParaRecordBC.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
@@ -272,9 +273,10 @@ TEST_F(WideViewImage, AStoredPanoramaComesBackWithItsViewAndTheZoomTheEngineTake
   engine.ResetAll();
 }
 
-// The image's rectangle is where the engine draws the panorama, its
-// navigation thumbnail in the lower right corner; a place with no room for
-// the thumbnail leaves the views where they were.
+// The image's rectangle is where the engine draws the panorama; its
+// navigation thumbnail goes where the layout places the zoom's navigation
+// picture, whatever the panorama's place; an empty place leaves the
+// panorama where it was.
 TEST_F(WideViewImage, ItsRectangleIsWhereTheEngineDrawsThePanoramaAndItsThumbnail) {
   AuxImaging::HAuxImagePara& engine = AuxImaging::HAuxImagePara::Instance();
   engine.ResetAll();
@@ -283,12 +285,21 @@ TEST_F(WideViewImage, ItsRectangleIsWhereTheEngineDrawsThePanoramaAndItsThumbnai
     const AuxImaging::HAuxViewPara& v = engine.View(view);
     return std::vector<int32_t>{v.x, v.y, v.width, v.height};
   };
+  HLayoutInfoFile& layout = HLayoutInfoFile::Instance();
+  const std::vector<int32_t> navi{12, 470, 150, 110};
+  layout.SetValue("Kavrin_ZOOM_NAVI_IMG_X", navi[0]);
+  layout.SetValue("Kavrin_ZOOM_NAVI_IMG_Y", navi[1]);
+  layout.SetValue("Kavrin_ZOOM_NAVI_IMG_WIDTH", navi[2]);
+  layout.SetValue("Kavrin_ZOOM_NAVI_IMG_HEIGHT", navi[3]);
   image.SetImageRect(160, 60, 640, 480);
   EXPECT_EQ(rect(0), (std::vector<int32_t>{160, 60, 640, 480}));
-  EXPECT_EQ(rect(1), (std::vector<int32_t>{576, 372, 224, 168}));
+  EXPECT_EQ(rect(1), navi);
   EXPECT_TRUE(engine.m_NavEnabled);
-  image.SetImageRect(0, 0, 200, 480);
-  EXPECT_EQ(rect(0), (std::vector<int32_t>{160, 60, 640, 480})) << "too narrow for the thumbnail";
+  image.SetImageRect(0, 0, 0, 480);
+  EXPECT_EQ(rect(0), (std::vector<int32_t>{160, 60, 640, 480})) << "an empty place";
+  image.SetImageRect(100, 60, 200, 480);
+  EXPECT_EQ(rect(0), (std::vector<int32_t>{100, 60, 200, 480}));
+  EXPECT_EQ(rect(1), navi) << "a narrow panorama keeps its thumbnail's place";
   // A stored panorama shown after the engine lost its views (as at a fresh
   // start) stands in the image's place again.
   image.SetImageRect(160, 60, 640, 480);
@@ -296,6 +307,7 @@ TEST_F(WideViewImage, ItsRectangleIsWhereTheEngineDrawsThePanoramaAndItsThumbnai
   HWVImgParaRec stored;
   image.ApplyParaRec(&stored);
   EXPECT_EQ(rect(0), (std::vector<int32_t>{160, 60, 640, 480}));
-  EXPECT_EQ(rect(1), (std::vector<int32_t>{576, 372, 224, 168}));
+  EXPECT_EQ(rect(1), navi);
   engine.ResetAll();
+  layout.Clear();
 }

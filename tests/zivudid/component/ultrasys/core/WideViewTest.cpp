@@ -408,8 +408,10 @@ class SlidingTissue : public AuxImaging::HWideCapBuf {
       for (int32_t x = 0; x < w; ++x) {
         seed = seed * 1103515245U + 12345U;
         const int32_t jitter = m_noise ? static_cast<int32_t>((seed >> 16) % (2 * m_noise + 1)) - m_noise : 0;
-        out[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(
-            tissue[static_cast<size_t>(y) * kWidth + place[static_cast<size_t>(frameNo)] + x] + jitter);
+        out[static_cast<size_t>(y) * w + x] =
+            InFan(x, y, w) ? static_cast<uint8_t>(
+                                 tissue[static_cast<size_t>(y) * kWidth + place[static_cast<size_t>(frameNo)] + x] + jitter)
+                           : 0;
       }
     return dst;
   }
@@ -417,9 +419,16 @@ class SlidingTissue : public AuxImaging::HWideCapBuf {
   int32_t SetFrameGeometry(int32_t, int32_t) override { return 0; }
   int32_t GetFrameCount() override { return count; }
   int32_t GetFirstFrame() override { return first; }
+  // With fan set, a region's rows above 30 hold the scan only 30 - y
+  // columns in from either side, black beyond, as a fan's box does.
+  bool InFan(int32_t x, int32_t y, int32_t w) const {
+    const int32_t edge = fan ? std::max(0, 30 - y) : 0;
+    return x >= edge && x < w - edge;
+  }
   std::vector<uint8_t> tissue = std::vector<uint8_t>(static_cast<size_t>(kWidth) * kHeight);
   std::vector<int32_t> place;
   int32_t first = 0, count = 0;
+  bool fan = false;
 
  private:
   int32_t m_noise;
@@ -435,6 +444,7 @@ TEST_F(WideCapture, TheStitchingFollowsTheTissuesTravelFromThePictures) {
     const char* what;
     std::vector<int32_t> place;
     int32_t noise, lostFrom, lostTo;
+    bool fan = false;
   };
   const Sweep sweeps[] = {
       {"steady", {0, 25, 50, 75, 100, 125}, 0, 0, 0},
@@ -443,6 +453,7 @@ TEST_F(WideCapture, TheStitchingFollowsTheTissuesTravelFromThePictures) {
       {"frames 3 and 4 lost", {0, 25, 50, 75, 100, 125, 150}, 2, 3, 5},
       {"towards -x", {500, 470, 440, 410, 380}, 0, 0, 0},
       {"there and back", {300, 330, 360, 340, 300, 260}, 0, 0, 0},
+      {"a fan's region", {0, 25, 50, 75, 100, 125}, 0, 0, 0, true},
   };
   for (const Sweep& c : sweeps) {
     SCOPED_TRACE(c.what);
@@ -450,6 +461,7 @@ TEST_F(WideCapture, TheStitchingFollowsTheTissuesTravelFromThePictures) {
     p.SetViewRect(256, 110, 200, SlidingTissue::kHeight, 0);
     p.SetRoi(0, 0, SlidingTissue::kHeight - 1, 199);
     SlidingTissue hand(c.place, c.noise);
+    hand.fan = c.fan;
     AuxImaging::HWidesweepReal real;
     real.Init(&hand);
     EXPECT_FALSE(real.Step()) << "nothing came yet";
@@ -488,11 +500,18 @@ TEST_F(WideCapture, TheStitchingFollowsTheTissuesTravelFromThePictures) {
     EXPECT_EQ(w, most - least + 200);
     EXPECT_EQ(h, SlidingTissue::kHeight);
     if (c.noise == 0) {
+      // Where some frame's scan passed (a fan leaves black beside it that
+      // covers nothing a frame before put there).
+      const auto swept = [&](int32_t x, int32_t y) {
+        for (const int32_t at : expected)
+          if (x - (at - least) >= 0 && x - (at - least) < 200 && hand.InFan(x - (at - least), y, 200)) return true;
+        return false;
+      };
       int32_t differ = 0;
       for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
           differ += pano[static_cast<size_t>(y) * w + x] !=
-                    hand.tissue[static_cast<size_t>(y) * SlidingTissue::kWidth + least + x];
+                    (swept(x, y) ? hand.tissue[static_cast<size_t>(y) * SlidingTissue::kWidth + least + x] : 0);
       EXPECT_EQ(differ, 0) << "the panorama is the tissue swept over";
     }
     real.Release();
@@ -547,6 +566,33 @@ TEST_F(WideCapture, AStitchingNameThatSelectsNoneStitchesNothing) {
     EXPECT_EQ(p.GetImage(w, h) != nullptr, builtIn);
     real.Release();
     EXPECT_EQ(library.GetHandle(), 0) << "the run's instance goes with it";
+  }
+}
+
+// A fan's region: the tissue slides under the scan while the black beside
+// the fan stays where it is; the shift is the tissue's, found clearly.
+TEST(SweepRegistration, AFansTissueSlidesUnderItsStandingEdges) {
+  constexpr int32_t kW = 200, kH = 48;
+  std::vector<uint8_t> tissue(static_cast<size_t>(kW + 40) * kH);
+  uint32_t seed = 5;
+  for (uint8_t& v : tissue) {
+    seed = seed * 1103515245U + 12345U;
+    v = static_cast<uint8_t>(20 + (seed >> 16) % 80);
+  }
+  // Row y of the fan holds columns 60 - y .. kW - 61 + y.
+  const auto fan = [&](int32_t offset) {
+    std::vector<uint8_t> region(static_cast<size_t>(kW) * kH, 0);
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 60 - y; x < kW - 60 + y; ++x)
+        region[static_cast<size_t>(y) * kW + x] = tissue[static_cast<size_t>(y) * (kW + 40) + 20 + offset + x];
+    return region;
+  };
+  const std::vector<uint8_t> first = fan(0);
+  for (const int32_t moved : {12, -9, 0}) {
+    const std::vector<uint8_t> next = fan(moved);
+    bool sure = false;
+    EXPECT_EQ(AuxImaging::RegisterSweepShift(first.data(), next.data(), kW, kH, kW / 2, 0, &sure), moved);
+    EXPECT_TRUE(sure) << moved;
   }
 }
 

@@ -24,39 +24,12 @@
 #include <mutex>
 #include <vector>
 
+#include "zivudid/component/ultrasys/src/algorithm/HAMLineRecord.h"
 #include "zivudid/component/ultrasys/src/algorithm/HAMSamplingParams.h"
 #include "zivudid/component/ultrasys/src/algorithm/HTImgAlgm.h"
 
 class HRealCinePartition;
 
-namespace HAMLine {
-constexpr int32_t kBytes = 2448;
-constexpr int32_t kHeaderBytes = 32;
-constexpr int32_t kSourceAt = 32;
-constexpr int32_t kGreyAt = 48;
-constexpr int32_t kVelocityAt = 648;
-constexpr int32_t kV2At = 1248;
-constexpr int32_t kV0At = 1848;
-// A colour layer as sampled: 256 samples a line.
-constexpr int32_t kColourLayerPitch = 256;
-constexpr int32_t kMaxPoints = 600;
-constexpr int32_t kQueueLines = 500;
-// The longest display column.
-constexpr int32_t kMaxColumn = 480;
-// A B frame as its display cine keeps it: a 32-byte header, then its lines
-// one every 512 bytes.
-constexpr int32_t kFrameHeaderBytes = 32;
-constexpr int32_t kFrameLinePitch = 512;
-}  // namespace HAMLine
-
-struct HAMSourceRecord {
-  uint32_t time = 0;
-  int32_t frameA = 0;
-  int32_t frameB = 0;
-  float weight = 0;
-  void Write(uint8_t* record) const;
-  static HAMSourceRecord Read(const uint8_t* record);
-};
 
 // Where sampling is taken: strictly inside these bounds.
 struct HAMRange {
@@ -90,24 +63,6 @@ struct HAMBuildContext {
 // From the sampling values and the display cine of their source image;
 // false when there is nothing to sample (no points, no frames of a B size).
 bool LoadAMBuildContext(HAMBuildContext& context);
-
-// The line period's arithmetic: F frames a second, a line every T ms.
-class HAMProcessUtil {
- public:
-  HAMProcessUtil(float frameRate, int32_t periodMs) : m_frameRate(frameRate), m_period(periodMs) {}
-  // The part of a B frame interval between two AM lines (50 and 8 give 0.4).
-  float FramesPerLine() const;
-  int32_t LineCountForFrames(int32_t frames) const;
-  // One source record per AM line of [l0, l1] over the frames [f0, f1];
-  // the time of frame n comes from timeOf. The count written.
-  using FrameTime = std::function<uint32_t(int32_t)>;
-  int32_t BuildFramePairs(int32_t f0, int32_t f1, int32_t l0, int32_t l1, const FrameTime& timeOf,
-                          std::vector<HAMSourceRecord>& records) const;
-
- private:
-  float m_frameRate;
-  int32_t m_period;
-};
 
 class HAMDataBuilder {
  public:

@@ -42,9 +42,11 @@ TEST(MImgRecord, FocusIndexIsTheLowestZone) {
 
 TEST(AMDispRecord, LineSetsTravelWholeAndCompare) {
   HAMDispParaRec r;
-  HAMLineSet lines;
-  lines.lines[1] = {1, 1, 42.5f};
-  lines.lines[2] = {1, 0, 7.25f};
+  AnatomicMMarkInfo lines;
+  lines.enabled = 1;
+  lines.activeIndex = 1;
+  lines.lines[1] = {1, 2, 1, 42.5f, {{-3.5, 10.0}, {4.25, 40.0}, {0.375, 25.0}}};
+  lines.lines[2] = {1, 0, 0, 7.25f, {{1.0, 2.0}, {3.0, 4.0}, {2.0, 3.0}}};
   ASSERT_TRUE(r.SetByParaId(2447, reinterpret_cast<intptr_t>(&lines)));
   EXPECT_TRUE(r.SetByParaId(2360, 0));  // none: the lines stay
   EXPECT_EQ(r.lineSet, lines);
@@ -54,8 +56,11 @@ TEST(AMDispRecord, LineSetsTravelWholeAndCompare) {
   EXPECT_TRUE(back.IsEqual(r));
   back.lineSet.lines[2].length = 7.0f;
   EXPECT_FALSE(back.IsEqual(r));
+  back.lineSet = lines;
+  back.lineSet.lines[1].points[1].x = 4.0;
+  EXPECT_FALSE(back.IsEqual(r)) << "a moved end is another line";
   back.Reset();
-  EXPECT_EQ(back.lineSet, HAMLineSet{});
+  EXPECT_EQ(back.lineSet, AnatomicMMarkInfo{});
 }
 
 }  // namespace

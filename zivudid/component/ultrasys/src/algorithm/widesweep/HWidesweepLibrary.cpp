@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "src/kernel/HEnvironmentConfig.h"
@@ -16,13 +17,41 @@ namespace {
 constexpr int32_t kRegistrationBands = 8;
 constexpr int32_t kMaxSide = 4096;
 
-void ColumnProfiles(const uint8_t* region, int32_t w, int32_t h, int32_t bands, std::vector<int32_t>& out) {
+// Each band's column sums, and the columns the scan fills down the band:
+// those with an echo on nine rows in ten or more. A fan's region holds black
+// outside the scan, and that black stays where it is while the tissue
+// slides.
+void ColumnProfiles(const uint8_t* region, int32_t w, int32_t h, int32_t bands, std::vector<int32_t>& out,
+                    std::vector<int32_t>& lit) {
   out.assign(static_cast<size_t>(bands) * static_cast<size_t>(w), 0);
+  lit.assign(out.size(), 0);
   for (int32_t y = 0; y < h; ++y) {
-    int32_t* row = out.data() + static_cast<size_t>(y * bands / h) * static_cast<size_t>(w);
+    const size_t band = static_cast<size_t>(y * bands / h) * static_cast<size_t>(w);
     const uint8_t* in = region + static_cast<size_t>(y) * static_cast<size_t>(w);
-    for (int32_t x = 0; x < w; ++x) row[x] += in[x];
+    for (int32_t x = 0; x < w; ++x) {
+      out[band + static_cast<size_t>(x)] += in[x];
+      lit[band + static_cast<size_t>(x)] += in[x] != 0 ? 1 : 0;
+    }
   }
+}
+
+// The columns of band b that lie in the scan in both regions: from the
+// first to the last filled in each; the whole band where either fills none
+// (a picture of black compares as it is).
+std::pair<int32_t, int32_t> ScannedColumns(const std::vector<int32_t>& a, const std::vector<int32_t>& b, int32_t band,
+                                           int32_t w, int32_t h, int32_t bands) {
+  const int32_t rows = (band + 1) * h / bands - band * h / bands;
+  int32_t low = 0, high = w - 1;
+  for (const std::vector<int32_t>* lit : {&a, &b}) {
+    const int32_t* c = lit->data() + static_cast<size_t>(band) * static_cast<size_t>(w);
+    int32_t first = 0, last = w - 1;
+    while (first < w && c[first] * 10 < rows * 9) ++first;
+    while (last >= first && c[last] * 10 < rows * 9) --last;
+    if (first > last) return {0, w - 1};
+    low = std::max(low, first);
+    high = std::min(high, last);
+  }
+  return low <= high ? std::pair{low, high} : std::pair{0, w - 1};
 }
 
 // One stitching run of the built-in library. Columns are the panorama's;
@@ -60,10 +89,18 @@ struct Stitcher {
     return true;
   }
 
+  // Each row of the frame from its first echo to its last: the black
+  // beside a fan's scan is no tissue, and leaves what the sweep put there.
   void Paste(const uint8_t* block, int32_t at) {
-    for (int32_t r = 0; r < roiH; ++r)
-      std::memcpy(panorama.data() + static_cast<size_t>(r) * width + at, block + static_cast<size_t>(r) * roiW,
-                  static_cast<size_t>(roiW));
+    for (int32_t r = 0; r < roiH; ++r) {
+      const uint8_t* row = block + static_cast<size_t>(r) * roiW;
+      int32_t first = 0, last = roiW - 1;
+      while (first < roiW && row[first] == 0) ++first;
+      while (last > first && row[last] == 0) --last;
+      if (first <= last)
+        std::memcpy(panorama.data() + static_cast<size_t>(r) * width + at + first, row + first,
+                    static_cast<size_t>(last - first + 1));
+    }
     lastAt = at;
   }
 
@@ -185,22 +222,28 @@ int32_t RegisterSweepShift(const uint8_t* prev, const uint8_t* next, int32_t w, 
   if (!prev || !next || w <= 1 || h <= 0) return 0;
   maxShift = std::clamp(maxShift, 0, w - 1);
   const int32_t bands = std::min(kRegistrationBands, h);
-  std::vector<int32_t> before, after;
-  ColumnProfiles(prev, w, h, bands, before);
-  ColumnProfiles(next, w, h, bands, after);
-  std::vector<double> means(static_cast<size_t>(2 * maxShift) + 1);
+  std::vector<int32_t> before, after, litBefore, litAfter;
+  ColumnProfiles(prev, w, h, bands, before, litBefore);
+  ColumnProfiles(next, w, h, bands, after, litAfter);
+  std::vector<std::pair<int32_t, int32_t>> scanned(static_cast<size_t>(bands));
+  for (int32_t b = 0; b < bands; ++b) scanned[static_cast<size_t>(b)] = ScannedColumns(litBefore, litAfter, b, w, h, bands);
+  std::vector<double> means;
   int32_t best = 0;
   int64_t bestSum = -1, bestOverlap = 1;
   for (int32_t s = -maxShift; s <= maxShift; ++s) {
-    // next's column x shows prev's column x + s.
-    const int32_t overlap = w - std::abs(s), from = std::max(s, 0), to = std::max(-s, 0);
-    int64_t sum = 0;
+    // next's column x shows prev's column x + s; both within the scan.
+    int64_t sum = 0, overlap = 0;
     for (int32_t b = 0; b < bands; ++b) {
-      const int32_t* p = before.data() + static_cast<size_t>(b) * static_cast<size_t>(w) + from;
-      const int32_t* n = after.data() + static_cast<size_t>(b) * static_cast<size_t>(w) + to;
-      for (int32_t x = 0; x < overlap; ++x) sum += std::abs(p[x] - n[x]);
+      const auto [low, high] = scanned[static_cast<size_t>(b)];
+      const int32_t from = std::max(low, low - s), to = std::min(high, high - s);
+      const size_t row = static_cast<size_t>(b) * static_cast<size_t>(w);
+      for (int32_t x = from; x <= to; ++x)
+        sum += std::abs(before[row + static_cast<size_t>(x + s)] - after[row + static_cast<size_t>(x)]);
+      overlap += std::max(0, to - from + 1);
     }
-    means[static_cast<size_t>(s + maxShift)] = static_cast<double>(sum) / overlap;
+    // A shift that leaves nothing of the scan to compare is no fit.
+    if (overlap == 0) continue;
+    means.push_back(static_cast<double>(sum) / static_cast<double>(overlap));
     // Means compared without rounding: sum / overlap against the best's.
     const int64_t lhs = sum * bestOverlap, rhs = bestSum * overlap;
     if (bestSum < 0 || lhs < rhs || (lhs == rhs && std::abs(s - hint) < std::abs(best - hint))) {
@@ -209,8 +252,8 @@ int32_t RegisterSweepShift(const uint8_t* prev, const uint8_t* next, int32_t w, 
       bestOverlap = overlap;
     }
   }
-  if (sure && maxShift >= 1) {
-    const double bestMean = means[static_cast<size_t>(best + maxShift)];
+  if (sure && maxShift >= 1 && bestSum >= 0) {
+    const double bestMean = static_cast<double>(bestSum) / static_cast<double>(bestOverlap);
     auto middle = means.begin() + static_cast<std::ptrdiff_t>(means.size() / 2);
     std::nth_element(means.begin(), middle, means.end());
     *sure = bestMean < 0.5 * *middle;

@@ -20,8 +20,10 @@ constexpr const char* kBuiltInWidesweepName = "halsweep";
 // -maxShift..maxShift for which next's column x best shows prev's column
 // x + s (positive: the probe slid towards +x).
 // Both are w x h regions. Each is summed down a few bands of rows into
-// column profiles, which are compared over their overlap (mean absolute
-// difference); of equally good shifts the one nearest hint wins. sure (when
+// column profiles, which are compared over their overlap within the
+// columns the scan fills in both (a fan's black beside it does not slide)
+// by their mean absolute difference; of equally good shifts the one
+// nearest hint wins. sure (when
 // given) tells whether the best fits clearly better than shifts do at
 // large (under half their median difference): a slide too fast for the
 // regions to overlap, or a picture without features, fits no shift so.

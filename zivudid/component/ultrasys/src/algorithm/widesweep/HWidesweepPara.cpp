@@ -211,10 +211,12 @@ void HAuxImagePara::SetViewRect(int32_t x, int32_t y, int32_t width, int32_t hei
 }
 
 void HAuxImagePara::PlaceViews(int32_t x, int32_t y, int32_t width, int32_t height) {
-  if (width <= kThumbWidth || height <= kThumbHeight) return;
   SetViewRect(x, y, width, height, 0);
-  SetViewRect(x + width - kThumbWidth, y + height - kThumbHeight, kThumbWidth, kThumbHeight, 1);
-  m_NavEnabled = true;
+}
+
+void HAuxImagePara::SetNaviArea(bool on, int32_t x, int32_t y, int32_t width, int32_t height) {
+  SetViewRect(x, y, width, height, 1);
+  m_NavEnabled = on;
 }
 
 void HAuxImagePara::CurrentOffset(int32_t& ox, int32_t& oy) const {

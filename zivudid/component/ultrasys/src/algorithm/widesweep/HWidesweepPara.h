@@ -105,11 +105,12 @@ class HAuxImagePara {
 
   // --- views
   void SetViewRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t view);
-  // The panorama in a picture's place, its navigation thumbnail in that
-  // place's lower right corner (a place too small for one keeps the views
-  // where they were).
+  // The panorama in a picture's place (an empty place keeps it where it
+  // was).
   void PlaceViews(int32_t x, int32_t y, int32_t width, int32_t height);
-  static constexpr int32_t kThumbWidth = 224, kThumbHeight = 168;
+  // The navigation thumbnail's place on the screen, and whether it may
+  // show at all (an empty place keeps it where it was).
+  void SetNaviArea(bool on, int32_t x, int32_t y, int32_t width, int32_t height);
   void SetViewOn(bool on, int32_t view) { m_View[Clamp(view)].on = on; }
   const HAuxViewPara& View(int32_t view) const { return m_View[Clamp(view)]; }
   bool SetZoom(float zoom, int32_t view);
