@@ -27,6 +27,9 @@
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/application/periapp/HStandbyDlg.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
+#include "zivudid/component/imaging/dispmode/HCompareModeStates.h"
+#include "zivudid/component/imaging/dispmode/HContrastModeStates.h"
+#include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
@@ -454,6 +457,44 @@ TEST_F(ScreenFrames, TheDualAndQuadLayoutsMatchTheCommittedFrames) {
   PressFunctionKey(sender, IMG_FUNC_DUAL_LIVE);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
   EXPECT_EQ(FindObjectById(3817), nullptr);
+}
+
+// Contrast imaging with its tissue picture beside it, frozen and turned to
+// the time-intensity review (both pictures small in the upper half), and a
+// frozen B cine compared with itself: the windows, titles, axes and value
+// areas each display puts over its pictures.
+TEST_F(ScreenFrames, TheContrastAndCompareDisplaysMatchTheCommittedFrames) {
+  auto settled = [&] {
+    std::vector<uint32_t> last;
+    EXPECT_TRUE(Settle([this] { return UiFrame(); }, last));
+    return last;
+  };
+  HObject sender;
+  ASSERT_TRUE(UntilLive());
+  Freeze();
+  PressFunctionKey(sender, IMG_FUNC_CINE_COMPARE);
+  ASSERT_TRUE(Eventually([] { return Mode() == HCompareTwoBMode::kId; })) << std::hex << Mode();
+  ExpectGoldenFrame(AppGoldenPath("compare.png"), settled(), kScreenWidth, kScreenHeight);
+  PressFunctionKey(sender, IMG_FUNC_CINE_COMPARE);
+  ASSERT_TRUE(Eventually([] { return Mode() == HDispModeContext::kB1; })) << std::hex << Mode();
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+
+  PressFunctionKey(sender, 53514);
+  ASSERT_TRUE(Eventually([] { return Mode() == HContrastMode::kId; })) << std::hex << Mode();
+  ExpectGoldenFrame(AppGoldenPath("contrast_dual.png"), settled(), kScreenWidth, kScreenHeight);
+  Freeze();
+  // No key of the panel or the menus sends the review's mail: the mode
+  // keys' controller hands it to the display modes as it comes.
+  sender.SendMail(HModeKeyCtrl::kObjectId, 24968, 0, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == HContrastTICMode::kId; })) << std::hex << Mode();
+  ExpectGoldenFrame(AppGoldenPath("contrast_tic.png"), settled(), kScreenWidth, kScreenHeight);
+  sender.SendMail(HModeKeyCtrl::kObjectId, 24968, 0, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == HContrastMode::kId; })) << std::hex << Mode();
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  PressFunctionKey(sender, 53514);
+  ASSERT_TRUE(Eventually([] { return Mode() == HDispModeContext::kB1; })) << std::hex << Mode();
 }
 
 // The dual M/B display, entered from M/B with the dual key: both pairs
