@@ -1,6 +1,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepLibrary.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -32,6 +33,9 @@ struct Stitcher {
   int32_t roiW = 0, roiH = 0;
   int32_t width = 0, height = 0;
   int32_t lastAt = 0, lastShift = 0;
+  // Where the last frame really lies, between columns: each frame is found
+  // against the last, so whole columns alone would add up their rounding.
+  double lastPlace = 0.0;
   int32_t origin = 0;
   int32_t state = 1;
   bool started = false;
@@ -56,6 +60,7 @@ struct Stitcher {
     height = roiH;
     origin -= left;
     lastAt -= left;
+    lastPlace -= left;
     from -= left;
     return true;
   }
@@ -70,11 +75,13 @@ struct Stitcher {
   // 1 when the frame was put on.
   int32_t Take(const uint8_t* frame) {
     int32_t at = 0, shift = 0;
+    double place = 0.0;
     if (started) {
       // At most half a region a frame either way, so that what is compared
       // always overlaps by half.
       bool sure = false;
-      shift = RegisterSweepShift(previous.data(), frame, roiW, roiH, roiW / 2, lastShift, &sure);
+      double fraction = 0.0;
+      shift = RegisterSweepShift(previous.data(), frame, roiW, roiH, roiW / 2, lastShift, &sure, &fraction);
       if (!sure) {
         // A frame that fits nowhere is left out; the next is found against
         // the last one that did, once the hand slows down.
@@ -82,11 +89,15 @@ struct Stitcher {
         return 0;
       }
       state = shift == 0 ? 0 : 1;
-      at = lastAt + shift;
+      place = lastPlace + shift + fraction;
+      at = static_cast<int32_t>(std::lround(place));
     }
     // Full: the rest of the sweep has nowhere to go.
+    const int32_t before = at;
     if (!Hold(at)) return 0;
+    place += at - before;
     Paste(frame, at);
+    lastPlace = place;
     previous.assign(frame, frame + static_cast<size_t>(roiW) * static_cast<size_t>(roiH));
     lastShift = shift;
     started = true;
@@ -180,8 +191,9 @@ void* const kBuiltInEntries[HWidesweepLibrary::kEntries] = {
 }  // namespace
 
 int32_t RegisterSweepShift(const uint8_t* prev, const uint8_t* next, int32_t w, int32_t h, int32_t maxShift,
-                           int32_t hint, bool* sure) {
+                           int32_t hint, bool* sure, double* fraction) {
   if (sure) *sure = false;
+  if (fraction) *fraction = 0.0;
   if (!prev || !next || w <= 1 || h <= 0) return 0;
   maxShift = std::clamp(maxShift, 0, w - 1);
   const int32_t bands = std::min(kRegistrationBands, h);
@@ -208,6 +220,15 @@ int32_t RegisterSweepShift(const uint8_t* prev, const uint8_t* next, int32_t w, 
       bestSum = sum;
       bestOverlap = overlap;
     }
+  }
+  // The differences rise about linearly on either side of a shift between
+  // two columns: the two lines through the neighbours meet there.
+  if (fraction && bestSum > 0 && best > -maxShift && best < maxShift) {
+    const double m0 = means[static_cast<size_t>(best + maxShift)];
+    const double left = means[static_cast<size_t>(best + maxShift - 1)];
+    const double right = means[static_cast<size_t>(best + maxShift + 1)];
+    const double rise = std::max(left, right) - m0;
+    if (rise > 0) *fraction = std::clamp((left - right) / (2.0 * rise), -0.5, 0.5);
   }
   if (sure && maxShift >= 1) {
     const double bestMean = means[static_cast<size_t>(best + maxShift)];
