@@ -20,6 +20,7 @@
 #include "AppFixture.h"
 #include "UltraSys/ImagingTreeSupport.h"
 #include "support/GoldenFrame.h"
+#include "support/ImageArea.h"
 #include "zivudid/application/Gui/HMultiButtonElem.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/Gui/HZoomScrnPic.h"
@@ -489,6 +490,18 @@ TEST_F(ScreenFrames, TheContrastAndCompareDisplaysMatchTheCommittedFrames) {
   sender.SendMail(HModeKeyCtrl::kObjectId, 24968, 0, 0);
   ASSERT_TRUE(Eventually([] { return Mode() == HContrastTICMode::kId; })) << std::hex << Mode();
   ExpectGoldenFrame(AppGoldenPath("contrast_tic.png"), settled(), kScreenWidth, kScreenHeight);
+  {
+    // Below the two small pictures, where the dual display's right picture
+    // stood, the picture layer holds nothing of it.
+    const HLayoutInfoFile& l = HLayoutInfoFile::Instance();
+    const int32_t top = l.GetValue("FourB_B2_WinStartY") + l.GetValue("FourB_WinHeight");
+    const int32_t left = l.GetValue("BBRWinStartX"), bottom = l.GetValue("BBRWinStartY") + l.GetValue("BBWinHeight");
+    const std::vector<uint32_t> below =
+        ScreenArea::Pixels(HViewRect{left, top, left + l.GetValue("BBWinWidth"), bottom});
+    ASSERT_FALSE(below.empty());
+    EXPECT_EQ(std::count(below.begin(), below.end(), 0u), static_cast<std::ptrdiff_t>(below.size()))
+        << "the dual display's right picture stays under the review's";
+  }
   sender.SendMail(HModeKeyCtrl::kObjectId, 24968, 0, 0);
   ASSERT_TRUE(Eventually([] { return Mode() == HContrastMode::kId; })) << std::hex << Mode();
   ToggleFreeze();
