@@ -63,8 +63,9 @@ constexpr int32_t kStartCineEvent = 25, kStopCineEvent = 26;
 // The capture's line density key (a freehand sweep's only) and its stop
 // key, which nothing is there to stop before a sweep.
 constexpr int32_t kCaptureDensityItem = 53711, kCaptureStopItem = 53680;
-// A sweep's first frames make no volume: the keys that would end it (the
-// freeze and [Update]) and the start and stop keys wait for this many.
+// A sweep is neither ended nor started again before the B cine holds this
+// many frames: the freeze and [Update] that would end it, and the start
+// and stop keys, wait for them.
 constexpr int32_t kFreezeItem = 53256, kUpdateItem = 53251, kCaptureStartItem = 53588;
 constexpr int32_t kFramesBeforeTheKeys = 30;
 // The image list window locked while a volume is being framed.
