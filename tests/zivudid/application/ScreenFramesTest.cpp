@@ -20,6 +20,7 @@
 #include "AppFixture.h"
 #include "UltraSys/ImagingTreeSupport.h"
 #include "support/GoldenFrame.h"
+#include "support/ImageArea.h"
 #include "zivudid/application/Gui/HMultiButtonElem.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/Gui/HZoomScrnPic.h"
@@ -27,6 +28,9 @@
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/application/periapp/HStandbyDlg.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
+#include "zivudid/component/imaging/dispmode/HCompareModeStates.h"
+#include "zivudid/component/imaging/dispmode/HContrastModeStates.h"
+#include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
@@ -454,6 +458,56 @@ TEST_F(ScreenFrames, TheDualAndQuadLayoutsMatchTheCommittedFrames) {
   PressFunctionKey(sender, IMG_FUNC_DUAL_LIVE);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
   EXPECT_EQ(FindObjectById(3817), nullptr);
+}
+
+// Contrast imaging with its tissue picture beside it, frozen and turned to
+// the time-intensity review (both pictures small in the upper half), and a
+// frozen B cine compared with itself: the windows, titles, axes and value
+// areas each display puts over its pictures.
+TEST_F(ScreenFrames, TheContrastAndCompareDisplaysMatchTheCommittedFrames) {
+  auto settled = [&] {
+    std::vector<uint32_t> last;
+    EXPECT_TRUE(Settle([this] { return UiFrame(); }, last));
+    return last;
+  };
+  HObject sender;
+  ASSERT_TRUE(UntilLive());
+  Freeze();
+  PressFunctionKey(sender, IMG_FUNC_CINE_COMPARE);
+  ASSERT_TRUE(Eventually([] { return Mode() == HCompareTwoBMode::kId; })) << std::hex << Mode();
+  ExpectGoldenFrame(AppGoldenPath("compare.png"), settled(), kScreenWidth, kScreenHeight);
+  PressFunctionKey(sender, IMG_FUNC_CINE_COMPARE);
+  ASSERT_TRUE(Eventually([] { return Mode() == HDispModeContext::kB1; })) << std::hex << Mode();
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+
+  PressFunctionKey(sender, 53514);
+  ASSERT_TRUE(Eventually([] { return Mode() == HContrastMode::kId; })) << std::hex << Mode();
+  ExpectGoldenFrame(AppGoldenPath("contrast_dual.png"), settled(), kScreenWidth, kScreenHeight);
+  Freeze();
+  // No key of the panel or the menus sends the review's mail: the mode
+  // keys' controller hands it to the display modes as it comes.
+  sender.SendMail(HModeKeyCtrl::kObjectId, 24968, 0, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == HContrastTICMode::kId; })) << std::hex << Mode();
+  ExpectGoldenFrame(AppGoldenPath("contrast_tic.png"), settled(), kScreenWidth, kScreenHeight);
+  {
+    // Below the two small pictures, where the dual display's right picture
+    // stood, the picture layer holds nothing of it.
+    const HLayoutInfoFile& l = HLayoutInfoFile::Instance();
+    const int32_t top = l.GetValue("FourB_B2_WinStartY") + l.GetValue("FourB_WinHeight");
+    const int32_t left = l.GetValue("BBRWinStartX"), bottom = l.GetValue("BBRWinStartY") + l.GetValue("BBWinHeight");
+    const std::vector<uint32_t> below =
+        ScreenArea::Pixels(HViewRect{left, top, left + l.GetValue("BBWinWidth"), bottom});
+    ASSERT_FALSE(below.empty());
+    EXPECT_EQ(std::count(below.begin(), below.end(), 0u), static_cast<std::ptrdiff_t>(below.size()))
+        << "the dual display's right picture stays under the review's";
+  }
+  sender.SendMail(HModeKeyCtrl::kObjectId, 24968, 0, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == HContrastMode::kId; })) << std::hex << Mode();
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  PressFunctionKey(sender, 53514);
+  ASSERT_TRUE(Eventually([] { return Mode() == HDispModeContext::kB1; })) << std::hex << Mode();
 }
 
 // The dual M/B display, entered from M/B with the dual key: both pairs

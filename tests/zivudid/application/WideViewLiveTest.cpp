@@ -329,7 +329,7 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
   }
   // The hand slides the probe a few lines a frame: as many line pitches
   // on the B picture's scale.
-  double bPixelMm = 0;
+  double bPixelMm = 0, slideMm = 0;
   {
     auto* modes = dynamic_cast<HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));
     ASSERT_NE(modes, nullptr);
@@ -341,7 +341,8 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
     ASSERT_GT(bPixelMm, 0.0);
     constexpr int32_t kLinearProbe = 5;
     const double pitch = ScanHeadOf(FindSimulatedProbe(kLinearProbe)).linePitchMm;
-    const double slide = HAuxImagePara::kSweepLinesPerFrame * pitch / bPixelMm;
+    slideMm = HAuxImagePara::kSweepLinesPerFrame * pitch;
+    const double slide = slideMm / bPixelMm;
     EXPECT_NEAR(step, slide, slide * 0.02) << "the panorama's columns are not the B picture's";
   }
   ASSERT_GT(step, 0);
@@ -387,7 +388,7 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
   // hand slides a step a frame it sends (a frame lost on the way makes a
   // move of whole steps), and each move is found within a pixel.
   ASSERT_GT(p.FrameTableSize(), 10);
-  int32_t frame = 0, place = 0, lastFrame = 0, lastPlace = 0;
+  int32_t frame = 0, place = 0, lastFrame = 0, lastPlace = 0, handSteps = 0;
   ASSERT_TRUE(p.GetFramePlace(0, lastFrame, lastPlace));
   EXPECT_EQ(lastPlace, 0);
   for (int32_t i = 1; i < p.FrameTableSize(); ++i) {
@@ -397,9 +398,13 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
     const auto steps = static_cast<int32_t>(std::lround(moved / step));
     EXPECT_GE(steps, 1) << "frame " << frame << " moved " << moved;
     EXPECT_LE(std::abs(moved - steps * step), 1) << "frame " << frame << " moved " << moved << ", step " << step;
+    handSteps += steps;
     lastFrame = frame;
     lastPlace = place;
   }
+  // The moves add up: the panorama's length on the B picture's scale is
+  // the hand's travel over those frames, to a millimetre.
+  EXPECT_NEAR(lastPlace * bPixelMm, handSteps * slideMm, 1.0) << handSteps << " steps of " << slideMm << " mm";
   EXPECT_EQ(w, lastPlace + p.RoiWidth()) << "the panorama ends with the last frame";
   {
     // Down the panorama the phantom's point targets stand 10 mm apart on

@@ -1350,14 +1350,26 @@ TEST_F(FileReview, ALoadedCineIsReviewedAtItsSavedFrameAndTheTrackballStepsIt) {
   const std::string bytes = drives.ReadFile("D:\\Exam\\CINE.MFR");
   HOwnFileInfo info;
   ASSERT_TRUE(HOwnFile::Load("D:\\Exam\\CINE.MFR", info));
-  std::string flipped = bytes;
-  flipped[info.dataStart + 40] = static_cast<char>(flipped[info.dataStart + 40] ^ 0x01);
-  drives.WriteFile("D:\\Exam\\BROKEN.MFR", flipped);
-  EXPECT_FALSE(handler.LoadFile("D:\\Exam\\BROKEN.MFR"));
-  EXPECT_EQ(boxes.shown, std::vector<std::string>{std::string("Warning: ") + HSysFileHandler::kLoadFailed});
-  EXPECT_TRUE(GetReviewFileState().IsKind2());
-  EXPECT_EQ(player->GetLast(), 5);
-  EXPECT_EQ(player->GetCurrent(), 1);
+  // A tag bit, and the format number's value (only the container's
+  // checksum tells that one).
+  std::string formatTag(8, '\0');
+  PutBE32(reinterpret_cast<uint8_t*>(formatTag.data()) + 4, 4);
+  const size_t format = bytes.find(formatTag, static_cast<size_t>(info.dataStart));
+  ASSERT_NE(format, std::string::npos);
+  for (const size_t at : {static_cast<size_t>(info.dataStart + 40), format + 8}) {
+    SCOPED_TRACE(at - static_cast<size_t>(info.dataStart));
+    std::string flipped = bytes;
+    flipped[at] = static_cast<char>(flipped[at] ^ 0x01);
+    drives.WriteFile("D:\\Exam\\BROKEN.MFR", flipped);
+    boxes.shown.clear();
+    EXPECT_FALSE(handler.LoadFile("D:\\Exam\\BROKEN.MFR"));
+    EXPECT_EQ(boxes.shown, std::vector<std::string>{std::string("Warning: ") + HSysFileHandler::kLoadFailed});
+    EXPECT_TRUE(GetReviewFileState().IsKind2());
+    EXPECT_EQ(player->GetLast(), 5);
+    EXPECT_EQ(player->GetCurrent(), 1);
+    EXPECT_EQ((std::vector<int32_t>{StampAt(1), StampAt(5)}), (std::vector<int32_t>{41, 45}));
+    EXPECT_EQ(BDepthLevel(), kSavedDepth);
+  }
 
   PressFreezeKey();
   EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live";

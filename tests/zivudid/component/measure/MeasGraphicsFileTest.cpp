@@ -3,6 +3,7 @@
 // over or refuses the group, never half read.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -31,14 +32,23 @@ namespace file = HMeasGraphicsFile;
 class MeasGraphicsFile : public CaliperScreen {
  protected:
   // Written to a file and read back, as a still's groups are.
-  void ThroughFile(HDataSet& set, HDataSet& back) {
+  void ThroughFile(HDataSet& set, HDataSet& back, const char* path = "D:\\graphics.bin") {
     HFile out;
-    ASSERT_TRUE(out.Open("D:\\graphics.bin", HFile::MODE_CREATE_TRUNCATE));
+    ASSERT_TRUE(out.Open(path, HFile::MODE_CREATE_TRUNCATE));
     ASSERT_TRUE(set.Write(out));
     ASSERT_TRUE(out.Close());
     HFile in;
-    ASSERT_TRUE(in.Open("D:\\graphics.bin", HFile::MODE_READ));
+    ASSERT_TRUE(in.Open(path, HFile::MODE_READ));
     ASSERT_TRUE(back.Read(in));
+  }
+  static std::vector<uint8_t> FileBytes(const char* path) {
+    HFile in;
+    std::vector<uint8_t> bytes;
+    if (!in.Open(path, HFile::MODE_READ)) return bytes;
+    bytes.resize(static_cast<size_t>(in.GetSize()));
+    const auto size = static_cast<int32_t>(bytes.size());
+    if (size > 0 && in.Read(bytes.data(), size) != size) bytes.clear();
+    return bytes;
   }
   static HMeasResultGroup Group(int32_t id, const char* label, std::unique_ptr<HMeasValue> value, int32_t unit) {
     HMeasResultGroup g;
@@ -128,6 +138,15 @@ TEST_F(MeasGraphicsFile, CalipersAndResultsComeBackAsTheyWereSaved) {
   OBDerivedValue d1, d2;
   read.groups[1].items[0].value->GetOBData(&inner, &ga, &date, &d1, &d2);
   EXPECT_EQ(ga.gaDays, 50);
+  // What came back, written again, is the same file byte for byte: nothing
+  // the group holds is lost or changed on the way through a load.
+  std::vector<file::SavedController> again;
+  for (const file::RestoredController& c : read.controllers)
+    again.push_back({c.key, c.number, c.operation, std::vector<const HRuler*>(c.rulers.begin(), c.rulers.end())});
+  HDataSet rewritten(TAG_KIND_INT), reread(TAG_KIND_INT);
+  ASSERT_TRUE(file::Write(again, read.groups, &rewritten));
+  ThroughFile(rewritten, reread, "D:\\again.bin");
+  EXPECT_EQ(FileBytes("D:\\again.bin"), FileBytes("D:\\graphics.bin"));
 
   HDataSet none(TAG_KIND_INT);
   ASSERT_TRUE(file::Write({}, {}, &none));

@@ -400,9 +400,21 @@ bool HImagingStarter::PlaceLivePicture(const HViewRect& rect) {
   // What the old picture covered beyond the new window belongs to the
   // layout's other windows now (or to nothing): the picture drawn there
   // last would stay on the screen, since nothing else draws over all of it.
-  if (m_followsBWindow && m_placedOnce) HImgDisplayRenderer::GetInstance()->Clear(before, rect);
+  if (m_followsBWindow && m_placedOnce) {
+    HImgDisplayRenderer::GetInstance()->Clear(before, rect);
+    ClearTwinBeyond(kLiveArea, before, rect);
+  }
   m_placedOnce = true;
   return true;
+}
+
+void HImagingStarter::ClearTwinBeyond(int32_t area, const HViewRect& before, const HViewRect& now) {
+  int32_t twin[4];
+  if (!HBaseImgParam::GetBcTwin(area, twin)) return;
+  const auto at = [&twin](const HViewRect& size) {
+    return HViewRect{twin[0], twin[1], twin[0] + size.Width(), twin[1] + size.Height()};
+  };
+  if (!(at(before) == at(now))) HImgDisplayRenderer::GetInstance()->Clear(at(before), at(now));
 }
 
 void HImagingStarter::FollowBWindow() {
@@ -539,6 +551,7 @@ bool HImagingStarter::PlaceOtherPicture(int32_t area, bool& shown) {
       first = F->imageRect;
     }
     HImgDisplayRenderer::GetInstance()->Clear(before, shown ? window : first);
+    if (shown) ClearTwinBeyond(area, before, window);
   }
   return shown;
 }

@@ -117,6 +117,9 @@ class HImagingStarter {
   // they are shown; true when one of them is shown and was placed anew.
   bool PlaceOtherPictures();
   bool PlaceOtherPicture(int32_t area, bool& shown);
+  // The area's twin window is as large as its picture: a picture made
+  // smaller leaves what the twin drew below and beside its new size.
+  static void ClearTwinBeyond(int32_t area, const HViewRect& before, const HViewRect& now);
   // A time-line strip shown on the screen: the time-line thread's kind and
   // its window.
   struct HStripPlace {

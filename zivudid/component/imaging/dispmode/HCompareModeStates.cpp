@@ -141,8 +141,9 @@ void HCompareTwoBMode::OnEnter(HNestedStateContext&) {
     image->SetCineObject(copy);
     image->GetCinePlayer().TakePartition(copy);
     // The side that is not the compared area shows that area's frames as
-    // that area converts them.
+    // that area converts them, at its depth.
     image->ReviewCineOf(m_first + s == m_area ? -1 : m_area);
+    if (m_first + s != m_area) image->TakeBParaRecOf(*r.GetBImg(m_area));
   }
   r.GetZoomNaviImg()->SetCineObject(r.GetCompareBPart(0));
   FillSideBySide(m_layout, Side(0), Side(1), SideEcg(0), SideEcg(1));

@@ -455,6 +455,12 @@ void HModeImage::TakeMParaRecOf(const HModeImage& other) {
   if (!mine || !theirs || mine == theirs) return;
   mine->ApplyParaRec(theirs->GetParaRec());
 }
+void HModeImage::TakeBParaRecOf(const HModeImage& other) {
+  auto* mine = dynamic_cast<HBCImg*>(m_image);
+  const auto* theirs = dynamic_cast<const HBCImg*>(other.m_image);
+  if (!mine || !theirs || mine == theirs) return;
+  mine->ApplyParaRec(&theirs->GetParaRec());
+}
 void HModeImage::RestoreBackup() {
   Log("RestoreBackup");
   auto* ecg = dynamic_cast<HECGImg*>(m_image);

@@ -265,6 +265,9 @@ class HModeImage {
   // one that has (the running pair's), so that its column shows the values
   // it will scan with rather than empty ones.
   void TakeMParaRecOf(const HModeImage& other);
+  // The same for a B picture that shows another area's frames (a compared
+  // cine's second copy): its depth and geometry are that area's.
+  void TakeBParaRecOf(const HModeImage& other);
   virtual void RestoreBackup();
   virtual void ResetImage();
   // The images that keep their own records (wide view, volume render).

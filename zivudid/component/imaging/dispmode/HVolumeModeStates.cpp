@@ -64,6 +64,11 @@ constexpr int32_t kStartCineEvent = 25, kStopCineEvent = 26;
 // The capture's line density key (a freehand sweep's only) and its stop
 // key, which nothing is there to stop before a sweep.
 constexpr int32_t kCaptureDensityItem = 53711, kCaptureStopItem = 53680;
+// A sweep is neither ended nor started again before the B cine holds this
+// many frames: the freeze and [Update] that would end it, and the start
+// and stop keys, wait for them.
+constexpr int32_t kFreezeItem = 53256, kUpdateItem = 53251, kCaptureStartItem = 53588;
+constexpr int32_t kFramesBeforeTheKeys = 30;
 // The image list window locked while a volume is being framed.
 using DispModeIds::kImageListLockNotice;
 
@@ -600,6 +605,7 @@ void HVolumePreviewMode::BeginSweep(HDispModeContext& c) {
   m_stopwatch.Start();
   m_startUs = StopwatchMicroseconds(m_stopwatch);
   m_shownSteps = 0;
+  LockCaptureItems(c);
   m_monitor.Start(kMonitorPeriodUs, false);
 }
 
@@ -607,7 +613,24 @@ void HVolumePreviewMode::EndSweep(HDispModeContext& c) {
   if (!std::exchange(m_capturing, false)) return;
   m_monitor.Stop();
   m_stopwatch.Stop();
+  UnlockCaptureItems(c);
+  SetFunctionAvailable(c, kCaptureStartItem, true);
+  SetFunctionAvailable(c, kCaptureStopItem, false);
   if (std::exchange(m_expectedUs, 0)) ReleaseProgressBar(&c);
+}
+
+void HVolumePreviewMode::LockCaptureItems(HDispModeContext& c) {
+  if (std::exchange(m_itemsLocked, true)) return;
+  for (int32_t item : {kFreezeItem, kUpdateItem, kCaptureStartItem, kCaptureStopItem})
+    SetFunctionAvailable(c, item, false);
+}
+
+void HVolumePreviewMode::UnlockCaptureItems(HDispModeContext& c) {
+  if (!std::exchange(m_itemsLocked, false)) return;
+  SetFunctionAvailable(c, kFreezeItem, true);
+  SetFunctionAvailable(c, kUpdateItem, true);
+  SetFunctionAvailable(c, kCaptureStartItem, false);
+  SetFunctionAvailable(c, kCaptureStopItem, true);
 }
 
 void HVolumePreviewMode::MonitorTick() {
@@ -628,6 +651,11 @@ void HVolumePreviewMode::MonitorTick() {
   const int32_t count = cine.FrameCount();
   const int32_t target = std::min(cine.FrameCapacity(), HVolumeCapture::kMaxFreehandFrames);
   cine.Unlock();
+  // The sweep's end is judged only once its keys are back.
+  if (m_itemsLocked) {
+    if (count >= kFramesBeforeTheKeys) UnlockCaptureItems(Context());
+    return;
+  }
   if (target > 0 && count >= target) {
     ModeSteps::QueueMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 1);
     m_freezeAsked = true;

@@ -155,6 +155,10 @@ class HVolumePreviewMode : public HSingleBState {
   // started; its end gives the bar back.
   void BeginSweep(HDispModeContext& context);
   void EndSweep(HDispModeContext& context);
+  // The freeze, [Update], start and stop keys wait for the sweep's first
+  // frames; then the freeze, [Update] and stop come back, start stays off.
+  void LockCaptureItems(HDispModeContext& context);
+  void UnlockCaptureItems(HDispModeContext& context);
   // Every 10 ms of a hand's sweep: the bar follows the time gone, and a
   // full B cine (at most 600 frames) freezes.
   void MonitorTick();
@@ -171,6 +175,7 @@ class HVolumePreviewMode : public HSingleBState {
   // again, the full cine or the freeze ends it.
   bool m_capturing = false;
   bool m_freezeAsked = false;
+  bool m_itemsLocked = false;
   HMonitor m_monitor{*this};
   HStopwatch m_stopwatch;
   uint64_t m_startUs = 0;

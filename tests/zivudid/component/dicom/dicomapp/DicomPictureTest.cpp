@@ -170,6 +170,26 @@ TEST_F(DicomPictures, TheClipCheckerCountsTheFramesOfADicomFile) {
     ASSERT_EQ(dump.status, 0) << dump.out;
     EXPECT_NE(dump.out.find("(0028,0008) IS [2]"), std::string::npos) << dump.out;
   }
+  // An independent reader: the element's presence, its count and the
+  // frames the pixel data really holds.
+  if (dicomtest::RunTool({Python3(), "-c", "import pydicom"}) == 0) {
+    const char* script =
+        "import sys, pydicom\n"
+        "for p in sys.argv[1:]:\n"
+        "    try:\n"
+        "        d = pydicom.dcmread(p)\n"
+        "    except Exception:\n"
+        "        print('unreadable'); continue\n"
+        "    n = int(d.NumberOfFrames) if 'NumberOfFrames' in d else 0\n"
+        "    print(n, len(d.PixelData) // (d.Rows * d.Columns * d.SamplesPerPixel))\n";
+    std::string out;
+    ASSERT_EQ(dicomtest::RunTool({Python3(), "-c", script, root.Host("D:\\Dcm\\TWO.DCM"),
+                                  root.Host("D:\\Dcm\\ONE.DCM"), root.Host("D:\\Dcm\\junk.dcm")},
+                                 &out),
+              0)
+        << out;
+    EXPECT_EQ(out, "2 2\n0 1\nunreadable\n");
+  }
   const struct {
     const char* folder;
     const char* name;

@@ -918,6 +918,7 @@ TEST_F(DispModeTest, AHandsSweepShowsItsTimeOnTheBarAndFreezesWhenTheCineIsFull)
     int32_t capacity;
     int32_t halfTimeMs, full;  // half the swing's time; the frames that freeze
   } cases[] = {{1, 60, 80, 900, 3000, 600}, {0, 60, 80, 400, 2000, 400}};
+  sinks[UI_CENTER_ID] = std::make_unique<MailSink>(UI_CENTER_ID, trace);
   StartLive();
   CaptureBoxAndCapture peers;
   for (const Case& c : cases) {
@@ -936,10 +937,22 @@ TEST_F(DispModeTest, AHandsSweepShowsItsTimeOnTheBarAndFreezesWhenTheCineIsFull)
     Mail(1314);
     ASSERT_EQ(Mode(), 0x7002);
     EXPECT_EQ(bar.applied, std::vector<intptr_t>{10000});
+    // The freeze, [Update], start and stop keys wait for 30 frames; then
+    // all but start come back.
+    const auto item = [&](int32_t masked, int32_t function) {
+      return Contains(trace, "mail 9 16419 p" + std::to_string(masked) + " d" + std::to_string(function));
+    };
+    for (int32_t function : {53256, 53251, 53588, 53680}) EXPECT_TRUE(item(1, function)) << function;
     EXPECT_FALSE(pass(c.halfTimeMs)) << "froze with an empty cine";
     EXPECT_NEAR(bar.stepped, 5000, 10) << "half the swing's time";
+    cine.frames = 29;
+    EXPECT_FALSE(pass(10));
+    EXPECT_FALSE(item(0, 53256)) << "the freeze key came back before 30 frames";
     cine.frames = c.full - 1;
     EXPECT_FALSE(pass(10)) << "froze a frame short";
+    for (const auto& [masked, function] : {std::pair{0, 53256}, std::pair{0, 53251}, std::pair{1, 53588},
+                                           std::pair{0, 53680}})
+      EXPECT_TRUE(item(masked, function)) << function;
     cine.frames = c.full;
     EXPECT_TRUE(pass(10)) << "the full cine did not freeze";
     EXPECT_FALSE(pass(10)) << "the freeze was asked again";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -409,12 +410,27 @@ class SlidingTissue : public AuxImaging::HWideCapBuf {
         seed = seed * 1103515245U + 12345U;
         const int32_t jitter = m_noise ? static_cast<int32_t>((seed >> 16) % (2 * m_noise + 1)) - m_noise : 0;
         out[static_cast<size_t>(y) * w + x] =
-            InFan(x, y, w) ? static_cast<uint8_t>(
-                                 tissue[static_cast<size_t>(y) * kWidth + place[static_cast<size_t>(frameNo)] + x] + jitter)
-                           : 0;
+            InFan(x, y, w) ? static_cast<uint8_t>(At(frameNo, x, y) + jitter) : 0;
       }
     return dst;
   }
+  // The tissue under column x of frame k: at place[k], or, sliding `slide`
+  // columns a frame, between two columns of the speckle as a scan converter
+  // draws it, a few columns wide.
+  int32_t At(int32_t k, int32_t x, int32_t y) const {
+    const uint8_t* row = tissue.data() + static_cast<size_t>(y) * kWidth;
+    if (slide <= 0) return row[place[static_cast<size_t>(k)] + x];
+    const auto spread = [row](int32_t i) {
+      int32_t sum = 0;
+      for (int32_t d = -2; d <= 2; ++d) sum += row[std::clamp(i + d, 0, kWidth - 1)];
+      return sum / 5.0;
+    };
+    const double at = k * slide + x;
+    const auto i = static_cast<int32_t>(at);
+    const double f = at - i;
+    return static_cast<int32_t>(std::lround(spread(i) * (1.0 - f) + spread(i + 1) * f));
+  }
+  double slide = 0;
   int32_t ReadFrame(uint8_t*, int32_t) override { return -1; }
   int32_t SetFrameGeometry(int32_t, int32_t) override { return 0; }
   int32_t GetFrameCount() override { return count; }
@@ -516,6 +532,28 @@ TEST_F(WideCapture, TheStitchingFollowsTheTissuesTravelFromThePictures) {
     }
     real.Release();
     EXPECT_FALSE(real.Step()) << "a released run takes no more frames";
+  }
+}
+
+// A hand sliding between whole columns a frame: the frames stand where
+// it really is, not a rounding a frame further on each time.
+TEST_F(WideCapture, ASlideBetweenColumnsAddsUpToTheHandsTravel) {
+  for (const double slide : {16.5, 16.52, 12.25}) {
+    SCOPED_TRACE(slide);
+    p.ResetAll();
+    p.SetViewRect(256, 110, 200, SlidingTissue::kHeight, 0);
+    p.SetRoi(0, 0, SlidingTissue::kHeight - 1, 199);
+    SlidingTissue hand({}, 0);
+    hand.slide = slide;
+    AuxImaging::HWidesweepReal real;
+    real.Init(&hand);
+    EXPECT_FALSE(real.Step());
+    hand.count = 50;
+    ASSERT_TRUE(real.Step());
+    ASSERT_EQ(real.Placements().size(), 50u);
+    // Whole columns a frame would be 12 or 25 columns out by the last.
+    for (size_t k = 0; k < 50; ++k) EXPECT_NEAR(real.Placements()[k], k * slide, 2.0) << "frame " << k;
+    real.Release();
   }
 }
 

@@ -1,6 +1,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepLibrary.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -61,6 +62,9 @@ struct Stitcher {
   int32_t roiW = 0, roiH = 0;
   int32_t width = 0, height = 0;
   int32_t lastAt = 0, lastShift = 0;
+  // Where the last frame really lies, between columns: each frame is found
+  // against the last, so whole columns alone would add up their rounding.
+  double lastPlace = 0.0;
   int32_t origin = 0;
   int32_t state = 1;
   bool started = false;
@@ -85,6 +89,7 @@ struct Stitcher {
     height = roiH;
     origin -= left;
     lastAt -= left;
+    lastPlace -= left;
     from -= left;
     return true;
   }
@@ -107,11 +112,13 @@ struct Stitcher {
   // 1 when the frame was put on.
   int32_t Take(const uint8_t* frame) {
     int32_t at = 0, shift = 0;
+    double place = 0.0;
     if (started) {
       // At most half a region a frame either way, so that what is compared
       // always overlaps by half.
       bool sure = false;
-      shift = RegisterSweepShift(previous.data(), frame, roiW, roiH, roiW / 2, lastShift, &sure);
+      double fraction = 0.0;
+      shift = RegisterSweepShift(previous.data(), frame, roiW, roiH, roiW / 2, lastShift, &sure, &fraction);
       if (!sure) {
         // A frame that fits nowhere is left out; the next is found against
         // the last one that did, once the hand slows down.
@@ -119,11 +126,15 @@ struct Stitcher {
         return 0;
       }
       state = shift == 0 ? 0 : 1;
-      at = lastAt + shift;
+      place = lastPlace + shift + fraction;
+      at = static_cast<int32_t>(std::lround(place));
     }
     // Full: the rest of the sweep has nowhere to go.
+    const int32_t before = at;
     if (!Hold(at)) return 0;
+    place += at - before;
     Paste(frame, at);
+    lastPlace = place;
     previous.assign(frame, frame + static_cast<size_t>(roiW) * static_cast<size_t>(roiH));
     lastShift = shift;
     started = true;
@@ -217,8 +228,9 @@ void* const kBuiltInEntries[HWidesweepLibrary::kEntries] = {
 }  // namespace
 
 int32_t RegisterSweepShift(const uint8_t* prev, const uint8_t* next, int32_t w, int32_t h, int32_t maxShift,
-                           int32_t hint, bool* sure) {
+                           int32_t hint, bool* sure, double* fraction) {
   if (sure) *sure = false;
+  if (fraction) *fraction = 0.0;
   if (!prev || !next || w <= 1 || h <= 0) return 0;
   maxShift = std::clamp(maxShift, 0, w - 1);
   const int32_t bands = std::min(kRegistrationBands, h);
@@ -227,7 +239,8 @@ int32_t RegisterSweepShift(const uint8_t* prev, const uint8_t* next, int32_t w, 
   ColumnProfiles(next, w, h, bands, after, litAfter);
   std::vector<std::pair<int32_t, int32_t>> scanned(static_cast<size_t>(bands));
   for (int32_t b = 0; b < bands; ++b) scanned[static_cast<size_t>(b)] = ScannedColumns(litBefore, litAfter, b, w, h, bands);
-  std::vector<double> means;
+  // Shifts without overlap keep a mean of -1: no fit to interpolate from.
+  std::vector<double> means, meanAt(static_cast<size_t>(2 * maxShift + 1), -1.0);
   int32_t best = 0;
   int64_t bestSum = -1, bestOverlap = 1;
   for (int32_t s = -maxShift; s <= maxShift; ++s) {
@@ -244,6 +257,7 @@ int32_t RegisterSweepShift(const uint8_t* prev, const uint8_t* next, int32_t w, 
     // A shift that leaves nothing of the scan to compare is no fit.
     if (overlap == 0) continue;
     means.push_back(static_cast<double>(sum) / static_cast<double>(overlap));
+    meanAt[static_cast<size_t>(s + maxShift)] = means.back();
     // Means compared without rounding: sum / overlap against the best's.
     const int64_t lhs = sum * bestOverlap, rhs = bestSum * overlap;
     if (bestSum < 0 || lhs < rhs || (lhs == rhs && std::abs(s - hint) < std::abs(best - hint))) {
@@ -251,6 +265,15 @@ int32_t RegisterSweepShift(const uint8_t* prev, const uint8_t* next, int32_t w, 
       bestSum = sum;
       bestOverlap = overlap;
     }
+  }
+  // The differences rise about linearly on either side of a shift between
+  // two columns: the two lines through the neighbours meet there.
+  if (fraction && bestSum > 0 && best > -maxShift && best < maxShift) {
+    const double m0 = meanAt[static_cast<size_t>(best + maxShift)];
+    const double left = meanAt[static_cast<size_t>(best + maxShift - 1)];
+    const double right = meanAt[static_cast<size_t>(best + maxShift + 1)];
+    const double rise = std::max(left, right) - m0;
+    if (left >= 0 && right >= 0 && rise > 0) *fraction = std::clamp((left - right) / (2.0 * rise), -0.5, 0.5);
   }
   if (sure && maxShift >= 1 && bestSum >= 0) {
     const double bestMean = static_cast<double>(bestSum) / static_cast<double>(bestOverlap);

@@ -27,8 +27,11 @@ constexpr const char* kBuiltInWidesweepName = "halsweep";
 // given) tells whether the best fits clearly better than shifts do at
 // large (under half their median difference): a slide too fast for the
 // regions to overlap, or a picture without features, fits no shift so.
+// fraction (when given) is where between the best shift's neighbours the
+// best fit lies, -0.5..0.5 (0 for an exact match or at the limit): a slide
+// of 16.5 columns a frame is not 16 or 17 every time.
 int32_t RegisterSweepShift(const uint8_t* prev, const uint8_t* next, int32_t w, int32_t h, int32_t maxShift,
-                           int32_t hint, bool* sure = nullptr);
+                           int32_t hint, bool* sure = nullptr, double* fraction = nullptr);
 
 // The entry points; every one after the first takes the instance first.
 using HSweepGetInstance = intptr_t (*)();
