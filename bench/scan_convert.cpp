@@ -5,18 +5,23 @@
 // the same output size; and the rebuild of one B table beside OpenCV's
 // building of the same maps. The wide view's frame converter (the lines laid
 // out, passed through a switched-off enhancement, converted and cut to the
-// view, 7-bit) beside the same remap of the same fan.
+// view, 7-bit) beside the same remap of the same fan. The compounding
+// tables of three steered frames beside OpenCV building their maps, and one
+// frame compounded beside cv::remap and an add.
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "bench/BenchRatio.h"
 #include "tests/zivudid/application/UltraSys/SysCtrl/DscGeometry.h"
 #include "zivudid/application/UltraSys/Image/PostProc/HBCDsc.h"
 #include "zivudid/application/UltraSys/Image/PostProc/HWidesweepDscPc.h"
+#include "zivudid/application/UltraSys/Image/Algm/HSpatialCompounder.h"
+#include "zivudid/application/UltraSys/SysCtrl/HSpatCoefTable.h"
 
 namespace {
 
@@ -207,6 +212,105 @@ void BM_TableRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_TableRebuild)->Unit(benchmark::kMillisecond);
 
+// Three steered frames of the convex fan as compounding uses them: tapered
+// edges, offset apexes, frame weights.
+HBSpatCompPara SteeredFrames() {
+  HBSpatCompPara p;
+  p.m_bSpatComp = 1;
+  p.m_nScanAngleNum = 3;
+  const float angles[3] = {-0.12f, 0.0f, 0.12f}, offsets[3] = {0.01f, 0.0f, -0.01f}, dists[3] = {3.0f, 0.0f, 3.0f};
+  const uint8_t left[3] = {5, 0, 9}, right[3] = {7, 1, 0};
+  const float weights[3] = {0.3f, 0.4f, 0.3f};
+  for (int32_t k = 0; k < 3; ++k) {
+    p.m_ScanAngle[k] = angles[k];
+    p.m_SteerOffsetAngle[k] = offsets[k];
+    p.m_SteerOffsetDist[k] = dists[k];
+    p.m_Win_Len_L[k] = left[k];
+    p.m_Win_Len_R[k] = right[k];
+    p.m_Frame_Weight[k] = weights[k];
+  }
+  p.m_BeforeLineCount = p.m_LineCount = DSC_MAX_LINES;
+  p.m_DotPerLine = DSC_LINE_PITCH;
+  return p;
+}
+
+// One steered frame's source position for every position of the
+// unsteered grid (lines down, samples across), as remap maps: the line
+// turned about the fan's apex by the steering angle.
+void SteeredMaps(float angle, cv::Mat& mapX, cv::Mat& mapY) {
+  const DscFan& fan = Fan();
+  const double pitch = 2 * fan.halfSpan / (fan.lines - 1);
+  mapX.create(DSC_MAX_LINES, DSC_LINE_PITCH, CV_32FC1);
+  mapY.create(DSC_MAX_LINES, DSC_LINE_PITCH, CV_32FC1);
+  for (int32_t i = 0; i < DSC_MAX_LINES; ++i) {
+    float* x = mapX.ptr<float>(i);
+    float* y = mapY.ptr<float>(i);
+    const double theta = -fan.halfSpan + i * pitch;
+    for (int32_t j = 0; j < DSC_LINE_PITCH; ++j) {
+      const double r = fan.apex + j * fan.spacing;
+      const double px = r * std::sin(theta), pz = r * std::cos(theta) - fan.apex * std::cos(angle);
+      const double steered = std::atan2(px - fan.apex * std::sin(angle), pz) - angle;
+      x[j] = static_cast<float>((std::hypot(px, pz) - fan.apex) / fan.spacing);
+      y[j] = static_cast<float>((steered + fan.halfSpan) / pitch);
+    }
+  }
+}
+
+// The compounding tables of three steered frames (bilinear weights, the
+// tapers and the weighting that makes the frames add up to one) beside
+// OpenCV building the three frames' remap maps in fixed point.
+void BM_CompoundingTablesBesideCvMaps(benchmark::State& state) {
+  cv::setNumThreads(1);
+  PublishedRecord();
+  HBeImgParam::GetInstance()->GetRecord(0)->spatCompPara = SteeredFrames();
+  auto table = std::make_unique<HSpatCoefTable>();
+  const HBSpatCompPara para = SteeredFrames();
+  cv::Mat mapX, mapY, fixedXY, fraction;
+  benchratio::Alternate(
+      state, "compounding tables", "cv maps x3",
+      [&] {
+        table->BuildSector(DSC_MAX_LINES, 0);
+        benchmark::DoNotOptimize(&table->Entry(2, 128, 256));
+      },
+      [&] {
+        for (float angle : para.m_ScanAngle) {
+          SteeredMaps(angle, mapX, mapY);
+          cv::convertMaps(mapX, mapY, fixedXY, fraction, CV_16SC2);
+          benchmark::DoNotOptimize(fixedXY.data);
+        }
+      });
+}
+BENCHMARK(BM_CompoundingTablesBesideCvMaps)->Unit(benchmark::kMillisecond);
+
+// One steered frame resampled through its table onto the unsteered grid and
+// taken into the running sum, beside cv::remap of the same frame through
+// fixed-point maps of the same steering and a saturating add.
+void BM_CompoundingFrameBesideRemap(benchmark::State& state) {
+  cv::setNumThreads(1);
+  const HBSpatCompPara para = SteeredFrames();
+  std::vector<uint8_t> lines = Lines();
+  HSpatialCompounder compounder;
+  int32_t counter = 0;
+  cv::Mat mapX, mapY, fixedXY, fraction, out, sum(DSC_MAX_LINES, DSC_LINE_PITCH, CV_8UC1, cv::Scalar(0));
+  SteeredMaps(para.m_ScanAngle[0], mapX, mapY);
+  cv::convertMaps(mapX, mapY, fixedXY, fraction, CV_16SC2);
+  const cv::Mat src(DSC_MAX_LINES, DSC_LINE_PITCH, CV_8UC1, lines.data());
+  std::vector<uint8_t> frame = lines;
+  benchratio::Alternate(
+      state, "compounding a frame", "cv::remap + add",
+      [&] {
+        std::copy(lines.begin(), lines.end(), frame.begin());
+        benchmark::DoNotOptimize(compounder.Run(frame.data(), counter % 3, counter, para, HSpatialCompounder::kConvex));
+        ++counter;
+      },
+      [&] {
+        cv::remap(src, out, fixedXY, fraction, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
+        cv::add(sum, out, sum);
+        benchmark::DoNotOptimize(sum.data);
+      });
+}
+BENCHMARK(BM_CompoundingFrameBesideRemap)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCH_RATIO_MAIN({"ScanConvertB", "cv::remap", "B conversion 256x512 -> 800x480", 1.0},
@@ -215,4 +319,6 @@ BENCH_RATIO_MAIN({"ScanConvertB", "cv::remap", "B conversion 256x512 -> 800x480"
                  {"ScanConvertB compact", "table order", "B conversion / the whole table as published", 1.0},
                  {"ScanConvertB compact cold", "table order cold", "the same, caches emptied before each", 1.0},
                  {"wide-view frame", "cv::remap wide", "wide-view frame 256x512 -> 800x480, 7-bit", 0},
-                 {"sector B table", "cv map building", "table rebuild", 0})
+                 {"sector B table", "cv map building", "table rebuild", 0},
+                 {"compounding tables", "cv maps x3", "compounding tables, three steered frames", 0},
+                 {"compounding a frame", "cv::remap + add", "one steered frame resampled and summed", 0})

@@ -12,10 +12,13 @@
 // the right button back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -50,6 +53,9 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
+#include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
 
@@ -391,6 +397,60 @@ TEST_F(BGrayMapLive, InColourMTheColourKeysChangeTheTracesFlowColours) {
   EXPECT_EQ(traceBar(), second);
   EXPECT_TRUE(Eventually([&] { return barShows(second, false); })) << "the bar does not turn back";
   EXPECT_EQ(pictureMap(), picture);
+
+  // The scale knob (Ctrl+[) steps the colour-M scale down to its slowest:
+  // the bar's ends follow the pulse rate, the probe's flow aliases at the
+  // velocity they read, and the trace's flow, now far above the scale,
+  // wraps over every colour step.
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  const auto aliasesAtTheEnds = [&] {
+    const double endMs = HFeParamFacade::GetColourPrfHz() * 1540.0 / (4.0 * HFeParamFacade::GetColourTxFreqHz());
+    // The pulse is played in whole 160-MHz ticks, a few per cent off.
+    return std::abs(probe->ColourMNyquistMs() - endMs) < 0.03 * endMs;
+  };
+  // The mean velocity step (0..63 a direction) of the strip's flow pixels,
+  // read back through the palette: aliased flow spreads over every step.
+  const auto meanStep = [&] {
+    RunFor(300);
+    std::map<uint32_t, int32_t> steps;
+    std::set<uint32_t> twice;
+    for (uint32_t code = kColourAwayFirst; code < 256; ++code) {
+      const uint32_t c = second[code] & 0xFFFFFF;
+      const auto step = static_cast<int32_t>((code - kColourAwayFirst) % kColourCodesPerSide);
+      if (!steps.emplace(c, step).second) twice.insert(c);
+    }
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    int64_t sum = 0, n = 0;
+    for (int32_t y = strip.top; y < strip.bottom; ++y)
+      for (int32_t x = strip.left; x < strip.right; ++x) {
+        const uint32_t p = layer[static_cast<size_t>(y) * width + x] & 0xFFFFFF;
+        const auto it = steps.find(p);
+        if (it == steps.end() || twice.count(p) || ((p >> 16) == (p & 0xFF) && ((p >> 8) & 0xFF) == (p & 0xFF))) continue;
+        sum += it->second;
+        ++n;
+      }
+    return n > 20 ? static_cast<double>(sum) / static_cast<double>(n) : -1.0;
+  };
+  EXPECT_TRUE(aliasesAtTheEnds()) << probe->ColourMNyquistMs() << " m/s";
+  const double stepBefore = meanStep();
+  ASSERT_GE(stepBefore, 0.0) << "no flow in the trace";
+  const int32_t scale = GetFeParaInfo().CM_Scale_Level;
+  for (int32_t i = 0; i < 40 && GetFeParaInfo().CM_Scale_Level > 0; ++i) {
+    WindowInputCapture().KeyDown(SDLK_LEFTBRACKET, kCtrl, false, false);
+    Pump();
+  }
+  ASSERT_LT(GetFeParaInfo().CM_Scale_Level, scale) << "the knob does not step the colour-M scale";
+  EXPECT_EQ(GetFeParaInfo().C_Scale_Level, GetFeParaInfo().CM_Scale_Level);
+  EXPECT_TRUE(Eventually(endsRead)) << "the bar's ends stay";
+  EXPECT_TRUE(aliasesAtTheEnds()) << probe->ColourMNyquistMs() << " m/s";
+  double stepAfter = 0.0;
+  EXPECT_TRUE(Eventually([&] { return (stepAfter = meanStep()) > stepBefore + 8.0; }))
+      << "the flow's mean step: " << stepBefore << " at scale " << scale << ", " << stepAfter << " at "
+      << GetFeParaInfo().CM_Scale_Level;
+  std::printf("colour-M scale %d -> %d: the flow's mean step %.1f -> %.1f of 63\n", scale,
+              GetFeParaInfo().CM_Scale_Level, stepBefore, stepAfter);
 
   // B with colour: the keys step the picture's map again.
   constexpr int32_t kBWithColour = 8;

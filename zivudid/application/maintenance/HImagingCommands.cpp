@@ -153,13 +153,13 @@ std::string HSaveSoundCommand::Execute() {
 }
 
 std::string HCaptureCommand::Execute() { return m_capture() ? m_answer : kDumpFailed; }
-HIQGatherCommand::HIQGatherCommand(const std::string&) : HCaptureCommand(HFeMemoryDump::CaptureIqData, "IQ data OK.") {}
-HRFGatherCommand::HRFGatherCommand(const std::string&) : HCaptureCommand(HFeMemoryDump::CaptureRfData, "RF data OK.") {}
+HIQGatherCommand::HIQGatherCommand(const std::string&) : HCaptureCommand(HFeMemoryDump::GatherIqData, "IQ data OK.") {}
+HRFGatherCommand::HRFGatherCommand(const std::string&) : HCaptureCommand(HFeMemoryDump::GatherFpgaRam, "RF data OK.") {}
 HParaSaveCommand::HParaSaveCommand(const std::string&) : HCaptureCommand(HFeMemoryDump::SaveScanParameters, "OK.") {}
 HGetAllParaForFPGACommand::HGetAllParaForFPGACommand(const std::string&)
     : HCaptureCommand(HFeMemoryDump::GetAllParaForFpga, "Get data OK.") {}
 
-std::string HDSCCommand::Execute() { return HFeMemoryDump::CaptureDscData() ? "ok!\n" : "error!\n"; }
+std::string HDSCCommand::Execute() { return HFeMemoryDump::GatherDscData() ? "ok!\n" : "error!\n"; }
 
 HSelectedCaptureCommand::HSelectedCaptureCommand(const std::string& arguments, Capture capture, const char* answer,
                                                  bool wholeX)
@@ -175,13 +175,13 @@ HSelectedCaptureCommand::HSelectedCaptureCommand(const std::string& arguments, C
 
 std::string HSelectedCaptureCommand::Execute() { return m_capture(m_x, m_y) ? m_answer : kDumpFailed; }
 HADGatherCommand::HADGatherCommand(const std::string& a)
-    : HSelectedCaptureCommand(a, HFeMemoryDump::CaptureAdData, " OK.", true) {}
+    : HSelectedCaptureCommand(a, HFeMemoryDump::GatherAdData, " OK.", true) {}
 HBFGatherCommand::HBFGatherCommand(const std::string& a)
-    : HSelectedCaptureCommand(a, HFeMemoryDump::CaptureBfData, "BF data OK.", false) {}
+    : HSelectedCaptureCommand(a, HFeMemoryDump::GatherBfData, "BF data OK.", false) {}
 HDeGatherCommand::HDeGatherCommand(const std::string& a)
-    : HSelectedCaptureCommand(a, HFeMemoryDump::CaptureDeData, "De data OK.", false) {}
+    : HSelectedCaptureCommand(a, HFeMemoryDump::GatherDeData, "De data OK.", false) {}
 HDsGatherCommand::HDsGatherCommand(const std::string& a)
-    : HSelectedCaptureCommand(a, HFeMemoryDump::CaptureDsData, "Ds data OK.", false) {}
+    : HSelectedCaptureCommand(a, HFeMemoryDump::GatherDsData, "Ds data OK.", false) {}
 
 std::string HDataGatherCommand::Execute() {
   if (m_switch < 0) return "Invalid parameters.";

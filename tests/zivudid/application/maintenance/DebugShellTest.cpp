@@ -27,6 +27,7 @@
 #include "zivudid/application/UltraSys/Para/HParaDisplay.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
@@ -292,11 +293,13 @@ TEST_F(DebugShell, ImagingCommandsCheckTheScanModeKeepToTheServiceFolderAndCompa
   SetServiceShellAllowed(true);
 }
 
-// The captures against the simulated probe and backbone board: each stops
-// the scan, sends the control block with its capture bit and selector
-// fields in word 76 (the AD capture its value in word 80), runs the front
+// The gathers against the simulated probe and backbone board: each stops
+// the scan, sends the control block with its bit and selector fields in
+// the gather word 13 (the AD gather its channel in word 17), runs the front
 // end for its wait on the clock, writes the board's DMA data behind its
-// header into its dated file, and gives word 76 back.
+// header (the front end's mode code, then the channel or 0) into its dated
+// file, and stops again to clear its bit, the selectors left as they are.
+// Word 76 holds the colour receive-delay quantisation: no gather touches it.
 class DebugShellCaptures : public DebugShell, public SimUsbProbeSession {
  protected:
   DebugShellCaptures() : SimUsbProbeSession(HSimProbeConfig{}) {
@@ -322,11 +325,22 @@ class DebugShellCaptures : public DebugShell, public SimUsbProbeSession {
 };
 
 TEST_F(DebugShellCaptures, EachStageIsCapturedWithItsBitAndFieldsIntoItsFile) {
-  constexpr uint32_t kWord76 = 0x8000 + 4 * HFeMemoryDump::kCaptureWord;
-  constexpr uint32_t kWord80 = 0x8000 + 4 * HFeMemoryDump::kAdValueWord;
+  constexpr uint32_t kGatherWord = 0x8000 + 4 * HFeMemoryDump::kGatherWord;
+  constexpr uint32_t kChannelWord = 0x8000 + 4 * HFeMemoryDump::kChannelWord;
   constexpr uint32_t kRunRegister = HSimProbe::kRegisterBase + 4 * 15;
   HFeRegImage& image = GetFeRegImage();
-  // A bit of its own that stays, and selector fields the capture replaces.
+  // The mode code: the B sample-rate divisor, the colour down-sampling and
+  // the PW transmit frequency in 100 kHz, a byte each.
+  FeParaInfo& fe = GetFeParaInfo();
+  fe.B_SSR = 0x11A;
+  fe.CSSRDown = 8;
+  fe.PW_TxFreqHz = 4.8e6f;
+  constexpr uint32_t kModeCode = 0x30081Au;
+  image.SetCtrl(59, 0x2468ACE0u);
+  constexpr uint32_t kQuantisation = 0x1ABCDE00u;
+  image.SetCtrl(76, kQuantisation);
+  // A bit of its own that stays, and selector fields the gathers with
+  // selectors replace.
   const uint32_t kept = 0x80000000u | 7u << 16;
   const struct {
     const char* line;
@@ -334,59 +348,63 @@ TEST_F(DebugShellCaptures, EachStageIsCapturedWithItsBitAndFieldsIntoItsFile) {
     const char* drive;
     const char* prefix;
     uint32_t bytes;
-    uint32_t word76;  // during the capture
+    uint32_t during, after;  // the gather word
+    uint32_t header0, header1;
     int32_t waitMs;
   } cases[] = {
-      {"adgather 1234ABCD 1D", " OK.", "C:\\", "AD_Data", 0x200000, 0x80050002u, 5000},
-      {"bfgather 1F 10E", "BF data OK.", "C:\\", "BF_Data", 0x200000, 0x80370004u, 5000},
-      {"degather 3", "De data OK.", "C:\\", "Dedata", 0x200000, 0x80430000u, 5000},
-      {"dsgather", "Ds data OK.", "C:\\", "Dsdata", 0x200000, 0x80800000u, 5000},
-      {"iqgather", "IQ data OK.", "C:\\", "IQdata", 0x200000, 0x81000000u, 5000},
-      {"dscgather", "ok!\n", "D:\\", "DSC_Data", 0x80000, 0x82000000u, 1000},
-      {"rfgather", "RF data OK.", "C:\\", "FPGARam", 0x200400, 0x80000008u, 5000},
+      {"adgather 1234ABCD 1D", " OK.", "C:\\", "AD_Data", 0x200000, 0x80050002u, 0x80050000u, kModeCode, 0x1234ABCDu, 5000},
+      {"bfgather 1F 10E", "BF data OK.", "C:\\", "BF_Data", 0x200000, 0x80370004u, 0x80370000u, kModeCode, 0, 5000},
+      {"degather 3", "De data OK.", "C:\\", "Dedata", 0x200000, 0x80430000u, 0x80030000u, kModeCode, 0, 5000},
+      {"dsgather", "Ds data OK.", "C:\\", "Dsdata", 0x200000, 0x80800000u, 0x80000000u, kModeCode, 0, 5000},
+      {"iqgather", "IQ data OK.", "C:\\", "IQdata", 0x200000, 0x81070000u, 0x80070000u, kModeCode, 0, 5000},
+      {"dscgather", "ok!\n", "D:\\", "DSC_Data", 0x80000, 0x82070000u, 0x80070000u, 0x2468ACE0u, 0, 1000},
+      {"rfgather", "RF data OK.", "C:\\", "FPGARam", 0x200000, 0x80070008u, 0x80070000u, 0x200000u, 0, 5000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    image.SetCtrl(HFeMemoryDump::kCaptureWord, kept);
-    const std::string block(reinterpret_cast<const char*>(&image.GetBlock(1).source[0]), 1024);
+    image.SetCtrl(HFeMemoryDump::kGatherWord, kept);
     sim.TakeWriteLog();
     const int64_t start = clock->NowMs();
     const int32_t reads = board.DmaReads();
     EXPECT_EQ(Run(c.line), c.answer);
     EXPECT_GE(clock->NowMs() - start, 200 + c.waitMs);
     EXPECT_EQ(board.DmaReads(), reads + 1);
-    EXPECT_EQ(image.Ctrl(HFeMemoryDump::kCaptureWord), kept);
-    // The order the probe saw: stop, the capture's block, run, the block
-    // as it was.
+    EXPECT_EQ(image.Ctrl(HFeMemoryDump::kGatherWord), c.after);
+    EXPECT_EQ(image.Ctrl(76), kQuantisation);
+    // The order the probe saw: stop, the gather's block, run, stop, the
+    // block with the bit cleared, run.
     std::vector<std::pair<uint32_t, uint32_t>> seen;
-    std::vector<uint32_t> word80;
+    std::vector<uint32_t> channel;
     for (const HSimProbe::RegisterWrite& w : sim.TakeWriteLog()) {
-      if (w.address == kWord80) word80.push_back(w.value);
-      if (w.address == kWord76 || w.address == kRunRegister) seen.emplace_back(w.address, w.value);
+      if (w.address == kChannelWord) channel.push_back(w.value);
+      if (w.address == kGatherWord || w.address == kRunRegister) seen.emplace_back(w.address, w.value);
+      if (w.address == 0x8000u + 4 * 76) {
+        EXPECT_EQ(w.value, kQuantisation) << "the quantisation word changed";
+      }
     }
-    ASSERT_GE(seen.size(), 4u);
-    EXPECT_EQ(seen[0].first, kRunRegister);
-    EXPECT_EQ(seen[1], std::make_pair(kWord76, c.word76));
-    EXPECT_EQ(seen[2].first, kRunRegister);
-    EXPECT_EQ(seen[3], std::make_pair(kWord76, kept));
-    EXPECT_EQ(seen[0].second & 3u, 2u) << "stopped";
-    EXPECT_EQ(seen[2].second & 7u, 5u) << "running";
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_EQ(seen[1], std::make_pair(kGatherWord, c.during));
+    EXPECT_EQ(seen[4], std::make_pair(kGatherWord, c.after));
+    for (size_t i : {0u, 3u}) {
+      EXPECT_EQ(seen[i].first, kRunRegister);
+      EXPECT_EQ(seen[i].second & 3u, 2u) << "stopped";
+    }
+    for (size_t i : {2u, 5u}) {
+      EXPECT_EQ(seen[i].first, kRunRegister);
+      EXPECT_EQ(seen[i].second & 7u, 5u) << "running";
+    }
     if (std::string(c.prefix) == "AD_Data") {
-      EXPECT_EQ(word80, (std::vector<uint32_t>{0x1234ABCDu, 0x1234ABCDu, 0xFFFFFFFFu}));
-      EXPECT_EQ(image.Ctrl(HFeMemoryDump::kAdValueWord), 0xFFFFFFFFu);
+      EXPECT_EQ(channel, (std::vector<uint32_t>{0x1234ABCDu, 0xFFFFFFFFu}));
+      EXPECT_EQ(image.Ctrl(HFeMemoryDump::kChannelWord), 0xFFFFFFFFu);
     }
-    const std::string file = DumpFile(c.drive, c.prefix);
+  const std::string file = DumpFile(c.drive, c.prefix);
     ASSERT_EQ(file.size(), 8 + c.bytes);
     const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
-    EXPECT_EQ(GetLE32(bytes), c.bytes);
-    const uint32_t data = std::min(c.bytes, HFeMemoryDump::kCaptureBytes);
+    EXPECT_EQ(GetLE32(bytes), c.header0);
+    EXPECT_EQ(GetLE32(bytes + 4), c.header1);
     bool same = true;
-    for (uint32_t i = 0; i < data / 4 && same; ++i) same = GetLE32(bytes + 8 + 4 * i) == dma[i];
+    for (uint32_t i = 0; i < c.bytes / 4 && same; ++i) same = GetLE32(bytes + 8 + 4 * i) == dma[i];
     EXPECT_TRUE(same) << "the board's DMA data";
-    // The RF capture ends in the control block as it stood before.
-    if (c.bytes > data) {
-      EXPECT_EQ(file.substr(8 + data), block);
-    }
   }
   // The RF capture is followed by the scan parameters' three snapshots.
   for (const char* prefix : {"ScanCtrlMem_", "UnRealReg_", "UnRealMem_"}) EXPECT_FALSE(DumpFile("C:\\", prefix).empty());

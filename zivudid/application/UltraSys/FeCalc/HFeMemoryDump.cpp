@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <vector>
 
 #include "pal/HMonotonicClock.h"
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
@@ -36,26 +38,22 @@ HOperationSystem::HLocalTime Now() {
   return now;
 }
 
-void WriteControlBlock(const HFeRegImage& image) {
-  uint32_t words[HFeRegImage::kControlWords];
-  for (int32_t i = 0; i < HFeRegImage::kControlWords; ++i) words[i] = image.Ctrl(i);
-  HBackboneDev::WriteProbeRegs(HFeRegImage::kControlBase, words, HFeRegImage::kControlWords);
-}
-
-// One stage's capture: its size, bit, file prefix and wait.
+// One stage's gather: its size, bit of the gather word, file prefix,
+// wait, and whether it writes the selector fields.
 struct Stage {
   uint32_t bytes;
-  int32_t bit;
+  uint32_t bit;
   const char* prefix;
   int32_t waitMs;
+  bool selectors;
 };
-constexpr Stage kAd{kCaptureBytes, 1, "c:\\AD_Data", kGatherMs};
-constexpr Stage kBf{kCaptureBytes, 2, "c:\\BF_Data", kGatherMs};
-constexpr Stage kDe{kCaptureBytes, 22, "c:\\Dedata", kGatherMs};
-constexpr Stage kDs{kCaptureBytes, 23, "c:\\Dsdata", kGatherMs};
-constexpr Stage kIq{kCaptureBytes, 24, "c:\\IQdata", kGatherMs};
-constexpr Stage kRf{kCaptureBytes, 3, "c:\\FPGARam", kGatherMs};
-constexpr Stage kDsc{kDscCaptureBytes, 25, "d:\\DSC_Data", 1000};
+constexpr Stage kAd{kCaptureBytes, 2, "c:\\AD_Data", kGatherMs, true};
+constexpr Stage kBf{kCaptureBytes, 4, "c:\\BF_Data", kGatherMs, true};
+constexpr Stage kDe{kCaptureBytes, 0x400000, "c:\\Dedata", kGatherMs, true};
+constexpr Stage kDs{kCaptureBytes, 0x800000, "c:\\Dsdata", kGatherMs, true};
+constexpr Stage kIq{kCaptureBytes, 0x1000000, "c:\\IQdata", kGatherMs, false};
+constexpr Stage kFpga{kGatherBytes, kMemoryGatherBit, "c:\\FPGARam", kGatherMs, false};
+constexpr Stage kDsc{kDscCaptureBytes, 0x2000000, "d:\\DSC_Data", 1000, false};
 constexpr uint32_t kSelectorFields = 0x3Fu << 16;
 
 uint32_t SelectorFields(uint32_t a, uint32_t b) { return (a & 7u) << 16 | (b & 7u) << 19; }
@@ -75,27 +73,37 @@ std::vector<uint8_t> ReadCapture(uint32_t bytes) {
   return data;
 }
 
-// The capture itself; afterwards word 76 is as it was. tail (when given)
-// is written after the stage's data.
-bool RunCapture(const Stage& stage, uint32_t fields, const std::vector<uint8_t>* tail = nullptr) {
+// The gather itself: stopped, its bit and selector fields in the gather
+// word (the AD gather its channel in the channel word), gathering on, run
+// for the wait, the data read, then stopped again with the bit cleared
+// (the selectors stay), gathering off, the channel word back to none, and
+// running. header1 is the header's second word; the first is the front
+// end's mode code unless given.
+bool RunGather(const Stage& stage, uint32_t fields, uint32_t header1, const uint32_t* header0 = nullptr,
+               const uint32_t* channel = nullptr) {
   HBackboneDev& board = HBackboneDev::Instance();
   HOperationSystem::HMonotonicClock& clock = HOperationSystem::GetMonotonicClock();
   HFeRegImage& image = GetFeRegImage();
   HFeCtrlParams& control = HFeCtrlParams::GetInstance();
-  const uint32_t kept = image.Ctrl(kCaptureWord);
   board.WriteCtrlReg(kSelector, kRunRegister, kStop);
   clock.SleepMs(kSettleMs);
-  image.SetCtrl(kCaptureWord, (kept & ~kSelectorFields) | fields | 1u << stage.bit);
+  if (channel) image.SetCtrl(kChannelWord, *channel);
+  const uint32_t word = stage.selectors ? (image.Ctrl(kGatherWord) & ~kSelectorFields) | fields : image.Ctrl(kGatherWord);
+  image.SetCtrl(kGatherWord, word | stage.bit);
+  board.WriteCtrlReg(kSelector, kGatherRegister, 1);
   control.WriteControlBlock();
   board.WriteCtrlReg(kSelector, kRunRegister, kRun);
   clock.SleepMs(stage.waitMs);
-  std::vector<uint8_t> data = ReadCapture(stage.bytes);
-  if (tail) data.insert(data.end(), tail->begin(), tail->end());
-  const uint32_t header[2] = {static_cast<uint32_t>(data.size()), static_cast<uint32_t>(stage.bit)};
-  const bool written = WriteDumpFile(stage.prefix, data.data(), static_cast<uint32_t>(data.size()), header, Now());
+  const std::vector<uint8_t> data = ReadCapture(stage.bytes);
+  const uint32_t header[2] = {header0 ? *header0 : ModeCode(), header1};
+  const bool written = WriteDumpFile(stage.prefix, data.data(), stage.bytes, header, Now());
   // The front end goes back to imaging whatever became of the file.
-  image.SetCtrl(kCaptureWord, kept);
+  board.WriteCtrlReg(kSelector, kRunRegister, kStop);
+  image.SetCtrl(kGatherWord, image.Ctrl(kGatherWord) & ~stage.bit);
+  board.WriteCtrlReg(kSelector, kGatherRegister, 0);
+  if (channel) image.SetCtrl(kChannelWord, 0xFFFFFFFFu);
   control.WriteControlBlock();
+  board.WriteCtrlReg(kSelector, kRunRegister, kRun);
   return written;
 }
 
@@ -155,26 +163,8 @@ bool WriteDumpFile(const char* prefix, const void* data, uint32_t size, const ui
 }
 
 bool GatherFpgaRam() {
-  HBackboneDev& board = HBackboneDev::Instance();
-  HOperationSystem::HMonotonicClock& clock = HOperationSystem::GetMonotonicClock();
-  HFeRegImage& image = GetFeRegImage();
-  std::vector<uint8_t> buffer(kGatherBytes, 0);
-  board.WriteCtrlReg(kSelector, kRunRegister, kStop);
-  clock.SleepMs(kSettleMs);
-  image.SetCtrl(kGatherWord, image.Ctrl(kGatherWord) | kMemoryGatherBit);
-  board.WriteCtrlReg(kSelector, kGatherRegister, 1);
-  WriteControlBlock(image);
-  board.WriteCtrlReg(kSelector, kRunRegister, kRun);
-  clock.SleepMs(kGatherMs);
-  HBackboneDev::ReadProbeBuffer(buffer.data(), static_cast<int32_t>(buffer.size()));
-  const uint32_t header[2] = {kGatherBytes, 0};
-  const bool written = WriteDumpFile("c:\\FPGARam", buffer.data(), kGatherBytes, header, Now());
-  // The front end goes back to imaging whatever became of the file.
-  board.WriteCtrlReg(kSelector, kRunRegister, kStop);
-  image.SetCtrl(kGatherWord, image.Ctrl(kGatherWord) & ~kMemoryGatherBit);
-  board.WriteCtrlReg(kSelector, kGatherRegister, 0);
-  WriteControlBlock(image);
-  board.WriteCtrlReg(kSelector, kRunRegister, kRun);
+  const uint32_t size = kGatherBytes;
+  const bool written = RunGather(kFpga, 0, 0, &size);
   return SaveParaMemories() && written;
 }
 
@@ -199,36 +189,33 @@ bool SaveParaMemories() {
   return WriteDumpFile("c:\\UnRealMem_", table.data(), kTableBytes, tableHeader, now) && written;
 }
 
-bool CaptureAdData(uint32_t value, uint32_t selector) {
-  HFeRegImage& image = GetFeRegImage();
-  image.SetCtrl(kAdValueWord, value);
-  const bool written = RunCapture(kAd, SelectorFields(selector, 0));
-  image.SetCtrl(kAdValueWord, 0xFFFFFFFFu);
-  HFeCtrlParams::GetInstance().WriteControlBlock();
-  return written;
+uint32_t ModeCode() {
+  const FeParaInfo& p = GetFeParaInfo();
+  // The PW transmit frequency in the probe data's frequency codes (100 kHz).
+  const auto pwCode = static_cast<uint32_t>(std::lround(p.PW_TxFreqHz / 1e5f));
+  return (static_cast<uint32_t>(p.B_SSR) & 0xFFu) | (static_cast<uint32_t>(p.CSSRDown) & 0xFFu) << 8 |
+         (pwCode & 0xFFu) << 16;
 }
 
-bool CaptureBfData(uint32_t a, uint32_t b) {
+bool GatherAdData(uint32_t channel, uint32_t selector) {
+  return RunGather(kAd, SelectorFields(selector, 0), channel, nullptr, &channel);
+}
+
+bool GatherBfData(uint32_t a, uint32_t b) {
   std::fputs("Rate Start. \n", stdout);
-  const bool written = RunCapture(kBf, SelectorFields(a, b));
+  const bool written = RunGather(kBf, SelectorFields(a, b), 0);
   std::fputs("ReadImg End. \n", stdout);
   return written;
 }
 
-bool CaptureDeData(uint32_t a, uint32_t b) { return RunCapture(kDe, SelectorFields(a, b)); }
-bool CaptureDsData(uint32_t a, uint32_t b) { return RunCapture(kDs, SelectorFields(a, b)); }
-bool CaptureIqData() { return RunCapture(kIq, 0); }
+bool GatherDeData(uint32_t a, uint32_t b) { return RunGather(kDe, SelectorFields(a, b), 0); }
+bool GatherDsData(uint32_t a, uint32_t b) { return RunGather(kDs, SelectorFields(a, b), 0); }
+bool GatherIqData() { return RunGather(kIq, 0, 0); }
 
-bool CaptureRfData() {
-  // The control block as it stood before the capture bit went in.
-  const HFeRegImage& image = GetFeRegImage();
-  const std::vector<uint8_t> ram =
-      LittleEndian([&image](size_t i) { return image.Word(static_cast<uint32_t>(4 * i)); }, kFpgaRamBytes / 4);
-  const bool written = RunCapture(kRf, 0, &ram);
-  return SaveScanParameters() && written;
+bool GatherDscData() {
+  const uint32_t head = GetFeRegImage().Ctrl(kDscHeadWord);
+  return RunGather(kDsc, 0, 0, &head);
 }
-
-bool CaptureDscData() { return RunCapture(kDsc, 0); }
 
 bool SaveScanParameters() { return SaveParaMemories(); }
 

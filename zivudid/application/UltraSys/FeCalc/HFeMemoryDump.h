@@ -28,36 +28,38 @@ std::string DumpFileName(const char* prefix, const HOperationSystem::HLocalTime&
 // no file left) when it cannot be written whole.
 bool WriteDumpFile(const char* prefix, const void* data, uint32_t size, const uint32_t header[2],
                    const HOperationSystem::HLocalTime& when);
-// The FPGA memory gather, then SaveParaMemories.
+// The FPGA memory gather (headed by its size), then SaveParaMemories.
 bool GatherFpgaRam();
 // The scan-control memory, the control-register block and the register
 // tables of the register image, each into a file of its own.
 bool SaveParaMemories();
 
-// The engineers' captures of one stage of the signal chain. Each stops the
-// scan, sets its capture bit (and its selector fields) in control word 76,
-// sends the control block, lets the front end run for the capture's wait,
-// reads the stage's data (by DMA from the backbone board when it is there,
-// else the probe's frame buffer), writes it to a dated file behind an
-// 8-byte header (the data's bytes, then the capture bit), and gives word
-// 76 back. The waits go through the installed clock.
-constexpr int32_t kCaptureWord = 76, kAdValueWord = 80;
-constexpr uint32_t kCaptureBytes = 0x200000, kDscCaptureBytes = 0x80000, kFpgaRamBytes = 0x400;
-// The backbone board's DMA area the captures are read from.
+// The engineers' gathers of one stage of the signal chain. Each stops the
+// scan, sets its bit (and its selector fields) in the gather word, turns
+// gathering on, sends the control block, lets the front end run for the
+// gather's wait, reads the stage's data (by DMA from the backbone board
+// when it is there, else the probe's frame buffer), writes it to a dated
+// file behind an 8-byte header (the mode code, then the AD channel or 0),
+// then stops the scan, clears its bit (the selectors stay), turns
+// gathering off, sends the block again and runs the scan. The waits go
+// through the installed clock.
+constexpr int32_t kChannelWord = 17, kDscHeadWord = 59;
+constexpr uint32_t kCaptureBytes = 0x200000, kDscCaptureBytes = 0x80000;
+// The backbone board's DMA area the gathers are read from.
 constexpr uint32_t kCaptureDmaArea = 0;
-// value to word 80 (0xFFFFFFFF again afterwards), the low 3 bits of the
-// selector to bits 16 to 18 of word 76.
-bool CaptureAdData(uint32_t value, uint32_t selector);
+// The front end's depth code (the B sample-rate divisor), down-sampling
+// rate and PW frequency code, a low byte each, in bytes 0 to 2.
+uint32_t ModeCode();
+// The channel goes to the channel word (0xFFFFFFFF again afterwards), the
+// low 3 bits of the selector to bits 16 to 18 of the gather word.
+bool GatherAdData(uint32_t channel, uint32_t selector);
 // The low 3 bits of a to bits 16 to 18 and of b to bits 19 to 21.
-bool CaptureBfData(uint32_t a, uint32_t b);
-bool CaptureDeData(uint32_t a, uint32_t b);
-bool CaptureDsData(uint32_t a, uint32_t b);
-bool CaptureIqData();
-// The 2 MiB and then the 1 KiB of control block as it stood, followed by
-// SaveScanParameters.
-bool CaptureRfData();
-// The scan converter's 512 KiB after one second.
-bool CaptureDscData();
+bool GatherBfData(uint32_t a, uint32_t b);
+bool GatherDeData(uint32_t a, uint32_t b);
+bool GatherDsData(uint32_t a, uint32_t b);
+bool GatherIqData();
+// The scan converter's 512 KiB after one second, headed by control word 59.
+bool GatherDscData();
 bool SaveScanParameters();
 // The front end of this machine offers no parameter read-back, test mode,
 // power test, register dump or system-information script: these answer

@@ -208,10 +208,10 @@ bool WriteFilePacket(const uint8_t* packet, uint32_t size) {
 // ---------------------------------------------------------------- capture
 
 bool CaptureImageData(HConsoleDataBlock& block) {
-  const std::vector<uint32_t>& frame = HMemSimIO::GetInstance().ScanFrame1D();
-  if (frame.empty()) return false;
-  std::vector<uint8_t> bytes(frame.size() * 4);
-  for (size_t i = 0; i < frame.size(); ++i) PutLE32(&bytes[4 * i], frame[i]);
-  block.bytes = std::move(bytes);
-  return true;
+  // The simulated board's image takes the writes from now on if it did not
+  // already; without a board it is the only image there is.
+  HMemSimIO& io = HMemSimIO::GetInstance();
+  if (!io.IsRegisterImageEnabled()) io.SetRegisterImageEnabled(true);
+  block.bytes = io.PackImage();
+  return !block.bytes.empty();
 }

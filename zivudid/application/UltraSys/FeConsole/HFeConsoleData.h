@@ -52,7 +52,8 @@ bool BuildFilePacket(HConsoleDataBlock& block, const char* path, const char* tex
 // path or a failed write.
 bool WriteFilePacket(const uint8_t* packet, uint32_t size);
 
-// The capture buffers collected into one block (the simulated capture: the
-// last one-dimensional scan frame); false when nothing was captured.
+// The capture collected into one block: the simulated board's image, its
+// parameter text and scan frames as the "2222" stream (HMemSimIO); false
+// when nothing was collected.
 bool CaptureImageData(HConsoleDataBlock& block);
 

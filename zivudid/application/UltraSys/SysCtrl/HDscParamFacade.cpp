@@ -13,6 +13,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
@@ -237,6 +238,26 @@ void HDscParamFacade::SetColourEncode(int32_t image, int32_t mode, int32_t value
   if (HBImageSettings* s = Image(image)) {
     PutImage<int32_t, 3>(__func__, image, s->colourEncode, {mode, value, bloodStatus});
   }
+}
+bool HDscParamFacade::SetColorTableA(int32_t image, int32_t b, int32_t, int32_t c) {
+  if (HZivudidProcSelection* selection = GetZivudidProcSelection()) {
+    selection->colourTable[0] = image;
+    selection->colourTable[1] = b;
+    selection->colourTable[2] = c;
+  }
+  const int32_t step = PodGetCodingLut(b == 2 || b == 4 ? 1 : 0, c);
+  const uint8_t* table = step >= 0 ? PodGetPriorityPara(step) : nullptr;
+  if (!table || !Image(image)) return false;
+  HBeImgParam::SetDscPriorityLut(image, table);
+  Trace(__func__, image, step);
+  return true;
+}
+bool HDscParamFacade::SetColorTableB(int32_t image) {
+  const uint8_t* table = PodGetPriorityTableB(PodGetPriorSmthLut());
+  if (!table || !Image(image)) return false;
+  HBeImgParam::SetDscPriorityInd(image, table);
+  Trace(__func__, image);
+  return true;
 }
 void HDscParamFacade::SetColourLayer(int32_t image, bool on) {
   PutImage(__func__, image, &HBImageSettings::colourLayer, on);

@@ -80,6 +80,15 @@ class HDscParamFacade {
   void SetCSpan(int32_t image, float span);
   void SetColourPriority(int32_t image, int32_t mode, int32_t value);
   void SetColourEncode(int32_t image, int32_t mode, int32_t value, int32_t bloodStatus);
+  // The image's decision table A from the probe's decision-table data: the
+  // power kinds (b 2 and 4) and c choose the selector's byte, which names
+  // the 1,024-byte step the table starts at. The choice is remembered;
+  // false, the table unchanged, when the byte or the table lies outside
+  // the probe's blocks (or there is no such image).
+  bool SetColorTableA(int32_t image, int32_t b, int32_t unused, int32_t c);
+  // Table B from the probe's second selector; false, unchanged, when the
+  // probe has no such table.
+  bool SetColorTableB(int32_t image);
   void SetColourLayer(int32_t image, bool on);
   void SetDisplayScale(int32_t image, float scale);
   void SetViewScale(int32_t image, float scale);

@@ -244,12 +244,15 @@ bool HScanSequence::BuildScanSequence(const HScanSeqInput& in) {
     g = std::max(static_cast<int32_t>(std::ceil(4e7 / std::trunc(w) / static_cast<double>(r + d))), in.bMinLinePeriod);
   const int32_t h = g > 0 ? 2 * static_cast<int32_t>(std::floor(z / (g / 40.0) * 0.5 - 0.5)) : 0;
   int32_t a = g + 250, l = 0;
-  // Colour M plays the M sequences but keeps the line period it has always
-  // scanned at, so its sweep and the flow's timing stay as they were.
   if (in.mode == 1 || in.mode == 9) a = static_cast<int32_t>(RoundAway(z / (h + 1) * 40.0));
   if (in.mode == 5 || in.mode == 7)
     l = static_cast<int32_t>(std::floor(1000.0 / (in.zivudidPrfHz / 1000.0) * 40.0));
-  if (in.mode == 8) l = static_cast<int32_t>(std::floor(1000.0 / in.cPrfKHz * 40.0));
+  // Colour M plays the M sequences at the line period it has always
+  // scanned at, so that its sweep keeps its pace on every scale; its flow
+  // is fired at the colour PRF, as the colour of B with colour is.
+  const bool colourM = in.mode == 19 || in.mode == 20;
+  if (in.mode == 8 || (colourM && in.cPrfKHz > 0 && 1000.0 / in.cPrfKHz * 40.0 >= 1.0))
+    l = static_cast<int32_t>(std::floor(1000.0 / in.cPrfKHz * 40.0));
   if (in.mode == 4 && in.cwSampleRateHz > 0) l = static_cast<int32_t>(std::lround(4e7 / in.cwSampleRateHz));
   if (in.mode == 5) a = 0;
   m_periodA = a;

@@ -287,6 +287,23 @@ const uint8_t* PodGetPriorityLut(int32_t i) {
   return BAD(i) ? Zeros() : ROW(m_library.m_PriorityParaLib, 18432 + 32768 * IDX(i), 32768);
 }
 uint8_t PodGetPriorSmthLut() { return PodField<uint8_t>(CUR(m_PriorSmthLut), 0); }
+int32_t PodGetCodingLut(int32_t i, int32_t j) {
+  const HPod& block = CUR(m_CodingLut);
+  const int64_t at = 7 + 3 * static_cast<int64_t>(i) + j;
+  return at >= 0 && static_cast<uint64_t>(at) < block.GetSize() ? block.Data()[at] : -1;
+}
+namespace {
+// bytes of the block from offset on, none when they do not all lie in it.
+const uint8_t* WholeRow(const HPod& block, int64_t offset, uint64_t bytes) {
+  return offset >= 0 && static_cast<uint64_t>(offset) + bytes <= block.GetSize() ? block.Data() + offset : nullptr;
+}
+}  // namespace
+const uint8_t* PodGetPriorityPara(int32_t i) {
+  return WholeRow(CUR(m_library.m_PriorityParaLib), 1024 * static_cast<int64_t>(i), 65536);
+}
+const uint8_t* PodGetPriorityTableB(int32_t i) {
+  return WholeRow(CUR(m_library.m_PriorityParaLib), 18432 + 32768 * static_cast<int64_t>(i), 32768);
+}
 float PodGetVtPtp(int32_t i, int32_t j, int32_t k) {
   return BAD(i) || BAD(j) || BAD(k) ? 0.0f : PodField<float>(CUR(m_VTPtp), 2 + 60 * IDX(i) + 12 * IDX(j) + 4 * IDX(k));
 }

@@ -166,6 +166,12 @@ uint8_t PodGetKeyholeByte5381();
 // them the probe uses.
 const uint8_t* PodGetPriorityLut(int32_t i);
 uint8_t PodGetPriorSmthLut();
+// The colour decision tables: the selector's byte 7 + 3i + j (-1 when it
+// lies outside the probe's block), the 65,536 bytes of table A from
+// 1,024 i on and the 32,768 of table B i (null when they leave the block).
+int32_t PodGetCodingLut(int32_t i, int32_t j);
+const uint8_t* PodGetPriorityPara(int32_t i);
+const uint8_t* PodGetPriorityTableB(int32_t i);
 float PodGetVtPtp(int32_t i, int32_t j, int32_t k);
 double PodGetWallFilterValue(int32_t i);
 const uint8_t* PodGetWallFilterCoefs(int32_t i);

@@ -362,7 +362,8 @@ const uint32_t* HMImg::LegendColours() {
 
 void HMImg::AfterValue(int32_t paraId) {
   constexpr int32_t kDepthLevel = 1900, kScanZoom = 1989, kColourPoints = 1954, kColourPriority = 1931,
-                    kColourMMode = 2012, kColourResumed = 1968, kColourSuspended = 1969, kColourScale = 1945;
+                    kColourMMode = 2012, kColourResumed = 1968, kColourSuspended = 1969, kColourScale = 1945,
+                    kColourMScale = 2013;
   if (paraId == kDepthLevel) m_paraRec.depthValue = DepthOfLevel(*this, m_paraRec.depthLevel, m_paraRec.depthValue);
   switch (paraId) {
     case kDepthLevel:
@@ -375,7 +376,10 @@ void HMImg::AfterValue(int32_t paraId) {
       ApplyColour();
       RecalcColourVelocity();
       break;
-    case kColourScale: RecalcColourVelocity(); break;
+    // The M holder hears the colour-M scale, whose pulse rate the trace's
+    // flow is fired at; the colour scale reaches it only in a whole record.
+    case kColourScale:
+    case kColourMScale: RecalcColourVelocity(); break;
     case kColourResumed:
       m_colourSuspended = false;
       HBeMColorMode::ApplyRange(m_paraRec.cPointRange, EngineRecord());

@@ -567,7 +567,12 @@ void HSimPhantom::EnsureMSamples() const {
   }
 }
 
-void HSimPhantom::MakeColourMLine(uint8_t* out, double timeMs, uint64_t lineSeed) const {
+double HSimPhantom::NyquistMs(double prfHz, double transmitHz) {
+  if (!(prfHz > 0) || !(transmitHz > 0) || !std::isfinite(prfHz) || !std::isfinite(transmitHz)) return kNyquistMs;
+  return kSoundMs * prfHz / (4.0 * transmitHz);
+}
+
+void HSimPhantom::MakeColourMLine(uint8_t* out, double timeMs, uint64_t lineSeed, double nyquistMs) const {
   EnsureMSamples();
   HSimRandom noise(m_seed ^ Mix(lineSeed * 151 + 11));
   const double vmax = m_heart.PeakVelocity(timeMs);
@@ -578,7 +583,7 @@ void HSimPhantom::MakeColourMLine(uint8_t* out, double timeMs, uint64_t lineSeed
     if (r >= 1.0) continue;
     // The colour frame's parabolic profile, seen along the M line.
     const double axial = FlowTowardsFace(vmax * (1.0 - r * r), angle) + 0.02 * noise.Gaussian();
-    out[j] = static_cast<uint8_t>(0x7F - std::lround(127.0 * Wrap(axial / kNyquistMs)));
+    out[j] = static_cast<uint8_t>(0x7F - std::lround(127.0 * Wrap(axial / nyquistMs)));
   }
 }
 

@@ -192,8 +192,12 @@ class HSimPhantom {
   void MakeMLine(uint8_t* out, double timeMs, uint64_t lineSeed) const;
   // The flow along the same M line at the same moment, one velocity byte
   // per sample coded as the colour frame's (0x7F still, 0x7F less the
-  // velocity towards the face where blood runs), for colour M.
-  void MakeColourMLine(uint8_t* out, double timeMs, uint64_t lineSeed) const;
+  // velocity towards the face where blood runs), for colour M, aliased at
+  // the Nyquist velocity given (m/s).
+  void MakeColourMLine(uint8_t* out, double timeMs, uint64_t lineSeed, double nyquistMs = kNyquistMs) const;
+  // The velocity (m/s) whose phase step between firings at prfHz, sent at
+  // transmitHz, is half a turn; kNyquistMs when either is not positive.
+  static double NyquistMs(double prfHz, double transmitHz);
   // The Doppler beam PW and CW listen along: straight down the middle with
   // the gate round the vessel and 5 MHz until it is set. A beam whose
   // numbers are not finite, or whose gate or frequency is not positive, is

@@ -810,12 +810,13 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
 
 void HSimProbe::MakeMBlockLocked(int32_t linePeriodUs, bool flow) {
   const int32_t span = SamplesPerLineLocked();
+  const double nyquistMs = flow ? ColourMNyquistMsLocked() : HSimPhantom::kNyquistMs;
   for (int32_t l = 0; l < kMLinesPerBlock; ++l) {
     int64_t line = m_blockIndex * kMLinesPerBlock + l;
     uint8_t* samples = m_tlBlock.data() + l * 512;
     const double ms = static_cast<double>(line) * linePeriodUs / 1000.0;
     if (flow) {
-      m_phantom.MakeColourMLine(samples, ms, static_cast<uint64_t>(line));
+      m_phantom.MakeColourMLine(samples, ms, static_cast<uint64_t>(line), nyquistMs);
     } else {
       m_phantom.MakeMLine(samples, ms, static_cast<uint64_t>(line));
       m_echo.Apply(HSimEchoPath::Kind::M, samples, 512, span);
@@ -994,6 +995,17 @@ double HSimProbe::PulseHz(const uint32_t* words, size_t count) {
 
 double HSimProbe::ZivudidTransmitHzLocked() const {
   return PulseHz(m_txCodes.data() + kZivudidCodeWord, m_txCodes.size() - kZivudidCodeWord);
+}
+
+double HSimProbe::ColourMNyquistMs() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return ColourMNyquistMsLocked();
+}
+
+double HSimProbe::ColourMNyquistMsLocked() const {
+  const int64_t periodL = m_ctrl[2] & 0x7FFFF;
+  const double prfHz = periodL > 0 ? 4e7 / static_cast<double>(periodL) : 0.0;
+  return HSimPhantom::NyquistMs(prfHz, PulseHz(m_txCodes.data() + kColourCodeWord, kZivudidCodeWord - kColourCodeWord));
 }
 
 namespace {

@@ -183,6 +183,8 @@ class HSimProbe : public HUsbTransport {
   // them until it sets one).
   int32_t SamplesPerLine();
   int32_t MLinePeriodUs();
+  // The velocity (m/s) colour M's flow aliases at.
+  double ColourMNyquistMs();
   // The rate CW is sampled at: the sequence's, else the configured one.
   double CwSampleRateHz();
   // The depth between two B (and M) echo samples and between two colour
@@ -361,7 +363,10 @@ class HSimProbe : public HUsbTransport {
   // The picture line (a fraction) a transmit line of that origin and
   // direction runs along, turned by steer.
   double LineOfGeometryLocked(uint32_t origin, uint32_t direction, double steer) const;
-  static constexpr size_t kZivudidCodeWord = 192;
+  static constexpr size_t kZivudidCodeWord = 192, kColourCodeWord = 128;
+  // Colour M fires its flow at period 2: the flow it sees aliases at the
+  // Nyquist velocity of that rate and the colour pulse's frequency.
+  double ColourMNyquistMsLocked() const;
   int32_t SamplesPerLineLocked() const;
   void TrimToReceiveWindowLocked();
   bool TimeLineModeLocked() const;

@@ -21,6 +21,10 @@
 #include "src/kernel/HUiObjectIds.h"
 #include "tools/probe_data/ProbeDataContent.h"
 #include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
+#include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/FeKernel/HFeKernels.h"
 #include "zivudid/application/UltraSys/probedata/HProbePodSet.h"
@@ -40,13 +44,14 @@ class FeProbeTables : public FeProbeFixture {
   // The global package with the two libraries, before the probe is chosen.
   void SetUp() override {
     std::vector<HPodSection> libraries;
-    for (const auto& [id, size] : {std::pair<uint16_t, uint32_t>{2050, 2048}, {2052, 61440}})
+    for (const auto& [id, size] : {std::pair<uint16_t, uint32_t>{2050, 2048}, {2052, 61440}, {2053, kPriorityLib}})
       libraries.push_back({"Global" + HPodNameTable::GetInstance().IdToName(id) + ".bin",
                            MakeBlockSection(id, MakeBlockBytes(id, size, nullptr))});
     WritePackage("GLOBAL.pod", "Global", libraries);
     FeProbeFixture::SetUp();
   }
   const HProbeModel& probe = Linear();
+  static constexpr uint32_t kPriorityLib = 116736;
 };
 
 // The wireless probe's answer which switch table its pulser takes.
@@ -78,6 +83,52 @@ TEST_F(FeProbeTables, TheHighVoltageSwitchTableIsTheProbesOneTheWirelessProbeNam
       ASSERT_EQ(got.at(address), Le32(table, 4 * i)) << "word " << i;
     }
   }
+}
+
+// An image's decision table A is the probe's decision-table data from the
+// 1,024-byte step its selector's byte names (7 + 3 x power kind + c); the
+// table B the one its second selector names. A selector byte past the
+// selector, or a step whose 65,536 bytes leave the library (past 50), is
+// refused and the table stays.
+TEST_F(FeProbeTables, TheColourTablesAreTheProbesDecisionTablesItsSelectorsName) {
+  HDscParamFacade& facade = *HDscParamFacade::GetInstance();
+  const int32_t image = facade.AllocBImgIndex();
+  ASSERT_GE(image, 0);
+  HProbePodSet* pods = GetCurProbePodSet();
+  ASSERT_NE(pods, nullptr);
+  ASSERT_EQ(pods->m_CodingLut.GetSize(), 14u);
+  uint8_t* selector = pods->m_CodingLut.Data();
+  selector[7 + 1] = 50;
+  selector[7 + 3 + 2] = 51;
+  const std::vector<uint8_t> library = MakeBlockBytes(2053, kPriorityLib, nullptr);
+  const auto tableA = [&] {
+    const uint8_t* a = HBeImgParam::GetDscPriorityLut(image);
+    return a ? std::vector<uint8_t>(a, a + 65536) : std::vector<uint8_t>();
+  };
+  const struct {
+    int32_t b, c;
+    int32_t step;  // -1: refused
+  } cases[] = {{1, 1, 50}, {2, 0, selector[10]}, {4, 1, selector[11]}, {4, 2, -1}, {0, 7, -1}, {3, -8, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "b " << c.b << ", c " << c.c);
+    const std::vector<uint8_t> before = tableA();
+    const bool fits = c.step >= 0 && c.step <= 50;
+    EXPECT_EQ(facade.SetColorTableA(image, c.b, 9, c.c), fits);
+    if (fits) {
+      EXPECT_TRUE(std::equal(library.begin() + 1024 * c.step, library.begin() + 1024 * c.step + 65536, tableA().begin()));
+    } else {
+      EXPECT_EQ(tableA(), before) << "a refused table changed";
+    }
+    EXPECT_EQ(GetZivudidProcSelection()->colourTable[1], c.b) << "the choice is remembered";
+  }
+  pods->m_PriorSmthLut.Data()[0] = 2;
+  ASSERT_TRUE(facade.SetColorTableB(image));
+  const uint8_t* b = HBeImgParam::GetDscPriorityInd(image);
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(std::equal(library.begin() + 18432 + 2 * 32768, library.begin() + 18432 + 3 * 32768, b));
+  pods->m_PriorSmthLut.Data()[0] = 3;
+  EXPECT_FALSE(facade.SetColorTableB(image)) << "table B 3 ends past the library";
+  facade.ReleaseBImgIndex(image);
 }
 
 TEST_F(FeProbeTables, TheApodisationTableHoldsTheLibraryCurvesTheProbeNames) {

@@ -9,6 +9,7 @@
 
 #include "support/FrozenRoot.h"
 #include "ConsoleFixture.h"
+#include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/HResManager.h"
 #include "src/kernel/HUiObjectIds.h"
@@ -340,16 +341,36 @@ TEST_F(PodTune, ThroughTheCommandLinkAPackageReportsOnTheHelpBar) {
   EXPECT_FALSE(console.IsShowingText());
 }
 
-TEST_F(PodTune, TheLinkAnswersItsProbeAndNoImageData) {
+TEST_F(PodTune, TheLinkAnswersItsProbeAndTheBoardImageStream) {
   HFeLinkConfig config;
   config.address = "127.0.0.1";
   ASSERT_TRUE(HPidNetServer::GetInstance().Start(config));
   const uint16_t port = HPidNetServer::GetInstance().GetPort();
   auto deliver = [&](HMessage& m) { agent.OnMail(m); };
   EXPECT_EQ(RunClient(port, {"raw", "F3F3F3F3:hex:"}, deliver), std::vector<std::string>{"RAW 4f4b"});
-  // Nothing captured: no bytes, and the help bar says so.
-  EXPECT_EQ(RunClient(port, {"raw", "32323232:hex:"}, deliver), std::vector<std::string>{"RAW "});
-  EXPECT_EQ(Shown().back(), "Failure to prepare image data !");
+  // The image data is the simulated board's "2222" stream: its magic, the
+  // length of all that follows it, its six 2 MiB windows and the
+  // parameter text among its blocks; the help bar says it was taken.
+  HMemSimIO::GetInstance().WriteWord(0x0200010, 0xA5A5A5A5u);
+  const std::vector<std::string> stream = RunClient(port, {"raw", "32323232:hex:"}, deliver);
+  ASSERT_EQ(stream.size(), 1u);
+  const std::string& hex = stream[0];
+  ASSERT_GT(hex.size(), 4u + 24u);
+  EXPECT_EQ(hex.substr(0, 12), "RAW 32323232");
+  const auto word = [&](size_t at) {
+    uint32_t v = 0;
+    for (int32_t k = 3; k >= 0; --k) v = v << 8 | static_cast<uint32_t>(std::stoul(hex.substr(4 + 2 * (at + k), 2), nullptr, 16));
+    return v;
+  };
+  EXPECT_EQ(static_cast<size_t>(word(4)) + 8, (hex.size() - 4) / 2) << "the length field";
+  const uint32_t count = word(8);
+  ASSERT_GE(count, 7u) << "the parameter text and six windows";
+  const size_t data = 12 + 12 * static_cast<size_t>(count);
+  bool written = false;
+  for (uint32_t i = 0; i < count; ++i)
+    if (word(12 + 12 * i) == 33) written = word(data + word(16 + 12 * i) + 0x10) == 0xA5A5A5A5u;
+  EXPECT_TRUE(written) << "window 1 holds the word written into it";
+  EXPECT_EQ(Shown().back(), "Require image data Successfully !");
   // Nobody answers the generic request: a bounded wait, then four zeros.
   HPidNetServer::GetInstance().SetAnswerWaitMs(100);
   EXPECT_EQ(RunClient(port, {"raw", "F2F2F2F2:counted:0000"}, deliver), std::vector<std::string>{"RAW 00000000"});

@@ -11,6 +11,7 @@
 
 #include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
@@ -291,7 +292,10 @@ TEST_F(LiveParaTest, TheColourFocusPositionMovesTheFocusThePulsesAreSentWith) {
 
 // The colour scale follows the colour-M scale, so that colour fires at the
 // PRF of the scale last set: with B the colour lines come sooner after a
-// higher colour-M scale.
+// higher colour-M scale. Colour M, alone and beside B, fires its flow at
+// that PRF while its M lines keep their pace: the flow the probe sees
+// aliases at the velocity the colour bar's end shows (c PRF / 4 f, with the
+// colour pulse's frequency).
 TEST_F(LiveParaTest, TheColourScaleFollowsTheColourMScaleAndItsPrfReachesTheProbe) {
   sender.SendMail(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, ParaOp::kSet, 8);
   int64_t ticks[2] = {};
@@ -306,6 +310,27 @@ TEST_F(LiveParaTest, TheColourScaleFollowsTheColourMScaleAndItsPrfReachesTheProb
     ASSERT_GT(ticks[i], 0);
   }
   EXPECT_LT(ticks[1], ticks[0]) << "a higher scale's colour lines take less time";
+  for (int32_t mode : {19, 20}) {
+    sender.SendMail(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, ParaOp::kSet, mode);
+    ASSERT_EQ(info.CurScanMode, mode);
+    double nyquist[2] = {};
+    int32_t linePeriodUs[2] = {};
+    for (int32_t i = 0; i < 2; ++i) {
+      SCOPED_TRACE(testing::Message() << "scan mode " << mode << ", colour-M scale " << levels[i]);
+      Written(3712, 24489, levels[i]);
+      const double prfHz = HFeParamFacade::GetColourPrfHz();
+      ASSERT_GT(prfHz, 0.0);
+      EXPECT_NEAR(calc->ScanSequence().PeriodL(), 4e7 / prfHz, 1.0) << "the flow's period at the colour PRF";
+      linePeriodUs[i] = sim.MLinePeriodUs();
+      nyquist[i] = sim.ColourMNyquistMs();
+      const double barEnd = 1540.0 * prfHz / (4.0 * HFeParamFacade::GetColourTxFreqHz());
+      // The pulse is played in whole 160-MHz ticks: its frequency lies a
+      // few per cent off the nominal one the bar is reckoned with.
+      EXPECT_NEAR(nyquist[i], barEnd, 0.03 * barEnd);
+    }
+    EXPECT_GT(nyquist[1], nyquist[0]) << "a higher scale aliases at a higher velocity";
+    EXPECT_EQ(linePeriodUs[1], linePeriodUs[0]) << "the sweep's pace follows no scale";
+  }
 }
 
 // The high-PRF switch reaches the front end in PW with B: on, the front end

@@ -279,6 +279,20 @@ TEST(BeImgRecordTables, ATableWithMoreEntriesThanThePictureIsRefused) {
     EXPECT_EQ(c.lastDst(), 99);
     EXPECT_TRUE(c.set(DSC_PIXELS));
   }
+  // The pixel map, one byte a display pixel, takes its start from the
+  // source and refuses more than the picture.
+  std::vector<uint8_t> map(DSC_PIXELS + 1);
+  for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<uint8_t>(i % 251 + 1);
+  ASSERT_TRUE(HBeImgParam::SetDscPixelMap(kArea, map.data(), 100));
+  const uint8_t* held = HBeImgParam::GetDscPixelMap(kArea);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held[99], map[99]);
+  EXPECT_EQ(held[100], 0) << "past the count";
+  EXPECT_FALSE(HBeImgParam::SetDscPixelMap(kArea, map.data(), DSC_PIXELS + 1));
+  EXPECT_FALSE(HBeImgParam::SetDscPixelMap(kArea, map.data(), -1));
+  EXPECT_EQ(held[100], 0) << "a refused map was copied";
+  EXPECT_TRUE(HBeImgParam::SetDscPixelMap(kArea, map.data(), DSC_PIXELS));
+  EXPECT_EQ(held[DSC_PIXELS - 1], map[DSC_PIXELS - 1]);
   r->SetDefaults();
 }
 

@@ -358,6 +358,20 @@ const uint8_t* HBeImgParam::GetDscCineData(int32_t sn, int32_t* length) {
   if (length) *length = valid ? r->cineBytes : 0;
   return valid ? r->cineFrame.data() : nullptr;
 }
+const uint8_t* HBeImgParam::GetDscPixelMap(int32_t sn) {
+  HBeImgRecord* r = GetInstance()->GetRecord(sn);
+  return r ? r->pixelMap.data() : nullptr;
+}
+const uint8_t* HBeImgParam::GetCurDscPixelMap() { return GetDscPixelMap(HBaseImgParam::GetInstance()->GetCurBcSn()); }
+bool HBeImgParam::SetDscPixelMap(int32_t sn, const void* source, int32_t count) {
+  if (!source || count < 0 || count > DSC_PIXELS) return false;
+  bool held = false;
+  WithRecord(sn, [&](HBeImgRecord& r) {
+    std::memcpy(r.pixelMap.data(), source, static_cast<size_t>(count));
+    held = true;
+  });
+  return held;
+}
 bool HBeImgParam::GetDscCurCineDataValid(int32_t sn) {
   bool valid = false;
   WithRecord(sn, [&](HBeImgRecord& r) { valid = r.cineValid; });

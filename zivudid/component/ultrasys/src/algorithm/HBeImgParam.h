@@ -155,6 +155,13 @@ class HBeImgParam {
   // screen image of sn, so that nothing drawn from the old frame stays.
   static bool SetDscCineData(int32_t sn, const void* source, int32_t length);
   static const uint8_t* GetDscCineData(int32_t sn, int32_t* length);
+  // Area sn's pixel map (one byte a display pixel, DSC_PIXELS), null for an
+  // area that has none; the current 2-D image's. Setting copies count bytes
+  // to its start under the lock; more than the map holds, a negative count
+  // or no source is refused (false) and the map stays.
+  static const uint8_t* GetDscPixelMap(int32_t sn);
+  static const uint8_t* GetCurDscPixelMap();
+  static bool SetDscPixelMap(int32_t sn, const void* source, int32_t count);
   static bool GetDscCurCineDataValid(int32_t sn);
   static void SetDscCurCineDataValid(int32_t sn, bool valid);
   static uint16_t GetDscPostValue9(int32_t sn);

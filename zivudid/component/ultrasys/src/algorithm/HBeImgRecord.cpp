@@ -102,6 +102,7 @@ void HBeImgRecord::ReleaseBuffers() {
   std::vector<uint8_t>().swap(cineFrame);
   cineBytes = 0;
   cineValid = false;
+  std::fill(pixelMap.begin(), pixelMap.end(), uint8_t{0});
 }
 
 namespace {

@@ -355,4 +355,6 @@ class HBeImgRecord {
   std::vector<uint8_t> cineFrame;
   int32_t cineBytes = 0;
   bool cineValid = false;
+  // One byte a display pixel of the scan conversion's geometry.
+  std::vector<uint8_t> pixelMap = std::vector<uint8_t>(DSC_PIXELS, 0);
 };
