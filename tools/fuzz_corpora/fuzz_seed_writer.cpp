@@ -828,7 +828,7 @@ void ImageRecords() {
   ami.SetByParaId(1981, 2);
   put(2, "am_image", ami);
   HAMDispParaRec amd;
-  amd.lineSet.lines[0] = {1, 1, 20.5f};
+  amd.lineSet.lines[0] = {1, 1, 1, 20.5f, {{10.0, 12.0}, {30.5, 40.0}}};
   put(3, "am_display", amd);
   HMImgParaRec mi;
   mi.SetByParaId(1894, 4);
