@@ -20,11 +20,16 @@ def convert(lines, samples, width, height):
 
 
 def stitch(blocks, places):
-    """Each region at its place, later ones over earlier ones."""
+    """Each region at its place, later ones over earlier ones; of each row
+    only its first echo to its last: black beside a fan's scan is no tissue
+    and leaves what earlier frames put there."""
     h, w = blocks[0].shape
     pano = np.zeros((h, w + max(places)), np.uint8)
     for b, at in zip(blocks, places):
-        pano[:, at:at + w] = b
+        for r in range(h):
+            lit = np.flatnonzero(b[r])
+            if lit.size:
+                pano[r, at + lit[0]:at + lit[-1] + 1] = b[r, lit[0]:lit[-1] + 1]
     return pano
 
 
