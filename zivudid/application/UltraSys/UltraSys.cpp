@@ -239,7 +239,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_volumeRender = new HVolumeRenderImage(this, IVolumeRenderInterface::GetInstance(), m_clock);
   m_dispMode->GetRes()->GetVolumeRenderImg()->BindImage(m_volumeRender);
   // Which function the render display serves, and so which keys it shows.
-  new HVolumeRenderFuncSelectionCtrl(this);
+  auto* volumeFunction = new HVolumeRenderFuncSelectionCtrl(this);
   // The X, Y and Z rotation keys turn the rendered volume.
   new HVolumeRotationOnRender(this);
   // The render display's key pad and view finding, made as it is entered.
@@ -277,7 +277,9 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   auto* zoom = new HImgZoomCtrl(m_backend);
   m_backend->AddReset([zoom] { zoom->Reset(); });
   // The anatomical M lines over the B image and their trackball.
-  new HAnatomicMMarkCtrl(m_backend);
+  auto* amLines = new HAnatomicMMarkCtrl(m_backend);
+  m_backend->AddReset([amLines] { amLines->Shutdown(); });
+  m_backend->AddReset([volumeFunction] { volumeFunction->Reset(); });
   // The finders of the colour box and the zoom box on the current B image.
   CreateBoxFinder(m_backend, COLOR_BOX_FINDER_ID);
   CreateBoxFinder(m_backend, ZOOM_BOX_FINDER_ID);
@@ -535,6 +537,7 @@ bool UltraSys::LoadImageState(const HOwnFileLoadRequest& request) {
   if (shown) {
     review.SetKind(loader->FileKind());
     m_reviewing = true;
+    SetModeFunctions(false, m_dispMode->GetCurrentModeId());
   } else {
     // The engine's frames are no longer the freeze's: live imaging comes back.
     m_dispMode->PrepareSwitch();
@@ -574,6 +577,13 @@ void UltraSys::ApplyLoadedMarks(const HCineFileContent& content) {
 }
 
 void UltraSys::LeaveFileReview() {
+  // What the shown file took away comes back, and the items the system
+  // offers are set by what it offers again (a probe without CW keeps CW
+  // greyed).
+  if (m_reviewing) {
+    SetModeFunctions(true, m_dispMode->GetCurrentModeId());
+    EnableImagingFunctions();
+  }
   m_reviewing = false;
   GetReviewFileState().SetKind(HReviewFileState::kNone);
   // Live imaging comes back in the layout and with the image settings it
@@ -858,6 +868,26 @@ void UltraSys::AnnounceLive(std::initializer_list<int32_t> receivers) {
 }
 
 // The UI centre's parameter is the disabled bit.
+void UltraSys::SetModeFunctions(bool enabled, int32_t layout) {
+  constexpr int32_t kVolumeRender = 28672, kVolumeCapture = 28675;
+  const auto keyGiven = [this](int32_t item, bool given) {
+    SendMail(HModeKeyCtrl::kObjectId, HModeKeyCtrl::kBlockMail, given ? 1 : 0, item);
+  };
+  keyGiven(HModeKeyCtrl::kBItem, enabled);
+  if (!enabled || layout != kVolumeCapture) keyGiven(HModeKeyCtrl::kUpdateItem, enabled);
+  if (!enabled || layout != kVolumeRender)
+    for (int32_t item : {53252, 53253}) SetFunction(item, enabled);
+  for (int32_t item : {53270, 53279, 53274, 53254, 53395, 53396, 53422, 53571, 53435, 53441, 53436, 53733, 53734, 36918})
+    SetFunction(item, enabled);
+  const bool sideBySide = layout >= 5121 && layout <= 5124;
+  if (!enabled || sideBySide) {
+    SetFunction(53275, enabled);
+    SetFunction(53281, enabled);
+    SetFunction(53394, enabled);
+  }
+  for (int32_t item : {53385, 53386, 53387}) SetFunction(item, enabled);
+}
+
 void UltraSys::SetFunction(int32_t id, bool enabled) { SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, enabled ? 0 : 1, id); }
 
 void UltraSys::UpdateFreezeFunctions(bool frozen) {

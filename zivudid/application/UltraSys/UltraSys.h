@@ -69,6 +69,10 @@ class UltraSys : public HObject {
   void SwitchProbeAndExam(int32_t slot, int32_t probe, int32_t exam);
   bool CheckProbeHardware();
   void EnableImagingFunctions();
+  // The mode keys and items a shown file must not reach (the B and Update
+  // keys, the mode, format and cine-range items) taken away or given back,
+  // by the display code shown.
+  void SetModeFunctions(bool enabled, int32_t layout);
   void AddMailKeys();
   // The machine's requests, passed on by the tree's top: back to live
   // imaging with the probe the slots hold, a fresh probe choice, and the
