@@ -537,7 +537,7 @@ bool UltraSys::LoadImageState(const HOwnFileLoadRequest& request) {
   if (shown) {
     review.SetKind(loader->FileKind());
     m_reviewing = true;
-    SetModeFunctions(false, m_dispMode->GetCurrentModeId());
+    SetModeFunctions(true, m_dispMode->GetCurrentModeId());
   } else {
     // The engine's frames are no longer the freeze's: live imaging comes back.
     m_dispMode->PrepareSwitch();
@@ -577,11 +577,12 @@ void UltraSys::ApplyLoadedMarks(const HCineFileContent& content) {
 }
 
 void UltraSys::LeaveFileReview() {
-  // What the shown file took away comes back, and the items the system
-  // offers are set by what it offers again (a probe without CW keeps CW
+  // The B and Update keys the shown file blocked work again, and the items
+  // it offered are what live imaging offers (a probe without CW keeps CW
   // greyed).
   if (m_reviewing) {
-    SetModeFunctions(true, m_dispMode->GetCurrentModeId());
+    for (int32_t item : {HModeKeyCtrl::kBItem, HModeKeyCtrl::kUpdateItem})
+      SendMail(HModeKeyCtrl::kObjectId, HModeKeyCtrl::kBlockMail, 0, item);
     EnableImagingFunctions();
   }
   m_reviewing = false;
@@ -867,14 +868,15 @@ void UltraSys::AnnounceLive(std::initializer_list<int32_t> receivers) {
   HCineInterface::GetInstance().OnUnfreeze();
 }
 
-// The UI centre's parameter is the disabled bit.
 void UltraSys::SetModeFunctions(bool enabled, int32_t layout) {
   constexpr int32_t kVolumeRender = 28672, kVolumeCapture = 28675;
-  const auto keyGiven = [this](int32_t item, bool given) {
-    SendMail(HModeKeyCtrl::kObjectId, HModeKeyCtrl::kBlockMail, given ? 1 : 0, item);
+  // The mode keys' parameter is their block flag: on while the functions
+  // of a shown file are.
+  const auto block = [this](int32_t item, bool on) {
+    SendMail(HModeKeyCtrl::kObjectId, HModeKeyCtrl::kBlockMail, on ? 1 : 0, item);
   };
-  keyGiven(HModeKeyCtrl::kBItem, enabled);
-  if (!enabled || layout != kVolumeCapture) keyGiven(HModeKeyCtrl::kUpdateItem, enabled);
+  block(HModeKeyCtrl::kBItem, enabled);
+  if (!enabled || layout != kVolumeCapture) block(HModeKeyCtrl::kUpdateItem, enabled);
   if (!enabled || layout != kVolumeRender)
     for (int32_t item : {53252, 53253}) SetFunction(item, enabled);
   for (int32_t item : {53270, 53279, 53274, 53254, 53395, 53396, 53422, 53571, 53435, 53441, 53436, 53733, 53734, 36918})
@@ -888,6 +890,7 @@ void UltraSys::SetModeFunctions(bool enabled, int32_t layout) {
   for (int32_t item : {53385, 53386, 53387}) SetFunction(item, enabled);
 }
 
+// The UI centre's parameter is the disabled bit.
 void UltraSys::SetFunction(int32_t id, bool enabled) { SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, enabled ? 0 : 1, id); }
 
 void UltraSys::UpdateFreezeFunctions(bool frozen) {

@@ -522,10 +522,10 @@ TEST_F(ImagingRoot, TheUpdateKeySwapsTheSidesOfPwBAndTheBKeyLeavesIt) {
     EXPECT_EQ(GetFeParaInfo().CurScanMode, step.scan) << "key " << step.key;
   }
   PressKey(kPw);
-  Mail(kModeKeys, kBlock, 0, kUpdate);
+  Mail(kModeKeys, kBlock, 1, kUpdate);
   PressKey(kUpdate);
   EXPECT_EQ(mode(), 0x4008) << "a blocked key is dropped";
-  Mail(kModeKeys, kBlock, 1, kUpdate);
+  Mail(kModeKeys, kBlock, 0, kUpdate);
   PressKey(kUpdate);
   EXPECT_EQ(mode(), 0x4004);
 }
@@ -1436,24 +1436,24 @@ TEST_F(FileReview, ACwBFileComesBackInCwBWithItsSpectrumAndRecord) {
   const HFrozenRange& lines = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Cw, 0);
   ASSERT_EQ(lines.count, 5);
   EXPECT_EQ(lines.frames[4].stamp, 55);
-  // The shown file takes the mode keys and items away: the B key leaves
-  // nothing, the mode, cine and format items are greyed.
+  // The shown file offers the review's functions (cine, its range, the
+  // formats and modes to show it in) and blocks the B key, which would
+  // leave it for plain B.
   constexpr int32_t kBKey = 53280;
-  const int32_t modeItems[] = {53270, 53279, 53274, 53254, 53252, 53253, 53395, 53385, 53386, 53387, 53275, 53281};
+  for (int32_t item : {53270, 53279, 53254, 53252, 53253, 53395, 53385, 53386, 53387, 53733, 53734})
+    EXPECT_FALSE(Disabled(item)) << item;
   PressKey(kBKey);
   EXPECT_EQ(Mail(3803, 25048, 0, 0), 0x5004) << "the B key reaches the shown file";
-  for (int32_t item : modeItems) EXPECT_TRUE(Disabled(item)) << item;
 
   PressFreezeKey();
   EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live";
   EXPECT_EQ(Mail(3803, 25048, 0, 0), 0x1101);
   EXPECT_EQ(cwImage->GetParaRec().prf, livePrf);
-  // Scanning again gives them back.
-  for (int32_t item : modeItems) EXPECT_FALSE(Disabled(item)) << item;
+  // Scanning again gives the key back.
   PressKey(53279);
   ASSERT_EQ(Mail(3803, 25048, 0, 0), 0x4008);
   PressKey(kBKey);
-  EXPECT_EQ(Mail(3803, 25048, 0, 0), 0x1101) << "the B key stays taken";
+  EXPECT_EQ(Mail(3803, 25048, 0, 0), 0x1101) << "the B key stays blocked";
 }
 
 // Tints that show the exam-mode key they were chosen by: entry v of map i

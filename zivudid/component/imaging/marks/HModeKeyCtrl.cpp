@@ -43,7 +43,7 @@ void HModeKeyCtrl::OnMail(HMessage& record) {
   switch (record.mailId) {
     case kBlockMail:
       for (Key& key : m_keys)
-        if (key.item != 0 && key.item == record.data) key.blocked = record.param == 0;
+        if (key.item != 0 && key.item == record.data) key.blocked = record.param != 0;
       return;
     case kUpdateKey:
       if (IsHandled(record)) return;

@@ -5,9 +5,7 @@
 // does not take goes to the display modes (it swaps the active side of a
 // B + spectrum display, which starts the spectrum), the B key reaches the
 // cursor and then the colour controller, which returns to plain B. Either
-// key can be taken away by its function item while a screen wants it
-// ignored: the block mail's parameter says whether the key is given (1) or
-// taken (0), as the imaging root sends it for a shown file.
+// key can be blocked by its function item while a screen wants it ignored.
 // The other mode keys go to the cursor (or, for colour, the colour
 // controller), except where the volume channels in use leave no room for
 // them; the tissue key needs a probe that allows CW.
@@ -21,7 +19,7 @@
 class HModeKeyCtrl : public HObject {
  public:
   static constexpr int32_t kObjectId = 3804;
-  static constexpr int32_t kBlockMail = 25248;  // param 1 given, 0 taken; data the item
+  static constexpr int32_t kBlockMail = 25248;
   static constexpr int32_t kUpdateKey = UPDATE_MODE_KEY_MAIL, kBKey = HColorModeCtrl::kBKey;
   static constexpr int32_t kUpdateItem = 53251, kBItem = 53280;
   static constexpr int32_t kMKey = 25040, kPwKey = 25042, kColourKey = HColorModeCtrl::kColourKey;
