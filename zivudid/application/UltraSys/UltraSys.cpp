@@ -502,9 +502,11 @@ bool UltraSys::LoadImageState(const HOwnFileLoadRequest& request) {
   // has that layout.
   ApplyDisplayState(loader->Content().display);
   const int32_t code = loader->DisplayCode();
-  if (code > 0 && code != m_dispMode->GetCurrentModeId() &&
-      m_dispMode->GetRoot()->FindState(code))
-    m_dispMode->ChangeMode(code);
+  const bool ownLayout = code > 0 && code != m_dispMode->GetCurrentModeId() && m_dispMode->GetRoot()->FindState(code);
+  // The review's functions before its display: what that display greys
+  // while it shows the file stays greyed.
+  SetModeFunctions(true, ownLayout ? code : m_dispMode->GetCurrentModeId());
+  if (ownLayout) m_dispMode->ChangeMode(code);
   // The file is shown under the exam mode it was saved in; the images'
   // colour maps are chosen by it, so it comes before their records. Files
   // written before the exam mode was stored name none and keep today's.
@@ -537,7 +539,6 @@ bool UltraSys::LoadImageState(const HOwnFileLoadRequest& request) {
   if (shown) {
     review.SetKind(loader->FileKind());
     m_reviewing = true;
-    SetModeFunctions(true, m_dispMode->GetCurrentModeId());
   } else {
     // The engine's frames are no longer the freeze's: live imaging comes back.
     m_dispMode->PrepareSwitch();
@@ -577,14 +578,12 @@ void UltraSys::ApplyLoadedMarks(const HCineFileContent& content) {
 }
 
 void UltraSys::LeaveFileReview() {
-  // The B and Update keys the shown file blocked work again, and the items
-  // it offered are what live imaging offers (a probe without CW keeps CW
-  // greyed).
-  if (m_reviewing) {
-    for (int32_t item : {HModeKeyCtrl::kBItem, HModeKeyCtrl::kUpdateItem})
-      SendMail(HModeKeyCtrl::kObjectId, HModeKeyCtrl::kBlockMail, 0, item);
-    EnableImagingFunctions();
-  }
+  // The B and Update keys a file blocked work again (also after one that
+  // could not be shown), and the items it offered are what live imaging
+  // offers (a probe without CW keeps CW greyed).
+  for (int32_t item : {HModeKeyCtrl::kBItem, HModeKeyCtrl::kUpdateItem})
+    SendMail(HModeKeyCtrl::kObjectId, HModeKeyCtrl::kBlockMail, 0, item);
+  EnableImagingFunctions();
   m_reviewing = false;
   GetReviewFileState().SetKind(HReviewFileState::kNone);
   // Live imaging comes back in the layout and with the image settings it

@@ -1436,12 +1436,11 @@ TEST_F(FileReview, ACwBFileComesBackInCwBWithItsSpectrumAndRecord) {
   const HFrozenRange& lines = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Cw, 0);
   ASSERT_EQ(lines.count, 5);
   EXPECT_EQ(lines.frames[4].stamp, 55);
-  // The shown file offers the review's functions (cine, its range, the
-  // formats and modes to show it in) and blocks the B key, which would
-  // leave it for plain B.
+  // The shown file offers the review's functions (cine, the formats and
+  // modes to show it in; what its display greys stays greyed) and blocks
+  // the B key, which would leave it for plain B.
   constexpr int32_t kBKey = 53280;
-  for (int32_t item : {53270, 53279, 53254, 53252, 53253, 53395, 53385, 53386, 53387, 53733, 53734})
-    EXPECT_FALSE(Disabled(item)) << item;
+  for (int32_t item : {53270, 53279, 53254, 53252, 53253, 53395}) EXPECT_FALSE(Disabled(item)) << item;
   PressKey(kBKey);
   EXPECT_EQ(Mail(3803, 25048, 0, 0), 0x5004) << "the B key reaches the shown file";
 
