@@ -12,6 +12,7 @@
 #include "src/kernel/HInterrupt.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/HZivudidApp.h"
+#include "zivudid/application/look/HLanguageFiles.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/views/HCinePlayParaTable.h"
 #include "zivudid/framework/arch/HMsgManager.h"
@@ -45,6 +46,10 @@ class Startup : public ::testing::Test {
   }
   ~Startup() override {
     UnloadLanguage();
+    // The language folder is read from the configuration once a process:
+    // the programs started after this one read the shipped configuration,
+    // which names none.
+    LanguageFolder::Instance().SetFolder(LanguageFolder::kDefaultFolder);
     HEnvironmentConfig::Instance().Reset();
     InstallCommonTimer(nullptr);
     ResetInputQueues();

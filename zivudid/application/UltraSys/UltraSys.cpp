@@ -241,7 +241,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_volumeRender = new HVolumeRenderImage(this, IVolumeRenderInterface::GetInstance(), m_clock);
   m_dispMode->GetRes()->GetVolumeRenderImg()->BindImage(m_volumeRender);
   // Which function the render display serves, and so which keys it shows.
-  new HVolumeRenderFuncSelectionCtrl(this);
+  auto* volumeFunction = new HVolumeRenderFuncSelectionCtrl(this);
   // The X, Y and Z rotation keys turn the rendered volume.
   new HVolumeRotationOnRender(this);
   // The render display's key pad and view finding, made as it is entered.
@@ -279,7 +279,9 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   auto* zoom = new HImgZoomCtrl(m_backend);
   m_backend->AddReset([zoom] { zoom->Reset(); });
   // The anatomical M lines over the B image and their trackball.
-  new HAnatomicMMarkCtrl(m_backend);
+  auto* amLines = new HAnatomicMMarkCtrl(m_backend);
+  m_backend->AddReset([amLines] { amLines->Shutdown(); });
+  m_backend->AddReset([volumeFunction] { volumeFunction->Reset(); });
   // The finders of the colour box and the zoom box on the current B image.
   CreateBoxFinder(m_backend, COLOR_BOX_FINDER_ID);
   CreateBoxFinder(m_backend, ZOOM_BOX_FINDER_ID);
@@ -508,9 +510,11 @@ bool UltraSys::LoadImageState(const HOwnFileLoadRequest& request) {
   // has that layout.
   ApplyDisplayState(loader->Content().display);
   const int32_t code = loader->DisplayCode();
-  if (code > 0 && code != m_dispMode->GetCurrentModeId() &&
-      m_dispMode->GetRoot()->FindState(code))
-    m_dispMode->ChangeMode(code);
+  const bool ownLayout = code > 0 && code != m_dispMode->GetCurrentModeId() && m_dispMode->GetRoot()->FindState(code);
+  // The review's functions before its display: what that display greys
+  // while it shows the file stays greyed.
+  SetModeFunctions(true, ownLayout ? code : m_dispMode->GetCurrentModeId());
+  if (ownLayout) m_dispMode->ChangeMode(code);
   // The file is shown under the exam mode it was saved in; the images'
   // colour maps are chosen by it, so it comes before their records. Files
   // written before the exam mode was stored name none and keep today's.
@@ -583,6 +587,12 @@ void UltraSys::ApplyLoadedMarks(const HCineFileContent& content) {
 }
 
 void UltraSys::LeaveFileReview() {
+  // The B and Update keys a file blocked work again (also after one that
+  // could not be shown), and the items it offered are what live imaging
+  // offers (a probe without CW keeps CW greyed).
+  for (int32_t item : {HModeKeyCtrl::kBItem, HModeKeyCtrl::kUpdateItem})
+    SendMail(HModeKeyCtrl::kObjectId, HModeKeyCtrl::kBlockMail, 0, item);
+  EnableImagingFunctions();
   m_reviewing = false;
   GetReviewFileState().SetKind(HReviewFileState::kNone);
   // Live imaging comes back in the layout and with the image settings it
@@ -864,6 +874,28 @@ void UltraSys::AnnounceLive(std::initializer_list<int32_t> receivers) {
   // left over, they would give a held B picture another period's frames,
   // which a later save asks the engine for in vain.
   HCineInterface::GetInstance().OnUnfreeze();
+}
+
+void UltraSys::SetModeFunctions(bool enabled, int32_t layout) {
+  constexpr int32_t kVolumeRender = 28672, kVolumeCapture = 28675;
+  // The mode keys' parameter is their block flag: on while the functions
+  // of a shown file are.
+  const auto block = [this](int32_t item, bool on) {
+    SendMail(HModeKeyCtrl::kObjectId, HModeKeyCtrl::kBlockMail, on ? 1 : 0, item);
+  };
+  block(HModeKeyCtrl::kBItem, enabled);
+  if (!enabled || layout != kVolumeCapture) block(HModeKeyCtrl::kUpdateItem, enabled);
+  if (!enabled || layout != kVolumeRender)
+    for (int32_t item : {53252, 53253}) SetFunction(item, enabled);
+  for (int32_t item : {53270, 53279, 53274, 53254, 53395, 53396, 53422, 53571, 53435, 53441, 53436, 53733, 53734, 36918})
+    SetFunction(item, enabled);
+  const bool sideBySide = layout >= 5121 && layout <= 5124;
+  if (!enabled || sideBySide) {
+    SetFunction(53275, enabled);
+    SetFunction(53281, enabled);
+    SetFunction(53394, enabled);
+  }
+  for (int32_t item : {53385, 53386, 53387}) SetFunction(item, enabled);
 }
 
 // The UI centre's parameter is the disabled bit.

@@ -69,6 +69,10 @@ class UltraSys : public HObject {
   void SwitchProbeAndExam(int32_t slot, int32_t probe, int32_t exam);
   bool CheckProbeHardware();
   void EnableImagingFunctions();
+  // The functions of a shown file (cine and its range, formats, the modes
+  // to show it in) on or off by the display code shown; while on, the B
+  // and Update keys, which would leave the file, are blocked.
+  void SetModeFunctions(bool enabled, int32_t layout);
   void AddMailKeys();
   // The machine's requests, passed on by the tree's top: back to live
   // imaging with the probe the slots hold, a fresh probe choice, and the

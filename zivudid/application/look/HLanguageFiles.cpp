@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr const char* kDefaultFolder = "C:\\T7\\app\\exe\\nls";
 constexpr int32_t kEnglish = 1;
 constexpr int32_t kChinese = 13;
 

@@ -10,6 +10,8 @@ class LanguageFolder {
  public:
   // Paths are held to this many characters, the folder's and the file name's.
   static constexpr size_t kMaxPath = 255;
+  // Without NLS_DIR in the configuration.
+  static constexpr const char* kDefaultFolder = "C:\\T7\\app\\exe\\nls";
 
   // Made on first use from the configuration's NLS_DIR.
   static LanguageFolder& Instance();

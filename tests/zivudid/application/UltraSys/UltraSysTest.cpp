@@ -54,6 +54,7 @@
 #include "zivudid/component/imaging/image/HColorModeCtrl.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/imaging/marks/HAnatomicMMarkCtrl.h"
 #include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 #include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -1102,6 +1103,24 @@ TEST_F(ImagingRoot, AProbeAssignedToASlotGoesLiveThroughTheChiefController) {
   EXPECT_EQ(done.seen[0].second, 65536 + 1) << "exam changed, full resume";
 }
 
+// A probe and exam switch starts imaging over: the shared zoom navigation
+// picture is put away, and the anatomical M lines' copy and its trackball
+// go (the next anatomical M display places them afresh).
+TEST_F(ImagingRoot, AProbeSwitchPutsTheZoomNavigationAwayAndEndsTheLinesCopyWithItsTrackball) {
+  MailLog navigation{HBCZoomNaviImg::kObjectId};
+  auto* lines = dynamic_cast<HAnatomicMMarkCtrl*>(FindObjectById(HAnatomicMMarkCtrl::kObjectId));
+  ASSERT_TRUE(lines);
+  Mail(HAnatomicMMarkCtrl::kObjectId, AM_MAIL_LINES, 0, 1);
+  Mail(HAnatomicMMarkCtrl::kObjectId, AM_MAIL_ADJUST, 0, 0);
+  ASSERT_NE(lines->GetLines(), nullptr);
+  ASSERT_TRUE(lines->OwnsTrackball());
+  const HProbeSlotManager* slots = root->GetSlotManager();
+  root->SwitchProbeAndExam(slots->CurrentSlot(), slots->CurrentProbe(), slots->CurrentExam());
+  EXPECT_EQ(navigation.DataOf(HBCZoomNaviImg::kSetActiveMail), std::vector<intptr_t>{0});
+  EXPECT_EQ(lines->GetLines(), nullptr);
+  EXPECT_FALSE(lines->OwnsTrackball());
+}
+
 // The machine's requests: back to live imaging and a fresh probe choice,
 // from live and from frozen, with and without a slot choice pending.
 struct RequestCase {
@@ -1435,11 +1454,23 @@ TEST_F(FileReview, ACwBFileComesBackInCwBWithItsSpectrumAndRecord) {
   const HFrozenRange& lines = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Cw, 0);
   ASSERT_EQ(lines.count, 5);
   EXPECT_EQ(lines.frames[4].stamp, 55);
+  // The shown file offers the review's functions (cine, the formats and
+  // modes to show it in; what its display greys stays greyed) and blocks
+  // the B key, which would leave it for plain B.
+  constexpr int32_t kBKey = 53280;
+  for (int32_t item : {53270, 53279, 53254, 53252, 53253, 53395}) EXPECT_FALSE(Disabled(item)) << item;
+  PressKey(kBKey);
+  EXPECT_EQ(Mail(3803, 25048, 0, 0), 0x5004) << "the B key reaches the shown file";
 
   PressFreezeKey();
   EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live";
   EXPECT_EQ(Mail(3803, 25048, 0, 0), 0x1101);
   EXPECT_EQ(cwImage->GetParaRec().prf, livePrf);
+  // Scanning again gives the key back.
+  PressKey(53279);
+  ASSERT_EQ(Mail(3803, 25048, 0, 0), 0x4008);
+  PressKey(kBKey);
+  EXPECT_EQ(Mail(3803, 25048, 0, 0), 0x1101) << "the B key stays blocked";
 }
 
 // Tints that show the exam-mode key they were chosen by: entry v of map i

@@ -42,6 +42,8 @@ class HVolumeRenderFuncSelectionCtrl : public HObject {
   // False (nothing changes) for a function not open now, or outside 0 to 5.
   bool Select(int32_t function);
   void UpdateAvailability(bool frozen, int32_t captureMode);
+  // Imaging starts over: no function, auto rotation and cut ended.
+  void Reset() { TakeFunction(kNone); }
 
  private:
   void OnFreezeChanged(bool frozen);

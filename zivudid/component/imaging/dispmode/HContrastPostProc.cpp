@@ -3,6 +3,7 @@
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/imaging/dispmode/HImgParaBackup.h"
 #include "zivudid/component/imaging/dispmode/HImgParaTransmitter.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
@@ -89,6 +90,13 @@ void HContrastPostPropPara::Answer(HMessage& record, int32_t modeId) {
   if (modeId == kPostContrastDisplay) {
     const int32_t image = (mail - kFirstQuery) % 2 == 0 ? kPostTissueImage : kPostContrastImage;
     record.result = SendParaToImage(*this, image, kImageMails[pair], ParaOp::kQuery, record.data);
+    return;
+  }
+  // Once the contrast display was left, its pictures' kept records answer:
+  // the tissue picture's the odd queries, the contrast picture's the even.
+  if (const HImgParaBackup& backup = GetImgParaBackup(); backup.contrast[0].present) {
+    intptr_t value = 0;
+    record.result = backup.contrastDisp[(mail - kFirstQuery) % 2].Query(kImageMails[pair], value) ? value : 0;
     return;
   }
   const HGrayMapEntry* shown = m_preset >= 1 && m_preset <= kMaps ? &m_entries[m_preset - 1] : nullptr;

@@ -9,6 +9,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HAMOnOff.h"
 #include "zivudid/application/UltraSys/Para/HParaBCSync.h"
+#include "zivudid/component/imaging/dispmode/HContrastModeStates.h"
 #include "zivudid/component/imaging/dispmode/HContrastPostProc.h"
 #include "zivudid/application/UltraSys/Para/HDispFormatPara.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
@@ -23,6 +24,7 @@
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
@@ -60,6 +62,28 @@ void HModeImagingControl::Resume() { HFeParamFacade::EndParaChange(); }
 HImgParaBackup& GetImgParaBackup() {
   static HImgParaBackup backup;
   return backup;
+}
+
+void HImgParaBackup::ShareBContrastSettings(bool toContrast) {
+  // Eleven settings: the transform's two flags and seven values, the
+  // pseudo-colour switch and the kit.
+  const auto share = [](const HBCDispParaRec& from, HBCDispParaRec& to) {
+    std::copy(std::begin(from.transformFlags), std::end(from.transformFlags), std::begin(to.transformFlags));
+    to.transformSixth = from.transformSixth;
+    to.zoomScale = from.zoomScale;
+    to.transformFourth = from.transformFourth;
+    to.transformFifth = from.transformFifth;
+    to.transformFirst = from.transformFirst;
+    to.transformThird = from.transformThird;
+    to.pseudoColorOn = from.pseudoColorOn;
+    to.transformSecond = from.transformSecond;
+    to.kitSelection = from.kitSelection;
+  };
+  if (toContrast) {
+    for (HBCDispParaRec& pair : contrastDisp) share(bDisp, pair);
+  } else {
+    share(contrastDisp[1], bDisp);
+  }
 }
 
 HDispModeContext::HDispModeContext(HObject* parent) : HObject(parent, kObjectId) {
@@ -727,8 +751,28 @@ void HDispModeContext::BackupImageParams() {
     entry.from = image;
     return true;
   };
-  for (int32_t i = 0; i < 4; ++i)
-    if (keep(backup.b, r.GetBImg(i))) break;
+  // The display record of a picture a slot shows (none: the record kept
+  // stays as it was).
+  auto keepDisplay = [](HBCDispParaRec& into, const HModeImage* slot) {
+    if (const auto* b = slot ? dynamic_cast<const HBCImg*>(slot->GetImage()) : nullptr) into = b->GetDispParaRec();
+  };
+  if (m_modeInfo.modeId == HContrastMode::kId) {
+    // The tissue picture's record first, the contrast picture's second; the
+    // B entry takes back only what the pictures share.
+    for (int32_t i = 0; i < 2; ++i) {
+      backup.contrast[i].present = 1;
+      backup.contrast[i].from = m_modeInfo.contrastImg[i];
+      keepDisplay(backup.contrastDisp[i], m_modeInfo.contrastImg[i]);
+    }
+    backup.ShareBContrastSettings(false);
+  } else {
+    for (int32_t i = 0; i < 4; ++i)
+      if (keep(backup.b, r.GetBImg(i))) {
+        keepDisplay(backup.bDisp, r.GetBImg(i));
+        backup.ShareBContrastSettings(true);
+        break;
+      }
+  }
   if (!keep(backup.m, r.GetMImg(0))) keep(backup.m, r.GetMImg(1));
   keep(backup.pw, r.GetPwImg());
   keep(backup.cw, r.GetCwImg());

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "zivudid/component/imaging/image/HImgParaRecordBC.h"
 #include "zivudid/component/imaging/image/HImgParaRecordDop.h"
 
 class HModeImage;
@@ -34,8 +35,19 @@ struct HImgParaBackup {
   HECGDispParaRec ecgDisp;
   int32_t ecgDispFrom = 0;
   uint8_t bZoomOff = 0;
+  // The display records the B entry and the contrast pair's entries were
+  // kept with: the B picture's, then the tissue picture's and the contrast
+  // picture's of the contrast display.
+  HBCDispParaRec bDisp;
+  HBCDispParaRec contrastDisp[2];
 
   void Clear() { *this = HImgParaBackup{}; }
+  // What a picture shows alike as the B picture and in the contrast pair
+  // (its geometric transform, the B pseudo-colour switch and the biopsy
+  // kit) goes from the B record into both contrast records, or from the
+  // contrast picture's record back into the B record; the grey maps stay
+  // each record's own.
+  void ShareBContrastSettings(bool toContrast);
   // A time-line mode takes the B record's area block into its own record;
   // a record not kept yet is taken from the image first.
   void CarryLinesFromB(Entry& to, const HModeImage* owner) {

@@ -924,7 +924,6 @@ struct FollowRow {
 constexpr FollowRow kFollowTable[] = {{25077, 2337}, {25028, 2302}, {24975, 2244}, {24980, 2251},
                                       {24981, 2252}, {24982, 2253}, {24986, 2259}};
 constexpr int32_t kCineChanged = 2340;
-constexpr int32_t kSetActiveMail = 25083;
 
 }  // namespace
 

@@ -203,6 +203,8 @@ class HBCZoomNaviImg : public HBCImg {
   static constexpr int32_t kObjectId = 3743;
   static constexpr int32_t kSecondId = 3744;
   static constexpr int32_t kActiveChanged = 2327;
+  // Shown (data 1) or put away (data 0).
+  static constexpr int32_t kSetActiveMail = 25083;
   HBCZoomNaviImg(HObject* parent, int32_t id);
   ~HBCZoomNaviImg() override;
   const char* GetClassName() const override { return "HBCZoomNaviImg"; }

@@ -189,6 +189,13 @@ void HAnatomicMMarkCtrl::EnterLines() {
   PublishLines();
 }
 
+void HAnatomicMMarkCtrl::Shutdown() {
+  m_adjusting = false;
+  Release();
+  delete m_set;
+  m_set = nullptr;
+}
+
 void HAnatomicMMarkCtrl::LeaveLines() {
   if (!m_set) return;
   m_adjusting = false;

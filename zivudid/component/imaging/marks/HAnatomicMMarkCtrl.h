@@ -44,6 +44,9 @@ class HAnatomicMMarkCtrl : public HObject, public HChangeObserver {
   // The copy being edited, none outside anatomical M.
   const HAnatomicMMarkModelPack* GetLines() const { return m_set; }
   bool OwnsTrackball() const;
+  // Imaging starts over: the trackball and knob given back and the copy
+  // dropped, the image's own lines left as they are.
+  void Shutdown();
 
  private:
   class Applicant;

@@ -93,6 +93,8 @@ void HImgZoomCtrl::OnMail(HMessage& record) {
 void HImgZoomCtrl::Reset() {
   HideBox();
   m_res->ReleaseAll();
+  // The navigation picture of a zoom goes with it.
+  SendMail(HBCZoomNaviImg::kObjectId, HBCZoomNaviImg::kSetActiveMail, 0, 0);
 }
 
 void HImgZoomCtrl::ShowBox() {

@@ -56,7 +56,8 @@ class HImgZoomCtrl : public HObject {
   const char* GetClassName() const override { return "HImgZoomCtrl"; }
   void OnMail(HMessage& record) override;
   void OnChildNotify(HChildMessage& record) override;
-  // Imaging starts over: no box, and the trackball and knob given back.
+  // Imaging starts over: no box, the trackball and knob given back, and
+  // the shared navigation picture put away.
   void Reset();
   HZoomCtrlRes* GetRes() const { return m_res; }
   bool IsBoxShown() const { return m_boxShown; }

@@ -10,6 +10,7 @@
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/dispmode/HContrastPostProc.h"
+#include "zivudid/component/imaging/dispmode/HImgParaBackup.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
@@ -178,6 +179,26 @@ TEST(ContrastPostPropPara, OutsideTheContrastDisplayTheSetAnswersInItThePicture)
   // A choice outside the maps shows none.
   HContrastPostPropPara unset(nullptr, 3999);
   EXPECT_EQ(ask(unset, 25109, 0x1101), 0);
+  // Once the contrast display was left, the records it kept of its two
+  // pictures answer outside it, each set its own picture's.
+  HImgParaBackup& backup = GetImgParaBackup();
+  backup.contrast[0].present = 1;
+  for (int32_t side = 0; side < 2; ++side) {
+    HBCDispParaRec& kept = backup.contrastDisp[side];
+    kept.graySecond = 40 + side;
+    kept.grayFirst = 50 + side;
+    kept.graySelection = 60 + side;
+    kept.pseudoColorMap = 70 + side;
+    kept.pseudoColorOn = 1;
+  }
+  const std::pair<int32_t, intptr_t> kept[] = {{25105, 40}, {25107, 50}, {25111, 60}, {25113, 70}, {25115, 1}};
+  for (const auto& [mail, value] : kept) {
+    EXPECT_EQ(ask(tissueSet, mail, 0x1101), value) << mail;
+    EXPECT_EQ(ask(contrastSet, mail + 1, 0x1101), mail == 25115 ? value : value + 1) << mail + 1;
+  }
+  EXPECT_EQ(ask(contrastSet, 25110, 0x1101), reinterpret_cast<intptr_t>(backup.contrastDisp[1].grayCurve));
+  EXPECT_EQ(ask(tissueSet, 25111, 0x9001), kTissuePicture + 24986) << "in the display its picture answers";
+  backup.Clear();
 }
 
 }  // namespace

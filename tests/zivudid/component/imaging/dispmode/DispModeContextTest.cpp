@@ -521,6 +521,82 @@ TEST_F(DispModeTest, BackupTakesTheFirstActiveLiveImages) {
   EXPECT_EQ(GetImgParaBackup().m.from, res->GetMImg(0));
 }
 
+// The backup keeps the display record of the picture it takes. Outside the
+// contrast display the B picture's: its transform, pseudo-colour switch
+// and kit go into both contrast records, whose grey maps stay their own.
+// In the contrast display its two pictures' records (tissue first): the
+// contrast picture's shared settings go back into the B record, which
+// keeps its grey map, and the B entry is not marked kept.
+TEST_F(DispModeTest, TheBackupKeepsDisplayRecordsAndTheContrastPairSharesTransformPseudoColourAndKit) {
+  struct Bound {
+    HModeImage* slot;
+    ~Bound() { slot->BindImage(nullptr); }
+  };
+  HBCImg bImage(nullptr, 3737), tissueImage(nullptr, 3738);
+  const auto record = [](int32_t seed) {
+    HBCDispParaRec d;
+    d.transformFlags[0] = 1;
+    d.transformFlags[1] = static_cast<uint8_t>(seed % 2);
+    d.transformSixth = seed + 1;
+    d.zoomScale = 1.5f + static_cast<float>(seed);
+    d.transformFourth = seed + 2;
+    d.transformFifth = seed + 3;
+    d.transformFirst = seed + 4;
+    d.transformThird = seed + 5;
+    d.transformSecond = seed + 6;
+    d.pseudoColorOn = 1;
+    d.kitSelection = seed + 7;
+    d.graySelection = seed + 8;
+    d.grayFirst = seed + 9;
+    d.graySecond = seed + 10;
+    d.pseudoColorMap = seed + 11;
+    d.guideStyle = seed + 12;
+    return d;
+  };
+  const auto shared = [](const HBCDispParaRec& d) {
+    return std::vector<double>{double(d.transformFlags[0]), double(d.transformFlags[1]), double(d.transformSixth),
+                               d.zoomScale, double(d.transformFourth), double(d.transformFifth),
+                               double(d.transformFirst), double(d.transformThird), double(d.transformSecond),
+                               double(d.pseudoColorOn), double(d.kitSelection)};
+  };
+  const auto own = [](const HBCDispParaRec& d) {
+    return std::vector<int32_t>{d.graySelection, d.grayFirst, d.graySecond, d.pseudoColorMap, d.guideStyle};
+  };
+  bImage.ApplyDispParaRec(record(10));
+  res->GetBImg(0)->BindImage(&bImage);
+  Bound b{res->GetBImg(0)};
+  StartLive();
+  ASSERT_TRUE(res->GetBImg(0)->IsActive() && res->GetBImg(0)->IsLive());
+  HImgParaBackup& backup = GetImgParaBackup();
+  context->BackupImageParams();
+  const HBCDispParaRec first = bImage.GetDispParaRec();
+  EXPECT_TRUE(backup.bDisp.IsEqual(first));
+  for (const HBCDispParaRec& pair : backup.contrastDisp) {
+    EXPECT_EQ(shared(pair), shared(first));
+    EXPECT_EQ(own(pair), own(HBCDispParaRec{})) << "a contrast record's own settings";
+  }
+
+  tissueImage.ApplyDispParaRec(record(20));
+  bImage.ApplyDispParaRec(record(30));
+  res->GetBImg(1)->BindImage(&tissueImage);
+  Bound tissue{res->GetBImg(1)};
+  backup.b = {};
+  HDispModeInfo& info = context->ModeInfo();
+  const HDispModeInfo single = info;
+  info.modeId = 0x9001;
+  info.contrastImg[0] = res->GetBImg(1);
+  info.contrastImg[1] = res->GetBImg(0);
+  context->BackupImageParams();
+  EXPECT_TRUE(backup.contrastDisp[0].IsEqual(tissueImage.GetDispParaRec()));
+  EXPECT_TRUE(backup.contrastDisp[1].IsEqual(bImage.GetDispParaRec()));
+  EXPECT_EQ(backup.contrast[0].present + backup.contrast[1].present, 2);
+  EXPECT_EQ(shared(backup.bDisp), shared(bImage.GetDispParaRec()));
+  EXPECT_NE(shared(backup.bDisp), shared(first));
+  EXPECT_EQ(own(backup.bDisp), own(first));
+  EXPECT_EQ(backup.b.present, 0);
+  info = single;
+}
+
 // A layout listener that asks the context back during the transition.
 class EchoOnLayout : public HObject {
  public:
