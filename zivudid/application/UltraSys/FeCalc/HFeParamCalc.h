@@ -36,6 +36,10 @@ class HFeParamCalc {
   // What tells the power board that the front end starts (true) or stops
   // transmitting; the program installs it, nothing is told without one.
   static void SetPowerBoardNotice(std::function<void(bool running)> notice);
+  // What asks the board's power modes for the one the front end needs: 4
+  // while frozen, else the scan mode's (PowerBoardMode); the program
+  // installs it, nothing is asked without one.
+  static void SetPowerModeRequest(std::function<void(int32_t mode)> request);
 
   // Parameter batches: computations requested inside run once each when
   // the outermost batch closes. Callers pair them strictly.
@@ -548,8 +552,10 @@ class HFeParamCalc {
   static bool IsMLineMode(int32_t mode);
   static bool IsPwMode(int32_t mode);
   static bool IsPwGateMode(int32_t mode);
-  // What the power board is told of a scan mode.
+  // The board's power mode a scan mode needs (2 CW, 3 the volume scan, 1
+  // the others), and the one a frozen front end needs.
   static int32_t PowerBoardMode(int32_t mode);
+  static constexpr int32_t kFrozenPowerMode = 4;
   // B frequency levels 0 to 2 are fundamental, 3 to 5 harmonic.
   static bool IsFundamentalLevel(int32_t level) { return level >= 0 && level <= 2; }
   static bool IsHarmonicLevel(int32_t level) { return level >= 3 && level <= 5; }
@@ -562,6 +568,7 @@ class HFeParamCalc {
   static HFeTeqProcessor*& TeqProcessor();
   static HFeRawCapture*& RawCapture();
   static std::function<void(bool)>& PowerBoardNotice();
+  static void RequestPowerMode(int32_t mode);
   // The parameter dump written again.
   void RefreshDump();
   void ReadPanelSliders();

@@ -151,6 +151,21 @@ void HFeParamCalc::SetPowerBoardNotice(std::function<void(bool running)> notice)
   PowerBoardNotice() = std::move(notice);
 }
 
+namespace {
+std::function<void(int32_t)>& PowerModeRequest() {
+  static std::function<void(int32_t)> request;
+  return request;
+}
+}  // namespace
+
+void HFeParamCalc::SetPowerModeRequest(std::function<void(int32_t mode)> request) {
+  PowerModeRequest() = std::move(request);
+}
+
+void HFeParamCalc::RequestPowerMode(int32_t mode) {
+  if (PowerModeRequest()) PowerModeRequest()(mode);
+}
+
 void HFeParamCalc::ResumeFrontEnd() {
   // A probe selected into another socket is not the one the pulser feeds.
   const HProbeSockets& sockets = HProbeLink::GetInstance().Sockets();
@@ -307,6 +322,7 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   // The B tables again for the new mode: B with colour may set a harmonic
   // level aside, another mode brings it back.
   SetBFreq(p.B_Freq);
+  RequestPowerMode(PowerBoardMode(mode));
   UpdateAD9278Control();
   // Compounding does not mix with a second mode.
   if (mode == 7 || mode == 8 || mode == 9 || mode == 10 || mode == 12) p.Strovi_On = 0;
@@ -395,13 +411,17 @@ void HFeParamCalc::ResetParams() {
   p.C_RecvLineEnd = 63;
 }
 
+// A frozen board keeps its analogue front end and memory at low power; a
+// thaw brings the consumers of the scan mode back.
 void HFeParamCalc::Freeze() {
   m_info->Frozen = 1;
+  RequestPowerMode(kFrozenPowerMode);
   HFeCtrlParams::GetInstance().AfeSuspend();
 }
 
 void HFeParamCalc::Unfreeze() {
   m_info->Frozen = 0;
+  RequestPowerMode(PowerBoardMode(m_info->CurScanMode));
   HFeCtrlParams::GetInstance().AfeResume();
   HOperationSystem::GetMonotonicClock().SleepMs(5);
   UpdateAD9278Control();
