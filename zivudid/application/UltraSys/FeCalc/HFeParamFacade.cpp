@@ -108,9 +108,26 @@ void HFeParamFacade::SetCGain(int32_t level) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCGain(level);
 }
 float HFeParamFacade::GetColourPrfHz() { return GetFeParaInfo().C_Prf * 1000.0f; }
-float HFeParamFacade::GetColourTxFreqHz() {
-  return static_cast<float>(PodGetFreqCode(GetFeParaInfo().C_Freq + 6)) * 100000.0f;
+int32_t HFeParamFacade::GetCPrfHz() { return static_cast<int32_t>(std::ceil(GetColourPrfHz())); }
+float HFeParamFacade::GetColourTxFreqHz() { return GetZivudidFreqHz(GetFeParaInfo().C_Freq); }
+// The probe keeps its frequencies in tenths of a megahertz.
+float HFeParamFacade::GetZivudidFreqHz(int32_t index, int32_t, int32_t) {
+  return PodGetFreqCode(index + 6) * 100000.0f;
 }
+float HFeParamFacade::GetCThreshold(int32_t, int32_t level) {
+  const FeParaInfo& p = GetFeParaInfo();
+  return static_cast<float>(PodGetKeyholeThre(p.C_Freq, p.C_FlowStatus, level));
+}
+void HFeParamFacade::GetBRecvLineRange(int32_t& first, int32_t& last) {
+  first = GetFeParaInfo().B_RecvLineFirst;
+  last = GetFeParaInfo().B_RecvLineLast;
+}
+int32_t HFeParamFacade::GetBPointsPerLine() { return GetFeParaInfo().BUploadPointNum; }
+int32_t HFeParamFacade::GetCSampPointNum() { return GetFeParaInfo().C_SampPointNum; }
+float HFeParamFacade::GetApexOffset() { return GetFeParaInfo().VirtualApexPoints; }
+float HFeParamFacade::GetApexBase() { return GetFeParaInfo().VirtualApexBase; }
+float HFeParamFacade::GetDisplayScale() { return GetFeParaInfo().DisplayScale; }
+int32_t HFeParamFacade::GetCLineDensity() { return GetFeParaInfo().C_Density; }
 void HFeParamFacade::SetMSpeed(int32_t factor) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetMSpeed(factor);
 }
@@ -473,7 +490,7 @@ int32_t HFeParamFacade::GetPwSteerAngle(int32_t code, int32_t probeId) {
   return SteerDegrees(2, (code + 2) / 2, probeId);
 }
 
-float HFeParamFacade::GetBLinePitch() {
+float HFeParamFacade::GetBLineSpacing() {
   // The front end keeps the line distance in elements, times 1024.
   return static_cast<float>(GetFeParaInfo().B_LineDistanceCode) / 1024.0f * PodGetPitchMm();
 }

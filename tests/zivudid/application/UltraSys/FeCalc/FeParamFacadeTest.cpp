@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "tools/probe_data/ProbeDataContent.h"
 #include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
+#include "zivudid/application/UltraSys/FeCalc/HCineParaRecorder.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
@@ -53,6 +55,47 @@ TEST_F(FeFacade, ARowIsItsShareOfTheUploadedPointsAndNeverPastTheLine) {
     info.B_LinePointNum = c.linePoints;
     EXPECT_EQ(HFeParamFacade::RowToSample(c.row), c.sample);
   }
+}
+
+// A saved cine's B/C record keeps the front end's figures as its facade
+// gives them: absolute receive lines, the uploaded points, the line spacing
+// in millimetres, the colour frequency in Hz, the probe's colour threshold
+// and the colour PRF rounded up.
+TEST_F(FeFacade, TheCineRecordKeepsTheFrontEndsFiguresInTheirOwnUnits) {
+  calc->UpdateBRecvLine();  // the probe's receive lines
+  info.BUploadPointNum = 300;
+  info.B_LinePointNum = 299;
+  info.C_Freq = 1;
+  info.C_FlowStatus = 2;
+  info.C_Prf = 2.0004f;
+  const std::vector<uint8_t> general = MakeBlockBytes(0, 512, &Linear());
+  const auto i32 = [](const uint8_t* r, size_t at) {
+    return static_cast<int32_t>(r[at] | r[at + 1] << 8 | r[at + 2] << 16 | static_cast<uint32_t>(r[at + 3]) << 24);
+  };
+  const auto f32 = [&](const uint8_t* r, size_t at) {
+    const auto bits = static_cast<uint32_t>(i32(r, at));
+    float v;
+    std::memcpy(&v, &bits, 4);
+    return v;
+  };
+  // The colour frequency answer 3 is the second colour entry; gain level 4.
+  const HBcParaAnswer answer = [](int32_t object, int32_t, uint16_t) -> intptr_t {
+    return object == 3626 ? 3 : object == 3627 ? 4 : 0;
+  };
+  uint8_t r[kBcRecordBytes];
+  HCineParaRecorder::BuildBC(answer, r);
+  ASSERT_GT(info.B_LineCount, 0);
+  EXPECT_GE(i32(r, 32), 0) << "the receive lines counted from the first, not from the centre";
+  EXPECT_EQ(i32(r, 36) - i32(r, 32) + 1, info.B_LineCount);
+  EXPECT_EQ(i32(r, 44), 300) << "the points a line uploads";
+  const float pitchMm = static_cast<float>(Le16(general, 36)) / 1000.0f;
+  EXPECT_FLOAT_EQ(f32(r, 204), static_cast<float>(info.B_LineDistanceCode) / 1024.0f * pitchMm);
+  EXPECT_EQ(i32(r, 288), 1);
+  EXPECT_FLOAT_EQ(f32(r, 292), static_cast<float>(Linear().cFreq10[1]) * 1e5f);
+  EXPECT_EQ(i32(r, 296), 4);
+  // The generated probe's thresholds: 20 + 3 x level + 5 x blood-flow state.
+  EXPECT_FLOAT_EQ(f32(r, 300), 20.0f + 3 * 4 + 5 * 2);
+  EXPECT_EQ(i32(r, 312), 2001);
 }
 
 TEST(FeGainList, FiftyFourStepsFromNothingToAHundred) {
