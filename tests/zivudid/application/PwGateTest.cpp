@@ -970,9 +970,19 @@ TEST_F(CwGate, TheTrackballMovesTheCwGateTheProbeFocusesAndTheCursorShowsIt) {
     EXPECT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 8; })) << "the front end scans no colour";
     EXPECT_TRUE(Eventually([&] { return colouredPixels() > before + 200; }))
         << "no tissue colour on the screen: " << colouredPixels() << " coloured pixels, " << before << " before";
+    // The front end scans tissue Doppler: the colour frequency is taken from
+    // the tissue entries (2 and 3), the same two colour entries of the
+    // probe's data, and flow's own choice comes back after it.
+    const auto colourFrequency = [&] { return asker.SendMail(3626, 24401, 9, 0); };
+    EXPECT_EQ(GetFeParaInfo().TDI_Mode, 1);
+    EXPECT_GE(colourFrequency(), 2);
+    EXPECT_EQ(GetFeParaInfo().C_Freq, colourFrequency() - 2) << "a colour entry of the probe's";
     Key(SDLK_u, kCtrl);
     EXPECT_EQ(colourKind(), 1) << "colour flow";
     EXPECT_EQ(tdi(), 0);
+    EXPECT_EQ(GetFeParaInfo().TDI_Mode, 0);
+    EXPECT_LE(colourFrequency(), 1);
+    EXPECT_EQ(GetFeParaInfo().C_Freq, colourFrequency());
     PressFunctionKey(asker, 53275);
     Pump();
     ASSERT_EQ(colourKind(), 0);

@@ -272,8 +272,9 @@ void HFeParamFacade::SetBEnhanceLevel(int32_t v) {
 void HFeParamFacade::SetBSmoothLevel(int32_t v) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetBSmoothLevel(v);
 }
+// The tissue folder's tables reach the probe when the change closes.
 void HFeParamFacade::SetTdiMode(int32_t v) {
-  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetTdiMode(v);
+  CursorChange([v](HFeParamCalc& c) { c.SetTdiMode(v); });
 }
 void HFeParamFacade::SetCFreq(int32_t v) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCFreq(v);
@@ -372,7 +373,13 @@ int32_t HFeParamFacade::RowToSample(int32_t row) {
   const auto sample = static_cast<int32_t>(static_cast<float>(row) / 479.0f * static_cast<float>(p.BUploadPointNum));
   return std::min(p.B_LinePointNum - 1, sample);
 }
-void HFeParamFacade::SetExamMode(int32_t number) { GetFeParaInfo().ExamMode = number; }
+// Without a probe there is no folder to look up: the exam waits for one.
+void HFeParamFacade::SetExamMode(int32_t number) {
+  s_exam = number;
+  GetFeParaInfo().ExamMode = number;
+  if (GetFeParaInfo().ProbeCode <= 0 || !HFeParamCalc::GetInstance()) return;
+  CursorChange([number](HFeParamCalc& c) { c.SetExamMode(number); });
+}
 void HFeParamFacade::SetAcousticPower(int32_t level) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetApowerLevel(level);
 }

@@ -55,6 +55,9 @@ class HFeParamFacade {
   // batch is open).
   static void SetScanMode(int32_t code);
   static void SetDepth(int32_t level);
+  // The exam's probe folder (the exam manager's pattern for the exam and
+  // the probe) selected when it is another, and the probe registers set up
+  // from it; they reach the probe when the change closes.
   static void SetExamMode(int32_t number);
   static void SetAcousticPower(int32_t level);
   // A contrast agent's destruction at its power (10 to 80 percent), and its

@@ -247,17 +247,32 @@ void HFeParamCalc::UpdateAD9278Control() {
 void HFeParamCalc::SelectProbe(int32_t modeIndex) {
   SendPostParaChangeBegin();
   FeParaInfo& p = *m_info;
-  HObject sender;
-  const auto pattern = static_cast<int32_t>(
-      sender.SendMail(EXAM_MODE_MANAGER_ID, EXAM_MAIL_POD_GET, static_cast<uint16_t>(p.ExamMode), p.ProbeCode));
-  const std::string folder = SelectProbePodSet(p.ProbeCode, pattern, modeIndex);
+  const std::string folder = SelectProbePodSet(p.ProbeCode, ExamPattern(p.ExamMode, p.ProbeCode), modeIndex);
   if (!folder.empty() && folder != m_curPodDir) m_curPodDir = folder;
   p.ModeIndex = modeIndex;
+  InitProbeRegisters();
+  // The processing table follows the probe's own blocks.
+  FillZivudidProcTable();
+  // The display ranges are worked out again for the new probe, keeping
+  // the density and point range the user had.
+  HFeNotifier::GetInstance().RefreshBDisplayRanges();
+  SendPostParaChangeEnd();
+}
+
+int32_t HFeParamCalc::ExamPattern(int32_t exam, int32_t probe) {
+  HObject sender;
+  return static_cast<int32_t>(
+      sender.SendMail(EXAM_MODE_MANAGER_ID, EXAM_MAIL_POD_GET, static_cast<uint16_t>(exam), probe));
+}
+
+void HFeParamCalc::InitProbeRegisters() {
+  FeParaInfo& p = *m_info;
   UpdateAD9278Control();
   if (PodGetProbeType() == 2) p.CW_DigitalPath = 0;
   UpdateBCutbits();
   UpdateSumCutOff();
   UpdateBPresetApo();
+  UpdateNullScanbeforeD();
   UpdateBAtgc();
   UpdateBTxLineInt();
   UpdateBSSR();
@@ -275,15 +290,26 @@ void HFeParamCalc::SelectProbe(int32_t modeIndex) {
   UpdateBEmitDeltaFocus();
   // The receive range depends on the probe's lines alone.
   UpdateBRecvLine();
-  HFeCtrlParams& fe = HFeCtrlParams::GetInstance();
-  fe.SetCtrl0Byte(PodGetElementCount());
+  HFeCtrlParams::GetInstance().SetCtrl0Byte(PodGetElementCount());
   WriteScanRangeWords();
-  // The processing table follows the probe's own blocks.
-  FillZivudidProcTable();
-  // The display ranges are worked out again for the new probe, keeping
-  // the density and point range the user had.
-  HFeNotifier::GetInstance().RefreshBDisplayRanges();
-  SendPostParaChangeEnd();
+}
+
+void HFeParamCalc::SelectProbeExam(int32_t code, int32_t mode) {
+  FeParaInfo& p = *m_info;
+  p.ExamMode = mode;
+  const int32_t pattern = ExamPattern(mode, code);
+  if (code == p.FolderProbe && pattern == p.FolderResult && p.FolderValid) return;
+  p.FolderProbe = code;
+  p.FolderResult = pattern;
+  const std::string folder = SelectProbePodSet(code, pattern, 0);
+  if (!folder.empty()) m_curPodDir = folder;
+  p.ModeIndex = 0;
+  p.FolderValid = 1;
+}
+
+void HFeParamCalc::SetExamMode(int32_t mode) {
+  SelectProbeExam(m_info->ProbeCode, mode);
+  if (m_info->FolderValid) InitProbeRegisters();
 }
 
 void HFeParamCalc::SelectModeFolder(int32_t modeIndex) {
