@@ -1,9 +1,9 @@
 // Writes the probe data store of the drive tree under the default probe data
 // folder: the global package, a linear probe with the modes Normal and TDI,
-// a convex probe with two patterns, a phased-array probe in the loose form,
-// a transesophageal probe and a mechanical volume probe with its volume
-// modes. Folder, file and section names are written in mixed case on
-// purpose: the system finds them whatever their case.
+// a convex probe with two patterns, a phased-array probe in the loose form
+// with a TDI package, a transesophageal probe and a mechanical volume probe
+// with its volume modes. Folder, file and section names are written in
+// mixed case on purpose: the system finds them whatever their case.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -79,9 +79,15 @@ int main(int argc, char** argv) {
   // Convex: patterns 0 and 1.
   ok = ok && WritePackage(pid + "Cv-33/Pattern0/normal.pod", "cv-33\\PATTERN0\\NORMAL", Sections(blocks, "cv-33", &probes[1]));
   ok = ok && WritePackage(pid + "Cv-33/Pattern1/Normal.pod", "CV-33\\pattern1\\Normal", Sections(blocks, "CV-33", &probes[1]));
-  // Phased array: the loose form, one file per section.
+  // Phased array: the loose form, one file per section; its tissue folder
+  // (the probe that offers TDI) with colour bands of its own.
   for (const HPodSection& s : Sections(blocks, "pv-115", &probes[2]))
     ok = ok && WriteHostFile(pid + "PV-115/pattern0/Normal/" + s.name, s.bytes);
+  HProbeModel phasedTdi = probes[2];
+  phasedTdi.cFreq10[0] = 30;
+  phasedTdi.cFreq10[1] = 35;
+  ok = ok && WritePackage(pid + "PV-115/pattern0/TDI.pod", "PV-115\\pattern0\\TDI",
+                          Sections(blocks, "PV-115", &phasedTdi));
   ok = ok && WritePackage(pid + "EV-140/pattern0/Normal.pod", "EV-140\\pattern0\\Normal",
                           Sections(blocks, "EV-140", &probes[3]));
   // The volume probe: B imaging and the three volume modes, one package each.

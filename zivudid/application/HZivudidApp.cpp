@@ -663,6 +663,7 @@ void HZivudidPeripheral::InitUltrasound() {
     if (running) HKT30MonitorCtr::Instance().NotifyScanStart();
     else HKT30MonitorCtr::Instance().NotifyScanStop();
   });
+  HFeParamCalc::SetPowerModeRequest([](int32_t mode) { HPowerSaveModeContext::Instance().RequestMode(mode); });
   m_display = new HLCDMonitor(this);
   new HPrintServiceMng(this);
   new HVideoPrintApp(this);
@@ -690,6 +691,7 @@ void HZivudidPeripheral::ExitUltrasound() {
   StopOpticalPeripherals();
   ReleaseLocalCharset();
   HFeParamCalc::SetPowerBoardNotice(nullptr);
+  HFeParamCalc::SetPowerModeRequest(nullptr);
   if (HKT30MonitorCtr::Exists()) HKT30MonitorCtr::Instance().ShutDown();
   DeleteMember(m_batteries);
   DeleteMember(m_board);

@@ -247,7 +247,7 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
     const double middleMm = (top + bottom) / 2.0 * image.spacingMm + image.originMm;
     const double shift = std::trunc(SteerLinkage::ShiftLines(HFeParamFacade::GetCSteerAngle(before),
                                                              HFeParamFacade::GetCSteerAngle(after), middleMm,
-                                                             HFeParamFacade::GetBLinePitch()) * 16) / 16;
+                                                             HFeParamFacade::GetBLineSpacing()) * 16) / 16;
     EXPECT_GE(std::fabs(shift), 1.0) << "a turn that moves a line at the box's depth";
     EXPECT_NEAR(box->First(), first + shift, 1.0 / 16);
     EXPECT_NEAR(box->Last() - box->First(), last - first, 1.0 / 16) << "the box's width";
@@ -261,7 +261,7 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
     const int32_t lineNow = ask(CD_DISP_RANGE_ID, CURSOR_D_LINE_MAIL);
     EXPECT_NEAR(gateNow, SteerLinkage::AlongNewLine(gate, from, to), 1e-4) << "the PW gate's depth along its line";
     const double lineShift =
-        SteerLinkage::ShiftLines(from, to, SteerLinkage::DepthMm(gate, from), HFeParamFacade::GetBLinePitch());
+        SteerLinkage::ShiftLines(from, to, SteerLinkage::DepthMm(gate, from), HFeParamFacade::GetBLineSpacing());
     EXPECT_GE(std::fabs(lineShift), 1.0);
     EXPECT_NEAR(lineNow, (line / 16.0 + lineShift) * 16, 1.0) << "the Zivudid line";
   }

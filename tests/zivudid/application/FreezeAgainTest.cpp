@@ -10,12 +10,15 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "AppFixture.h"
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
 #include "zivudid/application/periapp/BatMonitor/HPowerBoardWire.h"
 #include "zivudid/application/periapp/BatMonitor/HSimPowerBoard.h"
+#include "zivudid/application/periapp/powersave/HPowerSaveMode.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
@@ -124,12 +127,19 @@ TEST_F(FreezeAgain, EveryStartOfTheScanIsToldAndWatched) {
   ASSERT_NE(GetFeParaInfo().DisplayH_Level, depth) << "the depth key";
   EXPECT_TRUE(Eventually(scans)) << "after the depth's download: run word " << probe->Register(15) << ", flag "
                                  << int{GetFeParaInfo().Scanning} << ", board told " << int{told()};
+  EXPECT_EQ(HPowerSaveModeContext::Instance().CurrentMode(), POWER_MODE_BC) << "B scans with the B/C consumers";
+  ClearPowerTrace();
   ToggleFreeze();
   ASSERT_TRUE(Frozen());
   EXPECT_TRUE(Eventually(stands)) << "frozen: run word " << probe->Register(15) << ", board told " << int{told()};
+  // Frozen, the board's analogue front end and memory sleep.
+  EXPECT_EQ(HPowerSaveModeContext::Instance().CurrentMode(), POWER_MODE_FREEZE);
+  EXPECT_EQ(PowerTraceLines(), (std::vector<std::string>{"Exit BC Power-Save Mode", "Exit Normal Power-Save Mode",
+                                                         "Enter Freeze Power-Save Mode"}));
   ToggleFreeze();
   ASSERT_FALSE(Frozen());
   EXPECT_TRUE(Eventually(scans)) << "unfrozen: run word " << probe->Register(15) << ", board told " << int{told()};
+  EXPECT_EQ(HPowerSaveModeContext::Instance().CurrentMode(), POWER_MODE_BC) << "the thaw gives the consumers back";
 
   // Ten seconds of the loop's idle ticks, driven by hand, each pass after
   // the probe made another frame or block, then after it hung.

@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -964,15 +966,42 @@ TEST_F(CwGate, TheTrackballMovesTheCwGateTheProbeFocusesAndTheCursorShowsIt) {
     };
     ASSERT_EQ(tdi(), 0);
     const int32_t before = colouredPixels();
+    std::map<uint32_t, uint32_t> received;
+    probe->TakeWriteLog();
     Key(SDLK_u, kCtrl);
     EXPECT_EQ(colourKind(), 3) << "tissue velocity";
     EXPECT_EQ(tdi(), 1);
     EXPECT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 8; })) << "the front end scans no colour";
     EXPECT_TRUE(Eventually([&] { return colouredPixels() > before + 200; }))
         << "no tissue colour on the screen: " << colouredPixels() << " coloured pixels, " << before << " before";
+    // The front end scans tissue Doppler: the colour frequency is taken from
+    // the tissue entries (2 and 3), the same two colour entries of the
+    // probe's data, and flow's own choice comes back after it.
+    const auto colourFrequency = [&] { return asker.SendMail(3626, 24401, 9, 0); };
+    EXPECT_EQ(GetFeParaInfo().TDI_Mode, 1);
+    EXPECT_GE(colourFrequency(), 2);
+    EXPECT_EQ(GetFeParaInfo().C_Freq, colourFrequency() - 2) << "a colour entry of the probe's";
+    // The colour pulse the probe fires is its tissue folder's (3.0 or 3.5
+    // MHz, in whole 160-MHz ticks), its normal folder's (2.0 or 2.5) again
+    // after it.
+    const auto colourPulseMhz = [&] {
+      for (const HSimProbe::RegisterWrite& w : probe->TakeWriteLog()) received[w.address] = w.value;
+      uint32_t words[32] = {};
+      for (uint32_t w = 0; w < 32; ++w) words[w] = received[HSimProbe::kTxCodeBase + 4 * (128 + w)];
+      return HSimProbe::PulseHz(words, 32) / 1e6;
+    };
+    const auto near = [](double mhz, std::initializer_list<double> any) {
+      return std::any_of(any.begin(), any.end(), [mhz](double m) { return std::fabs(mhz - m) < 1e-6; });
+    };
+    EXPECT_TRUE(Eventually([&] { return near(colourPulseMhz(), {160.0 / 54, 160.0 / 46}); }))
+        << colourPulseMhz() << " MHz";
     Key(SDLK_u, kCtrl);
     EXPECT_EQ(colourKind(), 1) << "colour flow";
     EXPECT_EQ(tdi(), 0);
+    EXPECT_EQ(GetFeParaInfo().TDI_Mode, 0);
+    EXPECT_LE(colourFrequency(), 1);
+    EXPECT_EQ(GetFeParaInfo().C_Freq, colourFrequency());
+    EXPECT_TRUE(Eventually([&] { return near(colourPulseMhz(), {2.0, 2.5}); })) << colourPulseMhz() << " MHz";
     PressFunctionKey(asker, 53275);
     Pump();
     ASSERT_EQ(colourKind(), 0);

@@ -42,7 +42,6 @@ HCineParaRecorder& HCineParaRecorder::GetInstance() {
 
 void HCineParaRecorder::BuildBC(const HBcParaAnswer& answer, uint8_t out[kBcRecordBytes]) {
   std::memset(out, 0, kBcRecordBytes);
-  const FeParaInfo& fe = GetFeParaInfo();
   auto put = [&](size_t at, int32_t object, int32_t mail, uint16_t param) { PutI32(out + at, answer(object, mail, param)); };
   auto flag = [&](size_t at, int32_t object, int32_t mail, uint16_t param) {
     out[at] = answer(object, mail, param) != 0 ? 1 : 0;
@@ -63,23 +62,28 @@ void HCineParaRecorder::BuildBC(const HBcParaAnswer& answer, uint8_t out[kBcReco
   flag(12, 3668, 24487, kValue);
   lines(16, 3610, 24367);
   halves(24, 3657, 24431, kValue);
-  PutI32(out + 32, fe.BRecvLineStart);
-  PutI32(out + 36, fe.BRecvLineEnd);
+  using F = HFeParamFacade;
+  auto linePair = [&](size_t at, void (*range)(int32_t&, int32_t&)) {
+    int32_t first = 0, last = 0;
+    range(first, last);
+    PutI32(out + at, first);
+    PutI32(out + at + 4, last);
+  };
+  linePair(32, &F::GetBRecvLineRange);
   put(40, 3594, 24368, kValue);
-  PutI32(out + 44, fe.B_LinePointNum);
+  PutI32(out + 44, F::GetBPointsPerLine());
   lines(48, 3611, 24375);
   halves(56, 3645, 24410, kValue);
-  PutI32(out + 64, fe.C_RecvLineStart);
-  PutI32(out + 68, fe.C_RecvLineEnd);
+  linePair(64, &F::GetCRecvLineRange);
   put(72, 3595, 24373, kValue);
-  PutI32(out + 76, fe.C_SampPointNum);
+  PutI32(out + 76, F::GetCSampPointNum());
   // Offsets 80 to 103 and 128 carry records and tables that the parameter
   // objects here do not hand out: they stay 0.
   put(104, 3604, 24413, kValue);
   put(108, 3581, 24356, kValue);
-  PutF32(out + 112, fe.VirtualApexPoints);
-  PutF32(out + 116, fe.VirtualApexBase);
-  PutF32(out + 120, fe.DisplayScale);
+  PutF32(out + 112, F::GetApexOffset());
+  PutF32(out + 116, F::GetApexBase());
+  PutF32(out + 120, F::GetDisplayScale());
   flag(124, 3667, 24452, kValue);
   put(132, 3633, 24406, kValue);
   PutF32(out + 136, static_cast<float>(answer(3633, 24406, kShown)));
@@ -92,8 +96,8 @@ void HCineParaRecorder::BuildBC(const HBcParaAnswer& answer, uint8_t out[kBcReco
   put(188, 3585, 24417, kValue);
   put(192, 3568, 24347, kValue);
   flag(200, 3579, 24355, kValue);
-  PutF32(out + 204, static_cast<float>(fe.B_LineDistanceCode) / 1024.0f);
-  PutI32(out + 208, fe.B_LineCount);
+  PutF32(out + 204, F::GetBLineSpacing());
+  PutI32(out + 208, F::GetBLineCount());
   const float halfSpan = PodGetHalfSpan();
   PutF32(out + 212, halfSpan);
   // The scan zoom's line and point ranges (offsets 216 to 231) come from
@@ -110,12 +114,16 @@ void HCineParaRecorder::BuildBC(const HBcParaAnswer& answer, uint8_t out[kBcReco
   put(284, 3599, 24383, kShown);
   // The colour frequency index counts from the colour entries of the list.
   const int32_t frequency = static_cast<int32_t>(answer(3626, 24401, kValue));
-  PutI32(out + 288, frequency >= 2 ? frequency - 2 : frequency);
-  PutF32(out + 292, HFeParamFacade::GetColourTxFreqHz());
-  put(296, 3627, 24384, kValue);
+  const int32_t colourFrequency = frequency >= 2 ? frequency - 2 : frequency;
+  PutI32(out + 288, colourFrequency);
+  const auto colourFocus = static_cast<int32_t>(answer(3593, 24377, kValue));
+  PutF32(out + 292, F::GetZivudidFreqHz(colourFrequency, colourFocus, 0));
+  const auto wallFilter = static_cast<int32_t>(answer(3627, 24384, kValue));
+  PutI32(out + 296, wallFilter);
+  PutF32(out + 300, F::GetCThreshold(static_cast<int32_t>(answer(3668, 24487, kValue)), wallFilter));
   put(304, 3643, 24416, kValue);
   put(308, 3625, 24400, kValue);
-  PutI32(out + 312, static_cast<int32_t>(HFeParamFacade::GetColourPrfHz()));
+  PutI32(out + 312, F::GetCPrfHz());
   PutI32(out + 316, 1);
   put(320, 3591, 24379, kValue);
   put(324, 3593, 24377, kValue);
@@ -126,8 +134,8 @@ void HCineParaRecorder::BuildBC(const HBcParaAnswer& answer, uint8_t out[kBcReco
   put(348, 3600, 24385, kValue);
   put(352, 3655, 24427, kValue);
   flag(356, 3606, 24389, kValue);
-  PutF32(out + 360, HFeParamFacade::GetCLineDistance());
-  PutI32(out + 364, fe.C_Density);
+  PutF32(out + 360, F::GetCLineDistance());
+  PutI32(out + 364, F::GetCLineDensity());
   PutF32(out + 368, halfSpan);
   put(372, 3686, 24467, kValue);
   put(376, 3716, 24493, kValue);

@@ -36,6 +36,10 @@ class HFeParamCalc {
   // What tells the power board that the front end starts (true) or stops
   // transmitting; the program installs it, nothing is told without one.
   static void SetPowerBoardNotice(std::function<void(bool running)> notice);
+  // What asks the board's power modes for the one the front end needs: 4
+  // while frozen, else the scan mode's (PowerBoardMode); the program
+  // installs it, nothing is asked without one.
+  static void SetPowerModeRequest(std::function<void(int32_t mode)> request);
 
   // Parameter batches: computations requested inside run once each when
   // the outermost batch closes. Callers pair them strictly.
@@ -92,6 +96,10 @@ class HFeParamCalc {
   // lines of 257 to 511 points, else 256.
   void UpdateCPointMode();
   void UpdateCSampPointGap();
+  // The colour sample gap: a linear probe's blind area in colour samples.
+  void UpdateCSampGap();
+  // The probe's null lines before a Zivudid line, to the register image.
+  void UpdateNullScanbeforeD();
   // The colour line's samples to the colour M trace (only while colour M
   // scans).
   void UpdateCmDotPerLine();
@@ -305,6 +313,16 @@ class HFeParamCalc {
   // the second one) and a scan-mode change; SetScanMode answers whether
   // the board takes the mode.
   void SelectProbe(int32_t modeIndex);
+  // What a probe change sets up from the probe's data in force: its
+  // geometry, the probe-dependent tables and control words.
+  void InitProbeRegisters();
+  // The probe folder kept in step with the probe and the exam: the exam
+  // manager names the pattern of (exam, probe); another probe or pattern,
+  // or none looked up yet, selects that pattern's normal data. Setting the
+  // exam then sets the probe registers up from it; selecting a probe's
+  // exam alone does not.
+  void SetExamMode(int32_t mode);
+  void SelectProbeExam(int32_t code, int32_t mode);
   bool SetScanMode(int32_t mode);
   // The probe's data of another mode folder of its pattern (0 normal; on a
   // volume probe 1 4D, 2 a still volume; 3 a hand's sweep), its tables
@@ -548,8 +566,10 @@ class HFeParamCalc {
   static bool IsMLineMode(int32_t mode);
   static bool IsPwMode(int32_t mode);
   static bool IsPwGateMode(int32_t mode);
-  // What the power board is told of a scan mode.
+  // The board's power mode a scan mode needs (2 CW, 3 the volume scan, 1
+  // the others), and the one a frozen front end needs.
   static int32_t PowerBoardMode(int32_t mode);
+  static constexpr int32_t kFrozenPowerMode = 4;
   // B frequency levels 0 to 2 are fundamental, 3 to 5 harmonic.
   static bool IsFundamentalLevel(int32_t level) { return level >= 0 && level <= 2; }
   static bool IsHarmonicLevel(int32_t level) { return level >= 3 && level <= 5; }
@@ -562,6 +582,9 @@ class HFeParamCalc {
   static HFeTeqProcessor*& TeqProcessor();
   static HFeRawCapture*& RawCapture();
   static std::function<void(bool)>& PowerBoardNotice();
+  // The exam manager's pattern of the probe's data for the exam.
+  static int32_t ExamPattern(int32_t exam, int32_t probe);
+  static void RequestPowerMode(int32_t mode);
   // The parameter dump written again.
   void RefreshDump();
   void ReadPanelSliders();

@@ -108,9 +108,26 @@ void HFeParamFacade::SetCGain(int32_t level) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCGain(level);
 }
 float HFeParamFacade::GetColourPrfHz() { return GetFeParaInfo().C_Prf * 1000.0f; }
-float HFeParamFacade::GetColourTxFreqHz() {
-  return static_cast<float>(PodGetFreqCode(GetFeParaInfo().C_Freq + 6)) * 100000.0f;
+int32_t HFeParamFacade::GetCPrfHz() { return static_cast<int32_t>(std::ceil(GetColourPrfHz())); }
+float HFeParamFacade::GetColourTxFreqHz() { return GetZivudidFreqHz(GetFeParaInfo().C_Freq); }
+// The probe keeps its frequencies in tenths of a megahertz.
+float HFeParamFacade::GetZivudidFreqHz(int32_t index, int32_t, int32_t) {
+  return PodGetFreqCode(index + 6) * 100000.0f;
 }
+float HFeParamFacade::GetCThreshold(int32_t, int32_t level) {
+  const FeParaInfo& p = GetFeParaInfo();
+  return static_cast<float>(PodGetKeyholeThre(p.C_Freq, p.C_FlowStatus, level));
+}
+void HFeParamFacade::GetBRecvLineRange(int32_t& first, int32_t& last) {
+  first = GetFeParaInfo().B_RecvLineFirst;
+  last = GetFeParaInfo().B_RecvLineLast;
+}
+int32_t HFeParamFacade::GetBPointsPerLine() { return GetFeParaInfo().BUploadPointNum; }
+int32_t HFeParamFacade::GetCSampPointNum() { return GetFeParaInfo().C_SampPointNum; }
+float HFeParamFacade::GetApexOffset() { return GetFeParaInfo().VirtualApexPoints; }
+float HFeParamFacade::GetApexBase() { return GetFeParaInfo().VirtualApexBase; }
+float HFeParamFacade::GetDisplayScale() { return GetFeParaInfo().DisplayScale; }
+int32_t HFeParamFacade::GetCLineDensity() { return GetFeParaInfo().C_Density; }
 void HFeParamFacade::SetMSpeed(int32_t factor) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetMSpeed(factor);
 }
@@ -255,8 +272,9 @@ void HFeParamFacade::SetBEnhanceLevel(int32_t v) {
 void HFeParamFacade::SetBSmoothLevel(int32_t v) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetBSmoothLevel(v);
 }
+// The tissue folder's tables reach the probe when the change closes.
 void HFeParamFacade::SetTdiMode(int32_t v) {
-  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetTdiMode(v);
+  CursorChange([v](HFeParamCalc& c) { c.SetTdiMode(v); });
 }
 void HFeParamFacade::SetCFreq(int32_t v) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCFreq(v);
@@ -355,7 +373,13 @@ int32_t HFeParamFacade::RowToSample(int32_t row) {
   const auto sample = static_cast<int32_t>(static_cast<float>(row) / 479.0f * static_cast<float>(p.BUploadPointNum));
   return std::min(p.B_LinePointNum - 1, sample);
 }
-void HFeParamFacade::SetExamMode(int32_t number) { GetFeParaInfo().ExamMode = number; }
+// Without a probe there is no folder to look up: the exam waits for one.
+void HFeParamFacade::SetExamMode(int32_t number) {
+  s_exam = number;
+  GetFeParaInfo().ExamMode = number;
+  if (GetFeParaInfo().ProbeCode <= 0 || !HFeParamCalc::GetInstance()) return;
+  CursorChange([number](HFeParamCalc& c) { c.SetExamMode(number); });
+}
 void HFeParamFacade::SetAcousticPower(int32_t level) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetApowerLevel(level);
 }
@@ -473,7 +497,7 @@ int32_t HFeParamFacade::GetPwSteerAngle(int32_t code, int32_t probeId) {
   return SteerDegrees(2, (code + 2) / 2, probeId);
 }
 
-float HFeParamFacade::GetBLinePitch() {
+float HFeParamFacade::GetBLineSpacing() {
   // The front end keeps the line distance in elements, times 1024.
   return static_cast<float>(GetFeParaInfo().B_LineDistanceCode) / 1024.0f * PodGetPitchMm();
 }

@@ -55,6 +55,9 @@ class HFeParamFacade {
   // batch is open).
   static void SetScanMode(int32_t code);
   static void SetDepth(int32_t level);
+  // The exam's probe folder (the exam manager's pattern for the exam and
+  // the probe) selected when it is another, and the probe registers set up
+  // from it; they reach the probe when the change closes.
   static void SetExamMode(int32_t number);
   static void SetAcousticPower(int32_t level);
   // A contrast agent's destruction at its power (10 to 80 percent), and its
@@ -95,7 +98,27 @@ class HFeParamFacade {
   static int32_t GetPwSteerAngle(int32_t code, int32_t probeId = 0);
   // The distance between two B lines at the probe face (mm), which the
   // colour box's lines share; 0 before the front end has set the lines.
-  static float GetBLinePitch();
+  static float GetBLineSpacing();
+  // What a saved cine's acquisition record keeps of the front end: the
+  // absolute B receive lines, the points a B line uploads, the colour
+  // samples of a line, the virtual apex's offset (display points) and base,
+  // the millimetres a display point stands for and the colour line density.
+  static void GetBRecvLineRange(int32_t& first, int32_t& last);
+  static int32_t GetBPointsPerLine();
+  static int32_t GetCSampPointNum();
+  static float GetApexOffset();
+  static float GetApexBase();
+  static float GetDisplayScale();
+  static int32_t GetCLineDensity();
+  // The transmit frequency in Hz of colour and Zivudid frequency entry
+  // index (the probe's list from its colour entries on); the other two
+  // arguments are not used.
+  static float GetZivudidFreqHz(int32_t index, int32_t = 0, int32_t = 0);
+  // The probe's colour threshold of a gain level for the current colour
+  // frequency and blood-flow state; the first argument is not used.
+  static float GetCThreshold(int32_t, int32_t level);
+  // The colour PRF in Hz, rounded up.
+  static int32_t GetCPrfHz();
   // The expanded (trapezoid) view of a linear or convex probe, and whether
   // the probe allows no other view.
   static void SetBTrapezia(bool on);

@@ -42,7 +42,17 @@ void HFeParamCalc::SetBSmoothLevel(int32_t value) {
   RefreshDump();
 }
 
-void HFeParamCalc::SetTdiMode(int32_t value) { m_info->TDI_Mode = value == 1 ? 1 : 0; }
+// Tissue Doppler scans with the probe's tissue folder of its pattern (mode
+// folder 1; a probe without one keeps its normal data), every table
+// computed again from it; leaving it brings the normal folder back.
+void HFeParamCalc::SetTdiMode(int32_t value) {
+  FeParaInfo& p = *m_info;
+  p.TDI_Mode = value == 1 ? 1 : 0;
+  if (p.TDI_Mode == (p.ModeIndex == 1 ? 1 : 0) || m_curPodDir.empty()) return;
+  p.FolderProbe = p.ProbeCode;
+  p.FolderResult = ExamPattern(p.ExamMode, p.ProbeCode);
+  SelectModeFolder(p.TDI_Mode);
+}
 
 void HFeParamCalc::SetCFreq(int32_t value) {
   // With tissue Doppler the colour entries two up are the tissue ones.

@@ -151,6 +151,21 @@ void HFeParamCalc::SetPowerBoardNotice(std::function<void(bool running)> notice)
   PowerBoardNotice() = std::move(notice);
 }
 
+namespace {
+std::function<void(int32_t)>& PowerModeRequest() {
+  static std::function<void(int32_t)> request;
+  return request;
+}
+}  // namespace
+
+void HFeParamCalc::SetPowerModeRequest(std::function<void(int32_t mode)> request) {
+  PowerModeRequest() = std::move(request);
+}
+
+void HFeParamCalc::RequestPowerMode(int32_t mode) {
+  if (PowerModeRequest()) PowerModeRequest()(mode);
+}
+
 void HFeParamCalc::ResumeFrontEnd() {
   // A probe selected into another socket is not the one the pulser feeds.
   const HProbeSockets& sockets = HProbeLink::GetInstance().Sockets();
@@ -232,17 +247,32 @@ void HFeParamCalc::UpdateAD9278Control() {
 void HFeParamCalc::SelectProbe(int32_t modeIndex) {
   SendPostParaChangeBegin();
   FeParaInfo& p = *m_info;
-  HObject sender;
-  const auto pattern = static_cast<int32_t>(
-      sender.SendMail(EXAM_MODE_MANAGER_ID, EXAM_MAIL_POD_GET, static_cast<uint16_t>(p.ExamMode), p.ProbeCode));
-  const std::string folder = SelectProbePodSet(p.ProbeCode, pattern, modeIndex);
+  const std::string folder = SelectProbePodSet(p.ProbeCode, ExamPattern(p.ExamMode, p.ProbeCode), modeIndex);
   if (!folder.empty() && folder != m_curPodDir) m_curPodDir = folder;
   p.ModeIndex = modeIndex;
+  InitProbeRegisters();
+  // The processing table follows the probe's own blocks.
+  FillZivudidProcTable();
+  // The display ranges are worked out again for the new probe, keeping
+  // the density and point range the user had.
+  HFeNotifier::GetInstance().RefreshBDisplayRanges();
+  SendPostParaChangeEnd();
+}
+
+int32_t HFeParamCalc::ExamPattern(int32_t exam, int32_t probe) {
+  HObject sender;
+  return static_cast<int32_t>(
+      sender.SendMail(EXAM_MODE_MANAGER_ID, EXAM_MAIL_POD_GET, static_cast<uint16_t>(exam), probe));
+}
+
+void HFeParamCalc::InitProbeRegisters() {
+  FeParaInfo& p = *m_info;
   UpdateAD9278Control();
   if (PodGetProbeType() == 2) p.CW_DigitalPath = 0;
   UpdateBCutbits();
   UpdateSumCutOff();
   UpdateBPresetApo();
+  UpdateNullScanbeforeD();
   UpdateBAtgc();
   UpdateBTxLineInt();
   UpdateBSSR();
@@ -260,15 +290,26 @@ void HFeParamCalc::SelectProbe(int32_t modeIndex) {
   UpdateBEmitDeltaFocus();
   // The receive range depends on the probe's lines alone.
   UpdateBRecvLine();
-  HFeCtrlParams& fe = HFeCtrlParams::GetInstance();
-  fe.SetCtrl0Byte(PodGetElementCount());
+  HFeCtrlParams::GetInstance().SetCtrl0Byte(PodGetElementCount());
   WriteScanRangeWords();
-  // The processing table follows the probe's own blocks.
-  FillZivudidProcTable();
-  // The display ranges are worked out again for the new probe, keeping
-  // the density and point range the user had.
-  HFeNotifier::GetInstance().RefreshBDisplayRanges();
-  SendPostParaChangeEnd();
+}
+
+void HFeParamCalc::SelectProbeExam(int32_t code, int32_t mode) {
+  FeParaInfo& p = *m_info;
+  p.ExamMode = mode;
+  const int32_t pattern = ExamPattern(mode, code);
+  if (code == p.FolderProbe && pattern == p.FolderResult && p.FolderValid) return;
+  p.FolderProbe = code;
+  p.FolderResult = pattern;
+  const std::string folder = SelectProbePodSet(code, pattern, 0);
+  if (!folder.empty()) m_curPodDir = folder;
+  p.ModeIndex = 0;
+  p.FolderValid = 1;
+}
+
+void HFeParamCalc::SetExamMode(int32_t mode) {
+  SelectProbeExam(m_info->ProbeCode, mode);
+  if (m_info->FolderValid) InitProbeRegisters();
 }
 
 void HFeParamCalc::SelectModeFolder(int32_t modeIndex) {
@@ -307,6 +348,7 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   // The B tables again for the new mode: B with colour may set a harmonic
   // level aside, another mode brings it back.
   SetBFreq(p.B_Freq);
+  RequestPowerMode(PowerBoardMode(mode));
   UpdateAD9278Control();
   // Compounding does not mix with a second mode.
   if (mode == 7 || mode == 8 || mode == 9 || mode == 10 || mode == 12) p.Strovi_On = 0;
@@ -395,13 +437,17 @@ void HFeParamCalc::ResetParams() {
   p.C_RecvLineEnd = 63;
 }
 
+// A frozen board keeps its analogue front end and memory at low power; a
+// thaw brings the consumers of the scan mode back.
 void HFeParamCalc::Freeze() {
   m_info->Frozen = 1;
+  RequestPowerMode(kFrozenPowerMode);
   HFeCtrlParams::GetInstance().AfeSuspend();
 }
 
 void HFeParamCalc::Unfreeze() {
   m_info->Frozen = 0;
+  RequestPowerMode(PowerBoardMode(m_info->CurScanMode));
   HFeCtrlParams::GetInstance().AfeResume();
   HOperationSystem::GetMonotonicClock().SleepMs(5);
   UpdateAD9278Control();

@@ -107,17 +107,23 @@ void HFeParamCalc::UpdateCSampPointGap() {
     p.C_SampPointNum = std::min(
         1023, static_cast<int32_t>(std::ceil(ColourSamples(depth, c, setup) / static_cast<float>(p.CSSRDown))));
     HFeCtrlParams::GetInstance().SetCPoint512(p.C_SampPointNum > 512 ? 1u : 0u);
-    // Only linear probes receive through a blind area before the first sample.
-    const float blind = PodGetProbeType() == 0 ? static_cast<float>(PodGetBlindAreaEntry(p.C_Freq) & 0xFF) : 0.0f;
-    p.C_SampleGap = static_cast<int32_t>(
-        std::lround(blind / static_cast<float>(p.CSSRDown) / static_cast<float>(setup.cDiv + 1)));
   }
+  UpdateCSampGap();
   FE_FRAME(UpdateCSampPointGap);
   UpdateCPointMode();
   HFeImgFacade& f = HFeImgFacade::GetInstance();
   f.SendCSampPointGap16(p.C_SampleGap);
   f.SendCSampPointGap32(p.C_SampleGap);
   UpdateCmDotPerLine();
+}
+
+void HFeParamCalc::UpdateCSampGap() {
+  FeParaInfo& p = *m_info;
+  if (p.CSSRDown == 0) return;
+  // Only linear probes receive through a blind area before the first sample.
+  const float blind = PodGetProbeType() == 0 ? static_cast<float>(PodGetBlindAreaEntry(p.C_Freq) & 0xFF) : 0.0f;
+  p.C_SampleGap = static_cast<int32_t>(std::lround(blind / static_cast<float>(p.CSSRDown) /
+                                                   static_cast<float>(GetFeRegImage().Setup().cDiv + 1)));
 }
 
 void HFeParamCalc::UpdateCmDotPerLine() {

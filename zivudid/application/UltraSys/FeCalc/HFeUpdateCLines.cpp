@@ -238,3 +238,8 @@ void HFeParamCalc::UpdateCPrf() {
   GetFeRegImage().Setup().cPrfHz = hz;
   GetScanTimingState().cPrfHz = hz;
 }
+
+void HFeParamCalc::UpdateNullScanbeforeD() {
+  FE_FRAME(UpdateNullScanbeforeD);
+  GetFeRegImage().SetNullScanBeforeD(PodGetNullScanCount());
+}

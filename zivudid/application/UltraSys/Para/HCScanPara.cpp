@@ -167,8 +167,22 @@ void HCMScale::Apply() { HFeParamFacade::SetCMScale(m_value); }
 
 HCProbeFrq::HCProbeFrq(HObject* parent, int32_t id) : HDataParameter(parent, id) {
   Configure(kMailId, kTargetMailId, 1, 0, 1, true, 0);
+  AddDependency(HFeColorMode::kObjectId);
 }
 void HCProbeFrq::Apply() { HFeParamFacade::SetCFreq(m_value); }
+void HCProbeFrq::Recalculate() {
+  const int32_t set = SendMail(HFeColorMode::kObjectId, HFeColorMode::kMainMail, ParaOp::kQuery, 0) == 1 ? 1 : 0;
+  if (set == m_set) return;
+  m_saved[m_set] = m_value;
+  m_set = set;
+  m_minimum = 2 * set;
+  m_maximum = 2 * set + 1;
+  int32_t value = m_saved[set];
+  Clamp(value);
+  if (value == m_value) return;
+  m_value = value;
+  Update();
+}
 
 HCPackSize::HCPackSize(HObject* parent, int32_t id) : HDataParameter(parent, id) {
   Configure(kMailId, kTargetMailId, kLevels, 0, 1, true, 0);
@@ -247,6 +261,9 @@ void HFeColorMode::Apply() {
   using namespace colour_mode;
   // The front end scans the kind: velocity (1, 3), power (2, 4) or none.
   if (m_values[kB].changed) HFeParamFacade::SetCPowerMode(m_values[kB].value);
+  // Tissue Doppler on or off: the front end scans with the probe's tissue
+  // folder while it is on.
+  if (m_values[kMain].changed) HFeParamFacade::SetTdiMode(m_values[kMain].value);
   // The colour box of the new kind is laid out again.
   if (m_values[kB].changed && m_values[kB].value != 0) {
     SendMail(kColourLineRange, kColourLineRangeMail, ParaOp::kRecalculate, 0);

@@ -23,11 +23,20 @@ class HCScanPara : public HObject {
 };
 
 // The colour transmit frequency: the probe's first or second colour entry.
+// Two sets of two entries: 0 and 1 for colour flow, 2 and 3 for tissue
+// Doppler (the same two colour entries of the probe's tissue folder); each
+// set keeps its own choice while the other is in use.
 class HCProbeFrq : public HDataParameter {
  public:
   static constexpr int32_t kObjectId = 3626, kMailId = 24401, kTargetMailId = COLOUR_FREQUENCY_MAIL_SHOWN;
   explicit HCProbeFrq(HObject* parent, int32_t id = kObjectId);
   void Apply() override;
+  // The colour mode changed: the tissue set while tissue Doppler is on.
+  void Recalculate() override;
+
+ private:
+  int32_t m_set = 0;
+  int32_t m_saved[2] = {0, 2};
 };
 
 // The colour ensemble (packet size) level, 0 to 3: pulses fired per colour

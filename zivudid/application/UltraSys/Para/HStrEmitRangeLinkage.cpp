@@ -73,7 +73,7 @@ void HCStrEmitRangeLinkage::Follow(int32_t fromDegrees, int32_t toDegrees) {
   const double depthMm = centre * image.spacingMm + image.originMm;
   // The box moves in whole sixteenths, both ends alike.
   const double shift = std::trunc(SteerLinkage::ShiftLines(fromDegrees, toDegrees, depthMm,
-                                                           HFeParamFacade::GetBLinePitch()) * 16.0) / 16.0;
+                                                           HFeParamFacade::GetBLineSpacing()) * 16.0) / 16.0;
   if (shift == 0) return;
   float first = lines->First() + static_cast<float>(shift), last = lines->Last() + static_cast<float>(shift);
   // Past the first line the box keeps its width from there.
@@ -100,7 +100,7 @@ void HPwStrEmitRangeLinkage::Follow(int32_t fromDegrees, int32_t toDegrees) {
   if (!gate) return;
   const float centre = *gate;
   const double shift = SteerLinkage::ShiftLines(fromDegrees, toDegrees, SteerLinkage::DepthMm(centre, fromDegrees),
-                                                HFeParamFacade::GetBLinePitch());
+                                                HFeParamFacade::GetBLineSpacing());
   const double line = static_cast<double>(SendMail(kBoxOwnerId, kDLineMail, ParaOp::kQuery, 0)) / 16.0;
   float along = SteerLinkage::AlongNewLine(centre, fromDegrees, toDegrees);
   SendMail(kBoxOwnerId, kGateMail, ParaOp::kSet, reinterpret_cast<intptr_t>(&along));

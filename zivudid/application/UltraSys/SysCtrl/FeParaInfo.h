@@ -174,6 +174,11 @@ struct FeParaInfo {
   uint8_t HighPrf = 0;
   int32_t ExamMode = 0;
   int32_t ModeIndex = 0;  // the probe's mode folder (0 normal)
+  // The probe and exam pattern the probe folder was last looked up for,
+  // and whether the probe registers may be set up from it.
+  int32_t FolderProbe = 0;
+  int32_t FolderResult = 0;
+  uint8_t FolderValid = 0;
   int32_t ProbeCode = 0;
   int32_t ProbeFamily = 0;
   float FeReference = 1.7f;  // full-scale reference of the front end

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 #include <vector>
 
 #include "src/kernel/HLoopMails.h"
@@ -150,23 +151,40 @@ TEST_F(FeParamCalcTest, AParameterBatchThroughTheFacadeStopsOnceAndWritesOnceAtI
 
 TEST_F(FeParamCalcTest, FreezingPutsTheReceiveChipToSleepAndAThawSetsItUpAgain) {
   calc->EndParaChange();  // the first set-up is done
+  std::vector<int32_t> powerModes;
+  HFeParamCalc::SetPowerModeRequest([&powerModes](int32_t mode) { powerModes.push_back(mode); });
+  // Thawed in CW, the board's CW consumers come back, not B's.
+  GetFeParaInfo().CurScanMode = 4;
   struct Step {
     bool frozen;
     std::vector<uint32_t> first;  // the chip's first words
     size_t words;
+    std::vector<int32_t> power;  // the board's power modes asked for
   };
   // A thaw wakes the chip and then sends its eight set-up words, each
   // latched by its own word.
-  const Step steps[] = {{true, {0x0802, 0xFF01}, 2}, {true, {}, 0}, {false, {0x0800, 0xFF01}, 2 + 16}, {false, {}, 0}};
+  const Step steps[] = {{true, {0x0802, 0xFF01}, 2, {4}},
+                        {true, {}, 0, {}},
+                        {false, {0x0800, 0xFF01}, 2 + 16, {2}},
+                        {false, {}, 0, {}}};
   for (const Step& s : steps) {
     Mark();
+    powerModes.clear();
     HFeParamFacade::SetFrozen(s.frozen);
     const std::vector<uint32_t> words = AfeWordsSince(logStart);
     SCOPED_TRACE(s.frozen ? "freeze" : "thaw");
     ASSERT_EQ(words.size(), s.words);
     EXPECT_TRUE(std::equal(s.first.begin(), s.first.end(), words.begin()));
+    EXPECT_EQ(powerModes, s.power);
   }
   EXPECT_EQ(calc->ScanStopLevel(), 1) << "the freeze's level stays for the caller to close";
+  // A scan mode asks for its own power mode as it is set.
+  for (const auto& [mode, power] : {std::pair{15, 3}, std::pair{4, 2}, std::pair{8, 1}}) {
+    powerModes.clear();
+    calc->SetScanMode(mode);
+    EXPECT_EQ(powerModes, std::vector<int32_t>{power}) << mode;
+  }
+  HFeParamCalc::SetPowerModeRequest(nullptr);
 }
 
 TEST(FeParamCalcModes, ScanModeFamiliesAndPowerBoardModes) {

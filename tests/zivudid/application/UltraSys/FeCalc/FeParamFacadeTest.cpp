@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <string>
@@ -12,9 +13,13 @@
 
 #include "tools/probe_data/ProbeDataContent.h"
 #include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
+#include "zivudid/application/UltraSys/FeCalc/HCineParaRecorder.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
+#include "src/kernel/HObject.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
@@ -53,6 +58,127 @@ TEST_F(FeFacade, ARowIsItsShareOfTheUploadedPointsAndNeverPastTheLine) {
     info.B_LinePointNum = c.linePoints;
     EXPECT_EQ(HFeParamFacade::RowToSample(c.row), c.sample);
   }
+}
+
+// A saved cine's B/C record keeps the front end's figures as its facade
+// gives them: absolute receive lines, the uploaded points, the line spacing
+// in millimetres, the colour frequency in Hz, the probe's colour threshold
+// and the colour PRF rounded up.
+TEST_F(FeFacade, TheCineRecordKeepsTheFrontEndsFiguresInTheirOwnUnits) {
+  calc->UpdateBRecvLine();  // the probe's receive lines
+  info.BUploadPointNum = 300;
+  info.B_LinePointNum = 299;
+  info.C_Freq = 1;
+  info.C_FlowStatus = 2;
+  info.C_Prf = 2.0004f;
+  const std::vector<uint8_t> general = MakeBlockBytes(0, 512, &Linear());
+  const auto i32 = [](const uint8_t* r, size_t at) {
+    return static_cast<int32_t>(r[at] | r[at + 1] << 8 | r[at + 2] << 16 | static_cast<uint32_t>(r[at + 3]) << 24);
+  };
+  const auto f32 = [&](const uint8_t* r, size_t at) {
+    const auto bits = static_cast<uint32_t>(i32(r, at));
+    float v;
+    std::memcpy(&v, &bits, 4);
+    return v;
+  };
+  // The colour frequency answer 3 is the second colour entry; gain level 4.
+  const HBcParaAnswer answer = [](int32_t object, int32_t, uint16_t) -> intptr_t {
+    return object == 3626 ? 3 : object == 3627 ? 4 : 0;
+  };
+  uint8_t r[kBcRecordBytes];
+  HCineParaRecorder::BuildBC(answer, r);
+  ASSERT_GT(info.B_LineCount, 0);
+  EXPECT_GE(i32(r, 32), 0) << "the receive lines counted from the first, not from the centre";
+  EXPECT_EQ(i32(r, 36) - i32(r, 32) + 1, info.B_LineCount);
+  EXPECT_EQ(i32(r, 44), 300) << "the points a line uploads";
+  const float pitchMm = static_cast<float>(Le16(general, 36)) / 1000.0f;
+  EXPECT_FLOAT_EQ(f32(r, 204), static_cast<float>(info.B_LineDistanceCode) / 1024.0f * pitchMm);
+  EXPECT_EQ(i32(r, 288), 1);
+  EXPECT_FLOAT_EQ(f32(r, 292), static_cast<float>(Linear().cFreq10[1]) * 1e5f);
+  EXPECT_EQ(i32(r, 296), 4);
+  // The generated probe's thresholds: 20 + 3 x level + 5 x blood-flow state.
+  EXPECT_FLOAT_EQ(f32(r, 300), 20.0f + 3 * 4 + 5 * 2);
+  EXPECT_EQ(i32(r, 312), 2001);
+}
+
+// An exam whose pattern of the probe is another scans with that pattern's
+// data: the exam manager names the pattern, and the probe's element count
+// in control word 0 is the pattern's once the change is out, and the
+// first exam's pattern brings the first data back.
+TEST_F(FeFacade, AnExamScansWithTheProbeDataOfItsOwnPattern) {
+  HProbeModel narrow = Linear();
+  narrow.elements = 96;
+  WritePackage("LV-5/pattern1/Normal.pod", "LV-5\\pattern1\\Normal", Sections(narrow, "LV-5", true));
+  ReleasePodStore();  // the store reads the probe folders again
+  // Exam 7 has pattern 1 of every probe, the others pattern 0.
+  struct ExamManager : HObject {
+    ExamManager() : HObject(nullptr, EXAM_MODE_MANAGER_ID) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == EXAM_MAIL_POD_GET) r.result = r.param == 7 ? 1 : 0;
+    }
+  } manager;
+  HFeParamFacade::BeginParaChange();
+  ASSERT_TRUE(HFeParamFacade::SetProbeAndExam(Linear().id, 0));
+  HFeParamFacade::EndParaChange();
+  image.SetNullScanBeforeD(0);
+  struct Step {
+    int32_t exam;
+    uint32_t elements;
+  };
+  for (const Step& s : {Step{7, 96}, Step{7, 96}, Step{3, Linear().elements}}) {
+    SCOPED_TRACE(testing::Message() << "exam " << s.exam);
+    sim.TakeWriteLog();
+    HFeParamFacade::SetExamMode(s.exam);
+    EXPECT_EQ(Received()[HSimProbe::kCtrlBase] & 0xFFu, s.elements);
+    EXPECT_EQ(HFeParamFacade::GetExamMode(), s.exam);
+    EXPECT_EQ(image.GetNullScanBeforeD(), 1) << "the probe's null line before a Zivudid line";
+  }
+}
+
+// Tissue Doppler scans with the probe's tissue folder: the colour pulse the
+// probe receives is that folder's colour frequency while it is on, the
+// normal folder's again once it is off; a probe without the folder keeps
+// its normal data.
+TEST_F(FeFacade, TissueDopplerScansWithTheProbesTissueFolder) {
+  HProbeModel tissue = Linear();
+  tissue.cFreq10[0] = 50;
+  WritePackage("LV-5/pattern0/TDI.pod", "LV-5\\pattern0\\TDI", Sections(tissue, "LV-5", true));
+  ReleasePodStore();  // the store reads the probe folders again
+  HFeParamFacade::BeginParaChange();
+  ASSERT_TRUE(HFeParamFacade::SetProbeAndExam(Linear().id, 0));
+  HFeParamFacade::SetScanMode(8);
+  HFeParamFacade::EndParaChange();
+  info.C_Freq = 0;
+  // The colour zone's pulse among what the probe received (0 when its
+  // codes were not sent).
+  const auto colourPulseMhz = [&](std::map<uint32_t, uint32_t> got) {
+    uint32_t words[32] = {};
+    for (uint32_t w = 0; w < 32; ++w) words[w] = got[HSimProbe::kTxCodeBase + 4 * (128 + w)];
+    return HSimProbe::PulseHz(words, 32) / 1e6;
+  };
+  const double normal = 160.0 / (2 * std::lround(800.0 / Linear().cFreq10[0]));
+  struct Step {
+    int32_t tdi;
+    double mhz;
+    const char* folder;
+  };
+  for (const Step& s : {Step{1, 5.0, "TDI"}, Step{0, normal, "Normal"}}) {
+    SCOPED_TRACE(testing::Message() << "tissue Doppler " << s.tdi);
+    sim.TakeWriteLog();
+    HFeParamFacade::SetTdiMode(s.tdi);
+    EXPECT_EQ(info.TDI_Mode, s.tdi);
+    EXPECT_NE(calc->CurPodDir().find(s.folder), std::string::npos) << calc->CurPodDir();
+    EXPECT_NEAR(colourPulseMhz(Received()), s.mhz, 1e-9);
+  }
+  const HProbeModel& convex = Convex();
+  WriteProbe("CV-33", convex, true);
+  ReleasePodStore();
+  HFeParamFacade::BeginParaChange();
+  ASSERT_TRUE(HFeParamFacade::SetProbeAndExam(convex.id, 0));
+  HFeParamFacade::EndParaChange();
+  HFeParamFacade::SetTdiMode(1);
+  EXPECT_NE(calc->CurPodDir().find("Normal"), std::string::npos) << "a probe without the folder";
+  EXPECT_EQ(info.TDI_Mode, 1);
 }
 
 TEST(FeGainList, FiftyFourStepsFromNothingToAHundred) {

@@ -71,7 +71,7 @@ class SteerLinkage_ : public FeProbeFixture {
     FeProbeFixture::SetUp();
     ctrl = std::make_unique<HParaCtrl>(nullptr);
     info.B_LineDistanceCode = 1024;  // a line on every element
-    ASSERT_GT(HFeParamFacade::GetBLinePitch(), 0.0f);
+    ASSERT_GT(HFeParamFacade::GetBLineSpacing(), 0.0f);
     lines = new HCDispLineRange(&owner);
     lines->SetBounds(0, 127);
     points = new HCDispPointRange(&owner);
@@ -91,7 +91,7 @@ class SteerLinkage_ : public FeProbeFixture {
   // The box's first line after a colour turn from straight to 2.
   static float ColourShift(double depthMm) {
     const double lines = SteerLinkage::ShiftLines(HFeParamFacade::GetCSteerAngle(0), HFeParamFacade::GetCSteerAngle(2),
-                                                  depthMm, HFeParamFacade::GetBLinePitch());
+                                                  depthMm, HFeParamFacade::GetBLineSpacing());
     return static_cast<float>(std::trunc(lines * 16) / 16);
   }
 
@@ -153,7 +153,7 @@ TEST_F(SteerLinkage_, APwTurnMovesTheLineAndPutsTheGateAtTheSameDepth) {
   ASSERT_NE(to, from) << "the linear probe steers its spectrum";
   SetSteer(HPwSteer::kObjectId, HPwSteer::kMailId, -2);
   EXPECT_NEAR(box.gate, 3.0 / std::cos(to * M_PI / 180.0), 1e-5);
-  const double shift = SteerLinkage::ShiftLines(from, to, 30.0, HFeParamFacade::GetBLinePitch());
+  const double shift = SteerLinkage::ShiftLines(from, to, 30.0, HFeParamFacade::GetBLineSpacing());
   EXPECT_EQ(box.line, static_cast<int32_t>((64 + shift) * 16));
   EXPECT_NE(box.line, 64 * 16);
   // A line near the first cannot go before it.
