@@ -486,3 +486,41 @@ TEST(BDispLineRange, WhileTheWidthIsSharedTheShownLinesAreTheColourBoxs) {
   }
   EXPECT_NE(box.GetValue(), plain);
 }
+
+// A pan step moves the shown lines by the scan range's step times the line
+// density (at density 2: 10 lines at range 0, 6 at 1, 2 at 2) and keeps
+// them inside the widest lines; at the widest scan range nothing moves.
+TEST(BDispLineRange, APanStepMovesTheLinesInsideTheWidest) {
+  struct Case {
+    const char* what;
+    int32_t scanRange, first, last;
+    uint8_t op;
+    int32_t wantFirst, wantLast;
+  };
+  const int32_t lastLine = HFeParamFacade::GetBLineCount() - 1;
+  const Case cases[] = {
+      {"right at range 0", 0, 100, 150, ParaOp::kStepUp, 110, 160},
+      {"left at range 1", 1, 100, 150, ParaOp::kStepDown, 94, 144},
+      {"right at range 2", 2, 100, 150, ParaOp::kStepUp, 102, 152},
+      {"against the last line", 0, lastLine - 15, lastLine - 5, ParaOp::kStepUp, lastLine - 10, lastLine},
+      {"against the first line", 0, 4, 54, ParaOp::kStepDown, 0, 50},
+      {"at the widest range", 3, 100, 150, ParaOp::kStepUp, 100, 150},
+  };
+  ChangeWatch parent;
+  Answers density(3594, {{{24368, ParaOp::kQuery}, 2}});
+  Answers scanRange(3580, {{{24350, ParaOp::kMaximum}, 3}});
+  Answers sameWidth(HBCSameWidth::kObjectId, {{{HBCSameWidth::kInForceMail, ParaOp::kQuery}, 0}});
+  HBDispLineRange lines(&parent);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scanRange.table[{24350, ParaOp::kQuery}] = c.scanRange;
+    lines.ResetToDefault();
+    SendParaMail(lines, HBDispLineRange::kMailId, ParaOp::kSet,
+                 HBDispLineRange::Pack(static_cast<float>(c.first), static_cast<float>(c.last)));
+    SendParaMail(lines, HBDispLineRange::kOffsetMail, c.op, 0);
+    EXPECT_EQ(lines.FirstLine(), static_cast<float>(c.wantFirst));
+    EXPECT_EQ(lines.LastLine(), static_cast<float>(c.wantLast));
+    EXPECT_EQ(HFeParamFacade::GetBLineFirst(), c.wantFirst);
+    EXPECT_EQ(HFeParamFacade::GetBLineLast(), c.wantLast);
+  }
+}
