@@ -334,6 +334,14 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
     })) << "B lit from column " << litColumns().first << " to " << litColumns().second << ", not over lines "
         << box->First() << ".." << box->Last() << " (" << at(box->First()) << " to " << at(box->Last()) << ")";
   };
+  const auto expectEveryLine = [&](const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(shownLines(), static_cast<uint32_t>(lastLine * 16) << 16) << "not every line is shown";
+    EXPECT_TRUE(Eventually([&] {
+      const auto lit = litColumns();
+      return std::abs(lit.first - whole.first) <= 1 && std::abs(lit.second - whole.second) <= 1;
+    })) << "B lit from column " << litColumns().first << " to " << litColumns().second;
+  };
   PostUiInput(kSameWidthKey, UI_INC_DEC, 1);
   ASSERT_TRUE(Eventually([&] { return sameWidthInForce() == 1; })) << "the key does not reach same width";
   EXPECT_TRUE(items.IsItemMasked(kFieldOfViewItem));
@@ -342,6 +350,16 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
   asker.SendMail(HCDispLineRange::kObjectId, HCDispLineRange::kMailId, ParaOp::kSet,
                  HCDispLineRange::Pack(box->First() - 10.0f, box->Last() - 10.0f));
   expectBOverTheBox("the box moved ten lines left");
+  // B alone shows every line, though the switch stays on; colour again
+  // narrows B to the box.
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 0; })) << "B alone";
+  EXPECT_EQ(sameWidthInForce(), 0);
+  expectEveryLine("B alone");
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 8; })) << "B with colour again";
+  ASSERT_EQ(sameWidthInForce(), 1);
+  expectBOverTheBox("colour again");
   {
     const int32_t before = ask(3590, 24378), lineStart = GetFeParaInfo().C_DispLineStart;
     const float first = box->First();
@@ -354,11 +372,7 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
   ASSERT_TRUE(Eventually([&] { return ask(HBCSameWidth::kObjectId, HBCSameWidth::kMailId) == 0; }));
   EXPECT_EQ(sameWidthInForce(), 0);
   EXPECT_FALSE(items.IsItemMasked(kFieldOfViewItem));
-  EXPECT_EQ(shownLines(), static_cast<uint32_t>(lastLine * 16) << 16) << "off, every line is shown";
-  EXPECT_TRUE(Eventually([&] {
-    const auto lit = litColumns();
-    return std::abs(lit.first - whole.first) <= 1 && std::abs(lit.second - whole.second) <= 1;
-  })) << "off, B lit from column " << litColumns().first << " to " << litColumns().second;
+  expectEveryLine("same width off");
 
   // The knob follows the screen: from straight a turn up steers right;
   // with the picture mirrored left to right the same turn steers the other
