@@ -17,6 +17,7 @@
 
 #include "AppFixture.h"
 #include "support/FindBArea.h"
+#include "support/ImageArea.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -32,6 +33,7 @@
 #include "zivudid/framework/widgets/HMenuParamItems.h"
 #include "zivudid/framework/widgets/HParamTouchPadButton.h"
 #include "zivudid/application/UltraSys/Image/Algm/HSpatialCompounder.h"
+#include "zivudid/application/UltraSys/Para/HBDispLineRange.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
@@ -53,9 +55,15 @@ class CompoundLive : public AppFixture {
   // The first samples of a line carry the probe's line stamps, which differ
   // from frame to frame; the compound takes them into the columns below this.
   static constexpr int32_t kFirstCompared = 12;
-  CompoundLive() : AppFixture(WithLinearProbe) {}
-  ~CompoundLive() override { unsetenv("HALCYRA_SIM_PROBE"); }
+  // The B picture's width is measured on the screen, which needs a display.
+  CompoundLive() : AppFixture(WithLinearProbe) { started = StartDisplay(&presenter); }
+  ~CompoundLive() override {
+    app->ReleaseUiSources();
+    if (started) StopDisplay();
+    unsetenv("HALCYRA_SIM_PROBE");
+  }
   void SetUp() override {
+    ASSERT_TRUE(started);
     Pump();
     ASSERT_EQ(Mode(), 0x1101) << "B imaging";
     probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
@@ -119,6 +127,8 @@ class CompoundLive : public AppFixture {
     return (n * sxy - sx * sy) / spread;
   }
   HSimProbe* probe = nullptr;
+  HHeadlessPresenter presenter;
+  bool started = false;
 };
 
 TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
@@ -276,9 +286,80 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
   const auto sameWidthInForce = [&] { return ask(HBCSameWidth::kObjectId, HBCSameWidth::kInForceMail); };
   ASSERT_EQ(sameWidthInForce(), 0);
   EXPECT_FALSE(items.IsItemMasked(kFieldOfViewItem));
+  // The B picture's width is the box's: the B lines shown are the box's
+  // lines, the front end and the engine take them, and the screen's lit
+  // columns span that many lines; a moved box takes the B lines with it;
+  // off, every line again.
+  const auto shownLines = [&] {
+    return static_cast<uint32_t>(ask(HBDispLineRange::kObjectId, HBDispLineRange::kMailId));
+  };
+  const auto widest = static_cast<uint32_t>(
+      asker.SendMail(HBDispLineRange::kObjectId, HBDispLineRange::kWidestMail, ParaOp::kQuery, ask(3594, 24368)));
+  const int32_t lastLine = static_cast<int32_t>(widest >> 16);
+  ASSERT_EQ(widest & 0xFFFF, 0u);
+  ASSERT_EQ(lastLine, HFeImgParam::GetInstance().m_Bc.BLineCount - 1)
+      << "the widest range is every line of the picture";
+  ASSERT_EQ(shownLines(), static_cast<uint32_t>(lastLine * 16) << 16) << "every line is shown";
+  const auto litColumns = [] {
+    HViewRect r{};
+    {
+      HBeImgParamLock lock(HBeImgParam::GetInstance());
+      r = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+    }
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    std::pair<int32_t, int32_t> lit{-1, -1};
+    for (int32_t x = r.left; x < r.right; ++x)
+      for (int32_t y = r.top; y < r.bottom; ++y)
+        if (layer[static_cast<size_t>(y) * width + x] & 0xFFFFFF) {
+          if (lit.first < 0) lit.first = x;
+          lit.second = x;
+          break;
+        }
+    return lit;
+  };
+  const std::pair<int32_t, int32_t> whole = litColumns();
+  const double perLine = (whole.second - whole.first) / static_cast<double>(lastLine);
+  ASSERT_GT(perLine, 2.0) << "no B picture across the screen";
+  const auto expectBOverTheBox = [&](const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(shownLines(), static_cast<uint32_t>(box->GetValue())) << "the B lines are not the box's";
+    EXPECT_EQ(HFeParamFacade::GetBLineFirst(), static_cast<int32_t>(std::floor(box->First())));
+    EXPECT_EQ(HFeParamFacade::GetBLineLast(), static_cast<int32_t>(std::ceil(box->Last())));
+    const auto at = [&](float line) { return whole.first + line * perLine; };
+    EXPECT_TRUE(Eventually([&] {
+      const auto lit = litColumns();
+      return std::fabs(lit.first - at(box->First())) <= perLine + 1 &&
+             std::fabs(lit.second - at(box->Last())) <= perLine + 1;
+    })) << "B lit from column " << litColumns().first << " to " << litColumns().second << ", not over lines "
+        << box->First() << ".." << box->Last() << " (" << at(box->First()) << " to " << at(box->Last()) << ")";
+  };
+  const auto expectEveryLine = [&](const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(shownLines(), static_cast<uint32_t>(lastLine * 16) << 16) << "not every line is shown";
+    EXPECT_TRUE(Eventually([&] {
+      const auto lit = litColumns();
+      return std::abs(lit.first - whole.first) <= 1 && std::abs(lit.second - whole.second) <= 1;
+    })) << "B lit from column " << litColumns().first << " to " << litColumns().second;
+  };
   PostUiInput(kSameWidthKey, UI_INC_DEC, 1);
   ASSERT_TRUE(Eventually([&] { return sameWidthInForce() == 1; })) << "the key does not reach same width";
   EXPECT_TRUE(items.IsItemMasked(kFieldOfViewItem));
+  ASSERT_LT(box->Last() - box->First(), lastLine * 0.8f) << "a box as wide as the picture shows nothing";
+  expectBOverTheBox("same width on");
+  asker.SendMail(HCDispLineRange::kObjectId, HCDispLineRange::kMailId, ParaOp::kSet,
+                 HCDispLineRange::Pack(box->First() - 10.0f, box->Last() - 10.0f));
+  expectBOverTheBox("the box moved ten lines left");
+  // B alone shows every line, though the switch stays on; colour again
+  // narrows B to the box.
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 0; })) << "B alone";
+  EXPECT_EQ(sameWidthInForce(), 0);
+  expectEveryLine("B alone");
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 8; })) << "B with colour again";
+  ASSERT_EQ(sameWidthInForce(), 1);
+  expectBOverTheBox("colour again");
   {
     const int32_t before = ask(3590, 24378), lineStart = GetFeParaInfo().C_DispLineStart;
     const float first = box->First();
@@ -291,6 +372,7 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
   ASSERT_TRUE(Eventually([&] { return ask(HBCSameWidth::kObjectId, HBCSameWidth::kMailId) == 0; }));
   EXPECT_EQ(sameWidthInForce(), 0);
   EXPECT_FALSE(items.IsItemMasked(kFieldOfViewItem));
+  expectEveryLine("same width off");
 
   // The knob follows the screen: from straight a turn up steers right;
   // with the picture mirrored left to right the same turn steers the other

@@ -107,6 +107,7 @@ TEST_F(ImagePresetStart, TheAppliedFlowStateTableAndGainAreWhatColourScansWith) 
   options.SetNumber(18, 1);
   // Low, medium and high flow: scale steps 3, 5 and 7 (the shipped medium is 19).
   const int32_t steps[3] = {3, 5, 7};
+  constexpr int32_t kBaseLine = 5;
   int32_t colourGain = -1;
   {
     HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
@@ -132,15 +133,22 @@ TEST_F(ImagePresetStart, TheAppliedFlowStateTableAndGainAreWhatColourScansWith) 
     const int16_t item = gain->itemValues.front() == running ? 1 : 0;
     colourGain = gain->itemValues[static_cast<size_t>(item)];
     gain->combo->SetCurSel(item);
-    // Power's steps are the mean of both limits: with the base line at the
-    // bottom, half of colour's.
+    // A base line off the middle, which a new record holds.
+    ParamBoxInfo* baseLine = page->Box(0);
+    ASSERT_NE(baseLine, nullptr);
+    ASSERT_GE(baseLine->combo->GetCurSel(), 0);
+    EXPECT_EQ(baseLine->itemValues[static_cast<size_t>(baseLine->combo->GetCurSel())], 8);
+    for (size_t i = 0; i < baseLine->itemValues.size(); ++i)
+      if (baseLine->itemValues[i] == kBaseLine) baseLine->combo->SetCurSel(static_cast<int16_t>(i));
+    // Power's steps are the mean of both limits: with colour's base line in
+    // the middle, colour's own.
     panel.GetPageCtrl()->SetCurrentPageById(kPowerPresetPageId);
     auto* power = dynamic_cast<HColourFamilyPage*>(panel.CurrentPage());
     ASSERT_NE(power, nullptr);
     ParamBoxInfo powerScales;
     power->BuildScaleList(1, powerScales);
     ASSERT_EQ(powerScales.floatValues.size(), scales.floatValues.size());
-    EXPECT_NEAR(powerScales.floatValues[0], scales.floatValues[0] / 2, 0.01);
+    EXPECT_NEAR(powerScales.floatValues[0], scales.floatValues[0], 0.01);
     panel.Apply();
   }
   options.SetNumber(18, colourOption);
@@ -151,6 +159,8 @@ TEST_F(ImagePresetStart, TheAppliedFlowStateTableAndGainAreWhatColourScansWith) 
   // Colour starts in the medium-flow state, at the gain applied.
   EXPECT_EQ(GetFeParaInfo().C_Scale_Level, steps[1]);
   EXPECT_EQ(HObject().SendMailPackParam(3599, 24383, 0, ParaOp::kQuery, 0), colourGain);
+  // and with the velocity map parted at the base line applied.
+  EXPECT_EQ(HObject().SendMailPackParam(B_TRANSMITTER_ID, 24996, 0, ParaOp::kQuery, 0), kBaseLine);
 }
 
 // With the project switch that keeps them, the pages this unit otherwise

@@ -570,6 +570,18 @@ float HFeParamFacade::GetDepthScale(int32_t level) {
   return depths[std::clamp(level, 0, kDepthLevels - 1)] * 10.0f / 479.0f;
 }
 uint32_t HFeParamFacade::ConvertLines(uint32_t lines, int32_t, int32_t) { return lines; }
+void HFeParamFacade::GetBLineRangeTable(uint32_t table[kLineRanges]) {
+  // The probe data hold one line count: every scan range and density
+  // shows all of the picture's lines (more than the probe transmits where
+  // it receives several beams a transmit).
+  const int32_t lines = GetBLineCount();
+  const uint32_t all = lines > 1 ? static_cast<uint32_t>(lines - 1) << 16 : 0;
+  std::fill(table, table + kLineRanges, all);
+}
+void HFeParamFacade::SetBLineRange(int32_t first, int32_t last) {
+  s_bLineFirst = first;
+  s_bLineLast = last;
+}
 int32_t HFeParamFacade::GetBLineCount() { return HFeImgParam::GetInstance().m_Bc.BLineCount; }
 void HFeParamFacade::SetZoomView(float startDepth, float scale, int32_t points, uint32_t lines, uint32_t boxPoints) {
   const ZoomView view{true, startDepth, scale, points, lines, boxPoints};

@@ -328,6 +328,13 @@ class HFeParamFacade {
   static int32_t GetBLineStep() { return 16 * 50; }
   static uint32_t ConvertLines(uint32_t lines, int32_t fromDensity, int32_t toDensity);
   static int32_t GetBLineCount();
+  // The probe's B line range (last << 16 | first, whole lines) for each
+  // scan range and line density, at scan range x 4 + density; scan range 3
+  // is the widest.
+  static constexpr int32_t kLineRanges = 16;
+  static void GetBLineRangeTable(uint32_t table[kLineRanges]);
+  // The B lines shown, whole lines.
+  static void SetBLineRange(int32_t first, int32_t last);
   // While on, the front end scans the box alone and the picture shows it
   // filled out: the depth at its first point (tenths of the depth unit),
   // the zoomed depth scale (mm per point), its point count, and the box's
@@ -341,6 +348,8 @@ class HFeParamFacade {
   // rate flag, as last set.
   static int32_t GetBPointFirst() { return s_bPointFirst; }
   static int32_t GetBPointLast() { return s_bPointLast; }
+  static int32_t GetBLineFirst() { return s_bLineFirst; }
+  static int32_t GetBLineLast() { return s_bLineLast; }
   static bool GetTHIHighFrameRateOff() { return s_thiHighFrameRateOff; }
 
   // While the wireless probe applies values it received, changes are not
@@ -384,6 +393,8 @@ class HFeParamFacade {
   static inline float s_frequencies[kFrequencies] = {};
   static inline int32_t s_bPointFirst = 0;
   static inline int32_t s_bPointLast = 479;
+  static inline int32_t s_bLineFirst = 0;
+  static inline int32_t s_bLineLast = 0;
   static inline bool s_thiHighFrameRateOff = true;
   static inline bool s_dynamicMore = false;
   static inline ZoomView s_zoomView;

@@ -4,6 +4,7 @@
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/framework/arch/HParamToStr.h"
+#include "zivudid/application/UltraSys/Para/HBDispLineRange.h"
 #include "zivudid/application/UltraSys/Para/HBFocus.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/application/UltraSys/Para/HMiti.h"
@@ -41,7 +42,7 @@ HBScanPara::HBScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HBTHI(this);
   MakePlain(this, {3580, 24350, 1896, 3, 3, 1, true, 0, {}});  // scan range: published only
   new HBDispDensity(this);
-  MakePlain(this, {3610, 24367, 1913, 0x7FFFFFFF, 0, 1, false, 0, {3594, 3580, 3606}});  // displayed lines
+  new HBDispLineRange(this);
   new HBSteer(this);
   new HBTrapezia(this);
   new HFrameRate(this);

@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HBDispLineRange.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
+#include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/Para/HSteerPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 
@@ -365,6 +367,12 @@ void HCDispLineRange::Apply() {
   HFeParamFacade::BeginParaChange();
   HFeParamFacade::SetCDispLineRange(first, first + width);
   HFeParamFacade::EndParaChange();
+}
+
+void HCDispLineRange::UpdateDependents() {
+  HHoldableParameter::UpdateDependents();
+  if (SendMail(HBCSameWidth::kObjectId, HBCSameWidth::kInForceMail, ParaOp::kQuery, 0) != 0)
+    SendMail(HBDispLineRange::kObjectId, HBDispLineRange::kTakeOverMail, ParaOp::kSet, 0);
 }
 
 int32_t HCDispLineRange::StepSixteenths() const {

@@ -204,6 +204,8 @@ class HCDispLineRange : public HHoldableParameter<HDataParameter> {
   void ResetToDefault() override;
   void Recalculate() override;
   void Apply() override;
+  // While B and colour share their width, the B lines then take the box's.
+  void UpdateDependents() override;
   // n steps of a fiftieth of the span (at least one sixteenth): the box
   // moves, or widens at both ends.
   void MoveBy(int32_t n);

@@ -26,10 +26,14 @@ void HParameter::Update() {
   NotifyParent(kParaChangeEnd, 0, 0);
 }
 
+intptr_t HParameter::QueryPresetFlagged(int32_t mailId, int32_t& flag, uint32_t kind) {
+  flag = 0;
+  return SendMailPackParam(IMG_PRESET_PROXY_ID, mailId, kind, ParaOp::kDefaultQuery, reinterpret_cast<intptr_t>(&flag));
+}
+
 intptr_t HParameter::QueryPresetValue(int32_t mailId, bool& found, uint32_t kind) {
   int32_t flag = 0;
-  const intptr_t answer =
-      SendMailPackParam(IMG_PRESET_PROXY_ID, mailId, kind, ParaOp::kDefaultQuery, reinterpret_cast<intptr_t>(&flag));
+  const intptr_t answer = QueryPresetFlagged(mailId, flag, kind);
   found = flag != 0;
   return answer;
 }

@@ -70,6 +70,9 @@ class HParameter : public HParaDepElem {
   // The same for another mail id of the preset, for one colour kind (the
   // high byte of the query).
   intptr_t QueryPresetValue(int32_t mailId, bool& found, uint32_t kind = 0);
+  // The same with the found flag as the proxy answered it (2: a value the
+  // restore data set kept, not the preset's).
+  intptr_t QueryPresetFlagged(int32_t mailId, int32_t& flag, uint32_t kind = 0);
   // Publishes data under the target mail id with op 65; nothing when the
   // target mail id is 0.
   void PublishValue(intptr_t data);

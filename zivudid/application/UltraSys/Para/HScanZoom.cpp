@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HBDispLineRange.h"
 #include "zivudid/application/UltraSys/Para/HBFocus.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
@@ -20,7 +21,8 @@ namespace scan_zoom {
 using FeNotice::kBDispDensity, FeNotice::kBDispDensityMail, FeNotice::kBDispLineRange, FeNotice::kBDispLineRangeMail,
     FeNotice::kBDispPointRange, FeNotice::kBDispPointRangeMail;
 constexpr int32_t kDensity = kBDispDensity, kDensityMail = kBDispDensityMail;
-constexpr int32_t kShownLines = kBDispLineRange, kShownLinesMail = kBDispLineRangeMail, kWidestLinesMail = 24425;
+constexpr int32_t kShownLines = kBDispLineRange, kShownLinesMail = kBDispLineRangeMail,
+                  kWidestLinesMail = HBDispLineRange::kWidestMail;
 constexpr int32_t kBPoints = kBDispPointRange, kBPointsMail = kBDispPointRangeMail;
 constexpr int32_t kMPoints = HMDispPointRange::kObjectId, kMPointsMail = HMDispPointRange::kMailId;
 constexpr int32_t kMLine = 3684, kMLineMail = CURSOR_M_LINE_MAIL;
@@ -116,7 +118,10 @@ void HScanZoom::Normalise() {
   if (b.firstLine > b.lastLine) std::swap(b.firstLine, b.lastLine);
   int32_t a = 0, z = 0;
   DisplayedLines(a, z);
-  int32_t widest = static_cast<int32_t>(High(static_cast<uint32_t>(Ask(kShownLines, kWidestLinesMail))));
+  // The widest range comes in whole lines, the box in sixteenths.
+  const auto widestLines =
+      static_cast<uint32_t>(Ask(kShownLines, kWidestLinesMail, ParaOp::kQuery, Ask(kDensity, kDensityMail)));
+  int32_t widest = (static_cast<int32_t>(High(widestLines)) - static_cast<int32_t>(Low(widestLines))) * 16;
   if (widest <= 0) widest = z - a;
   const int32_t w = widest + 1;
   int32_t first = b.firstLine, last = b.lastLine;

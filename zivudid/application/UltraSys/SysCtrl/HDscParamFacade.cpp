@@ -161,7 +161,17 @@ void HDscParamFacade::SetCScanWindow(int32_t image, int16_t first, int16_t last)
   if (HBImageSettings* s = Image(image)) PutImage<int16_t, 2>(__func__, image, s->cWindow, {first, last});
 }
 void HDscParamFacade::SetBLineRange(int32_t image, float first, float last) {
-  if (HBImageSettings* s = Image(image)) PutImage<float, 2>(__func__, image, s->bLineRange, {first, last});
+  if (!Image(image)) return;
+  PutImage<float, 2>(__func__, image, Image(image)->bLineRange, {first, last});
+  // The B picture draws these lines alone; a range that holds no line (a
+  // stored record from before the lines were kept) draws every line.
+  HBeImgParam* engine = HBeImgParam::GetInstance();
+  HBeImgParamLock lock(engine);
+  if (HBeImgRecord* record = engine->GetRecord(image)) {
+    const bool some = last > first && first >= 0;
+    record->lineRange.firstLine = some ? first : 0.0f;
+    record->lineRange.lastLine = some ? last : static_cast<float>(DSC_MAX_LINES - 1);
+  }
 }
 void HDscParamFacade::SetCLineRange(int32_t image, float first, float last) {
   if (HBImageSettings* s = Image(image)) PutImage<float, 2>(__func__, image, s->cLineRange, {first, last});

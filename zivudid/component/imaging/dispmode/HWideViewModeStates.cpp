@@ -17,6 +17,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HBDispLineRange.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -44,7 +45,8 @@ constexpr uint16_t kTurnUp = 2, kTurnDown = 3;
 // The panorama's layout: its view of the wide-view image.
 constexpr int32_t kPanoramaLayout = 11, kPanoramaLayoutClass = 12;
 // The B scan range parameter and its whole width.
-constexpr int32_t kScanRangeId = 3580, kScanRangeMail = 24350, kFullScanRange = 3;
+constexpr int32_t kScanRangeId = HBDispLineRange::kScanRangeId, kScanRangeMail = HBDispLineRange::kScanRangeMail,
+                  kFullScanRange = 3;
 
 HWVImg* WideImage(HDispModeRes& r) { return dynamic_cast<HWVImg*>(r.GetWVImg()->GetImage()); }
 

@@ -386,11 +386,12 @@ void HBCImg::ReceiveFeParameter(const HFeParaRecord& record) {
   // change set even when no change batch is open.
   HChiefChangeScope batch;
   for (const HImgParaValue& v : values) StoreFrontEndValue(v);
-  // The bracket parameter's guide switch and channel come this way too, and
-  // the colour box's lines and points, which the engine colours inside.
+  // The bracket parameter's guide switch and channel come this way too, the
+  // colour box's lines and points, which the engine colours inside, and the
+  // B lines shown, which it draws alone.
   for (const HImgParaValue& v : values)
     if (v.paraId == ID_GUIDE_SWITCH || v.paraId == ID_BRACKET || v.paraId == ID_C_LINE_RANGE ||
-        v.paraId == ID_C_POINT_RANGE)
+        v.paraId == ID_C_POINT_RANGE || v.paraId == ID_B_LINE_RANGE)
       ApplyParaValue(v);
   for (const HImgParaValue& v : values) PublishParaValue(&v);
   const auto any = [&values](auto match) { return std::any_of(values.begin(), values.end(), match); };

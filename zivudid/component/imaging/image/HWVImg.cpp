@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HImgParaRecordBC.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -58,6 +59,10 @@ HWVImg::HWVImg(HObject* parent) : HImg(parent, kObjectId) {
   m_pseudoColor = new HWVPseudoColor(this);
   m_pseudoColor->ResetToDefault();
   HWVImgParaRec::SetTraceSource(&g_engineTraces);
+}
+
+bool HPansweepAxisDispSwitch::GetDefaultValue() {
+  return SendMail(SYSTEM_STORE_ID, kSystemAxisMail, ParaOp::kDefaultQuery, 0) != 0;
 }
 
 HWVImg::~HWVImg() {

@@ -27,7 +27,12 @@ class HWVPseudoColor;
 class HPansweepAxisDispSwitch : public HDTimeMark {
  public:
   static constexpr Ids kIds{16481, 25224, 2449, "HPansweepAxisDispSwitch"};
+  // The system store's wide-view axis setting.
+  static constexpr int32_t kSystemAxisMail = 23667;
   explicit HPansweepAxisDispSwitch(HObject* image) : HDTimeMark(image, kIds) {}
+  // The system setting's, not the exam preset's: the axis is shown or not
+  // for every exam alike.
+  bool GetDefaultValue() override;
 };
 
 class HWVImg : public HImg {

@@ -82,6 +82,27 @@ constexpr LiveField kLiveFields[] = {
 };
 constexpr uint32_t kValueQuery = 9;
 
+// What the colour pages keep of each colour kind's map selection (its map,
+// inversion and base line) under the mail the image asks its start value
+// with, and the kind that asks (power's selection is asked as kind 1).
+// Taken from no running parameter: the image holds no selection while
+// colour is not shown. A base line of a new record starts at the preset
+// file's reset value, the middle: a zero there would put the whole velocity
+// span on one side of it, which nobody chose.
+struct PageField {
+  int32_t startMail;
+  int32_t word;
+  int32_t kind;
+  bool resetWhenNew;
+};
+constexpr PageField kPageFields[] = {
+    {25010, ImgPresetWord::kCMap, kColour, false},      {24995, ImgPresetWord::kCInvert, kColour, false},
+    {24996, ImgPresetWord::kCBaseLine, kColour, true},  {25011, ImgPresetWord::kPowerMap, kPower, false},
+    {24997, ImgPresetWord::kPowerInvert, kPower, false}, {25133, 527, kColour, false},  // TVI map
+    {25135, 173, kColour, false},                        // TVI inversion
+    {25134, 172, kColour, true},                         // TVI base line
+};
+
 // The colour kinds' blood-flow tables (colour, power, TVI, TEI): per state
 // (low, medium, high) a scale level and a wall filter (asked for with 24578),
 // and the state chosen (24467).
@@ -377,9 +398,12 @@ ImgPresetRecord HExamImgPresetServer::Fetch(int16_t probe) {
   bool ownBlockA = false;
   for (const ImgPresetRecord& r : m_records) ownBlockA = ownBlockA || IsStored(r);
   if (ownBlockA) fresh.CopyBlockA(m_records.front());
-  if (!ownBlockA)
+  if (!ownBlockA) {
     for (const LiveField& f : kLiveFields)
       if (f.whenMissing != kKeepField) fresh.SetWord(f.word, f.whenMissing);
+    for (const PageField& f : kPageFields)
+      if (f.resetWhenNew) fresh.SetWord(f.word, ResetValues().Word(f.word));
+  }
   Capture(fresh, ownBlockA);
   fresh.SetHeader(ExamMode(), probe);
   return fresh;
@@ -421,6 +445,13 @@ bool HExamImgPresetServer::AnswerStartValue(int32_t mailId, int32_t kind, intptr
     const ImgPresetRecord* r = StoredEntry();
     if (!r) return false;
     value = f.wide ? r->Long(f.word) : r->Word(f.word);
+    return true;
+  }
+  for (const PageField& f : kPageFields) {
+    if (f.startMail != mailId || f.kind != kind) continue;
+    const ImgPresetRecord* r = StoredEntry();
+    if (!r) return false;
+    value = r->Word(f.word);
     return true;
   }
   return false;

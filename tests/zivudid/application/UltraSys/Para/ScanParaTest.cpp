@@ -4,16 +4,23 @@
 // members that are their limits and one front-end setter.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ParaTestSupport.h"
 #include "support/FakeClock.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HBDispLineRange.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
+#include "zivudid/application/UltraSys/Para/HCDspPara.h"
+#include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -417,3 +424,103 @@ TEST(BContrastSwitch, EachScanModeSideGetsBackTheValuesItWasLeftWith) {
   EXPECT_EQ(live[4]->value, 4);
 }
 }  // namespace
+
+// A neighbour that answers fixed values by mail and op (its op 9 answer
+// for any op not named).
+class Answers : public HObject {
+ public:
+  using Table = std::map<std::pair<int32_t, int32_t>, intptr_t>;
+  Answers(int32_t id, Table table) : HObject(nullptr, id), table(std::move(table)) {}
+  void OnMail(HMessage& r) override {
+    auto it = table.find({r.mailId, ParaOpOf(r)});
+    if (it == table.end()) it = table.find({r.mailId, ParaOp::kQuery});
+    if (it != table.end()) r.result = it->second;
+  }
+  Table table;
+};
+
+// While B and colour share their width, the B lines shown are the colour
+// box's, taken over each time the box is applied (not while it is held
+// for a drag); otherwise the box moves alone. The front end gets the
+// lines, whole, and the images the packed sixteenths.
+TEST(BDispLineRange, WhileTheWidthIsSharedTheShownLinesAreTheColourBoxs) {
+  ChangeWatch parent;
+  Answers density(3594, {{{24368, ParaOp::kQuery}, 1}}), colourDensity(3595, {{{24373, ParaOp::kQuery}, 1}});
+  Answers scanRange(3580, {{{24350, ParaOp::kQuery}, 3}});
+  Answers sameWidth(HBCSameWidth::kObjectId, {{{HBCSameWidth::kInForceMail, ParaOp::kQuery}, 0}});
+  HBDispLineRange lines(&parent);
+  HCDispLineRange box(&parent);
+  box.SetBounds(0.0f, 127.0f);
+  lines.ResetToDefault();
+  const int32_t plain = lines.GetValue();
+  PublishTap published(1913);
+  const auto shared = [&](bool on) { sameWidth.table[{HBCSameWidth::kInForceMail, ParaOp::kQuery}] = on; };
+  enum Want { kPlain, kTheBox, kAsBefore };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    Want want;
+  };
+  const Step steps[] = {
+      {"a box placed apart", [&] { box.SetValue(HCDispLineRange::Pack(30.5f, 90.25f)); }, kPlain},
+      {"the width shared", [&] { shared(true), lines.Recalculate(); }, kTheBox},
+      {"the box moved", [&] { box.MoveBy(4); }, kTheBox},
+      {"the box held for a drag", [&] { box.SetHold(true), box.MoveBy(-9); }, kAsBefore},
+      {"the drag let go", [&] { box.SetHold(false); }, kTheBox},
+      {"the box's notice alone",
+       [&] { SendParaMail(lines, HBDispLineRange::kTakeOverMail, ParaOp::kSet, 0); }, kTheBox},
+      {"the width no longer shared", [&] { shared(false), lines.Recalculate(); }, kPlain},
+      {"a box moved then", [&] { box.MoveBy(4); }, kPlain},
+  };
+  int32_t before = lines.GetValue();
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    published.seen.clear();
+    s.act();
+    const int32_t want = s.want == kPlain ? plain : s.want == kTheBox ? box.GetValue() : before;
+    EXPECT_EQ(lines.GetValue(), want) << "lines " << lines.FirstLine() << ".." << lines.LastLine();
+    EXPECT_EQ(published.seen.size(), want != before ? 1u : 0u);
+    EXPECT_EQ(HFeParamFacade::GetBLineFirst(), static_cast<int32_t>(std::floor(lines.FirstLine())));
+    EXPECT_EQ(HFeParamFacade::GetBLineLast(), static_cast<int32_t>(std::ceil(lines.LastLine())));
+    before = lines.GetValue();
+  }
+  EXPECT_NE(box.GetValue(), plain);
+}
+
+// A pan step moves the shown lines by the scan range's step times the line
+// density (at density 2: 10 lines at range 0, 6 at 1, 2 at 2) and keeps
+// them inside the widest lines; at the widest scan range nothing moves.
+TEST(BDispLineRange, APanStepMovesTheLinesInsideTheWidest) {
+  struct Case {
+    const char* what;
+    int32_t scanRange, first, last;
+    uint8_t op;
+    int32_t wantFirst, wantLast;
+  };
+  const int32_t lastLine = HFeParamFacade::GetBLineCount() - 1;
+  const Case cases[] = {
+      {"right at range 0", 0, 100, 150, ParaOp::kStepUp, 110, 160},
+      {"left at range 1", 1, 100, 150, ParaOp::kStepDown, 94, 144},
+      {"right at range 2", 2, 100, 150, ParaOp::kStepUp, 102, 152},
+      {"against the last line", 0, lastLine - 15, lastLine - 5, ParaOp::kStepUp, lastLine - 10, lastLine},
+      {"against the first line", 0, 4, 54, ParaOp::kStepDown, 0, 50},
+      {"at the widest range", 3, 100, 150, ParaOp::kStepUp, 100, 150},
+  };
+  ChangeWatch parent;
+  Answers density(3594, {{{24368, ParaOp::kQuery}, 2}});
+  Answers scanRange(3580, {{{24350, ParaOp::kMaximum}, 3}});
+  Answers sameWidth(HBCSameWidth::kObjectId, {{{HBCSameWidth::kInForceMail, ParaOp::kQuery}, 0}});
+  HBDispLineRange lines(&parent);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scanRange.table[{24350, ParaOp::kQuery}] = c.scanRange;
+    lines.ResetToDefault();
+    SendParaMail(lines, HBDispLineRange::kMailId, ParaOp::kSet,
+                 HBDispLineRange::Pack(static_cast<float>(c.first), static_cast<float>(c.last)));
+    SendParaMail(lines, HBDispLineRange::kOffsetMail, c.op, 0);
+    EXPECT_EQ(lines.FirstLine(), static_cast<float>(c.wantFirst));
+    EXPECT_EQ(lines.LastLine(), static_cast<float>(c.wantLast));
+    EXPECT_EQ(HFeParamFacade::GetBLineFirst(), c.wantFirst);
+    EXPECT_EQ(HFeParamFacade::GetBLineLast(), c.wantLast);
+  }
+}

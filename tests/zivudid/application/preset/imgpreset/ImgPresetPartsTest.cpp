@@ -486,6 +486,48 @@ TEST_F(ImgPresetFirstRecord, WithoutVolumeImagingTheVolumeWordsStartFromTheParam
   }
 }
 
+// The colour kinds' map selections (map, inversion, base line) are what the
+// colour pages stored, asked by each kind; a first record's base lines
+// stand in the middle (a zero would part the flow at one end), and before
+// any preset is stored none is answered.
+TEST_F(ImgPresetFirstRecord, TheColourSelectionsAreTheStoredPresetsAndANewRecordsBaseLinesTheMiddle) {
+  const struct {
+    int32_t mail, kind, word, first, chosen;
+  } fields[] = {{24996, 0, ImgPresetWord::kCBaseLine, 8, 5},  {25134, 0, 172, 8, 11},
+                {25010, 0, ImgPresetWord::kCMap, 0, 3},       {24995, 0, ImgPresetWord::kCInvert, 0, 1},
+                {25011, 1, ImgPresetWord::kPowerMap, 0, 2},   {24997, 1, ImgPresetWord::kPowerInvert, 0, 1},
+                {25133, 0, 527, 0, 4},                        {25135, 0, 173, 0, 1}};
+  const auto ask = [&](int32_t mail, int32_t kind, int32_t& found) {
+    found = 0;
+    HMessage q(&sender, 0, mail, static_cast<uint16_t>(kind << 8 | 24), reinterpret_cast<intptr_t>(&found));
+    store->OnMail(q);
+    return q.result;
+  };
+  ImgPresetRecord first;
+  std::memcpy(first.bytes.data(), Fetch(sender, store.get(), 12).data(), kImgPresetRecordBytes);
+  for (const auto& f : fields) {
+    int32_t found = 0;
+    ask(f.mail, f.kind, found);
+    EXPECT_EQ(found, 0) << f.mail << ": answered before a preset is stored";
+    EXPECT_EQ(first.Word(f.word), f.first) << f.word;
+  }
+  HMessage put(&sender, 0, IMG_PRESET_MAIL_STORE, 4, reinterpret_cast<intptr_t>(first.bytes.data()));
+  store->OnMail(put);
+  for (const auto& f : fields) {
+    int32_t found = 0;
+    EXPECT_EQ(ask(f.mail, f.kind, found), f.first) << f.mail << " as first stored";
+    EXPECT_EQ(found, 1) << f.mail;
+    first.SetWord(f.word, f.chosen);
+  }
+  store->OnMail(put);
+  for (const auto& f : fields) {
+    int32_t found = 0;
+    EXPECT_EQ(ask(f.mail, f.kind, found), f.chosen) << f.mail << " as chosen";
+    ask(f.mail, 1 - f.kind, found);
+    EXPECT_EQ(found, 0) << f.mail << " asked by the other kind";
+  }
+}
+
 // The probes the probe data knows and those the exam-mode library
 // configures, for the stores made while they are set.
 struct KnownProbes {

@@ -9,18 +9,35 @@
 #include <vector>
 
 #include "tests/zivudid/component/imaging/image/ImageFixture.h"
-#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HImgParaRecordBC.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
 #include "zivudid/component/imaging/image/HWVImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
 
 constexpr int32_t kProxyMail = 24951, kRotateKeyMail = 25080, kStoreBlock = 24961, kLoadBlock = 24962;
 
 using WideViewImage = ImageFixture;
+
+// A store that answers one mail's query (and the default query) with a
+// value and its found flag.
+class Answering : public HObject {
+ public:
+  Answering(int32_t id, int32_t mail, intptr_t value) : HObject(nullptr, id), m_mail(mail), m_value(value) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId != m_mail) return;
+    if ((r.param & 0xFF) == ParaOp::kDefaultQuery && r.data != 0) *reinterpret_cast<int32_t*>(r.data) = 1;
+    r.result = m_value;
+  }
+
+ private:
+  int32_t m_mail;
+  intptr_t m_value;
+};
 
 HBCImgParaRec SourceB() {
   HBCImgParaRec b;
@@ -172,6 +189,13 @@ TEST_F(WideViewImage, ItsScaleSwitchAndTheEnginesPathsReachTheProxyAsShown) {
   EXPECT_EQ(proxy->IsAxisShown(), 1);
   EXPECT_EQ(heard, std::vector<std::string>{"publish 2449(65,1)"});
   EXPECT_EQ(asker.SendMail(HWVImg::kObjectId, HWVImg::kAxisSwitchMail, 9, 0), 1) << "the switch answers its value";
+  // Its reset takes the system setting, whatever the exam preset holds.
+  for (const intptr_t setting : {0, 1, 0}) {
+    Answering system(SYSTEM_STORE_ID, HPansweepAxisDispSwitch::kSystemAxisMail, setting);
+    Answering exam(IMG_PRESET_PROXY_ID, HWVImg::kAxisSwitchMail, 1);
+    asker.SendMail(HWVImg::kObjectId, HWVImg::kAxisSwitchMail, ParaOp::kReset, 0);
+    EXPECT_EQ(proxy->IsAxisShown(), setting) << "the system setting " << setting;
+  }
 
   // A path of three points; the view shows it at zoom 2 from its corner.
   const int16_t x[] = {0, 10, 20}, y[] = {4, 4, 4};

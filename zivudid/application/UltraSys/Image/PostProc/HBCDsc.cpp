@@ -121,7 +121,9 @@ HBCDsc::HBCDsc() : m_picture(DSC_PIXELS), m_second(DSC_PIXELS), m_scratch(DSC_PI
 void HBCDsc::ConvertFrame(const uint8_t* W, HBeImgRecord* R) {
   ScanConvertB(m_picture.data(), W, R);
   if (R->colourOn) {
-    const int32_t secondFirst = std::clamp(static_cast<int32_t>(R->lineRange.lastLine) + 1, 0, DSC_MAX_LINES);
+    // The second copy follows every line the front end sends, not the
+    // lines shown.
+    const int32_t secondFirst = std::clamp(R->lineRange.last + 1, 0, DSC_MAX_LINES);
     ScanConvertB(m_second.data(), W + static_cast<size_t>(secondFirst) * DSC_LINE_PITCH, R);
   }
 }
