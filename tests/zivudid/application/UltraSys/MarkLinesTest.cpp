@@ -24,6 +24,7 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/component/ultrasys/src/algorithm/HSpecOptimise.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -81,11 +82,19 @@ class MarkLines : public ::testing::Test, public SimUsbProbeSession {
     GiveBAConvexScan();
     layer = std::make_unique<HImageLayer>(nullptr, IMAGE_LAYER_ID);
   }
-  // The B image as its parameters describe it.
+  // The B image as its parameters describe it, with the front end's line
+  // count: each mode change publishes the front end's shown lines again,
+  // and a scan of other lines would stretch under them.
   static void GiveBAConvexScan() {
     auto* image = dynamic_cast<HBCImg*>(FindObjectById(3737));
     ASSERT_NE(image, nullptr);
-    FillConvexBScan(image->GetParaRec());
+    HBCImgParaRec& r = image->GetParaRec();
+    FillConvexBScan(r);
+    const int32_t lines = HFeImgParam::GetInstance().m_Bc.BLineCount;
+    ASSERT_GT(lines, 1);
+    r.lineCount = lines;
+    r.linePitch = 1.0f / static_cast<float>(lines - 1);
+    r.bLineRange[1] = static_cast<float>(lines - 1);
   }
   ~MarkLines() override {
     layer.reset();
