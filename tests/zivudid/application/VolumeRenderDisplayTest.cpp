@@ -1309,6 +1309,11 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
     ASSERT_EQ(table.size(), 256U);
     for (int32_t level : {1, 20, 41}) EXPECT_EQ(table[size_t(level)], table[0]) << "level " << level << " shown";
     EXPECT_NE(table[200], table[0]) << "strong echoes rejected too";
+    // The render record keeps that map, which an image file stores.
+    const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Record().colourCount, set.selection);
+    EXPECT_EQ(image->Record().lastColour[0], kRejectAll);
     // B as the rest of the case knows it.
     asker.SendMail(B_TRANSMITTER_ID, kBGrayReject, 4, bReject);
   }
