@@ -1587,8 +1587,15 @@ void HVolumeRenderImage::GetParaValue(HImgParaValue* value) {
   // The whole set asked for: a copy of it into the asker's holder (the 4D
   // cine keeps it beside the volume), given back as the whole record.
   if (value->paraId == HImgIds::kWholeRecord) {
+    // The copy takes what reaches the cine later as this record takes it.
+    struct Kept : HImgKeptRecord {
+      explicit Kept(const HVolumeImgParaRec& r) : record(r) {}
+      void Take(int32_t id, intptr_t v) override { record.Store(id, v); }
+      const void* Get() const override { return &record; }
+      HVolumeImgParaRec record;
+    };
     if (value->value)
-      *reinterpret_cast<std::shared_ptr<const void>*>(value->value) = std::make_shared<const HVolumeImgParaRec>(m_image);
+      *reinterpret_cast<std::shared_ptr<HImgKeptRecord>*>(value->value) = std::make_shared<Kept>(m_image);
     return;
   }
   HMessage record(this, GetObjectId(), value->paraId,
