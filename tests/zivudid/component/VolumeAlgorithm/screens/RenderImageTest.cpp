@@ -1867,6 +1867,25 @@ TEST_F(RenderImage, TheSectionsShowWhereTheOthersCutThemAndTheSelectedViewIsLit)
       EXPECT_EQ(areaOf(index)->Axis() != nullptr, index == active) << "active " << active << ", area " << index;
     }
   }
+  // The update puts each area on its view's rectangle as the image holds
+  // it, which a rectangle set without an arrangement moved, and the lamp
+  // in the area's corner; and back.
+  const HRect before = image.Record().rects[2];
+  HRect moved = before;
+  moved.left += 10, moved.top += 6;
+  HVolumeRenderArea* const sectionB = areaOf(2);
+  for (const HRect& r : {moved, before}) {
+    Mail(24899, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(&r), 2);
+    sender.SendMail(VIEW_ID_VOLUME, HImgIds::kUpdate, 0, 0);
+    ASSERT_EQ(areaOf(2), sectionB) << "the area was made anew";
+    EXPECT_EQ(sectionB->GetX(), image.GetRectX() + r.left);
+    EXPECT_EQ(sectionB->GetY(), image.GetRectY() + r.top);
+    EXPECT_EQ(sectionB->GetWidth(), r.right - r.left);
+    EXPECT_EQ(sectionB->GetHeight(), r.bottom - r.top);
+    const HRect box = HVolumeRenderArea::CornerBox(image.Record().layoutSelect, 2, r.right - r.left, r.bottom - r.top);
+    EXPECT_EQ(sectionB->Indicator()->GetX(), sectionB->GetX() + box.left);
+    EXPECT_EQ(sectionB->Indicator()->GetY(), sectionB->GetY() + box.top);
+  }
 
   // Points of a pattern in its area's pixels.
   using Points = std::set<std::pair<int32_t, int32_t>>;
