@@ -983,6 +983,11 @@ TEST_F(DispModeTest, TheFourDCineIsReviewedFrozenAndRecordsAnewOnceUnfrozen) {
     Freeze();
     EXPECT_EQ(cine->GetState(), HCinePartition::kFrozen) << round;
     EXPECT_EQ(player.GetPartition(), res->Get4DCinePartition()) << round;
+    // Back from setting the ROI again, still frozen, the review goes on.
+    context->ChangeMode(0x7003);
+    context->ChangeMode(0x7000);
+    EXPECT_EQ(cine->GetState(), HCinePartition::kFrozen) << round;
+    EXPECT_EQ(player.GetPartition(), res->Get4DCinePartition()) << round;
     Unfreeze();
     ASSERT_EQ(Mode(), 0x7000);
     EXPECT_EQ(cine->GetState(), HCinePartition::kLive) << round;
