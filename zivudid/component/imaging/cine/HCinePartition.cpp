@@ -122,6 +122,13 @@ bool H4DCinePartition::ShowFrame(int32_t, int32_t position) {
   return HSysCtrlFacade::GetInstance().ShowVolume(position);
 }
 
+void H4DCinePartition::ClearCine() {
+  HSysCtrlFacade::GetInstance().Reset4DCine();
+  HCineInterface& cines = HCineInterface::GetInstance();
+  cines.SetFrozenRange(Family(), Channel(), HFrozenRange{});
+  cines.SetStanding(Family(), Channel(), false);
+}
+
 void H4DCinePartition::ReceiveFeParameter(const HFeParaRecord& record) {
   bool reset = ResetsCineOn(record.mailId);
   for (const HImgParaValue& v : FeParaValues(record)) {

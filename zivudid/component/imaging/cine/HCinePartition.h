@@ -260,6 +260,10 @@ class H4DCinePartition : public HCinePartition, public HFeParaReceiver {
   int32_t GetStoredFrameCount() const override;
   int32_t FrozenFrameCount() const override;
   bool ShowFrame(int32_t target, int32_t position) override;
+  // The 4D cine reset: its store of volumes and slices emptied together
+  // (a reset of the slices alone would leave volumes over slices no longer
+  // there), and the frozen range with it.
+  void ClearCine() override;
   void ReceiveFeParameter(const HFeParaRecord& record) override;
   // The image parameter set the volume was captured with, as the rendered
   // image copied it: a volume shown again frozen is described by it,
