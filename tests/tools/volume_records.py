@@ -93,7 +93,7 @@ def texture(prefix, value, lines):
 
 
 RENDER = {1: "i", 2: "i", 3: "i", 4: "i", 5: "8f", 6: "i", 7: "6f", 8: "4B", 9: "16i", 11: "i", 13: "6f",
-          14: "6f", 15: "6f", 16: "B", 17: "i", 18: "i", 19: "64I", 20: "i", 21: "i", 22: "B", 23: "i", 24: "i",
+          14: "6f", 15: "6f", 16: "B", 17: "i", 18: "i", 20: "i", 21: "i", 22: "B", 23: "i", 24: "i",
           25: "i", 26: "B", 27: "i", 28: "i", 29: "i", 30: "3f", 31: "3f"}
 IMAGE = {1: "f", 2: "i", 3: "i", 7: "i", 8: "i", 9: "i", 10: "f", 11: "f", 12: "f", 15: "2i", 18: "2i"}
 
@@ -107,9 +107,10 @@ def render(group, lines):
                 fail("scene size is no group")
             lines.append("12=%s" % ",".join(scalar(i, child(v, i), "i") for i in (1, 2, 3)))
         elif t == 19:
-            # The colour table: only its filled entries, as index:hex.
-            words = struct.unpack("<64I", v) if isinstance(v, bytes) and len(v) == 256 else fail("colour table")
-            lines.append("19=%s" % ",".join("%d:%08x" % (i, w) for i, w in enumerate(words) if w))
+            # The shown grey map's curve, 256 bytes in hex.
+            if not isinstance(v, bytes) or len(v) != 256:
+                fail("grey curve")
+            lines.append("19=%s" % v.hex())
         elif t in RENDER:
             lines.append("%d=%s" % (t, scalar(t, v, RENDER[t])))
         else:

@@ -25,6 +25,11 @@
 #include "UsbStick.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/periapp/player/HAnimationHandler.h"
+#include "zivudid/application/UltraSys/Image/Volume/HVolumeFrameCollector.h"
+#include "zivudid/application/UltraSys/Para/HSysCtrlFacade.h"
+#include "zivudid/component/imaging/cine/HCinePartition.h"
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/imaging/cine/HCinemaState.h"
 #include "VolumeProbeFixture.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
@@ -844,13 +849,44 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     // the description the engine makes the volume by; and back.
     const auto splay = static_cast<int32_t>(
         asker.SendMail(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, VolumeParaOp::kQuery, 0));
+    // The 4D cine records the sweep beside the set it was captured with,
+    // which the channel's values change as they change the image's.
+    const auto* cine = dynamic_cast<const H4DCinePartition*>(FindObjectById(3544));
+    ASSERT_NE(cine, nullptr);
+    const auto* kept = static_cast<const HVolumeImgParaRec*>(cine->GetImageSet());
+    ASSERT_NE(kept, nullptr);
     for (const int32_t set : {splay < 70 ? splay + 5 : splay - 5, splay}) {
       asker.SendMail(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, VolumeParaOp::kSet, set);
       EXPECT_TRUE(Eventually([&] { return RenderParaLine(4) == "A " + std::to_string(set) + "\x0c"; }, 30))
           << RenderParaLine(4) << " for " << set;
       EXPECT_EQ(rendered->ImageRecord().capturedSplay, set);
       EXPECT_FLOAT_EQ(IVolumeRenderInterface::GetInstance().CurrentData().CopyData().setting6, static_cast<float>(set));
+      EXPECT_EQ(kept->capturedSplay, set) << "the 4D cine's set";
     }
+    // Frozen, its review hands the renderer the volumes the sweep closed
+    // since, each as the collector holds it.
+    ASSERT_TRUE(Eventually([] { return HSysCtrlFacade::GetInstance().GetVolumeCount() >= 2; }, 240))
+        << "fewer than two volumes closed";
+    ToggleFreeze();
+    ASSERT_TRUE(Eventually(Frozen));
+    const int32_t volumes = cine->GetFrameCount();
+    EXPECT_GE(volumes, 2) << "the review holds the volumes closed";
+    EXPECT_EQ(volumes, HSysCtrlFacade::GetInstance().GetVolumeCount());
+    const auto* player = dynamic_cast<const HCinePlayer*>(rendered->GetCinePlayer());
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetLast(), volumes);
+    for (const int32_t v : {0, volumes - 1}) {
+      asker.SendMail(HCinePlayerCtrl::kObjectId, v == 0 ? HCineMail::kFirst : HCineMail::kLast, 0, 0);
+      HImgDef::VolumeInfo volume;
+      ASSERT_TRUE(ProgramVolumeCollector().GetVolume(v, volume));
+      EXPECT_TRUE(Eventually([&] {
+        const HVolumeFrameStatus shown = IVolumeRenderInterface::GetInstance().CurrentData().CopyData().frameStatus;
+        return shown.index == volume.firstFrame && shown.count == volume.frameCount;
+      }, 120)) << "the review never showed volume " << v;
+    }
+    ToggleFreeze();
+    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+    EXPECT_TRUE(capture->IsActive());
   }
   {
     // Swept live, the "B" function's bar holds the scan's own keys beside
@@ -1309,6 +1345,11 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
     ASSERT_EQ(table.size(), 256U);
     for (int32_t level : {1, 20, 41}) EXPECT_EQ(table[size_t(level)], table[0]) << "level " << level << " shown";
     EXPECT_NE(table[200], table[0]) << "strong echoes rejected too";
+    // The render record keeps that map, which an image file stores.
+    const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Record().colourCount, set.selection);
+    EXPECT_EQ(image->Record().lastColour[0], kRejectAll);
     // B as the rest of the case knows it.
     asker.SendMail(B_TRANSMITTER_ID, kBGrayReject, 4, bReject);
   }

@@ -239,7 +239,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_volumeSurface = std::make_unique<HScreenVolumeSurface>();
   InstallVolumeSurface(m_volumeSurface.get());
   m_volumeRender = new HVolumeRenderImage(this, IVolumeRenderInterface::GetInstance(), m_clock);
-  m_dispMode->GetRes()->GetVolumeRenderImg()->BindImage(m_volumeRender);
+  m_dispMode->GetRes()->TakeVolumeRenderImage(m_volumeRender);
   // Which function the render display serves, and so which keys it shows.
   auto* volumeFunction = new HVolumeRenderFuncSelectionCtrl(this);
   // The X, Y and Z rotation keys turn the rendered volume.

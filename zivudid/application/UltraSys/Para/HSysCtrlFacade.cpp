@@ -151,6 +151,8 @@ void HSysCtrlFacade::PrepareVolumeCine() {
   IVolumeRenderInterface::GetInstance().CurrentData().ResetFrameStatus();
 }
 
+void HSysCtrlFacade::Reset4DCine() { ProgramVolumeCollector().Restart(); }
+
 int32_t HSysCtrlFacade::GetImageToolValue() {
   HRealImgTool* tool = HRealImgTool::GetInstance();
   return tool ? tool->GetRecordHeaderSize() : kFrameHeaderBytes;

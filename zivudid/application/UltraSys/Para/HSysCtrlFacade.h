@@ -48,6 +48,10 @@ class HSysCtrlFacade {
   // The volume cine set up for the front end's window, and the render
   // interface's volume record reset.
   void PrepareVolumeCine();
+  // The volume cine emptied for the sweep it serves: its volumes and
+  // their slices go together, so that the volumes closed next index the
+  // slices the cine holds.
+  void Reset4DCine();
   void SetCinePlayMode(bool on) { m_cinePlay = on; }
   bool CinePlayMode() const { return m_cinePlay; }
   int32_t GetImageToolValue();

@@ -28,9 +28,6 @@ struct RecordOut {
     for (int32_t i = 0; i < n; ++i) PutLE32(b + 4 * i, static_cast<uint32_t>(values[i]));
     Bytes(tag, b, 4 * n);
   }
-  void Words(int32_t tag, const uint32_t* values, int32_t n) {
-    Words(tag, reinterpret_cast<const int32_t*>(values), n);
-  }
   void Word(int32_t tag, int32_t value) { Words(tag, &value, 1); }
   void Floats(int32_t tag, const float* values, int32_t n) {
     int32_t bits[16];
@@ -101,7 +98,6 @@ struct RecordIn {
     for (int32_t i = 0; i < n; ++i) values[i] = static_cast<int32_t>(GetLE32(b + 4 * i));
     return true;
   }
-  bool Words(int32_t tag, uint32_t* values, int32_t n) { return Words(tag, reinterpret_cast<int32_t*>(values), n); }
   void Word(int32_t tag, int32_t& value) { Words(tag, &value, 1); }
   bool Floats(int32_t tag, float* values, int32_t n) {
     int32_t bits[16];
@@ -177,7 +173,7 @@ void RenderFields(Io& io, Rec& r) {
   io.Flag(16, r.sectionColourOn);
   io.Word(17, r.sectionMap);
   io.Word(18, r.colourCount);
-  io.Words(19, r.colourTable, HVolumeRenderParaRec::kColourEntries);
+  io.Bytes(19, r.colourTable, HVolumeRenderParaRec::kColourBytes);
   io.Word(20, r.lastColour[0]);
   io.Word(21, r.lastColour[1]);
   io.Flag(22, r.adjustingVoi);
@@ -246,13 +242,17 @@ void ImageFields(Io& io, Rec& r) {
 
 }  // namespace
 
-void HVolumeRenderParaRec::SetColourTable(const uint32_t* entries, int32_t count) {
-  colourCount = std::clamp(count, 0, kColourEntries);
-  std::fill(std::begin(colourTable), std::end(colourTable), 0u);
-  if (entries) std::copy(entries, entries + colourCount, colourTable);
-  const uint32_t last = colourCount > 0 ? colourTable[colourCount - 1] : 0u;
-  lastColour[0] = static_cast<int32_t>(last & 0xFFFF);
-  lastColour[1] = static_cast<int32_t>(last >> 16);
+void HVolumeRenderParaRec::StoreGrayMaps(const HGrayMapValue& set) {
+  const bool named = set.selection >= 1 && set.selection <= kColourEntries;
+  colourCount = named ? set.selection : 0;
+  std::fill(std::begin(colourTable), std::end(colourTable), uint8_t{0});
+  lastColour[0] = lastColour[1] = 0;
+  if (!named) return;
+  const HGrayMapEntry& shown = set.entries[set.selection - 1];
+  static_assert(sizeof shown.curve == kColourBytes, "the record keeps one curve");
+  std::copy(std::begin(shown.curve), std::end(shown.curve), colourTable);
+  lastColour[0] = shown.second;
+  lastColour[1] = shown.first;
 }
 
 bool WriteTextureRecord(const HVolumeTextureRecord& record, HElement* parent, int32_t tag) {
@@ -284,8 +284,8 @@ bool ReadRenderParaRec(HVolumeRenderParaRec& r, HElement* parent, int32_t tag) {
   if (!group) return false;
   RecordIn in{group};
   RenderFields(in, r);
-  // A count from a file never reaches past the table.
-  r.colourCount = std::clamp(r.colourCount, 0, HVolumeRenderParaRec::kColourEntries);
+  // A count from a file that names none of the maps names no entry.
+  if (r.colourCount < 0 || r.colourCount > HVolumeRenderParaRec::kColourEntries) r.colourCount = 0;
   return in.all;
 }
 

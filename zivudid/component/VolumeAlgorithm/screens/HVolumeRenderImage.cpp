@@ -458,8 +458,17 @@ void HVolumeSectionPseudoColor::OnMail(HMessage& record) {
 }
 
 void HVolumeSectionPseudoColor::OnChildNotify(HChildMessage& record) {
-  if (record.mailId != HImgIds::kNoteDispValue || !record.data) return;
+  const bool told = record.mailId == HImgIds::kNoteDispValue;
+  if ((!told && record.mailId != HImgIds::kNoteStoreDispValue) || !record.data) return;
   const auto& value = *reinterpret_cast<const HImgParaValue*>(record.data);
+  // The whole set, told or set silently, goes into the render record
+  // (nothing shows it by itself).
+  if (value.paraId == kVolumeSectionPostProcMode.setTarget) {
+    const HVolumeParaNotice notice{value.paraId, 0, value.value};
+    NotifyParent(kVolumeParaPeers.stored, 0, reinterpret_cast<intptr_t>(&notice));
+    return;
+  }
+  if (!told) return;
   const HGrayCurveMails& edits = *kVolumeSectionPostProcMode.edits;
   const int32_t shown[] = {kVolumeSectionPostProcMode.numberTarget, edits.curveTarget, edits.rejectTarget,
                            edits.remapTarget};
@@ -471,6 +480,13 @@ void HVolumeSectionPseudoColor::OnChildNotify(HChildMessage& record) {
 void HVolumeSectionPseudoColor::EditCurve() {
   if (FindObjectById(GRAY_CURVE_EDITOR_ID))
     SendMail(GRAY_CURVE_EDITOR_ID, IMG_MAIL_GRAY_MAP, 0, VolumeRenderMail::kRenderTransmitterId);
+}
+
+void HVolumeSectionPseudoColor::LoadShownGrayMap(int32_t number, const uint8_t* curve, int32_t gamma,
+                                                 int32_t rejection) {
+  const HGrayMapValue before = m_grayMaps->GetSet();
+  m_grayMaps->TakeShown(number, curve, gamma, rejection);
+  if (!SameShownMap(before, m_grayMaps->GetSet())) Apply();
 }
 
 void HVolumeSectionPseudoColor::Load(int32_t map, bool on) {
@@ -1148,7 +1164,7 @@ void HVolumeRenderImage::LoadRenderRecord(const HVolumeRenderParaRec& record) {
     std::copy(std::begin(record.coordinates[k]), std::end(record.coordinates[k]), c.v);
     m_coords[k]->SetValue(c);
   }
-  m_rec.SetColourTable(record.colourTable, record.colourCount);
+  m_sectionColour->LoadShownGrayMap(record.colourCount, record.colourTable, record.lastColour[1], record.lastColour[0]);
   m_sectionColour->Load(record.sectionMap, record.sectionColourOn);
   m_adjustingVoi->Set(record.adjustingVoi);
   m_layoutting->LayoutSelect().Set(record.layoutSelect);
@@ -1338,6 +1354,9 @@ void HVolumeRenderImage::Store(const HVolumeParaNotice& n) {
     case 2183: m_rec.texture = *reinterpret_cast<const HVolumeTextureRecord*>(n.value); break;
     case kSectionMapChanged: m_rec.sectionMap = static_cast<int32_t>(n.value); break;
     case kSectionColourOnChanged: m_rec.sectionColourOn = n.value != 0; break;
+    case kVolumeSectionPostProcMode.setTarget:
+      m_rec.StoreGrayMaps(*reinterpret_cast<const HGrayMapValue*>(n.value));
+      break;
     case 2207:
       m_rec.adjustingVoi = n.value != 0;
       // The VOI's sections are there to be adjusted while adjusting lasts;
@@ -1568,8 +1587,15 @@ void HVolumeRenderImage::GetParaValue(HImgParaValue* value) {
   // The whole set asked for: a copy of it into the asker's holder (the 4D
   // cine keeps it beside the volume), given back as the whole record.
   if (value->paraId == HImgIds::kWholeRecord) {
+    // The copy takes what reaches the cine later as this record takes it.
+    struct Kept : HImgKeptRecord {
+      explicit Kept(const HVolumeImgParaRec& r) : record(r) {}
+      void Take(int32_t id, intptr_t v) override { record.Store(id, v); }
+      const void* Get() const override { return &record; }
+      HVolumeImgParaRec record;
+    };
     if (value->value)
-      *reinterpret_cast<std::shared_ptr<const void>*>(value->value) = std::make_shared<const HVolumeImgParaRec>(m_image);
+      *reinterpret_cast<std::shared_ptr<HImgKeptRecord>*>(value->value) = std::make_shared<Kept>(m_image);
     return;
   }
   HMessage record(this, GetObjectId(), value->paraId,

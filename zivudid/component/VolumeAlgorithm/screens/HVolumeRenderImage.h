@@ -182,7 +182,11 @@ struct HVolumeImgParaRec {
 // values a volume image file keeps beside them (those without an owner
 // here stay as they were read or first made).
 struct HVolumeRenderParaRec {
-  static constexpr int32_t kColourEntries = 64;
+  // The sections' grey map as the record keeps it, as B's record keeps
+  // its own: the set's entries up to the one shown (the count is that
+  // map's number), the shown entry's curve, and that entry's two values.
+  static constexpr int32_t kColourEntries = HGrayMapValue::kColumns;
+  static constexpr int32_t kColourBytes = 256;
   int32_t sweepType = 0;
   int32_t sweepRange = 0;
   int32_t sweepAngle = 0;
@@ -192,8 +196,9 @@ struct HVolumeRenderParaRec {
   float voi[6] = {-0.4F, 0.4F, -0.4F, 0.4F, -0.4F, 0.4F};
   float coordinates[3][6] = {};
   int32_t colourCount = 0;
-  uint32_t colourTable[kColourEntries] = {};
-  // The last entry's two halves; none for an empty table.
+  uint8_t colourTable[kColourBytes] = {};
+  // The shown entry's rejection and gamma, in B's record's order; none
+  // without an entry.
   int32_t lastColour[2] = {0, 0};
   bool adjustingVoi = false;
   int32_t sliceMarkStyle = 0;
@@ -212,8 +217,8 @@ struct HVolumeRenderParaRec {
   int32_t renderSelect = 0;
   int32_t sectionMap = 1;
   bool sectionColourOn = true;
-  // The table's first count entries (clamped to the table).
-  void SetColourTable(const uint32_t* entries, int32_t count);
+  // A set's shown map; a set that names none leaves no entry.
+  void StoreGrayMaps(const HGrayMapValue& set);
 };
 
 // Whether the user is adjusting the VOI (3535); op 37 answers its two
@@ -406,6 +411,10 @@ class HVolumeSectionPseudoColor : public HObject {
   void Apply();
   // A kept map (within the maps there are) and on flag, applied and told.
   void Load(int32_t map, bool on);
+  // A kept record's shown grey map (its number, curve, gamma and
+  // rejection) in use again, as B's stored images take theirs; a number
+  // outside the maps keeps the map in use. The record hears of the set.
+  void LoadShownGrayMap(int32_t number, const uint8_t* curve, int32_t gamma, int32_t rejection);
   // The preset's map (none: off) and grey maps, applied and told. Where B's
   // frequency has a default the grey maps start at their other default map
   // number. Also the map mail's op 69.
@@ -515,7 +524,7 @@ class HVolumeRenderImgQueryProxy : public IVolumeRenderQuery {
   int32_t GetFreehandQuality() const { return m_rec.freehandQuality; }
   void GetVoi(float (&out)[6]) const { std::copy(std::begin(m_rec.voi), std::end(m_rec.voi), out); }
   void GetCurverPoint(float (&out)[3]) const { std::copy(std::begin(m_rec.curver), std::end(m_rec.curver), out); }
-  const uint32_t* GetSectionColorTable() const { return m_rec.colourTable; }
+  const uint8_t* GetSectionColorTable() const { return m_rec.colourTable; }
   // The volume as it was captured.
   int32_t GetCaptureMode() const override { return m_image.dataCaptureMode; }
   int32_t GetCapturedScanQuality() const { return m_image.capturedQuality; }

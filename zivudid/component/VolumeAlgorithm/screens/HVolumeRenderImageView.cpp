@@ -76,11 +76,9 @@ void HVolumeRenderImageView::Update(const HVolumeRenderImage& image) {
       FindObjectById(VolumeFindMail::kRenderViewFindId)
           ? static_cast<int32_t>(SendMail(VolumeFindMail::kRenderViewFindId, VolumeFindMail::kActiveArea, 9, 0))
           : image.Record().renderSelect;
-  const int32_t layout = image.Record().layoutSelect;
   for (int32_t index = 0; index < 4; ++index) {
-    HVolumeRenderArea* area = Area(index);
-    if (!area) continue;
-    area->SetIndicatorRect(HVolumeRenderArea::CornerBox(layout, index, area->GetWidth(), area->GetHeight()));
+    if (!Area(index)) continue;
+    UpdateGeometry(image, index);
     SetActive(index, index == active);
   }
   m_selected = Area(active) ? active : -1;
@@ -179,15 +177,27 @@ void HVolumeRenderImageView::OnArrangementChanged(const HVolumeRenderImage& imag
       continue;
     }
     if (!AtRenderRect(image, Area(index), index)) CreateArea(image, index);
-    HVolumeRenderArea& area = *Area(index);
-    area.SetIndicatorRect(HVolumeRenderArea::CornerBox(rec.layoutSelect, index, area.GetWidth(), area.GetHeight()));
+    UpdateGeometry(image, index);
     SetActive(index, rec.renderSelect == index);
-    if (index != 0)
-      area.OnAreaChanged();
-    else
-      UpdateVoiMarks(image);
   }
   m_selected = Area(rec.renderSelect) ? rec.renderSelect : -1;
+}
+
+void HVolumeRenderImageView::UpdateGeometry(const HVolumeRenderImage& image, int32_t index) {
+  HVolumeRenderArea* area = Area(index);
+  HRect r;
+  if (!area) return;
+  if (RenderRect(image, *this, index, r)) {
+    area->SetPosition(r.left, r.top);
+    area->SetWidth(r.right - r.left);
+    area->SetHeight(r.bottom - r.top);
+  }
+  area->SetIndicatorRect(
+      HVolumeRenderArea::CornerBox(image.Record().layoutSelect, index, area->GetWidth(), area->GetHeight()));
+  if (index != 0)
+    area->OnAreaChanged();
+  else
+    UpdateVoiMarks(image);
 }
 
 void HVolumeRenderImageView::UpdateVoiMarks(const HVolumeRenderImage& image) {

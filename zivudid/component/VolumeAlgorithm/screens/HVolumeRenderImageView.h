@@ -31,8 +31,9 @@ class HVolumeRenderImageView : public HLayoutImageView<HVolumeRenderImageViewLay
   // areas made, kept or dropped by it and each drawn again.
   void OnArrangementChanged(const HVolumeRenderImage& image);
   // The image's update (its broadcast, as a re-acquire sends it): the
-  // values and colours shown again, each area's lamp and scale as the
-  // render view find names the active area, which becomes the selection.
+  // values and colours shown again, each area on its view's rectangle with
+  // its lamp and scale as the render view find names the active area,
+  // which becomes the selection.
   void Update(const HVolumeRenderImage& image);
   // The 3D view's VOI marks while the VOI is adjusted, none otherwise.
   void UpdateVoiMarks(const HVolumeRenderImage& image);
@@ -63,6 +64,9 @@ class HVolumeRenderImageView : public HLayoutImageView<HVolumeRenderImageViewLay
  private:
   // Whether the area stands at the view's render rectangle as it is now.
   bool AtRenderRect(const HVolumeRenderImage& image, const HGraphObject* area, int32_t index) const;
+  // An area put on its view's render rectangle as it is now, its lamp in
+  // the layout's corner, and what it draws over the volume drawn again.
+  void UpdateGeometry(const HVolumeRenderImage& image, int32_t index);
 
   // The render image this view shows, none while it is gone.
   const HVolumeRenderImage* Image() const;

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <typeinfo>
 
+#include "zivudid/application/UltraSys/Para/HSysCtrlFacade.h"
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
+#include "zivudid/component/imaging/image/HFeParaValues.h"
 #include "zivudid/component/imaging/image/HSystemBodyMarkParaKeeper.h"
 
 namespace {
@@ -108,6 +110,32 @@ int32_t HCinePartition::FrozenFrameCount() const {
 
 bool HCinePartition::RefreshesOn(int32_t id, bool) const {
   return id == 2001 || id == 2002 || id == 2011 || id == 2059;
+}
+
+int32_t H4DCinePartition::GetStoredFrameCount() const { return HSysCtrlFacade::GetInstance().GetVolumeCount(); }
+
+int32_t H4DCinePartition::FrozenFrameCount() const { return GetStoredFrameCount(); }
+
+bool H4DCinePartition::ShowFrame(int32_t, int32_t position) {
+  m_position = position;
+  // The facade counts its volumes from 1, as the frames count.
+  return HSysCtrlFacade::GetInstance().ShowVolume(position);
+}
+
+void H4DCinePartition::ClearCine() {
+  HSysCtrlFacade::GetInstance().Reset4DCine();
+  HCineInterface& cines = HCineInterface::GetInstance();
+  cines.SetFrozenRange(Family(), Channel(), HFrozenRange{});
+  cines.SetStanding(Family(), Channel(), false);
+}
+
+void H4DCinePartition::ReceiveFeParameter(const HFeParaRecord& record) {
+  bool reset = ResetsCineOn(record.mailId);
+  for (const HImgParaValue& v : FeParaValues(record)) {
+    if (m_imageSet) m_imageSet->Take(v.paraId, v.value);
+    reset = reset || ResetsCineOn(v.paraId);
+  }
+  if (reset) ClearCine();
 }
 
 bool H4DCinePartition::ResetsCineOn(int32_t id) const {

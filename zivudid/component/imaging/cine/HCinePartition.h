@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgParaRecordDop.h"
@@ -242,18 +243,33 @@ class HCwCinePartition : public HTimeLineCinePartition {
   int32_t Channel() const override { return 0; }
 };
 
-class H4DCinePartition : public HCinePartition {
+// The 4D cine: the volumes the sweep closed. It is the volume channel's
+// cine receiver while 4D sweeps: the values it hears change the image set it
+// keeps, and a value that frames the volume otherwise (splay, quality, the
+// scan's lines and samples) empties it, so that a review never shows a
+// volume of another sweep under the set it keeps.
+class H4DCinePartition : public HCinePartition, public HFeParaReceiver {
  public:
   using HCinePartition::HCinePartition;
   const char* GetClassName() const override { return "H4DCinePartition"; }
   int32_t GetKindCode() const override { return HCineKind::kVolume; }
   float GetFramePeriod() const override { return m_record.volumeRate > 0 ? 1000.0f / m_record.volumeRate : 0.0f; }
   int32_t FillFrameTable(HCineFrameEntry*, int32_t) const override { return 0; }
+  // Its frames are the volumes the 4D cine holds; a frame shown is that
+  // volume handed to the renderer (false when there is none).
+  int32_t GetStoredFrameCount() const override;
+  int32_t FrozenFrameCount() const override;
+  bool ShowFrame(int32_t target, int32_t position) override;
+  // The 4D cine reset: its store of volumes and slices emptied together
+  // (a reset of the slices alone would leave volumes over slices no longer
+  // there), and the frozen range with it.
+  void ClearCine() override;
+  void ReceiveFeParameter(const HFeParaRecord& record) override;
   // The image parameter set the volume was captured with, as the rendered
-  // image copied it (of that image's record type): a volume shown again
-  // frozen is described by it, whatever the capture parameters say by then.
-  void KeepImageSet(std::shared_ptr<const void> set) { m_imageSet = std::move(set); }
-  const void* GetImageSet() const { return m_imageSet.get(); }
+  // image copied it: a volume shown again frozen is described by it,
+  // whatever the capture parameters say by then.
+  void KeepImageSet(std::shared_ptr<HImgKeptRecord> set) { m_imageSet = std::move(set); }
+  const void* GetImageSet() const { return m_imageSet ? m_imageSet->Get() : nullptr; }
 
  protected:
   HCineFamily Family() const override { return HCineFamily::Volume; }
@@ -262,5 +278,5 @@ class H4DCinePartition : public HCinePartition {
   bool ResetsCineOn(int32_t id) const override;
 
  private:
-  std::shared_ptr<const void> m_imageSet;
+  std::shared_ptr<HImgKeptRecord> m_imageSet;
 };

@@ -93,6 +93,11 @@ void HDispModeRes::TakeEcgImage(int32_t i, HImg* image) {
   slot->BindImage(image);
 }
 
+void HDispModeRes::TakeVolumeRenderImage(HImg* image) {
+  if (image && !image->GetCinePlayer()) image->SetCinePlayerLink(new H4DCinePlayer(image));
+  GetVolumeRenderImg()->BindImage(image);
+}
+
 void HDispModeRes::TakeTimeLineImage(HModeImage* slot, HImg* image) {
   if (!slot) return;
   if (image && !image->GetCinePlayer()) image->SetCinePlayerLink(new H1DCinePlayer(image));

@@ -29,6 +29,8 @@ class HDispModeRes : public HObject {
   void TakeMImage(HImg* image, int32_t index = 0) { TakeTimeLineImage(GetMImg(index), image); }
   void TakePwImage(HImg* image) { TakeTimeLineImage(m_pw.get(), image); }
   void TakeCwImage(HImg* image) { TakeTimeLineImage(m_cw.get(), image); }
+  // The rendered volume with the player of its 4D cine.
+  void TakeVolumeRenderImage(HImg* image);
   // Anatomical M slot i shows the image (null unbinds the slot).
   void TakeAMImage(int32_t i, HImg* image) {
     if (HModeImage* slot = GetAMImg(i)) TakeTimeLineImage(slot, image);

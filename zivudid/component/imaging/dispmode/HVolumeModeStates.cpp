@@ -137,6 +137,20 @@ void HVolumeRenderDisplayMode::StopCine() {
   Res().GetCinePlayerCtrl()->EnterOff(false);
 }
 
+void HVolumeRenderDisplayMode::ReviewFourDCine(bool frozen) {
+  HModeImage* volume = Res().GetVolumeRenderImg();
+  HModeCinePartition* part = Res().Get4DCinePartition();
+  HCinePartition* cine = part ? part->GetBound() : nullptr;
+  if (!cine) return;
+  if (frozen)
+    cine->Freeze();
+  else
+    cine->ResetToLive();
+  volume->GetCinePlayer().TakePartition(frozen ? part : nullptr);
+  if (HImg* image = volume->GetImage())
+    if (HImgCinePlayer* player = image->GetCinePlayer()) player->SetPartition(frozen ? cine : nullptr, 0, true);
+}
+
 void HVolumeRenderDisplayMode::HookUpCinePlayer() {
   HModeImage* volume = Res().GetVolumeRenderImg();
   if (CaptureMode(Context()) == kFourD) {
@@ -160,6 +174,7 @@ bool HVolumeRenderDisplayMode::HandleEvent(HDispModeContext& c, const HModeEvent
       // the next sweep instead of restarting the acquisition under the
       // frozen volume (which let it go).
       c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStop, 0, 0);
+      if (CaptureMode(c) == kFourD) ReviewFourDCine(true);
       HookUpCinePlayer();
       SetFunctionAvailable(c, kSaveCineFunction, true);
       return true;
@@ -243,6 +258,7 @@ void HVolumeRenderDisplayMode::Reacquire(HDispModeContext& c) {
   // is rendered anew.
   c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kFinishOperation, 0, 0);
   m_dataReady = HVolumeDataWait::WaitForCurrentVolume(HOperationSystem::GetMonotonicClock());
+  ReviewFourDCine(false);
   RouteParaTransmitters();
   c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStart, 0, 0);
   c.SendMail(kRenderTransmitterId, kStartRendering, 0, 0);
@@ -372,7 +388,7 @@ void HVolumeRenderDisplayMode::KeepOrShowCapturedSet(HDispModeContext& c) {
   // Live, the image has just taken the capture's values: the cine keeps
   // them beside the volume it records.
   if (!c.IsFrozen()) {
-    std::shared_ptr<const void> set;
+    std::shared_ptr<HImgKeptRecord> set;
     HImgParaValue asked{HImgIds::kWholeRecord, 0, reinterpret_cast<intptr_t>(&set)};
     image->GetParaValue(&asked);
     cine->KeepImageSet(std::move(set));
@@ -387,8 +403,13 @@ void HVolumeRenderDisplayMode::KeepOrShowCapturedSet(HDispModeContext& c) {
 }
 
 void HVolumeRenderDisplayMode::RouteParaTransmitters() {
-  HFeParaTransmitterManager::Instance().ResetAll();
+  HFeParaTransmitterManager& m = HFeParaTransmitterManager::Instance();
+  m.ResetAll();
   ModeSteps::RouteImage(kFeChannelVolume, Res().GetVolumeRenderImg());
+  // The 4D cine records what the sweep is captured with.
+  if (HModeCinePartition* part = Res().Get4DCinePartition())
+    if (auto* cine = dynamic_cast<H4DCinePartition*>(part->GetBound()))
+      m.Channel(kFeChannelVolume).AddCinePartition(cine);
   ModeSteps::RouteImage(kFeChannelBC, Res().GetBImg(0));
 }
 

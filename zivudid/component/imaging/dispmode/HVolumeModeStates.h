@@ -68,6 +68,9 @@ class HVolumeRenderDisplayMode : public HDispModeState {
   bool IsCurrent();
   // The rendered image's cine player to the cinema in 4D, none otherwise.
   void HookUpCinePlayer();
+  // Frozen, the 4D cine holds the volumes the sweep closed for review, the
+  // last one current; live again, it records anew.
+  void ReviewFourDCine(bool frozen);
   void StartCine(bool play);
   void StopCine();
   void RecordCineChange(int32_t param);

@@ -23,6 +23,17 @@ struct HImgParaQuery {
   intptr_t result = 0;
 };
 
+// An image's parameter record kept beside the frames it was acquired with:
+// values that reach the frames later change it by id, as they change the
+// image's own record.
+class HImgKeptRecord {
+ public:
+  virtual ~HImgKeptRecord() = default;
+  virtual void Take(int32_t id, intptr_t value) = 0;
+  // The record, of its image's record type.
+  virtual const void* Get() const = 0;
+};
+
 // What an image needs of its cine partition and player; the cine memory
 // implements both.
 class HImgCinePartition {

@@ -4,6 +4,7 @@
 // volume that is not stored changes nothing.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "zivudid/application/UltraSys/Image/Volume/HVolumeFrameCollector.h"
@@ -116,6 +117,36 @@ TEST_F(SysCtrlFacadeTest, AStoredVolumeIsShownByItsIndexAndBecomesTheCurrentOne)
   EXPECT_EQ(shown.index, second.firstFrame);
   facade.SetCinePlayMode(false);
   EXPECT_EQ(facade.GetVolumeCount(), 2);
+}
+
+// The 4D cine reset empties its volumes with their slices: the volumes
+// closed afterwards index slices the cine holds (a reset of the slices
+// alone left the store's volumes, and its count, over slices gone).
+TEST_F(SysCtrlFacadeTest, AResetOfThe4DCineEmptiesItsVolumesWithTheirSlices) {
+  facade.PrepareVolumeCine();
+  constexpr int32_t kRecord = 208;
+  std::vector<uint8_t> header(32, 0), lines(20 * kRecord, 8);
+  HVolumeFrameCollector& store = ProgramVolumeCollector();
+  auto sweep = [&] {
+    for (const auto& [slices, direction] : {std::pair{5, false}, {1, true}, {1, false}, {4, false}, {1, true}})
+      for (int32_t i = 0; i < slices; ++i)
+        ASSERT_TRUE(store.Submit(header.data(), lines.data(), static_cast<int32_t>(lines.size()), kRecord, direction, false));
+  };
+  sweep();
+  ASSERT_EQ(store.VolumeCount(), 2);
+  facade.Reset4DCine();
+  EXPECT_EQ(store.VolumeCount(), 0);
+  EXPECT_EQ(facade.GetVolumeCount(), 0);
+  EXPECT_FALSE(facade.IsVolumeIndexValid(0)) << "slices left";
+  sweep();
+  ASSERT_EQ(store.VolumeCount(), 2);
+  EXPECT_EQ(facade.GetVolumeCount(), 2);
+  for (int32_t n = 0; n < 2; ++n) {
+    HImgDef::VolumeInfo v;
+    ASSERT_TRUE(store.GetVolume(n, v));
+    EXPECT_TRUE(facade.IsVolumeIndexValid(v.firstFrame) && facade.IsVolumeIndexValid(v.firstFrame + v.frameCount - 1))
+        << "volume " << n << " over slices the cine does not hold";
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // missing reads what is there and says so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -28,6 +29,18 @@ HVolumeTextureRecord SomeTexture() {
   return t;
 }
 
+// Map 3 of 18 shown, each entry's curve and values its own.
+HGrayMapValue SomeGrayMaps() {
+  HGrayMapValue set;
+  set.selection = 3;
+  for (int32_t n = 0; n < HGrayMapValue::kColumns; ++n) {
+    HGrayMapEntry& e = set.entries[n];
+    e.first = 10 + n, e.second = 20 + n;
+    for (int32_t i = 0; i < 256; ++i) e.curve[i] = static_cast<uint8_t>(255 - i - n);
+  }
+  return set;
+}
+
 HVolumeRenderParaRec SomeRenderRecord() {
   HVolumeRenderParaRec r;
   r.sweepType = 1, r.sweepRange = 120, r.sweepAngle = 35, r.freehandQuality = 3;
@@ -44,8 +57,7 @@ HVolumeRenderParaRec SomeRenderRecord() {
     for (int32_t i = 0; i < 6; ++i) r.coordinates[c][i] = static_cast<float>(c) + 0.25F * i;
   r.sectionColourOn = false;
   r.sectionMap = 3;
-  const uint32_t colours[3] = {0x00102030, 0x00405060, 0x00A0B0C0};
-  r.SetColourTable(colours, 3);
+  r.StoreGrayMaps(SomeGrayMaps());
   r.adjustingVoi = true;
   r.layoutSelect = 1, r.renderSelect = 3, r.sliceMarkStyle = 2, r.showSliceMark = true;
   r.viewRotation = 90, r.initialRotation = 180, r.viewDirection = 4;
@@ -120,14 +132,15 @@ TEST_F(RecordStorage, TheRenderRecordsThirtyOneTagsRoundTripAndReadInPython) {
   EXPECT_TRUE(SameRender(read, written));
   const std::string out = Python("render", 40);
   // Every value at its tag with its size, in the written order.
-  const char* expected =
+  const std::string expected =
       "1=1\n2=120\n3=35\n4=3\n5=0,2.5,64,120,0.25,0.125,0.75,0.875\n6=0\n7=0,0.5,1,1.5,2,2.5\n8=1,0,1,1\n"
       "9=0,0,320,240,320,0,640,240,0,240,320,480,320,240,640,480\n11=150\n10.1=2\n10.7=1\n"
       "10.2=0,1,2,0,4,5,6,7,8\n10.4=10,11,12,1,14,15,16,17,18\n10.3=20,21,22,0,24,25,26,27,28\n"
       "10.5=30,31,32,1,34,35,36,37,38\n10.8=40,41,42,0,44,45,46,47,48\n10.10=50,51,52,1,54,55,56,57,58\n"
       "10.9=60,61,62,0,64,65,66,67,68\n10.11=70,71,72,1,74,75,76,77,78\n12=256,192,2\n"
       "13=0,0.25,0.5,0.75,1,1.25\n14=1,1.25,1.5,1.75,2,2.25\n15=2,2.25,2.5,2.75,3,3.25\n16=0\n17=3\n18=3\n"
-      "19=0:00102030,1:00405060,2:00a0b0c0\n20=45248\n21=160\n22=1\n23=1\n24=3\n25=2\n26=1\n27=90\n29=180\n"
+      "19=" + HexText(SomeGrayMaps().entries[2].curve, 256) +
+      "\n20=22\n21=12\n22=1\n23=1\n24=3\n25=2\n26=1\n27=90\n29=180\n"
       "28=4\n30=1.5,-2,0\n31=0,0.75,0\n";
   EXPECT_EQ(out, expected);
 }
@@ -169,26 +182,24 @@ TEST_F(RecordStorage, TheImageRecordAndTheTextureRecordRoundTripAndReadInPython)
   EXPECT_NE(Python("texture", 42).find("42.1=2\n42.7=1\n42.2=0,1,2,0,4,5,6,7,8\n"), std::string::npos);
 }
 
-// A table handed in keeps to the record's entries whatever its count
-// says, and its last entry's two halves are the last one taken: none for
-// no entry, even after a fuller table.
-TEST_F(RecordStorage, AColourTableKeepsToItsEntriesAndTakesTheLastOneTaken) {
-  // Exactly the record's entries: a read past them is caught.
-  std::vector<uint32_t> entries(HVolumeRenderParaRec::kColourEntries);
-  for (size_t i = 0; i < entries.size(); ++i) entries[i] = static_cast<uint32_t>((i + 1) << 16 | 0x100 | i);
-  struct Case {
-    int32_t count, kept;
-  } cases[] = {{3, 3}, {-3, 0}, {64, 64}, {0, 0}, {1000, 64}, {1, 1}, {INT32_MIN, 0}};
+// The record keeps the shown map of a grey-map set, as B's record does:
+// its number, its curve and its rejection and gamma. A number outside the
+// set's maps keeps no entry, even after one that named a map.
+TEST_F(RecordStorage, AGreyMapSetLeavesItsShownMapAndNoneForANumberOutsideItsMaps) {
+  HGrayMapValue set = SomeGrayMaps();
+  const int32_t numbers[] = {3, -3, 18, 0, 1000, 1, 19, INT32_MIN};
   HVolumeRenderParaRec r;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.count);
-    r.SetColourTable(entries.data(), c.count);
-    EXPECT_EQ(r.colourCount, c.kept);
-    const uint32_t last = c.kept > 0 ? entries[size_t(c.kept - 1)] : 0u;
-    EXPECT_EQ(r.lastColour[0], static_cast<int32_t>(last & 0xFFFF));
-    EXPECT_EQ(r.lastColour[1], static_cast<int32_t>(last >> 16));
-    EXPECT_EQ(r.colourTable[HVolumeRenderParaRec::kColourEntries - 1], c.kept == 64 ? entries.back() : 0u)
-        << "entries past the count were kept";
+  for (int32_t number : numbers) {
+    SCOPED_TRACE(number);
+    set.selection = number;
+    r.StoreGrayMaps(set);
+    const bool named = number >= 1 && number <= HGrayMapValue::kColumns;
+    EXPECT_EQ(r.colourCount, named ? number : 0);
+    const uint8_t none[256] = {};
+    const uint8_t* curve = named ? set.entries[number - 1].curve : none;
+    EXPECT_TRUE(std::equal(curve, curve + 256, r.colourTable));
+    EXPECT_EQ(r.lastColour[0], named ? set.entries[number - 1].second : 0) << "rejection";
+    EXPECT_EQ(r.lastColour[1], named ? set.entries[number - 1].first : 0) << "gamma";
   }
 }
 
@@ -205,12 +216,12 @@ TEST_F(RecordStorage, PartsMissingOrForeignReadWhatIsThereAndSaySo) {
     EXPECT_TRUE(ReadRenderParaRec(read, &set, 40));
     EXPECT_EQ(read.zoom, 150);
     EXPECT_EQ(read.curver[1], 0.3F);
-    // A colour count beyond the table is kept within it.
+    // A grey-map number beyond the maps, or below them, names none.
     ASSERT_TRUE(g->RemoveChild(HIntIDTag(18)));
     const uint8_t huge[4] = {0xFF, 0xFF, 0, 0};
     ASSERT_TRUE(AddIntTagValue(huge, 4, 18, g));
     EXPECT_TRUE(ReadRenderParaRec(read, &set, 40));
-    EXPECT_EQ(read.colourCount, HVolumeRenderParaRec::kColourEntries);
+    EXPECT_EQ(read.colourCount, 0);
     ASSERT_TRUE(g->RemoveChild(HIntIDTag(18)));
     const uint8_t negative[4] = {0xFF, 0xFF, 0xFF, 0xFF};
     ASSERT_TRUE(AddIntTagValue(negative, 4, 18, g));

@@ -613,6 +613,15 @@ TEST_F(RenderImage, SectionsShowEchoesThroughTheGreyMapACaptureHandsThemFromB) {
     EXPECT_EQ(Last().sectionTable[7], 1 << 16 | c.entry7) << c.mail << " " << c.data;
     EXPECT_EQ(Last().sectionTable[128], 1 << 16 | c.entry128) << c.mail << " " << c.data;
     EXPECT_EQ(Last().sectionTable[0], 1 << 16) << "level 0 stays black";
+    // The render record keeps the shown map as B's record does: its
+    // number, its curve, its rejection and gamma.
+    const HVolumeRenderParaRec& rec = image.Record();
+    const auto* curve = reinterpret_cast<const uint8_t*>(Mail(24980, VolumeParaOp::kQuery));
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(rec.colourCount, Mail(24986, VolumeParaOp::kQuery)) << c.mail << " " << c.data;
+    EXPECT_TRUE(std::equal(curve, curve + 256, rec.colourTable)) << c.mail << " " << c.data;
+    EXPECT_EQ(rec.lastColour[0], Mail(24981, VolumeParaOp::kQuery)) << c.mail << " " << c.data;
+    EXPECT_EQ(rec.lastColour[1], Mail(24982, VolumeParaOp::kQuery)) << c.mail << " " << c.data;
   }
   EXPECT_EQ(Mail(24986, VolumeParaOp::kQuery), 5);
   const auto* shown = reinterpret_cast<const uint8_t*>(Mail(24980, VolumeParaOp::kQuery));
@@ -624,6 +633,22 @@ TEST_F(RenderImage, SectionsShowEchoesThroughTheGreyMapACaptureHandsThemFromB) {
   // Off, the grey map still shapes the grey ramp.
   Mail(24917, VolumeParaOp::kSet, 0);
   EXPECT_EQ(Last().sectionTable[128], dimmed128 * 0x010101);
+
+  // Kept in a file and read back after other maps were shown, the record
+  // shows the sections through the map it kept, edits and all.
+  HDataSet set(TAG_KIND_INT);
+  ASSERT_TRUE(WriteRenderParaRec(image.Record(), &set, 40));
+  HVolumeRenderParaRec kept;
+  ASSERT_TRUE(ReadRenderParaRec(kept, &set, 40));
+  const std::vector<int32_t> keptTable = Last().sectionTable;
+  Mail(24986, VolumeParaOp::kSet, 6);
+  ASSERT_EQ(Last().sectionTable[128], 128 * 0x010101) << "map 6 shows apart";
+  image.LoadRenderRecord(kept);
+  Idle(HVolumeDataClip::kQuietMs + 1);
+  EXPECT_EQ(Mail(24986, VolumeParaOp::kQuery), 5);
+  EXPECT_EQ(Mail(24982, VolumeParaOp::kQuery), 3);
+  EXPECT_EQ(Last().sectionTable, keptTable);
+  EXPECT_EQ(image.Record().colourCount, 5);
 }
 
 // The section colour's map answers its range, in which its keys show where
@@ -679,6 +704,7 @@ TEST_F(RenderImage, TheSectionColourAnswersItsRangeAndARestoreTakesThePresets) {
     EXPECT_EQ(Mail(24917, VolumeParaOp::kQuery), c.map != 0);
     EXPECT_EQ(image.Record().sectionMap, c.map);
     EXPECT_EQ(image.Record().sectionColourOn, c.map != 0);
+    EXPECT_EQ(image.Record().colourCount, c.number) << "the record keeps the fresh grey maps";
     const int32_t grey = grey128(c.number);
     EXPECT_EQ(Last().sectionTable[128], c.map != 0 ? c.map << 16 | grey : grey * 0x010101) << c.frequency;
   }
@@ -1291,8 +1317,10 @@ TEST_F(RenderImage, AKeptRecordReadFromItsDataSetIsWhatTheEngineRendersAndThePro
   kept.texture.groups[6][3] = 0;
   for (int32_t c = 0; c < 3; ++c)
     for (int32_t i = 0; i < 6; ++i) kept.coordinates[c][i] = 0.05F * static_cast<float>(c + i);
-  const uint32_t colours[2] = {0x00102030, 0x00A0B0C0};
-  kept.SetColourTable(colours, 2);
+  HGrayMapValue grey;
+  grey.selection = 2;
+  HImgParaRecord::IdentityCurve(grey.entries[1].curve);
+  kept.StoreGrayMaps(grey);
   kept.sectionMap = 3, kept.sectionColourOn = false;
   kept.adjustingVoi = true, kept.layoutSelect = 1, kept.renderSelect = 3;
   kept.sliceMarkStyle = 2, kept.showSliceMark = true;
@@ -1333,8 +1361,7 @@ TEST_F(RenderImage, AKeptRecordReadFromItsDataSetIsWhatTheEngineRendersAndThePro
   EXPECT_EQ(now.texture, kept.texture);
   for (int32_t c = 0; c < 3; ++c) EXPECT_EQ(now.coordinates[c][5], 0.05F * static_cast<float>(c + 5)) << c;
   EXPECT_EQ(now.colourCount, 2);
-  EXPECT_EQ(now.lastColour[0], 0xB0C0);
-  EXPECT_EQ(now.lastColour[1], 0x00A0);
+  EXPECT_EQ(Mail(24986, VolumeParaOp::kQuery), 2) << "the sections show the kept grey map";
   EXPECT_EQ(now.sectionMap, 3);
   EXPECT_FALSE(now.sectionColourOn);
   EXPECT_TRUE(now.adjustingVoi);
@@ -1348,15 +1375,16 @@ TEST_F(RenderImage, AKeptRecordReadFromItsDataSetIsWhatTheEngineRendersAndThePro
   EXPECT_EQ(Mail(24891, VolumeParaOp::kQuery), 150) << "the zoom parameter holds it, not only the record";
   EXPECT_EQ(Mail(24918, VolumeParaOp::kQuery), 3);
 
-  // Values from a file beyond what this program has: the map and the
-  // colour count stay within the maps and the table.
+  // Values from a file beyond what this program has: the map stays
+  // within the maps, and a grey-map number beyond them keeps the one shown.
   HVolumeRenderParaRec odd = read;
   odd.sectionMap = 7, odd.sectionColourOn = true, odd.colourCount = 1000;
   odd.zoom = 5000;
   image.LoadRenderRecord(odd);
   EXPECT_EQ(image.Record().sectionMap, 3);
   EXPECT_EQ(Last().sectionTable[7], 3 << 16 | 7);
-  EXPECT_EQ(image.Record().colourCount, HVolumeRenderParaRec::kColourEntries);
+  EXPECT_EQ(image.Record().colourCount, 2);
+  EXPECT_EQ(Mail(24986, VolumeParaOp::kQuery), 2);
   EXPECT_EQ(image.Record().zoom, 400);
 }
 
@@ -1838,6 +1866,25 @@ TEST_F(RenderImage, TheSectionsShowWhereTheOthersCutThemAndTheSelectedViewIsLit)
       EXPECT_EQ(lit(index), index == active) << "active " << active << ", area " << index;
       EXPECT_EQ(areaOf(index)->Axis() != nullptr, index == active) << "active " << active << ", area " << index;
     }
+  }
+  // The update puts each area on its view's rectangle as the image holds
+  // it, which a rectangle set without an arrangement moved, and the lamp
+  // in the area's corner; and back.
+  const HRect before = image.Record().rects[2];
+  HRect moved = before;
+  moved.left += 10, moved.top += 6;
+  HVolumeRenderArea* const sectionB = areaOf(2);
+  for (const HRect& r : {moved, before}) {
+    Mail(24899, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(&r), 2);
+    sender.SendMail(VIEW_ID_VOLUME, HImgIds::kUpdate, 0, 0);
+    ASSERT_EQ(areaOf(2), sectionB) << "the area was made anew";
+    EXPECT_EQ(sectionB->GetX(), image.GetRectX() + r.left);
+    EXPECT_EQ(sectionB->GetY(), image.GetRectY() + r.top);
+    EXPECT_EQ(sectionB->GetWidth(), r.right - r.left);
+    EXPECT_EQ(sectionB->GetHeight(), r.bottom - r.top);
+    const HRect box = HVolumeRenderArea::CornerBox(image.Record().layoutSelect, 2, r.right - r.left, r.bottom - r.top);
+    EXPECT_EQ(sectionB->Indicator()->GetX(), sectionB->GetX() + box.left);
+    EXPECT_EQ(sectionB->Indicator()->GetY(), sectionB->GetY() + box.top);
   }
 
   // Points of a pattern in its area's pixels.

@@ -2,8 +2,11 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "CineFixture.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
@@ -254,6 +257,40 @@ TEST_F(CinePartition, VolumeCineResetsOnceForAList) {
   HCinePartition::ChangeList list{listed, 2};
   v.ApplyParameterChange({HCinePartition::kChangeList, 0, reinterpret_cast<intptr_t>(&list)});
   EXPECT_EQ(HCineInterface::GetInstance().GetFrozenFrameCount(HCineFamily::Volume, 0), 0);
+}
+
+// The volume channel's values reach the 4D cine: its kept set takes each
+// one, and one that frames the volume otherwise empties the cine once.
+TEST_F(CinePartition, TheVolumeChannelsValuesChangeTheKeptSetAndAFramingOneEmptiesTheCine) {
+  struct Kept : HImgKeptRecord {
+    std::vector<std::pair<int32_t, intptr_t>> taken;
+    void Take(int32_t id, intptr_t value) override { taken.emplace_back(id, value); }
+    const void* Get() const override { return this; }
+  };
+  struct Case {
+    HFeParaRecord record;
+    std::vector<std::pair<int32_t, intptr_t>> taken;
+    bool emptied;
+  };
+  HFePendingList framing{{2164, 0, 30}, {2197, 0, 50}}, other{{2164, 0, 25}, {7, 0, 1}};
+  const Case cases[] = {
+      {{2197, 0, 40}, {{2197, 40}}, true},
+      {{2164, 0, 20}, {{2164, 20}}, false},
+      {{HolderMail::kPendingBlock, 0, reinterpret_cast<intptr_t>(&framing)}, {{2164, 30}, {2197, 50}}, true},
+      {{HolderMail::kPendingBlock, 0, reinterpret_cast<intptr_t>(&other)}, {{2164, 25}, {7, 1}}, false},
+  };
+  for (const Case& c : cases) {
+    HCineInterface::GetInstance().SetFrozenRange(HCineFamily::Volume, 0, MakeRange(3));
+    H4DCinePartition v(3544, 0);
+    auto kept = std::make_shared<Kept>();
+    v.KeepImageSet(kept);
+    HFeParaTransmitter channel;
+    channel.AddCinePartition(&v);
+    EXPECT_TRUE(channel.Transmit(c.record.mailId, c.record.data));
+    EXPECT_EQ(kept->taken, c.taken) << c.record.mailId;
+    EXPECT_EQ(HCineInterface::GetInstance().GetFrozenFrameCount(HCineFamily::Volume, 0), c.emptied ? 0 : 3)
+        << c.record.mailId;
+  }
 }
 
 TEST_F(CinePartition, TimesFollowTheRecordRates) {

@@ -10,6 +10,8 @@
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/dispmode/HVolumeModeStates.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -1046,6 +1048,41 @@ TEST_F(DispModeTest, AHandsSweepShowsItsTimeOnTheBarAndFreezesWhenTheCineIsFull)
   StopAllTimers();
   InstallCommonTimer(nullptr);
   InstallCineFrameSource(before);
+}
+
+// Live in 4D the 4D cine hears the volume channel; frozen, the render
+// display reviews it; unfrozen (the sweep acquires again) it records anew.
+TEST_F(DispModeTest, TheFourDCineIsReviewedFrozenAndRecordsAnewOnceUnfrozen) {
+  StartLive();
+  CaptureBoxAndCapture peers;
+  SweepCaptureMode captureMode;
+  auto* cine = dynamic_cast<H4DCinePartition*>(res->Get4DCinePartition()->GetBound());
+  ASSERT_NE(cine, nullptr);
+  Mail(2230, 0, 1);
+  Mail(1314);
+  ASSERT_EQ(Mode(), 0x7000);
+  EXPECT_EQ(HFeParaTransmitterManager::Instance().Channel(kFeChannelVolume).ReceiverCount(), 1)
+      << "the 4D cine (no rendered image here)";
+  const HModeCinePlayer& player = res->GetVolumeRenderImg()->GetCinePlayer();
+  // A volume to render: the re-acquire need not wait for one.
+  HVolumeFrameStatus ready;
+  ready.index = 0, ready.count = 2;
+  IVolumeRenderInterface::GetInstance().SetFrameStatus(ready);
+  for (int32_t round = 0; round < 2; ++round) {
+    Freeze();
+    EXPECT_EQ(cine->GetState(), HCinePartition::kFrozen) << round;
+    EXPECT_EQ(player.GetPartition(), res->Get4DCinePartition()) << round;
+    // Back from setting the ROI again, still frozen, the review goes on.
+    context->ChangeMode(0x7003);
+    context->ChangeMode(0x7000);
+    EXPECT_EQ(cine->GetState(), HCinePartition::kFrozen) << round;
+    EXPECT_EQ(player.GetPartition(), res->Get4DCinePartition()) << round;
+    Unfreeze();
+    ASSERT_EQ(Mode(), 0x7000);
+    EXPECT_EQ(cine->GetState(), HCinePartition::kLive) << round;
+    EXPECT_EQ(player.GetPartition(), nullptr) << round;
+    EXPECT_EQ(HFeParaTransmitterManager::Instance().Channel(kFeChannelVolume).ReceiverCount(), 1) << round;
+  }
 }
 
 // In the render display the Dual and Quad keys switch the arrangement to

@@ -240,6 +240,18 @@ void HVolumeFrameCollector::SetExternalCapture(intptr_t capture) {
   m_external = capture;
 }
 
+bool HVolumeFrameCollector::Restart() {
+  HVolumeLineWindow roi;
+  bool fourD = false;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_ready) return false;
+    roi = m_roi;
+    fourD = m_fourD;
+  }
+  return Reset(roi, fourD);
+}
+
 int32_t HVolumeFrameCollector::VolumeCount() {
   std::lock_guard<std::mutex> guard(m_lock);
   return static_cast<int32_t>(m_closed.size());

@@ -48,6 +48,9 @@ class HVolumeFrameCollector {
   // is empty or a record would not fit the store. The sweep's slices take
   // the front end's angle correction as it stands now.
   bool Reset(const HVolumeLineWindow& roi, bool fourD);
+  // The same store emptied for the sweep it serves (its window and kind);
+  // false while it serves none.
+  bool Restart();
   void SetListener(Listener listener);
   int32_t RecordBytes() const { return m_recordBytes; }
   static int32_t RecordBytesFor(const HVolumeLineWindow& roi);
