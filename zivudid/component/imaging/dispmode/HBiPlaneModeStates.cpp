@@ -6,6 +6,7 @@
 #include "src/kernel/HMail.h"
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
@@ -206,7 +207,9 @@ void HBiPlaneSyncMode::RestoreFrozen() {
   r.Trace()->Write("CopyBCParams ZN<-" + Right()->GetName());
   for (HModeImage* image : {Left(), Right()}) image->RefreshBackEnd();
   const HModeCinePartition* ecg = r.GetEcgCineMemory()->GetPartition(0);
-  if (Context().AreCinesLinked(Right(), Ecg())) Ecg()->ApplyCineParaRec(ecg);
+  // A single-frame file keeps its trace's record beside its pictures.
+  if (Context().AreCinesLinked(Right(), Ecg()) || (ModeSteps::HoldsData(ecg) && GetReviewFileState().IsKind1()))
+    Ecg()->ApplyCineParaRec(ecg);
   r.Trace()->Write("CopyBCParams " + Left()->GetName() + "<-" + Right()->GetName());
 }
 
@@ -308,7 +311,11 @@ void HBiPlaneSyncMode::StartReview(bool forgetShown) {
       if (HCinePlayer* player = b->GetCinePlayer().GetBound()) player->ForceRedraw();
     }
   }
-  Res().GetCinePlayerCtrl()->EnterManual(forgetShown);
+  // A single-frame file is shown still.
+  if (GetReviewFileState().IsKind1())
+    Res().GetCinePlayerCtrl()->EnterOff(forgetShown);
+  else
+    Res().GetCinePlayerCtrl()->EnterManual(forgetShown);
 }
 
 void HBiPlaneSyncMode::PrepareEcg() {

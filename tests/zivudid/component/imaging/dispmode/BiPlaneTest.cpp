@@ -3,6 +3,7 @@
 // that follows what is shown.
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
 #include "zivudid/application/UltraSys/Para/HAMOnOff.h"
+#include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/dispmode/HImgParaBackup.h"
 #include "zivudid/component/imaging/image/HImg.h"
 
@@ -77,6 +78,19 @@ TEST_F(BiPlaneTest, TheSynchronisedDisplayShowsBothPlanesFromOneCine) {
   EXPECT_EQ(info.active2D[0], res->GetBImg(0));
 
   Freeze();
+  // Entered frozen: the planes forget their drawn frame and the review
+  // waits; a single-frame file is shown still.
+  for (const bool still : {false, true}) {
+    GetImgParaBackup().Clear();
+    GetReviewFileState().SetKind(still ? HReviewFileState::kSingleFrame : HReviewFileState::kNone);
+    context->ChangeMode(0x1101);
+    trace.clear();
+    Mail(kPlanesKey);
+    ASSERT_EQ(Mode(), 0xD001);
+    EXPECT_TRUE(Contains(trace, "B1.player.ResetShownFrame"));
+    EXPECT_TRUE(Contains(trace, still ? "CineCtrl.EnterOff 1" : "CineCtrl.EnterManual 1")) << still;
+  }
+  GetReviewFileState().SetKind(HReviewFileState::kNone);
   trace.clear();
   Mail(kPlanesReevaluate);
   EXPECT_EQ(Mode(), 0xD002);
