@@ -1,8 +1,8 @@
 // Writes the probe data store of the drive tree under the default probe data
 // folder: the global package, a linear probe with the modes Normal and TDI,
 // a convex probe with two patterns, a phased-array probe in the loose form
-// with a TDI package, a transesophageal probe and a mechanical volume probe
-// with its volume modes. Folder, file and section names are written in
+// with a TDI package, a transesophageal probe, a mechanical volume probe
+// with its volume modes and a biplane probe. Folder, file and section names are written in
 // mixed case on purpose: the system finds them whatever their case.
 #include <cstdio>
 #include <string>
@@ -94,6 +94,8 @@ int main(int argc, char** argv) {
   for (const char* mode : {"Normal", "4D", "Static3D", "Freehand3D"})
     ok = ok && WritePackage(pid + "VV-216/pattern0/" + mode + ".pod", std::string("VV-216\\pattern0\\") + mode,
                             Sections(blocks, "VV-216", &probes[4]));
+  ok = ok && WritePackage(pid + "BP-150/pattern0/Normal.pod", "BP-150\\pattern0\\Normal",
+                          Sections(blocks, "BP-150", &probes[5]));
   if (!ok) {
     std::fprintf(stderr, "make_probe_data: cannot write under %s\n", pid.c_str());
     return 1;

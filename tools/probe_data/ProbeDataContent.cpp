@@ -61,6 +61,10 @@ const std::vector<HProbeModel> kProbes = {
     // plane (the sweep itself is the probe's own).
     {216, "VV-216", "VV-216 3D4D", 1, 128, 400, 4000, 1.0f, 1.0f, 128.0f, {25, 35, 50, 40, 50, 60}, {25, 35},
      {25, 30}, 0, 0, 0, 0},
+    // A biplane probe: two crossed linear arrays of the linear probe's
+    // face, which scan their planes by turns.
+    {150, "BP-150", "BP-150 BiP", 0, 128, 300, 0, 38.4f, 0.5f, 128.0f, {60, 75, 100, 120, 140, 160}, {60, 75},
+     {50, 60}, 0, 0, 0, 0},
 };
 
 // Focus depth n of a frequency in tenths of a millimetre.

@@ -28,6 +28,8 @@
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/application/periapp/HStandbyDlg.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
+#include "zivudid/application/UltraSys/Para/HAMOnOff.h"
+#include "zivudid/component/imaging/dispmode/HBiPlaneModeStates.h"
 #include "zivudid/component/imaging/dispmode/HCompareModeStates.h"
 #include "zivudid/component/imaging/dispmode/HContrastModeStates.h"
 #include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
@@ -104,7 +106,7 @@ std::string Text(const HRect& r) {
 
 class ScreenFrames : public AppFixture {
  protected:
-  ScreenFrames() : AppFixture(&WithShippedDriveC) {}
+  explicit ScreenFrames(void (*prepare)(const TempRoot& root) = &WithShippedDriveC) : AppFixture(prepare) {}
   ~ScreenFrames() override {
     // The views leave the display before it stops.
     app->ReleaseUiSources();
@@ -123,6 +125,13 @@ class ScreenFrames : public AppFixture {
     int32_t width = 0, height = 0;
     EXPECT_TRUE(ShippedDrivePresenter().CopyFrame(frame, width, height));
     return Kept(std::move(frame));
+  }
+
+  // The user interface's own layer once it has stopped changing.
+  std::vector<uint32_t> SettledUiFrame() {
+    std::vector<uint32_t> last;
+    EXPECT_TRUE(Settle([this] { return UiFrame(); }, last));
+    return last;
   }
 
   // The user interface's own layer (no picture under it), clocks blanked.
@@ -417,14 +426,9 @@ TEST_F(ScreenFrames, TheMainScreenAndADialogOverItMatchTheCommittedFrames) {
 // axes and value areas each layout puts over its pictures.
 TEST_F(ScreenFrames, TheDualAndQuadLayoutsMatchTheCommittedFrames) {
   constexpr uint8_t kCtrl = 4;
-  auto settled = [&] {
-    std::vector<uint32_t> last;
-    EXPECT_TRUE(Settle([this] { return UiFrame(); }, last));
-    return last;
-  };
   // 2B twice hands the scan to the right and back: the right picture stays.
   for (int32_t i = 0; i < 3; ++i) Key(SDLK_d, kCtrl);
-  ExpectGoldenFrame(AppGoldenPath("twob1_partner.png"), settled(), kScreenWidth, kScreenHeight);
+  ExpectGoldenFrame(AppGoldenPath("twob1_partner.png"), SettledUiFrame(), kScreenWidth, kScreenHeight);
   auto quadKey = [&] {
     SetPanelSecondFunctionHeld(true);
     Key(SDLK_q);
@@ -432,14 +436,14 @@ TEST_F(ScreenFrames, TheDualAndQuadLayoutsMatchTheCommittedFrames) {
   };
   quadKey();
   ASSERT_EQ(Mode(), 0x1301);
-  ExpectGoldenFrame(AppGoldenPath("fourb1.png"), settled(), kScreenWidth, kScreenHeight);
+  ExpectGoldenFrame(AppGoldenPath("fourb1.png"), SettledUiFrame(), kScreenWidth, kScreenHeight);
   // Moving the active quadrant keeps the layout; each quadrant that scanned
   // keeps its axes and values over its standing picture.
   for (const auto& [next, golden] : {std::pair{0x1302, "fourb2.png"}, std::pair{0x1303, "fourb3.png"},
                                      std::pair{0x1304, "fourb4.png"}}) {
     quadKey();
     ASSERT_EQ(Mode(), next);
-    ExpectGoldenFrame(AppGoldenPath(golden), settled(), kScreenWidth, kScreenHeight);
+    ExpectGoldenFrame(AppGoldenPath(golden), SettledUiFrame(), kScreenWidth, kScreenHeight);
   }
   // From B, "Dual Live": B on the right, its twin on the left, the twin's
   // window with B's values in its own block.
@@ -454,7 +458,7 @@ TEST_F(ScreenFrames, TheDualAndQuadLayoutsMatchTheCommittedFrames) {
   EXPECT_EQ(twin->GetQueryProxy()->GetDepthValue(), b->GetQueryProxy()->GetDepthValue());
   EXPECT_EQ(twin->GetQueryProxy()->GetBGain(), b->GetQueryProxy()->GetBGain());
   EXPECT_STREQ(twin->GetQueryProxy()->GetBProbeFrqText(), b->GetQueryProxy()->GetBProbeFrqText());
-  ExpectGoldenFrame(AppGoldenPath("bcsync1.png"), settled(), kScreenWidth, kScreenHeight);
+  ExpectGoldenFrame(AppGoldenPath("bcsync1.png"), SettledUiFrame(), kScreenWidth, kScreenHeight);
   PressFunctionKey(sender, IMG_FUNC_DUAL_LIVE);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
   EXPECT_EQ(FindObjectById(3817), nullptr);
@@ -465,17 +469,12 @@ TEST_F(ScreenFrames, TheDualAndQuadLayoutsMatchTheCommittedFrames) {
 // frozen B cine compared with itself: the windows, titles, axes and value
 // areas each display puts over its pictures.
 TEST_F(ScreenFrames, TheContrastAndCompareDisplaysMatchTheCommittedFrames) {
-  auto settled = [&] {
-    std::vector<uint32_t> last;
-    EXPECT_TRUE(Settle([this] { return UiFrame(); }, last));
-    return last;
-  };
   HObject sender;
   ASSERT_TRUE(UntilLive());
   Freeze();
   PressFunctionKey(sender, IMG_FUNC_CINE_COMPARE);
   ASSERT_TRUE(Eventually([] { return Mode() == HCompareTwoBMode::kId; })) << std::hex << Mode();
-  ExpectGoldenFrame(AppGoldenPath("compare.png"), settled(), kScreenWidth, kScreenHeight);
+  ExpectGoldenFrame(AppGoldenPath("compare.png"), SettledUiFrame(), kScreenWidth, kScreenHeight);
   PressFunctionKey(sender, IMG_FUNC_CINE_COMPARE);
   ASSERT_TRUE(Eventually([] { return Mode() == HDispModeContext::kB1; })) << std::hex << Mode();
   ToggleFreeze();
@@ -483,13 +482,13 @@ TEST_F(ScreenFrames, TheContrastAndCompareDisplaysMatchTheCommittedFrames) {
 
   PressFunctionKey(sender, 53514);
   ASSERT_TRUE(Eventually([] { return Mode() == HContrastMode::kId; })) << std::hex << Mode();
-  ExpectGoldenFrame(AppGoldenPath("contrast_dual.png"), settled(), kScreenWidth, kScreenHeight);
+  ExpectGoldenFrame(AppGoldenPath("contrast_dual.png"), SettledUiFrame(), kScreenWidth, kScreenHeight);
   Freeze();
   // No key of the panel or the menus sends the review's mail: the mode
   // keys' controller hands it to the display modes as it comes.
   sender.SendMail(HModeKeyCtrl::kObjectId, 24968, 0, 0);
   ASSERT_TRUE(Eventually([] { return Mode() == HContrastTICMode::kId; })) << std::hex << Mode();
-  ExpectGoldenFrame(AppGoldenPath("contrast_tic.png"), settled(), kScreenWidth, kScreenHeight);
+  ExpectGoldenFrame(AppGoldenPath("contrast_tic.png"), SettledUiFrame(), kScreenWidth, kScreenHeight);
   {
     // Below the two small pictures, where the dual display's right picture
     // stood, the picture layer holds nothing of it.
@@ -508,6 +507,75 @@ TEST_F(ScreenFrames, TheContrastAndCompareDisplaysMatchTheCommittedFrames) {
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
   PressFunctionKey(sender, 53514);
   ASSERT_TRUE(Eventually([] { return Mode() == HDispModeContext::kB1; })) << std::hex << Mode();
+}
+
+// With the shipped biplane probe as the program's probe.
+class BiplaneScreenFrames : public ScreenFrames {
+ protected:
+  BiplaneScreenFrames() : ScreenFrames(&Prepare) {}
+  ~BiplaneScreenFrames() override { unsetenv("HALCYRA_SIM_PROBE"); }
+  static void Prepare(const TempRoot& root) {
+    WithShippedDriveC(root);
+    setenv("HALCYRA_SIM_PROBE", "150", 1);
+    HProbeDataEntry probe;
+    probe.id = 150;
+    probe.model = "BP-150 BiP";
+    HPodProbeDirectory::GetInstance().SetProbeData({probe});
+  }
+  // Near-black pixels of a B window on the picture layer.
+  static int64_t DarkPixels(const char* start) {
+    const HLayoutInfoFile& l = HLayoutInfoFile::Instance();
+    const int32_t x = l.GetValue((std::string(start) + "StartX").c_str());
+    const int32_t y = l.GetValue((std::string(start) + "StartY").c_str());
+    const std::vector<uint32_t> p =
+        ScreenArea::Pixels(HViewRect{x, y, x + l.GetValue("BBWinWidth"), y + l.GetValue("BBWinHeight")});
+    return std::count_if(p.begin(), p.end(), [](uint32_t v) { return (v & 0xFF) < 24; });
+  }
+};
+
+// The biplane switch puts the probe's two planes side by side: the second
+// plane on the left under "BiPlane", the first on the right. The first
+// plane runs along the phantom's vessel and through its cyst; the second
+// crosses the vessel only, so far less of its window is black, live and
+// in review.
+TEST_F(BiplaneScreenFrames, TheSwitchShowsBothPlanesOfTheProbe) {
+  HObject sender;
+  ASSERT_TRUE(UntilLive());
+  sender.SendMail(HRTBIPOnOff::kObjectId, HRTBIPOnOff::kMail, ParaOp::kToggle, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == HBiPlaneSyncMode::kId; })) << std::hex << Mode();
+  EXPECT_EQ(sender.SendMail(HRTBIPOnOff::kObjectId, HRTBIPOnOff::kMail, ParaOp::kQuery, 0), 1);
+  int64_t left = 0, right = 0;
+  ASSERT_TRUE(Eventually([&] {
+    RunFor(100);
+    left = DarkPixels("BBLWin");
+    right = DarkPixels("BBRWin");
+    return right > left + 2000;
+  })) << "left " << left << " right " << right;
+  ExpectGoldenFrame(AppGoldenPath("biplane.png"), SettledUiFrame(), kScreenWidth, kScreenHeight);
+  Freeze();
+  RunFor(300);
+  EXPECT_GT(DarkPixels("BBRWin"), DarkPixels("BBLWin") + 2000) << "frozen";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  // Off: one plane in the single window, then the other; each shows its
+  // own plane's frames alone.
+  sender.SendMail(HRTBIPOnOff::kObjectId, HRTBIPOnOff::kMail, ParaOp::kToggle, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == HBiPSingleBMode::kFirstId; })) << std::hex << Mode();
+  EXPECT_EQ(sender.SendMail(HRTBIPOnOff::kObjectId, HRTBIPOnOff::kMail, ParaOp::kQuery, 0), 0);
+  auto singleDark = [&] {
+    std::vector<int64_t> seen;
+    for (int32_t i = 0; i < 6; ++i) {
+      RunFor(100);
+      seen.push_back(DarkPixels("SingleBWin"));
+    }
+    return seen;
+  };
+  const std::vector<int64_t> first = singleDark();
+  sender.SendMail(HDispModeContext::kObjectId, 2455, 0, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == HBiPSingleBMode::kFirstId + 1; })) << std::hex << Mode();
+  const std::vector<int64_t> second = singleDark();
+  EXPECT_GT(*std::min_element(first.begin(), first.end()), *std::max_element(second.begin(), second.end()) + 10000)
+      << ::testing::PrintToString(first) << " " << ::testing::PrintToString(second);
 }
 
 // The dual M/B display, entered from M/B with the dual key: both pairs

@@ -149,6 +149,7 @@ void HImagingStarter::MakeCineMemories() {
     HBaseImgParam::SetBcOffScreen(area, false);
     HBaseImgParam::SetBcTwin(area, 0, 0, 0, 0);
     HBaseImgParam::SetBcTwinByTrigger(area, false);
+    HBaseImgParam::SetBcPlaneFrames(area, 0);
     HBaseImgParam::SetBcCineSource(area, -1);
     if (HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(area)) {
       HBeImgParamLock lock(HBeImgParam::GetInstance());

@@ -5,7 +5,8 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 namespace {
-constexpr int32_t kAMRequestMail = 24969;
+constexpr int32_t kAMRequestMail = 24969, kBiplaneRequestMail = 2466;
+constexpr int32_t kBiplaneShown = 0xD001, kFirstPlaneShown = 0xD002, kSecondPlaneShown = 0xD003;
 // The start of the display-mode description: the mode and its frozen flag.
 struct ModeHead {
   int32_t modeId;
@@ -31,4 +32,17 @@ void HAMOnOff::Toggle() {
   if (SendMail(ECG_PARAMS_ID, ECG_MAIL_TRIGGER, ParaOp::kQuery, 0) != 0 && (!mode || mode->frozen == 0)) return;
   if (mode && IsVolumeMode(mode->modeId)) return;
   SendMail(DISP_MODE_CONTEXT_ID, kAMRequestMail, 0, 0);
+}
+
+HRTBIPOnOff::HRTBIPOnOff(HObject* parent) : HDisplayFamilySwitch(parent, kObjectId, kMail, kChange) {
+  Configure(kMail, kChange, true);
+}
+
+void HRTBIPOnOff::Toggle() {
+  SendMail(DISP_MODE_CONTEXT_ID, kBiplaneRequestMail, 0, 0);
+  const intptr_t shown = SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_CODE, 0, 0);
+  if (shown == kBiplaneShown)
+    SetValue(1);
+  else if (shown == kFirstPlaneShown || shown == kSecondPlaneShown)
+    SetValue(0);
 }

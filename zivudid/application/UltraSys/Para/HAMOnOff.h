@@ -41,3 +41,17 @@ class HCineCompareOnOff : public HDisplayFamilySwitch {
   static constexpr int32_t kChange = 2446;
   explicit HCineCompareOnOff(HObject* parent) : HDisplayFamilySwitch(parent, kObjectId, kMail, kChange) {}
 };
+
+// The real-time biplane switch (object 3944): on while both planes of a
+// biplane probe are shown side by side, off while one plane is, as it was
+// in every other display. A key or menu that steps it asks the display-mode
+// context to go into or out of the biplane display, then takes what the
+// context shows.
+class HRTBIPOnOff : public HDisplayFamilySwitch {
+ public:
+  static constexpr int32_t kObjectId = 3944;
+  static constexpr int32_t kMail = 25271;
+  static constexpr int32_t kChange = 2467;
+  explicit HRTBIPOnOff(HObject* parent);
+  void Toggle() override;
+};

@@ -67,6 +67,8 @@ const HProbeCodeRow g_ProbeCodeTable[PROBE_CODE_ROWS] = {
     // The mechanical volume probe (a convex array on a motor): the codes
     // after the last transesophageal block.
     {10410, 10499, 216, "VV-216", 0},
+    // The biplane probe (two crossed linear arrays).
+    {10510, 10599, 150, "BP-150", 0},
 };
 
 uint8_t MapProbeIdCode(uint16_t code) {

@@ -12,7 +12,7 @@ struct HProbeCodeRow {
 };
 
 // The 62 rows of the ordinary probes, then the mechanical volume probe's.
-constexpr int32_t PROBE_CODE_ROWS = 63;
+constexpr int32_t PROBE_CODE_ROWS = 64;
 extern const HProbeCodeRow g_ProbeCodeTable[PROBE_CODE_ROWS];
 
 // The alias id of the first row holding the code, else its probe id; 0 when

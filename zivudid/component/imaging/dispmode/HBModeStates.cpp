@@ -125,8 +125,8 @@ void HBGroupState::OnEnter(HNestedStateContext&) {
 // ------------------------------------------------------------ single-B state
 
 HSingleBState::HSingleBState(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res,
-                             int32_t k)
-    : HDispModeState(parent, id, context, res), m_k(k) {
+                             int32_t k, int32_t part)
+    : HDispModeState(parent, id, context, res), m_k(k), m_part(part < 0 ? k : part) {
   m_layout.slots[2] = M_IMAGE_ID;
   m_layout.slots[3] = kPwImage;
   m_layout.slots[4] = kCwImage;
@@ -241,7 +241,7 @@ bool HSingleBState::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
 // ------------------------------------------------------------------- steps
 
 void HSingleBState::SetReviewEcgFlags() {
-  const HModeCinePartition* p = Res().GetEcgCineMemory()->GetPartition(m_k);
+  const HModeCinePartition* p = Res().GetEcgCineMemory()->GetPartition(m_part);
   const int32_t value = p && !p->IsLive() && p->ReportsTrace() ? 1 : 0;
   B()->SetTriggerChannel(value);
   ZN()->SetTriggerChannel(value);
@@ -250,10 +250,10 @@ void HSingleBState::SetReviewEcgFlags() {
 void HSingleBState::AttachModeCines() {
   HDispModeRes& r = Res();
   Context().DetachAllCines();
-  B()->SetCineObject(r.GetBCCineMemory()->GetPartition(m_k));
-  Ecg()->SetCineObject(r.GetEcgCineMemory()->GetPartition(m_k));
-  ZN()->SetCineObject(r.GetBCCineMemory()->GetPartition(m_k));
-  AM()->SetCineObject(r.GetAMCineMemory()->GetPartition(m_k));
+  B()->SetCineObject(r.GetBCCineMemory()->GetPartition(m_part));
+  Ecg()->SetCineObject(r.GetEcgCineMemory()->GetPartition(m_part));
+  ZN()->SetCineObject(r.GetBCCineMemory()->GetPartition(m_part));
+  AM()->SetCineObject(r.GetAMCineMemory()->GetPartition(m_part));
 }
 
 void HSingleBState::PlaceModeImages() {
@@ -265,12 +265,12 @@ void HSingleBState::PlaceModeImages() {
 
 void HSingleBState::ApplyCineParams() {
   HDispModeRes& r = Res();
-  if (HModeCinePartition* part = r.GetBCCineMemory()->GetPartition(m_k)) {
+  if (HModeCinePartition* part = r.GetBCCineMemory()->GetPartition(m_part)) {
     B()->ApplyCineParaRec(part);
     ZN()->ApplyCineParaRec(part);
     r.Trace()->Write("CopyBCParams ZN<-" + B()->GetName());
   }
-  if (Context().AreCinesLinked(B(), Ecg())) Ecg()->ApplyCineParaRec(r.GetEcgCineMemory()->GetPartition(m_k));
+  if (Context().AreCinesLinked(B(), Ecg())) Ecg()->ApplyCineParaRec(r.GetEcgCineMemory()->GetPartition(m_part));
   B()->RefreshBackEnd();
 }
 
@@ -314,7 +314,7 @@ void HSingleBState::AttachLinkedTimeLines() {
 void HSingleBState::ConnectCinePlayer() {
   HDispModeRes& r = Res();
   HDispModeContext& c = Context();
-  const HModeCinePartition* bPart = r.GetBCCineMemory()->GetPartition(m_k);
+  const HModeCinePartition* bPart = r.GetBCCineMemory()->GetPartition(m_part);
   std::vector<HModeCinePlayer*> players;
   if (bPart) players = c.CollectModeCinePlayers(bPart->GetIndex());
   HModeCinePlayer* player = nullptr;
@@ -378,9 +378,9 @@ void HSingleBState::RouteParaTransmitters() {
   ModeSteps::RouteImage(kFeChannelAM, AM());
   HDispModeRes& r = Res();
   auto name = [](const HModeCinePartition* p) { return p ? p->GetName() : std::string("none"); };
-  r.Trace()->Write("Route B: " + B()->GetName() + " " + name(r.GetBCCineMemory()->GetPartition(m_k)) + " ZN");
-  r.Trace()->Write("Route ECG: " + Ecg()->GetName() + " " + name(r.GetEcgCineMemory()->GetPartition(m_k)));
-  r.Trace()->Write("Route AM: " + AM()->GetName() + " " + name(r.GetAMCineMemory()->GetPartition(m_k)));
+  r.Trace()->Write("Route B: " + B()->GetName() + " " + name(r.GetBCCineMemory()->GetPartition(m_part)) + " ZN");
+  r.Trace()->Write("Route ECG: " + Ecg()->GetName() + " " + name(r.GetEcgCineMemory()->GetPartition(m_part)));
+  r.Trace()->Write("Route AM: " + AM()->GetName() + " " + name(r.GetAMCineMemory()->GetPartition(m_part)));
 }
 
 void HSingleBState::HoldFrontEndPath(intptr_t open) { ModeSteps::HoldFrontEndPath(Context(), open); }
@@ -418,11 +418,11 @@ void HSingleBState::SetLiveEcgFlags() {
   ZN()->SetTriggerChannel(value);
 }
 
-void HSingleBState::ResetEcgCine() { ModeSteps::ResetEcgCine(Context(), Ecg(), m_k); }
+void HSingleBState::ResetEcgCine() { ModeSteps::ResetEcgCine(Context(), Ecg(), m_part); }
 
 void HSingleBState::ApplyScanModeHint() { ApplyScanModeHintTo(Context()); }
 
-void HSingleBState::FreezeModeImages() {
+void HSingleBState::FreezeModeImages(bool startReview, bool play) {
   HDispModeContext& c = Context();
   HFeParaTransmitterManager::Instance().ResetAll();
   c.BackupImageParams();
@@ -430,15 +430,17 @@ void HSingleBState::FreezeModeImages() {
   c.LinkImages({Ecg(), AM(), B()});
   c.SyncCineRanges({Ecg(), AM(), B()});
   ConnectCinePlayer();
-  StartModeReview(true);
+  if (startReview) StartModeReview(play);
 }
+
+int32_t HSingleBState::FallbackMode() const { return HDispModeContext::kB1; }
 
 void HSingleBState::UnfreezeModeImages() {
   HDispModeContext& c = Context();
   StopModeReview();
   if (Res().GetBCCineMemory()->GetPartitionCount() != 1) {
     c.EnterNullMode();
-    c.ChangeMode(HDispModeContext::kB1);
+    c.ChangeMode(FallbackMode());
     return;
   }
   ResumeLive();
@@ -454,7 +456,7 @@ void HSingleBState::ResumeLive() {
   RouteParaTransmitters();
   RestoreLiveParams();
   SetColorFollowB();
-  SetLiveEcgFlags();
+  if (m_ecgFlagsOnResume) SetLiveEcgFlags();
   for (HModeImage* image : {B(), ZN(), Ecg()}) image->BroadcastUpdate();
 }
 

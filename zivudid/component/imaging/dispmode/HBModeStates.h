@@ -56,7 +56,9 @@ class HTwoBMode : public HBGroupState {
 // The work of a single-B state on image k; the template below fixes k.
 class HSingleBState : public HDispModeState {
  public:
-  HSingleBState(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res, int32_t k);
+  // part: the index of the cine partitions the state shows (-1: k's own).
+  HSingleBState(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res, int32_t k,
+                int32_t part = -1);
   bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
   void OnEnter(HNestedStateContext& context) override;
   // A loaded file's trace reviews with its pictures and shows over them.
@@ -69,8 +71,11 @@ class HSingleBState : public HDispModeState {
   void EnterFrozen();
   void EnterLive();
   bool HandleReevaluate();
-  void FreezeModeImages();
+  // The review starts at once unless told otherwise, playing when play.
+  void FreezeModeImages(bool startReview = true, bool play = true);
   void UnfreezeModeImages();
+  // Where an unfreeze of a split acquisition starts over, through NullMode.
+  virtual int32_t FallbackMode() const;
   // The live steps of an unfreeze that stays in the display.
   void ResumeLive();
 
@@ -91,7 +96,7 @@ class HSingleBState : public HDispModeState {
   void Reset4DCine();
   void ResumeLiveImages();
   virtual void RouteParaTransmitters();
-  void RestoreLiveParams();
+  virtual void RestoreLiveParams();
   virtual void SetColorFollowB();
   void SetLiveEcgFlags();
   void ResetEcgCine();
@@ -108,6 +113,9 @@ class HSingleBState : public HDispModeState {
   HModeImage* ZN() const;
 
   int32_t m_k;
+  int32_t m_part;
+  // The live ECG flags are set again when an unfreeze stays in the display.
+  bool m_ecgFlagsOnResume = true;
   HDispFormatInfo m_layout;
 };
 

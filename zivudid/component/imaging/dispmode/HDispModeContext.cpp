@@ -96,6 +96,7 @@ HDispModeContext::HDispModeContext(HObject* parent) : HObject(parent, kObjectId)
   new HParaMBDispFormat(this);
   new HParaAMBDispFormat(this);
   new HAMOnOff(this);
+  new HRTBIPOnOff(this);
   new HParaBCSync(this);
   new HContrastPostProcMsgManager(this);
   m_contrastProps[0] = new HContrastPostPropPara(this, HContrastPostPropPara::kTissueId);

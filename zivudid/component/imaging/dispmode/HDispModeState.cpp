@@ -4,6 +4,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HAMBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HBModeStates.h"
+#include "zivudid/component/imaging/dispmode/HBiPlaneModeStates.h"
 #include "zivudid/component/imaging/dispmode/HCompareModeStates.h"
 #include "zivudid/component/imaging/dispmode/HContrastModeStates.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
@@ -123,8 +124,12 @@ bool HDispModeStateRoot::OnMessage(HNestedStateContext&, HMessage& message) {
 HModeEndpointOwner::~HModeEndpointOwner() { delete m_endpoint; }
 
 void HModeEndpointOwner::MakeEndpoint(HObject* parent, int32_t objectId) {
-  if (objectId == 0) return;
-  m_endpoint = new HObject(parent, objectId);
+  if (objectId != 0) AdoptEndpoint(new HObject(parent, objectId));
+}
+
+void HModeEndpointOwner::AdoptEndpoint(HObject* endpoint) {
+  m_endpoint = endpoint;
+  const int32_t objectId = endpoint->GetObjectId();
   // The kernel keeps the first holder of a fixed id; of the states sharing
   // one, the last made is the one mails reach.
   if (HObjectIdTable::Find(objectId) != m_endpoint && objectId <= FIXED_ID_LIMIT) {
@@ -234,6 +239,14 @@ HDispModeStateRoot* BuildStateTree(HDispModeContext& context, HDispModeRes& res)
       new HCompareTwoBMode(parent, context, res);
     else if (e.id == HCompareTwoBFrmMode::kId)
       new HCompareTwoBFrmMode(parent, context, res);
+    else if (e.id == HBiPlaneMode::kId)
+      new HBiPlaneMode(parent, context, res);
+    else if (e.id == HBiPlaneSyncMode::kId)
+      new HBiPlaneSyncMode(parent, context, res);
+    else if (e.id == HBiPSingleBMode::kFirstId)
+      new HBiPSingleBModeT<0>(parent, context, res);
+    else if (e.id == HBiPSingleBMode::kFirstId + 1)
+      new HBiPSingleBModeT<1>(parent, context, res);
     else
       pending(e.id, e.parent, e.objectId);
   }

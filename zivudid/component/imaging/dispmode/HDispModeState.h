@@ -109,6 +109,8 @@ class HModeEndpointOwner {
  protected:
   // Object id 0: no endpoint.
   void MakeEndpoint(HObject* parent, int32_t objectId);
+  // An endpoint of the state's own kind, which the owner deletes.
+  void AdoptEndpoint(HObject* endpoint);
 
  private:
   HObject* m_endpoint = nullptr;

@@ -430,6 +430,11 @@ uint8_t HModeImage::GetEcgOn() const {
   return m_ecgOn;
 }
 void HModeImage::SetTriggerChannel(int32_t value) { Log("SetTriggerChannel " + std::to_string(value)); }
+void HModeImage::SetDualRole(int32_t role) {
+  Log("SetDualRole " + std::to_string(role));
+  if (auto* bc = dynamic_cast<HBCImg*>(m_image)) bc->SetDualRole(role);
+}
+void HModeImage::FollowImage(int32_t objectId) { Log("FollowImage " + std::to_string(objectId)); }
 void HModeImage::NotifyCinePlay(bool on) {
   Log("NotifyCinePlay " + Flag(on));
   if (m_image) m_image->NotifyCinePlayer(on ? 1 : 0);

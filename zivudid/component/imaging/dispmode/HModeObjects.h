@@ -256,6 +256,11 @@ class HModeImage {
   void ReviewCineOf(int32_t area);
   virtual void SetScale(float x, float y);
   virtual void SetTriggerChannel(int32_t value);
+  // The biplane plane a B picture shows (3 first, 4 second, 0 none).
+  void SetDualRole(int32_t role);
+  // The zoom-navigation picture follows the image with the object id
+  // (the B transmitter 3794: whichever image the controls act on).
+  void FollowImage(int32_t objectId);
   virtual void NotifyCinePlay(bool on);
   virtual void BroadcastUpdate();
   virtual void RefreshBackEnd();

@@ -61,10 +61,10 @@ void HoldFrontEndPath(HDispModeContext& c, intptr_t open) {
   c.SendMail(POST_TRANSMITTER_ID, ParaCtrlMail::kPostHoldOutput, 0, open);
 }
 
-void OpenFrontEndPath(HDispModeContext& c) {
+void OpenFrontEndPath(HDispModeContext& c, bool flushPost) {
   HoldFrontEndPath(c, 1);
   c.SendMail(HOLDER_MANAGER_ID, HolderMail::kTransmitRecords, 0, 0);
-  c.SendMail(POST_TRANSMITTER_ID, PostParaMail::kFlush, 0, 0);
+  if (flushPost) c.SendMail(POST_TRANSMITTER_ID, PostParaMail::kFlush, 0, 0);
 }
 
 void SetScanMode(HDispModeContext& c, int32_t mode) { c.SendMail(SCAN_MODE_PARAMETER_ID, HParaCtrl::kScanModeMail, kSetOp, mode); }

@@ -50,8 +50,9 @@ struct HModeWindows {
 HDispModeInfo& BeginModeInfo(HDispModeContext& c, int32_t modeId);
 // Front-end holders and post-processing changes stop (0) or flow (1).
 void HoldFrontEndPath(HDispModeContext& c, intptr_t open);
-// The path opens and what was held back is sent again.
-void OpenFrontEndPath(HDispModeContext& c);
+// The path opens and what was held back is sent again (the post-processing
+// values too unless told not to).
+void OpenFrontEndPath(HDispModeContext& c, bool flushPost = true);
 // The path opened, then the backed-up B, ECG and anatomical M records back
 // on their images (each when backed up), the B back end refreshed always.
 void RestoreBEcgAM(HDispModeContext& c, HModeImage* b, HModeImage* ecg, HModeImage* am);

@@ -810,6 +810,8 @@ void HBCImg::SetTwinWindow(int16_t x, int16_t y, int16_t width, int16_t height) 
 
 void HBCImg::SetTwinByTrigger(bool on) { HBaseImgParam::SetBcTwinByTrigger(GetImgIndex(), on); }
 
+void HBCImg::ShowPlaneFrames(int32_t plane) { HBaseImgParam::SetBcPlaneFrames(GetImgIndex(), plane); }
+
 void HBCImg::ReviewCineOf(int32_t area) { HBaseImgParam::SetBcCineSource(GetImgIndex(), area); }
 
 void HBCImg::UpdateDisplayScale(const HBCImgParaRec& record) {

@@ -81,6 +81,13 @@ class HBCImg : public HImg, public HFeParaReceiver {
   // that area, which its scan geometry is then read from (-1: its own).
   void SetConversionArea(int32_t area) { m_conversionArea = area; }
   int32_t GetConversionArea() const { return m_conversionArea >= 0 ? m_conversionArea : GetImgIndex(); }
+  // The plane of a biplane probe the picture shows: 3 the first, 4 the
+  // second, 0 outside the biplane displays (its title names the plane).
+  void SetDualRole(int32_t role) { m_dualRole = role; }
+  // One plane of a biplane probe alone (1 or 2; 0: every frame): the
+  // frames of the other plane are not shown in the picture.
+  void ShowPlaneFrames(int32_t plane);
+  int32_t GetDualRole() const { return m_dualRole; }
   virtual void ApplyColourMode(int32_t mode);
 
   void ApplyParaRec(const HBCImgParaRec* record);
@@ -175,6 +182,7 @@ class HBCImg : public HImg, public HFeParaReceiver {
   std::array<float, 2> m_colourVelocity{};
   bool m_answersRecordColour = true;
   int32_t m_conversionArea = -1;
+  int32_t m_dualRole = 0;
   // The shown map's name as published (2443), NUL-terminated.
   std::array<char, sizeof(HBCDispParaRec::mapName) + 1> m_mapNameText{};
 };

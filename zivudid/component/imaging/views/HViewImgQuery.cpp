@@ -220,6 +220,12 @@ class HImgViewFace : public HProxyFace<HImgMarkFace> {
     const HImg* image = Image();
     return image && m_proxy->GetImgType() == IMG_PROXY_BC && image->GetImgIndex() >= 0 ? image->GetImgIndex() + 1 : 0;
   }
+  // A biplane picture's plane: 0 the first, 1 the second, -1 none.
+  int32_t GetPlane() const override {
+    const auto* bc = dynamic_cast<const HBCImg*>(Image());
+    if (!bc || bc->GetDualRole() < 3) return -1;
+    return bc->GetDualRole() == 4 ? 1 : 0;
+  }
   // The B/colour image's and the colour M trace's colour mode count as the
   // kinds do (0 off, 1 colour, 2 power, 3 and 4 tissue velocity and energy).
   int32_t GetColorKind() const override {

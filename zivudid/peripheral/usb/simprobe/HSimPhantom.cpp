@@ -212,19 +212,21 @@ bool HSimPhantom::SetZivudidBeam(const HSimZivudidBeam& beam) {
   return true;
 }
 
-double HSimPhantom::EchoAt(double x, double z, double lateralMm, uint64_t speckle) const {
+double HSimPhantom::EchoAt(double x, double z, double lateralMm, uint64_t speckle, int32_t plane) const {
   double a = Rayleigh(HashUniform(speckle));
   // The vessel's wall in its layers (the adventitia a few times brighter
   // than the tissue, far below the point targets) where a linear probe
   // looks at it, as it would for an intima-media thickness; the other heads
-  // see it echo as the tissue does.
-  const double fromLumen = VesselDistanceMm(x, z) - kVesselRadiusMm;
+  // see it echo as the tissue does. Across the second plane (x there is y,
+  // at x = 0) the distance from the axis takes y whole.
+  const double fromLumen = (plane == 0 ? VesselDistanceMm(x, z) : std::hypot(x, (z - kVesselDepthMm) * kAxisCos)) -
+                           kVesselRadiusMm;
   if (fromLumen < 0)
     a *= kLumenEcho;
   else if (m_head.kind == HSimScanHead::Kind::Linear)
     a = LayeredWallEcho(fromLumen, a);
-  if (InCircle(x, z, -8.0, 45.0, 5.0)) a *= 0.03;  // anechoic cyst
-  if (InCircle(x, z, 8.0, 65.0, 6.0)) a *= 3.5;    // bright inclusion
+  if (plane == 0 && InCircle(x, z, -8.0, 45.0, 5.0)) a *= 0.03;  // anechoic cyst
+  if (plane == 0 && InCircle(x, z, 8.0, 65.0, 6.0)) a *= 3.5;    // bright inclusion
   // Point targets every 10 mm down the middle (only the nearest counts).
   // The receive filter spreads an echo over at least a sample's depth
   // before the samples are taken, and the beam over at least the way
@@ -241,6 +243,7 @@ void HSimPhantom::EnsureField() const {
   if (!m_fieldStale) return;
   BuildField();
   m_fieldStale = false;
+  m_crossStale = true;
   m_mSamplesLine = -1;
 }
 
@@ -252,10 +255,16 @@ bool HSimPhantom::SetSlideSpan(int32_t span) {
   return true;
 }
 
-void HSimPhantom::BuildField() const {
-  const size_t lines = static_cast<size_t>(kLines + m_slideSpan);
-  m_field.assign(lines * kFieldSamples, 0.0F);
-  m_compressed.assign(m_field.size(), 0);
+void HSimPhantom::BuildField() const { BuildPlane(0, &m_field, m_compressed); }
+
+void HSimPhantom::BuildPlane(int32_t plane, std::vector<float>* field, std::vector<uint8_t>& compressed) const {
+  // The second plane does not slide: the wide view sweeps the first alone.
+  const size_t lines = static_cast<size_t>(kLines + (plane == 0 ? m_slideSpan : 0));
+  if (field) field->assign(lines * kFieldSamples, 0.0F);
+  compressed.assign(lines * kFieldSamples, 0);
+  // The tissue the second plane crosses is other tissue (but for the
+  // middle line both share).
+  const uint64_t planeSalt = plane == 0 ? 0 : 0x9E3779B97F4A7C15ULL;
   for (int32_t i = 0; i < static_cast<int32_t>(lines); ++i) {
     for (int32_t j = 0; j < kFieldSamples; ++j) {
       const double s = j * m_sampleMm;
@@ -265,15 +274,16 @@ void HSimPhantom::BuildField() const {
       // of the sample depth down, so that every head sees the same tissue.
       const auto cx = static_cast<int64_t>(std::lround(x / kPitchMm + (kLines - 1) / 2.0));
       const auto cz = static_cast<int64_t>(std::lround(z / m_sampleMm));
-      const uint64_t cell = m_seed * 1000003ULL + static_cast<uint64_t>(cx) * 4099ULL + static_cast<uint64_t>(cz);
+      const uint64_t cell =
+          (m_seed * 1000003ULL + static_cast<uint64_t>(cx) * 4099ULL + static_cast<uint64_t>(cz)) ^ planeSalt;
       // The beam's width here: the way between two lines.
       const double lateral = m_head.kind == HSimScanHead::Kind::Linear ? m_head.linePitchMm
                              : m_head.kind == HSimScanHead::Kind::Convex ? m_head.lineAngle * (m_head.radiusMm + s)
                                                                           : m_head.lineAngle * s;
       // The echo loses on its way along the line.
-      const double a = EchoAt(x, z, lateral, cell) * std::pow(10.0, -kAttenuationDbPerMm * s / 20.0);
-      m_field[static_cast<size_t>(i) * kFieldSamples + j] = static_cast<float>(a);
-      m_compressed[static_cast<size_t>(i) * kFieldSamples + j] = Compress(a);
+      const double a = EchoAt(x, z, lateral, cell, plane) * std::pow(10.0, -kAttenuationDbPerMm * s / 20.0);
+      if (field) (*field)[static_cast<size_t>(i) * kFieldSamples + j] = static_cast<float>(a);
+      compressed[static_cast<size_t>(i) * kFieldSamples + j] = Compress(a);
     }
   }
 }
@@ -436,17 +446,22 @@ uint8_t HSimPhantom::Compress(double amplitude) {
   return static_cast<uint8_t>(std::clamp(v, 0.0, 254.0));
 }
 
-void HSimPhantom::MakeBFrame(uint8_t* out, uint64_t frameSeed) const {
+void HSimPhantom::MakeBFrame(uint8_t* out, uint64_t frameSeed, int32_t plane) const {
   // The tissue is still; only the receiver's noise changes from frame to
   // frame, a step or two of grey.
   EnsureField();
+  if (plane != 0 && m_crossStale) {
+    BuildPlane(1, nullptr, m_crossCompressed);
+    m_crossStale = false;
+  }
+  const std::vector<uint8_t>& tissue = plane == 0 ? m_compressed : m_crossCompressed;
+  const int32_t slide = plane == 0 ? m_slide : 0;
   HSimRandom noise(m_seed ^ Mix(frameSeed));
   for (int32_t i = 0; i < kLines; ++i) {
     uint8_t* line = out + i * kLineBytes;
     std::memset(line, 0, kHeaderBytes);
     // The first byte after the header holds this sample.
-    const uint8_t* base =
-        &m_compressed[static_cast<size_t>(i + m_slide) * kFieldSamples + (kHeaderBytes - m_leadBytes)];
+    const uint8_t* base = &tissue[static_cast<size_t>(i + slide) * kFieldSamples + (kHeaderBytes - m_leadBytes)];
     AddReceiverNoise(line + kHeaderBytes, base, kSamples, noise);
   }
 }

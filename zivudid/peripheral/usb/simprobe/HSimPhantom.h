@@ -170,8 +170,11 @@ class HSimPhantom {
   int32_t Slide() const { return m_slide; }
   // A B frame of kLines lines: each line an 8-byte header (left zero here)
   // and kSamples log-compressed samples below 0xFF; line byte b holds
-  // the sample b - LeadBytes().
-  void MakeBFrame(uint8_t* out, uint64_t frameSeed) const;
+  // the sample b - LeadBytes(). Plane 1 is the plane at right angles to the
+  // lines' own (a biplane probe's second array, its lines across y at
+  // x = 0): it cuts the vessel across, as an ellipse, and misses the cyst
+  // and the inclusion; the point targets down the middle lie in both.
+  void MakeBFrame(uint8_t* out, uint64_t frameSeed, int32_t plane = 0) const;
   // The receiver's noise of a B line: out[j] = base[j] - 1 + a noise of
   // 0..3, clipped to 0..254, over n samples; the low two bits of the
   // nibbles of one word of `noise`, lowest first, make sixteen samples'.
@@ -260,7 +263,9 @@ class HSimPhantom {
   // Makes the tissue when a setting changed it since it was last made.
   void EnsureField() const;
   void BuildField() const;
-  double EchoAt(double x, double z, double lateralMm, uint64_t speckle) const;
+  // One plane's tissue (the field's amplitudes only for plane 0).
+  void BuildPlane(int32_t plane, std::vector<float>* field, std::vector<uint8_t>& compressed) const;
+  double EchoAt(double x, double z, double lateralMm, uint64_t speckle, int32_t plane) const;
   uint64_t m_seed;
   HSimScanHead m_head;
   double m_sampleMm = kDefaultSampleMm;
@@ -274,6 +279,10 @@ class HSimPhantom {
   mutable std::vector<float> m_field;  // attenuated echo amplitude per line and sample
   mutable std::vector<uint8_t> m_compressed;  // the same, log-compressed
   mutable bool m_fieldStale = true;
+  // The second plane's log-compressed tissue, made when a frame first
+  // needs it and again after the tissue is.
+  mutable std::vector<uint8_t> m_crossCompressed;
+  mutable bool m_crossStale = true;
   // The still part of each sample of the M line: its depth, its tissue, how
   // much of the moving wall reaches across to it and how far its echo has
   // faded; made again for another line or other tissue.

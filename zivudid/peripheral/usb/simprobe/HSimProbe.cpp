@@ -85,6 +85,7 @@ void HSimProbe::ScanAsLocked(int32_t socket) {
   const bool volumeModel = model && std::string_view(model->kind) == "volume";
   if (m_volume && !volumeModel) m_volume.reset();
   m_volumeModel = volumeModel;
+  m_biplaneModel = model && std::string_view(model->kind) == "biplane";
   m_phantom.SetLeadBytes(model && (std::string_view(model->kind) == "convex" || m_volumeModel)
                              ? 0
                              : HSimPhantom::kHeaderBytes);
@@ -742,7 +743,8 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
     // A repeated frame that was cut to a shorter receive window than the
     // one now set has lost the echoes it must show.
     const bool fresh = !m_config.repeatFrames || !m_framesMadeOnce || colour != m_framesInColour ||
-                       SamplesPerLineLocked() > m_trimmedSamples || ZoomWindowChangedLocked();
+                       SamplesPerLineLocked() > m_trimmedSamples || ZoomWindowChangedLocked() || m_biplaneModel;
+    const int32_t plane = m_biplaneModel ? static_cast<int32_t>(m_framesMade & 1) : 0;
     // Repeated frames are the same whenever they are made (again after a
     // mode change): the first frame's noise, the heart in its run-off, where
     // the flow is steady and within the velocity scale.
@@ -751,7 +753,7 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
         m_config.repeatFrames ? 0.3 * m_phantom.Heart().periodMs : static_cast<double>(nowUs) / 1000.0;
     if (fresh) {
       if (m_config.slideLinesPerFrame > 0) m_phantom.SetSlide(m_slideFrames++ * m_config.slideLinesPerFrame);
-      m_phantom.MakeBFrame(m_bFrame.data(), seed);
+      m_phantom.MakeBFrame(m_bFrame.data(), seed, plane);
       ApplyEchoPathLocked(m_bFrame.data());
       KeepZoomWindowLocked(m_bFrame.data());
       std::copy(m_ctrl.begin() + kZoomLinesWord, m_ctrl.begin() + kZoomDepthWord + 1, m_zoomWindow);
@@ -762,7 +764,7 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
     }
     TrimToReceiveWindowLocked();
     StampFrameLocked(m_bFrame.data(), m_counter);
-    m_bFrame[kTriggerByte] = TriggeredLocked() ? m_triggerDue : 0;
+    m_bFrame[kTriggerByte] = TriggeredLocked() ? m_triggerDue : m_biplaneModel ? static_cast<uint8_t>(plane + 1) : 0;
     m_triggerDue = 0;
     if (Take(m_ffFrames)) {
       std::memset(m_bFrame.data(), 0xFF, m_bFrame.size());
@@ -1160,6 +1162,8 @@ const std::vector<HSimProbeModel>& SimulatedProbes() {
                                                      {33, 0, "convex", kConvexFan, 40.0},
                                                      {115, 7350, "phased", 1.5708, 0.0},
                                                      {140, 10250, "tee", 1.5708, 0.0},
+                                                     // Two crossed linear arrays of the linear probe's face.
+                                                     {150, 10550, "biplane", 38.4, 0.0},
                                                      // The volume probe's array is the convex one.
                                                      {216, 10450, "volume", kConvexFan, 40.0}};
   return probes;
@@ -1170,7 +1174,7 @@ HSimScanHead ScanHeadOf(const HSimProbeModel* model) {
   if (!model) return head;
   const std::string_view kind(model->kind);
   const double between = model->span / (HSimPhantom::kLines - 1);
-  if (kind == "linear") {
+  if (kind == "linear" || kind == "biplane") {
     head.linePitchMm = between;
   } else if (kind == "convex" || kind == "volume") {
     head.kind = HSimScanHead::Kind::Convex;

@@ -473,6 +473,9 @@ class HSimProbe : public HUsbTransport {
 
   // The mechanical volume probe's sweep and what it was planned from.
   bool m_volumeModel = false;
+  // A biplane probe: its two arrays take turns frame by frame, and the
+  // frame's byte kTriggerByte says which (1 the first plane, 2 the second).
+  bool m_biplaneModel = false;
   std::unique_ptr<HSimVolumeProbe> m_volume;
   uint32_t m_volumePlan[3 + kMotorPlanWords] = {};
   uint32_t m_motorPlan[kMotorPlanWords] = {};

@@ -31,12 +31,14 @@ TEST(ProbeCodeTable, CodesMapToIdsThroughAliasesAndSharedBounds) {
   const struct {
     uint16_t code;
     uint8_t id;
-  } cases[] = {{10, 1}, {45, 0}, {99, 2}, {100, 0}, {320, 2}, {4250, 82}, {4249, 81}, {9605, 0}, {10298, 140}, {10299, 0}, {10409, 0}, {10410, 216}, {10498, 216}, {10499, 0}, {0, 0}};
+  } cases[] = {{10, 1}, {45, 0}, {99, 2}, {100, 0}, {320, 2}, {4250, 82}, {4249, 81}, {9605, 0}, {10298, 140}, {10299, 0}, {10409, 0}, {10410, 216}, {10498, 216}, {10499, 0}, {10509, 0}, {10550, 150}, {10599, 0}, {0, 0}};
   for (const auto& c : cases) EXPECT_EQ(MapProbeIdCode(c.code), c.id) << c.code;
   int32_t row = -1;
   EXPECT_NE(ProbeModelNameById(82, &row), nullptr);
   EXPECT_EQ(row, 33);
   EXPECT_STREQ(ProbeModelNameById(216, &row), "VV-216") << "the volume probe's row";
+  EXPECT_EQ(row, PROBE_CODE_ROWS - 2);
+  EXPECT_STREQ(ProbeModelNameById(150, &row), "BP-150") << "the biplane probe's row";
   EXPECT_EQ(row, PROBE_CODE_ROWS - 1);
   EXPECT_EQ(ProbeModelNameById(200, &row), nullptr);
   EXPECT_EQ(row, PROBE_CODE_ROWS);

@@ -24,6 +24,7 @@
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 #include "zivudid/component/imaging/image/HUsRegion.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "src/kernel/HPowerIds.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/Maintenance/HMaintMails.h"
@@ -390,7 +391,7 @@ class RegionScreen : public HObject {
  public:
   RegionScreen() : HObject(nullptr, 3803) {}
   void OnMail(HMessage& record) override {
-    if (record.mailId != 25271 || count < 0) return;
+    if (record.mailId != DISP_MODE_MAIL_US_REGIONS || count < 0) return;
     std::vector<HUsRegion> regions(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) regions[static_cast<size_t>(i)].minX = 100 + i;
     record.result = WriteUsRegionList(reinterpret_cast<HElement*>(record.data), kUsRegionFileTag, regions.data(), count)

@@ -79,22 +79,27 @@ TEST_F(DispModeTest, FrozenChangeModeNeitherPausesNorSplits) {
 
 // A display whose own work is not built yet would show no picture and no
 // cine: asking for it, live or frozen, leaves the screen as it was; a
-// restart into it (a preset's default layout) starts in B.
+// restart into it (a preset's default layout) starts in B. Every display of
+// the tree is built now: the one asked for here hangs under the root for
+// the test.
 TEST_F(DispModeTest, DisplaysNotBuiltAreRefusedAndARestartStartsInB) {
+  constexpr int32_t kNotBuilt = 0xD00F;
+  new HPendingModeState(context->GetRoot(), kNotBuilt, *context, *res, nullptr, 0);
   StartLive();
   for (const bool frozen : {false, true}) {
     root.frozen = frozen ? 1 : 0;
     trace.clear();
-    context->ChangeMode(0xD002);
+    context->ChangeMode(kNotBuilt);
     EXPECT_EQ(Mode(), 0x1101) << frozen;
-    EXPECT_EQ(Position(trace, "publish 2314 p53250"), trace.size()) << "announced all the same";
-    EXPECT_TRUE(Contains(trace, "refused 53250"));
+    EXPECT_EQ(Position(trace, "publish 2314 p53263"), trace.size()) << "announced all the same";
+    EXPECT_TRUE(Contains(trace, "refused 53263"));
   }
   root.frozen = 0;
-  context->RestartInMode(0xD003);
+  context->RestartInMode(kNotBuilt);
   EXPECT_EQ(Mode(), 0x1101);
   EXPECT_TRUE(context->IsModeBuilt(0x2001));
-  EXPECT_FALSE(context->IsModeBuilt(0xD000)) << "a group of displays not built";
+  EXPECT_TRUE(context->IsModeBuilt(0xD000));
+  EXPECT_FALSE(context->IsModeBuilt(kNotBuilt));
   EXPECT_FALSE(context->IsModeBuilt(0x7777)) << "no such display";
 }
 

@@ -57,6 +57,36 @@ TEST(SimPhantom, BFramesShowTheStructuresAndKeepTheFrameRules) {
   EXPECT_NE(f, h);
 }
 
+// The plane at right angles to the lines' own (x = 0): the vessel, falling
+// 30 degrees along x, is cut across as an ellipse 6 mm wide and 6.9 mm high
+// round 25 mm; the cyst and the inclusion lie off it; the targets down the
+// middle lie in both planes.
+TEST(SimPhantom, TheSecondPlaneCutsTheVesselAcrossAndMissesTheSideStructures) {
+  Phantom p(7);
+  std::vector<uint8_t> first(Phantom::kLines * Phantom::kLineBytes), second(first.size());
+  p.MakeBFrame(first.data(), 1, 0);
+  p.MakeBFrame(second.data(), 1, 1);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(std::count(second.begin(), second.end(), 0xFF), 0);
+  // The lumen: dark inside the ellipse, tissue beside it on both sides, and
+  // below it (at 28.5 mm, past its 3.46 mm half height).
+  const double lumen = MeanOf(second, LineOfX(-2), LineOfX(2), 24, 26);
+  EXPECT_LT(lumen, MeanOf(second, LineOfX(-9), LineOfX(-6), 24, 26) - 30);
+  EXPECT_LT(lumen, MeanOf(second, LineOfX(6), LineOfX(9), 24, 26) - 30);
+  EXPECT_LT(lumen, MeanOf(second, LineOfX(-1), LineOfX(1), 28.8, 29.8) - 30);
+  // Along the first plane the lumen runs on: 8 mm from the middle it lies
+  // 4.6 mm deeper; across, tissue stands there.
+  EXPECT_LT(MeanOf(first, LineOfX(7), LineOfX(9), 29.5, 30.5), MeanOf(second, LineOfX(7), LineOfX(9), 29.5, 30.5) - 30);
+  // No cyst, no inclusion across.
+  EXPECT_GT(MeanOf(second, LineOfX(-9), LineOfX(-7), 44, 46), MeanOf(first, LineOfX(-9), LineOfX(-7), 44, 46) + 40);
+  EXPECT_LT(MeanOf(second, LineOfX(7), LineOfX(9), 64, 66), MeanOf(first, LineOfX(7), LineOfX(9), 64, 66) - 10);
+  const int32_t c = Phantom::kLines / 2;
+  for (int32_t k = 4; k <= 9; ++k)
+    EXPECT_GT(MeanOf(second, c - 1, c + 1, 10.0 * k - 0.2, 10.0 * k + 0.2),
+              MeanOf(second, c - 1, c + 1, 10.0 * k + 3, 10.0 * k + 4))
+        << k;
+}
+
 // The tissue follows the last head and sampling set, whether frames were
 // made between the settings or only after both.
 TEST(SimPhantom, FramesFollowTheHeadAndSamplingSetBeforeThem) {
@@ -955,6 +985,38 @@ TEST_F(SimProbeTest, TwoTriggersABeatMakeTheirFramesAndAreMarkedOnTheLead) {
 // With its ECG channel on the probe sends the lead in blocks of 48 samples
 // every 96 ms (500 Hz), counted on from block to block: the R wave marked
 // once a beat, on the beat's highest sample. Off, no block comes.
+// The biplane probe's arrays take turns: each B frame says its plane in
+// the byte the ECG triggers use, and the two planes' frames differ.
+class BiplaneSimProbeTest : public SimProbeTest {
+ protected:
+  BiplaneSimProbeTest() : SimProbeTest([] {
+    HSimProbeConfig c = Config();
+    c.probeId = 150;
+    return c;
+  }()) {}
+};
+
+TEST_F(BiplaneSimProbeTest, FramesAlternateBetweenTheTwoPlanes) {
+  WriteWord(0x1FC00 + 4 * 1, 0);  // B
+  WriteWord(0x1FC00 + 4 * 15, 5);
+  std::vector<std::vector<uint8_t>> frames;
+  std::vector<uint8_t> out;
+  for (int32_t ms = 2; ms <= 60 && frames.size() < 4; ms += 2) {
+    clock.Advance(2);
+    if ((Status() & 1) == 0) continue;
+    ASSERT_EQ(Read(HSimProbe::kFrameAddress, out, HSimProbe::kFrameBytes), HSimProbe::kFrameBytes + 2048);
+    frames.emplace_back(out.begin() + 2048, out.begin() + 2048 + HSimProbe::kFrameBytes);
+  }
+  ASSERT_EQ(frames.size(), 4u);
+  for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i][HSimProbe::kTriggerByte], 1 + i % 2) << i;
+  // 8 mm from the middle, 30 mm down, the first plane runs along the
+  // vessel's lumen and the second crosses tissue.
+  for (size_t i : {0u, 2u})
+    EXPECT_LT(MeanOf(frames[i], LineOfX(7), LineOfX(9), 29.5, 30.5),
+              MeanOf(frames[i + 1], LineOfX(7), LineOfX(9), 29.5, 30.5) - 30)
+        << i;
+}
+
 TEST_F(SimProbeTest, TheEcgChannelSendsTheLeadWithItsRWavesMarked) {
   WriteWord(0x1FC00 + 4 * 1, 0);  // B
   WriteWord(0x1FC00 + 4 * 15, 5);

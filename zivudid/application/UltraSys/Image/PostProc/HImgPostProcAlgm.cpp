@@ -70,6 +70,11 @@ HBcFrameGeometry HImgPostProcAbstract::Geometry(const HBeImgRecord& R, int32_t a
     g.anySubFrame = frames->anySubFrame;
     g.wantedSubFrame = frames->wantedSubFrame;
   }
+  // One plane of a biplane probe: the frames of the other are not shown.
+  if (const int32_t plane = HBaseImgParam::GetBcPlaneFrames(area); plane != 0) {
+    g.anySubFrame = false;
+    g.wantedSubFrame = plane;
+  }
   g.roiFirstLine = fe.RoiFirstLine;
   g.roiLastLine = fe.RoiLastLine;
   g.roiFirstSample = fe.RoiFirstSample;

@@ -22,6 +22,8 @@ namespace {
 // Bit n: B area n is off the screen; its twin goes by the ECG trigger.
 std::atomic<uint32_t> g_bcOffScreen{0};
 std::atomic<uint32_t> g_bcTwinByTrigger{0};
+// Bit n: B area n shows the first plane's frames alone, or the second's.
+std::atomic<uint32_t> g_bcFirstPlane{0}, g_bcSecondPlane{0};
 // The twin windows of the B areas (set on the application thread, read by
 // the post-processing threads).
 constexpr int32_t kTwinAreas = 8;
@@ -81,6 +83,13 @@ bool AreaBit(const std::atomic<uint32_t>& bits, int32_t area) {
 
 void HBaseImgParam::SetBcTwinByTrigger(int32_t area, bool on) { SetAreaBit(g_bcTwinByTrigger, area, on); }
 bool HBaseImgParam::IsBcTwinByTrigger(int32_t area) { return AreaBit(g_bcTwinByTrigger, area); }
+void HBaseImgParam::SetBcPlaneFrames(int32_t area, int32_t plane) {
+  SetAreaBit(g_bcFirstPlane, area, plane == 1);
+  SetAreaBit(g_bcSecondPlane, area, plane == 2);
+}
+int32_t HBaseImgParam::GetBcPlaneFrames(int32_t area) {
+  return AreaBit(g_bcFirstPlane, area) ? 1 : AreaBit(g_bcSecondPlane, area) ? 2 : 0;
+}
 void HBaseImgParam::SetBcOffScreen(int32_t area, bool off) { SetAreaBit(g_bcOffScreen, area, off); }
 bool HBaseImgParam::IsBcOffScreen(int32_t area) { return AreaBit(g_bcOffScreen, area); }
 

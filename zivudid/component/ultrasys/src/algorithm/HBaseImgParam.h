@@ -186,6 +186,11 @@ class HBaseImgParam {
   // frames of no trigger show in neither.
   static void SetBcTwinByTrigger(int32_t area, bool on);
   static bool IsBcTwinByTrigger(int32_t area);
+  // A biplane probe marks each frame with its plane (1 or 2) where the
+  // triggers mark theirs: an area set to a plane shows that plane's frames
+  // only (0: every frame).
+  static void SetBcPlaneFrames(int32_t area, int32_t plane);
+  static int32_t GetBcPlaneFrames(int32_t area);
   // A B area that reviews the cine of another (two moments of one loop side
   // by side): its stored frames are converted with that area's record and
   // shown in its own window. A negative source, or the area itself, undoes

@@ -142,7 +142,7 @@ constexpr int32_t DISP_MODE_MAIL_CODE = 25048;
 constexpr int32_t WIDE_VIEW_MAIL_CAPTURING = 25084;
 // Writes the ultrasound regions of the screen shown into the data set (an
 // HElement*) that an image file's saver gathers; 1 when a list was written.
-constexpr int32_t DISP_MODE_MAIL_US_REGIONS = 25271;
+constexpr int32_t DISP_MODE_MAIL_US_REGIONS = 25289;
 // The display-mode context let its display mode go (before it builds one anew).
 constexpr int32_t DISP_MODE_MAIL_RELEASED = 2444;
 // The scan-mode parameter's mail (operation 9 asks the scan-mode code).
