@@ -2,8 +2,9 @@
 // folder: the global package, a linear probe with the modes Normal and TDI,
 // a convex probe with two patterns, a phased-array probe in the loose form
 // with a TDI package, a transesophageal probe, a mechanical volume probe
-// with its volume modes and a biplane probe. Folder, file and section names are written in
-// mixed case on purpose: the system finds them whatever their case.
+// with its volume modes and a biplane probe. Folder, file and section
+// names are written in mixed case on purpose: the system finds them
+// whatever their case.
 #include <cstdio>
 #include <string>
 #include <vector>
