@@ -119,7 +119,7 @@ void HZivudidSubPeripheral::InitUltrasoundSoftware() {
   new HPowerSaveCtrlContext(this);
   new HOtherUsbMng(this);
   new HUsbIconShell(this);
-  new HUsbMng(this);
+  new HUsbMng(this, true);
   // The burn manager asks the printer store's disc option whenever the
   // presets are reloaded.
   HBurnMng::Instance()->SetFormatSource([] {

@@ -39,6 +39,7 @@
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/imaging/cine/HCinemaState.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
@@ -840,11 +841,19 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   const int32_t frameOpened = loopPlayer->GetCurrent();
   const int32_t traceOpened = openedTrace->GetCurrent(), markerOpened = openedTrace->GetTraceMarker();
   EXPECT_EQ(openedTrace->GetLast() - openedTrace->GetFirst() + 1, static_cast<int32_t>(savedEcg.size()));
+  const auto cineState = [] {
+    auto* ctrl = dynamic_cast<HCinePlayerCtrl*>(FindObjectById(HCinePlayerCtrl::kObjectId));
+    return ctrl ? ctrl->GetStateNumber() : -1;
+  };
+  std::string steps = "state " + std::to_string(cineState()) + ", frames " + std::to_string(loopPlayer->GetFirst()) +
+                      ".." + std::to_string(loopPlayer->GetLast()) + ":";
   for (int32_t i = 0; i < 12 && loopPlayer->GetCurrent() > frameOpened - 2; ++i) {
     asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<intptr_t>(static_cast<uint16_t>(-6)));
     Pump();
+    steps += " " + std::to_string(loopPlayer->GetCurrent());
   }
-  EXPECT_LE(loopPlayer->GetCurrent(), frameOpened - 2) << "the trackball does not step the opened loop";
+  steps += ", state " + std::to_string(cineState());
+  EXPECT_LE(loopPlayer->GetCurrent(), frameOpened - 2) << "the trackball does not step the opened loop: " << steps;
   EXPECT_LT(openedTrace->GetCurrent(), traceOpened) << "the steps leave the trace where it stood";
   EXPECT_NE(openedTrace->GetTraceMarker(), markerOpened) << "the trace's marker stays where it stood";
   ToggleFreeze();

@@ -26,6 +26,12 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/application/periapp/media/HOpticalDiscUI.h"
+#include "zivudid/application/periapp/usbwatch/HUsbEject.h"
+#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HScsiCmd.h"
+#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HDiscPresencePoller.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HDiscStatusMng.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
@@ -97,8 +103,11 @@ class UsbArrival : public ::testing::Test {
   // application thread would publish to it.
   void Change(bool arrived, const HDeviceRecord& record) {
     ASSERT_TRUE(PostDeviceChange(arrived, record));
+    Deliver();
+  }
+  void Deliver() {
     for (const HMessage& m : queue.Drain()) {
-      if (m.mailId == DEVICE_MAIL_ARRIVAL || m.mailId == DEVICE_MAIL_REMOVAL) {
+      if (m.mailId == DEVICE_MAIL_ARRIVAL || m.mailId == DEVICE_MAIL_REMOVAL || m.mailId == MAIL_DRIVE_CHANGE) {
         root.SendMail(HUsbMng::kId, m.mailId, m.param, m.data);
       } else if (m.mailId == DEVICE_MAIL_PORT_ARRIVAL || m.mailId == DEVICE_MAIL_PORT_REMOVAL) {
         delete reinterpret_cast<HDeviceRecord*>(m.data);
@@ -121,7 +130,7 @@ class UsbArrival : public ::testing::Test {
   HObject root;
   ArrivalImagingCore core{&root};
   ProbeSlotsStandIn slots{&root};
-  HUsbMng usb{&root};
+  HUsbMng usb{&root, true};
 };
 
 TEST_F(UsbArrival, AProbesArrivalRestartsTheImagingOnceAndOtherDevicesLeaveItAlone) {
@@ -205,6 +214,139 @@ TEST_F(UsbArrival, AProbesArrivalRestartsTheImagingOnceAndOtherDevicesLeaveItAlo
   }
   EXPECT_EQ(HDrvSymbol::Instance().GetDriveKind(stickLetter), DRIVE_NONE);
   HProbeLink::GetInstance().SetLinkType(0);
+}
+
+// The disc side of the status area as the USB manager sees it: what it is
+// told, and its answer to a drive's removal.
+class DiscSideStandIn : public HObject {
+ public:
+  explicit DiscSideStandIn(HObject* parent) : HObject(parent, HOpticalDiscUI::kId) {}
+  void OnMail(HMessage& r) override {
+    // Mail 46 carries a pointer to the drive's letter, the others the letter.
+    const intptr_t letter = r.mailId == DEVICE_MAIL_DRIVES_CHANGED ? *reinterpret_cast<const char*>(r.data) : r.data;
+    told.push_back({r.mailId, r.param, letter});
+    if (r.mailId == DISC_MAIL_RELEASE_DRIVER) r.result = releases ? 1 : 0;
+  }
+  struct Told {
+    int32_t mail;
+    uint16_t param;
+    intptr_t letter;
+    bool operator==(const Told&) const = default;
+  };
+  std::vector<Told> Take() { return std::exchange(told, {}); }
+  std::vector<Told> told;
+  bool releases = false;
+};
+
+// What is published for the lists of drives and the USB icon.
+class DriveListener : public HObject {
+ public:
+  explicit DriveListener(HObject* parent) : HObject(parent, HObject::AutoId{}) {
+    for (int32_t m : kMails) SubscribeMail(m, ANY_SENDER);
+  }
+  ~DriveListener() override {
+    for (int32_t m : kMails) UnsubscribeMail(m, ANY_SENDER);
+  }
+  void OnMail(HMessage& r) override {
+    if (r.mailId == DEVICE_MAIL_DRIVES_CHANGED)
+      heard.push_back("46 " + std::to_string(r.param) + " " + std::to_string(*reinterpret_cast<const uint8_t*>(r.data)));
+    else
+      heard.push_back(std::to_string(r.mailId));
+  }
+  std::vector<std::string> Take() { return std::exchange(heard, {}); }
+  static constexpr int32_t kMails[] = {DEVICE_MAIL_DRIVES_CHANGED, USB_MAIL_STORAGE_PRESENT, USB_MAIL_STORAGE_ABSENT};
+  std::vector<std::string> heard;
+};
+
+class DriveEjectRecorder : public HUsbEjectLayer {
+ public:
+  bool Eject(const std::string& what) override {
+    ejected.push_back(what);
+    return true;
+  }
+  std::vector<std::string> ejected;
+};
+
+// A USB CD/DVD drive plugged in, as the host's monitor reports its block
+// device: the drive gets the first free letter, joins the drive table as an
+// optical drive, the disc side hears of it and the disc presence poller
+// watches it; its disc coming and going reaches the disc side; "Remove USB
+// Device" asks the disc side first and leaves the drive alone when it
+// refuses; pulled out, the drive leaves the table and the poller rests.
+TEST_F(UsbArrival, AUsbDiscDriveComesWithItsDiscAndGoes) {
+  DiscSideStandIn discSide(&root);
+  DriveListener lists(&root);
+  DriveEjectRecorder eject;
+  SetUsbEjectLayer(&eject);
+  HSimMmcDrive& drive = HSimMmcDrive::Instance();
+  ASSERT_TRUE(drive.Load(tempRoot.Path() + "/usbcd.img", PROFILE_CD_R));
+  HSimMmcDrive::InstallTransport();
+  DiscPresencePoller& poller = DiscPresencePoller::Instance();
+  ASSERT_EQ(poller.GetState(), DiscPresencePoller::PAUSED) << "no optical drive yet";
+  char letter = 'E';
+  while (HDrvSymbol::Instance().GetDriveKind(letter) != DRIVE_NONE) ++letter;
+  const intptr_t index = letter - 'A';
+
+  // A class that differs from the CD/DVD drive's in its last bytes only is
+  // another (the disks' differs in its first word).
+  HGuid lastBytes = kCdromInterfaceClass, disks = kCdromInterfaceClass;
+  lastBytes.data4[7] ^= 1;
+  disks.data1 = 0x53F56307;
+  for (const HGuid& other : {lastBytes, disks}) Change(true, InterfaceRecord("/dev/sr1", other));
+  EXPECT_EQ(poller.GetState(), DiscPresencePoller::PAUSED);
+
+  LogCapture console;
+  ASSERT_TRUE(PostOpticalDriveChange(true, "/dev/sr1"));
+  Deliver();
+  EXPECT_EQ(HDrvSymbol::Instance().GetDriveKind(letter), DRIVE_RECORDER);
+  EXPECT_TRUE(HDrvSymbol::Instance().IsMounted(letter));
+  EXPECT_EQ(discSide.Take(), (std::vector<DiscSideStandIn::Told>{{DEVICE_MAIL_DRIVES_CHANGED, 257, letter}}));
+  EXPECT_EQ(lists.Take(), (std::vector<std::string>{"46 257 " + std::to_string(index), "4505"}))
+      << "a USB CD/DVD drive counts as USB storage";
+  EXPECT_EQ(console.Take(), "USB CDROM Has Detected!\n");
+  EXPECT_EQ(poller.GetState(), DiscPresencePoller::POLLING);
+
+  // The disc in the drive, out, and in again, as the poller finds it.
+  for (bool in : {true, false, true}) {
+    SCOPED_TRACE(in ? "disc in" : "disc out");
+    drive.SetRemoved(!in);
+    poller.Check();
+    Deliver();
+    EXPECT_EQ(discSide.Take(), (std::vector<DiscSideStandIn::Told>{{MAIL_DISC_MOUNTED, in ? uint16_t{1} : uint16_t{0}, letter}}));
+    EXPECT_EQ(HDiscStatusMng::GetInstance().IsDiscPresent(), in);
+  }
+
+  // "Remove USB Device": the disc side keeps the drive, then lets it go;
+  // the drive goes off the bus by its device node.
+  UsbDriveEntry table[kUsbDriveEntries];
+  HUsbMng::ScanUsbDrives(table);
+  EXPECT_EQ(table[0].type, 2);
+  EXPECT_EQ(table[0].letter, letter);
+  for (bool releases : {false, true}) {
+    SCOPED_TRACE(releases ? "released" : "kept");
+    discSide.releases = releases;
+    UsbRemoveChoice choice;
+    choice.letter = letter;
+    choice.kind = 0;
+    choice.value = 255;
+    EXPECT_EQ(root.SendMail(HUsbMng::kId, USB_MAIL_REMOVE, 0, reinterpret_cast<intptr_t>(&choice)), releases ? 1 : 0);
+    EXPECT_EQ(discSide.Take(), (std::vector<DiscSideStandIn::Told>{{DISC_MAIL_RELEASE_DRIVER, 0, letter}}));
+    EXPECT_EQ(eject.ejected, releases ? std::vector<std::string>{"/dev/sr1"} : std::vector<std::string>{});
+    EXPECT_EQ(poller.GetState(), DiscPresencePoller::POLLING) << "the poller watches on while the drive is listed";
+    EXPECT_EQ(HDrvSymbol::Instance().GetDriveKind(letter), DRIVE_RECORDER) << "the drive leaves when the host says";
+  }
+
+  ASSERT_TRUE(PostOpticalDriveChange(false, "/dev/sr1"));
+  Deliver();
+  EXPECT_EQ(HDrvSymbol::Instance().GetDriveKind(letter), DRIVE_NONE);
+  EXPECT_EQ(discSide.Take(), (std::vector<DiscSideStandIn::Told>{{DEVICE_MAIL_DRIVES_CHANGED, 1, letter}}));
+  EXPECT_EQ(lists.Take(), (std::vector<std::string>{"46 1 " + std::to_string(index), "4506"}));
+  EXPECT_EQ(poller.GetState(), DiscPresencePoller::PAUSED);
+  EXPECT_FALSE(PostOpticalDriveChange(false, "/dev/sr1")) << "a drive gone once";
+
+  SetUsbEjectLayer(nullptr);
+  drive.Unload();
+  resetScsiTransport();
 }
 
 }  // namespace

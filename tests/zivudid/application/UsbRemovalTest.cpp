@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@
 #include "zivudid/application/periapp/usbwatch/HDeviceChange.h"
 #include "zivudid/application/periapp/usbwatch/HUsbEject.h"
 #include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HScsiCmd.h"
+#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
@@ -136,14 +139,8 @@ TEST_F(UsbRemoval, AnArrivedStickGetsItsLetterAndRemoveUsbDeviceEjectsIt) {
   EXPECT_TRUE(Eventually([] { return !Frozen(); })) << "the chosen probe and exam mode image again";
 }
 
-// The user's road: the stick's arrival brings the "USB" button; a click on
-// it opens "Remove USB Device" with the stick listed, and OK there ejects
-// it, so that it leaves the drive table and the button goes.
-TEST_F(UsbRemoval, TheUsbButtonOpensRemoveUsbDeviceAndItsOkEjectsTheStick) {
-  const char letter = 'F';
-  ArriveAt(letter);
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(Eventually([] { return UsbButton() != nullptr; }));
+// Clicks the "USB" button and OK in "Remove USB Device"; what it listed.
+std::vector<std::string> RemoveTheFirstListed(HZivudidApp* app, const std::function<bool(const std::function<bool()>&)>& eventually) {
   DialogStepDriver user(app, {HChooseDrvDialog::kId});
   std::vector<std::string> listed;
   user.OnNextDialog([&] {
@@ -155,11 +152,43 @@ TEST_F(UsbRemoval, TheUsbButtonOpensRemoveUsbDeviceAndItsOkEjectsTheStick) {
     SetupRoad::ClickCentre(ok);
   });
   SetupRoad::ClickCentre(UsbButton());
-  ASSERT_TRUE(Eventually([&] { return user.ran && !FindObjectById(HChooseDrvDialog::kId); }));
-  EXPECT_EQ(listed, std::vector<std::string>{"USB Disk(F:)"});
+  EXPECT_TRUE(eventually([&] { return user.ran && !FindObjectById(HChooseDrvDialog::kId); }));
+  return listed;
+}
+
+// The user's road: the stick's arrival brings the "USB" button; a click on
+// it opens "Remove USB Device" with the stick listed, and OK there ejects
+// it, so that it leaves the drive table and the button goes. A USB CD/DVD
+// drive plugged in (beside the recorder E:) brings the button back; OK for
+// it, once the disc side let its disc go, takes the drive off the bus by
+// its device node, and the host's word that it went takes the button away.
+TEST_F(UsbRemoval, TheUsbButtonOpensRemoveUsbDeviceAndItsOkEjectsTheStick) {
+  const auto eventually = [this](const std::function<bool()>& done) { return Eventually(done); };
+  const char letter = 'F';
+  ArriveAt(letter);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Eventually([] { return UsbButton() != nullptr; }));
+  EXPECT_EQ(RemoveTheFirstListed(app, eventually), std::vector<std::string>{"USB Disk(F:)"});
   EXPECT_EQ(eject.folders, std::vector<std::string>{HHostPath::DriveFolder(letter)});
   EXPECT_EQ(HDrvSymbol::Instance().GetDriveKind(letter), DRIVE_NONE);
   EXPECT_TRUE(Eventually([] { return UsbButton() == nullptr; })) << "no USB storage left: the button goes";
+
+  HSimMmcDrive& drive = HSimMmcDrive::Instance();
+  ASSERT_TRUE(drive.Load(root.Path() + "/usbcd.img", PROFILE_CD_R));
+  HSimMmcDrive::InstallTransport();
+  char cd = 'E';
+  while (HDrvSymbol::Instance().GetDriveKind(cd) != DRIVE_NONE) ++cd;
+  ASSERT_TRUE(PostOpticalDriveChange(true, "/dev/sr1"));
+  EXPECT_TRUE(Eventually([&] { return UsbButton() != nullptr && HDrvSymbol::Instance().GetDriveKind(cd) == DRIVE_RECORDER; }))
+      << "a USB CD/DVD drive is USB storage";
+  eject.folders.clear();
+  EXPECT_EQ(RemoveTheFirstListed(app, eventually), std::vector<std::string>{std::string("USB CDROM(") + cd + ":)"});
+  EXPECT_EQ(eject.folders, std::vector<std::string>{"/dev/sr1"});
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front();
+  ASSERT_TRUE(PostOpticalDriveChange(false, "/dev/sr1"));
+  EXPECT_TRUE(Eventually([&] { return UsbButton() == nullptr && HDrvSymbol::Instance().GetDriveKind(cd) == DRIVE_NONE; }));
+  drive.Unload();
+  resetScsiTransport();
 }
 
 // The same road with the host's own removal on a stick's real file system

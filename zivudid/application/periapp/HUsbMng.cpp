@@ -44,7 +44,34 @@ HFuncItem UsbToolItem() {
 
 }  // namespace
 
-HUsbMng::HUsbMng(HObject* parent) : HObject(parent, kId) {
+namespace {
+bool Has(const std::string& name, const char* a, const char* b) {
+  return name.find(a) != std::string::npos && name.find(b) != std::string::npos;
+}
+bool SameClass(const HGuid& a, const HGuid& b) { return a.data1 == b.data1 && a.data2 == b.data2 && a.data3 == b.data3; }
+bool ProbeOpen() {
+  HUsbProbeMng* probes = HUsbProbeMng::Existing();
+  return probes && probes->GetProbeId(true) > 0;
+}
+void CloseUsbProbe() {
+  if (HUsbProbeMng* probes = HUsbProbeMng::Existing()) probes->DropLostProbe();
+}
+void Console(const char* line) { HLogLine(HLogLevel::Debug, line); }
+// The probe's first screen, as the start opens it for a USB probe.
+void PostUsbFunction() { PostUiInput(USB_PROBE_FUNC, UI_CLICK, 0); }
+}  // namespace
+
+namespace {
+// A CD/DVD drive's interface event waits for the drive's volume: pending
+// after the interface came or went, arrived for a coming one.
+int32_t g_cdromPending = 0;
+int32_t g_cdromArrived = 0;
+// A USB CD/DVD drive counts as USB storage for the status area's icon.
+bool g_countCdrom = false;
+}  // namespace
+
+HUsbMng::HUsbMng(HObject* parent, bool countCdrom) : HObject(parent, kId) {
+  g_countCdrom = countCdrom;
   SubscribeMail(MAIL_DRIVE_CHANGE, ANY_SENDER);
   SubscribeMail(DEVICE_MAIL_ARRIVAL, ANY_SENDER);
   SubscribeMail(DEVICE_MAIL_REMOVAL, ANY_SENDER);
@@ -53,6 +80,7 @@ HUsbMng::HUsbMng(HObject* parent) : HObject(parent, kId) {
   // request; the dialog is the application's, above the slots.
   HProbeSlotManager::SetPatientDialogOpener(RunUsbProbePatDialog);
   HDeviceMonitor::Instance().Start();
+  RefreshUsbPresence(false);
   DiscPresencePoller& poller = DiscPresencePoller::Instance();
   poller.SetPostHook(PostDriveChange);
   poller.Init();
@@ -107,8 +135,9 @@ void HUsbMng::OnMail(HMessage& record) {
   }
   if (record.mailId == USB_MAIL_REMOVE_DIALOG) {
     // With no USB drive there is nothing to remove and no dialog.
-    char usb = 0;
-    if (!HDrvSymbol::Instance().FindFirstDriveOfKind(usb, DRIVE_USB)) return;
+    UsbDriveEntry table[kUsbDriveEntries];
+    ScanUsbDrives(table);
+    if (table[0].type < 0) return;
     HChooseDrvDialog dialog(true);
     record.result = dialog.DoModal();
     return;
@@ -118,23 +147,50 @@ void HUsbMng::OnMail(HMessage& record) {
 
 void HUsbMng::ScanUsbDrives(UsbDriveEntry table[kUsbDriveEntries]) {
   for (int32_t k = 0; k < kUsbDriveEntries; ++k) table[k] = UsbDriveEntry();
-  char letters[26] = {};
-  int32_t count = 0;
-  HDrvSymbol::Instance().GetDrivesOfKind(letters, count, DRIVE_USB);
-  for (int32_t k = 0; k < count && k < kUsbDriveEntries; ++k) {
-    UsbDriveEntry& e = table[k];
+  int32_t k = 0;
+  for (char letter = 'B'; letter <= 'Z' && k < kUsbDriveEntries; ++letter) {
+    const bool usbDisk = HDrvSymbol::Instance().GetDriveKind(letter) == DRIVE_USB;
+    const bool usbCdrom = !usbDisk && HHostOpticalDrives::IsOptical(letter);
+    if (!usbDisk && !usbCdrom) continue;
+    UsbDriveEntry& e = table[k++];
+    e.letter = letter;
+    if (usbCdrom) {
+      e.type = 2;
+      Console("USB CDROM Has Detected!\n");
+      std::snprintf(e.name, sizeof e.name, "%s", Translate("USB CDROM"));
+      continue;
+    }
     e.type = 0;
-    e.letter = letters[k];
     // Each drive folder is a volume of its own on this host.
-    e.diskNumber = letters[k] - 'A';
+    e.diskNumber = letter - 'A';
     std::snprintf(e.name, sizeof e.name, "%s", Translate("USB Disk"));
   }
+}
+
+void HUsbMng::RefreshUsbPresence(bool tellAbsence) {
+  UsbDriveEntry table[kUsbDriveEntries];
+  ScanUsbDrives(table);
+  bool found = false;
+  for (const UsbDriveEntry& e : table) found = found || e.type == 0 || e.type == 1 || (e.type == 2 && g_countCdrom);
+  if (found || tellAbsence) TellUsbStorage(found);
 }
 
 bool HUsbMng::RemoveDrive(const UsbRemoveChoice& choice) {
   bool removed = false;
   std::vector<char> gone;
-  if (choice.kind == 0 && HDrvSymbol::Instance().GetDriveKind(choice.letter) == DRIVE_USB) {
+  DiscPresencePoller& poller = DiscPresencePoller::Instance();
+  if (choice.kind == 0 && HDrvSymbol::Instance().GetDriveKind(choice.letter) == DRIVE_RECORDER) {
+    // The disc side may keep its drive (a disc job holds it): then nothing
+    // is said.
+    poller.Pause();
+    if (SendMail(HOpticalDiscUI::kId, DISC_MAIL_RELEASE_DRIVER, 0, choice.letter) == 0) {
+      poller.Resume();
+      return false;
+    }
+    // The drive leaves the table when the host tells that it went.
+    const std::string node = HHostOpticalDrives::NodeOf(choice.letter);
+    removed = !node.empty() && GetUsbEjectLayer().Eject(node);
+  } else if (choice.kind == 0 && HDrvSymbol::Instance().GetDriveKind(choice.letter) == DRIVE_USB) {
     removed = GetUsbEjectLayer().Eject(HHostPath::DriveFolder(choice.letter));
     if (removed) gone.push_back(choice.letter);
   } else if (choice.kind == 1 && choice.value >= 0 && choice.value < 26) {
@@ -148,6 +204,8 @@ bool HUsbMng::RemoveDrive(const UsbRemoveChoice& choice) {
       }
     removed = removed && !gone.empty();
   }
+  char optical = 0;
+  if (HDrvSymbol::Instance().FindFirstDriveOfKind(optical, DRIVE_RECORDER)) poller.Resume();
   if (!removed) {
     ShowMessageBoxUi(Translate("Failed to remove USB device"), Translate("Information"));
     return false;
@@ -162,9 +220,9 @@ bool HUsbMng::RemoveDrive(const UsbRemoveChoice& choice) {
     drives.SetMounted(letter, false);
     indexes.push_back(static_cast<uint8_t>(letter - 'A'));
   }
+  if (indexes.empty()) return true;
   PublishMail(DEVICE_MAIL_DRIVES_CHANGED, static_cast<uint16_t>(indexes.size()), reinterpret_cast<intptr_t>(indexes.data()));
-  char usb = 0;
-  if (!HDrvSymbol::Instance().FindFirstDriveOfKind(usb, DRIVE_USB)) TellUsbStorage(false);
+  RefreshUsbPresence(true);
   return true;
 }
 
@@ -175,30 +233,53 @@ void HUsbMng::OnDriveChange(uint32_t mask, bool arrived) {
   if (!letter) return;
   HDrvSymbol& drives = HDrvSymbol::Instance();
   const int32_t kind = drives.GetDriveKind(letter);
-  // The optical drive: its disc came or went.
-  if (kind == DRIVE_RECORDER) {
+  if (kind == DRIVE_NETWORK) return;
+  // The host's CD/DVD drives: the USB drives lent a letter, and the
+  // recorders of the drive table that did not come over USB (a USB drive
+  // pulled out has lost its letter's drive type before its volume goes).
+  const uint32_t letterBit = 1u << (letter - 'A');
+  const bool cdrom = HHostOpticalDrives::IsOptical(letter) || (kind == DRIVE_RECORDER && !(m_usbOptical & letterBit));
+  if (arrived && cdrom && g_cdromPending && g_cdromArrived) {
+    // A USB CD/DVD drive just plugged in.
+    g_cdromPending = 0;
+    m_usbOptical |= letterBit;
+    drives.SetDriveKind(letter, DRIVE_RECORDER);
+    HDiscStatusMng::GetInstance().SetDriveAttached(letter, true);
+    SendMail(HOpticalDiscUI::kId, DEVICE_MAIL_DRIVES_CHANGED, 1 << 8 | 1, reinterpret_cast<intptr_t>(&letter));
+  } else if (cdrom) {
+    // A disc came or went in a drive already known.
     HDiscStatusMng::GetInstance().SetDiscPresent(letter, arrived);
     SendMail(HOpticalDiscUI::kId, MAIL_DISC_MOUNTED, arrived ? 1 : 0, letter);
     return;
-  }
-  // Hard disks and network drives keep their letters.
-  if (kind != DRIVE_NONE && kind != DRIVE_USB) return;
-  if (arrived) {
-    // A USB volume whose drive folder is there becomes a mounted USB drive.
+  } else if (arrived) {
+    // Hard disks keep their letters; a USB volume whose drive folder is
+    // there becomes a mounted USB drive.
+    if (kind != DRIVE_NONE && kind != DRIVE_USB) return;
     struct stat st{};
     if (stat(HHostPath::DriveFolder(letter).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
     drives.SetDriveKind(letter, DRIVE_USB);
     drives.SetMounted(letter, true);
+  }
+  if (arrived) {
     drives.SetFsType(letter, Fs_Win32);
     const uint8_t index = static_cast<uint8_t>(letter - 'A');
     PublishMail(DEVICE_MAIL_DRIVES_CHANGED, static_cast<uint16_t>(1 << 8 | 1), reinterpret_cast<intptr_t>(&index));
-    TellUsbStorage(true);
+    RefreshUsbPresence(false);
     return;
   }
   std::vector<uint8_t> indexes;
   for (int bit = 0; bit < 26; ++bit) {
-    const char l = static_cast<char>('A' + bit);
-    if (!(mask & (1u << bit)) || drives.GetDriveKind(l) != DRIVE_USB) continue;
+    char l = static_cast<char>('A' + bit);
+    if (!(mask & (1u << bit))) continue;
+    const int32_t k = drives.GetDriveKind(l);
+    if (k == DRIVE_RECORDER) {
+      // A USB CD/DVD drive pulled out.
+      HDiscStatusMng::GetInstance().SetDriveAttached(l, false);
+      m_usbOptical &= ~(1u << bit);
+      SendMail(HOpticalDiscUI::kId, DEVICE_MAIL_DRIVES_CHANGED, 1, reinterpret_cast<intptr_t>(&l));
+    } else if (k != DRIVE_USB) {
+      continue;
+    }
     drives.SetDriveKind(l, DRIVE_NONE);
     drives.SetFsType(l, Fs_Unknown);
     drives.SetMounted(l, false);
@@ -206,8 +287,7 @@ void HUsbMng::OnDriveChange(uint32_t mask, bool arrived) {
   }
   if (indexes.empty()) return;
   PublishMail(DEVICE_MAIL_DRIVES_CHANGED, static_cast<uint16_t>(indexes.size()), reinterpret_cast<intptr_t>(indexes.data()));
-  char usb = 0;
-  if (!drives.FindFirstDriveOfKind(usb, DRIVE_USB)) TellUsbStorage(false);
+  RefreshUsbPresence(true);
 }
 
 void HUsbMng::TellUsbStorage(bool present) {
@@ -239,22 +319,6 @@ void HUsbIconShell::OnMail(HMessage& record) {
   HObject::OnMail(record);
 }
 
-namespace {
-bool Has(const std::string& name, const char* a, const char* b) {
-  return name.find(a) != std::string::npos && name.find(b) != std::string::npos;
-}
-bool SameClass(const HGuid& a, const HGuid& b) { return a.data1 == b.data1 && a.data2 == b.data2 && a.data3 == b.data3; }
-bool ProbeOpen() {
-  HUsbProbeMng* probes = HUsbProbeMng::Existing();
-  return probes && probes->GetProbeId(true) > 0;
-}
-void CloseUsbProbe() {
-  if (HUsbProbeMng* probes = HUsbProbeMng::Existing()) probes->DropLostProbe();
-}
-void Console(const char* line) { HLogLine(HLogLevel::Debug, line); }
-// The probe's first screen, as the start opens it for a USB probe.
-void PostUsbFunction() { PostUiInput(USB_PROBE_FUNC, UI_CLICK, 0); }
-}  // namespace
 
 // The line, when given, is printed while the imaging is frozen.
 void HUsbMng::RestartImaging(const char* line) {
@@ -278,7 +342,13 @@ void HUsbMng::OnDeviceChange(const HDeviceRecord& d) {
     }
     return;
   }
-  if (d.type != DEVICE_RECORD_INTERFACE || ProbeOpen()) return;
+  if (d.type != DEVICE_RECORD_INTERFACE) return;
+  if (d.interfaceClass == kCdromInterfaceClass) {
+    g_cdromPending = 1;
+    g_cdromArrived = 1;
+    DiscPresencePoller::Instance().Resume();
+  }
+  if (ProbeOpen()) return;
   const std::string& name = d.name;
   if (Has(name, "0123456789AB", "VID_0BDA&PID_4043")) return;
   if (Has(name, "0802270905553", "STORAGE#Volume#")) {
@@ -302,7 +372,14 @@ void HUsbMng::OnDeviceRemoval(const HDeviceRecord& d) {
     OnDriveChange(d.unitMask, false);
     return;
   }
-  if (d.type != DEVICE_RECORD_INTERFACE || ProbeOpen()) return;
+  if (d.type != DEVICE_RECORD_INTERFACE) return;
+  if (d.interfaceClass == kCdromInterfaceClass) {
+    g_cdromPending = 1;
+    g_cdromArrived = 0;
+    char optical = 0;
+    if (!HDrvSymbol::Instance().FindFirstDriveOfKind(optical, DRIVE_RECORDER)) DiscPresencePoller::Instance().Pause();
+  }
+  if (ProbeOpen()) return;
   const std::string& name = d.name;
   if (Has(name, "0802270905553", "STORAGE#Volume#") || Has(name, "0123456789AB&0", "Disk&Ven_RealTek&Prod_SD_Flash_Disk")) {
     Console("Wlan Usb Probe DisInsert!\n");

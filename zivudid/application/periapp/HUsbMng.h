@@ -8,7 +8,10 @@
 // owns the disc presence poller, whose changes reach it as mail 94 (data
 // the drive's unit mask, parameter 1 a disc came, 0 it went); it mounts or
 // unmounts the disc through the disc status service and tells the disc
-// side of the status area (mail 76 to object 4320). A USB volume's arrival
+// side of the status area (mail 76 to object 4320). A USB CD/DVD drive
+// plugged in joins the drive table as an optical drive and wakes the
+// poller; the disc side hears of it coming and going (mail 46), and is
+// asked before its removal (mail 4509). A USB volume's arrival
 // makes its drive folder a mounted USB drive; "Remove USB Device" (mail
 // 4510 opens it) asks for a removal (mail 4503): the drive is synced,
 // unmounted and taken off the bus, and leaves the drive table.
@@ -55,7 +58,8 @@ struct UsbRemoveChoice {
 class HUsbMng : public HObject {
  public:
   static constexpr int32_t kId = USB_MANAGER_ID;
-  explicit HUsbMng(HObject* parent);
+  // countCdrom: a USB CD/DVD drive counts as USB storage for the icon.
+  HUsbMng(HObject* parent, bool countCdrom);
   ~HUsbMng() override;
   const char* GetClassName() const override { return "UsbMng"; }
   void OnMail(HMessage& record) override;
@@ -73,10 +77,15 @@ class HUsbMng : public HObject {
   void RestartImaging(const char* line = nullptr);
   void FreezeImaging();
   void TellUsbStorage(bool present);
+  // Tells the status area that USB storage is there, and also that none is
+  // when asked to.
+  void RefreshUsbPresence(bool tellAbsence);
   int32_t m_pendingStorage = 0;
   // Set while the probe slots handle the probe button (mail 4502): their
   // own switch of a controller probe is no arrival to restart for.
   bool m_probeSwitch = false;
+  // The letters of the USB CD/DVD drives in the drive table (bit 0 = A).
+  uint32_t m_usbOptical = 0;
 };
 
 // The status area's USB icon shell (object 358): the USB manager's storage

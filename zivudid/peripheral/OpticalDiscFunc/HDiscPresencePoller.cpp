@@ -41,7 +41,7 @@ void DiscPresencePoller::Init() {
   }
   std::lock_guard<std::mutex> g(m_checkLock);
   const char letter = FirstOpticalLetter();
-  m_lastSeen = letter && HDiscStatusMng::GetInstance().IsDiscReady(letter);
+  m_lastSeen = letter && HDiscStatusMng::GetInstance().IsMediumReady(letter);
 }
 
 bool DiscPresencePoller::Start() {
@@ -119,7 +119,7 @@ void DiscPresencePoller::Check() {
     return;
   }
   HDiscStatusMng& status = HDiscStatusMng::GetInstance();
-  bool present = status.IsDiscReady(letter);
+  bool present = status.IsMediumReady(letter);
   // A drive the burn job holds answers "busy": its disc is there.
   if (!present && status.GetError() == kBurning) present = true;
   status.StoreDiscPresent(present);

@@ -1,10 +1,11 @@
 #pragma once
 // The disc presence poller: a thread that asks the disc status service
-// about once a second whether a disc sits in the first optical drive,
-// stores the answer as the service's disc-present flag and, when the answer
-// changes, posts the drive's unit mask (bit letter - 'A') with 1 (a disc
-// came) or 0 (it went) through the hook the application installs, which
-// turns it into mail 94 on the application thread.
+// about once a second whether a disc sits in the first optical drive (the
+// host CD-ROM driver's drive status), stores the answer as the service's
+// disc-present flag and, when the answer changes, posts the drive's unit
+// mask (bit letter - 'A') with 1 (a disc came) or 0 (it went) through the
+// hook the application installs, which turns it into mail 94 on the
+// application thread.
 //
 // A burn pauses it and marks it busy for its whole run; while it is busy,
 // pausing and resuming change nothing.

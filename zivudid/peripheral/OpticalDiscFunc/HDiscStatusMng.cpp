@@ -70,7 +70,7 @@ void HDiscStatusMng::Init() {
   RefreshDrives();
 }
 
-void HDiscStatusMng::RefreshDrives() {
+int32_t HDiscStatusMng::FindFirstDrive() {
   // The first CD/DVD device on the transport serves every optical letter.
   int adapters = 0;
   int32_t found = -1;
@@ -87,6 +87,12 @@ void HDiscStatusMng::RefreshDrives() {
       }
     }
   }
+  if (found >= 0) m_driveFound = true;
+  return found;
+}
+
+void HDiscStatusMng::RefreshDrives() {
+  const int32_t found = FindFirstDrive();
   m_driveFound = found >= 0;
   if (!m_driveFound) return;
   for (char c = 'A'; c <= 'Z'; ++c) {
@@ -99,6 +105,25 @@ void HDiscStatusMng::RefreshDrives() {
       HDrvSymbol::Instance().SetFsType(c, 0);
     }
   }
+}
+
+void HDiscStatusMng::SetDriveAttached(char letter, bool attached) {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  if (!attached) {
+    Unmount(letter);
+    return;
+  }
+  const int32_t found = FindFirstDrive();
+  if (found < 0) return;
+  HDrvSymbol::Instance().SetMounted(letter, true);
+  HDrvSymbol::Instance().SetDeviceAddress(letter, found);
+}
+
+bool HDiscStatusMng::IsMediumReady(char letter) {
+  if (!IsFileAccessAllowed()) return false;
+  m_error = ST_OK;
+  const ScsiAddress a = DriveAddress(letter);
+  return scsiDriveStatus(&a) == DRIVE_STATUS_DISC_OK;
 }
 
 bool HDiscStatusMng::Mount(char letter) {

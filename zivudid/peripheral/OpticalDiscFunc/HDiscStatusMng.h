@@ -30,6 +30,12 @@ class HDiscStatusMng {
   void Init();
   void RefreshDrives();
   bool IsDiscReady(char letter);
+  // Whether a disc sits in the letter's drive, as the host's CD-ROM driver
+  // tells it (no drive command); false with 61 while the burn job owns it.
+  bool IsMediumReady(char letter);
+  // A drive that came (the letter served by the first drive found) or went
+  // (its disc's file system let go).
+  void SetDriveAttached(char letter, bool attached);
   bool WaitReady(char letter, int32_t tries);
   int32_t GetDiscStatus(char letter);
   int32_t GetDiscType(char letter);
@@ -64,6 +70,8 @@ class HDiscStatusMng {
  private:
   HDiscStatusMng() = default;
   bool IsFileAccessAllowed();
+  // The packed address of the first CD/DVD device, or -1.
+  int32_t FindFirstDrive();
   bool Mount(char letter);
   // Opens the letter's drive; the device error, its file-layer number in
   // the last error.

@@ -7,11 +7,54 @@
 #include <cerrno>
 #include <fcntl.h>
 
+#include <map>
+#include <mutex>
+
 #include "pal/HTask.h"
+#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HScsiCmd.h"
+#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSgIoTransport.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 
 const HGuid kProbeInterfaceClass = {0x20343A29, 0x6DA1, 0x4DB8, {0, 0, 0, 0, 0, 0, 0, 0}};
 const HGuid kCypressInterfaceClass = {0xAE18AA60, 0x7F6A, 0x11D4, {0, 0, 0, 0, 0, 0, 0, 0}};
+const HGuid kCdromInterfaceClass = {0x53F56308, 0xB6BF, 0x11D0, {0x94, 0xF2, 0x00, 0xA0, 0xC9, 0x1E, 0xFB, 0x8B}};
+
+namespace {
+std::mutex g_opticalLock;
+std::map<std::string, char> g_opticalLetters;
+}  // namespace
+
+std::string HHostOpticalDrives::NodeOf(char letter) {
+  std::lock_guard<std::mutex> g(g_opticalLock);
+  for (const auto& [node, lent] : g_opticalLetters)
+    if (lent == letter) return node;
+  return std::string();
+}
+
+bool HHostOpticalDrives::IsOptical(char letter) { return !NodeOf(letter).empty(); }
+
+char HHostOpticalDrives::Attach(const std::string& node) {
+  std::lock_guard<std::mutex> g(g_opticalLock);
+  if (auto it = g_opticalLetters.find(node); it != g_opticalLetters.end()) return it->second;
+  for (char c = 'E'; c <= 'Z'; ++c) {
+    bool lent = false;
+    for (const auto& [other, letter] : g_opticalLetters) lent = lent || letter == c;
+    if (lent || HDrvSymbol::Instance().GetDriveKind(c) != DRIVE_NONE) continue;
+    g_opticalLetters[node] = c;
+    return c;
+  }
+  return 0;
+}
+
+char HHostOpticalDrives::Detach(const std::string& node) {
+  std::lock_guard<std::mutex> g(g_opticalLock);
+  auto it = g_opticalLetters.find(node);
+  if (it == g_opticalLetters.end()) return 0;
+  const char letter = it->second;
+  g_opticalLetters.erase(it);
+  return letter;
+}
 
 namespace {
 // The probes' USB vendor and product as the host lists them, and the
@@ -37,6 +80,20 @@ bool PostDeviceChange(bool arrived, const HDeviceRecord& record) {
   if (record.type == DEVICE_RECORD_INTERFACE)
     return PostCopy(arrived ? DEVICE_MAIL_PORT_ARRIVAL : DEVICE_MAIL_PORT_REMOVAL, record);
   return true;
+}
+
+bool PostOpticalDriveChange(bool arrived, const std::string& node) {
+  const char letter = arrived ? HHostOpticalDrives::Attach(node) : HHostOpticalDrives::Detach(node);
+  if (!letter) return false;
+  HDeviceRecord drive;
+  drive.type = DEVICE_RECORD_INTERFACE;
+  drive.interfaceClass = kCdromInterfaceClass;
+  drive.name = node;
+  HDeviceRecord volume;
+  volume.type = DEVICE_RECORD_VOLUME;
+  volume.unitMask = 1u << (letter - 'A');
+  if (arrived) return PostDeviceChange(true, drive) && PostDeviceChange(true, volume);
+  return PostDeviceChange(false, volume) && PostDeviceChange(false, drive);
 }
 
 bool RecordFromTtyEvent(const std::string& devnode, bool onUsb, HDeviceRecord& record) {
@@ -70,6 +127,8 @@ class HDeviceMonitor::Thread : public HOperationSystem::HTask {
       udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "usb", "usb_device");
       // USB-serial adapters' lines (the foot switch, the ECG module).
       udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "tty", nullptr);
+      // USB CD/DVD drives.
+      udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "block", "disk");
       if (udev_monitor_enable_receiving(m_monitor) < 0) {
         udev_monitor_unref(m_monitor);
         m_monitor = nullptr;
@@ -111,6 +170,17 @@ class HDeviceMonitor::Thread : public HOperationSystem::HTask {
     const std::string action = Text(udev_device_get_action(device));
     if (action != "add" && action != "remove") return;
     HDeviceRecord record;
+    if (Text(udev_device_get_subsystem(device)) == "block") {
+      if (Text(udev_device_get_property_value(device, "ID_CDROM")) != "1" ||
+          Text(udev_device_get_property_value(device, "ID_BUS")) != "usb")
+        return;
+      // A drive plugged in after the start: the host's pass-through takes
+      // it when no drive stood behind the disc layer before.
+      int adapters = 0;
+      if (action == "add" && (!scsiHostAdapterCount(&adapters) || adapters == 0)) installSgIoTransport();
+      PostOpticalDriveChange(action == "add", Text(udev_device_get_devnode(device)));
+      return;
+    }
     if (Text(udev_device_get_subsystem(device)) == "tty") {
       // A removed line's parents are gone too; its USB bus in the device
       // path still tells an adapter's line from a built-in one.

@@ -31,6 +31,28 @@ struct HDeviceRecord {
 // driver), and the class of the other probe family's controller.
 extern const HGuid kProbeInterfaceClass;
 extern const HGuid kCypressInterfaceClass;
+// A CD/DVD drive's interface class, told apart from the others over all of
+// its bytes.
+extern const HGuid kCdromInterfaceClass;
+
+// The USB CD/DVD drives of the host and the letters they were lent when
+// they came: the host's drive type of those letters is CD-ROM. Any thread.
+namespace HHostOpticalDrives {
+bool IsOptical(char letter);
+// A drive node that came is lent the first letter from E that neither the
+// drive table nor another drive uses (0: none left); one that went gives
+// its letter back (0: not lent one).
+char Attach(const std::string& node);
+char Detach(const std::string& node);
+// The device node lent the letter; empty for none.
+std::string NodeOf(char letter);
+}  // namespace HHostOpticalDrives
+
+// A USB CD/DVD drive plugged in or pulled out, by its device node: its
+// CD-ROM interface and its volume are posted in the host's order (the
+// interface before the volume when it came, after it when it went). False
+// when no letter is left or the node was not lent one.
+bool PostOpticalDriveChange(bool arrived, const std::string& node);
 
 // Any thread: posts the record's mail to the application thread, and for a
 // device interface the accessories' mail with a copy of its own.

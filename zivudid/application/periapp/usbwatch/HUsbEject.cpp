@@ -68,6 +68,14 @@ std::string HHostUsbEject::MountSource(const std::string& mountInfo, const std::
 }
 
 bool HHostUsbEject::Eject(const std::string& hostFolder) {
+  // A CD/DVD drive, by its device node: its disc is read through the drive,
+  // not mounted, so it only goes off the bus.
+  if (hostFolder.rfind("/dev/", 0) == 0) {
+    const std::string disk = hostFolder.substr(5);
+    if (disk.empty() || disk.find('/') != std::string::npos || disk.find("..") != std::string::npos) return false;
+    std::ofstream remove("/sys/block/" + disk + "/device/delete");
+    return remove && (remove << "1\n") && remove.flush();
+  }
   char resolved[PATH_MAX];
   if (hostFolder.empty() || !realpath(hostFolder.c_str(), resolved)) return false;
   const std::string folder = resolved;

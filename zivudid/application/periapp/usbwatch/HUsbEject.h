@@ -9,7 +9,8 @@
 class HUsbEjectLayer {
  public:
   virtual ~HUsbEjectLayer() = default;
-  // False when the drive stays (busy, or the host refused).
+  // False when the drive stays (busy, or the host refused). A CD/DVD drive
+  // is given by its device node ("/dev/sr1").
   virtual bool Eject(const std::string& hostFolder) = 0;
 };
 

@@ -146,8 +146,18 @@ int ReadLoop(const ScsiAddress* a, uint32_t lba, uint32_t count, uint32_t sector
 
 void setScsiTransport(const ScsiTransport& transport) { g_transport = transport; }
 const ScsiTransport& getScsiTransport() { return g_transport; }
+namespace {
+// Asked by the presence poller's thread.
+std::atomic<DriveStatusSource> g_driveStatus{nullptr};
+}  // namespace
+void setDriveStatusSource(DriveStatusSource source) { g_driveStatus = source; }
+int32_t scsiDriveStatus(const ScsiAddress* a) {
+  const DriveStatusSource source = g_driveStatus;
+  return a && source ? source(PackScsiAddress(*a)) : DRIVE_STATUS_NO_INFO;
+}
 void resetScsiTransport() {
   g_transport = kDefaultTransport;
+  g_driveStatus = nullptr;
   g_readMethod = 0;
   ClearStatus();
 }

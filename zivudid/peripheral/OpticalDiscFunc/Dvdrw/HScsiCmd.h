@@ -57,6 +57,19 @@ struct ScsiStatus {
 void setScsiTransport(const ScsiTransport& transport);
 const ScsiTransport& getScsiTransport();
 void resetScsiTransport();
+// Whether a disc sits in a drive of the transport, as the host's CD-ROM
+// driver tells it (its drive status, numbered as the driver numbers it).
+enum DriveStatus : int32_t {
+  DRIVE_STATUS_NO_INFO = 0,
+  DRIVE_STATUS_NO_DISC = 1,
+  DRIVE_STATUS_TRAY_OPEN = 2,
+  DRIVE_STATUS_NOT_READY = 3,
+  DRIVE_STATUS_DISC_OK = 4,
+};
+using DriveStatusSource = int32_t (*)(uint32_t packedAddress);
+// Installed with its transport; the default one knows nothing.
+void setDriveStatusSource(DriveStatusSource source);
+int32_t scsiDriveStatus(const ScsiAddress* a);
 // Forgets the learned read method (a new drive behind the transport).
 void resetScsiReadMethod();
 // Looks a sense code up in the message table; null when it has no row.

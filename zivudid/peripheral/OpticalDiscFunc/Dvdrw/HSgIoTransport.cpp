@@ -1,6 +1,7 @@
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSgIoTransport.h"
 
 #include <fcntl.h>
+#include <linux/cdrom.h>
 #include <scsi/sg.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -30,7 +31,44 @@ struct SgState {
 };
 SgState g_sg;
 
-int SgRescan() { return 1; }
+// The drives there are now, in the order of their numbers; false (the old
+// ones kept) when none can be opened.
+bool OpenDrives() {
+  std::vector<int> drives;
+  for (int i = 0; i < kSgMaxDrives; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/dev/sr%d", i);
+    const int fd = ::open(name, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    int version = 0;
+    if (ioctl(fd, SG_GET_VERSION_NUM, &version) != 0 || version < 30000) {
+      ::close(fd);
+      continue;
+    }
+    drives.push_back(fd);
+  }
+  if (drives.empty()) return false;
+  std::lock_guard<std::mutex> g(g_sg.lock);
+  for (int fd : g_sg.drives) ::close(fd);
+  g_sg.drives = drives;
+  g_sg.error = 0;
+  return true;
+}
+
+// A rescan finds the drives plugged in since (a USB drive).
+int SgRescan() { return OpenDrives() ? 1 : 0; }
+// The CD-ROM driver's own answer, without a command of the drive's queue.
+int32_t SgDriveStatus(uint32_t packed) {
+  std::lock_guard<std::mutex> g(g_sg.lock);
+  const uint32_t target = packed & 0xFFFFu;
+  if ((packed >> 16) != 0 || target >= g_sg.drives.size()) return DRIVE_STATUS_NO_INFO;
+  const int status = ioctl(g_sg.drives[target], CDROM_DRIVE_STATUS, CDSL_CURRENT);
+  return status < 0 ? DRIVE_STATUS_NO_INFO : status;
+}
+static_assert(CDS_NO_INFO == DRIVE_STATUS_NO_INFO && CDS_NO_DISC == DRIVE_STATUS_NO_DISC &&
+                  CDS_TRAY_OPEN == DRIVE_STATUS_TRAY_OPEN && CDS_DRIVE_NOT_READY == DRIVE_STATUS_NOT_READY &&
+                  CDS_DISC_OK == DRIVE_STATUS_DISC_OK,
+              "the driver's numbers");
 int SgAttach(uint32_t) { return 1; }
 int SgAdapters(int* count) {
   std::lock_guard<std::mutex> g(g_sg.lock);
@@ -100,27 +138,9 @@ int SgExecute(uint32_t packed, const uint8_t* cdb, int cdbLength, int dataIn, ui
 }  // namespace
 
 bool installSgIoTransport() {
-  std::vector<int> drives;
-  for (int i = 0; i < kSgMaxDrives; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "/dev/sr%d", i);
-    const int fd = ::open(name, O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    int version = 0;
-    if (ioctl(fd, SG_GET_VERSION_NUM, &version) != 0 || version < 30000) {
-      ::close(fd);
-      continue;
-    }
-    drives.push_back(fd);
-  }
-  if (drives.empty()) return false;
-  {
-    std::lock_guard<std::mutex> g(g_sg.lock);
-    for (int fd : g_sg.drives) ::close(fd);
-    g_sg.drives = drives;
-    g_sg.error = 0;
-  }
+  if (!OpenDrives()) return false;
   setScsiTransport(ScsiTransport{SgRescan, SgAttach, SgAttach, SgAdapters, SgTargets, SgExecute, SgLastError});
+  setDriveStatusSource(SgDriveStatus);
   resetScsiReadMethod();
   return true;
 }

@@ -85,6 +85,7 @@ HSimMmcDrive& HSimMmcDrive::Instance() {
 
 void HSimMmcDrive::InstallTransport() {
   setScsiTransport(ScsiTransport{SimRescan, SimAttach, SimAttach, SimAdapters, SimTargets, SimExecute, SimLastError});
+  setDriveStatusSource([](uint32_t packed) { return packed == 0 ? Instance().DriveStatus() : DRIVE_STATUS_NO_INFO; });
   resetScsiReadMethod();
 }
 
@@ -160,6 +161,12 @@ void HSimMmcDrive::SetReportedBlockLength(uint32_t length) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
   m_blockLength = length;
 }
+int32_t HSimMmcDrive::DriveStatus() {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  if (m_removed) return DRIVE_STATUS_TRAY_OPEN;
+  return m_fd >= 0 ? DRIVE_STATUS_DISC_OK : DRIVE_STATUS_NO_DISC;
+}
+
 void HSimMmcDrive::SetRemoved(bool removed) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
   m_removed = removed;

@@ -52,6 +52,9 @@ class HSimMmcDrive {
   // Saves the state and lets go of the files; the drive then has no medium.
   void Unload();
   bool HasMedium();
+  // As the host's CD-ROM driver would answer: the tray open while the disc
+  // is out, else a disc or none.
+  int32_t DriveStatus();
   const std::string& ImagePath() const { return m_image; }
 
   // Makes this drive the transport of the MMC layer (target 0 of adapter 0).
