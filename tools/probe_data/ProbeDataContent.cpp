@@ -7,6 +7,9 @@
 #include <vector>
 
 namespace {
+// The M line correlation's weights (of 256) of the previous line, levels 0
+// to 4: none at 0, then a persistence that shows on the trace.
+constexpr uint8_t kMLineWeights[] = {0, 64, 128, 170, 200};
 
 class Bytes {
  public:
@@ -505,7 +508,7 @@ std::vector<uint8_t> MakeBlockBytes(uint16_t blockId, uint32_t size, const HProb
     case 1280: b.U8(0, 3); b.U8(1, 4); b.U8(2, 5); break;
     case 1282: b = Bytes(size); WeightPairs(b, 6, 6144); break;
     case 1283: b = Bytes(size); BGainRanges(b); break;
-    case 1285: b = Bytes(size); for (uint32_t i = 0; i < 8; ++i) b.F32(4 * i, 0.2f + 0.1f * i); for (uint32_t i = 32; i < 37; ++i) b.U8(i, i - 30); break;
+    case 1285: b = Bytes(size); for (uint32_t i = 0; i < 8; ++i) b.F32(4 * i, 0.2f + 0.1f * i); for (uint32_t i = 32; i < 37; ++i) b.U8(i, kMLineWeights[i - 32]); break;
     case 1289: b = Bytes(size); DrWindows(b, 0, 180); break;
     case 1293: b = Bytes(size); for (uint32_t i = 0; i < 6; ++i) b.F32(4 * i, 1.0f + 0.1f * i); DrWindows(b, 24, 90); break;
     case 1297: b = Bytes(size); for (uint32_t i = 0; i < 45; ++i) b.U16(2 * i, 100 + 10 * i); break;

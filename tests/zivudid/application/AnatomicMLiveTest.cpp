@@ -22,6 +22,7 @@
 #include "support/FindBArea.h"
 #include "support/GoldenFrame.h"
 #include "support/ImageArea.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Image/Algm/HAMImgAlgm.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
@@ -508,7 +509,8 @@ TEST_F(AnatomicMLive, ADepthChangeFitsTheLineToTheNewScan) {
 // The middle line stands down the middle of the AM+B picture and samples
 // the middle scan line, though it was placed while the picture still had
 // the whole B window: the lines count their x from the window's centre.
-// The trace's lines come at its time base, from the B picture's rate.
+// The trace's lines come at its time base, from the B picture's rate, and
+// follow the rate when it changes.
 TEST_F(AnatomicMLive, TheMiddleLineStandsInTheMiddleOfThePicture) {
   Pump();
   PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
@@ -531,11 +533,17 @@ TEST_F(AnatomicMLive, TheMiddleLineStandsInTheMiddleOfThePicture) {
   }
   EXPECT_NEAR((left + right) / 2, (picture.left + picture.right) / 2, 4) << "the line stands aside";
   EXPECT_NEAR(Points()[240].line, 127.5, 1.0) << "the trace is not of the middle scan line";
-  // A line every 8 ms of the B picture's frames: at its frame rate F, a
-  // frame gives 1000 / (8 F) lines on the average.
+  // A line every T ms of the B picture's frames, T the sweep speed's (4,
+  // 8, 16 ms for speeds 1 to 3): at its frame rate F, a frame gives
+  // 1000 / (T F) lines on the average.
   const float rate = HAMSamplingParams::GetInstance().Get().frameRate;
   ASSERT_GT(rate, 0);
   EXPECT_NE(rate, 50.0f) << "the B picture's own rate is not taken";
+  constexpr int32_t kMsPerColumn[] = {0, 4, 8, 16};
+  const int32_t speed = static_cast<int32_t>(HObject().SendMail(HMDESpeed::kObjectId, HMDESpeed::kMailId, 9, 0));
+  ASSERT_TRUE(speed >= 1 && speed <= 3) << speed;
+  const int32_t period = kMsPerColumn[speed];
+  EXPECT_EQ(HAMSamplingParams::GetInstance().Get().linePeriod, period);
   auto frames = [] {
     HCineMemoryAccess cine(CINE_KIND_2D, 0);
     return cine && cine->GetFrameCount() > 0 ? cine->GetLastWritten() + 1 : 0;
@@ -543,7 +551,18 @@ TEST_F(AnatomicMLive, TheMiddleLineStandsInTheMiddleOfThePicture) {
   const int32_t f0 = frames(), l0 = AmLines();
   ASSERT_TRUE(Eventually([&] { return frames() > f0 + 40; }));
   const int32_t f1 = frames(), l1 = AmLines();
-  EXPECT_NEAR(static_cast<double>(l1 - l0) / (f1 - f0), 1000.0 / (8.0 * rate), 0.5);
+  EXPECT_NEAR(static_cast<double>(l1 - l0) / (f1 - f0), 1000.0 / (period * rate), 0.5);
+  // The front end held to fewer frames a second: the trace's time base takes
+  // the picture's new rate, with the lines where they were.
+  HFeParamFacade::SetMaxFrameRate(12.0f);
+  const auto* shown = dynamic_cast<HAMImg*>(FindObjectById(HAMImg::kObjectId));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(Eventually([&] {
+    const float held = shown->GetParaRec().frameRate, taken = HAMSamplingParams::GetInstance().Get().frameRate;
+    return held > 0 && held < rate - 5 && std::fabs(taken - held) < 1e-3f;
+  })) << "the trace keeps " << HAMSamplingParams::GetInstance().Get().frameRate << " frames a second, the picture has "
+      << shown->GetParaRec().frameRate;
+  HFeParamFacade::SetMaxFrameRate(0.0f);
 }
 
 // The strip of the middle line stands with its time ticks along its bottom,
@@ -589,13 +608,29 @@ TEST_F(AnatomicMLive, TheStripStandsWithItsAxesAndTheGainAndSpeedRows) {
   const int32_t before = gain();
   EXPECT_EQ(values->GetGainItem()->GetValueText(), std::to_string(before));
   EXPECT_FALSE(values->GetSpeedItem()->GetValueText().empty());
-  PostUiInput(IMG_FUNC_GAIN, UI_INC_DEC, 2);
+  // The strip's grey, two sweeps' lines after a change: its mean over the
+  // strip's window on the screen.
+  const auto sweptGrey = [&] {
+    const int32_t at = AmLines();
+    EXPECT_TRUE(Eventually([&] { return AmLines() > at + 2 * (image.right - image.left); }));
+    double sum = 0;
+    const std::vector<uint32_t> shown = Strip(image);
+    for (uint32_t p : shown) sum += p & 0xFF;
+    return sum / static_cast<double>(shown.size());
+  };
+  const double greyBefore = sweptGrey();
+  PostUiInput(IMG_FUNC_GAIN, UI_INC_DEC, 10);
   ASSERT_TRUE(Eventually([&] { return gain() != before; })) << "the knob does not step the gain";
   EXPECT_TRUE(Eventually([&] { return values->GetGainItem()->GetValueText() == std::to_string(gain()); }))
       << "the gain row stays at " << values->GetGainItem()->GetValueText();
-  PostUiInput(IMG_FUNC_GAIN, UI_INC_DEC, -2);
+  // Taken from the B picture, the trace brightens with it (some 48 to 59
+  // for ten steps up from 0).
+  const double greyUp = sweptGrey();
+  EXPECT_GT(greyUp, greyBefore + 5) << "the strip's grey stays at " << greyBefore;
+  PostUiInput(IMG_FUNC_GAIN, UI_INC_DEC, -10);
   ASSERT_TRUE(Eventually([&] { return gain() == before; }));
   ASSERT_TRUE(Eventually([&] { return values->GetGainItem()->GetValueText() == std::to_string(before); }));
+  EXPECT_NEAR(sweptGrey(), greyBefore, 2.0) << "the strip's grey does not come back with the gain";
   // The strip's "Time Mark" key: dots where the time ticks cross the depth
   // ticks inside the strip, gone again at the second press.
   constexpr int32_t kTimeMarkFunction = 53540;
@@ -631,9 +666,31 @@ TEST_F(AnatomicMLive, TheStripStandsWithItsAxesAndTheGainAndSpeedRows) {
   EXPECT_TRUE(Eventually([&] { return dots() == 0; })) << "the marks stay after the second press";
   // The strip page's "Speed" steps the one sweep speed of the time-line
   // modes: the front end takes it and the speed row shows it; the opposite
-  // step brings both back.
+  // step brings both back. The strip sweeps at it: a column a trace line,
+  // T ms a column (4, 8, 16 for speeds 1 to 3), so that a B frame at F
+  // frames a second gives 1000 / (T F) columns, and the time axis counts
+  // 1000 / T columns a second.
   auto speed = [&] { return static_cast<int32_t>(asker.SendMail(HMDESpeed::kObjectId, HMDESpeed::kMailId, 9, 0)); };
+  constexpr int32_t kMsPerColumn[] = {0, 4, 8, 16};
+  const auto expectSweepAt = [&](int32_t ms) {
+    ASSERT_TRUE(Eventually([&] { return HAMSamplingParams::GetInstance().Get().linePeriod == ms; }))
+        << "the trace keeps a line every " << HAMSamplingParams::GetInstance().Get().linePeriod << " ms, not " << ms;
+    EXPECT_TRUE(Eventually([&] {
+      return std::abs(axis->GetTimeAxis(active)->GetScale().pixelsPerUnit - 1000.0f / ms) < 0.01f;
+    })) << "the time axis counts " << axis->GetTimeAxis(active)->GetScale().pixelsPerUnit << " columns a second";
+    // Columns of the lines made after the period was in force.
+    const int32_t skip = BFrames() + 2;
+    ASSERT_TRUE(Eventually([&] { return BFrames() >= skip; }));
+    const int32_t f0 = BFrames(), l0 = AmLines();
+    ASSERT_TRUE(Eventually([&] { return BFrames() > f0 + 30; }));
+    const double perFrame = static_cast<double>(AmLines() - l0) / (BFrames() - f0);
+    const float rate = HAMSamplingParams::GetInstance().Get().frameRate;
+    EXPECT_NEAR(perFrame, 1000.0 / (ms * rate), 0.1 * 1000.0 / (ms * rate) + 0.2)
+        << "columns a frame at " << ms << " ms a column and " << rate << " frames a second";
+  };
   const int32_t pace = speed();
+  ASSERT_TRUE(pace >= 1 && pace <= 3) << pace;
+  ASSERT_NO_FATAL_FAILURE(expectSweepAt(kMsPerColumn[pace]));
   for (const int32_t step : {1, -1}) {
     PostUiInput(53772, UI_INC_DEC, step);
     ASSERT_TRUE(Eventually([&] { return speed() != pace || step < 0; })) << "the strip's Speed steps nothing";
@@ -641,6 +698,7 @@ TEST_F(AnatomicMLive, TheStripStandsWithItsAxesAndTheGainAndSpeedRows) {
     EXPECT_EQ(GetFeParaInfo().M_LineCount, HMDESpeed::SpeedFactor(speed()));
     EXPECT_TRUE(Eventually([&] { return values->GetSpeedItem()->GetValueText() == std::to_string(speed()); }))
         << "the speed row stays at " << values->GetSpeedItem()->GetValueText();
+    ASSERT_NO_FATAL_FAILURE(expectSweepAt(kMsPerColumn[speed()]));
   }
 
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);

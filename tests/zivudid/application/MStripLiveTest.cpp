@@ -34,6 +34,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
@@ -477,6 +478,69 @@ TEST_F(MStripLive, TheMPagesKeysStepWhatTheyName) {
       {"Frequency", 53500, 3633, 24406, [&] { return double(fe.B_Freq); }},
       {"Focus Position", 53501, 3636, 24395, [&] { return double(fe.B_FocusIndex); }},
   });
+  // And the trace on the screen follows, two sweeps' lines after a step:
+  // the gain brightens it, a wider dynamic range flattens its contrast, and
+  // the softening steadies it from one column to the next.
+  struct Look {
+    double mean = 0, spread = 0, change = 0;
+  };
+  const HImgRect r = Strip();
+  const auto look = [&] {
+    const auto written = [] {
+      HCineMemoryAccess cine(CINE_KIND_M, 0);
+      return cine && cine->GetFrameCount() > 0 ? cine->GetLastWritten() : 0;
+    };
+    const int32_t at = written();
+    EXPECT_TRUE(Eventually([&] { return written() > at + 2 * (r.right - r.left); })) << "the trace stands still";
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    const auto grey = [&](int32_t x, int32_t y) { return static_cast<double>(layer[static_cast<size_t>(y) * width + x] & 0xFF); };
+    double sum = 0, squares = 0, steps = 0;
+    int64_t n = 0;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      for (int32_t x = r.left + 1; x < r.right; ++x, ++n) {
+        sum += grey(x, y);
+        squares += grey(x, y) * grey(x, y);
+        steps += std::abs(grey(x, y) - grey(x - 1, y));
+      }
+    Look l;
+    l.mean = sum / static_cast<double>(n);
+    l.spread = std::sqrt(squares / static_cast<double>(n) - l.mean * l.mean);
+    l.change = steps / static_cast<double>(n);
+    return l;
+  };
+  HObject asker;
+  const struct {
+    const char* name;
+    int32_t item, object, mail, from, to;
+    double Look::*measure;
+    double factor;  // the measure at `to` over the one at `from`, at least (above 1) or at most
+  } rows[] = {
+      {"Gain", 53288, HMGain::kObjectId, HMGain::kMailId, 0, 10, &Look::mean, 1.2},
+      {"Dynamic Range", 53357, HMDynamic::kObjectId, HMDynamic::kMailId, 30, 45, &Look::spread, 0.95},
+      {"M Soften", 53359, HMLineCorr::kObjectId, HMLineCorr::kMailId, 0, 4, &Look::change, 0.8},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto value = [&] { return static_cast<int32_t>(asker.SendMail(row.object, row.mail, 9, 0)); };
+    const int32_t start = value();
+    const auto stepTo = [&](int32_t level) {
+      for (int32_t i = 0; i < 60 && value() != level; ++i) {
+        PostUiInput(row.item, UI_INC_DEC, value() < level ? 1 : -1);
+        Pump();
+      }
+      ASSERT_EQ(value(), level);
+    };
+    ASSERT_NO_FATAL_FAILURE(stepTo(row.from));
+    const double before = look().*row.measure;
+    ASSERT_NO_FATAL_FAILURE(stepTo(row.to));
+    const double after = look().*row.measure;
+    if (row.factor > 1)
+      EXPECT_GT(after, before * row.factor) << before << " at " << row.from << ", " << after << " at " << row.to;
+    else
+      EXPECT_LT(after, before * row.factor) << before << " at " << row.from << ", " << after << " at " << row.to;
+    ASSERT_NO_FATAL_FAILURE(stepTo(start));
+  }
 }
 
 // A grey-map step, then the cine key (it freezes and saves): the M record

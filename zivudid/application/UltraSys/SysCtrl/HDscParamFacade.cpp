@@ -14,6 +14,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
+#include "zivudid/component/ultrasys/src/algorithm/HAMSamplingParams.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
@@ -826,6 +827,19 @@ void HDscParamFacade::SetAMColorAvailable(bool on) {
   }
   Trace("SetAMColorAvailable", on ? 1 : 0, 0);
 }
+void HDscParamFacade::SetAMRateCode(int32_t code) {
+  HAMSamplingParams& p = HAMSamplingParams::GetInstance();
+  if (code <= 0 || code == p.Get().linePeriod) return;
+  // The capture starts its time base over with the new period.
+  p.SetLinePeriod(code);
+  Trace(__func__, 0, code);
+}
+
+void ApplyAMRateIndex(int32_t index) {
+  static constexpr int32_t kCodes[] = {0, 4, 8, 16};
+  HDscParamFacade::GetInstance()->SetAMRateCode(kCodes[std::clamp(index, 0, 3)]);
+}
+
 void HDscParamFacade::ResetAMColorState() {
   HBeImgParamLock lock(HBeImgParam::GetInstance());
   HBeImgParam::ResetAMColorState();

@@ -224,6 +224,11 @@ class HDscParamFacade {
   void RedrawAmStrip();
   void SetAMColorAvailable(bool on);
   void ResetAMColorState();
+  // The anatomical M rate code, the milliseconds between two trace lines
+  // (a column of the strip): the trace's line period. Another code starts
+  // the time base over at the next B frame; the same code changes nothing,
+  // and a code not above 0 is no period (the one in force stays).
+  void SetAMRateCode(int32_t code);
   // Colour M of an M image (0 or 1): any mode but 0 (colour flow 1,
   // tissue velocity 3) shows the flow's velocity codes, those of the 2-D
   // picture, through the trace's own colour palette (the authored velocity
@@ -246,3 +251,7 @@ class HDscParamFacade {
  private:
   HDscParamFacade() = default;
 };
+
+// A sweep-speed index 0 to 3 (an index outside is taken as the nearest) as
+// its rate code {0, 4, 8, 16}, handed to the facade's SetAMRateCode.
+void ApplyAMRateIndex(int32_t index);

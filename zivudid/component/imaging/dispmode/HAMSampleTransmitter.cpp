@@ -140,11 +140,10 @@ bool HAMSampleTransmitter::SendCommon(float& scale) {
   const auto* am = amSlot ? dynamic_cast<const HAMImg*>(amSlot->GetImage()) : nullptr;
   if (!am) return false;
   HAMSamplingParams& p = HAMSamplingParams::GetInstance();
-  // The image keeps no sweep speed of its own yet: the table's first entry.
-  p.SetSpeedValue(AMSampling::kSpeedTable[0]);
+  p.SetSpeedValue(AMSampling::kSpeedTable[std::clamp(am->GetParaRec().sweepSpeed, 0, 3)]);
   p.SetSourceImage(i);
+  // Given once the list knows whether the frozen scale replaces it.
   scale = am->GetHeightScale();
-  p.SetScaleValue(scale);
   return true;
 }
 
@@ -159,9 +158,10 @@ void HAMSampleTransmitter::SendLines() {
   HScanGeometry geometry;
   FillScanGeometry(b->GetQueryProxy(), &geometry);
   HAMSamplingParams& p = HAMSamplingParams::GetInstance();
-  // The trace's time base: a line every 8 ms of the B picture's frames.
+  // The trace's time base: the B picture's frames, a line every line
+  // period (the sweep speed's, set with the strip's rate code).
   const float rate = b->GetQueryProxy()->GetFrameRate();
-  p.SetLineTiming(rate > 0 ? rate : AMSampling::kDefaultFrameRate, AMSampling::kLinePeriodMs);
+  p.SetFrameRate(rate > 0 ? rate : AMSampling::kDefaultFrameRate);
   p.SetRangeValues(geometry.SampleFirst, geometry.SampleLast);
   if (m_context->IsFrozen()) {
     const HImgCinePartition* bPart = b->GetCineObject();
@@ -171,8 +171,9 @@ void HAMSampleTransmitter::SendLines() {
     const HImgCinePartition* amPart = am->GetCineObject();
     const float frozen = AMSampling::FrozenScale(p.Get().speed, range.first, range.last,
                                                  amPart ? amPart->GetFrameValue() + 1 : 0);
-    if (frozen > 0) p.SetScaleValue(frozen);
+    if (frozen > 0) scale = frozen;
   }
+  p.SetScaleValue(scale);
   p.SetPointCount(HAMSamplingParams::kPoints);
   HCoordiConvert convert(&geometry);
   p.SetPoints(AMSampling::BuildList(am->GetLineSet(), [&](const HAnatomicMMarkModel& line, int32_t count,
@@ -194,6 +195,7 @@ void HAMSampleTransmitter::SendBlank() {
   float scale = 0;
   if (!SendCommon(scale)) return;
   HAMSamplingParams& p = HAMSamplingParams::GetInstance();
+  p.SetScaleValue(scale);
   p.SetRangeValues(0, 0);
   p.SetFrozenRange(0, 0);
   p.SetPointCount(HAMSamplingParams::kPoints);

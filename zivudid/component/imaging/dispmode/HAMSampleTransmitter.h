@@ -20,9 +20,9 @@ class HDispModeContext;
 
 namespace AMSampling {
 constexpr int32_t kGap = 10;
-// A trace line every 8 ms; 50 frames a second until the B picture has a rate.
-constexpr int32_t kLinePeriodMs = 8;
+// 50 frames a second until the B picture has a rate.
 constexpr float kDefaultFrameRate = 50.0f;
+// The engine's sweep speed (ms a column) of the AM image's speed index.
 constexpr int32_t kSpeedTable[] = {0, 4, 8, 16};
 // count points evenly spaced from the upper end of the line to the lower
 // one, both ends included, as scan coordinates (-1 outside the scan). The

@@ -460,8 +460,11 @@ void HAMImg::OnChildNotify(HChildMessage& record) {
   PublishMail(kLinesChange, kAmiValueReport, 0);
   RecordChange(kLinesChange, kAmiValueReport, 0);
   // Only lines moved, placed or switched change what is sampled.
-  if (code >= Pack::kMoved && code <= Pack::kWholeSet)
-    if (const LinesListener listener = g_linesListener; listener.changed) listener.changed(listener.user);
+  if (code >= Pack::kMoved && code <= Pack::kWholeSet) RefreshLines();
+}
+
+void HAMImg::RefreshLines() {
+  if (const LinesListener listener = g_linesListener; listener.changed) listener.changed(listener.user);
 }
 
 void HAMImg::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -474,7 +477,11 @@ void HAMImg::ApplyActive(bool active) {
   HDscParamFacade& strips = *HDscParamFacade::GetInstance();
   if (active) strips.SetAmRect(GetRectX(), GetRectY(), GetRectWidth(), GetRectHeight());
   strips.ShowAmImage(active);
-  if (active) ApplyStripMap();
+  if (active) {
+    ApplyStripMap();
+    // The strip shown sweeps at its own image's speed.
+    ApplyAMRateIndex(m_paraRec.sweepSpeed);
+  }
   HImgCinePartition* cine = GetCineObject();
   if (!cine || !IsLive()) return;
   if (active)
@@ -560,7 +567,10 @@ void HAMImg::SetParaValue(HImgParaValue* value) {
       CheckLinesAgainstValue(v);
       m_paraRec.SetByParaId(v.paraId, v.value);
     }
-    for (const HImgParaValue& v : *batch) HImg::PublishParaValue(&v);
+    for (const HImgParaValue& v : *batch) {
+      ApplyValue(v.paraId);
+      HImg::PublishParaValue(&v);
+    }
     return;
   }
   if (value->paraId == HImgIds::kWholeRecord) {
@@ -568,8 +578,17 @@ void HAMImg::SetParaValue(HImgParaValue* value) {
   } else {
     CheckLinesAgainstValue(*value);
     m_paraRec.SetByParaId(value->paraId, value->value);
+    ApplyValue(value->paraId);
   }
   HImg::PublishParaValue(value);
+}
+
+void HAMImg::ApplyValue(int32_t paraId) {
+  // The trace's time base: a new B frame rate, or a new sweep speed (the
+  // engine's line period first), sends the lines again with it.
+  constexpr int32_t kFrameRate = 1942, kSweepSpeed = 1981;
+  if (paraId == kSweepSpeed) ApplyAMRateIndex(m_paraRec.sweepSpeed);
+  if (paraId == kSweepSpeed || paraId == kFrameRate) RefreshLines();
 }
 
 void HAMImg::ApplyParaRec(const HAMImgParaRec& record) {

@@ -246,6 +246,10 @@ class HAMImg : public HImg, public HFeParaReceiver {
   // The lines against the B values about to be held (before they are).
   void CheckLines(const HAMImgParaFields& next);
   void CheckLinesAgainstValue(const HImgParaValue& value);
+  // A value held, applied: the trace's timing values reach the engine.
+  void ApplyValue(int32_t paraId);
+  // The sampling list sent again (whoever listens to the lines).
+  static void RefreshLines();
   HAnatomicMMarkModelPack* m_lines;
   HBeAMColorMode* m_colourMode;
   HAMPseudoColor* m_pseudoColor;

@@ -244,6 +244,11 @@ int32_t HAMCapture::Capture() {
   const float s = HAMProcessUtil(v.frameRate, v.linePeriod).FramesPerLine();
   // Without a line period no frame would ever be done with.
   if (!(s > 0)) return 0;
+  // The phase left over from another period means nothing in this one.
+  if (v.linePeriod != m_period) {
+    m_period = v.linePeriod;
+    m_phase = 0;
+  }
   m_builder.PrepareSamplePoints(c.points.data(), c.count, c.range);
   if (c.colour) m_builder.PrepareColourPoints(c.colourPoints.data(), c.count, c.colourRange);
   int32_t last = 0, frames = 0;

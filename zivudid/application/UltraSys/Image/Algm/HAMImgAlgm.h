@@ -105,7 +105,7 @@ class HAMDataBuilder {
 };
 
 // One per process: fed by the 2-D thread, it queues lines for the live
-// strip's algorithm.
+// strip's algorithm; a new line period starts its time base over.
 class HAMCapture {
  public:
   static HAMCapture& GetInstance();
@@ -121,6 +121,8 @@ class HAMCapture {
   HTImgBuffer* m_queue = nullptr;
   HAMDataBuilder m_builder;
   float m_phase = 0;
+  // The line period the phase counts in.
+  int32_t m_period = 0;
 };
 
 class HAMImgAlgm : public HTImgAlgm {

@@ -33,9 +33,11 @@ void HAMSamplingParams::SetFrozenRange(int32_t first, int32_t last) {
 void HAMSamplingParams::SetPointCount(int32_t count) { Put(&Values::pointCount, count); }
 void HAMSamplingParams::SetReviewFlag(bool on) { Put(&Values::review, on); }
 void HAMSamplingParams::SetLineTiming(float frameRate, int32_t periodMs) {
-  Put(&Values::frameRate, frameRate);
-  Put(&Values::linePeriod, periodMs);
+  SetFrameRate(frameRate);
+  SetLinePeriod(periodMs);
 }
+void HAMSamplingParams::SetFrameRate(float frameRate) { Put(&Values::frameRate, frameRate); }
+void HAMSamplingParams::SetLinePeriod(int32_t periodMs) { Put(&Values::linePeriod, periodMs); }
 
 void HAMSamplingParams::PutPoints(Points Values::*field, const Points& points) {
   std::lock_guard<std::mutex> lock(m_lock);

@@ -33,6 +33,10 @@ class HAMSamplingParams {
   void SetColourPoints(const Points& points);
   void SetReviewFlag(bool on);
   void SetLineTiming(float frameRate, int32_t periodMs);
+  // The B frames' rate alone (the transmitter), and the time between two
+  // trace lines alone (the strip's sweep speed, ms a column).
+  void SetFrameRate(float frameRate);
+  void SetLinePeriod(int32_t periodMs);
   // The changed values go to the trace's builder; the flag is cleared.
   void Apply();
 

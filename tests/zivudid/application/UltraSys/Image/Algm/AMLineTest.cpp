@@ -13,6 +13,7 @@
 #include "support/MemoryCine.h"
 #include "zivudid/application/UltraSys/Image/Algm/HAMImgAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/SurfaceRecorder.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
@@ -162,6 +163,38 @@ TEST_F(AMLines, EachFrameQueuesTheLinesItsShareOfTheLinePeriodGives) {
         }
       }
     }
+  }
+}
+
+// The strip's rate code (a sweep speed's milliseconds a column) is the line
+// period: after two frames at 8 ms the phase stands at 0.2; the same code
+// again keeps it, another one starts the time base over (the next frame's
+// first line of weight 0) at its own period, and a code of 0 is no period.
+TEST_F(AMLines, TheRateCodeIsTheLinePeriodAndANewOneStartsItOver) {
+  struct Case {
+    int32_t index, period;
+    std::vector<float> weights;
+  } cases[] = {{2, 8, {0.2f, 0.6f, 1.0f}}, {3, 16, {0.0f, 0.8f}}, {1, 4, {0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f}},
+               {0, 8, {0.2f, 0.6f, 1.0f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_2D, 0);
+    ASSERT_TRUE(CreateMemoryCine(bBlock, CINE_KIND_2D, 0, kAmFrameBytes, 8));
+    HAMCapture::GetInstance().ResetPhase();
+    HAMImgAlgm algm;
+    SamplePoints({2.5f, 3.5f}, 50.0f, 8);
+    for (uint32_t f = 0; f < 2; ++f) {
+      AddFrame(1000 + f, 0);
+      HAMCapture::GetInstance().Capture();
+    }
+    Queued(algm);
+    ApplyAMRateIndex(c.index);
+    EXPECT_EQ(HAMSamplingParams::GetInstance().Get().linePeriod, c.period);
+    AddFrame(1002, 0);
+    ASSERT_EQ(HAMCapture::GetInstance().Capture(), static_cast<int32_t>(c.weights.size()));
+    const auto lines = Queued(algm);
+    for (size_t k = 0; k < lines.size(); ++k)
+      EXPECT_NEAR(HAMSourceRecord::Read(lines[k].data()).weight, c.weights[k], 1e-5) << k;
   }
 }
 
