@@ -90,9 +90,12 @@ class SimImaging {
   // What the program does as colour is shown: the box's outline puts the
   // box where a preset without one of its own does (half the B lines and
   // half the points, about the middle; a case may ask for other fractions),
-  // and the front end fires its lines and samples its depth. Inside the
+  // and the front end fires its lines and samples its depth. Colour starts
+  // at the medium blood-flow state's scale, whose velocities hold the
+  // phantom's vessel (at the slowest, 0, its flow wraps). Inside the
   // caller's change of parameters, after the scan mode.
-  static void PlaceColourBox(float height = 0.5f, float width = 0.5f) {
+  static constexpr int32_t kMediumFlowScale = 19;
+  static void PlaceColourBox(float height = 0.5f, float width = 0.5f, int32_t scale = kMediumFlowScale) {
     // The box's lines are the B image's displayed lines.
     const auto lines = static_cast<float>(HFeImgParam::GetInstance().m_Bc.BLineCount);
     const int32_t box = HCDispLineRange::DefaultBox(0.0f, lines - 1, width);
@@ -102,6 +105,7 @@ class SimImaging {
     const int32_t points = HCDispPointRange::DefaultBox(image, height, 0.5f);
     const auto top = static_cast<int16_t>(points & 0xFFFF), bottom = static_cast<int16_t>(points >> 16 & 0xFFFF);
     HFeParamFacade::SetCDispPointRange(top, bottom);
+    HFeParamFacade::SetCScale(scale);
   }
 
   std::string previousRoot;

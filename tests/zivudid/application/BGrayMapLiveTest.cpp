@@ -407,7 +407,7 @@ TEST_F(BGrayMapLive, InColourMTheColourKeysChangeTheTracesFlowColours) {
   const auto aliasesAtTheEnds = [&] {
     const double endMs = HFeParamFacade::GetColourPrfHz() * 1540.0 / (4.0 * HFeParamFacade::GetColourTxFreqHz());
     // The pulse is played in whole 160-MHz ticks, a few per cent off.
-    return std::abs(probe->ColourMNyquistMs() - endMs) < 0.03 * endMs;
+    return std::abs(probe->ColourNyquistMs() - endMs) < 0.03 * endMs;
   };
   // The mean velocity step (0..63 a direction) of the strip's flow pixels,
   // read back through the palette: aliased flow spreads over every step.
@@ -433,7 +433,7 @@ TEST_F(BGrayMapLive, InColourMTheColourKeysChangeTheTracesFlowColours) {
       }
     return n > 20 ? static_cast<double>(sum) / static_cast<double>(n) : -1.0;
   };
-  EXPECT_TRUE(aliasesAtTheEnds()) << probe->ColourMNyquistMs() << " m/s";
+  EXPECT_TRUE(aliasesAtTheEnds()) << probe->ColourNyquistMs() << " m/s";
   const double stepBefore = meanStep();
   ASSERT_GE(stepBefore, 0.0) << "no flow in the trace";
   const int32_t scale = GetFeParaInfo().CM_Scale_Level;
@@ -444,7 +444,7 @@ TEST_F(BGrayMapLive, InColourMTheColourKeysChangeTheTracesFlowColours) {
   ASSERT_LT(GetFeParaInfo().CM_Scale_Level, scale) << "the knob does not step the colour-M scale";
   EXPECT_EQ(GetFeParaInfo().C_Scale_Level, GetFeParaInfo().CM_Scale_Level);
   EXPECT_TRUE(Eventually(endsRead)) << "the bar's ends stay";
-  EXPECT_TRUE(aliasesAtTheEnds()) << probe->ColourMNyquistMs() << " m/s";
+  EXPECT_TRUE(aliasesAtTheEnds()) << probe->ColourNyquistMs() << " m/s";
   double stepAfter = 0.0;
   EXPECT_TRUE(Eventually([&] { return (stepAfter = meanStep()) > stepBefore + 8.0; }))
       << "the flow's mean step: " << stepBefore << " at scale " << scale << ", " << stepAfter << " at "

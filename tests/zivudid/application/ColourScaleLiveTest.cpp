@@ -19,6 +19,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -187,6 +189,8 @@ struct FlowPlaces {
   int64_t inside = 0, outside = 0;
 };
 std::vector<bool> ColouredPixels(const HViewRect& rect);
+template <class Next, class Each>
+void ForFlowPixels(const HViewRect& rect, int32_t pictures, Next next, Each each);
 template <class Picture>
 FlowPlaces FlowAroundOutline(const HViewRect& rect, Picture nextPicture) {
   constexpr int32_t kMargin = 3;
@@ -564,6 +568,55 @@ TEST_F(ColourScaleLive, ColourStartsAtTheFlowStatesScaleAndComesAtAUsableRate) {
   const double shown = static_cast<double>(distinct) / seconds;
   EXPECT_GT(shown, 3.0) << distinct << " pictures in " << seconds << " s";
   EXPECT_NEAR(shown, stated, 0.1 * stated) << distinct << " pictures in " << seconds << " s";
+
+  // The scale knob: Ctrl+] up to the fastest scale, where the vessel's flow
+  // keeps to the slow steps, then Ctrl+[ down to the slowest: at each the
+  // probe's flow aliases at the velocity the bar's ends read, and the
+  // vessel's flow, now far above the scale, wraps over every colour step.
+  const auto aliasesAtTheEnds = [&] {
+    const double endMs = PythonEnds().first / 100.0;
+    // The pulse is played in whole 160-MHz ticks, a few per cent off.
+    return std::abs(probe->ColourNyquistMs() - endMs) < 0.03 * endMs;
+  };
+  // The mean velocity step (0..63 a direction) of the flow's pixels over a
+  // few pictures, read back through the picture's palette.
+  const auto meanStep = [&] {
+    std::array<uint32_t, 256> palette{};
+    {
+      HBeImgParamLock lock(HBeImgParam::GetInstance());
+      palette = HBeImgParam::GetInstance()->GetRecord(0)->colourPalette;
+    }
+    std::map<uint32_t, int32_t> steps;
+    std::set<uint32_t> twice;
+    for (uint32_t code = kColourAwayFirst; code < 256; ++code)
+      if (!steps.emplace(palette[code] & 0xFFFFFF, (code - kColourAwayFirst) % kColourCodesPerSide).second)
+        twice.insert(palette[code] & 0xFFFFFF);
+    int64_t sum = 0, n = 0;
+    ForFlowPixels(rect, 8, [this] { NextPicture(); }, [&](uint32_t p) {
+      const auto it = steps.find(p);
+      if (it == steps.end() || twice.count(p)) return;
+      sum += it->second;
+      ++n;
+    });
+    return n > 200 ? static_cast<double>(sum) / static_cast<double>(n) : -1.0;
+  };
+  const int32_t first = GetFeParaInfo().C_Scale_Level;
+  for (int32_t i = 0; i < 40; ++i) Key(SDLK_RIGHTBRACKET, kCtrl);
+  RunFor(300);
+  const int32_t fastest = GetFeParaInfo().C_Scale_Level;
+  ASSERT_GT(fastest, first) << "the knob does not step the scale up";
+  ASSERT_TRUE(Eventually([&] { return aliasesAtTheEnds(); })) << probe->ColourNyquistMs() << " m/s";
+  ExpectLabelsArePythons("at the fastest scale");
+  const double stepBefore = meanStep();
+  ASSERT_GE(stepBefore, 0.0) << "no flow in the picture";
+  for (int32_t i = 0; i < 40 && GetFeParaInfo().C_Scale_Level > 0; ++i) Key(SDLK_LEFTBRACKET, kCtrl);
+  ASSERT_EQ(GetFeParaInfo().C_Scale_Level, 0) << "the knob does not step the scale down";
+  ASSERT_TRUE(Eventually([&] { return aliasesAtTheEnds(); })) << probe->ColourNyquistMs() << " m/s";
+  ExpectLabelsArePythons("at the slowest scale");
+  double stepAfter = 0.0;
+  EXPECT_TRUE(Eventually([&] { return (stepAfter = meanStep()) > stepBefore + 12.0; }))
+      << "the flow's mean step: " << stepBefore << " at scale " << fastest << ", " << stepAfter << " at 0";
+  std::printf("colour scale %d -> 0: the flow's mean step %.1f -> %.1f of 63\n", fastest, stepBefore, stepAfter);
 }
 
 // The colour word the board converts colour data by: bit 4 the power type.

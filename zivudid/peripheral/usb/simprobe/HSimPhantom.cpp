@@ -517,7 +517,7 @@ void HSimPhantom::MakeColourCrossing() const {
   c.stale = false;
 }
 
-void HSimPhantom::MakeColourFrame(uint8_t* out, double timeMs, uint64_t frameSeed) const {
+void HSimPhantom::MakeColourFrame(uint8_t* out, double timeMs, uint64_t frameSeed, double nyquistMs) const {
   if (m_crossing.stale || m_crossing.sampleMm != m_colourSampleMm) MakeColourCrossing();
   const ColourCrossing& c = m_crossing;
   HSimRandom noise(m_seed ^ Mix(frameSeed * 31 + 7));
@@ -536,7 +536,7 @@ void HSimPhantom::MakeColourFrame(uint8_t* out, double timeMs, uint64_t frameSee
         const double r = c.r[static_cast<size_t>(next++)];
         // Parabolic profile, seen along this line.
         const double axial = vmax * (1.0 - r * r) * towards + 0.02 * noise.Gaussian();
-        const auto v = static_cast<int32_t>(std::lround(127.0 * Wrap(axial / kNyquistMs)));
+        const auto v = static_cast<int32_t>(std::lround(127.0 * Wrap(axial / nyquistMs)));
         line[k] = static_cast<uint8_t>(0x7F - v);
         line[256 + k] = static_cast<uint8_t>(std::clamp(200.0 * (1.0 - 0.3 * r * r) + supply + 10.0 * noise.Gaussian(), 4.0, 254.0));
       } else {

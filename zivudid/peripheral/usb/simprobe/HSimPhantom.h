@@ -181,10 +181,10 @@ class HSimPhantom {
   static void AddReceiverNoise(uint8_t* out, const uint8_t* base, int32_t n, HSimRandom& noise);
   // A colour block of kLines lines: 256 velocity bytes (the flow's
   // velocity along the line towards the face, aliased at the Nyquist
-  // velocity and sent as 0x7F less the signed velocity, so a standstill is
-  // 0x7F) then 256 power bytes; a faint noise floor keeps every line
-  // non-zero.
-  void MakeColourFrame(uint8_t* out, double timeMs, uint64_t frameSeed) const;
+  // velocity given (m/s) and sent as 0x7F less the signed velocity, so a
+  // standstill is 0x7F) then 256 power bytes; a faint noise floor keeps
+  // every line non-zero.
+  void MakeColourFrame(uint8_t* out, double timeMs, uint64_t frameSeed, double nyquistMs = kNyquistMs) const;
   // The line the M lines run along (a line index, kMLine at first); one
   // outside the lines is refused (false).
   bool SetMLine(int32_t line);

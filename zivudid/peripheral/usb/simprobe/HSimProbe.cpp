@@ -740,10 +740,12 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
     if (m_nextFrameUs <= nowUs) m_nextFrameUs = nowUs + framePeriodUs;
   } else if (bMode && !m_bPending && nowUs >= m_nextFrameUs) {
     const bool colour = ColourModeLocked();
+    const double nyquistMs = colour ? ColourNyquistMsLocked() : m_framesNyquistMs;
     // A repeated frame that was cut to a shorter receive window than the
     // one now set has lost the echoes it must show.
     const bool fresh = !m_config.repeatFrames || !m_framesMadeOnce || colour != m_framesInColour ||
-                       SamplesPerLineLocked() > m_trimmedSamples || ZoomWindowChangedLocked() || m_biplaneModel;
+                       nyquistMs != m_framesNyquistMs || SamplesPerLineLocked() > m_trimmedSamples ||
+                       ZoomWindowChangedLocked() || m_biplaneModel;
     const int32_t plane = m_biplaneModel ? static_cast<int32_t>(m_framesMade & 1) : 0;
     // Repeated frames are the same whenever they are made (again after a
     // mode change): the first frame's noise, the heart in its run-off, where
@@ -761,6 +763,7 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
       // from 128 up for the flow.
       if (colour) HalveEcho(m_bFrame.data());
       m_framesInColour = colour;
+      m_framesNyquistMs = nyquistMs;
     }
     TrimToReceiveWindowLocked();
     StampFrameLocked(m_bFrame.data(), m_counter);
@@ -773,7 +776,7 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
     m_bPending = true;
     if (colour) {
       if (fresh) {
-        m_phantom.MakeColourFrame(m_cFrame.data(), heartMs, seed);
+        m_phantom.MakeColourFrame(m_cFrame.data(), heartMs, seed, nyquistMs);
         for (int32_t i = 0; i < HSimPhantom::kLines; ++i) m_echo.ApplyFlow(m_cFrame.data() + i * HSimPhantom::kLineBytes);
       }
       m_cPending = true;
@@ -812,7 +815,7 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
 
 void HSimProbe::MakeMBlockLocked(int32_t linePeriodUs, bool flow) {
   const int32_t span = SamplesPerLineLocked();
-  const double nyquistMs = flow ? ColourMNyquistMsLocked() : HSimPhantom::kNyquistMs;
+  const double nyquistMs = flow ? ColourNyquistMsLocked() : HSimPhantom::kNyquistMs;
   for (int32_t l = 0; l < kMLinesPerBlock; ++l) {
     int64_t line = m_blockIndex * kMLinesPerBlock + l;
     uint8_t* samples = m_tlBlock.data() + l * 512;
@@ -999,12 +1002,12 @@ double HSimProbe::ZivudidTransmitHzLocked() const {
   return PulseHz(m_txCodes.data() + kZivudidCodeWord, m_txCodes.size() - kZivudidCodeWord);
 }
 
-double HSimProbe::ColourMNyquistMs() {
+double HSimProbe::ColourNyquistMs() {
   std::lock_guard<std::mutex> guard(m_lock);
-  return ColourMNyquistMsLocked();
+  return ColourNyquistMsLocked();
 }
 
-double HSimProbe::ColourMNyquistMsLocked() const {
+double HSimProbe::ColourNyquistMsLocked() const {
   const int64_t periodL = m_ctrl[2] & 0x7FFFF;
   const double prfHz = periodL > 0 ? 4e7 / static_cast<double>(periodL) : 0.0;
   return HSimPhantom::NyquistMs(prfHz, PulseHz(m_txCodes.data() + kColourCodeWord, kZivudidCodeWord - kColourCodeWord));

@@ -183,8 +183,9 @@ class HSimProbe : public HUsbTransport {
   // them until it sets one).
   int32_t SamplesPerLine();
   int32_t MLinePeriodUs();
-  // The velocity (m/s) colour M's flow aliases at.
-  double ColourMNyquistMs();
+  // The velocity (m/s) the colour flow aliases at, in B with colour as in
+  // colour M.
+  double ColourNyquistMs();
   // The rate CW is sampled at: the sequence's, else the configured one.
   double CwSampleRateHz();
   // The depth between two B (and M) echo samples and between two colour
@@ -364,9 +365,10 @@ class HSimProbe : public HUsbTransport {
   // direction runs along, turned by steer.
   double LineOfGeometryLocked(uint32_t origin, uint32_t direction, double steer) const;
   static constexpr size_t kZivudidCodeWord = 192, kColourCodeWord = 128;
-  // Colour M fires its flow at period 2: the flow it sees aliases at the
-  // Nyquist velocity of that rate and the colour pulse's frequency.
-  double ColourMNyquistMsLocked() const;
+  // Colour firings, in a colour box's ensemble or on colour M's line, take
+  // period 2: the flow they see aliases at the Nyquist velocity of that
+  // rate and the colour pulse's frequency.
+  double ColourNyquistMsLocked() const;
   int32_t SamplesPerLineLocked() const;
   void TrimToReceiveWindowLocked();
   bool TimeLineModeLocked() const;
@@ -465,6 +467,7 @@ class HSimProbe : public HUsbTransport {
   bool m_mBlockDue = false;
   bool m_framesMadeOnce = false;
   bool m_framesInColour = false;
+  double m_framesNyquistMs = 0;  // the velocity the colour frame was aliased at
   int32_t m_trimmedSamples = HSimPhantom::kSamples;  // the window the B frame was last cut to
   std::vector<uint8_t> m_bFrame;
   std::vector<uint8_t> m_cFrame;

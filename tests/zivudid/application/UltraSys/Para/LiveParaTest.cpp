@@ -322,7 +322,7 @@ TEST_F(LiveParaTest, TheColourScaleFollowsTheColourMScaleAndItsPrfReachesTheProb
       ASSERT_GT(prfHz, 0.0);
       EXPECT_NEAR(calc->ScanSequence().PeriodL(), 4e7 / prfHz, 1.0) << "the flow's period at the colour PRF";
       linePeriodUs[i] = sim.MLinePeriodUs();
-      nyquist[i] = sim.ColourMNyquistMs();
+      nyquist[i] = sim.ColourNyquistMs();
       const double barEnd = 1540.0 * prfHz / (4.0 * HFeParamFacade::GetColourTxFreqHz());
       // The pulse is played in whole 160-MHz ticks: its frequency lies a
       // few per cent off the nominal one the bar is reckoned with.

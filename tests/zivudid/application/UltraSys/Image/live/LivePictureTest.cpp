@@ -320,8 +320,9 @@ TEST_P(LiveColourDepth, TheColourLiesOverTheLumenAtEveryDepth) {
     HFeParamFacade::SetScanMode(mode);
     HFeParamFacade::SetDepth(level);
     // The box over the whole depth, so that the vessel lies in it at every
-    // depth, and narrow about the middle columns looked at.
-    if (mode == 8) SimImaging::PlaceColourBox(1.0f, 0.1f);
+    // depth, and narrow about the middle columns looked at; at the slowest
+    // scale, since a faster one shows no flow in this box here.
+    if (mode == 8) SimImaging::PlaceColourBox(1.0f, 0.1f, 0);
     HFeParamFacade::EndParaChange();
     starter.Unfreeze();
     EXPECT_FALSE(area.Next(8).empty());
@@ -367,7 +368,15 @@ TEST_P(LiveColourDepth, TheColourLiesOverTheLumenAtEveryDepth) {
       const auto [lo, hi] = std::minmax_element(gray.begin(), gray.end());
       const double half = (*lo + *hi) / 2;
       const double l = runMiddle(top, bottom, [&](int32_t y) { return gray[static_cast<size_t>(y - top)] < half; });
-      const double f = runMiddle(top, bottom, [&](int32_t y) { return coloured(colour[static_cast<size_t>(y) * DSC_WIDTH + c]); });
+      // The flow wraps at the slowest scale: where it crosses a multiple of
+      // twice the scale it shows as still, so the run is cut; the coloured
+      // rows' first and last are the lumen's edges.
+      double f = -1;
+      for (int32_t y = top, first = -1; y < bottom; ++y)
+        if (coloured(colour[static_cast<size_t>(y) * DSC_WIDTH + c])) {
+          if (first < 0) first = y;
+          f = (first + y) / 2.0;
+        }
       ASSERT_GE(l, 0.0) << "no lumen in column " << c;
       ASSERT_GE(f, 0.0) << "no flow in column " << c;
       lumen += l;
