@@ -261,7 +261,8 @@ TEST_F(ImageBase, TheAnatomicalMImageAcquiresOnlyWhileShown) {
   EXPECT_EQ(TakeLog(), (Log{"partition BeginCapture", "partition Hold"})) << "live and not shown";
   image.SetActive(true);
   image.SetActive(false);
-  EXPECT_EQ(TakeLog(), (Log{"partition BeginCapture", "partition Hold"}));
+  // Shown, it gives the engine its own sweep speed first.
+  EXPECT_EQ(TakeLog(), (Log{"SetAMRateCode(0,4)", "partition BeginCapture", "partition Hold"}));
   image.Freeze();
   TakeLog();
   image.SetActive(true);
