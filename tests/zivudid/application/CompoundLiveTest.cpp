@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -360,6 +361,29 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
   ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 8; })) << "B with colour again";
   ASSERT_EQ(sameWidthInForce(), 1);
   expectBOverTheBox("colour again");
+  // The "Line Density" key steps the B line density round its levels. It
+  // changes what the probe fires, not the picture's lines: at each level
+  // the front end takes it, and B stays over the box (with the switch on)
+  // or over every line (off).
+  constexpr int32_t kLineDensityKey = 53331;
+  const auto throughTheDensities = [&](const std::function<void(const char*)>& expect) {
+    const int32_t kept = ask(3594, 24368);
+    int32_t lowest = 0, highest = 0;
+    HFeParamFacade::GetBLineDensityRange(lowest, highest);
+    ASSERT_LT(lowest, highest);
+    for (int32_t press = lowest; press <= highest; ++press) {
+      const int32_t before = ask(3594, 24368);
+      PostUiInput(kLineDensityKey, UI_INC_DEC, 1);
+      ASSERT_TRUE(Eventually([&] { return ask(3594, 24368) != before; })) << "the key leaves the density at " << before;
+      const int32_t level = ask(3594, 24368);
+      EXPECT_EQ(level, before == highest ? lowest : before + 1) << "the key steps round the levels";
+      ASSERT_TRUE(Eventually([&] { return GetFeParaInfo().B_Density == level; })) << "density " << level;
+      const std::string what = "line density " + std::to_string(level);
+      expect(what.c_str());
+    }
+    EXPECT_EQ(ask(3594, 24368), kept) << "round the levels and back";
+  };
+  throughTheDensities(expectBOverTheBox);
   {
     const int32_t before = ask(3590, 24378), lineStart = GetFeParaInfo().C_DispLineStart;
     const float first = box->First();
@@ -373,6 +397,7 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
   EXPECT_EQ(sameWidthInForce(), 0);
   EXPECT_FALSE(items.IsItemMasked(kFieldOfViewItem));
   expectEveryLine("same width off");
+  throughTheDensities(expectEveryLine);
 
   // The knob follows the screen: from straight a turn up steers right;
   // with the picture mirrored left to right the same turn steers the other

@@ -19,6 +19,7 @@
 #include "support/ImageArea.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/HProbeSlotManager.h"
+#include "zivudid/application/UltraSys/Para/HBDispLineRange.h"
 #include "zivudid/application/UltraSys/Para/HScanZoom.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/marks/HImgZoomCtrl.h"
@@ -382,6 +383,21 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
   // The front end is told to scan the box alone.
   EXPECT_TRUE(HFeParamFacade::GetZoomView().on);
   EXPECT_EQ(HFeParamFacade::GetZoomView().lines, boxLines());
+  // The "Line Density" key steps round its levels while zoomed; the B
+  // lines shown and the front end's zoomed lines stay the box's at each.
+  for (int32_t press = 0; press < 4; ++press) {
+    const intptr_t density = asker.SendMail(FeNotice::kBDispDensity, FeNotice::kBDispDensityMail, ParaOp::kQuery, 0);
+    PostUiInput(53331, UI_INC_DEC, 1);
+    ASSERT_TRUE(Eventually([&] {
+      return asker.SendMail(FeNotice::kBDispDensity, FeNotice::kBDispDensityMail, ParaOp::kQuery, 0) != density;
+    })) << "the key leaves the density at " << density;
+    SCOPED_TRACE(testing::Message() << "line density from " << density);
+    EXPECT_EQ(static_cast<uint32_t>(
+                  asker.SendMail(HBDispLineRange::kObjectId, HBDispLineRange::kMailId, ParaOp::kQuery, 0)),
+              boxLines());
+    EXPECT_EQ(HFeParamFacade::GetZoomView().lines, boxLines());
+    EXPECT_TRUE(scanZoomOn());
+  }
   // The picture is the box of the whole picture spread out: read back
   // through the window the converter shows, the whole picture matches it
   // far better than read straight. Around the box, where the whole picture

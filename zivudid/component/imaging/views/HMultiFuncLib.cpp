@@ -227,6 +227,8 @@ constexpr ParamFunction kKnobFunctions[] = {
     // steps it the way the screen shows the depth), and how many zones.
     {53265, "Focus Position", kKeyArbiter, 24395, 1894, TOUCH_CELL_BOTH_SIDES},
     {53295, "Focus Number", 3636, 24405, 1950, TOUCH_CELL_BOTH_SIDES},
+    // The B line density, as the colour box's has its own.
+    {53331, "Line Density", 3594, 24368, 1914, TOUCH_CELL_CYCLE},
     // The steers, through the key arbiter to the steering's controller: B steering outside
     // compounding, left, straight or right (wrapping); the colour box's (on
     // the colour and the power pages) and the spectrum's, which go together.
