@@ -460,8 +460,14 @@ void HVolumeRenderDisplayMode::OnExit(HNestedStateContext&) {
     chief->RemoveListener(kObjectId, INPUT_MAIL_CLOSE);
   CopySettingsBack(c);
   SetFunctionAvailable(c, kRenderFunction, false);
-  // A 4D sweep ends with the display that shows it.
-  if (CaptureMode(c) == kFourD) c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStop, 0, 0);
+  // A live 4D sweep ends with the display that shows it, and its cine keeps
+  // the volumes it closed: frozen, nothing records into it any more (a
+  // frozen sweep was stopped and frozen at the freeze already).
+  if (!c.ModeInfo().frozen && CaptureMode(c) == kFourD && !GetReviewFileState().IsReviewing()) {
+    c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStop, 0, 0);
+    if (HModeCinePartition* part = Res().Get4DCinePartition())
+      if (HCinePartition* cine = part->GetBound()) cine->Freeze();
+  }
   // The cuts belong to this look at the volume.
   c.SendMail(kRenderTransmitterId, VolumeCutMail::kClearAll, 0, 0);
   if (m_toRoiReset) m_keptVolume = IVolumeRenderInterface::GetInstance().CurrentData().CopyData().frameStatus;

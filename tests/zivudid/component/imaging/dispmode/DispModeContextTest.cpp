@@ -11,6 +11,8 @@
 #include "zivudid/component/imaging/dispmode/HVolumeModeStates.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/application/UltraSys/Para/HSysCtrlFacade.h"
+#include "zivudid/application/UltraSys/Image/Volume/HVolumeFrameCollector.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
@@ -1088,6 +1090,43 @@ TEST_F(DispModeTest, TheFourDCineIsReviewedFrozenAndRecordsAnewOnceUnfrozen) {
     EXPECT_EQ(player.GetPartition(), nullptr) << round;
     EXPECT_EQ(HFeParaTransmitterManager::Instance().Channel(kFeChannelVolume).ReceiverCount(), 1) << round;
   }
+}
+
+// Left live for another display, a 4D sweep stops and its cine keeps the
+// volumes it closed, frozen over them, no channel recording into it; a still
+// volume's display leaves the 4D cine as it was.
+TEST_F(DispModeTest, LeftLiveThe4DCineKeepsTheVolumesTheSweepClosed) {
+  StartLive();
+  CaptureBoxAndCapture peers;
+  SweepCaptureMode captureMode;
+  auto* cine = dynamic_cast<H4DCinePartition*>(res->Get4DCinePartition()->GetBound());
+  ASSERT_NE(cine, nullptr);
+  HVolumeFrameCollector& store = ProgramVolumeCollector();
+  constexpr int32_t kRecord = 208;
+  std::vector<uint8_t> header(32, 0), lines(20 * kRecord, 8);
+  for (const intptr_t mode : {1, 0}) {
+    SCOPED_TRACE(testing::Message() << "capture mode " << mode);
+    captureMode.mode = mode;
+    Mail(2230, 0, 1);
+    Mail(1314);
+    ASSERT_EQ(Mode(), 0x7000);
+    // The sweep closes two volumes (one way kept, turned back twice).
+    ASSERT_TRUE(store.Reset(HVolumeLineWindow{10, 19, 0, 99}, true));
+    for (const auto& [slices, direction] : {std::pair{5, false}, {1, true}, {1, false}, {4, false}, {1, true}})
+      for (int32_t i = 0; i < slices; ++i)
+        ASSERT_TRUE(store.Submit(header.data(), lines.data(), static_cast<int32_t>(lines.size()), kRecord, direction, false));
+    ASSERT_EQ(HSysCtrlFacade::GetInstance().GetVolumeCount(), 2);
+    const int32_t stops = peers.capture.stops;
+    context->ChangeMode(0x1211);
+    ASSERT_EQ(Mode(), 0x1211);
+    EXPECT_EQ(HFeParaTransmitterManager::Instance().Channel(kFeChannelVolume).ReceiverCount(), 0);
+    EXPECT_EQ(HSysCtrlFacade::GetInstance().GetVolumeCount(), 2);
+    EXPECT_EQ(peers.capture.stops - stops, mode == 1 ? 1 : 0) << "the sweep's stop";
+    EXPECT_EQ(cine->GetState(), mode == 1 ? HCinePartition::kFrozen : HCinePartition::kLive);
+    EXPECT_EQ(cine->GetFrameCount(), mode == 1 ? 2 : 0) << "the volumes the 4D cine holds";
+    context->ChangeMode(HDispModeContext::kB1);
+  }
+  store.Reset(HVolumeLineWindow{}, true);
 }
 
 // In the render display the Dual and Quad keys switch the arrangement to
