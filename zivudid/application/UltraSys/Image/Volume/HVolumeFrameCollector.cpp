@@ -6,6 +6,8 @@
 
 #include "pal/HLog.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
+#include "zivudid/component/ultrasys/src/algorithm/thread/HImgWindow.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -58,6 +60,7 @@ bool HVolumeFrameCollector::Reset(const HVolumeLineWindow& roi, bool fourD) {
   m_closed.clear();
   m_openStart = m_next = 0;
   m_direction = m_previous = -1;
+  m_firstSlice = true;
   if (bytes == 0 || bytes > kStoreBytes / 2) return false;
   if (m_block.empty()) m_block.assign(static_cast<size_t>(kStoreBytes), 0);
   HRealCinePartitionDesc d;
@@ -150,6 +153,12 @@ bool HVolumeFrameCollector::Submit(const uint8_t* header, const uint8_t* lines, 
 void HVolumeFrameCollector::Append(const std::vector<uint8_t>& record, bool closeBefore, int32_t value,
                                    bool closeAfter, bool keep) {
   if (closeBefore) CloseVolume(value);
+  if (m_firstSlice && m_external == 0) {
+    m_firstSlice = false;
+    // Posted: the volume cine's lock is held here, and the notice carries
+    // nothing the read thread must wait for.
+    HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_2D), kFirstSliceNotice, 0, 0);
+  }
   if (keep) {
     HCineMemoryAccess cine(CINE_KIND_4D, 0);
     if (cine && cine->WriteFrame(record.data(), static_cast<int32_t>(record.size()), -1)) ++m_next;

@@ -5,7 +5,9 @@
 // volume closes each time the sweep turns (in 4D only the slices of one
 // direction are kept, and a volume closes when the sweep turns back); the
 // closed volume's record goes to the cine's volume list and to the
-// listener.
+// listener. The first slice kept after each Reset is announced once to the
+// 2-D thread (its message 1025), unless an outside capture takes the
+// slices.
 //
 // A slice record: a 32-byte header (frame word at 0, the 16-bit value at
 // 10, direction at 12, end at 13, the record's line count at 16 and samples
@@ -37,6 +39,9 @@ class HVolumeFrameCollector {
  public:
   static constexpr int64_t kStoreBytes = 52428800;
   static constexpr int32_t kHeaderBytes = 32;
+  // The 2-D thread's command the first slice after a Reset posts: the
+  // display on, which it already is while slices come.
+  static constexpr uint32_t kFirstSliceNotice = 1025;
   using Listener = std::function<void(const HImgDef::VolumeInfo& volume)>;
 
   HVolumeFrameCollector();
@@ -46,7 +51,8 @@ class HVolumeFrameCollector {
 
   // Makes the volume cine anew for records of the ROI; false when the ROI
   // is empty or a record would not fit the store. The sweep's slices take
-  // the front end's angle correction as it stands now.
+  // the front end's angle correction as it stands now, and the next slice
+  // kept is announced as the first.
   bool Reset(const HVolumeLineWindow& roi, bool fourD);
   // The same store emptied for the sweep it serves (its window and kind);
   // false while it serves none.
@@ -103,6 +109,7 @@ class HVolumeFrameCollector {
   int64_t m_refused = 0;
   int32_t m_maxVolumes = 61;
   intptr_t m_external = 0;
+  bool m_firstSlice = true;
   std::vector<HImgDef::VolumeInfo> m_closed;
   Listener m_listener;
 };

@@ -15,6 +15,8 @@
 #include "zivudid/application/UltraSys/Image/Volume/HVolumeFrameCollector.h"
 #include "zivudid/component/VolumeImaging/HVolumeDataBuffer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/thread/HImgWindow.h"
+#include "pal/HMailbox.h"
 #include "support/FakeClock.h"
 #include "support/RunProgram.h"
 #include "zivudid/peripheral/usb/simprobe/HSimVolumeProbe.h"
@@ -226,6 +228,60 @@ TEST_F(Capture, FourDKeepsOneDirectionAndClosesWhenTheSweepTurnsBack) {
   EXPECT_EQ(closed[1].firstFrame, 41) << "the way back was not stored";
   EXPECT_EQ(closed[1].frameCount, 41);
   for (int32_t i : {0, 40, 41, 81}) EXPECT_EQ(Record(i)[12], 0) << i;
+}
+
+// The 2-D thread hears of the first slice after each Reset, once: not of
+// the slices after it nor of the volumes closed, not while an outside
+// capture takes the slices (the first one after it is let go is then the
+// first), and again after the next Reset. In 4D the first slice kept is
+// the first of direction 0.
+TEST_F(Capture, TheFirstSliceAfterEachResetIsAnnouncedOnceToTheTwoDThread) {
+  struct Commands : HOperationSystem::HMailboxHandler {
+    std::vector<std::pair<uint32_t, uintptr_t>> got;
+    intptr_t OnMailboxMessage(uint32_t id, uintptr_t wparam, intptr_t) override {
+      got.emplace_back(id, wparam);
+      return 1;
+    }
+  } commands;
+  struct Window {
+    HImgWindow box = CreateImgWindow(IMG_WINDOW_2D);
+    ~Window() { CloseImgWindow(IMG_WINDOW_2D); }
+  } window;
+  ASSERT_NE(window.box, nullptr);
+  window.box->Attach(&commands);
+  const auto heard = [&] {
+    window.box->Pump();
+    for (const auto& [id, wparam] : commands.got) {
+      EXPECT_EQ(id, 1025u);
+      EXPECT_EQ(wparam, 0u) << "one of the thread's own commands";
+    }
+    return commands.got.size();
+  };
+  for (const bool fourD : {false, true}) {
+    SCOPED_TRACE(fourD ? "4D" : "static");
+    commands.got.clear();
+    closed.clear();
+    ASSERT_TRUE(collector.Reset({0, 15, 0, 39}, fourD));
+    probe.Start(40, 0, fourD);  // 41 slices a sweep
+    EXPECT_EQ(heard(), 0u) << "no slice yet";
+    Run(1);
+    EXPECT_EQ(heard(), 1u);
+    Run(41 * 3);
+    EXPECT_FALSE(closed.empty());
+    EXPECT_EQ(heard(), 1u) << "nothing more until the next Reset";
+    ASSERT_TRUE(collector.Restart());
+    Run(41 * 2);
+    EXPECT_EQ(heard(), 2u);
+    collector.SetExternalCapture(2);
+    ASSERT_TRUE(collector.Restart());
+    Run(41 * 2);
+    EXPECT_EQ(heard(), 2u) << "an outside capture";
+    collector.SetExternalCapture(0);
+    Run(41 * 2);
+    EXPECT_EQ(heard(), 3u);
+    Run(41 * 2);
+    EXPECT_EQ(heard(), 3u);
+  }
 }
 
 TEST_F(Capture, ASliceLargerThanItsPackageOrTheStoreIsRefused) {
