@@ -422,10 +422,13 @@ void HCineInterface::DivideBcChannels(int32_t n) {
     HCineMemoryAccess cine(CINE_KIND_2D, i);
     if (!cine || (range.count <= 0 && !IsStanding(HCineFamily::Bc, i))) continue;
     moves[static_cast<size_t>(i)] = true;
-    const int32_t size = cine->GetFrameSize();
     const int32_t first = range.count > 0 ? range.first : cine->GetFirstIndex();
     const int32_t last = range.count > 0 ? range.last : (cine->GetFrameCount() > 0 ? cine->GetLastIndex() : -1);
-    for (int32_t f = first; f <= last && size > 0; ++f) {
+    for (int32_t f = first; f <= last; ++f) {
+      // Each frame at the size it was written (a standing picture may be
+      // of another mode's size).
+      const int32_t size = cine->HeldFrameSize(f);
+      if (size <= 0) break;
       std::vector<uint8_t> frame(static_cast<size_t>(size));
       if (!cine->ReadFrame(frame.data(), size, f)) break;
       kept[static_cast<size_t>(i)].push_back(std::move(frame));

@@ -232,6 +232,13 @@ void HRealCinePartition::SetFrameSize(int32_t size) {
   m_next = 0;
 }
 
+int32_t HRealCinePartition::HeldFrameSize(int32_t index) {
+  const int32_t first = m_buffer->GetFirstIndex();
+  if (m_storage != CINE_STORAGE_MEMORY || m_buffer->GetCount() == 0 || index < first || index > m_buffer->GetLastIndex())
+    return -1;
+  return m_buffer->GetPageInfo()->At(index - first).size;
+}
+
 void HRealCinePartition::PlaceIn(uint8_t* block, int64_t bytes) {
   bytes = block ? std::max<int64_t>(bytes, 0) : 0;
   m_buffer = std::make_unique<HRealCineMemory>(block, bytes);

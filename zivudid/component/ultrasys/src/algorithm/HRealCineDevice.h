@@ -141,6 +141,9 @@ class HRealCinePartition {
   int32_t GetLastIndex() { return m_buffer->GetLastIndex(); }
   int32_t GetFrameCount() { return m_buffer->GetCount(); }
   int32_t GetFrameSize() const { return m_frameSize; }
+  // The size the held frame `index` was written at; -1 when it is not held
+  // in memory.
+  int32_t HeldFrameSize(int32_t index);
   int32_t GetCapacity() const { return m_capacity; }
   int64_t GetTotalBytes() const { return m_totalBytes; }
   // Where a memory ring's bytes start (null for a file section).
