@@ -45,6 +45,7 @@
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
+#include "zivudid/application/UltraSys/Image/HImagingStarter.h"
 #include "zivudid/component/imaging/marks/HECGDisplayCtrl.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/component/imaging/views/HHeartRateMark.h"
@@ -793,9 +794,15 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   ToggleFreeze();
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101 && !Frozen(); })) << std::hex << Mode();
   // The cine opens frozen in the two triggers' display, each window on a
-  // frame of its own, the trace the file's.
+  // frame of its own, the trace the file's; also when the open comes before
+  // the live scan stored its first frame, so that the freeze finds the live
+  // loop empty (the scan is stopped and its loop emptied here to be sure).
+  HImagingStarter::Instance().Freeze();
+  HCineInterface::GetInstance().ClearCine(HCineFamily::Bc, 0);
   ASSERT_TRUE(openThumbnail(cineFile.filename().string())) << cineFile;
   ASSERT_TRUE(Eventually([] { return Mode() == HDualTrigMode::kId && Frozen(); })) << std::hex << Mode();
+  for (int32_t item : HCinePlayerCtrl::kOneFrameItems)
+    EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(item)) << item << " greyed beside the opened loop";
   std::vector<uint32_t> leftOpened, rightOpened;
   EXPECT_TRUE(Eventually([&] {
     leftOpened = ScreenPixels(left);

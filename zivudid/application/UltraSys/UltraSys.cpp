@@ -547,6 +547,15 @@ bool UltraSys::LoadImageState(const HOwnFileLoadRequest& request) {
   if (shown) {
     review.SetKind(loader->FileKind());
     m_reviewing = true;
+    // The display entered its review at the freeze, before the file's
+    // frames were bound to its players: a cine is reviewed by hand on its
+    // own frames and links, however empty the live loop was when the open
+    // froze it.
+    if (HModeCinePlayerCtrl* ctrl = res ? res->GetCinePlayerCtrl() : nullptr; ctrl && review.IsKind2()) {
+      if (auto* state = dynamic_cast<HDispModeState*>(m_dispMode->GetRoot()->FindState(m_dispMode->GetCurrentModeId())))
+        state->ConnectStoredCine();
+      ctrl->TakeLoadedCine();
+    }
   } else {
     // The engine's frames are no longer the freeze's: live imaging comes back.
     m_dispMode->PrepareSwitch();

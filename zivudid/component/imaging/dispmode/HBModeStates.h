@@ -63,6 +63,7 @@ class HSingleBState : public HDispModeState {
   void OnEnter(HNestedStateContext& context) override;
   // A loaded file's trace reviews with its pictures and shows over them.
   void TakeStoredTrace() override;
+  void ConnectStoredCine() override { ConnectCinePlayer(); }
   int32_t GetImageIndex() const { return m_k; }
   // The layout record this state announces (kind 0).
   const int32_t* GetLayoutRecord() const { return m_layout.slots; }

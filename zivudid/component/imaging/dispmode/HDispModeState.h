@@ -47,6 +47,10 @@ class HDispModeState : public HNestedState {
   // display that shows a trace only with the pictures it is linked with
   // links them now.
   virtual void TakeStoredTrace() {}
+  // A loaded cine's frames and links are in place: a display that chose
+  // its cine player before they came (at the freeze of the open) chooses
+  // again among the players they link.
+  virtual void ConnectStoredCine() {}
   bool OnMessage(HNestedStateContext& context, HMessage& message) override;
   // Events queued during a transition are offered like any other.
   bool OnDeferredMessage(HNestedStateContext& context, HMessage& message) override {

@@ -7,6 +7,7 @@
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
+#include "zivudid/component/imaging/cine/HCinemaState.h"
 #include "zivudid/component/imaging/cine/HLinkedCinePlayer.h"
 #include "zivudid/component/imaging/dispmode/HImgParaBackup.h"
 #include "zivudid/component/imaging/image/HImg.h"
@@ -193,6 +194,11 @@ void HModeCinePlayerCtrl::EnterManual(bool play) {
 void HModeCinePlayerCtrl::EnterOff(bool play) {
   if (m_trace) m_trace->Write("CineCtrl.EnterOff " + Flag(play));
   if (m_ctrl) m_ctrl->EnterOff(play);
+}
+
+void HModeCinePlayerCtrl::TakeLoadedCine() {
+  SetPlayer(m_player);
+  if (m_ctrl && m_ctrl->GetStateNumber() == HCinemaState::kOff) EnterManual(false);
 }
 
 void HModeCinePlayerCtrl::Step(int32_t n) {

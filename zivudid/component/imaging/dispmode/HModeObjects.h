@@ -400,6 +400,11 @@ class HModeCinePlayerCtrl {
   HModeCinePlayer* GetPlayer() const { return m_player; }
   virtual void EnterManual(bool play);
   virtual void EnterOff(bool play);
+  // A loaded cine's frames are now bound to the chosen player, which the
+  // display chose before they came: the single-frame items follow the
+  // frames it holds now, and a review left off for want of frames (the
+  // live loop was still empty at the freeze) starts on them.
+  void TakeLoadedCine();
   virtual void Reset();
   // A trackball or knob step of the review; nothing without a player.
   virtual void Step(int32_t n);
