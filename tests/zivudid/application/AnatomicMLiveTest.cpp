@@ -270,6 +270,7 @@ TEST_F(AnatomicMLive, TheStripShowsTheTraceAlongTheLineAndFollowsTheTrackball) {
   ASSERT_NE(image, nullptr);
   const AnatomicMMarkInfo lines = image->GetLineSet().ToInfo();
   ASSERT_NE(lines.lines[1].state, 0) << "the second line is on";
+  const int32_t savedPeriod = HAMSamplingParams::GetInstance().Get().linePeriod;
   const std::string host = SaveFrozenCine(root, [this](const std::function<bool()>& done) { return Eventually(done); });
   ASSERT_FALSE(host.empty()) << "no cine saved in anatomical M";
   std::string file = "D:\\" + std::filesystem::relative(host, root.Host("D:\\")).string();
@@ -298,6 +299,10 @@ TEST_F(AnatomicMLive, TheStripShowsTheTraceAlongTheLineAndFollowsTheTrackball) {
   // taken along them from the file's pictures, and the strip shows it.
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  // Live at another sweep speed, so that the file's is seen to come back.
+  PostUiInput(53772, UI_INC_DEC, savedPeriod >= 16 ? -1 : 1);
+  ASSERT_TRUE(Eventually([&] { return HAMSamplingParams::GetInstance().Get().linePeriod != savedPeriod; }))
+      << "the Speed step leaves the line period";
   PostUiInput(IMG_FUNC_AM_LINE_1, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return Points()[240].line != -1; })) << "the second line stays on";
   Key(SDLK_F1);
@@ -308,6 +313,9 @@ TEST_F(AnatomicMLive, TheStripShowsTheTraceAlongTheLineAndFollowsTheTrackball) {
   ASSERT_TRUE(Frozen());
   EXPECT_EQ(Mode(), 0xA000);
   EXPECT_EQ(image->GetLineSet().ToInfo(), lines) << "the file's lines";
+  EXPECT_TRUE(Eventually([&] { return HAMSamplingParams::GetInstance().Get().linePeriod == savedPeriod; }))
+      << "the review keeps a line every " << HAMSamplingParams::GetInstance().Get().linePeriod << " ms, the file "
+      << savedPeriod;
   ASSERT_TRUE(Eventually([&] { return AmLines() == savedLines && Points()[240].line == -1; }))
       << AmLines() << " lines for " << savedLines;
   const HAMSamplingParams::Points loaded = Points();

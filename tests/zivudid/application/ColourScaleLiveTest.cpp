@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -38,12 +39,18 @@
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HScanZoom.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/image/HImgParaRecordBC.h"
 #include "zivudid/component/imaging/marks/HImgZoomCtrl.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/application/UltraSys/probedata/HProbePodSet.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/file/HDataSet.h"
+#include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/imaging/views/HComboColorBar.h"
 #include "zivudid/component/imaging/views/HParamViewItems.h"
@@ -446,9 +453,70 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
   const auto* holders = dynamic_cast<const HFeHolderManager*>(FindObjectById(HFeHolderManager::kObjectId));
   ASSERT_NE(holders, nullptr);
   const auto colourLines = static_cast<uint32_t>(asker.SendMail(HCDispLineRange::kObjectId, HCDispLineRange::kMailId, ParaOp::kQuery, 0));
+  const auto* image = dynamic_cast<const HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId));
+  ASSERT_NE(image, nullptr);
+  const int32_t index = image->GetImgIndex();
+  const HBImageSettings unzoomed = *HDscParamFacade::GetInstance()->GetBImage(index);
+  std::vector<uint8_t> tables(HDscParamFacade::kFrameSettingsAt);
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    std::copy_n(HBeImgParam::GetDscPriorityLut(index), kPriorityLutBytes, tables.begin());
+    std::copy_n(HBeImgParam::GetDscPriorityInd(index), kPriorityIndBytes, tables.begin() + kPriorityLutBytes);
+  }
   Key(SDLK_z, kCtrl);
   ASSERT_TRUE(Eventually([&] { return scanZoomOn(); })) << "no scan zoom of the colour box";
   EXPECT_NE(holders->BC()->Snapshot(), nullptr) << "no snapshot of the image before the zoom";
+  // The snapshot holds the frame as it was: the engine's two decision
+  // tables and the figures the image was converted with, at their places
+  // in the block; through a file and back it is the same, and one byte
+  // tells it apart.
+  {
+    ASSERT_NE(image->GetParaRec().Snapshot(), nullptr) << "the image keeps no snapshot";
+    const HFrameDataBeforeScanZoom& snapshot = *image->GetParaRec().Snapshot();
+    EXPECT_TRUE(std::equal(tables.begin(), tables.end(), snapshot.block.begin())) << "the decision tables";
+    EXPECT_GT(std::count_if(tables.begin(), tables.end(), [](uint8_t v) { return v != 0; }), 0);
+    auto word = [&](int32_t k) { return GetLE32(snapshot.block.data() + HDscParamFacade::kFrameSettingsAt + 4 * k); };
+    auto real = [&](int32_t k) { return std::bit_cast<float>(word(k)); };
+    struct Figure {
+      const char* name;
+      int32_t word;
+      float expected;
+    };
+    const Figure figures[] = {
+        {"B lines first", 6, unzoomed.bLineRange[0]},   {"B lines last", 7, unzoomed.bLineRange[1]},
+        {"colour lines first", 8, unzoomed.cLineRange[0]}, {"colour lines last", 9, unzoomed.cLineRange[1]},
+    };
+    for (const Figure& f : figures) EXPECT_EQ(real(f.word), f.expected) << f.name;
+    EXPECT_GT(real(7), real(6)) << "the whole field's lines";
+    for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(static_cast<int32_t>(word(21 + k)), unzoomed.rect[k]) << "rect " << k;
+    EXPECT_GT(static_cast<int32_t>(word(23)), 0) << "the image's width";
+    EXPECT_EQ(word(31), 1u) << "live";
+    EXPECT_TRUE(std::all_of(snapshot.block.begin() + HDscParamFacade::kFrameSettingsAt + 4 * 32, snapshot.block.end(),
+                            [](uint8_t v) { return v == 0; }))
+        << "nothing past the figures";
+    EXPECT_EQ(GetLE32(snapshot.descriptor.data()), static_cast<uint32_t>(index));
+    EXPECT_EQ(static_cast<int32_t>(GetLE32(snapshot.descriptor.data() + 4)), unzoomed.cineMemory);
+
+    HDataSet set(TAG_KIND_INT);
+    ASSERT_TRUE(image->GetParaRec().WriteElement(&set, 1));
+    HFile out;
+    ASSERT_TRUE(out.Open("D:\\zoom_snapshot.bin", HFile::MODE_CREATE_TRUNCATE) && set.Write(out) && out.Close());
+    HFile in;
+    ASSERT_TRUE(in.Open("D:\\zoom_snapshot.bin", HFile::MODE_READ));
+    // Read as the image files are: long values are left on file.
+    HDataSet read(TAG_KIND_INT);
+    read.SetLazyLoadThreshold(257);
+    ASSERT_TRUE(read.Read(in));
+    HBCImgParaRec back;
+    ASSERT_TRUE(back.ReadElement(&read, 1, &in));
+    ASSERT_NE(back.Snapshot(), nullptr);
+    EXPECT_TRUE(back.Snapshot()->block == snapshot.block) << "the block";
+    EXPECT_TRUE(back.Snapshot()->descriptor == snapshot.descriptor) << "the descriptor";
+    HFrameDataBeforeScanZoom changed = *back.Snapshot();
+    EXPECT_TRUE(changed.Equals(*back.Snapshot()));
+    changed.block[HDscParamFacade::kFrameSettingsAt + 4 * 7] ^= 1;
+    EXPECT_FALSE(changed.Equals(*back.Snapshot())) << "one byte of the figures";
+  }
   const auto zoomed = static_cast<uint32_t>(asker.SendMail(HScanZoom::kObjectId, HScanZoom::kBoxLinesMail, 0, 0));
   EXPECT_LT(zoomed & 0xFFFF, colourLines >> 16) << "the box starts before the colour box";
   EXPECT_GT(zoomed >> 16, colourLines & 0xFFFF) << "and ends past it";

@@ -6,6 +6,8 @@
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/Para/HPostUnAdjustableParaTransmitter.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 HFeHolderBase::HFeHolderBase(HObject* parent, int32_t channel, const std::vector<Pair>& subscriptions,
                              const std::vector<int32_t>& extra)
@@ -58,6 +60,21 @@ void HFeHolderBase::TransmitRecord() {
   m_pending.clear();
 }
 
+namespace {
+// The sender of the capture's question; nobody addresses it.
+class HCaptureFrameDataBeforeScanZoom : public HObject {};
+}  // namespace
+
+void HFrameDataBeforeScanZoom::Capture() {
+  std::fill(block.begin(), block.end(), uint8_t{0});
+  descriptor.fill(0);
+  HCaptureFrameDataBeforeScanZoom sender;
+  const auto number = static_cast<int32_t>(sender.SendMail(IMG_ZOOM_CTRL_ID, IMG_MAIL_ZOOM_SOURCE, 0, 0));
+  if (number <= 0) return;
+  HDscParamFacade::GetInstance()->FillFrameSnapshot(number - 1, block.data(), BlockLength(), descriptor.data(),
+                                                    DescriptorLength());
+}
+
 HFeBCHolder::HFeBCHolder(HObject* parent) : HFeHolderBase(parent, kFeChannelBC, FeHolderLists::BC()) {}
 
 void HFeBCHolder::StoreValue(HMessage& record) {
@@ -69,6 +86,7 @@ void HFeBCHolder::StoreValue(HMessage& record) {
     if (record.data != 0) {
       *snapshot = *reinterpret_cast<const HFrameDataBeforeScanZoom*>(record.data);
     } else {
+      snapshot->Capture();
       snapshot->record = m_record;
       snapshot->record.values.erase(HolderMail::kZoomSnapshot);
     }

@@ -76,6 +76,10 @@ struct HFrameDataBeforeScanZoom {
   bool Equals(const HFrameDataBeforeScanZoom& o) const {
     return record.values == o.record.values && block == o.block && descriptor == o.descriptor;
   }
+  // The block and descriptor from the frame of the image the zoom
+  // controller zooms, in the scan-conversion facade's layout; both zero
+  // when it zooms none.
+  void Capture();
 };
 
 class HFeHolderBase : public HObject {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HMappingImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/ultrasys/src/algorithm/thread/HImgWindow.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
 
@@ -293,6 +295,52 @@ void HDscParamFacade::SetCineIndex(int32_t image, int32_t index) {
 }
 void HDscParamFacade::SetGuideDisplay(int32_t image, int32_t value) {
   PutImage(__func__, image, &HBImageSettings::guideDisplay, value);
+}
+bool HDscParamFacade::FillFrameSnapshot(int32_t image, uint8_t* block, int32_t blockBytes, uint8_t* descriptor,
+                                        int32_t descriptorBytes) const {
+  static_assert(kPriorityLutBytes + kPriorityIndBytes == kFrameSettingsAt, "the settings follow the two tables");
+  const HBImageSettings* s = Image(image);
+  if (!s || !block || !descriptor || blockBytes != kFrameBlockBytes || descriptorBytes != kFrameDescriptorBytes)
+    return false;
+  std::fill_n(block, kFrameBlockBytes, uint8_t{0});
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    if (const uint8_t* a = HBeImgParam::GetDscPriorityLut(image)) std::copy_n(a, kPriorityLutBytes, block);
+    if (const uint8_t* b = HBeImgParam::GetDscPriorityInd(image))
+      std::copy_n(b, kPriorityIndBytes, block + kPriorityLutBytes);
+  }
+  uint8_t* at = block + kFrameSettingsAt;
+  auto put = [&at](auto v) {
+    uint32_t word = 0;
+    if constexpr (std::is_floating_point_v<decltype(v)>) word = std::bit_cast<uint32_t>(static_cast<float>(v));
+    else word = static_cast<uint32_t>(static_cast<int32_t>(v));
+    PutLE32(at, word);
+    at += 4;
+  };
+  put(s->bSteer);
+  put(s->cSteer);
+  for (int16_t v : s->bWindow) put(v);
+  for (int16_t v : s->cWindow) put(v);
+  for (float v : s->bLineRange) put(v);
+  for (float v : s->cLineRange) put(v);
+  for (int16_t v : s->bPointRange) put(v);
+  for (int16_t v : s->cPointRange) put(v);
+  put(s->displayDepth);
+  put(s->scanShape);
+  put(s->shapeFlag);
+  put(s->bSpan);
+  put(s->cSpan);
+  put(s->displayScale);
+  put(s->viewScale);
+  for (int32_t v : s->rect) put(v);
+  for (int32_t v : s->colourPriority) put(v);
+  for (int32_t v : s->colourEncode) put(v);
+  put(s->colourLayer ? 1 : 0);
+  put(s->live ? 1 : 0);
+  PutLE32(descriptor, static_cast<uint32_t>(image));
+  PutLE32(descriptor + 4, static_cast<uint32_t>(s->cineMemory));
+  PutLE32(descriptor + 8, static_cast<uint32_t>(s->cineIndex));
+  return true;
 }
 void HDscParamFacade::ApplyProbeTables(int32_t image) {
   if (Image(image)) Trace(__func__, image);

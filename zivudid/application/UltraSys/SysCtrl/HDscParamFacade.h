@@ -97,6 +97,31 @@ class HDscParamFacade {
   void SetCineMemory(int32_t image, int32_t memory, int32_t spare);
   void SetCineIndex(int32_t image, int32_t index);
   void SetGuideDisplay(int32_t image, int32_t value);
+  // The scan-conversion data of an image's frame as a scan-zoom snapshot
+  // keeps it: a block of kFrameBlockBytes and a descriptor of
+  // kFrameDescriptorBytes, both little-endian and zero where nothing is
+  // named.
+  //   block     0 .. 65,535  the area's colour decision table A
+  //         65,536 .. 98,303  its decision table B
+  //         98,304 ..         the image's settings, 4 bytes each (floats
+  //                           as their bits, 16-bit pairs as 32-bit):
+  //                           B steer, colour steer, B window first/last,
+  //                           colour window first/last, B line range
+  //                           first/last, colour line range first/last, B
+  //                           point range first/last, colour point range
+  //                           first/last, display depth, scan shape, shape
+  //                           flag, B span, colour span, display scale,
+  //                           view scale, rectangle x/y/width/height,
+  //                           colour priority mode/value, colour encode
+  //                           mode/value/blood status, colour layer, live
+  //   descriptor 0  the image's engine index; 4 its cine memory; 8 its
+  //                 cine index
+  // False, both left as they were, for an image not allocated or buffers
+  // of other lengths.
+  static constexpr int32_t kFrameBlockBytes = 98664, kFrameDescriptorBytes = 12;
+  static constexpr int32_t kFrameSettingsAt = 98304;
+  bool FillFrameSnapshot(int32_t image, uint8_t* block, int32_t blockBytes, uint8_t* descriptor,
+                         int32_t descriptorBytes) const;
   // Actions: always reach the engine.
   void ApplyProbeTables(int32_t image);
   void ClearImageArea(int32_t image);

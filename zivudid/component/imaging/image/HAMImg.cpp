@@ -594,6 +594,8 @@ void HAMImg::ApplyValue(int32_t paraId) {
 void HAMImg::ApplyParaRec(const HAMImgParaRec& record) {
   CheckLines(record);
   if (!record.IsEqual(m_paraRec)) static_cast<HAMImgParaFields&>(m_paraRec) = record;
+  // A record put back (a cine reviewed) sweeps at its own speed.
+  if (IsActive()) ApplyAMRateIndex(m_paraRec.sweepSpeed);
 }
 
 void HAMImg::ApplyDispParaRec(const HAMDispParaRec& record) {

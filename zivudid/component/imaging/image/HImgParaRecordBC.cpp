@@ -194,21 +194,25 @@ bool WriteSnapshot(const HFrameDataBeforeScanZoom& s, HElement* parent) {
   return ok;
 }
 
-bool ReadSnapshot(HFrameDataBeforeScanZoom& s, HElement* group) {
+bool ReadSnapshot(HFrameDataBeforeScanZoom& s, HElement* group, HFile* file) {
   auto* g = static_cast<HGroupElement*>(group);
   bool ok = true;
   for (size_t i = 0; i < g->GetChildCount(); ++i) {
     HElement* e = g->GetChild(i);
     const int32_t tag = e->GetTagKind() == TAG_KIND_INT ? static_cast<const HIntIDTag*>(e->GetTag())->GetValue() : 0;
-    if ((tag == kSnapshotBlockTag || tag == kSnapshotDescriptorTag) && !e->IsGroup() && !e->IsIndex()) {
+    if ((tag == kSnapshotBlockTag || tag == kSnapshotDescriptorTag) && !e->IsGroup()) {
       // Each only at its own length; a part of another is left as it was.
       const uint32_t want =
           tag == kSnapshotBlockTag ? HFrameDataBeforeScanZoom::kBlockBytes : HFrameDataBeforeScanZoom::kDescriptorBytes;
-      if (static_cast<uint32_t>(e->GetLength()) != want) {
+      // An image file's reader leaves the block on file.
+      std::unique_ptr<HSingleElement> loaded;
+      if (e->IsIndex() && file) loaded = static_cast<const HIndexElement*>(e)->LoadValue(*file);
+      const HElement* value = e->IsIndex() ? loaded.get() : e;
+      if (!value || static_cast<uint32_t>(value->GetLength()) != want) {
         ok = false;
         continue;
       }
-      const uint8_t* v = static_cast<HSingleElement*>(e)->GetValue();
+      const uint8_t* v = static_cast<const HSingleElement*>(value)->GetValue();
       std::copy(v, v + want, tag == kSnapshotBlockTag ? s.block.data() : s.descriptor.data());
       continue;
     }
@@ -334,7 +338,7 @@ bool HBCImgParaRec::ReadExtra(HElement* group, HFile* file) {
   HElement* snapshot = HImgParaRecord::FindGroup(group, kSnapshotTag);
   if (!snapshot) return ok;
   m_snapshot = std::make_unique<HFrameDataBeforeScanZoom>();
-  return ReadSnapshot(*m_snapshot, snapshot) && ok;
+  return ReadSnapshot(*m_snapshot, snapshot, file) && ok;
 }
 
 int HBCDispParaRec::StoreExtra(int32_t paraId, intptr_t value) {

@@ -82,6 +82,12 @@ void HImgZoomCtrl::OnMail(HMessage& record) {
     case IMG_MAIL_ZOOM_OFF:
       m_res->ReleaseAll();
       return;
+    case IMG_MAIL_ZOOM_SOURCE: {
+      // The zoom works on the current B image.
+      const HViewImgQuery* b = QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN);
+      record.result = b ? b->GetImageNumber() : 0;
+      return;
+    }
     case kZoomKeyMail:
       OnZoomKey(record);
       return;

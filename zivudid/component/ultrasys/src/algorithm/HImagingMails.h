@@ -127,6 +127,9 @@ constexpr int32_t IMG_MAIL_SET_CINE_INDEX = 25198;
 constexpr int32_t IMG_MAIL_GRAY_MAP = 24988;
 // To the zoom controller: the display mode changes, the zoom's input ends.
 constexpr int32_t IMG_MAIL_ZOOM_OFF = 25239;
+// To the zoom controller: the number of the B image it zooms (its engine
+// index + 1), 0 when none.
+constexpr int32_t IMG_MAIL_ZOOM_SOURCE = 25071;
 constexpr int32_t SPECTRAL_ANGLE_MAIL = 24993;
 constexpr int32_t IMG_MAIL_QUERY = 25018;
 // To the image layer: the image of this object id goes; its views go first.

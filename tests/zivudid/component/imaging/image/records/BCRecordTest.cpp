@@ -34,16 +34,21 @@ HBCImgParaRec FilledBCImg() {
   return r;
 }
 
+// Read whole, and read as the image files are, whose reader leaves every
+// value longer than 257 bytes on file.
 TEST(BCImgRecord, RoundTripsThroughAFile) {
   const HBCImgParaRec r = FilledBCImg();
-  HBCImgParaRec back;
-  ASSERT_TRUE(RoundTripThroughFile(r, back, 1));
-  EXPECT_TRUE(back.IsEqual(r));
-  ExpectFieldsEqual(back, r);
-  ASSERT_NE(back.Snapshot(), nullptr);
-  EXPECT_EQ(back.Snapshot()->record.values, r.Snapshot()->record.values);
-  EXPECT_TRUE(back.Snapshot()->Equals(*r.Snapshot())) << "the frame's block and descriptor";
-  EXPECT_TRUE(back.Bracket() == r.Bracket());
+  for (int32_t lazyAbove : {100000, 257}) {
+    SCOPED_TRACE(lazyAbove);
+    HBCImgParaRec back;
+    ASSERT_TRUE(RoundTripThroughFile(r, back, 1, lazyAbove));
+    EXPECT_TRUE(back.IsEqual(r));
+    ExpectFieldsEqual(back, r);
+    ASSERT_NE(back.Snapshot(), nullptr);
+    EXPECT_EQ(back.Snapshot()->record.values, r.Snapshot()->record.values);
+    EXPECT_TRUE(back.Snapshot()->Equals(*r.Snapshot())) << "the frame's block and descriptor";
+    EXPECT_TRUE(back.Bracket() == r.Bracket());
+  }
 }
 
 // The snapshot's frame data go to file and come back only at their own
