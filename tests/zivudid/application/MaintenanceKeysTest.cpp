@@ -466,14 +466,17 @@ TEST_F(MaintenanceKeys, TheShellKeyOpensTheConsoleOnlyInAServiceSession) {
   const std::vector<uint8_t> chip = HMultiFunDev::Instance().SimulatedBoard().FlashChip().Contents();
   EXPECT_EQ(std::string(chip.begin(), chip.begin() + 4096), pattern);
   // The scan converter's capture: the probe's data behind the header of
-  // its size and capture bit, in one dated file.
+  // control word 59 and a zero word, in one dated file.
   std::vector<std::filesystem::path> captures;
   for (const auto& entry : std::filesystem::directory_iterator(root.Host("D:\\")))
     if (entry.path().filename().string().rfind("DSC_Data", 0) == 0) captures.push_back(entry.path());
   ASSERT_EQ(captures.size(), 1u);
   const std::string capture = ReadHostFile(captures[0].string());
   ASSERT_EQ(capture.size(), 8u + 0x80000);
-  EXPECT_EQ(capture.substr(0, 8), std::string("\0\0\x08\0\x19\0\0\0", 8));
+  const uint32_t head = GetFeRegImage().Ctrl(59);
+  std::string header(8, '\0');
+  for (int32_t i = 0; i < 4; ++i) header[static_cast<size_t>(i)] = static_cast<char>(head >> (8 * i) & 0xFF);
+  EXPECT_EQ(capture.substr(0, 8), header);
   EXPECT_NE(capture.find_first_not_of('\0', 8), std::string::npos) << "the probe's data";
   EXPECT_EQ(GetFeRegImage().Ctrl(76), word76) << "the capture bit is cleared again and the word is as it was";
 }
