@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -40,6 +39,7 @@
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HScanZoom.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/application/UltraSys/SysCtrl/HPlatDepBCDscParam.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
@@ -457,43 +457,37 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
   ASSERT_NE(image, nullptr);
   const int32_t index = image->GetImgIndex();
   const HBImageSettings unzoomed = *HDscParamFacade::GetInstance()->GetBImage(index);
-  std::vector<uint8_t> tables(HDscParamFacade::kFrameSettingsAt);
+  std::vector<uint8_t> tables(HPlatDepBCDscParam::kValuesAt);
+  HBePostParams post;
   {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
     std::copy_n(HBeImgParam::GetDscPriorityLut(index), kPriorityLutBytes, tables.begin());
     std::copy_n(HBeImgParam::GetDscPriorityInd(index), kPriorityIndBytes, tables.begin() + kPriorityLutBytes);
+    post = {HBeImgParam::GetDscCUploadDotPerLine(index), HBeImgParam::GetDscBEnhancePara(index),
+            HBeImgParam::GetDscBSpatCompPara(index), HBeImgParam::GetDscPostBlock4(index),
+            HBeImgParam::GetDscPostValue9(index)};
   }
   Key(SDLK_z, kCtrl);
   ASSERT_TRUE(Eventually([&] { return scanZoomOn(); })) << "no scan zoom of the colour box";
   EXPECT_NE(holders->BC()->Snapshot(), nullptr) << "no snapshot of the image before the zoom";
   // The snapshot holds the frame as it was: the engine's two decision
-  // tables and the figures the image was converted with, at their places
-  // in the block; through a file and back it is the same, and one byte
-  // tells it apart.
+  // tables and the area's post-processing values, at their places in the
+  // block; through a file and back it is the same, and one byte tells it
+  // apart.
   {
     ASSERT_NE(image->GetParaRec().Snapshot(), nullptr) << "the image keeps no snapshot";
     const HFrameDataBeforeScanZoom& snapshot = *image->GetParaRec().Snapshot();
     EXPECT_TRUE(std::equal(tables.begin(), tables.end(), snapshot.block.begin())) << "the decision tables";
     EXPECT_GT(std::count_if(tables.begin(), tables.end(), [](uint8_t v) { return v != 0; }), 0);
-    auto word = [&](int32_t k) { return GetLE32(snapshot.block.data() + HDscParamFacade::kFrameSettingsAt + 4 * k); };
-    auto real = [&](int32_t k) { return std::bit_cast<float>(word(k)); };
-    struct Figure {
-      const char* name;
-      int32_t word;
-      float expected;
-    };
-    const Figure figures[] = {
-        {"B lines first", 6, unzoomed.bLineRange[0]},   {"B lines last", 7, unzoomed.bLineRange[1]},
-        {"colour lines first", 8, unzoomed.cLineRange[0]}, {"colour lines last", 9, unzoomed.cLineRange[1]},
-    };
-    for (const Figure& f : figures) EXPECT_EQ(real(f.word), f.expected) << f.name;
-    EXPECT_GT(real(7), real(6)) << "the whole field's lines";
-    for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(static_cast<int32_t>(word(21 + k)), unzoomed.rect[k]) << "rect " << k;
-    EXPECT_GT(static_cast<int32_t>(word(23)), 0) << "the image's width";
-    EXPECT_EQ(word(31), 1u) << "live";
-    EXPECT_TRUE(std::all_of(snapshot.block.begin() + HDscParamFacade::kFrameSettingsAt + 4 * 32, snapshot.block.end(),
+    HPlatDepBCDscParam held;
+    held.FromBytes(snapshot.block.data());
+    EXPECT_TRUE(held.post.Values() == post) << "the post-processing values before the key";
+    EXPECT_NE(held.post.Values().block2, HBePostParams{}.block2) << "the front end's enhancement block";
+    EXPECT_NE(held.post.Values().block3, HBePostParams{}.block3) << "the front end's compounding block";
+    constexpr size_t kValueBytes = 21 + 312;
+    EXPECT_TRUE(std::all_of(snapshot.block.begin() + HPlatDepBCDscParam::kValuesAt + kValueBytes, snapshot.block.end(),
                             [](uint8_t v) { return v == 0; }))
-        << "nothing past the figures";
+        << "nothing past the values";
     EXPECT_EQ(GetLE32(snapshot.descriptor.data()), static_cast<uint32_t>(index));
     EXPECT_EQ(static_cast<int32_t>(GetLE32(snapshot.descriptor.data() + 4)), unzoomed.cineMemory);
 
@@ -514,8 +508,8 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
     EXPECT_TRUE(back.Snapshot()->descriptor == snapshot.descriptor) << "the descriptor";
     HFrameDataBeforeScanZoom changed = *back.Snapshot();
     EXPECT_TRUE(changed.Equals(*back.Snapshot()));
-    changed.block[HDscParamFacade::kFrameSettingsAt + 4 * 7] ^= 1;
-    EXPECT_FALSE(changed.Equals(*back.Snapshot())) << "one byte of the figures";
+    changed.block[HPlatDepBCDscParam::kValuesAt + 21] ^= 1;
+    EXPECT_FALSE(changed.Equals(*back.Snapshot())) << "one byte of the post-processing values";
   }
   const auto zoomed = static_cast<uint32_t>(asker.SendMail(HScanZoom::kObjectId, HScanZoom::kBoxLinesMail, 0, 0));
   EXPECT_LT(zoomed & 0xFFFF, colourLines >> 16) << "the box starts before the colour box";

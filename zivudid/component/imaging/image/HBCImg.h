@@ -14,7 +14,7 @@
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgParaRecordBC.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
-#include "zivudid/component/imaging/image/HPostParaSnap.h"
+#include "zivudid/application/UltraSys/SysCtrl/HPostParaSnap.h"
 
 class HPuncturePilot;
 class HBePunctureShelfParam;
