@@ -300,11 +300,17 @@ void HDscParamFacade::SetGuideDisplay(int32_t image, int32_t value) {
 }
 namespace {
 // A block the caller states the size of is taken only at the block's own.
-bool BlockStated(const char* operation, const void* block, int32_t size) {
-  if (block && size == HPlatDepBCDscParam::kStatedSize) return true;
-  HLogFormat(HLogLevel::Error, "%s: a scan-conversion block %s refused (%d bytes stated, %d expected)\n", operation,
-             block ? "of another size" : "missing", size, HPlatDepBCDscParam::kStatedSize);
+bool SizeStated(const char* operation, const char* what, const void* block, int32_t size, int32_t want) {
+  if (block && size == want) return true;
+  HLogFormat(HLogLevel::Error, "%s: %s %s refused (%d bytes stated, %d expected)\n", operation, what,
+             block ? "of another size" : "missing", size, want);
   return false;
+}
+bool BlockStated(const char* operation, const void* block, int32_t size) {
+  return SizeStated(operation, "a scan-conversion block", block, size, HPlatDepBCDscParam::kStatedSize);
+}
+bool FrameDataStated(const char* operation, const void* block, int32_t size) {
+  return SizeStated(operation, "a frame-data block", block, size, HPlatDepBCFrameData::kStatedSize);
 }
 bool ImageAllocated(const char* operation, int32_t image) {
   if (Image(image)) return true;
@@ -363,6 +369,16 @@ bool HDscParamFacade::CopyDscParam(int32_t toImage, int32_t fromImage) {
   block.Apply(toImage);
   Trace("ApplyDscParam", toImage);
   return true;
+}
+
+int32_t HDscParamFacade::GetFrameDataSize() { return HPlatDepBCFrameData::kStatedSize; }
+bool HDscParamFacade::SaveFrameData(HElement* group, int32_t tag, const HPlatDepBCFrameData* block,
+                                    int32_t size) const {
+  return FrameDataStated(__func__, block, size) && block->Save(group, tag);
+}
+bool HDscParamFacade::LoadFrameData(HElement* group, int32_t tag, HPlatDepBCFrameData* block, int32_t size,
+                                    HFile* file) const {
+  return FrameDataStated(__func__, block, size) && block->Load(group, tag, file);
 }
 
 bool HDscParamFacade::FillFrameSnapshot(int32_t image, uint8_t* block, int32_t blockBytes, uint8_t* descriptor,

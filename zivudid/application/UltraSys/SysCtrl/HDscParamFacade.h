@@ -9,6 +9,7 @@
 
 class HElement;
 class HFile;
+class HPlatDepBCFrameData;
 
 // What the facade holds for one B/colour image beside its scan-conversion
 // area: the settings the image side pushes that the engine reads per image.
@@ -117,6 +118,15 @@ class HDscParamFacade {
   // Applied only when the whole group was read; the result is the read's.
   bool LoadAndApplyDscParam(int32_t image, HElement* group, int32_t tag, HFile* file = nullptr);
   bool CopyDscParam(int32_t toImage, int32_t fromImage);
+
+  // --- the frame data the engine keeps for an image, in the block that
+  // holds it; the stated size is the frame-data block's and nothing else
+  // (refused as a scan-conversion block is). ---
+  static int32_t GetFrameDataSize();
+  bool SaveFrameData(HElement* group, int32_t tag, const HPlatDepBCFrameData* block, int32_t size) const;
+  // Refused, the block is left as it was; a failed read leaves it empty.
+  bool LoadFrameData(HElement* group, int32_t tag, HPlatDepBCFrameData* block, int32_t size,
+                     HFile* file = nullptr) const;
 
   // A scan-zoom snapshot of an image's frame: the block (GetDscParamSize
   // bytes, as CaptureDscParam fills it) and a descriptor of

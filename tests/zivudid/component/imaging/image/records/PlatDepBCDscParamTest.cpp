@@ -225,7 +225,8 @@ class FacadeBlock : public ::testing::Test {
 
 // A block of any size but the block's, or none, is refused by every
 // operation that takes one: false, an error naming the operation, and the
-// block, the group and the image left as they were.
+// block, the group and the image left as they were. Frame data the same
+// at its size.
 TEST_F(FacadeBlock, ABlockOfAnotherSizeIsRefusedAndNothingIsWritten) {
   ASSERT_EQ(HDscParamFacade::GetDscParamSize(), 98664);
   HDataSet source(TAG_KIND_INT);
@@ -261,6 +262,33 @@ TEST_F(FacadeBlock, ABlockOfAnotherSizeIsRefusedAndNothingIsWritten) {
   EXPECT_FALSE(Facade().CaptureDscParam(7, block.data(), 98664)) << "an image not allocated";
   EXPECT_EQ(std::count(block.begin(), block.end(), 0x5A), 98664);
   EXPECT_EQ(g_errors.size(), 1u);
+
+  // Frame data likewise, at its own size of 12.
+  ASSERT_EQ(HDscParamFacade::GetFrameDataSize(), 12);
+  const uint8_t bytes[5] = {9, 8, 7, 6, 5};
+  HPlatDepBCFrameData stored;
+  stored.Set(bytes, 5);
+  ASSERT_TRUE(Facade().SaveFrameData(&source, 6, &stored, 12));
+  for (const bool save : {true, false}) {
+    for (int32_t size : {11, 13, -1}) {
+      SCOPED_TRACE(std::string(save ? "SaveFrameData " : "LoadFrameData ") + std::to_string(size));
+      HPlatDepBCFrameData data;
+      data.Set(bytes + 1, 3);
+      HDataSet set(TAG_KIND_INT);
+      g_errors.clear();
+      HPlatDepBCFrameData* given = size < 0 ? nullptr : &data;
+      const int32_t stated = size < 0 ? 12 : size;
+      EXPECT_FALSE(save ? Facade().SaveFrameData(&set, 6, given, stated)
+                        : Facade().LoadFrameData(&source, 6, given, stated));
+      ASSERT_EQ(g_errors.size(), 1u);
+      EXPECT_NE(g_errors[0].find(size < 0 ? "missing" : "12 expected"), std::string::npos) << g_errors[0];
+      EXPECT_EQ(set.GetChildCount(), 0u) << "the group written";
+      EXPECT_EQ(std::vector<uint8_t>(data.Data(), data.Data() + data.Size()), (std::vector<uint8_t>{8, 7, 6}));
+    }
+  }
+  HPlatDepBCFrameData back;
+  ASSERT_TRUE(Facade().LoadFrameData(&source, 6, &back, 12));
+  EXPECT_TRUE(back.Equals(stored));
 }
 
 // Captured as bytes, stored, read back from a file and applied, a block
