@@ -35,6 +35,7 @@
 #include "support/RunProgram.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
@@ -512,6 +513,20 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
     ASSERT_NE(back.Snapshot(), nullptr);
     EXPECT_TRUE(back.Snapshot()->block == snapshot.block) << "the block";
     EXPECT_TRUE(back.Snapshot()->descriptor == snapshot.descriptor) << "the descriptor";
+    EXPECT_TRUE(back.Snapshot()->Equals(snapshot)) << "the whole snapshot";
+    // Its record holds values, never an address: what the address mails
+    // pointed at is held, the TGC curve as the sliders made it.
+    for (const auto& [mail, value] : snapshot.record.values)
+      EXPECT_EQ(value, static_cast<int32_t>(value)) << "mail " << mail << " keeps an address";
+    std::set<int32_t> held;
+    for (const auto& [mail, bytes] : snapshot.held) held.insert(mail);
+    EXPECT_EQ(held, (std::set<int32_t>{1897, 1942, 1962, 2039, 2042, 2043}));
+    const auto* tgc = dynamic_cast<const HDigitalTGC*>(FindObjectById(HDigitalTGC::kObjectId));
+    ASSERT_NE(tgc, nullptr);
+    const std::vector<uint8_t> curve(tgc->GetOutput().begin(), tgc->GetOutput().end());
+    EXPECT_EQ(snapshot.held.count(HDigitalTGC::kTargetMailId) ? snapshot.held.at(HDigitalTGC::kTargetMailId)
+                                                               : std::vector<uint8_t>{},
+              curve);
     HFrameDataBeforeScanZoom changed = *back.Snapshot();
     EXPECT_TRUE(changed.Equals(*back.Snapshot()));
     changed.block[HDscParamFacade::kFrameSettingsAt + 4 * 7] ^= 1;
