@@ -486,8 +486,11 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
     const Figure figures[] = {
         {"B lines first", 6, unzoomed.bLineRange[0]},   {"B lines last", 7, unzoomed.bLineRange[1]},
         {"colour lines first", 8, unzoomed.cLineRange[0]}, {"colour lines last", 9, unzoomed.cLineRange[1]},
+        {"display depth", 14, image->GetParaRec().depthValue},
     };
     for (const Figure& f : figures) EXPECT_EQ(real(f.word), f.expected) << f.name;
+    EXPECT_GT(real(14), 0.0f) << "the depth shown";
+    EXPECT_EQ(word(30), 1u) << "the colour layer on in colour";
     EXPECT_GT(real(7), real(6)) << "the whole field's lines";
     for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(static_cast<int32_t>(word(21 + k)), unzoomed.rect[k]) << "rect " << k;
     EXPECT_GT(static_cast<int32_t>(word(23)), 0) << "the image's width";
