@@ -20,6 +20,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -33,6 +35,8 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "support/RunProgram.h"
+#include "SavedCineRecords.h"
+#include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
@@ -535,6 +539,26 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
     changed.block[HDscParamFacade::kFrameSettingsAt + 4 * 7] ^= 1;
     EXPECT_FALSE(changed.Equals(*back.Snapshot())) << "one byte of the figures";
   }
+  // Frozen and saved, the cine file gives the zoomed image's snapshot back
+  // equal to the one it holds.
+  ToggleFreeze();
+  ASSERT_TRUE(Frozen());
+  {
+    const std::string host = SaveFrozenCine(root, [this](const std::function<bool()>& done) { return Eventually(done); });
+    ASSERT_FALSE(host.empty()) << "no cine saved while zoomed";
+    std::string file = "D:\\" + std::filesystem::relative(host, root.Host("D:\\")).string();
+    std::replace(file.begin(), file.end(), '/', '\\');
+    HCineFileContent content;
+    ASSERT_TRUE(content.Load(file, nullptr, nullptr));
+    ASSERT_GE(content.images.bcCount, 1);
+    ASSERT_NE(content.images.bc[0].record.Snapshot(), nullptr) << "the file keeps no snapshot";
+    ASSERT_NE(image->GetParaRec().Snapshot(), nullptr);
+    EXPECT_TRUE(content.images.bc[0].record.Snapshot()->Equals(*image->GetParaRec().Snapshot()))
+        << "the saved cine's snapshot";
+  }
+  ToggleFreeze();
+  ASSERT_FALSE(Frozen());
+  ASSERT_TRUE(scanZoomOn()) << "live again, still zoomed";
   const auto zoomed = static_cast<uint32_t>(asker.SendMail(HScanZoom::kObjectId, HScanZoom::kBoxLinesMail, 0, 0));
   EXPECT_LT(zoomed & 0xFFFF, colourLines >> 16) << "the box starts before the colour box";
   EXPECT_GT(zoomed >> 16, colourLines & 0xFFFF) << "and ends past it";
