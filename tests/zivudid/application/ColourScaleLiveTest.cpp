@@ -19,6 +19,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -32,8 +34,11 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "support/RunProgram.h"
+#include "SavedCineRecords.h"
+#include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
@@ -479,11 +484,16 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
     const HFrameDataBeforeScanZoom& snapshot = *image->GetParaRec().Snapshot();
     EXPECT_TRUE(std::equal(tables.begin(), tables.end(), snapshot.block.begin())) << "the decision tables";
     EXPECT_GT(std::count_if(tables.begin(), tables.end(), [](uint8_t v) { return v != 0; }), 0);
-    HPlatDepBCDscParam held;
-    held.FromBytes(snapshot.block.data());
-    EXPECT_TRUE(held.post.Values() == post) << "the post-processing values before the key";
-    EXPECT_NE(held.post.Values().block2, HBePostParams{}.block2) << "the front end's enhancement block";
-    EXPECT_NE(held.post.Values().block3, HBePostParams{}.block3) << "the front end's compounding block";
+    // The front end's depth and colour mode reach the facade's settings of
+    // the image the snapshot is taken from.
+    EXPECT_EQ(unzoomed.displayDepth, image->GetParaRec().depthValue) << "display depth";
+    EXPECT_GT(unzoomed.displayDepth, 0.0f) << "the depth shown";
+    EXPECT_TRUE(unzoomed.colourLayer) << "the colour layer on in colour";
+    HPlatDepBCDscParam stored;
+    stored.FromBytes(snapshot.block.data());
+    EXPECT_TRUE(stored.post.Values() == post) << "the post-processing values before the key";
+    EXPECT_NE(stored.post.Values().block2, HBePostParams{}.block2) << "the front end's enhancement block";
+    EXPECT_NE(stored.post.Values().block3, HBePostParams{}.block3) << "the front end's compounding block";
     constexpr size_t kValueBytes = 21 + 312;
     EXPECT_TRUE(std::all_of(snapshot.block.begin() + HPlatDepBCDscParam::kValuesAt + kValueBytes, snapshot.block.end(),
                             [](uint8_t v) { return v == 0; }))
@@ -506,11 +516,45 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
     ASSERT_NE(back.Snapshot(), nullptr);
     EXPECT_TRUE(back.Snapshot()->block == snapshot.block) << "the block";
     EXPECT_TRUE(back.Snapshot()->descriptor == snapshot.descriptor) << "the descriptor";
+    EXPECT_TRUE(back.Snapshot()->Equals(snapshot)) << "the whole snapshot";
+    // Its record holds values, never an address: what the address mails
+    // pointed at is held, the TGC curve as the sliders made it.
+    for (const auto& [mail, value] : snapshot.record.values)
+      EXPECT_EQ(value, static_cast<int32_t>(value)) << "mail " << mail << " keeps an address";
+    std::set<int32_t> held;
+    for (const auto& [mail, bytes] : snapshot.held) held.insert(mail);
+    EXPECT_EQ(held, (std::set<int32_t>{1897, 1942, 1962, 2039, 2042, 2043}));
+    const auto* tgc = dynamic_cast<const HDigitalTGC*>(FindObjectById(HDigitalTGC::kObjectId));
+    ASSERT_NE(tgc, nullptr);
+    const std::vector<uint8_t> curve(tgc->GetOutput().begin(), tgc->GetOutput().end());
+    EXPECT_EQ(snapshot.held.count(HDigitalTGC::kTargetMailId) ? snapshot.held.at(HDigitalTGC::kTargetMailId)
+                                                               : std::vector<uint8_t>{},
+              curve);
     HFrameDataBeforeScanZoom changed = *back.Snapshot();
     EXPECT_TRUE(changed.Equals(*back.Snapshot()));
     changed.block[HPlatDepBCDscParam::kValuesAt + 21] ^= 1;
     EXPECT_FALSE(changed.Equals(*back.Snapshot())) << "one byte of the post-processing values";
   }
+  // Frozen and saved, the cine file gives the zoomed image's snapshot back
+  // equal to the one it holds.
+  ToggleFreeze();
+  ASSERT_TRUE(Frozen());
+  {
+    const std::string host = SaveFrozenCine(root, [this](const std::function<bool()>& done) { return Eventually(done); });
+    ASSERT_FALSE(host.empty()) << "no cine saved while zoomed";
+    std::string file = "D:\\" + std::filesystem::relative(host, root.Host("D:\\")).string();
+    std::replace(file.begin(), file.end(), '/', '\\');
+    HCineFileContent content;
+    ASSERT_TRUE(content.Load(file, nullptr, nullptr));
+    ASSERT_GE(content.images.bcCount, 1);
+    ASSERT_NE(content.images.bc[0].record.Snapshot(), nullptr) << "the file keeps no snapshot";
+    ASSERT_NE(image->GetParaRec().Snapshot(), nullptr);
+    EXPECT_TRUE(content.images.bc[0].record.Snapshot()->Equals(*image->GetParaRec().Snapshot()))
+        << "the saved cine's snapshot";
+  }
+  ToggleFreeze();
+  ASSERT_FALSE(Frozen());
+  ASSERT_TRUE(scanZoomOn()) << "live again, still zoomed";
   const auto zoomed = static_cast<uint32_t>(asker.SendMail(HScanZoom::kObjectId, HScanZoom::kBoxLinesMail, 0, 0));
   EXPECT_LT(zoomed & 0xFFFF, colourLines >> 16) << "the box starts before the colour box";
   EXPECT_GT(zoomed >> 16, colourLines & 0xFFFF) << "and ends past it";
