@@ -224,7 +224,9 @@ TEST_F(FeFacade, TheColourBoxsLinesAreTheLinesTheColourScanFires) {
     EXPECT_EQ(s.cDispLast, last - 1);
     return s.cTxSpan;
   };
-  const int32_t wide = span(2, n - 3), narrow = span(n / 2 - 6, n / 2 + 6);
+  // The box stands on the picture's lines.
+  const int32_t lines = HFeImgParam::GetInstance().m_Bc.BLineCount;
+  const int32_t wide = span(2, lines - 3), narrow = span(lines / 2 - 12, lines / 2 + 12);
   EXPECT_GT(wide, narrow) << "a narrow box fires fewer colour lines";
   const int32_t h = (n + 1) / 2;
   EXPECT_EQ(info.C_RecvLineStart, std::max(-128, -h));
@@ -239,33 +241,45 @@ TEST_F(FeFacade, TheColourBoxsLinesAreTheLinesTheColourScanFires) {
 // The colour firings cover the box wherever it stands: the window's
 // transmit lines span the field, and the sequence fires the run of them
 // that starts on the box's first line (or, at the field's right edge, ends
-// on the window's last one) and reaches its last line.
+// on the window's last one) and reaches its last line. The box stands on
+// the picture's lines, which the probe's transmit lines spread under (the
+// picture holds twice as many on this probe).
 TEST_F(FeFacade, TheColourFiringsBeginAtTheBoxAndCoverItWhereverItStands) {
   HFeParamFacade::SetScanMode(8);
   const int32_t n = calc->CalcBLineCount();
+  const int32_t lines = HFeImgParam::GetInstance().m_Bc.BLineCount;
   ASSERT_GT(n, 64);
+  ASSERT_EQ(lines, 2 * n);
+  const auto txLine = [&](int32_t pictureLine) {
+    return static_cast<int32_t>(std::lround(pictureLine * (n - 1.0) / (lines - 1.0))) - n / 2;
+  };
   struct Box {
     const char* name;
     int32_t first, last;
   };
-  for (const Box& b : {Box{"left", 1, n / 3}, Box{"middle", n / 2 - 20, n / 2 + 20}, Box{"right", n - 40, n - 2},
-                       Box{"wide", 2, n - 3}}) {
+  for (const Box& b : {Box{"left", 1, lines / 3}, Box{"middle", lines / 2 - 40, lines / 2 + 40},
+                       Box{"narrow, in the middle", lines / 2 - 12, lines / 2 + 12},
+                       Box{"right", lines - 80, lines - 2}, Box{"wide", 2, lines - 3}}) {
     SCOPED_TRACE(b.name);
-    HFeParamFacade::SetCDispLineRange(b.first, b.last);
-    HScanSeqInput in;
-    calc->FillColourSequenceInput(in);
-    const HFeRegImage::ScanSetup& s = GetFeRegImage().Setup();
-    const int32_t half = calc->ColourLineStep() / 2;
-    ASSERT_GT(in.cLineGroups * in.cEnsemble, 0);
-    // The lines fired, from the centre line as the window counts them.
-    const int32_t firstEntry = in.cLineOffset;
-    const int32_t lastEntry = std::min(in.cLineOffset + 2 * in.cLineGroups * in.cEnsemble, in.cTxLines) - 1;
-    const int32_t firstFired = s.cTxFirst + firstEntry * half, lastFired = s.cTxFirst + lastEntry * half;
-    const int32_t boxFirst = info.C_DispLineStart - n / 2, boxLast = info.C_DispLineEnd - n / 2;
-    EXPECT_LE(firstFired, boxFirst);
-    EXPECT_GE(lastFired + half, boxLast);
-    if (lastEntry < in.cTxLines - 1) {
-      EXPECT_GT(firstFired + half, boxFirst) << "the firings begin before the box";
+    for (const int32_t scale : {0, 19}) {
+      SCOPED_TRACE(testing::Message() << "scale level " << scale);
+      HFeParamFacade::SetCScale(scale);
+      HFeParamFacade::SetCDispLineRange(b.first, b.last);
+      HScanSeqInput in;
+      calc->FillColourSequenceInput(in);
+      const HFeRegImage::ScanSetup& s = GetFeRegImage().Setup();
+      const int32_t half = calc->ColourLineStep() / 2;
+      ASSERT_GT(in.cLineGroups * in.cEnsemble, 0);
+      // The lines fired, from the centre line as the window counts them.
+      const int32_t firstEntry = in.cLineOffset;
+      const int32_t lastEntry = std::min(in.cLineOffset + 2 * in.cLineGroups * in.cEnsemble, in.cTxLines) - 1;
+      const int32_t firstFired = s.cTxFirst + firstEntry * half, lastFired = s.cTxFirst + lastEntry * half;
+      const int32_t boxFirst = txLine(info.C_DispLineStart), boxLast = txLine(info.C_DispLineEnd);
+      EXPECT_LE(firstFired, boxFirst);
+      EXPECT_GE(lastFired + half, boxLast);
+      if (lastEntry < in.cTxLines - 1) {
+        EXPECT_GT(firstFired + half, boxFirst) << "the firings begin before the box";
+      }
     }
   }
 }
