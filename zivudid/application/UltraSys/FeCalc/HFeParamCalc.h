@@ -504,6 +504,9 @@ class HFeParamCalc {
   void SetBEnhanceLevel(int32_t level);
   void SetBSmoothLevel(int32_t value);
   void SetTdiMode(int32_t value);
+  // The colour scale's level range from the exam's image preset; true when
+  // it changed.
+  bool RefreshScaleLimits();
   void SetCFreq(int32_t value);
   void SetCDensity(int32_t density);
   void SetCFocusPositionRate(float rate);

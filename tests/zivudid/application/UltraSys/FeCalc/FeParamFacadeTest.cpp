@@ -14,6 +14,8 @@
 #include "tools/probe_data/ProbeDataContent.h"
 #include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
 #include "zivudid/application/UltraSys/FeCalc/HCineParaRecorder.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeConvert.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
 #include "src/kernel/HObject.h"
@@ -179,6 +181,53 @@ TEST_F(FeFacade, TissueDopplerScansWithTheProbesTissueFolder) {
   HFeParamFacade::SetTdiMode(1);
   EXPECT_NE(calc->CurPodDir().find("Normal"), std::string::npos) << "a probe without the folder";
   EXPECT_EQ(info.TDI_Mode, 1);
+}
+
+// The colour scale's thirty levels span the exam preset's slowest and
+// fastest scale: the colour PRF the probe is given at a level, measured as
+// the velocity its flow wraps at, follows the preset's range each time the
+// colour mode sets tissue Doppler; a preset without a usable range leaves
+// 5 to 100 cm/s.
+TEST_F(FeFacade, TheColourScaleLevelsSpanTheExamPresetsRange) {
+  struct Presets : HObject {
+    Presets() : HObject(nullptr, IMG_PRESET_PROXY_ID) {}
+    float lo = 0, hi = 0;
+    void OnMail(HMessage& r) override {
+      const float* v = r.mailId == IMG_PRESET_MAIL_SCALE_MIN   ? &lo
+                       : r.mailId == IMG_PRESET_MAIL_SCALE_MAX ? &hi
+                                                               : nullptr;
+      if (!v || (r.param & 0xFF) != 24 || *v == 0) return;
+      *reinterpret_cast<int32_t*>(r.data) = 1;
+      r.result = reinterpret_cast<intptr_t>(v);
+    }
+  } presets;
+  struct DefaultRangeAfter {
+    ~DefaultRangeAfter() { HFeImgFacade::SetVelocityRange(5.0, 100.0); }
+  } restore;
+  HFeParamFacade::BeginParaChange();
+  ASSERT_TRUE(HFeParamFacade::SetProbeAndExam(Linear().id, 0));
+  HFeParamFacade::SetScanMode(8);
+  HFeParamFacade::EndParaChange();
+  constexpr int32_t kLevel = 12;
+  HFeParamFacade::SetCScale(kLevel);
+  HFeParamFacade::SetTdiMode(0);
+  const double defaultWrap = sim.ColourNyquistMs();
+  ASSERT_GT(defaultWrap, 0);
+  struct Case {
+    float lo, hi;
+    double spanLo, spanHi;
+    int32_t tdi;
+  };
+  for (const Case& c : {Case{2.5f, 60.0f, 2.5, 60.0, 0}, Case{40.0f, 20.0f, 5, 100, 0}, Case{3.0f, 80.0f, 3.0, 80.0, 1},
+                        Case{0, 0, 5, 100, 0}}) {
+    SCOPED_TRACE(testing::Message() << "preset " << c.lo << " to " << c.hi << ", tissue Doppler " << c.tdi);
+    presets.lo = c.lo;
+    presets.hi = c.hi;
+    HFeParamFacade::SetTdiMode(c.tdi);
+    ASSERT_EQ(info.C_Scale_Level, kLevel);
+    EXPECT_NEAR(sim.ColourNyquistMs() / defaultWrap, ScaleVelocity(kLevel, c.spanLo, c.spanHi) / ScaleVelocity(kLevel),
+                0.01);
+  }
 }
 
 TEST(FeGainList, FiftyFourStepsFromNothingToAHundred) {
