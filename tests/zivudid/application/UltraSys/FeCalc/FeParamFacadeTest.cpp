@@ -3,12 +3,14 @@
 // the gain list, and the probe link's state as the probe pages show it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/probe_data/ProbeDataContent.h"
@@ -227,6 +229,55 @@ TEST_F(FeFacade, TheColourScaleLevelsSpanTheExamPresetsRange) {
     ASSERT_EQ(info.C_Scale_Level, kLevel);
     EXPECT_NEAR(sim.ColourNyquistMs() / defaultWrap, ScaleVelocity(kLevel, c.spanLo, c.spanHi) / ScaleVelocity(kLevel),
                 0.01);
+  }
+}
+
+// The picture's geometry as the facade answers it: the convex face's arc
+// reaches (1 - cos(half the face's angle)) x radius below its middle, a
+// straight face not at all; a depth is the display row the depth's share
+// of 480 rows gives, inside the picture's rows; the Zivudid PRF in kHz is
+// the one the probe is timed by (its period code), rounded up, at the
+// slowest and the fastest scale.
+TEST_F(FeFacade, TheArcTheRowsAndTheZivudidPrfAreThePicturesAndTheProbes) {
+  const HProbeModel& convex = Convex();
+  WriteProbe("CV-33", convex, true);
+  ReleasePodStore();
+  struct Probe {
+    const HProbeModel& model;
+    double arcMm;
+  };
+  const double halfAngle = (convex.elements - 1) * 0.5 * (convex.pitchUm / 1000.0) / (convex.radius100 / 100.0);
+  for (const Probe& p : {Probe{convex, (1 - std::cos(halfAngle)) * convex.radius100 / 100.0}, Probe{Linear(), 0.0}}) {
+    SCOPED_TRACE(p.model.name);
+    HFeParamFacade::BeginParaChange();
+    ASSERT_TRUE(HFeParamFacade::SetProbeAndExam(p.model.id, 0));
+    HFeParamFacade::EndParaChange();
+    EXPECT_NEAR(HFeParamFacade::GetBArcDepth(), p.arcMm, 1e-3);
+  }
+  const double depth = calc->DisplayDepthMm();
+  ASSERT_GT(depth, 0);
+  const auto row = [&](double mm) { return static_cast<int32_t>(std::clamp(std::lround(mm * 480 / depth), 0L, 479L)); };
+  for (const auto& [top, bottom] : {std::pair{0.0, 10.0}, std::pair{depth / 3, depth}, std::pair{-2.0, 2 * depth}}) {
+    int32_t first = -1, last = -1;
+    HFeParamFacade::MmToDisplayPoints(static_cast<float>(top), static_cast<float>(bottom), first, last);
+    EXPECT_EQ(first, row(top)) << top << " mm";
+    EXPECT_EQ(last, row(bottom)) << bottom << " mm";
+  }
+  HFeParamFacade::SetScanMode(5);
+  const HFeRegImage::ScanSetup& s = GetFeRegImage().Setup();
+  int32_t slowest = 0;
+  for (const int32_t level : {0, 29}) {
+    SCOPED_TRACE(testing::Message() << "PW scale level " << level);
+    HFeParamFacade::SetPwScale(level);
+    ASSERT_GT(s.dPrfCode, 0u);
+    const double timedKHz = 4e4 / s.dPrfCode;
+    EXPECT_GE(HFeParamFacade::GetDPrfKHz(), timedKHz - 0.01);
+    EXPECT_LT(HFeParamFacade::GetDPrfKHz(), timedKHz + 1);
+    if (level == 0) {
+      slowest = HFeParamFacade::GetDPrfKHz();
+    } else {
+      EXPECT_GT(HFeParamFacade::GetDPrfKHz(), 2 * slowest) << "the fastest scale wants the faster PRF";
+    }
   }
 }
 
