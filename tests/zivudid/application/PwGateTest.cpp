@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -130,6 +131,7 @@ class SoundTap : public HSoundSink {
   }
   void Advance() override {
     std::lock_guard<std::mutex> g(m_lock);
+    ++m_calls;
     if (!m_device || !m_running) return;
     const int64_t due = (Now() - m_startUs) * m_rate / 1000000 - m_frames;
     if (due <= 0) return;
@@ -142,6 +144,11 @@ class SoundTap : public HSoundSink {
   void Clear() {
     std::lock_guard<std::mutex> g(m_lock);
     m_played.clear();
+  }
+  // How often the device has been asked where it plays.
+  int64_t Calls() {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_calls;
   }
   std::vector<int16_t> Played(uint32_t* rate) {
     std::lock_guard<std::mutex> g(m_lock);
@@ -159,7 +166,7 @@ class SoundTap : public HSoundSink {
   HDirectSound* m_device = nullptr;
   uint32_t m_rate = 0;
   bool m_running = false;
-  int64_t m_startUs = 0, m_frames = 0;
+  int64_t m_startUs = 0, m_frames = 0, m_calls = 0;
   std::vector<int16_t> m_played;
 };
 
@@ -294,12 +301,23 @@ class PwGate : public AppFixture {
 };
 
 TEST_F(PwGate, TheSpectrumComesFromWhereTheTrackballPutsTheGate) {
-  // The sound device plays into a tap from before the spectrum starts.
+  // The sound device plays into a tap from before the spectrum starts. It
+  // is released once the frozen program no longer asks it where it plays
+  // (the device's users hold no lock on its sink).
   auto* tap = new SoundTap;
   ASSERT_EQ(HDirectSound::GetInstance().Create(std::unique_ptr<HSoundSink>(tap)), 0);
-  struct ReleaseSound {
-    ~ReleaseSound() { HDirectSound::GetInstance().Release(); }
-  } releaseSound;
+  struct AtEnd {
+    std::function<void()> run;
+    ~AtEnd() { run(); }
+  } releaseSound{[&] {
+    if (!Frozen()) ToggleFreeze();
+    Eventually([&] {
+      const int64_t calls = tap->Calls();
+      Pump();
+      return tap->Calls() == calls;
+    });
+    HDirectSound::GetInstance().Release();
+  }};
   Pump();
   // PW's B side: the trackball holds the gate.
   Key(SDLK_F5);
