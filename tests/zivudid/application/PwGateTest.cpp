@@ -3,11 +3,12 @@
 // the spectrum on the screen comes from where it is: the phantom's vessel
 // (its lumen some 2 to 3 cm deep where it crosses the convex probe's centre
 // line) gives a bright pulsatile spectrum and the loudspeaker its shift,
-// the still tissue below it only noise. The Optimize key measures the vessel's spectrum and sets the PW
-// scale and base line from it, and the spectrum follows both. On the
-// phased probe in CW+B the trackball moves the CW gate: the front end
-// focuses there and the probe receives the gate's time; CW's wider scale
-// shows the -3 m/s level that the mitral regurgitation dP/dt measures to.
+// the still tissue below it only noise. The Optimize key measures the
+// vessel's spectrum and sets the PW scale and base line from it, and the
+// spectrum follows both. On the phased probe in CW+B the trackball moves
+// the CW gate: the front end focuses there and the probe receives the
+// gate's time; CW's wider scale shows the -3 m/s level that the mitral
+// regurgitation dP/dt measures to.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
