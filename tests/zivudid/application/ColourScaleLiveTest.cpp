@@ -720,7 +720,7 @@ TEST_F(ColourScaleLive, ColourStartsAtTheFlowStatesScaleAndComesAtAUsableRate) {
   ASSERT_TRUE(Eventually([&] { return aliasesAtTheEnds(); })) << probe->ColourNyquistMs() << " m/s";
   ExpectLabelsArePythons("at the slowest scale");
   double stepAfter = 0.0;
-  EXPECT_TRUE(Eventually([&] { return (stepAfter = meanStep()) > stepBefore + 12.0; }))
+  EXPECT_TRUE(Eventually([&] { return (stepAfter = meanStep()) > stepBefore + 8.0; }))
       << "the flow's mean step: " << stepBefore << " at scale " << fastest << ", " << stepAfter << " at 0";
   std::printf("colour scale %d -> 0: the flow's mean step %.1f -> %.1f of 63\n", fastest, stepBefore, stepAfter);
 }

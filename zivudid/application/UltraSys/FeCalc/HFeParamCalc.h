@@ -270,6 +270,8 @@ class HFeParamCalc {
   void SetPwGateTable(int32_t count, const float* values);
   // The centre-relative transmit line of a B picture line.
   int32_t TxLineOfPictureLine(float position) const;
+  // The transmit line under a B picture line, both counted from the first.
+  int32_t TxLineUnderPictureLine(int32_t line) const;
   // The colour scale level and the colour PRF it gives.
   void SetCScale(int32_t level);
   void SetCFlowStatus(int32_t state);
@@ -502,6 +504,9 @@ class HFeParamCalc {
   void SetBEnhanceLevel(int32_t level);
   void SetBSmoothLevel(int32_t value);
   void SetTdiMode(int32_t value);
+  // The colour scale's level range from the exam's image preset; true when
+  // it changed.
+  bool RefreshScaleLimits();
   void SetCFreq(int32_t value);
   void SetCDensity(int32_t density);
   void SetCFocusPositionRate(float rate);

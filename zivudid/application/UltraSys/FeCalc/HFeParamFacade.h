@@ -110,6 +110,13 @@ class HFeParamFacade {
   static float GetApexBase();
   static float GetDisplayScale();
   static int32_t GetCLineDensity();
+  // How far the convex face's arc reaches below its middle (mm; 0 on other
+  // probes).
+  static float GetBArcDepth();
+  // The Zivudid PRF in kHz, rounded up.
+  static int32_t GetDPrfKHz();
+  // The display rows (0..479) of two depths below the picture's top (mm).
+  static void MmToDisplayPoints(float top, float bottom, int32_t& first, int32_t& last);
   // The transmit frequency in Hz of colour and Zivudid frequency entry
   // index (the probe's list from its colour entries on); the other two
   // arguments are not used.

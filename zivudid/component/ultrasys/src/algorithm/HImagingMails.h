@@ -118,6 +118,10 @@ constexpr int32_t COLOUR_SCALE_MAIL_LIMITS = 24465;
 constexpr int32_t PW_OPTIMISE_MAIL = 24477;
 constexpr int32_t COLOUR_M_SCALE_MAIL = 24489;
 constexpr int32_t EXAM_MAIL_POD_GET = 24579;
+// The image preset's slowest and fastest colour scale (cm/s), each a float
+// the preset proxy answers by address.
+constexpr int32_t IMG_PRESET_MAIL_SCALE_MIN = 24548;
+constexpr int32_t IMG_PRESET_MAIL_SCALE_MAX = 24549;
 // The probe link was lost: the probe slots forget the current probe.
 constexpr int32_t PROBE_SLOTS_MAIL_LINK_LOST = 24588;
 constexpr int32_t IMAGING_MAIL_FREEZE = 24972;

@@ -9,6 +9,8 @@
 constexpr int32_t EXAM_MODE_MANAGER_ID = 258;
 constexpr int32_t IMAGING_TREE_ROOT_ID = 3561;
 constexpr int32_t CHIEF_CTRL_ID = 3562;
+// The current exam mode's image presets (the exam-mode manager re-points it).
+constexpr int32_t IMG_PRESET_PROXY_ID = 3563;
 constexpr int32_t DEPTH_PARAMETER_ID = 3565;
 constexpr int32_t B_GAIN_PARAMETER_ID = 3569;
 constexpr int32_t PW_SCALE_ID = 3587;
