@@ -72,6 +72,20 @@ if(HALCYRA_SANITIZE)
                    $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
+# Shared libraries (HALCYRA_SHARED_LIBS, off by default; the sanitizer test
+# build turns it on, scripts/test-steps.sh says why): each area's library is
+# linked once, as a shared library, instead of into every test program that
+# uses it. The programs, the build's own generators among them, find them in
+# the build folder by the run path CMake writes into each; they stay
+# position-dependent.
+option(HALCYRA_SHARED_LIBS "Build each area's library as a shared library" OFF)
+if(HALCYRA_SHARED_LIBS)
+  # Everything that goes into a shared library must be position-independent,
+  # the precompiled headers too, and a precompiled header only fits a compile
+  # of the same code model: every file of the build is compiled so.
+  add_compile_options(-fPIC)
+endif()
+
 if(HALCYRA_FUZZ)
   # Coverage for the fuzzers reaches into every library they link.
   add_compile_options(-fsanitize=fuzzer-no-link)
@@ -164,7 +178,11 @@ function(hal_library name)
     endforeach()
   endforeach()
   if(srcs)
-    add_library(${name} STATIC ${srcs})
+    if(HALCYRA_SHARED_LIBS)
+      add_library(${name} SHARED ${srcs})
+    else()
+      add_library(${name} STATIC ${srcs})
+    endif()
     _hal_unity_groups(${name} ${srcs})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${HAL_WARNINGS})

@@ -12,12 +12,21 @@
 # failed test's stack still name every function, file and line, and writing
 # the types and variables as well cost a sixth of each compile and most of
 # each link. A developer's own Debug build keeps CMake's full -g.
+# Its areas' libraries are shared (HALCYRA_SHARED_LIBS): linked statically,
+# each of the eighty-odd test programs held nearly every library's
+# instrumented code, 120-300 MB apiece, and the folder's 13 GB filled the CI
+# machine's disk. Linked once each (every file compiled position-
+# independent), the whole folder is 2.9 GB and a test program 4-12 MB, the
+# whole-program one 59 MB, with the same sanitizer checks; the full build took
+# 417 s at six jobs on a loaded machine. The GCC build below stays static: it
+# is the program users run.
 hal_test_configure() {
   # shellcheck disable=SC2086  # the extra options are words
   cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DHALCYRA_SANITIZE=address,undefined -DHALCYRA_TESTS=ON -DHALCYRA_BENCH=OFF \
+        -DHALCYRA_SHARED_LIBS=ON \
         ${HALCYRA_TEST_CMAKE_ARGS:-}
 }
 
