@@ -1614,6 +1614,7 @@ void HVolumeRenderImage::GetParaValue(HImgParaValue* value) {
       explicit Kept(const HVolumeImgParaRec& r) : record(r) {}
       void Take(int32_t id, intptr_t v) override { record.Store(id, v); }
       const void* Get() const override { return &record; }
+      float FrameRate() const override { return record.value2164; }
       HVolumeImgParaRec record;
     };
     if (value->value)

@@ -1443,6 +1443,14 @@ TEST_F(RenderImage, TheCapturedValuesComeFromTheCaptureParametersAndFromAHandedS
   EXPECT_EQ(image.ImageRecord(), set);
   EXPECT_EQ(image.ImageRecord().arrays[2][7], 0x5A) << "the whole set, what only files keep too";
   EXPECT_FLOAT_EQ(proxy.GetCaptureRate(), 12.5F);
+  {
+    // The copy a 4D cine keeps plays its volumes at that rate.
+    std::shared_ptr<HImgKeptRecord> copy;
+    HImgParaValue asked{HImgIds::kWholeRecord, 0, reinterpret_cast<intptr_t>(&copy)};
+    image.GetParaValue(&asked);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FLOAT_EQ(copy->FrameRate(), 12.5F);
+  }
   EXPECT_FALSE(proxy.QueryValue(VolumeRenderMail::kCaptureRateMail, &out)) << "a float is no int answer";
   HImgParaValue none{HImgIds::kWholeRecord, 0, 0};
   image.SetParaValue(&none);
