@@ -864,11 +864,15 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
       EXPECT_EQ(kept->capturedSplay, set) << "the 4D cine's set";
     }
     // Frozen, its review hands the renderer the volumes the sweep closed
-    // since, each as the collector holds it.
+    // since, each as the collector holds it. It is the rendered volume's
+    // cine, which has them to review only then.
     ASSERT_TRUE(Eventually([] { return HSysCtrlFacade::GetInstance().GetVolumeCount() >= 2; }, 240))
         << "fewer than two volumes closed";
+    EXPECT_EQ(rendered->GetCineObject(), static_cast<const HImgCinePartition*>(cine));
+    EXPECT_TRUE(rendered->IsCineEmpty()) << "a live sweep has nothing to review";
     ToggleFreeze();
     ASSERT_TRUE(Eventually(Frozen));
+    EXPECT_FALSE(rendered->IsCineEmpty()) << "the frozen 4D cine's volumes";
     const int32_t volumes = cine->GetFrameCount();
     EXPECT_GE(volumes, 2) << "the review holds the volumes closed";
     EXPECT_EQ(volumes, HSysCtrlFacade::GetInstance().GetVolumeCount());
