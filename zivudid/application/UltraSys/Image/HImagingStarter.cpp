@@ -683,6 +683,13 @@ void HImagingStarter::ApplyAreaGeometry(HDscParamFacade& f, int32_t a, const FeP
   if (zoom.on && a == kLiveArea)
     ScanZoomWindow(shape, pixel, lines, arc, header, displayDepthMm, zoom.lines, zoom.boxPoints, scanWindow);
   f.SetScanWindow(a, scanWindow);
+  // The live picture's compounding tables are built for the front end's
+  // compounding settings: new settings have them built anew.
+  if (a == kLiveArea) {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    if (HBeImgParam::GetInstance()->SetBSpatCompPara(a, HFeImgParam::GetInstance().GetCompounding(nullptr)))
+      HDscCoefParam::GetInstance()->SetChanged(a, true);
+  }
   if (!m_tablesHeld) HDscCoefCtrl::GetInstance()->UpdateArea(a);
 }
 

@@ -14,6 +14,7 @@
 #include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HECGImg.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
@@ -398,6 +399,12 @@ void HModeImage::SetWindow(int32_t x, int32_t y, int32_t width, int32_t height) 
   if (m_image)
     m_image->SetImageRect(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(width),
                           static_cast<int16_t>(height));
+}
+
+int32_t HModeImage::GetColorMode() const {
+  if (const auto* bc = dynamic_cast<const HBCImg*>(m_image))
+    if (const HBCImgQueryProxy* proxy = bc->GetQueryProxy()) return proxy->GetColorMode();
+  return m_colorMode;
 }
 
 bool HModeImage::IsBSynced() const {

@@ -279,7 +279,9 @@ class HModeImage {
   virtual void StoreRecord(int32_t slot, intptr_t data);
   // Colour mode of a B/colour image (0 off, 1 blood, 2 power, 3 TVI, 4
   // TEI); the M image's tissue mode and the PW image's TVD mode (1 TDI).
-  int32_t GetColorMode() const { return m_colorMode; }
+  // A bound B/colour image answers through its query proxy, from the
+  // colour mode its record took from the front end.
+  int32_t GetColorMode() const;
   bool IsZoomed() const { return m_zoomed; }
   void SetZoomed(bool on) { m_zoomed = on; }
   void SetColorMode(int32_t mode) { m_colorMode = mode; }

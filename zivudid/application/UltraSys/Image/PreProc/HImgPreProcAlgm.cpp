@@ -7,6 +7,7 @@
 #include "zivudid/application/UltraSys/Image/Algm/HSpatialCompounder.h"
 #include "zivudid/application/UltraSys/Image/PreProc/HWidesweepProgPc.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
@@ -204,10 +205,18 @@ void HImgPreProcAlgmS::AssembleFrame(const uint8_t* header, uint8_t* data, int32
   }
 }
 
+int32_t HImgPreProcAlgmS::ScannedArea() {
+  const int32_t imageId = HBaseImgParam::GetInstance()->GetCurBcSn();
+  HBeImgParam* engine = HBeImgParam::GetInstance();
+  HBeImgParamLock lock(engine);
+  for (int32_t area = 0; area < DSC_AREAS; ++area)
+    if (const HBeImgRecord* r = engine->GetRecord(area); r && r->imageId == imageId) return area;
+  return -1;
+}
+
 bool HImgPreProcAlgmS::Compound(uint8_t* data, int32_t subFrame, int32_t counter) {
   const HBcFePara& bc = HFeImgParam::GetInstance().m_Bc;
-  int32_t probeType = -1;
-  const HBSpatCompPara para = HFeImgParam::GetInstance().GetCompounding(&probeType);
+  const HBSpatCompPara para = HFeImgParam::GetInstance().GetCompounding(nullptr);
   // The grid must lie inside the frame's lines; one that does not leaves
   // the frame as it came.
   const int32_t rows = para.m_LineCount, cols = para.m_DotPerLine;
@@ -219,9 +228,10 @@ bool HImgPreProcAlgmS::Compound(uint8_t* data, int32_t subFrame, int32_t counter
   // A sub-frame of no angle is not shown: alone it would flash uncompounded.
   if (subFrame >= angles) return false;
   if (!m_compounder) m_compounder = std::make_unique<HSpatialCompounder>();
+  const int32_t area = ScannedArea();
   // New tables start the sum over: frames are counted from there, so that
   // compounding turned on while scanning shows no sum of fewer angles.
-  if (m_compounder->WillRebuild(para, probeType) || counter < m_compoundFrom) m_compoundFrom = counter;
+  if (m_compounder->WillRestart(para, area) || counter < m_compoundFrom) m_compoundFrom = counter;
   // The compounder reads its grid packed, cols bytes a row.
   uint8_t* grid = data;
   if (cols != PREPROC_LINE_BYTES) {
@@ -231,7 +241,7 @@ bool HImgPreProcAlgmS::Compound(uint8_t* data, int32_t subFrame, int32_t counter
                   static_cast<size_t>(cols));
     grid = m_compoundPacked.data();
   }
-  const bool full = m_compounder->Run(grid, subFrame, counter - m_compoundFrom, para, probeType);
+  const bool full = m_compounder->Run(grid, subFrame, counter - m_compoundFrom, para, area);
   if (full && grid != data)
     for (int32_t r = 0; r < rows; ++r)
       std::memcpy(data + static_cast<size_t>(r) * kLineBytes, grid + static_cast<size_t>(r) * cols,

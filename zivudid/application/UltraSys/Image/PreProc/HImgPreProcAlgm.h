@@ -89,6 +89,9 @@ class HImgPreProcAlgmS {
   // newest sub-frame of every steering angle. False while the first
   // sub-frames after a start only fill the sum.
   bool Compound(uint8_t* data, int32_t subFrame, int32_t counter);
+  // The engine's image area of the image being scanned, whose compounding
+  // tables apply; -1 when none is.
+  static int32_t ScannedArea();
 
  private:
   std::vector<uint8_t> m_lines;
