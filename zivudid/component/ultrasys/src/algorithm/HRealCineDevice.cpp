@@ -80,6 +80,26 @@ bool HRealCineMemory::Write(const void* data, int32_t size, int32_t index) {
   return true;
 }
 
+int32_t HRealCineMemory::NewestDroppedBy(int32_t size) const {
+  if (!m_base || m_count == 0 || size < 0 || size > m_capacity) return -1;
+  const HImgDef::PageInfo& last = m_pages->Back();
+  int64_t begin = last.offset + last.size;
+  bool wrapped = m_wrapped;
+  if (begin + size > m_capacity) {
+    begin = 0;
+    wrapped = true;
+  }
+  if (!wrapped) return -1;
+  // As Append drops them: the oldest frames while they share its bytes.
+  int32_t dropped = -1;
+  for (int32_t k = 0; k < m_count; ++k) {
+    const HImgDef::PageInfo& page = m_pages->At(k);
+    if (!(page.offset < begin + size && page.offset + page.size > begin)) break;
+    dropped = page.frameNo;
+  }
+  return dropped;
+}
+
 bool HRealCineMemory::Append(const void* data, int32_t size, int32_t index) {
   if (!m_base || size > m_capacity) return false;
   HImgDef::PageInfo page;
@@ -212,6 +232,7 @@ bool HRealCinePartition::ReadFrame(void* destination, int32_t size, int32_t inde
 void HRealCinePartition::Reset() {
   m_lastWritten = 0;
   m_next = 0;
+  m_heldFrom = -1;
   m_buffer->Clear();
 }
 
@@ -230,6 +251,11 @@ void HRealCinePartition::SetFrameSize(int32_t size) {
   m_capacity = size > 0 ? static_cast<int32_t>(m_totalBytes / size) : 0;
   m_lastWritten = 0;
   m_next = 0;
+  m_heldFrom = -1;
+}
+
+bool HRealCinePartition::WouldDropHeld(int32_t size) const {
+  return m_heldFrom >= 0 && m_buffer->NewestDroppedBy(size) >= m_heldFrom;
 }
 
 int32_t HRealCinePartition::HeldFrameSize(int32_t index) {

@@ -72,6 +72,9 @@ class HRealCineBuffer {
   virtual int32_t GetLastIndex() = 0;
   virtual void Clear() = 0;
   virtual int32_t GetCount() = 0;
+  // The newest held frame that appending `size` bytes would push out; -1
+  // when it would push out none.
+  virtual int32_t NewestDroppedBy(int32_t) const { return -1; }
   HVolumeInfo* GetVolumeInfo() { return m_volumes.get(); }
   HPageInfo* GetPageInfo() { return m_pages.get(); }
 
@@ -89,6 +92,7 @@ class HRealCineMemory : public HRealCineBuffer {
   int32_t GetLastIndex() override { return m_first + m_count - 1; }
   void Clear() override;
   int32_t GetCount() override { return m_count; }
+  int32_t NewestDroppedBy(int32_t size) const override;
   bool IsWrapped() const { return m_wrapped; }
 
  private:
@@ -158,6 +162,12 @@ class HRealCinePartition {
   void KeepNewest();
   // A channel whose image stands frozen while others scan: a new live period
   // or a new scan mode leaves its frames and cut as they are.
+  // A reader that must take every frame (a sweep keeping its frames) holds
+  // them from `index` on (-1: none held); a writer that must lose none
+  // asks first whether its frame would push out one still held. Emptied or
+  // re-sized, the partition holds none.
+  void HoldFrom(int32_t index) { m_heldFrom = index; }
+  bool WouldDropHeld(int32_t size) const;
   void SetStanding(bool on) { m_standing = on; }
   bool IsStanding() const { return m_standing; }
   void SetFrameSize(int32_t size);
@@ -182,6 +192,7 @@ class HRealCinePartition {
   int32_t m_kind;
   int32_t m_index;
   bool m_standing = false;
+  int32_t m_heldFrom = -1;
   // Holds of the partition's lock (changed only by the thread holding it).
   std::atomic<int32_t> m_holds{0};
 };
