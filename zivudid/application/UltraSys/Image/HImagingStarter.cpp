@@ -78,6 +78,10 @@ constexpr float kLineHeaderSamples = 8.0f;
 int32_t WriteBackBytes(const HBcFePara& fe, bool colour) {
   return 32 + fe.BLineCount * 512 * (colour ? 2 : 1) + (colour ? fe.CLineCount * 512 : 0);
 }
+// The colour channel's frame: the colour lines alone. Today the colour
+// lines go with their B frame in the display cine; the colour channel only
+// keeps its share of the colour block at this size.
+int32_t ColourFrameBytes(const HBcFePara& fe) { return fe.CLineCount * 512; }
 
 // Until the exam presets set them: the colour box over the middle half of
 // the lines and the shallow part of the colour samples (where the vessel
@@ -128,12 +132,11 @@ void HImagingStarter::MakeCineMemories() {
   while (HBaseImgParam::GetEcgCount() < kBAreas) HBaseImgParam::AddEcgParam();
   m_block2d = AllocateZeroedBytes(static_cast<size_t>(k2dBytes * kBAreas));
   m_blockM = AllocateZeroedBytes(static_cast<size_t>(kMBytes * kMTraces));
-  m_blockDisplay = AllocateZeroedBytes(static_cast<size_t>(k2dBytes * kBAreas));
   m_blockPw = AllocateZeroedBytes(static_cast<size_t>(kPwBytes));
   m_blockCw = AllocateZeroedBytes(static_cast<size_t>(kPwBytes));
   m_blockAm = AllocateZeroedBytes(static_cast<size_t>(kAmBytes));
   m_blockEcg = AllocateZeroedBytes(static_cast<size_t>(kEcgBytes));
-  if (!m_block2d || !m_blockM || !m_blockDisplay || !m_blockPw || !m_blockCw || !m_blockAm || !m_blockEcg)
+  if (!m_block2d || !m_blockM || !m_blockPw || !m_blockCw || !m_blockAm || !m_blockEcg)
     throw std::bad_alloc();
   HRealCinePartitionDesc d;
   d.storage = CINE_STORAGE_MEMORY;
@@ -162,12 +165,20 @@ void HImagingStarter::MakeCineMemories() {
     d.frameSize = 32 + 256 * 512;
     d.block = m_block2d.get() + k2dBytes * area;
     cine.CreatePartition(d);
+    // The display cine and its colour channel take their places when the
+    // B and colour blocks are divided among the areas below.
     d.kind = CINE_KIND_2D;
     d.index = static_cast<uint8_t>(area);
     d.frameSize = WriteBackBytes(HFeImgParam::GetInstance().m_Bc, false);
-    d.block = m_blockDisplay.get() + k2dBytes * area;
+    d.block = nullptr;
+    d.totalBytes = 0;
     cine.CreatePartition(d);
+    d.kind = CINE_KIND_COLOUR;
+    d.frameSize = ColourFrameBytes(HFeImgParam::GetInstance().m_Bc);
+    cine.CreatePartition(d);
+    d.totalBytes = k2dBytes;
   }
+  cine.DivideBcBlocks(cine.GetBcShares());
   d.kind = CINE_KIND_M;
   d.totalBytes = kMBytes;
   d.frameSize = 544;
@@ -270,7 +281,8 @@ void HImagingStarter::Stop() {
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_CW, -1);
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_AM, -1);
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_ECG, -1);
-  for (int32_t area = 0; area < kBAreas; ++area) HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_2D, area);
+  for (const int32_t kind : {CINE_KIND_2D, CINE_KIND_COLOUR})
+    for (int32_t area = 0; area < kBAreas; ++area) HRealCineDevice::GetInstance().RemovePartition(kind, area);
   HImgFactoryCtrl::GetInstance().Release();
   m_factory = nullptr;
   InstallUsbTransport(nullptr);
@@ -338,7 +350,13 @@ void HImagingStarter::SizeForMode(int32_t code, bool ecg) {
     HCineMemoryAccess display(CINE_KIND_2D, area);
     if (!display) continue;
     RestartDisplayCine(*display.Get());
-    if (ScansPicture() && !display->IsStanding()) display->SetFrameSize(WriteBackBytes(fe.m_Bc, g_bModeC));
+    if (ScansPicture() && !display->IsStanding()) {
+      display->SetFrameSize(WriteBackBytes(fe.m_Bc, g_bModeC));
+      if (HCineMemoryAccess colour(CINE_KIND_COLOUR, area); colour) {
+        colour->Reset();
+        colour->SetFrameSize(ColourFrameBytes(fe.m_Bc));
+      }
+    }
   }
 }
 

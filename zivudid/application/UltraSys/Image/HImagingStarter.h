@@ -143,7 +143,6 @@ class HImagingStarter {
   // The cine memories (about 100 MB): pages the system maps as zero, taken
   // as frames are written, so that the start does not fill them.
   HZeroedBytes m_block2d;
-  HZeroedBytes m_blockDisplay;
   HZeroedBytes m_blockM;
   HZeroedBytes m_blockPw;
   HZeroedBytes m_blockCw;

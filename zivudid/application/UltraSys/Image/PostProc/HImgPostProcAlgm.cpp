@@ -306,6 +306,8 @@ void HImgPostProcAlgmRealBC::StartKeeping(const int32_t* request) {
   {
     HCineMemoryAccess acquired(CINE_KIND_PRE_2D, request[0]);
     m_nextKept = acquired && acquired->GetFrameCount() > 0 ? acquired->GetLastIndex() + 1 : 0;
+    // The sweep's frames stay in the acquisition cine until they are kept.
+    if (acquired) acquired->HoldFrom(m_nextKept);
   }
   for (int32_t n = 0; n < base->GetActiveAreaCount(); ++n) {
     const int32_t area = base->GetActiveAreaId(n);
@@ -349,6 +351,7 @@ bool HImgPostProcAlgmRealBC::Keep(const int32_t* request) {
     }
   }
   m_keepOnly = false;
+  if (HCineMemoryAccess acquired(CINE_KIND_PRE_2D, imageId); acquired) acquired->HoldFrom(m_nextKept);
   return kept;
 }
 

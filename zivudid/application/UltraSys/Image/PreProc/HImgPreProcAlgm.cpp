@@ -261,20 +261,26 @@ bool HImgPreProcAlgmS::WriteFrameIfComplete(const uint8_t* header, bool colour, 
   return true;
 }
 
-void HImgPreProcAlgmS::WriteFrameToCine(bool colour, const uint8_t* header, int32_t groupSize, int32_t imageId) {
+int32_t HImgPreProcAlgmS::RecordBytes(bool colour, const uint8_t* header, int32_t groupSize) {
   const HBcFePara& bc = HFeImgParam::GetInstance().m_Bc;
-  const int32_t frameBytes = bc.BLineCount * PREPROC_LINE_BYTES + PREPROC_HEADER_BYTES;
   int32_t size;
-  const uint8_t* start = m_frame - PREPROC_HEADER_BYTES;
   if (header[14]) {
     const int32_t lines = std::clamp(bc.RoiLastLine, 0, bc.BLineCount - 1) - std::clamp(bc.RoiFirstLine, 0, bc.BLineCount - 1) + 1;
     const int32_t samples = std::clamp(bc.RoiLastSample, 0, 511) - std::clamp(bc.RoiFirstSample, 0, 511) + 1;
     size = std::max(lines, 0) * std::max(samples, 0) + PREPROC_HEADER_BYTES;
   } else {
-    size = frameBytes * groupSize;
-    start -= static_cast<size_t>(frameBytes) * static_cast<size_t>(groupSize - 1);
+    size = (bc.BLineCount * PREPROC_LINE_BYTES + PREPROC_HEADER_BYTES) * groupSize;
   }
   if (colour) size += bc.CLineCount * PREPROC_LINE_BYTES;
+  return size;
+}
+
+void HImgPreProcAlgmS::WriteFrameToCine(bool colour, const uint8_t* header, int32_t groupSize, int32_t imageId) {
+  const HBcFePara& bc = HFeImgParam::GetInstance().m_Bc;
+  const int32_t frameBytes = bc.BLineCount * PREPROC_LINE_BYTES + PREPROC_HEADER_BYTES;
+  const int32_t size = RecordBytes(colour, header, groupSize);
+  const uint8_t* start = m_frame - PREPROC_HEADER_BYTES;
+  if (!header[14]) start -= static_cast<size_t>(frameBytes) * static_cast<size_t>(groupSize - 1);
   std::memcpy(m_frame - PREPROC_HEADER_BYTES, header, PREPROC_HEADER_BYTES);
   int32_t index;
   {
@@ -398,6 +404,17 @@ bool HImgPreProcAlgmWv::PreProcess(uint8_t* data, const uint8_t* header, int32_t
     HCineMemoryAccess display(CINE_KIND_2D, imageId);
     if (display && display->GetFirstIndex() != 0) return false;
   }
+  {
+    // A frame the sweep has not kept yet is never written over: the capture
+    // counts only frames its cine will hold, and it is full only when they
+    // are all in. A 2-D stage that falls behind by the whole acquisition
+    // cine lets this frame go instead.
+    HCineMemoryAccess acquired(CINE_KIND_PRE_2D, imageId);
+    if (acquired && acquired->WouldDropHeld(RecordBytes(colour, header, 1))) {
+      RestartGroup();
+      return false;
+    }
+  }
   if (!WriteFrameIfComplete(header, colour, 1)) return false;
   ++m_captured;
   if (m_total > 0 && (m_captured % m_step == 0 || m_captured == m_total)) m_progress->Report(m_total, m_captured);
@@ -475,5 +492,10 @@ void HPreProcAlgmHolder::UseGlimtap() {
 }
 
 void HPreProcAlgmHolder::UseBC() {
-  if (m_algorithm->GetKind() != 0) Replace(std::make_unique<HImgPreProcAlgmBC>());
+  if (m_algorithm->GetKind() == 0) return;
+  // The sweep is over: its frames are no longer held for it.
+  if (m_algorithm->GetKind() == 1)
+    if (HCineMemoryAccess acquired(CINE_KIND_PRE_2D, HBaseImgParam::GetInstance()->GetCurBcSn()); acquired)
+      acquired->HoldFrom(-1);
+  Replace(std::make_unique<HImgPreProcAlgmBC>());
 }

@@ -85,6 +85,8 @@ class HImgPreProcAlgmS {
   bool WriteFrameIfComplete(const uint8_t* header, bool colour, int32_t groupSize);
   void RestartGroup() { m_groupCounter = 0; }
   void WriteFrameToCine(bool colour, const uint8_t* header, int32_t groupSize, int32_t imageId);
+  // The bytes of the record WriteFrameToCine writes for this header.
+  static int32_t RecordBytes(bool colour, const uint8_t* header, int32_t groupSize);
   // Scan mode 3: the frame's B lines become the running compound of the
   // newest sub-frame of every steering angle. False while the first
   // sub-frames after a start only fill the sum.

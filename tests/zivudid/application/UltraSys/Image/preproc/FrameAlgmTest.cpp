@@ -513,6 +513,46 @@ TEST_F(FrameGroups, TheWideViewCapturesAtItsRateUntilTheDisplayCineOverwrites) {
   HRealDevice::Install(nullptr);
 }
 
+// The sweep holds its acquired frames until it has kept them: the capture
+// lets a frame go, uncounted, rather than write over one still held, goes
+// on as the sweep keeps more, and writes over freely once nothing is held
+// (as after the acquisition cine is emptied).
+TEST_F(FrameGroups, TheWideViewWritesOverNoFrameTheSweepHasNotKept) {
+  FakeClock clock;
+  HImgPreProcAlgmWv algm(25, clock);
+  std::vector<uint8_t> frame(32 + 4 * 512, 3);
+  const uint8_t header[32] = {};
+  int32_t counter = 0;
+  const auto feed = [&](int32_t frames) {
+    for (int32_t i = 0; i < frames; ++i) {
+      clock.Advance(40);
+      algm.PreProcess(frame.data() + 32, header, counter++, false);
+    }
+  };
+  const auto acquired = [](int32_t& first) {
+    HCineMemoryAccess cine(CINE_KIND_PRE_2D, 0);
+    first = cine->GetFirstIndex();
+    return cine->GetFrameCount();
+  };
+  const int32_t room = (1 << 19) / static_cast<int32_t>(frame.size());
+  { HCineMemoryAccess(CINE_KIND_PRE_2D, 0)->HoldFrom(0); }
+  feed(room + 20);
+  int32_t first = -1;
+  EXPECT_EQ(acquired(first), room);
+  EXPECT_EQ(first, 0) << "a frame the sweep still holds was written over";
+  EXPECT_EQ(algm.Captured(), room) << "frames let go are counted";
+  { HCineMemoryAccess(CINE_KIND_PRE_2D, 0)->HoldFrom(10); }
+  feed(20);
+  EXPECT_EQ(algm.Captured(), room + 10);
+  acquired(first);
+  EXPECT_EQ(first, 10);
+  { HCineMemoryAccess(CINE_KIND_PRE_2D, 0)->Reset(); }
+  feed(room + 5);
+  EXPECT_EQ(algm.Captured(), 2 * room + 15);
+  acquired(first);
+  EXPECT_EQ(first, 5);
+}
+
 // ---------------------------------------------------- pre-processor object
 
 TEST_F(FrameGroups, CommandsSwapTheAlgorithmAndReachTheParser) {
