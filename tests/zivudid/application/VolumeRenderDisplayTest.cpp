@@ -888,6 +888,36 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
         return shown.index == volume.firstFrame && shown.count == volume.frameCount;
       }, 120)) << "the review never showed volume " << v;
     }
+    {
+      // The Cine key plays the review on the loop's ticks, which the 10-ms
+      // timer drives as it does in the program: from the first volume the
+      // engine is handed the next by itself, and the key again stops it.
+      // The simulated phantom stands still between sweeps, so the played
+      // volume shows as the first did: whole, not a blank or half picture.
+      struct Ticks {
+        Ticks() { KernelStartDisplayTimer(); }
+        ~Ticks() { KernelStopDisplayTimer(); }
+      } ticks;
+      constexpr uint8_t kShift = 1;
+      asker.SendMail(HCinePlayerCtrl::kObjectId, HCineMail::kFirst, 0, 0);
+      HImgDef::VolumeInfo first;
+      ASSERT_TRUE(ProgramVolumeCollector().GetVolume(0, first));
+      const auto shownIndex = [] {
+        return IVolumeRenderInterface::GetInstance().CurrentData().CopyData().frameStatus.index;
+      };
+      ASSERT_TRUE(Eventually([&] { return shownIndex() == first.firstFrame; }, 120));
+      const std::vector<uint32_t> before = Area(Frame());
+      EXPECT_GT(Lit(before), 0);
+      Key(SDLK_F4, kShift);
+      EXPECT_TRUE(Eventually([&] { return shownIndex() != first.firstFrame; }, 60))
+          << "the played review stays on the first volume";
+      EXPECT_TRUE(Eventually([&] { return Area(Frame()) == before; }, 30)) << "the played volume does not show";
+      const auto* ctrl = dynamic_cast<const HCinePlayerCtrl*>(FindObjectById(HCinePlayerCtrl::kObjectId));
+      ASSERT_NE(ctrl, nullptr);
+      EXPECT_EQ(ctrl->GetStateNumber(), HCinemaState::kAuto);
+      Key(SDLK_F4, kShift);
+      EXPECT_NE(ctrl->GetStateNumber(), HCinemaState::kAuto) << "the Cine key again does not stop the play";
+    }
     ToggleFreeze();
     ASSERT_TRUE(Eventually([] { return !Frozen(); }));
     EXPECT_TRUE(capture->IsActive());
