@@ -88,8 +88,6 @@ void HImgParaBackup::ShareBContrastSettings(bool toContrast) {
 
 HDispModeContext::HDispModeContext(HObject* parent) : HObject(parent, kObjectId) {
   ClearFields();
-  // A program starts with nothing kept.
-  GetImgParaBackup().Clear();
   m_res = new HDispModeRes(this, HDispModeRes::kObjectId);
   // The split-screen formats of the time-line screens are the context's own
   // parameters: a change of one rebinds the screens through it.
