@@ -91,7 +91,7 @@ class HSingleBState : public HDispModeState {
   void Reset4DCine();
   void ResumeLiveImages();
   virtual void RouteParaTransmitters();
-  virtual void RestoreLiveParams();
+  void RestoreLiveParams();
   virtual void SetColorFollowB();
   void SetLiveEcgFlags();
   void ResetEcgCine();
