@@ -78,8 +78,11 @@ void HDispModeRes::Build() {
   HFeParaTransmitterManager::Instance();
 }
 
-void HDispModeRes::TakeBImage(int32_t i, HImg* image) {
-  HModeImage* slot = GetBImg(i);
+void HDispModeRes::TakeBImage(int32_t i, HImg* image) { TakeBcImage(GetBImg(i), image); }
+
+void HDispModeRes::TakeZoomNaviImage(HImg* image) { TakeBcImage(m_zoomNavi.get(), image); }
+
+void HDispModeRes::TakeBcImage(HModeImage* slot, HImg* image) {
   if (!slot) return;
   if (image && !image->GetCinePlayer()) image->SetCinePlayerLink(new HBCCinePlayer(image));
   slot->BindImage(image);

@@ -6,7 +6,8 @@
 // controllers come with the image model. It
 // also makes the first B image, the M, PW and first anatomical M images and
 // the bracket parameter, and the second B and M images of the dual M/B
-// display, and the third and fourth B images of the quad display.
+// display, the third and fourth B images of the quad display, and the
+// display zoom's navigation picture.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,7 @@
 class H2PQuickSwitchCtrl;
 class HAMImg;
 class HBCImg;
+class HBCZoomNaviImg;
 class HBImgMergeCtrl;
 class HCineCompareOnOff;
 class HSystemBodyMarkParaKeeper;
@@ -53,6 +55,8 @@ class HBackendControllers : public HObject {
   HBCImg* GetBImageAt(int32_t i) const {
     return i >= 0 && i < kBImageCount ? m_bImages[static_cast<size_t>(i)] : nullptr;
   }
+  // The whole picture beside the display zoom (object 3743).
+  HBCZoomNaviImg* GetZoomNaviImage() const { return m_zoomNavi; }
   // The dual-B pictures' merge switch.
   HBImgMergeCtrl* GetMergeCtrl() const { return m_merge; }
   // The "Dual Probe" key's controller.
@@ -81,6 +85,7 @@ class HBackendControllers : public HObject {
   HBCImg* m_bImage = nullptr;
   HBCImg* m_secondBImage = nullptr;
   std::array<HBCImg*, kBImageCount> m_bImages{};
+  HBCZoomNaviImg* m_zoomNavi = nullptr;
   HMImg* m_mImage = nullptr;
   HMImg* m_secondMImage = nullptr;
   HPwImg* m_pwImage = nullptr;
