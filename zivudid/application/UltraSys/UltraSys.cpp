@@ -228,7 +228,6 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   // quad display's third and fourth quadrants).
   for (int32_t i = 0; i < HBackendControllers::kBImageCount; ++i)
     m_dispMode->GetRes()->TakeBImage(i, m_backend->GetBImageAt(i));
-  m_dispMode->GetRes()->TakeZoomNaviImage(m_backend->GetZoomNaviImage());
   m_dispMode->GetRes()->TakeMImage(m_backend->GetMImage());
   m_dispMode->GetRes()->TakeMImage(m_backend->GetSecondMImage(), 1);
   m_dispMode->GetRes()->TakePwImage(m_backend->GetPwImage());
@@ -359,7 +358,6 @@ UltraSys::~UltraSys() {
   delete m_adjust;
   // The back end's images go with their owner, which may go first.
   m_dispMode->GetRes()->TakeBImage(0, nullptr);
-  m_dispMode->GetRes()->TakeZoomNaviImage(nullptr);
   m_dispMode->GetRes()->TakeMImage(nullptr);
   m_dispMode->GetRes()->TakeMImage(nullptr, 1);
   m_dispMode->GetRes()->TakePwImage(nullptr);

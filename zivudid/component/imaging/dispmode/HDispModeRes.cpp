@@ -78,11 +78,8 @@ void HDispModeRes::Build() {
   HFeParaTransmitterManager::Instance();
 }
 
-void HDispModeRes::TakeBImage(int32_t i, HImg* image) { TakeBcImage(GetBImg(i), image); }
-
-void HDispModeRes::TakeZoomNaviImage(HImg* image) { TakeBcImage(m_zoomNavi.get(), image); }
-
-void HDispModeRes::TakeBcImage(HModeImage* slot, HImg* image) {
+void HDispModeRes::TakeBImage(int32_t i, HImg* image) {
+  HModeImage* slot = GetBImg(i);
   if (!slot) return;
   if (image && !image->GetCinePlayer()) image->SetCinePlayerLink(new HBCCinePlayer(image));
   slot->BindImage(image);

@@ -44,9 +44,6 @@ class HDispModeRes : public HObject {
   // never an image of another kind.
   HModeImage* GetMImg(int32_t i) const { return i == 0 ? m_m.get() : i == 1 ? m_m2.get() : nullptr; }
   HModeImage* GetZoomNaviImg() const { return m_zoomNavi.get(); }
-  // The zoom-navigation slot shows the image, with a B player of its own
-  // (null unbinds the slot).
-  void TakeZoomNaviImage(HImg* image);
   HModeImage* GetPwImg() const { return m_pw.get(); }
   HModeImage* GetCwImg() const { return m_cw.get(); }
   HModeImage* GetVolumePreviewImg() const { return m_volumePreview.get(); }
@@ -102,7 +99,6 @@ class HDispModeRes : public HObject {
 
  private:
   static void TakeTimeLineImage(HModeImage* slot, HImg* image);
-  static void TakeBcImage(HModeImage* slot, HImg* image);
   template <size_t N>
   static HModeImage* Pick(const std::array<std::unique_ptr<HModeImage>, N>& set, int32_t i) {
     return i >= 0 && i < static_cast<int32_t>(N) ? set[static_cast<size_t>(i)].get() : nullptr;

@@ -18,7 +18,6 @@
 class H2PQuickSwitchCtrl;
 class HAMImg;
 class HBCImg;
-class HBCZoomNaviImg;
 class HBImgMergeCtrl;
 class HCineCompareOnOff;
 class HSystemBodyMarkParaKeeper;
@@ -55,8 +54,6 @@ class HBackendControllers : public HObject {
   HBCImg* GetBImageAt(int32_t i) const {
     return i >= 0 && i < kBImageCount ? m_bImages[static_cast<size_t>(i)] : nullptr;
   }
-  // The whole picture beside the display zoom (object 3743).
-  HBCZoomNaviImg* GetZoomNaviImage() const { return m_zoomNavi; }
   // The dual-B pictures' merge switch.
   HBImgMergeCtrl* GetMergeCtrl() const { return m_merge; }
   // The "Dual Probe" key's controller.
@@ -85,7 +82,6 @@ class HBackendControllers : public HObject {
   HBCImg* m_bImage = nullptr;
   HBCImg* m_secondBImage = nullptr;
   std::array<HBCImg*, kBImageCount> m_bImages{};
-  HBCZoomNaviImg* m_zoomNavi = nullptr;
   HMImg* m_mImage = nullptr;
   HMImg* m_secondMImage = nullptr;
   HPwImg* m_pwImage = nullptr;
