@@ -65,6 +65,9 @@ constexpr int32_t kBAreas = 4;
 // The B images shown through the areas, and the change that tells their
 // views their geometry moved.
 constexpr int32_t kBImageIds[kBAreas] = {3737, 3738, 3739, 3740};
+// The display zoom's navigation: the whole picture of the area being
+// scanned, drawn small into the area's window from that area's conversion.
+constexpr int32_t kNavigationArea = 4;
 constexpr int32_t kGeometryChange = 2337;
 constexpr int32_t kValueSet = 65;
 // Every received B line starts with the probe's line header, not with echo.
@@ -522,7 +525,7 @@ bool HImagingStarter::PlaceOtherPictures() {
   // An area other than the first shows a picture only while a display mode
   // shows its B image in a window of its own; only shown areas are in the
   // engine's active list.
-  int32_t active[kBAreas] = {kLiveArea};
+  int32_t active[kBAreas + 1] = {kLiveArea};
   int32_t count = 1;
   bool placed = false;
   for (int32_t area = kLiveArea + 1; area < kBAreas; ++area) {
@@ -530,9 +533,37 @@ bool HImagingStarter::PlaceOtherPictures() {
     placed = PlaceOtherPicture(area, shown) || placed;
     if (shown) active[count++] = area;
   }
+  // Last: the navigation takes the picture the pass converted before it.
+  bool navigation = false;
+  placed = PlaceNavigation(navigation) || placed;
+  if (navigation) active[count++] = kNavigationArea;
   HBeImgParamLock lock(HBeImgParam::GetInstance());
   HBaseImgParam::GetInstance()->SetActiveAreas(active, count);
   return placed;
+}
+
+bool HImagingStarter::PlaceNavigation(bool& shown) {
+  HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(kNavigationArea);
+  shown = false;
+  if (!R) return false;
+  const HBImageSettings* s = HDscParamFacade::GetInstance()->GetBImage(kNavigationArea);
+  const HViewRect window = BWindow(kNavigationArea);
+  shown = s && s->active && window.Width() > 0 && window.Height() > 0;
+  const int32_t source = HBaseImgParam::GetInstance()->GetCurBcSn();
+  HViewRect before;
+  bool wasShown = false;
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    wasShown = R->active;
+    before = R->imageRect;
+    if (wasShown == shown && (!shown || (R->imageRect == window && R->imageId == source))) return false;
+    R->active = shown;
+    R->imageRect = window;
+    R->imageId = source;
+  }
+  // Put away, its last picture leaves the screen with it.
+  if (wasShown) HImgDisplayRenderer::GetInstance()->Clear(before, shown ? window : HViewRect{});
+  return true;
 }
 
 bool HImagingStarter::PlaceOtherPicture(int32_t area, bool& shown) {

@@ -117,6 +117,7 @@ class HImagingStarter {
   // they are shown; true when one of them is shown and was placed anew.
   bool PlaceOtherPictures();
   bool PlaceOtherPicture(int32_t area, bool& shown);
+  bool PlaceNavigation(bool& shown);
   // The area's twin window is as large as its picture: a picture made
   // smaller leaves what the twin drew below and beside its new size.
   static void ClearTwinBeyond(int32_t area, const HViewRect& before, const HViewRect& now);

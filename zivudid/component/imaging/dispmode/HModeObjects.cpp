@@ -493,6 +493,10 @@ void HModeImage::RestoreBackup() {
   // switch and display flag in the mode that restores it.
   ecg->ApplyParaRec(HECGImgParaRec(ecg->GetParaRec()), false);
 }
+void HModeImage::RestoreDisplay(const HBCDispParaRec& record) {
+  Log("RestoreDisplay");
+  if (auto* b = dynamic_cast<HBCImg*>(m_image)) b->ApplyDispParaRec(record);
+}
 void HModeImage::ResetImage() {
   Log("Reset");
   if (m_image) m_image->ResetImage();
@@ -585,6 +589,11 @@ void HModeTwinImage::SetTriggerChannel(int32_t value) {
   HModeImage::SetTriggerChannel(value);
   m_secondTrigger = value == 2;
   Apply();
+}
+
+void HModeTwinImage::RestoreDisplay(const HBCDispParaRec& record) {
+  HModeImage::RestoreDisplay(record);
+  if (m_own) m_own->ApplyDispParaRec(record);
 }
 
 void HModeTwinImage::Apply() {

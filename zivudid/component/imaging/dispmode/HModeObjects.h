@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+class HBCDispParaRec;
 class HBCImg;
 class HCineMemory;
 class HCinePartition;
@@ -274,6 +275,9 @@ class HModeImage {
   // cine's second copy): its depth and geometry are that area's.
   void TakeBParaRecOf(const HModeImage& other);
   virtual void RestoreBackup();
+  // A B picture shows by a kept display record again (its maps, tint,
+  // transform and kit).
+  virtual void RestoreDisplay(const HBCDispParaRec& record);
   virtual void ResetImage();
   // The images that keep their own records (wide view, volume render).
   virtual void StoreRecord(int32_t slot, intptr_t data);
@@ -350,6 +354,7 @@ class HModeTwinImage : public HModeImage {
   // Trigger channel 2: the twin shows the master's frames of the second ECG
   // trigger and the master its own window's, those of the first.
   void SetTriggerChannel(int32_t value) override;
+  void RestoreDisplay(const HBCDispParaRec& record) override;
   HModeImage& Master() const { return m_master; }
   bool ShowsSecondTrigger() const { return m_secondTrigger; }
   // The twin's own image (null beside a master without a B image).

@@ -934,7 +934,6 @@ struct FollowRow {
 };
 constexpr FollowRow kFollowTable[] = {{25077, 2337}, {25028, 2302}, {24975, 2244}, {24980, 2251},
                                       {24981, 2252}, {24982, 2253}, {24986, 2259}};
-constexpr int32_t kCineChanged = 2340;
 
 }  // namespace
 
@@ -976,8 +975,8 @@ void HBCZoomNaviImg::OnMail(HMessage& record) {
     return;
   }
   switch (record.mailId) {
-    case kCineChanged:
-      if (!IsCineEmpty()) RecordChange(kCineChanged, 0, 0);
+    case kThumbnailMail:
+      if (!IsCineEmpty()) RecordChange(kThumbnailMail, 0, 0);
       return;
     case kSetActiveMail:
       SetActive(record.data == 1);
@@ -988,8 +987,11 @@ void HBCZoomNaviImg::OnMail(HMessage& record) {
 }
 
 void HBCZoomNaviImg::SetActive(bool active) {
+  const bool was = IsActive();
   HBCImg::SetActive(active);
   RecordChange(kActiveChanged, 0, active ? 1 : 0);
+  // The engine places its area as it is shown or put away.
+  if (was != IsActive()) PublishMail(kActiveChanged, 0, active ? 1 : 0);
 }
 
 void HBCZoomNaviImg::ApplyColourMode(int32_t) { HBCImg::ApplyColourMode(0); }

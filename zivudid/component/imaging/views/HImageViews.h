@@ -462,8 +462,8 @@ class HPostZoomImageView : public HChangeInterestedGraphGroup {
   // thumbnail; made once.
   void CreateNavigationControls();
   void DrawFrame();
-  // The current B image's zoom window; false when there is none or it
-  // shows the whole picture.
+  // The part of the picture the current B image's zoomed view shows;
+  // false when there is no zoom window or it holds the whole picture.
   static bool CurrentZoomWindow(int32_t window[4]);
   void DrawFinder(const int32_t window[4]);
 

@@ -92,27 +92,8 @@ bool HImgPostProcAbstract::FetchFrame(HBeImgRecord& R, int32_t area, int32_t cin
   return true;
 }
 
-HZoomInput HImgPostProcAbstract::ZoomInput(const HBeImgRecord& R, int32_t area) const {
-  return ZoomInputOf(R, area, m_cine);
-}
-
-HZoomInput ZoomInputOf(const HBeImgRecord& R, int32_t area, bool cine) {
-  HZoomInput in;
-  in.stored = {R.zoomWindow[0], R.zoomWindow[1], R.zoomWindow[2], R.zoomWindow[3]};
-  in.zoomed = R.zoomed;
-  in.viewShift = R.viewShift;
-  in.viewWidth = R.imageRect.Width();
-  in.viewHeight = R.imageRect.Height();
-  in.cine = cine;
-  const HBeImgRecord* Z = area == kPostZoomArea ? nullptr : HBeImgParam::GetInstance()->GetRecord(kPostZoomArea);
-  if (Z && Z->active) {
-    in.zoomAreaActive = true;
-    in.zoomAreaLeft = Z->imageRect.left;
-    in.zoomAreaTop = Z->imageRect.top;
-    in.zoomAreaHeight = Z->imageRect.Height();
-    in.postZoomWindow = PostZoomWindow();
-  }
-  return in;
+HZoomInput HImgPostProcAbstract::ZoomInput(const HBeImgRecord& R) const {
+  return ZoomInputOf(R, m_cine);
 }
 
 void HImgPostProcAbstract::ConvertColour(uint8_t* out1, uint8_t* out2, uint8_t* out3, HBeImgRecord& R,
@@ -388,7 +369,7 @@ void HImgPostProcAlgmRealBC::PostProcess(uint8_t* out1, uint8_t* out2, uint8_t* 
     if (g.scanKind == 4) PersistB(m_dsc.Picture(), m_previousB.data(), BC_PICTURE_BYTES, weight, m_lastFrameNumber != 0);
     KeepTwin(area);
   }
-  m_zoom = ZoomRectangle(ZoomInput(R, area));
+  m_zoom = ZoomRectangle(ZoomInput(R));
   if (g.colourOn) ConvertColour(out1, out2, out3, R, area);
 }
 
@@ -441,7 +422,7 @@ void HImgPostProcAlgmCineBC::ConvertStored(HBeImgRecord& R, int32_t area) {
   m_dsc.ConvertFrame(m_work.data(), &R);
   KeepTwin(area);
   if (g.colourOn) ConvertColour(m_colour[0].data(), m_colour[1].data(), m_colour[2].data(), R, area);
-  m_zoom = ZoomRectangle(ZoomInput(R, area));
+  m_zoom = ZoomRectangle(ZoomInput(R));
 }
 
 bool HImgPostProcAlgmCineBC::Process(const int32_t* request) {
@@ -494,6 +475,6 @@ void HImgPostProcAlgmCineBC::PostProcess(uint8_t* out1, uint8_t* out2, uint8_t* 
   if (g.colourOn) std::memcpy(m_work.data() + bytes, m_work.data(), bytes);
   m_dsc.ConvertFrame(m_work.data(), &R);
   KeepTwin(area);
-  m_zoom = ZoomRectangle(ZoomInput(R, area));
+  m_zoom = ZoomRectangle(ZoomInput(R));
   if (g.colourOn) ConvertColour(out1, out2, out3, R, area);
 }
