@@ -525,6 +525,8 @@ bool HFeParamFacade::IsTrapeziaForced() {
 void HFeParamFacade::SetTeqOn(bool on) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetTeqOn(on);
 }
+void HFeParamFacade::SetBTeqAjust(int32_t level) { GetFeParaInfo().B_TeqAjust = level; }
+void HFeParamFacade::SetBTeqBrightness(int32_t level) { GetFeParaInfo().B_TeqBrightness = level; }
 void HFeParamFacade::SetTeqLevel1(int32_t level) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetTeqLevel1(level);
 }

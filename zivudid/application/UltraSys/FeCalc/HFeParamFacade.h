@@ -137,6 +137,9 @@ class HFeParamFacade {
   static void GetBFocusTable(float depths[16]);
   // The tissue-equalisation switch and its two levels.
   static void SetTeqOn(bool on);
+  // The equalisation's adjustment and brightness, kept for the front end.
+  static void SetBTeqAjust(int32_t level);
+  static void SetBTeqBrightness(int32_t level);
   static void SetTeqLevel1(int32_t level);
   static void SetTeqLevel2(int32_t level);
   // The unit's wider dynamic range (its option is read above the front end).

@@ -91,6 +91,7 @@ constexpr int32_t PROBE_MAIL_CONNECTION = 2456;
 constexpr int32_t IMG_NOTIFY_QUERY_PROXY = 4012;
 constexpr int32_t DEPTH_MAIL_LEVEL = 24343;
 constexpr int32_t GAIN_MAIL_LEVEL = 24348;
+constexpr int32_t B_THI_MAIL = 24429;
 // The B focal zones: their mask (published), its steps, the first zone and
 // the depth region the zones follow.
 constexpr int32_t B_FOCUS_MAIL_CHANGED = 1894;

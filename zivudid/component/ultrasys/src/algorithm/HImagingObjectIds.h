@@ -16,6 +16,8 @@ constexpr int32_t B_GAIN_PARAMETER_ID = 3569;
 constexpr int32_t PW_SCALE_ID = 3587;
 constexpr int32_t COLOUR_SCALE_ID = 3625;
 constexpr int32_t SCAN_MODE_PARAMETER_ID = 3630;
+// Harmonic (THI) imaging on or off.
+constexpr int32_t B_THI_PARAMETER_ID = 3634;
 constexpr int32_t B_FOCUS_PARAMETER_ID = 3636;
 constexpr int32_t SCAN_ZOOM_PARAMETER_ID = 3667;
 constexpr int32_t PW_B_SYNC_ID = 3647;
