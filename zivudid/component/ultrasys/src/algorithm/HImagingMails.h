@@ -139,6 +139,9 @@ constexpr int32_t SPECTRAL_ANGLE_MAIL = 24993;
 constexpr int32_t IMG_MAIL_QUERY = 25018;
 // To the image layer: the image of this object id goes; its views go first.
 constexpr int32_t IMAGE_LAYER_MAIL_DROP_VIEW = 25275;
+// From the image layer to the soft-key bar: the probe's name as the image
+// record holds it (data: the NUL-terminated name, kept by the layer).
+constexpr int32_t SOFTKEY_MAIL_PROBE_NAME = 25280;
 constexpr int32_t IMG_MAIL_COLOUR_MAP = 25022;
 // An image's pseudo colours in force: the address of its 256 colours
 // (0x00RRGGBB); a volume's view in the parameter's high byte.
