@@ -1,4 +1,4 @@
-#include "zivudid/application/UltraSys/SysCtrl/HPostParaSnap.h"
+#include "zivudid/component/imaging/image/HPostParaSnap.h"
 
 #include <bit>
 #include <cstring>
