@@ -13,6 +13,9 @@
 #include "zivudid/application/UltraSys/Image/Algm/HBImgEnhAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/HCPhaseSmoothAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/HSpatialCompounder.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
+#include "zivudid/application/UltraSys/SysCtrl/HSpatCoefTable.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 
 namespace {
 
@@ -110,6 +113,19 @@ void BM_Compound(benchmark::State& state) {
   p.m_BeforeLineCount = rows;
   p.m_LineCount = rows;
   p.m_DotPerLine = cols;
+  {
+    // The linear tables of these angles over an aperture of 396 pixels.
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
+    r->spatCompPara = p;
+    r->bSamplesPerLine = cols;
+    DscAreaParam& a = HDscCoefParam::GetInstance()->Area(0);
+    a.m_Scale = 1.0f;
+    a.m_BWidth = 395.91415f;
+    HSpatCoefTable tables;
+    tables.BuildLinear(rows, 0);
+    tables.Publish(0);
+  }
   HSpatialCompounder compounder;
   const std::vector<uint8_t> steered = Speckle(rows, cols);
   std::vector<uint8_t> frame(steered.size());
@@ -127,7 +143,7 @@ void BM_Compound(benchmark::State& state) {
       state, "compounding", "cv::remap 256x512",
       [&] {
         frame = steered;
-        compounder.Run(frame.data(), counter % 3, counter, p, HSpatialCompounder::kLinear);
+        compounder.Run(frame.data(), counter % 3, counter, p, 0);
         ++counter;
         benchmark::DoNotOptimize(frame.data());
       },

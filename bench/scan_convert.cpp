@@ -288,6 +288,14 @@ BENCHMARK(BM_CompoundingTablesBesideCvMaps)->Unit(benchmark::kMillisecond);
 void BM_CompoundingFrameBesideRemap(benchmark::State& state) {
   cv::setNumThreads(1);
   const HBSpatCompPara para = SteeredFrames();
+  PublishedRecord();
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    HBeImgParam::GetInstance()->GetRecord(0)->spatCompPara = para;
+    HSpatCoefTable tables;
+    tables.BuildSector(DSC_MAX_LINES, 0);
+    tables.Publish(0);
+  }
   std::vector<uint8_t> lines = Lines();
   HSpatialCompounder compounder;
   int32_t counter = 0;
@@ -300,7 +308,7 @@ void BM_CompoundingFrameBesideRemap(benchmark::State& state) {
       state, "compounding a frame", "cv::remap + add",
       [&] {
         std::copy(lines.begin(), lines.end(), frame.begin());
-        benchmark::DoNotOptimize(compounder.Run(frame.data(), counter % 3, counter, para, HSpatialCompounder::kConvex));
+        benchmark::DoNotOptimize(compounder.Run(frame.data(), counter % 3, counter, para, 0));
         ++counter;
       },
       [&] {

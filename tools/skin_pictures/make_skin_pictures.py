@@ -450,6 +450,13 @@ FREEZE_KEY = {
     "single_unfreeze.bmp": key_with_mark(80, 80, play_mark, GLYPH),
 }
 
+# The freeze mark over the image layer while the picture stands: the key's
+# snowflake, small and ice blue on the transparent black.
+FREEZE_MARK_INK = (0x8C, 0xD2, 0xFF)
+FREEZE_MARK = {
+    "freeze_icon.bmp": glyph(20, TRANSPARENT, [(lambda u, v: snowflake(u * 2.2, v * 2.2), FREEZE_MARK_INK)]),
+}
+
 # The soft-key bar's save key, 50 x 50 at the bottom edge of the screen,
 # which shows its upper 35 rows: the mark sits in the middle of those.
 SAVE_KEY = {
@@ -737,6 +744,7 @@ PICTURES.update({os.path.join("skin", n): d for n, d in FACES.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in CORNER_BUTTONS.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in SAVE_KEY.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in FREEZE_KEY.items()})
+PICTURES.update({os.path.join("skin", n): d for n, d in FREEZE_MARK.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in TOUCH_SWITCH.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in UPDATE_KEY.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in TOOL_ICONS.items()})

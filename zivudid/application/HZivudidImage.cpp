@@ -18,6 +18,7 @@
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
 #include "zivudid/component/imaging/dispmode/HWideViewModeStates.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -173,11 +174,14 @@ void HZivudidImage::InitUltrasound() {
   std::fflush(stdout);
   HImagingStarter::Instance().ShowOn(&m_screenImage);
   for (int32_t mail : kLayoutMails) SubscribeMail(mail, DISP_MODE_CONTEXT_ID);
+  SubscribeMail(HBCZoomNaviImg::kActiveChanged, HBCZoomNaviImg::kObjectId);
 }
 
 void HZivudidImage::OnMail(HMessage& record) {
   for (int32_t mail : kLayoutMails)
     if (record.mailId == mail) HImagingStarter::Instance().FollowBWindow();
+  // The display zoom's navigation picture shown or put away.
+  if (record.mailId == HBCZoomNaviImg::kActiveChanged) HImagingStarter::Instance().FollowBWindow();
   if (record.mailId == DISP_MODE_CHANGED_MAIL) FollowWideView(reinterpret_cast<const HDispModeInfo*>(record.data));
 }
 
@@ -210,6 +214,7 @@ void HZivudidImage::OnMachineNotify(HChildMessage& record) {
 
 void HZivudidImage::ExitUltrasound() {
   for (int32_t mail : kLayoutMails) UnsubscribeMail(mail, DISP_MODE_CONTEXT_ID);
+  UnsubscribeMail(HBCZoomNaviImg::kActiveChanged, HBCZoomNaviImg::kObjectId);
   m_probeTerminal.reset();
   m_tree.reset();
   HEcgCtrl::GetInstance().Stop();

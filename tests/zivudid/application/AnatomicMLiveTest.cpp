@@ -32,6 +32,9 @@
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HAnatomicMMarkLines.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
@@ -512,6 +515,23 @@ TEST_F(AnatomicMLive, ADepthChangeFitsTheLineToTheNewScan) {
   for (HAMSamplePoint& p : beside) p.line -= 30;
   EXPECT_LT(Mismatch(last, refitted) * 2, Mismatch(last, beside)) << "the trace is not taken along the refitted line";
   EXPECT_EQ(am->GetLineSet().stale, 0) << "the fitted lines are still marked";
+
+  // With the B image in colour the AM key does nothing: back in B, the
+  // colour key, the AM key, then the colour key again; once colour is off
+  // the picture is still B's.
+  constexpr int32_t kBWithColour = 8;
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << "not back in B";
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == kBWithColour; })) << "B with colour";
+  ASSERT_TRUE(Eventually([] {
+    const auto* b = dynamic_cast<const HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId));
+    return b && b->GetQueryProxy() && b->GetQueryProxy()->GetColorMode() != 0;
+  })) << "the B image did not take the colour mode";
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 0; })) << GetFeParaInfo().CurScanMode;
+  EXPECT_EQ(Mode(), 0x1101) << "anatomical M opened from B with colour";
 }
 
 // The middle line stands down the middle of the AM+B picture and samples

@@ -35,6 +35,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
+#include "zivudid/component/imaging/dispmode/HImgParaBackup.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -270,6 +271,8 @@ class AppFixture : public ::testing::Test {
     // rate as it stands, and an earlier test's colour rate became this
     // program's B rate, the rate a retrospective cine counts its seconds by.
     GetFeRegImage().Clear();
+    // And the image settings the last program kept across its displays.
+    GetImgParaBackup().Clear();
     // The program's own main names its thread the application thread, so
     // that a box asked for on it is shown at once rather than queued for a
     // loop that this very thread would have to run.

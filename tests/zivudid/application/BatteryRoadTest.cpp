@@ -466,6 +466,22 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
     })) << SyncMarkOf(EcgTrace()).left << " for the record at " << w.marker;
   }
   const SyncMarkSeen steppedMark = SyncMarkOf(EcgTrace());
+  {
+    // The whole triangle as drawn over the reviewed record, apart from the
+    // trace under it (which moves with the beat the freeze caught).
+    const EcgBand b = EcgTrace();
+    const int32_t w = b.band.right - b.band.left, h = b.band.bottom - b.band.top;
+    constexpr int32_t kWidth = 13, kHeight = 8;
+    const int32_t x0 = steppedMark.left - 4, y0 = steppedMark.top - 2;
+    ASSERT_TRUE(x0 >= 0 && x0 + kWidth <= w && y0 >= 0 && y0 + kHeight <= h);
+    std::vector<uint32_t> mark(static_cast<size_t>(kWidth * kHeight), 0);
+    for (int32_t y = 0; y < kHeight; ++y)
+      for (int32_t x = 0; x < kWidth; ++x) {
+        const uint32_t p = b.pixels[static_cast<size_t>((y0 + y) * w + x0 + x)] & 0xFFFFFF;
+        mark[static_cast<size_t>(y * kWidth + x)] = p == 0xFF00FF ? p : 0;
+      }
+    ExpectGoldenFrame(AppGoldenPath("ecg_sync_mark.png"), mark, kWidth, kHeight);
+  }
   EXPECT_EQ(toggleTrace(), 0);
   EXPECT_TRUE(Eventually([] { return SyncMarkOf(EcgTrace()).count == 0; })) << "the mark stays with the trace hidden";
   EXPECT_EQ(toggleTrace(), 0);

@@ -143,8 +143,15 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
   EXPECT_EQ(HFeImgParam::GetInstance().m_Bc.ScanMode, 3);
   int32_t probeType = -1;
   const HBSpatCompPara para = HFeImgParam::GetInstance().GetCompounding(&probeType);
-  EXPECT_EQ(probeType, HSpatialCompounder::kLinear);
+  EXPECT_EQ(probeType, 0) << "linear";
   ASSERT_EQ(para.m_nScanAngleNum, 3);
+  // The live image's area was given the settings, and its tables built and
+  // published for them: the frames go through those.
+  ASSERT_TRUE(Eventually([&] {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    HBeImgParam* engine = HBeImgParam::GetInstance();
+    return engine->GetBSpatCompPara(0) == para && engine->GetSpatCompTable(0, 2) != nullptr;
+  })) << "no compounding tables were published for the live image";
   // The probe's steering angles, left, straight and right.
   EXPECT_LT(para.m_ScanAngle[0], 0.0f);
   EXPECT_EQ(para.m_ScanAngle[1], 0.0f);
@@ -162,7 +169,8 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
 
   const std::vector<uint8_t> compounded = NewestAcquired();
   ASSERT_EQ(compounded.size(), plain.size());
-  // The compound of three frames of those echoes, one an angle.
+  // The compound of three frames of those echoes, one an angle, through
+  // the tables published for the live image.
   std::vector<uint8_t> grid(static_cast<size_t>(rows) * static_cast<size_t>(cols));
   HSpatialCompounder model;
   // (The first three after a start only fill the sum.)
@@ -170,7 +178,7 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
     for (int32_t r = 0; r < rows; ++r)
       std::memcpy(grid.data() + static_cast<size_t>(r) * cols, plain.data() + kHeader + r * kLine,
                   static_cast<size_t>(cols));
-    model.Run(grid.data(), n % 3, n, para, probeType);
+    model.Run(grid.data(), n % 3, n, para, 0);
   }
   std::vector<uint8_t> want = compounded;
   for (int32_t r = 0; r < rows; ++r)

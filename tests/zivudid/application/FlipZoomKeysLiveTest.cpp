@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <algorithm>
+#include <utility>
 #include <cstdlib>
 #include <vector>
 
@@ -545,25 +546,66 @@ namespace {
 
 // Zoomed, the navigation view stands over the thumbnail's place: corner
 // brackets around it and the finder of the part of the picture the zoomed
-// display shows, published for the picture's cutting; a pan moves the
-// finder with the window, and unzoomed the view goes.
+// display shows, published for the picture's cutting; beneath them the
+// navigation picture shows the whole picture small, a quarter of the
+// unzoomed picture's pixels each way. A pan moves the finder with the
+// window, and unzoomed the view and the picture go.
 TEST_F(FlipZoomKeys, TheZoomedPictureShowsWhereItStandsOnTheNavigationView) {
   Pump();
   auto* view = dynamic_cast<HPostZoomImageView*>(FindObjectById(POST_ZOOM_VIEW_ID));
   ASSERT_NE(view, nullptr);
   EXPECT_FALSE(view->IsZoomShown()) << "a navigation view before the zoom";
   const HRect thumbnail = HPostZoomImageView::Thumbnail();
-  auto expected = [&] { return HPostZoomImageView::FinderOf(Record().zoomWindow, thumbnail, false); };
+  const HViewRect bWindow = Record().imageRect;
+  const HViewRect naviWindow{thumbnail.left, thumbnail.top, thumbnail.right, thumbnail.bottom};
+  ASSERT_TRUE(bWindow.left >= naviWindow.right || bWindow.bottom <= naviWindow.top) << "the thumbnail lies on the picture";
+  auto lit = [](const std::vector<uint32_t>& pixels) {
+    return std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0; });
+  };
+  const std::vector<uint32_t> whole = Picture(bWindow);
+  EXPECT_EQ(lit(Picture(naviWindow)), 0) << "a navigation picture before the zoom";
   Key(SDLK_z, kCtrl);
   ASSERT_TRUE(Eventually([&] { return Record().zoomWindow[2] - Record().zoomWindow[0] < DSC_WIDTH; }));
   ASSERT_TRUE(Eventually([&] { return view->IsZoomShown() && view->IsShown(); })) << "no navigation view";
-  ASSERT_TRUE(Eventually([&] { return HPostZoomImageView::PublishedFinder() == expected(); }));
   // About the picture's middle at 1.2 times: a quarter of the picture's
-  // units a pixel, the thumbnail's width showing its middle 640.
+  // units a pixel, so a finder of the zoomed part's height.
+  auto zoomedHeight = [] {
+    const HPostZoomImageView::FinderRect g = HPostZoomImageView::PublishedFinder();
+    return std::abs(g.bottom - g.top + 1 - DSC_HEIGHT / 1.2 / 4) <= 1.5;
+  };
+  ASSERT_TRUE(Eventually(zoomedHeight)) << "no finder published";
+  {
+    // Mean grey difference of the navigation picture against the unzoomed
+    // picture read at every fourth pixel from (ox, oy): where it matches,
+    // it matches far better than one thumbnail pixel or half of one off.
+    const std::vector<uint32_t> navigation = Picture(naviWindow);
+    const int32_t w = bWindow.Width(), h = bWindow.Height(), sw = naviWindow.Width(), sh = naviWindow.Height();
+    auto against = [&](int32_t ox, int32_t oy) {
+      double sum = 0;
+      int64_t n = 0;
+      for (int32_t y = 0; y < sh; ++y)
+        for (int32_t x = 0; x < sw; ++x) {
+          const int32_t wx = 4 * x + ox, wy = 4 * y + oy;
+          if (wx < 0 || wy < 0 || wx >= w || wy >= h) continue;
+          sum += std::abs(static_cast<int32_t>(navigation[static_cast<size_t>(y) * sw + x] & 0xFF) -
+                          static_cast<int32_t>(whole[static_cast<size_t>(wy) * w + wx] & 0xFF));
+          ++n;
+        }
+      return n ? sum / static_cast<double>(n) : 1e9;
+    };
+    EXPECT_GT(lit(navigation), sw * sh / 4) << "no navigation picture";
+    const double there = against(0, 0);
+    for (const auto& [ox, oy] : {std::pair{4, 0}, {-4, 0}, {0, 4}, {0, -4}, {2, 2}, {-2, -2}})
+      EXPECT_LT(there * 4, against(ox, oy)) << "the navigation picture is the whole one moved " << ox << "," << oy;
+  }
+  // Unzoomed the B view's columns are the thumbnail's (the navigation
+  // picture above): 1.2 times closer it shows the middle of them, a 1.2th
+  // of their width, not the window's wider part beyond the view.
   const HPostZoomImageView::FinderRect f = HPostZoomImageView::PublishedFinder();
+  const int32_t windowLeft = Record().zoomWindow[0];
   EXPECT_NEAR((f.left + f.right) / 2.0, (thumbnail.left + thumbnail.right - 1) / 2.0, 1.0);
   EXPECT_NEAR((f.top + f.bottom) / 2.0, (thumbnail.top + thumbnail.bottom - 1) / 2.0, 1.0);
-  EXPECT_NEAR(f.bottom - f.top + 1, DSC_HEIGHT / 1.2 / 4, 1.5);
+  EXPECT_NEAR(f.right - f.left + 1, thumbnail.Width() / 1.2, 1.5) << "the finder is not the part the view shows";
   EXPECT_GT(view->GetFinder()->GetPointCount(), 2 * (f.right - f.left));
   Pump();
   const HRect shown = view->GetRect();
@@ -580,13 +622,16 @@ TEST_F(FlipZoomKeys, TheZoomedPictureShowsWhereItStandsOnTheNavigationView) {
     Pump();
   }
   ASSERT_TRUE(Eventually([&] { return Record().zoomWindow[0] < 60; })) << "the window does not move";
-  EXPECT_TRUE(Eventually([&] { return HPostZoomImageView::PublishedFinder() == expected(); }))
-      << "the finder stays where the window was";
+  // The finder moves with the window, a pixel for four of its units.
+  EXPECT_TRUE(Eventually([&] {
+    return std::abs(HPostZoomImageView::PublishedFinder().left - f.left - (Record().zoomWindow[0] - windowLeft) / 4.0) <= 1;
+  })) << "the finder stays where the window was";
   EXPECT_LT(HPostZoomImageView::PublishedFinder().left, f.left);
 
   Key(SDLK_z, kCtrl);
   ASSERT_TRUE(Eventually([&] { return Record().zoomWindow[2] - Record().zoomWindow[0] == DSC_WIDTH; }));
   EXPECT_TRUE(Eventually([&] { return !view->IsZoomShown() && !view->IsShown(); })) << "the view stays unzoomed";
+  EXPECT_EQ(lit(Picture(naviWindow)), 0) << "the navigation picture stays unzoomed";
 }
 
 }  // namespace

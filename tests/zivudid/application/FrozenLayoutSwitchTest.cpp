@@ -24,6 +24,7 @@
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/dispmode/HContrastPostProc.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HContrastSwitches.h"
 #include "zivudid/component/imaging/image/HContrastTimerCtrl.h"
 #include "zivudid/component/imaging/image/HImg.h"
@@ -55,6 +56,10 @@ constexpr int32_t kDestructPowerItem = 53519, kDestructTimeItem = 53520, kDestru
 constexpr int32_t kSupplyRegister = HSimProbe::kSupplyRegister;
 // The probe's register that tells it what to scan.
 constexpr int32_t kScanCodeRegister = 1;
+// The B transmitter and what it asks its picture: the grey map chosen and
+// the tint switch.
+constexpr int32_t kBTransmitter = 3794, kGrayMapMail = 24986, kTintOnMail = 25028;
+constexpr int32_t kTintItem = 53303;
 
 class FrozenLayoutSwitch : public AppFixture {
  protected:
@@ -190,6 +195,16 @@ class FrozenLayoutSwitch : public AppFixture {
   }
   // The text of a gain index: its table entry.
   static std::string GainText(int32_t index) { return std::to_string(100 * index / 53); }
+  // The colours the first B picture's grey levels are drawn in.
+  static std::vector<uint32_t> Palette() {
+    auto* b = dynamic_cast<HBCImg*>(FindObjectById(3737));
+    const uint32_t* colours = b ? b->GrayColours() : nullptr;
+    return colours ? std::vector<uint32_t>(colours, colours + 256) : std::vector<uint32_t>{};
+  }
+  static intptr_t AskB(int32_t mail, uint16_t op = ParaOp::kQuery, intptr_t data = 0) {
+    HObject asker;
+    return asker.SendMail(kBTransmitter, mail, op, data);
+  }
   HHeadlessPresenter presenter;
   bool started = false;
 };
@@ -309,6 +324,9 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
   ASSERT_TRUE(Eventually([&] { return StoredFrames(CINE_KIND_2D) > 3; }));
   const ScanState b = Scanning(*probe);
   ASSERT_EQ(b.mode, 0);
+  const intptr_t bMap = AskB(kGrayMapMail);
+  const std::vector<uint32_t> bPalette = Palette();
+  ASSERT_EQ(bPalette.size(), 256u);
   PostUiInput(kContrastKey, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x9001; }));
   ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 3; }));
@@ -420,6 +438,8 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
           << "the tissue picture at " << tissueAt().left << ", the contrast picture at " << Picture().left;
     }
   }
+  intptr_t contrastMap = 0, tissueMap = 0;
+  std::vector<uint32_t> contrastPalette;
   // Each picture's grey map on its own: a request for the tissue picture
   // changes its map alone and is heard under the tissue picture's id; the
   // display-mode context answers each picture's choice.
@@ -441,6 +461,15 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
     EXPECT_EQ(ear.heard, std::vector<intptr_t>{other});
     asker.SendMail(HContrastPostProcMsgManager::kObjectId, 25167, ParaOp::kSet, tissue);
     ASSERT_EQ(chosen(25111), tissue);
+    // The contrast picture's own map, other than B's and the tissue
+    // picture's, kept for the next contrast display.
+    contrastMap = 1;
+    while (contrastMap == tissue || contrastMap == bMap) ++contrastMap;
+    asker.SendMail(HContrastPostProcMsgManager::kObjectId, 25168, ParaOp::kSet, contrastMap);
+    ASSERT_EQ(AskB(kGrayMapMail), contrastMap);
+    contrastPalette = Palette();
+    ASSERT_NE(contrastPalette, bPalette);
+    tissueMap = tissue;
   }
   int32_t twin[4];
   EXPECT_TRUE(HBaseImgParam::GetBcTwin(0, twin));
@@ -537,6 +566,30 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
   EXPECT_EQ(GetFeParaInfo().Contrast_GainIndex, leftContrastGain);
   EXPECT_TRUE(Eventually([&] { return GainRow(VIEW_ID_SINGLE_B) == GainText(shownBGain); }))
       << "B's gain row shows the contrast gain: " << GainRow(VIEW_ID_SINGLE_B);
+
+  // Each display keeps its pictures' own grey maps: B shows by B's again,
+  // and the contrast pair by the ones it kept, with the tint switch turned
+  // on in B (the fixture has no tint maps: the switch alone is seen).
+  EXPECT_EQ(AskB(kGrayMapMail), bMap) << "B shows by the contrast picture's map";
+  EXPECT_EQ(Palette(), bPalette);
+  PostUiInput(kTintItem, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return AskB(kTintOnMail) == 1; })) << "the tint key does not reach B";
+  PostUiInput(kContrastKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x9001; }));
+  {
+    SCOPED_TRACE("contrast again");
+    HObject asker;
+    EXPECT_EQ(AskB(kGrayMapMail), contrastMap) << "the contrast picture lost its map";
+    EXPECT_EQ(Palette(), contrastPalette);
+    EXPECT_EQ(asker.SendMail(HDispModeContext::kObjectId, 25111, ParaOp::kQuery, 0), tissueMap)
+        << "the tissue picture lost its map";
+    EXPECT_EQ(AskB(kTintOnMail), 1) << "B's tint switch stays behind";
+  }
+  PostUiInput(kContrastKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
+  EXPECT_EQ(AskB(kGrayMapMail), bMap);
+  EXPECT_EQ(Palette(), bPalette);
+  EXPECT_EQ(AskB(kTintOnMail), 1);
 }
 
 }  // namespace

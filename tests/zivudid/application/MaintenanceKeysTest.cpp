@@ -373,6 +373,10 @@ TEST_F(MaintenanceKeys, DeleteUserDataRemovesOnlyTheUserDataFolder) {
 // dscgather captures the scan converter's data into its file; Exit closes
 // the console.
 TEST_F(MaintenanceKeys, TheShellKeyOpensTheConsoleOnlyInAServiceSession) {
+  // The capture holds the last frame the probe handed over: the scan must
+  // have brought one before the console asks, however slowly the program
+  // came up.
+  ASSERT_TRUE(UntilLive());
   auto* shell = dynamic_cast<HMemoryDebugger*>(FindObjectById(HMemoryDebugger::kId));
   ASSERT_NE(shell, nullptr);
   const auto shellKey = [] { PostUiInput(HMemoryDebugger::kShellFunction, UI_CLICK, 0); };

@@ -29,6 +29,7 @@
 #include "zivudid/application/UltraSys/Para/HExamModeRecord.h"
 #include "zivudid/application/shellbase/HResultServer.h"
 #include "zivudid/application/UltraSys/HImgProxyForApp.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
@@ -1230,7 +1231,13 @@ TEST_F(MeasureModeWithProbe, TheImageAdapterListsTheFrozenBImageWhereTheCalipers
   const uint8_t* data = nullptr;
   int32_t word1 = -1, word2 = -1;
   EXPECT_TRUE(images->BeginImageDataAccess(&data, &word1, &word2));
+  // The 2-D thread redrew into a buffer it holds for the reader until the
+  // end, and then lets it go.
+  EXPECT_NE(data, nullptr);
+  ASSERT_NE(HRealImgTool::GetInstance(), nullptr);
+  EXPECT_EQ(HRealImgTool::GetInstance()->GetRedrawBuffer(), data);
   EXPECT_TRUE(images->EndImageDataAccess());
+  EXPECT_EQ(HRealImgTool::GetInstance()->GetRedrawBuffer(), nullptr);
   EXPECT_EQ(images->RunImageAlgorithm(1053, nullptr), HMeasImgInterface::kCommandNotAvailable);
 }
 

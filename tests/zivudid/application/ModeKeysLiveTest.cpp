@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppFixture.h"
@@ -299,12 +300,29 @@ TEST_F(ModeKeysLive, DualAndQuadKeysScanTheActiveImageInItsWindow) {
     const int32_t frames = AreaFrames(area);
     return Eventually([&] { return AreaFrames(area) > frames + 3; });
   };
+  // The engine's B and colour blocks are shared out among the images shown:
+  // equal shares in area order, none beyond them; a channel keeps as many
+  // frames as its share holds.
+  auto expectShares = [](int32_t n) {
+    for (int32_t k = 0; k < 4; ++k)
+      for (const auto& [kind, block] : {std::pair{CINE_KIND_2D, 52428800}, std::pair{CINE_KIND_COLOUR, 10485760}}) {
+        HCineMemoryAccess cine(kind, k);
+        ASSERT_TRUE(cine);
+        const int64_t share = k < n ? block / n : 0;
+        EXPECT_EQ(cine->GetTotalBytes(), share) << n << " images, kind " << kind << " area " << k;
+        if (cine->GetFrameSize() > 0) {
+          EXPECT_EQ(cine->GetCapacity(), share / cine->GetFrameSize());
+        }
+      }
+  };
   Pump();
   ASSERT_EQ(Mode(), 0x1101);
   ASSERT_TRUE(scans(0));
+  expectShares(1);
 
   Key(SDLK_d, kCtrl);
   ASSERT_EQ(Mode(), 0x1211) << "2B: the left image active";
+  expectShares(2);
   EXPECT_EQ(LivePicture(0), window("BBLWin", "BBWin"));
   EXPECT_TRUE(scans(0)) << "the left picture stands still";
 
@@ -341,9 +359,23 @@ TEST_F(ModeKeysLive, DualAndQuadKeysScanTheActiveImageInItsWindow) {
     EXPECT_EQ(AreaFrames(k - 1), left) << "the quadrant left scans on";
   }
   for (int32_t k = 0; k < 4; ++k) EXPECT_TRUE(AreaShown(k)) << "quadrant " << k + 1 << " left the screen";
+  expectShares(4);
+  // The scanning quadrant's cine fills its quarter and then keeps that many.
+  const int32_t capacity = [] {
+    HCineMemoryAccess cine(CINE_KIND_2D, 3);
+    return cine->GetCapacity();
+  }();
+  ASSERT_GT(capacity, 0);
+  EXPECT_TRUE(Eventually([&] { return StoredFrames(CINE_KIND_2D, 3) == capacity; }, 60));
   // Frozen, every quadrant holds its own cine: the key walks all four.
   ToggleFreeze();
   ASSERT_TRUE(Frozen());
+  EXPECT_EQ(HCineInterface::GetInstance().GetFrozenFrameCount(HCineFamily::Bc, 3), capacity);
+  for (int32_t k = 0; k < 3; ++k) {
+    const int32_t frozen = HCineInterface::GetInstance().GetFrozenFrameCount(HCineFamily::Bc, k);
+    EXPECT_GT(frozen, 0) << "quadrant " << k + 1;
+    EXPECT_LE(frozen, capacity) << "quadrant " << k + 1;
+  }
   for (const int32_t next : {0x1301, 0x1302, 0x1303, 0x1304}) {
     quadKey();
     EXPECT_EQ(Mode(), next) << "a quadrant without its frozen pictures";

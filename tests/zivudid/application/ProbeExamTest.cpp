@@ -7,6 +7,7 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -76,6 +77,17 @@ class ProbeExam : public AppFixture {
     return dynamic_cast<HProbeSlotManager*>(FindObjectById(HProbeSlotManager::kObjectId));
   }
   static HSimProbe* Probe() { return dynamic_cast<HSimProbe*>(GetUsbTransport()); }
+  // Pixels of the freeze mark's ice blue on the screen where the mark stands.
+  static int32_t FreezeMarkInk() {
+    auto* layer = dynamic_cast<HImageLayer*>(FindObjectById(IMAGE_LAYER_ID));
+    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+    if (!layer || !device) return -1;
+    const HPicture* mark = layer->GetFreezeMark();
+    const int32_t w = mark->GetWidth(), h = mark->GetHeight();
+    std::vector<uint32_t> block(size_t(w) * size_t(h));
+    device->ReadBlockEx(mark->GetX(), mark->GetY(), w, h, block.data(), w);
+    return static_cast<int32_t>(std::count(block.begin(), block.end(), 0x8CD2FFu));
+  }
   // The dialog as the screen shows it.
   static std::vector<uint32_t> DialogFrame(const HProbeSelectDlg* d) {
     std::vector<uint32_t> frame(size_t(d->GetWidth()) * size_t(d->GetHeight()));
@@ -159,7 +171,8 @@ TEST_F(ProbeExam, CtrlEShowsTheThreeProbesAndTheLinearProbesExamGoesLiveOnIt) {
 
 // The acoustic output on the screen is the probe's: the linear probe's
 // indices replace the convex one's when the user takes it, and the convex
-// probe's come back with it.
+// probe's come back with it. The power label beside the panel reads the
+// power; the freeze mark is on the screen exactly while the picture stands.
 TEST_F(ProbeExam, TheIndexPanelShowsTheIndicesOfTheProbeInUse) {
   Pump();
   ASSERT_EQ(Slots()->CurrentProbe(), kConvexProbe);
@@ -187,6 +200,12 @@ TEST_F(ProbeExam, TheIndexPanelShowsTheIndicesOfTheProbeInUse) {
   };
   ASSERT_TRUE(Eventually([&] { return mi(panel()) >= 0; })) << "the panel shows '" << panel() << "'";
   const std::string convex = panel();
+  auto* layer = dynamic_cast<HImageLayer*>(FindObjectById(IMAGE_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  const char* power = layer->GetPowerLabel()->GetText();
+  int32_t percent = -1;
+  EXPECT_EQ(std::sscanf(power ? power : "", "AP  %d%%", &percent), 1) << (power ? power : "(none)");
+  EXPECT_TRUE(percent >= 10 && percent <= 100 && (percent - 10) % 6 == 0) << percent;
 
   ASSERT_NO_FATAL_FAILURE(take(1, kLinearProbe));
   std::string linear;
@@ -198,6 +217,13 @@ TEST_F(ProbeExam, TheIndexPanelShowsTheIndicesOfTheProbeInUse) {
   std::string back;
   EXPECT_TRUE(Eventually([&] { return (back = panel()) == convex; }))
       << "back on the convex probe the panel shows '" << back << "', not '" << convex << "'";
+
+  EXPECT_EQ(FreezeMarkInk(), 0);
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  EXPECT_TRUE(Eventually([] { return FreezeMarkInk() > 20; })) << "no freeze mark: " << FreezeMarkInk();
+  ToggleFreeze();
+  EXPECT_TRUE(Eventually([] { return FreezeMarkInk() == 0; })) << "the freeze mark stays: " << FreezeMarkInk();
 }
 
 // While the dialog runs the soft-key bar carries the current column's exams,

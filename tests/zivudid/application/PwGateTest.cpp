@@ -2,12 +2,13 @@
 // trackball moves the gate over the B picture, the front end takes it, and
 // the spectrum on the screen comes from where it is: the phantom's vessel
 // (its lumen some 2 to 3 cm deep where it crosses the convex probe's centre
-// line) gives a bright pulsatile spectrum, the still tissue below it only
-// noise. The Optimize key measures the vessel's spectrum and sets the PW
-// scale and base line from it, and the spectrum follows both. On the
-// phased probe in CW+B the trackball moves the CW gate: the front end
-// focuses there and the probe receives the gate's time; CW's wider scale
-// shows the -3 m/s level that the mitral regurgitation dP/dt measures to.
+// line) gives a bright pulsatile spectrum and the loudspeaker its shift,
+// the still tissue below it only noise. The Optimize key measures the
+// vessel's spectrum and sets the PW scale and base line from it, and the
+// spectrum follows both. On the phased probe in CW+B the trackball moves
+// the CW gate: the front end focuses there and the probe receives the
+// gate's time; CW's wider scale shows the -3 m/s level that the mitral
+// regurgitation dP/dt measures to.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -18,7 +19,10 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -94,8 +98,97 @@
 #include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
+#include "zivudid/application/UltraSys/Image/Algm/HSpectrumFft.h"
+#include "pal/HMonotonicClock.h"
+#include "zivudid/component/ultrasys/src/algorithm/sound/HDirectSound.h"
 
 namespace {
+
+// The sound device's output as a loudspeaker would take it, by the clock:
+// the samples it played since the last Clear, as left and right.
+class SoundTap : public HSoundSink {
+ public:
+  const char* Name() const override { return "tap"; }
+  int32_t Open(HDirectSound& device, uint32_t frequency) override {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_device = &device;
+    m_rate = frequency;
+    return 0;
+  }
+  void Close() override {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_device = nullptr;
+  }
+  void SetFrequency(uint32_t hertz) override {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_rate = hertz;
+    Restart();
+    m_played.clear();
+  }
+  void SetRunning(bool on) override {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_running = on;
+    Restart();
+  }
+  void Advance() override {
+    std::lock_guard<std::mutex> g(m_lock);
+    ++m_calls;
+    if (!m_device || !m_running) return;
+    const int64_t due = (Now() - m_startUs) * m_rate / 1000000 - m_frames;
+    if (due <= 0) return;
+    m_frames += due;
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::min<int64_t>(due, m_rate)) * HDirectSound::kFrameBytes);
+    m_device->Render(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+      m_played.push_back(static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8));
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_played.clear();
+  }
+  // How often the device has been asked where it plays.
+  int64_t Calls() {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_calls;
+  }
+  std::vector<int16_t> Played(uint32_t* rate) {
+    std::lock_guard<std::mutex> g(m_lock);
+    *rate = m_rate;
+    return m_played;
+  }
+
+ private:
+  static int64_t Now() { return HOperationSystem::GetMonotonicClock().NowUs(); }
+  void Restart() {
+    m_startUs = Now();
+    m_frames = 0;
+  }
+  std::mutex m_lock;
+  HDirectSound* m_device = nullptr;
+  uint32_t m_rate = 0;
+  bool m_running = false;
+  int64_t m_startUs = 0, m_frames = 0, m_calls = 0;
+  std::vector<int16_t> m_played;
+};
+
+// The power of stereo sound (left + j right, 256-point transforms over the
+// whole recording) at Doppler shifts of more than 150 Hz either way, above
+// the wall's slow clutter.
+double ShiftPowerAbove150Hz(const std::vector<int16_t>& stereo, uint32_t rate) {
+  HSpectrumFft fft;
+  constexpr int32_t n = HSpectrumFft::kPoints;
+  double power = 0;
+  for (size_t at = 0; at + 2 * n <= stereo.size(); at += 2 * n) {
+    for (int32_t i = 0; i < n; ++i)
+      fft.Input()[i] = {static_cast<double>(stereo[at + 2 * i]), static_cast<double>(stereo[at + 2 * i + 1])};
+    fft.Run();
+    for (int32_t k = 0; k < n; ++k) {
+      const double hz = static_cast<double>(k < n / 2 ? k : n - k) * rate / n;
+      if (hz > 150) power += std::norm(fft.Output()[k]);
+    }
+  }
+  return power;
+}
 
 class PwGate : public AppFixture {
  protected:
@@ -209,6 +302,23 @@ class PwGate : public AppFixture {
 };
 
 TEST_F(PwGate, TheSpectrumComesFromWhereTheTrackballPutsTheGate) {
+  // The sound device plays into a tap from before the spectrum starts. It
+  // is released once the frozen program no longer asks it where it plays
+  // (the device's users hold no lock on its sink).
+  auto* tap = new SoundTap;
+  ASSERT_EQ(HDirectSound::GetInstance().Create(std::unique_ptr<HSoundSink>(tap)), 0);
+  struct AtEnd {
+    std::function<void()> run;
+    ~AtEnd() { run(); }
+  } releaseSound{[&] {
+    if (!Frozen()) ToggleFreeze();
+    Eventually([&] {
+      const int64_t calls = tap->Calls();
+      Pump();
+      return tap->Calls() == calls;
+    });
+    HDirectSound::GetInstance().Release();
+  }};
   Pump();
   // PW's B side: the trackball holds the gate.
   Key(SDLK_F5);
@@ -219,6 +329,7 @@ TEST_F(PwGate, TheSpectrumComesFromWhereTheTrackballPutsTheGate) {
     float depth;  // cm
   };
   float share[2] = {};
+  double sound[2] = {};
   int32_t focus[2] = {};
   const Case cases[] = {{"in the vessel", 2.4f}, {"in the tissue below", 3.9f}};
   for (size_t i = 0; i < 2; ++i) {
@@ -249,9 +360,17 @@ TEST_F(PwGate, TheSpectrumComesFromWhereTheTrackballPutsTheGate) {
     ASSERT_EQ(Mode(), 0x4004);
     share[i] = BrightShare();
     std::printf("bright share of the spectrum, gate %s: %.4f\n", c.name, share[i]);
+    // A second of what the loudspeaker plays with the gate here.
+    tap->Clear();
+    uint32_t rate = 0;
+    ASSERT_TRUE(Eventually([&] { return tap->Played(&rate).size() >= 2u * rate && rate > 0; })) << "no sound plays";
+    sound[i] = ShiftPowerAbove150Hz(tap->Played(&rate), rate);
+    std::printf("sound power above 150 Hz, gate %s: %.3g\n", c.name, sound[i]);
   }
   EXPECT_GT(share[0], 0.02f) << "the vessel's flow shows";
   EXPECT_LT(share[1], share[0] / 4) << "the tissue gives noise, not the flow of the vessel above it";
+  EXPECT_GT(sound[0], 0) << "the vessel's flow sounds";
+  EXPECT_LT(sound[1], sound[0] / 20) << "the sound comes from the gate, not from the vessel above it";
   EXPECT_GT(focus[1], focus[0]) << "the deeper gate, the deeper focus";
 }
 

@@ -1,7 +1,8 @@
 // The B tissue equalisation in the whole running program: the Optimize key
 // switches it on in B, which puts the dynamic range the user moved back at
 // its default and calibrates the probe's channel groups once from two raw
-// captures; switched off again, the values stay as they are.
+// captures; switched off again, the values stay as they are. Harmonic
+// imaging keeps a dynamic range of its own, which the THI key swaps in.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "AppFixture.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
@@ -53,6 +55,27 @@ TEST_F(TeqLive, TheOptimizeKeyInBPutsTheDynamicRangeBackAtItsDefault) {
   Pump();
   EXPECT_EQ(Dynamic(), again) << "switching off put a value back";
   EXPECT_EQ(probe->RawChannels().Captures(), 2) << "switching off calibrates nothing";
+
+  // The THI key hands the front end the harmonic row's dynamic range (the
+  // presets hold none: the unset one), and what the user chose in each
+  // imaging comes back with it.
+  const auto thiOn = [] { return Query(HBIP::kHarmonicObject, HBIP::kHarmonicMail) != 0; };
+  const auto frontEndLevel = [](int32_t db) { return (db - 30) / 5; };
+  ASSERT_FALSE(thiOn());
+  PostUiInput(IMG_TOUCH_THI, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually(thiOn)) << "the THI key does not switch harmonics on";
+  EXPECT_TRUE(Eventually([&] { return Dynamic() == preset; })) << "the dynamic range stays at " << Dynamic();
+  EXPECT_EQ(GetFeParaInfo().Cur_DR_Level, frontEndLevel(preset));
+  PostUiInput(IMG_FUNC_DYNAMIC, UI_INC_DEC, 2);
+  ASSERT_TRUE(Eventually([&] { return Dynamic() != preset; }));
+  const int32_t harmonicChoice = Dynamic();
+  for (const bool on : {false, true}) {
+    PostUiInput(IMG_TOUCH_THI, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([&] { return thiOn() == on; })) << on;
+    const int32_t chosen = on ? harmonicChoice : again;
+    EXPECT_TRUE(Eventually([&] { return Dynamic() == chosen; })) << on << ": " << Dynamic();
+    EXPECT_EQ(GetFeParaInfo().Cur_DR_Level, frontEndLevel(chosen)) << on;
+  }
 }
 
 }  // namespace

@@ -864,11 +864,15 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
       EXPECT_EQ(kept->capturedSplay, set) << "the 4D cine's set";
     }
     // Frozen, its review hands the renderer the volumes the sweep closed
-    // since, each as the collector holds it.
+    // since, each as the collector holds it. It is the rendered volume's
+    // cine, which has them to review only then.
     ASSERT_TRUE(Eventually([] { return HSysCtrlFacade::GetInstance().GetVolumeCount() >= 2; }, 240))
         << "fewer than two volumes closed";
+    EXPECT_EQ(rendered->GetCineObject(), static_cast<const HImgCinePartition*>(cine));
+    EXPECT_TRUE(rendered->IsCineEmpty()) << "a live sweep has nothing to review";
     ToggleFreeze();
     ASSERT_TRUE(Eventually(Frozen));
+    EXPECT_FALSE(rendered->IsCineEmpty()) << "the frozen 4D cine's volumes";
     const int32_t volumes = cine->GetFrameCount();
     EXPECT_GE(volumes, 2) << "the review holds the volumes closed";
     EXPECT_EQ(volumes, HSysCtrlFacade::GetInstance().GetVolumeCount());
@@ -883,6 +887,36 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
         const HVolumeFrameStatus shown = IVolumeRenderInterface::GetInstance().CurrentData().CopyData().frameStatus;
         return shown.index == volume.firstFrame && shown.count == volume.frameCount;
       }, 120)) << "the review never showed volume " << v;
+    }
+    {
+      // The Cine key plays the review on the loop's ticks, which the 10-ms
+      // timer drives as it does in the program: from the first volume the
+      // engine is handed the next by itself, and the key again stops it.
+      // The simulated phantom stands still between sweeps, so the played
+      // volume shows as the first did: whole, not a blank or half picture.
+      struct Ticks {
+        Ticks() { KernelStartDisplayTimer(); }
+        ~Ticks() { KernelStopDisplayTimer(); }
+      } ticks;
+      constexpr uint8_t kShift = 1;
+      asker.SendMail(HCinePlayerCtrl::kObjectId, HCineMail::kFirst, 0, 0);
+      HImgDef::VolumeInfo first;
+      ASSERT_TRUE(ProgramVolumeCollector().GetVolume(0, first));
+      const auto shownIndex = [] {
+        return IVolumeRenderInterface::GetInstance().CurrentData().CopyData().frameStatus.index;
+      };
+      ASSERT_TRUE(Eventually([&] { return shownIndex() == first.firstFrame; }, 120));
+      const std::vector<uint32_t> before = Area(Frame());
+      EXPECT_GT(Lit(before), 0);
+      Key(SDLK_F4, kShift);
+      EXPECT_TRUE(Eventually([&] { return shownIndex() != first.firstFrame; }, 60))
+          << "the played review stays on the first volume";
+      EXPECT_TRUE(Eventually([&] { return Area(Frame()) == before; }, 30)) << "the played volume does not show";
+      const auto* ctrl = dynamic_cast<const HCinePlayerCtrl*>(FindObjectById(HCinePlayerCtrl::kObjectId));
+      ASSERT_NE(ctrl, nullptr);
+      EXPECT_EQ(ctrl->GetStateNumber(), HCinemaState::kAuto);
+      Key(SDLK_F4, kShift);
+      EXPECT_NE(ctrl->GetStateNumber(), HCinemaState::kAuto) << "the Cine key again does not stop the play";
     }
     ToggleFreeze();
     ASSERT_TRUE(Eventually([] { return !Frozen(); }));

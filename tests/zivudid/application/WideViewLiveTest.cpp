@@ -891,11 +891,24 @@ print("screen ok", zoom, place)
     EXPECT_EQ(set->count, 0) << "live again, nothing stands still to measure";
   }
   // Left sweeping, the capture ends by itself once it has filled the B
-  // cine, as a freeze ends it; unfrozen, the next capture is ready.
+  // cine, as a freeze ends it; unfrozen, the next capture is ready. The
+  // system's axis setting on, that panorama shows its curved scales on the
+  // screen without the key.
   EXPECT_EQ(HelpText(), HWideViewCaptureMode::kReadyPrompt);
+  asker.SendMail(SYSTEM_STORE_ID, HPansweepAxisDispSwitch::kSystemAxisMail, ParaOp::kSet, 1);
   Update();
   ASSERT_TRUE(Eventually(Frozen, 60)) << "a full B cine does not end the capture";
   ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "no result display";
+  {
+    auto* shown = dynamic_cast<HPansweepImageView*>(FindObjectById(VIEW_ID_PANSWEEP));
+    ASSERT_NE(shown, nullptr);
+    auto* scales = dynamic_cast<HPansweepImageArea*>(shown->GetImageArea());
+    ASSERT_NE(scales, nullptr);
+    EXPECT_TRUE(Eventually([&] { return scales->GetScale(0) != nullptr; })) << "the system's setting shows no scales";
+    Pump();
+    EXPECT_GT(scalePixels(), 3 * 100) << "the scales on the screen";
+  }
+  asker.SendMail(SYSTEM_STORE_ID, HPansweepAxisDispSwitch::kSystemAxisMail, ParaOp::kSet, 0);
   {
     HCineMemoryAccess cine(CINE_KIND_2D, 0);
     ASSERT_TRUE(cine);

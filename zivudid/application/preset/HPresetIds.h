@@ -7,6 +7,7 @@
 #include "src/kernel/HLoopMails.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 
 enum HPresetObjectId : int32_t {
@@ -30,7 +31,6 @@ enum HPresetObjectId : int32_t {
   SETUP_TREE_DIALOG_ID = 944,
   IMAGE_LIST_WINDOW_ID = 1404,
   MEAS_PROCESSOR_ID = 2142,
-  IMG_PRESET_PROXY_ID = 3563,
   BODYMARK_PRESET_PROXY_ID = 1355,
   MEAS_PRESET_PROXY_ID = 2137,
   COMMENT_PRESET_PROXY_ID = 2902,

@@ -65,6 +65,9 @@ constexpr int32_t kRotationSoftKeysId = 3505;
 constexpr int32_t kViewValid = 24898, kViewRect = 24899;
 // The capture parameters' object and their mode mail (2: freehand).
 constexpr int32_t kCaptureModeId = 3526, kCaptureModeMail = 24892, kFreehandCapture = 2;
+// The first B cine partition, which keeps the body-mark blocks of a volume
+// made of its frames (the body-mark layer's store and load mails).
+constexpr int32_t kFirstBCineId = 3746;
 // The capture box on the preview and its region mail. The same mail to the
 // rendered volume (op 4, an HVolumeBoxSetAgain) fits its VOI to a box set
 // again over the volume it shows.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 // ------------------------------------------------------------------ HRect
 
@@ -46,7 +47,11 @@ using HRegionNodePool::kInitialNodes;
 // Nodes come back on the free list; new ones are taken from the end of the
 // newest block in order, so that its memory is touched only as far as it is
 // used (a block is 4 MB, a screen's regions use a small part of it).
+// Pictures are also drawn off the UI thread (the overlay on a picture being
+// sent), so the pool is shared under a lock: two threads taking from one
+// free list tied nodes of different regions into a loop.
 struct NodePool {
+  std::mutex lock;
   std::vector<std::unique_ptr<HRegionNode[]>> blocks;
   HRegionNode* freeList = nullptr;
   HRegionNode* fresh = nullptr;  // the next never-used node of the newest block
@@ -82,19 +87,32 @@ NodePool& Pool() {
 namespace HRegionNodePool {
 HRegionNode* Allocate() {
   NodePool& p = Pool();
-  HRegionNode* n = p.Take();
-  ++p.inUse;
+  HRegionNode* n;
+  {
+    std::lock_guard<std::mutex> guard(p.lock);
+    n = p.Take();
+    ++p.inUse;
+  }
   *n = HRegionNode{0, 0, 0, 0, nullptr, nullptr};
   return n;
 }
 void Release(HRegionNode* node) {
   NodePool& p = Pool();
+  std::lock_guard<std::mutex> guard(p.lock);
   node->next = p.freeList;
   p.freeList = node;
   --p.inUse;
 }
-int64_t NodesInUse() { return Pool().inUse; }
-int64_t Capacity() { return Pool().capacity; }
+int64_t NodesInUse() {
+  NodePool& p = Pool();
+  std::lock_guard<std::mutex> guard(p.lock);
+  return p.inUse;
+}
+int64_t Capacity() {
+  NodePool& p = Pool();
+  std::lock_guard<std::mutex> guard(p.lock);
+  return p.capacity;
+}
 }  // namespace HRegionNodePool
 
 // --------------------------------------------------------- band operation

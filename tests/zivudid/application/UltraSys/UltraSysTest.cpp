@@ -1107,7 +1107,10 @@ TEST_F(ImagingRoot, AProbeAssignedToASlotGoesLiveThroughTheChiefController) {
 // picture is put away, and the anatomical M lines' copy and its trackball
 // go (the next anatomical M display places them afresh).
 TEST_F(ImagingRoot, AProbeSwitchPutsTheZoomNavigationAwayAndEndsTheLinesCopyWithItsTrackball) {
-  MailLog navigation{HBCZoomNaviImg::kObjectId};
+  auto* navigation = dynamic_cast<HBCZoomNaviImg*>(FindObjectById(HBCZoomNaviImg::kObjectId));
+  ASSERT_TRUE(navigation);
+  Mail(HBCZoomNaviImg::kObjectId, HBCZoomNaviImg::kSetActiveMail, 0, 1);
+  ASSERT_TRUE(navigation->IsActive());
   auto* lines = dynamic_cast<HAnatomicMMarkCtrl*>(FindObjectById(HAnatomicMMarkCtrl::kObjectId));
   ASSERT_TRUE(lines);
   Mail(HAnatomicMMarkCtrl::kObjectId, AM_MAIL_LINES, 0, 1);
@@ -1116,7 +1119,7 @@ TEST_F(ImagingRoot, AProbeSwitchPutsTheZoomNavigationAwayAndEndsTheLinesCopyWith
   ASSERT_TRUE(lines->OwnsTrackball());
   const HProbeSlotManager* slots = root->GetSlotManager();
   root->SwitchProbeAndExam(slots->CurrentSlot(), slots->CurrentProbe(), slots->CurrentExam());
-  EXPECT_EQ(navigation.DataOf(HBCZoomNaviImg::kSetActiveMail), std::vector<intptr_t>{0});
+  EXPECT_FALSE(navigation->IsActive());
   EXPECT_EQ(lines->GetLines(), nullptr);
   EXPECT_FALSE(lines->OwnsTrackball());
 }

@@ -2,6 +2,7 @@
 
 #include <random>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -160,4 +161,31 @@ TEST(Region, NodePoolGrowsWhenExhausted) {
   EXPECT_TRUE(copy.ContainsPoint(0, 0));
   EXPECT_FALSE(copy.ContainsPoint(1, 0));
   EXPECT_TRUE(copy.ContainsPoint(1, 1));
+}
+
+// Pictures are drawn on more than one thread (the UI, a picture being sent
+// with its overlay): regions built and dropped on two threads at once keep
+// their own rectangles, and every node comes back.
+TEST(Region, RegionsOnTwoThreadsKeepTheirOwnNodes) {
+  const int64_t before = HRegionNodePool::NodesInUse();
+  auto work = [](int shift, bool* intact) {
+    HRegion stripes;
+    for (int j = 0; j < 40; ++j) stripes.UnionWith(HRect(2 * j + shift, 0, 2 * j + 1 + shift, 4));
+    for (int round = 0; round < 4000 && *intact; ++round) {
+      HRegion copy;
+      copy.Assign(stripes);
+      HRegion cut(HRect(shift, 0, shift + 40, 2));
+      HRegion left;
+      HRegion::Subtract(left, copy, cut);
+      *intact = copy.GetCount() == 40 && left.GetCount() == 60 && copy.ContainsPoint(shift, 3) &&
+                !copy.ContainsPoint(shift + 1, 3);
+    }
+  };
+  bool first = true, second = true;
+  std::thread other(work, 1, &second);
+  work(0, &first);
+  other.join();
+  EXPECT_TRUE(first);
+  EXPECT_TRUE(second);
+  EXPECT_EQ(HRegionNodePool::NodesInUse(), before) << "nodes lost or given back twice";
 }

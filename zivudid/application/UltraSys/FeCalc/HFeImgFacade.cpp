@@ -268,9 +268,11 @@ int32_t HFeImgFacade::GetLinkLineFactor() {
   return type == 4 || type == 5 ? 16 : 4;
 }
 
-void HFeImgFacade::SetVelocityRange(double lo, double hi) {
+bool HFeImgFacade::SetVelocityRange(double lo, double hi) {
+  const bool changed = lo != g_velocityLo || hi != g_velocityHi;
   g_velocityLo = lo;
   g_velocityHi = hi;
+  return changed;
 }
 
 double HFeImgFacade::ScaleLevelToPrf(int32_t level, double freq, double c) {

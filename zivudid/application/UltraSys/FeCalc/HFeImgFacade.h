@@ -104,8 +104,8 @@ class HFeImgFacade {
   int32_t GetBaseImageValue();
   // 16 on a USB or wireless probe link, 4 otherwise.
   static int32_t GetLinkLineFactor();
-  // The Zivudid velocity range the scale levels span.
-  static void SetVelocityRange(double lo, double hi);
+  // The velocity range (cm/s) the scale levels span; true when it changed.
+  static bool SetVelocityRange(double lo, double hi);
   static double ScaleLevelToPrf(int32_t level, double freq, double c);
   // The highest level whose PRF (as ScaleLevelToPrf) is at most prf, 0
   // when none.

@@ -270,6 +270,8 @@ class HFeParamCalc {
   void SetPwGateTable(int32_t count, const float* values);
   // The centre-relative transmit line of a B picture line.
   int32_t TxLineOfPictureLine(float position) const;
+  // The transmit line under a B picture line, both counted from the first.
+  int32_t TxLineUnderPictureLine(int32_t line) const;
   // The colour scale level and the colour PRF it gives.
   void SetCScale(int32_t level);
   void SetCFlowStatus(int32_t state);
@@ -454,8 +456,9 @@ class HFeParamCalc {
   void UpdateAD9278Control();
 
   // The transmit voltage (link control registers 14 and 16): the probe's
-  // limit for the transmitting mode times the power's factor, 30 to 60 V,
-  // as the pulser supply's code and the negative level beside it.
+  // limit for the transmitting mode times the power's factor, 30 to 60 V
+  // and never above the limit itself, as the pulser supply's code and the
+  // negative level beside it.
   static constexpr int32_t kTxVoltageRegister = 14;
   static constexpr int32_t kTxSwitchRegister = 16;
   // Contrast imaging: B lines with the contrast gain.
@@ -468,6 +471,9 @@ class HFeParamCalc {
   void UpdateEmitVolt();
   // Only while scanning: a stopped front end gets it at its next start.
   void RefreshEmitVoltage();
+  // The power board's two rails computed for the mode, probe and power and
+  // sent.
+  void SendBoardVoltages();
   void SetTxVoltage(double factor);
   // A contrast agent's destruction fires at its own power (percent of what
   // the probe may fire in the mode) until its end gives the acoustic
@@ -502,6 +508,9 @@ class HFeParamCalc {
   void SetBEnhanceLevel(int32_t level);
   void SetBSmoothLevel(int32_t value);
   void SetTdiMode(int32_t value);
+  // The colour scale's level range from the exam's image preset; true when
+  // it changed.
+  bool RefreshScaleLimits();
   void SetCFreq(int32_t value);
   void SetCDensity(int32_t density);
   void SetCFocusPositionRate(float rate);

@@ -127,6 +127,19 @@ int32_t HFeParamFacade::GetCSampPointNum() { return GetFeParaInfo().C_SampPointN
 float HFeParamFacade::GetApexOffset() { return GetFeParaInfo().VirtualApexPoints; }
 float HFeParamFacade::GetApexBase() { return GetFeParaInfo().VirtualApexBase; }
 float HFeParamFacade::GetDisplayScale() { return GetFeParaInfo().DisplayScale; }
+float HFeParamFacade::GetBArcDepth() { return GetFeParaInfo().B_ArcDepth; }
+int32_t HFeParamFacade::GetDPrfKHz() { return static_cast<int32_t>(std::ceil(GetFeParaInfo().D_Prf)); }
+void HFeParamFacade::MmToDisplayPoints(float top, float bottom, int32_t& first, int32_t& last) {
+  const float scale = GetFeParaInfo().DisplayScale;
+  // Before the depth is set a display point stands for no distance.
+  if (!(scale > 0)) {
+    first = last = 0;
+    return;
+  }
+  const auto row = [scale](float mm) { return static_cast<int32_t>(std::clamp(mm / scale + 0.5f, 0.0f, 479.0f)); };
+  first = row(top);
+  last = row(bottom);
+}
 int32_t HFeParamFacade::GetCLineDensity() { return GetFeParaInfo().C_Density; }
 void HFeParamFacade::SetMSpeed(int32_t factor) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetMSpeed(factor);
@@ -512,6 +525,8 @@ bool HFeParamFacade::IsTrapeziaForced() {
 void HFeParamFacade::SetTeqOn(bool on) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetTeqOn(on);
 }
+void HFeParamFacade::SetBTeqAjust(int32_t level) { GetFeParaInfo().B_TeqAjust = level; }
+void HFeParamFacade::SetBTeqBrightness(int32_t level) { GetFeParaInfo().B_TeqBrightness = level; }
 void HFeParamFacade::SetTeqLevel1(int32_t level) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetTeqLevel1(level);
 }

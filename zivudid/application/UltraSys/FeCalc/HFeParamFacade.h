@@ -110,6 +110,13 @@ class HFeParamFacade {
   static float GetApexBase();
   static float GetDisplayScale();
   static int32_t GetCLineDensity();
+  // How far the convex face's arc reaches below its middle (mm; 0 on other
+  // probes).
+  static float GetBArcDepth();
+  // The Zivudid PRF in kHz, rounded up.
+  static int32_t GetDPrfKHz();
+  // The display rows (0..479) of two depths below the picture's top (mm).
+  static void MmToDisplayPoints(float top, float bottom, int32_t& first, int32_t& last);
   // The transmit frequency in Hz of colour and Zivudid frequency entry
   // index (the probe's list from its colour entries on); the other two
   // arguments are not used.
@@ -130,6 +137,9 @@ class HFeParamFacade {
   static void GetBFocusTable(float depths[16]);
   // The tissue-equalisation switch and its two levels.
   static void SetTeqOn(bool on);
+  // The equalisation's adjustment and brightness, kept for the front end.
+  static void SetBTeqAjust(int32_t level);
+  static void SetBTeqBrightness(int32_t level);
   static void SetTeqLevel1(int32_t level);
   static void SetTeqLevel2(int32_t level);
   // The unit's wider dynamic range (its option is read above the front end).

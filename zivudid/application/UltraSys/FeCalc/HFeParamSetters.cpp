@@ -3,6 +3,7 @@
 // ensemble, threshold and smoothing: each stores its value and reruns the
 // tables that follow it (queued while a batch is open).
 #include <algorithm>
+#include <cmath>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
@@ -10,7 +11,10 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
+#include "src/kernel/HObject.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 void HFeParamCalc::RefreshDump() {
   HMemSimIO::GetInstance().ClearParaInfo();
@@ -44,14 +48,40 @@ void HFeParamCalc::SetBSmoothLevel(int32_t value) {
 
 // Tissue Doppler scans with the probe's tissue folder of its pattern (mode
 // folder 1; a probe without one keeps its normal data), every table
-// computed again from it; leaving it brings the normal folder back.
+// computed again from it; leaving it brings the normal folder back. Either
+// way the colour scale takes the exam preset's range again.
 void HFeParamCalc::SetTdiMode(int32_t value) {
   FeParaInfo& p = *m_info;
   p.TDI_Mode = value == 1 ? 1 : 0;
-  if (p.TDI_Mode == (p.ModeIndex == 1 ? 1 : 0) || m_curPodDir.empty()) return;
+  const bool rangeChanged = RefreshScaleLimits();
+  if (p.TDI_Mode) UpdatePWScaleLimit();
+  if (p.TDI_Mode == (p.ModeIndex == 1 ? 1 : 0) || m_curPodDir.empty()) {
+    // The same data: only the colour PRF of the scale level moves.
+    if (rangeChanged) {
+      UpdateCTxLineNum();
+      UpdateCPrf();
+    }
+    return;
+  }
   p.FolderProbe = p.ProbeCode;
   p.FolderResult = ExamPattern(p.ExamMode, p.ProbeCode);
   SelectModeFolder(p.TDI_Mode);
+}
+
+// The thirty colour scale levels run between the exam preset's slowest and
+// fastest scale; a preset without a range of its own leaves 5 to 100 cm/s.
+bool HFeParamCalc::RefreshScaleLimits() {
+  constexpr uint16_t kPresetValueQuery = 24;
+  const auto ask = [](int32_t mail) {
+    HObject sender;
+    int32_t found = 0;
+    const intptr_t answer =
+        sender.SendMail(IMG_PRESET_PROXY_ID, mail, kPresetValueQuery, reinterpret_cast<intptr_t>(&found));
+    return found != 0 && answer != 0 ? *reinterpret_cast<const float*>(answer) : 0.0f;
+  };
+  const double lo = ask(IMG_PRESET_MAIL_SCALE_MIN), hi = ask(IMG_PRESET_MAIL_SCALE_MAX);
+  const bool own = lo > 0 && hi > lo && std::isfinite(hi);
+  return HFeImgFacade::SetVelocityRange(own ? lo : 5.0, own ? hi : 100.0);
 }
 
 void HFeParamCalc::SetCFreq(int32_t value) {

@@ -128,9 +128,13 @@ void HFeParamCalc::SetCScale(int32_t level) {
 
 void HFeParamCalc::SetCDispLineRange(int32_t first, int32_t last) {
   FeParaInfo& p = *m_info;
-  // The box's edge lines are its frame: the colour inside them.
+  // The box's edge lines are its frame: the colour inside them. The box
+  // stands on the picture's lines; its firings start on the transmit line
+  // under its first.
   p.C_DispLineStart = first + 1;
   p.C_DispLineEnd = last - 1;
+  first = TxLineUnderPictureLine(first);
+  last = TxLineUnderPictureLine(last);
   const int32_t n = CalcBLineCount();
   const int32_t h = FeKernel::Nearest(static_cast<float>(n) / 2.0f);
   // Line numbers go out as signed bytes around the centre line.

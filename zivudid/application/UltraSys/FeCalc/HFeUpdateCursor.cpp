@@ -84,6 +84,13 @@ int32_t HFeParamCalc::TxLineOfPictureLine(float position) const {
   return FeKernel::Nearest((position - static_cast<float>(picture - 1) / 2.0f) * scale);
 }
 
+int32_t HFeParamCalc::TxLineUnderPictureLine(int32_t line) const {
+  const int32_t lines = CalcBLineCount();
+  const int32_t picture = HFeImgParam::GetInstance().m_Bc.BLineCount;
+  if (lines < 2 || picture < 2 || lines == picture) return line;
+  return FeKernel::Nearest(static_cast<float>(line) * static_cast<float>(lines - 1) / static_cast<float>(picture - 1));
+}
+
 void HFeParamCalc::SetMLine(float position) { m_info->M_TxLineNum = TxLineOfPictureLine(position); }
 
 void HFeParamCalc::SetDLine(float position) {

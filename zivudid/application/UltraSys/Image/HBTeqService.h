@@ -6,10 +6,13 @@
 #include <array>
 #include <cstdint>
 
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+
 class HBTeqService {
  public:
   // Objects and mails it reads and sets; the parameter system owns them.
-  static constexpr int32_t kHarmonicObject = 3634, kHarmonicMail = 24429;
+  static constexpr int32_t kHarmonicObject = B_THI_PARAMETER_ID, kHarmonicMail = B_THI_MAIL;
   static constexpr int32_t kSteps = 54;
 
   static HBTeqService& Instance();

@@ -65,6 +65,9 @@ constexpr int32_t kBAreas = 4;
 // The B images shown through the areas, and the change that tells their
 // views their geometry moved.
 constexpr int32_t kBImageIds[kBAreas] = {3737, 3738, 3739, 3740};
+// The display zoom's navigation: the whole picture of the area being
+// scanned, drawn small into the area's window from that area's conversion.
+constexpr int32_t kNavigationArea = 4;
 constexpr int32_t kGeometryChange = 2337;
 constexpr int32_t kValueSet = 65;
 // Every received B line starts with the probe's line header, not with echo.
@@ -78,6 +81,10 @@ constexpr float kLineHeaderSamples = 8.0f;
 int32_t WriteBackBytes(const HBcFePara& fe, bool colour) {
   return 32 + fe.BLineCount * 512 * (colour ? 2 : 1) + (colour ? fe.CLineCount * 512 : 0);
 }
+// The colour channel's frame: the colour lines alone. Today the colour
+// lines go with their B frame in the display cine; the colour channel only
+// keeps its share of the colour block at this size.
+int32_t ColourFrameBytes(const HBcFePara& fe) { return fe.CLineCount * 512; }
 
 // Until the exam presets set them: the colour box over the middle half of
 // the lines and the shallow part of the colour samples (where the vessel
@@ -128,12 +135,11 @@ void HImagingStarter::MakeCineMemories() {
   while (HBaseImgParam::GetEcgCount() < kBAreas) HBaseImgParam::AddEcgParam();
   m_block2d = AllocateZeroedBytes(static_cast<size_t>(k2dBytes * kBAreas));
   m_blockM = AllocateZeroedBytes(static_cast<size_t>(kMBytes * kMTraces));
-  m_blockDisplay = AllocateZeroedBytes(static_cast<size_t>(k2dBytes * kBAreas));
   m_blockPw = AllocateZeroedBytes(static_cast<size_t>(kPwBytes));
   m_blockCw = AllocateZeroedBytes(static_cast<size_t>(kPwBytes));
   m_blockAm = AllocateZeroedBytes(static_cast<size_t>(kAmBytes));
   m_blockEcg = AllocateZeroedBytes(static_cast<size_t>(kEcgBytes));
-  if (!m_block2d || !m_blockM || !m_blockDisplay || !m_blockPw || !m_blockCw || !m_blockAm || !m_blockEcg)
+  if (!m_block2d || !m_blockM || !m_blockPw || !m_blockCw || !m_blockAm || !m_blockEcg)
     throw std::bad_alloc();
   HRealCinePartitionDesc d;
   d.storage = CINE_STORAGE_MEMORY;
@@ -162,12 +168,20 @@ void HImagingStarter::MakeCineMemories() {
     d.frameSize = 32 + 256 * 512;
     d.block = m_block2d.get() + k2dBytes * area;
     cine.CreatePartition(d);
+    // The display cine and its colour channel take their places when the
+    // B and colour blocks are divided among the areas below.
     d.kind = CINE_KIND_2D;
     d.index = static_cast<uint8_t>(area);
     d.frameSize = WriteBackBytes(HFeImgParam::GetInstance().m_Bc, false);
-    d.block = m_blockDisplay.get() + k2dBytes * area;
+    d.block = nullptr;
+    d.totalBytes = 0;
     cine.CreatePartition(d);
+    d.kind = CINE_KIND_COLOUR;
+    d.frameSize = ColourFrameBytes(HFeImgParam::GetInstance().m_Bc);
+    cine.CreatePartition(d);
+    d.totalBytes = k2dBytes;
   }
+  cine.DivideBcBlocks(cine.GetBcShares());
   d.kind = CINE_KIND_M;
   d.totalBytes = kMBytes;
   d.frameSize = 544;
@@ -270,7 +284,8 @@ void HImagingStarter::Stop() {
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_CW, -1);
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_AM, -1);
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_ECG, -1);
-  for (int32_t area = 0; area < kBAreas; ++area) HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_2D, area);
+  for (const int32_t kind : {CINE_KIND_2D, CINE_KIND_COLOUR})
+    for (int32_t area = 0; area < kBAreas; ++area) HRealCineDevice::GetInstance().RemovePartition(kind, area);
   HImgFactoryCtrl::GetInstance().Release();
   m_factory = nullptr;
   InstallUsbTransport(nullptr);
@@ -338,7 +353,13 @@ void HImagingStarter::SizeForMode(int32_t code, bool ecg) {
     HCineMemoryAccess display(CINE_KIND_2D, area);
     if (!display) continue;
     RestartDisplayCine(*display.Get());
-    if (ScansPicture() && !display->IsStanding()) display->SetFrameSize(WriteBackBytes(fe.m_Bc, g_bModeC));
+    if (ScansPicture() && !display->IsStanding()) {
+      display->SetFrameSize(WriteBackBytes(fe.m_Bc, g_bModeC));
+      if (HCineMemoryAccess colour(CINE_KIND_COLOUR, area); colour) {
+        colour->Reset();
+        colour->SetFrameSize(ColourFrameBytes(fe.m_Bc));
+      }
+    }
   }
 }
 
@@ -504,7 +525,7 @@ bool HImagingStarter::PlaceOtherPictures() {
   // An area other than the first shows a picture only while a display mode
   // shows its B image in a window of its own; only shown areas are in the
   // engine's active list.
-  int32_t active[kBAreas] = {kLiveArea};
+  int32_t active[kBAreas + 1] = {kLiveArea};
   int32_t count = 1;
   bool placed = false;
   for (int32_t area = kLiveArea + 1; area < kBAreas; ++area) {
@@ -512,9 +533,37 @@ bool HImagingStarter::PlaceOtherPictures() {
     placed = PlaceOtherPicture(area, shown) || placed;
     if (shown) active[count++] = area;
   }
+  // Last: the navigation takes the picture the pass converted before it.
+  bool navigation = false;
+  placed = PlaceNavigation(navigation) || placed;
+  if (navigation) active[count++] = kNavigationArea;
   HBeImgParamLock lock(HBeImgParam::GetInstance());
   HBaseImgParam::GetInstance()->SetActiveAreas(active, count);
   return placed;
+}
+
+bool HImagingStarter::PlaceNavigation(bool& shown) {
+  HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(kNavigationArea);
+  shown = false;
+  if (!R) return false;
+  const HBImageSettings* s = HDscParamFacade::GetInstance()->GetBImage(kNavigationArea);
+  const HViewRect window = BWindow(kNavigationArea);
+  shown = s && s->active && window.Width() > 0 && window.Height() > 0;
+  const int32_t source = HBaseImgParam::GetInstance()->GetCurBcSn();
+  HViewRect before;
+  bool wasShown = false;
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    wasShown = R->active;
+    before = R->imageRect;
+    if (wasShown == shown && (!shown || (R->imageRect == window && R->imageId == source))) return false;
+    R->active = shown;
+    R->imageRect = window;
+    R->imageId = source;
+  }
+  // Put away, its last picture leaves the screen with it.
+  if (wasShown) HImgDisplayRenderer::GetInstance()->Clear(before, shown ? window : HViewRect{});
+  return true;
 }
 
 bool HImagingStarter::PlaceOtherPicture(int32_t area, bool& shown) {
@@ -683,6 +732,13 @@ void HImagingStarter::ApplyAreaGeometry(HDscParamFacade& f, int32_t a, const FeP
   if (zoom.on && a == kLiveArea)
     ScanZoomWindow(shape, pixel, lines, arc, header, displayDepthMm, zoom.lines, zoom.boxPoints, scanWindow);
   f.SetScanWindow(a, scanWindow);
+  // The live picture's compounding tables are built for the front end's
+  // compounding settings: new settings have them built anew.
+  if (a == kLiveArea) {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    if (HBeImgParam::GetInstance()->SetBSpatCompPara(a, HFeImgParam::GetInstance().GetCompounding(nullptr)))
+      HDscCoefParam::GetInstance()->SetChanged(a, true);
+  }
   if (!m_tablesHeld) HDscCoefCtrl::GetInstance()->UpdateArea(a);
 }
 

@@ -117,6 +117,7 @@ class HImagingStarter {
   // they are shown; true when one of them is shown and was placed anew.
   bool PlaceOtherPictures();
   bool PlaceOtherPicture(int32_t area, bool& shown);
+  bool PlaceNavigation(bool& shown);
   // The area's twin window is as large as its picture: a picture made
   // smaller leaves what the twin drew below and beside its new size.
   static void ClearTwinBeyond(int32_t area, const HViewRect& before, const HViewRect& now);
@@ -143,7 +144,6 @@ class HImagingStarter {
   // The cine memories (about 100 MB): pages the system maps as zero, taken
   // as frames are written, so that the start does not fill them.
   HZeroedBytes m_block2d;
-  HZeroedBytes m_blockDisplay;
   HZeroedBytes m_blockM;
   HZeroedBytes m_blockPw;
   HZeroedBytes m_blockCw;

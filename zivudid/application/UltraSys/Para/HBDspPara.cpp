@@ -156,9 +156,8 @@ HBDynamic::HBDynamic(HObject* parent, int32_t id) : HDataParameter(parent, id) {
   const bool wider = HProjectOption::GetInstance().GetValue(kDynamicMoreOption) != 0;
   HFeParamFacade::SetDynamicMore(wider);
   Configure(kMailId, kTargetMailId, wider ? 150 : 120, 30, 5, true, kUnsetDefault);
+  AddDependency(HBIP::kObjectId);
 }
-
-int32_t HBDynamic::GetDefaultValue() { return PresetDefaultOr(kUnsetDefault); }
 
 void HBDynamic::Apply() { HFeParamFacade::SetBDynamicRange(m_value); }
 
@@ -188,6 +187,7 @@ void HBTeq::Apply() { HFeParamFacade::SetTeqOn(m_value != 0); }
 HBImgEnhance::HBImgEnhance(HObject* parent, int32_t id) : HDataParameter(parent, id) {
   Configure(kMailId, kTargetMailId, kLevels, 0, 1, true, 0);
   AddDependency(HScanModePara::kObjectId);
+  AddDependency(HBIP::kObjectId);
 }
 
 void HBImgEnhance::Recalculate() { WriteEnhanceInForce(*this, false, m_value); }
@@ -291,18 +291,92 @@ void HContrastHemoImgEnhance::Apply() {
 
 HBFrameCorre::HBFrameCorre(HObject* parent, int32_t id) : HHeldDataParameter(parent, id, kHoldMail) {
   Configure(kMailId, kTargetMailId, kLevels, 0, 1, true, 0);
+  AddDependency(HBIP::kObjectId);
 }
 void HBFrameCorre::Apply() { HFeParamFacade::SetBFrameCorre(m_value); }
+
+HBIP::HBIP(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, 0, 0, 1, false, 0);
+  AddDependency(kHarmonicObject);
+  for (auto& row : m_rows) row[kDynamicColumn] = HBDynamic::kUnsetDefault;
+  new HBDynamic(this);
+  new HBFrameCorre(this);
+  new HBImgEnhance(this);
+}
+
+bool HBIP::HarmonicOn() { return SendMail(kHarmonicObject, kHarmonicMail, ParaOp::kQuery, 0) != 0; }
+
+namespace {
+
+constexpr int32_t kIpChildren[HBIP::kColumnCount] = {HBDynamic::kObjectId, HBFrameCorre::kObjectId,
+                                                     HBImgEnhance::kObjectId};
+constexpr int32_t kIpMails[HBIP::kRowCount][HBIP::kColumnCount] = {
+    {HBDynamic::kMailId, HBFrameCorre::kMailId, HBImgEnhance::kMailId},
+    {HBIP::kHarmonicDynamicMail, HBIP::kHarmonicCorreMail, HBIP::kHarmonicEnhanceMail}};
+
+}  // namespace
+
+void HBIP::ResetToDefault() {
+  // A value the preset lacks starts where the value starts without any:
+  // the unset dynamic range, no persistence, no enhancement.
+  for (int32_t r = 0; r < kRowCount; ++r)
+    for (int32_t c = 0; c < kColumnCount; ++c) {
+      bool found = false;
+      const intptr_t answer = QueryPresetValue(kIpMails[r][c], found);
+      m_rows[r][c] = found ? static_cast<int32_t>(answer) : c == kDynamicColumn ? HBDynamic::kUnsetDefault : 0;
+    }
+  m_harmonic = HarmonicOn();
+  HDataParameter::ResetToDefault();
+}
+
+void HBIP::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == ParaOp::kQuery) {
+    const int32_t* row = m_rows[HarmonicOn() ? kHarmonic : kFundamental];
+    for (int32_t c = 0; c < kColumnCount; ++c)
+      if (record.senderId == kIpChildren[c]) {
+        record.result = row[c];
+        return;
+      }
+  }
+  HDataParameter::OnChildNotify(record);
+}
+
+void HBIP::Recalculate() {
+  const bool harmonic = HarmonicOn();
+  // Only a real switch moves the values between the rows: a pass with the
+  // same imaging would write one row's values into the other.
+  if (harmonic == m_harmonic) return;
+  int32_t* left = m_rows[m_harmonic ? kHarmonic : kFundamental];
+  for (int32_t c = 0; c < kColumnCount; ++c)
+    left[c] = static_cast<int32_t>(SendMail(kIpChildren[c], kIpMails[kFundamental][c], ParaOp::kQuery, 0));
+  m_harmonic = harmonic;
+  const int32_t* now = m_rows[harmonic ? kHarmonic : kFundamental];
+  // The enhancement keeps its value across the switch.
+  for (const int32_t c : {kDynamicColumn, kCorreColumn})
+    if (auto* child = dynamic_cast<HDataParameter*>(FindChildById(kIpChildren[c]))) child->SetValue(now[c]);
+  int32_t item = kHarmonicItem;
+  SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, harmonic ? 1 : 257, reinterpret_cast<intptr_t>(&item));
+}
+
+HBTeqAjust::HBTeqAjust(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, 8, 0, 1, true, 4);
+}
+void HBTeqAjust::Apply() { HFeParamFacade::SetBTeqAjust(m_value); }
+
+HBTeqBrightness::HBTeqBrightness(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, 4, 0, 1, true, 2);
+}
+void HBTeqBrightness::Apply() { HFeParamFacade::SetBTeqBrightness(m_value); }
 
 HBDspPara::HBDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HBGain(this);
   new HDigitalTGC(this);
-  new HBDynamic(this);
-  new HBFrameCorre(this);
+  new HBIP(this);
   new HContrastHemoGain(this);
-  new HBFrameComp(this);
   new HBTeq(this);
-  new HBImgEnhance(this);
+  new HBTeqAjust(this);
+  new HBTeqBrightness(this);
+  new HBFrameComp(this);
   new HContrastHemoIP(this);
   new HBNewMBP(this);
 }

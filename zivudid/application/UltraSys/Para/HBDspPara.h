@@ -84,7 +84,8 @@ class HBDynamic : public HDataParameter {
   // The unit's option that widens the range.
   static constexpr int32_t kDynamicMoreOption = 8;
   explicit HBDynamic(HObject* parent, int32_t id = kObjectId);
-  int32_t GetDefaultValue() override;
+  // The row of the imaging in force.
+  int32_t GetDefaultValue() override { return static_cast<int32_t>(NotifyParent(ParaOp::kQuery, 0, 0)); }
   void Apply() override;
 };
 
@@ -129,6 +130,7 @@ class HBImgEnhance : public HDataParameter {
   static constexpr int32_t kObjectId = 3585, kMailId = 24417, kTargetMailId = 1959;
   static constexpr int32_t kLevels = 3;
   explicit HBImgEnhance(HObject* parent, int32_t id = kObjectId);
+  int32_t GetDefaultValue() override { return static_cast<int32_t>(NotifyParent(ParaOp::kQuery, 0, 0)); }
   // Into or out of contrast the library takes the other enhancement.
   void Recalculate() override;
   void Apply() override;
@@ -141,6 +143,7 @@ class HBFrameCorre : public HHeldDataParameter {
   static constexpr int32_t kObjectId = 3568, kMailId = 24347, kTargetMailId = 1906, kHoldMail = 24534;
   static constexpr int32_t kLevels = 7;
   explicit HBFrameCorre(HObject* parent, int32_t id = kObjectId);
+  int32_t GetDefaultValue() override { return static_cast<int32_t>(NotifyParent(ParaOp::kQuery, 0, 0)); }
   void Apply() override;
 };
 
@@ -229,6 +232,50 @@ class HBNewMBP : public HBoolParameter {
   explicit HBNewMBP(HObject* parent, int32_t id = kObjectId) : HBoolParameter(parent, id) {
     Configure(kMailId, kTargetMailId, false);
   }
+};
+
+// The B processing rows of ordinary and harmonic imaging, each a dynamic
+// range, a persistence and an enhancement, and the owner of those three
+// values: each takes its default from the row of the imaging in force, and
+// a harmonic switch keeps what the user made of the values in the row being
+// left and sets the dynamic range and the persistence from the other row.
+class HBIP : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3635, kMailId = 24358, kTargetMailId = 1895;
+  static constexpr int32_t kHarmonicObject = B_THI_PARAMETER_ID, kHarmonicMail = B_THI_MAIL;
+  // The harmonic row's preset values.
+  static constexpr int32_t kHarmonicDynamicMail = 24585, kHarmonicCorreMail = 24586, kHarmonicEnhanceMail = 24587;
+  // The function item the UI centre marks while the harmonic row is in force.
+  static constexpr int32_t kHarmonicItem = 53455;
+  enum Row : int32_t { kFundamental, kHarmonic, kRowCount };
+  enum Column : int32_t { kDynamicColumn, kCorreColumn, kEnhanceColumn, kColumnCount };
+  explicit HBIP(HObject* parent, int32_t id = kObjectId);
+  void ResetToDefault() override;
+  void Recalculate() override;
+  void OnChildNotify(HChildMessage& record) override;
+  int32_t At(int32_t row, int32_t column) const { return m_rows[row][column]; }
+
+ private:
+  bool HarmonicOn();
+  int32_t m_rows[kRowCount][kColumnCount] = {};
+  // The imaging whose row the values belong to now.
+  bool m_harmonic = false;
+};
+
+// The tissue equalisation's adjustment 0..8 and brightness 0..4 (shown as
+// -2..2); the front end keeps both.
+class HBTeqAjust : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3699, kMailId = 24327, kTargetMailId = 2007;
+  explicit HBTeqAjust(HObject* parent, int32_t id = kObjectId);
+  void Apply() override;
+};
+
+class HBTeqBrightness : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3700, kMailId = 24328, kTargetMailId = 2008;
+  explicit HBTeqBrightness(HObject* parent, int32_t id = kObjectId);
+  void Apply() override;
 };
 
 class HBDspPara : public HObject {

@@ -1,13 +1,18 @@
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 
 #include <algorithm>
+#include <bit>
 
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderLists.h"
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/application/UltraSys/Para/HMiti.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/Para/HPostUnAdjustableParaTransmitter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/component/imaging/presets/HPunctureSpec.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 
 HFeHolderBase::HFeHolderBase(HObject* parent, int32_t channel, const std::vector<Pair>& subscriptions,
                              const std::vector<int32_t>& extra)
@@ -63,7 +68,79 @@ void HFeHolderBase::TransmitRecord() {
 namespace {
 // The sender of the capture's question; nobody addresses it.
 class HCaptureFrameDataBeforeScanZoom : public HObject {};
+
+void PutWord(std::vector<uint8_t>& out, uint32_t v) {
+  uint8_t word[4];
+  PutLE32(word, v);
+  out.insert(out.end(), word, word + 4);
+}
+void HoldFloat(intptr_t data, std::vector<uint8_t>& out) {
+  PutWord(out, std::bit_cast<uint32_t>(*reinterpret_cast<const float*>(data)));
+}
+void HoldTgc(intptr_t data, std::vector<uint8_t>& out) {
+  const auto* levels = reinterpret_cast<const uint8_t*>(data);
+  out.insert(out.end(), levels, levels + HDigitalTGC::kZones);
+}
+void HoldMiti(intptr_t data, std::vector<uint8_t>& out) {
+  const auto& miti = *reinterpret_cast<const HMitiRecord*>(data);
+  for (int32_t v : miti.values) PutWord(out, static_cast<uint32_t>(v));
+  out.insert(out.end(), miti.text, miti.text + HMitiRecord::kTextBytes);
+}
+void HoldBracket(intptr_t data, std::vector<uint8_t>& out) {
+  reinterpret_cast<const HPunctureShelfSpec*>(data)->Write(out);
+}
+bool IsBracket(const std::vector<uint8_t>& bytes) {
+  HPunctureShelfSpec bracket;
+  return bracket.Read(bytes);
+}
+
+// The B/colour mails whose data is an address, and the byte form a
+// snapshot holds of what it points at: a fixed length, or 0 with a check
+// of its own.
+struct HHeldForm {
+  int32_t mailId;
+  size_t bytes;
+  void (*hold)(intptr_t data, std::vector<uint8_t>& out);
+  bool (*check)(const std::vector<uint8_t>& bytes) = nullptr;
+};
+constexpr size_t kMitiBytes = 4 * 4 + HMitiRecord::kTextBytes;
+const HHeldForm kHeldForms[] = {
+    {HDigitalTGC::kTargetMailId, HDigitalTGC::kZones, HoldTgc},
+    {1942, 4, HoldFloat},                 // the frame rate
+    {HMiti::kChangeId, kMitiBytes, HoldMiti},
+    {2039, 0, HoldBracket, IsBracket},    // the biopsy bracket in force
+    {2042, 4, HoldFloat},                 // its guide's position
+    {2043, 4, HoldFloat},                 // and angle
+};
+const HHeldForm* HeldFormOf(int32_t mailId) {
+  for (const HHeldForm& f : kHeldForms)
+    if (f.mailId == mailId) return &f;
+  return nullptr;
+}
 }  // namespace
+
+bool HFrameDataBeforeScanZoom::HoldsAddress(int32_t mailId) { return HeldFormOf(mailId) != nullptr; }
+
+void HFrameDataBeforeScanZoom::Keep(const HFeModeRecord& live) {
+  record.values.clear();
+  held.clear();
+  for (const auto& [mailId, data] : live.values) {
+    if (mailId == HolderMail::kZoomSnapshot) continue;
+    const HHeldForm* form = HeldFormOf(mailId);
+    if (!form || data == 0)
+      record.values[mailId] = form ? 0 : data;
+    else
+      form->hold(data, held[mailId]);
+  }
+}
+
+bool HFrameDataBeforeScanZoom::TakeHeld(int32_t mailId, const std::vector<uint8_t>& bytes) {
+  const HHeldForm* form = HeldFormOf(mailId);
+  if (!form || (form->bytes ? bytes.size() != form->bytes : !form->check(bytes))) return false;
+  held[mailId] = bytes;
+  record.values.erase(mailId);
+  return true;
+}
 
 void HFrameDataBeforeScanZoom::Capture() {
   std::fill(block.begin(), block.end(), uint8_t{0});
@@ -87,8 +164,7 @@ void HFeBCHolder::StoreValue(HMessage& record) {
       *snapshot = *reinterpret_cast<const HFrameDataBeforeScanZoom*>(record.data);
     } else {
       snapshot->Capture();
-      snapshot->record = m_record;
-      snapshot->record.values.erase(HolderMail::kZoomSnapshot);
+      snapshot->Keep(m_record);
     }
     snapshot->record.values.erase(HolderMail::kZoomSnapshot);
     record.data = reinterpret_cast<intptr_t>(snapshot.get());

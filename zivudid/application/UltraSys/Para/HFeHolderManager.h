@@ -66,16 +66,32 @@ struct HFeModeRecord {
 // scan-conversion data of its frame (a block of the converter's fixed
 // length and a 12-byte frame descriptor). A block or descriptor of another
 // length is neither written nor read.
+//
+// The kept record holds values, never addresses: a mail whose data is the
+// address of what it publishes (the TGC curve, the frame rate, the safety
+// indices, the biopsy bracket and its guide's position and angle) is kept
+// as the bytes of what it pointed at, little-endian field by field, so the
+// snapshot says the same once its sources have changed or gone, and after
+// a file. Such a mail published without an address stays a value of 0.
 struct HFrameDataBeforeScanZoom {
   static constexpr uint32_t kBlockBytes = 98664, kDescriptorBytes = 12;
   HFeModeRecord record;
+  std::map<int32_t, std::vector<uint8_t>> held;
   std::vector<uint8_t> block = std::vector<uint8_t>(kBlockBytes, 0);
   std::array<uint8_t, kDescriptorBytes> descriptor{};
   uint32_t BlockLength() const { return static_cast<uint32_t>(block.size()); }
   uint32_t DescriptorLength() const { return kDescriptorBytes; }
   bool Equals(const HFrameDataBeforeScanZoom& o) const {
-    return record.values == o.record.values && block == o.block && descriptor == o.descriptor;
+    return record.values == o.record.values && held == o.held && block == o.block && descriptor == o.descriptor;
   }
+  // Whether the mail's data is an address (whose bytes a snapshot holds).
+  static bool HoldsAddress(int32_t mailId);
+  // The live record as kept: its plain values, and for each address what
+  // it points at now; the snapshot mail itself is left out.
+  void Keep(const HFeModeRecord& live);
+  // The bytes of an address mail read back: false, nothing taken, for
+  // another mail or bytes that are not of its form.
+  bool TakeHeld(int32_t mailId, const std::vector<uint8_t>& bytes);
   // The block and descriptor from the frame of the image the zoom
   // controller zooms, in the scan-conversion facade's layout; both zero
   // when it zooms none.

@@ -31,3 +31,24 @@ void AnswerSwitchValueList(HMessage& record) {
   FillSwitchValueList(*list);
   record.result = record.data;
 }
+
+void AnswerFloatValueList(HMessage& record, float maximum, float minimum, float step) {
+  auto* list = reinterpret_cast<HParamValueList*>(record.data);
+  if (!list) return;
+  list->Release();
+  if (step <= 0.0f) step = 1.0f;
+  if ((maximum - minimum) / step + 1.0f <= 0.0f) {
+    record.result = 0;
+    return;
+  }
+  list->apart = 1;
+  list->entries = std::make_unique<std::vector<int32_t>>();
+  list->values = std::make_unique<std::vector<float>>();
+  int32_t index = 0;
+  for (float a = minimum; a <= maximum; a += step) {
+    list->values->push_back(a);
+    list->entries->push_back(index++);
+    // Where the step no longer moves the sum the list would never end.
+    if (a + step == a) break;
+  }
+}

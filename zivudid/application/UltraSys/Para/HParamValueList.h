@@ -48,6 +48,12 @@ inline void ClampParaValue(int32_t& v, int32_t maximum, int32_t minimum, bool wr
     v = wrap ? maximum : minimum;
 }
 
+// The float form: the second test runs also after the first moved the value.
+inline void ClampParaFloat(float& v, float maximum, float minimum, bool wrap) {
+  if (v > maximum) v = wrap ? minimum : maximum;
+  if (v < minimum) v = wrap ? maximum : minimum;
+}
+
 // Fills minimum, minimum + step, ... up to the maximum into the record (which
 // must have been released). A step that is not positive lists in steps of 1,
 // so a list always ends. False, and no lists, for an empty or inverted range.
@@ -60,3 +66,6 @@ void FillSwitchValueList(HParamValueList& list);
 // it, or is null when an integer range is empty.
 void AnswerIntValueList(HMessage& record, int32_t maximum, int32_t minimum, int32_t step);
 void AnswerSwitchValueList(HMessage& record);
+// Float values: the values in the record's own float list, their indices in
+// the entry list; the result stays as it was, or is 0 for an empty range.
+void AnswerFloatValueList(HMessage& record, float maximum, float minimum, float step);

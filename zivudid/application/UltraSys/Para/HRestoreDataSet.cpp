@@ -34,6 +34,7 @@ constexpr Row kRows[] = {
     {HBTeq::kObjectId, HBTeq::kMailId, HBTeq::kMailId, Kept::Flag},
     // The gain asks its default as the first band's gain.
     {HBGain::kObjectId, HBGain::kMailId, HBGain::kBandGainMail, Kept::Word},
+    {HBIP::kObjectId, HBIP::kMailId, HBIP::kMailId, Kept::Short},
     {HBDynamic::kObjectId, HBDynamic::kMailId, HBDynamic::kMailId, Kept::Word},
     {HBImgEnhance::kObjectId, HBImgEnhance::kMailId, HBImgEnhance::kMailId, Kept::Word},
     {HBFrameComp::kObjectId, HBFrameComp::kMailId, HBFrameComp::kMailId, Kept::Word},

@@ -52,6 +52,8 @@ struct FeParaInfo {
   // processor has taken the levels; its two levels.
   uint8_t TEQ_Changed = 0;
   int32_t TEQ_Level1 = 0, TEQ_Level2 = 0;
+  // The equalisation's adjustment (0..8) and brightness (0..4) as chosen.
+  int32_t B_TeqAjust = 0, B_TeqBrightness = 0;
   // The image side's gain profile over depth, and the share (percent) of
   // the probe's frequency gain range the equalised weights take.
   float TEQ_Profile[256] = {};

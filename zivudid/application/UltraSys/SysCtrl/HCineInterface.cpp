@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -393,12 +394,71 @@ void HCineInterface::ClearCine(HCineFamily family, int32_t index, bool keepNewes
   *range = HFrozenRange{};
   // An emptied channel has nothing left to stand on.
   SetStanding(family, index, false);
+  // The colour lines of a B image's frames go with them.
+  if (family == HCineFamily::Bc)
+    if (HCineMemoryAccess colour(CINE_KIND_COLOUR, index); colour) colour->Reset();
   HCineMemoryAccess cine(EngineKind(family), index);
   if (!cine) return;
   if (keepNewest)
     cine->KeepNewest();
   else
     cine->Reset();
+}
+
+void HCineInterface::DivideBcChannels(int32_t n) {
+  if (n < 1) return;
+  // A frozen or standing cine of an image still shown moves into its new
+  // share (its newest frames, as many as the share holds): review and a
+  // picture left standing still show it. A live image's frames go.
+  std::array<std::vector<std::vector<uint8_t>>, kCineFamilyChannels> kept;
+  std::array<bool, kCineFamilyChannels> moves{};
+  for (int32_t i = 0; i < kCineFamilyChannels; ++i) {
+    HFrozenRange& range = *Range(HCineFamily::Bc, i);
+    if (i >= n) {
+      range = HFrozenRange{};
+      SetStanding(HCineFamily::Bc, i, false);
+      continue;
+    }
+    HCineMemoryAccess cine(CINE_KIND_2D, i);
+    if (!cine || (range.count <= 0 && !IsStanding(HCineFamily::Bc, i))) continue;
+    moves[static_cast<size_t>(i)] = true;
+    const int32_t first = range.count > 0 ? range.first : cine->GetFirstIndex();
+    const int32_t last = range.count > 0 ? range.last : (cine->GetFrameCount() > 0 ? cine->GetLastIndex() : -1);
+    for (int32_t f = first; f <= last; ++f) {
+      // Each frame at the size it was written (a standing picture may be
+      // of another mode's size).
+      const int32_t size = cine->HeldFrameSize(f);
+      if (size <= 0) break;
+      std::vector<uint8_t> frame(static_cast<size_t>(size));
+      if (!cine->ReadFrame(frame.data(), size, f)) break;
+      kept[static_cast<size_t>(i)].push_back(std::move(frame));
+    }
+  }
+  HRealCineDevice::GetInstance().DivideBcBlocks(n);
+  for (int32_t i = 0; i < kCineFamilyChannels; ++i) {
+    if (!moves[static_cast<size_t>(i)]) continue;
+    HFrozenRange& range = *Range(HCineFamily::Bc, i);
+    HCineMemoryAccess cine(CINE_KIND_2D, i);
+    std::vector<std::vector<uint8_t>>& frames = kept[static_cast<size_t>(i)];
+    const size_t room = static_cast<size_t>(std::max(cine->GetCapacity(), 0));
+    const size_t dropped = frames.size() > room ? frames.size() - room : 0;
+    int32_t written = 0;
+    for (size_t k = dropped; k < frames.size(); ++k) {
+      if (!cine->WriteFrame(frames[k].data(), static_cast<int32_t>(frames[k].size()), -1)) break;
+      ++written;
+    }
+    if (range.count <= 0) continue;
+    if (written == 0) {
+      range = HFrozenRange{};
+      continue;
+    }
+    const size_t drop = std::min(range.frames.size(), dropped);
+    range.frames.erase(range.frames.begin(), range.frames.begin() + static_cast<std::ptrdiff_t>(drop));
+    range.frames.resize(static_cast<size_t>(written));
+    range.count = written;
+    range.first = cine->GetFirstIndex();
+    range.last = range.first + written - 1;
+  }
 }
 
 void HCineInterface::ClearAllMemories() {

@@ -126,6 +126,10 @@ class HCineInterface {
   // Empties the engine channel and the frozen range; with keepNewest the
   // channel keeps its newest frame (the picture a held image stands on).
   void ClearCine(HCineFamily family, int32_t index, bool keepNewest = false);
+  // The engine's B and colour frames re-divided among n B images in area
+  // order: every B/colour channel's frames and frozen range go. n < 1
+  // changes nothing.
+  void DivideBcChannels(int32_t n);
   // Every channel emptied: a changed front end makes old frames lie.
   void ClearAllMemories();
   // Reads the frame at `position` of a frozen B/colour range whole; false

@@ -12,6 +12,7 @@
 
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
+#include "zivudid/application/UltraSys/SysCtrl/HPlatDepBCDscParam.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
@@ -23,6 +24,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/ultrasys/src/algorithm/thread/HImgWindow.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
+#include "pal/HLog.h"
 
 namespace {
 
@@ -296,47 +298,94 @@ void HDscParamFacade::SetCineIndex(int32_t image, int32_t index) {
 void HDscParamFacade::SetGuideDisplay(int32_t image, int32_t value) {
   PutImage(__func__, image, &HBImageSettings::guideDisplay, value);
 }
+namespace {
+// A block the caller states the size of is taken only at the block's own.
+bool SizeStated(const char* operation, const char* what, const void* block, int32_t size, int32_t want) {
+  if (block && size == want) return true;
+  HLogFormat(HLogLevel::Error, "%s: %s %s refused (%d bytes stated, %d expected)\n", operation, what,
+             block ? "of another size" : "missing", size, want);
+  return false;
+}
+bool BlockStated(const char* operation, const void* block, int32_t size) {
+  return SizeStated(operation, "a scan-conversion block", block, size, HPlatDepBCDscParam::kStatedSize);
+}
+bool FrameDataStated(const char* operation, const void* block, int32_t size) {
+  return SizeStated(operation, "a frame-data block", block, size, HPlatDepBCFrameData::kStatedSize);
+}
+bool ImageAllocated(const char* operation, int32_t image) {
+  if (Image(image)) return true;
+  HLogFormat(HLogLevel::Error, "%s: image %d has no scan-conversion area\n", operation, image);
+  return false;
+}
+}  // namespace
+
+int32_t HDscParamFacade::GetDscParamSize() { return HPlatDepBCDscParam::kStatedSize; }
+bool HDscParamFacade::CaptureDscParam(int32_t image, uint8_t* block, int32_t size) const {
+  if (!BlockStated(__func__, block, size) || !ImageAllocated(__func__, image)) return false;
+  HPlatDepBCDscParam captured;
+  captured.Capture(image);
+  captured.ToBytes(block);
+  return true;
+}
+bool HDscParamFacade::ApplyDscParam(int32_t image, const uint8_t* block, int32_t size) {
+  if (!BlockStated(__func__, block, size) || !ImageAllocated(__func__, image)) return false;
+  HPlatDepBCDscParam given;
+  given.FromBytes(block);
+  given.Apply(image);
+  Trace(__func__, image);
+  return true;
+}
+bool HDscParamFacade::SaveDscParam(HElement* group, int32_t tag, const uint8_t* block, int32_t size) const {
+  if (!BlockStated(__func__, block, size)) return false;
+  HPlatDepBCDscParam given;
+  given.FromBytes(block);
+  return given.Save(group, tag);
+}
+bool HDscParamFacade::LoadDscParam(HElement* group, int32_t tag, uint8_t* block, int32_t size, HFile* file) const {
+  if (!BlockStated(__func__, block, size)) return false;
+  HPlatDepBCDscParam read;
+  if (!read.Load(group, tag, file)) return false;
+  read.ToBytes(block);
+  return true;
+}
+bool HDscParamFacade::CaptureAndSaveDscParam(int32_t image, HElement* group, int32_t tag) const {
+  if (!ImageAllocated(__func__, image)) return false;
+  HPlatDepBCDscParam captured;
+  captured.Capture(image);
+  return captured.Save(group, tag);
+}
+bool HDscParamFacade::LoadAndApplyDscParam(int32_t image, HElement* group, int32_t tag, HFile* file) {
+  if (!ImageAllocated(__func__, image)) return false;
+  HPlatDepBCDscParam read;
+  if (!read.Load(group, tag, file)) return false;
+  read.Apply(image);
+  Trace("ApplyDscParam", image);
+  return true;
+}
+bool HDscParamFacade::CopyDscParam(int32_t toImage, int32_t fromImage) {
+  if (!ImageAllocated(__func__, fromImage) || !ImageAllocated(__func__, toImage)) return false;
+  HPlatDepBCDscParam block;
+  block.Capture(fromImage);
+  block.Apply(toImage);
+  Trace("ApplyDscParam", toImage);
+  return true;
+}
+
+int32_t HDscParamFacade::GetFrameDataSize() { return HPlatDepBCFrameData::kStatedSize; }
+bool HDscParamFacade::SaveFrameData(HElement* group, int32_t tag, const HPlatDepBCFrameData* block,
+                                    int32_t size) const {
+  return FrameDataStated(__func__, block, size) && block->Save(group, tag);
+}
+bool HDscParamFacade::LoadFrameData(HElement* group, int32_t tag, HPlatDepBCFrameData* block, int32_t size,
+                                    HFile* file) const {
+  return FrameDataStated(__func__, block, size) && block->Load(group, tag, file);
+}
+
 bool HDscParamFacade::FillFrameSnapshot(int32_t image, uint8_t* block, int32_t blockBytes, uint8_t* descriptor,
                                         int32_t descriptorBytes) const {
-  static_assert(kPriorityLutBytes + kPriorityIndBytes == kFrameSettingsAt, "the settings follow the two tables");
   const HBImageSettings* s = Image(image);
-  if (!s || !block || !descriptor || blockBytes != kFrameBlockBytes || descriptorBytes != kFrameDescriptorBytes)
+  if (!s || !descriptor || descriptorBytes != kFrameDescriptorBytes || !CaptureDscParam(image, block, blockBytes))
     return false;
-  std::fill_n(block, kFrameBlockBytes, uint8_t{0});
-  {
-    HBeImgParamLock lock(HBeImgParam::GetInstance());
-    if (const uint8_t* a = HBeImgParam::GetDscPriorityLut(image)) std::copy_n(a, kPriorityLutBytes, block);
-    if (const uint8_t* b = HBeImgParam::GetDscPriorityInd(image))
-      std::copy_n(b, kPriorityIndBytes, block + kPriorityLutBytes);
-  }
-  uint8_t* at = block + kFrameSettingsAt;
-  auto put = [&at](auto v) {
-    uint32_t word = 0;
-    if constexpr (std::is_floating_point_v<decltype(v)>) word = std::bit_cast<uint32_t>(static_cast<float>(v));
-    else word = static_cast<uint32_t>(static_cast<int32_t>(v));
-    PutLE32(at, word);
-    at += 4;
-  };
-  put(s->bSteer);
-  put(s->cSteer);
-  for (int16_t v : s->bWindow) put(v);
-  for (int16_t v : s->cWindow) put(v);
-  for (float v : s->bLineRange) put(v);
-  for (float v : s->cLineRange) put(v);
-  for (int16_t v : s->bPointRange) put(v);
-  for (int16_t v : s->cPointRange) put(v);
-  put(s->displayDepth);
-  put(s->scanShape);
-  put(s->shapeFlag);
-  put(s->bSpan);
-  put(s->cSpan);
-  put(s->displayScale);
-  put(s->viewScale);
-  for (int32_t v : s->rect) put(v);
-  for (int32_t v : s->colourPriority) put(v);
-  for (int32_t v : s->colourEncode) put(v);
-  put(s->colourLayer ? 1 : 0);
-  put(s->live ? 1 : 0);
   PutLE32(descriptor, static_cast<uint32_t>(image));
   PutLE32(descriptor + 4, static_cast<uint32_t>(s->cineMemory));
   PutLE32(descriptor + 8, static_cast<uint32_t>(s->cineIndex));

@@ -7,6 +7,10 @@
 #include <array>
 #include <cstdint>
 
+class HElement;
+class HFile;
+class HPlatDepBCFrameData;
+
 // What the facade holds for one B/colour image beside its scan-conversion
 // area: the settings the image side pushes that the engine reads per image.
 struct HBImageSettings {
@@ -97,29 +101,39 @@ class HDscParamFacade {
   void SetCineMemory(int32_t image, int32_t memory, int32_t spare);
   void SetCineIndex(int32_t image, int32_t index);
   void SetGuideDisplay(int32_t image, int32_t value);
-  // The scan-conversion data of an image's frame as a scan-zoom snapshot
-  // keeps it: a block of kFrameBlockBytes and a descriptor of
-  // kFrameDescriptorBytes, both little-endian and zero where nothing is
-  // named.
-  //   block     0 .. 65,535  the area's colour decision table A
-  //         65,536 .. 98,303  its decision table B
-  //         98,304 ..         the image's settings, 4 bytes each (floats
-  //                           as their bits, 16-bit pairs as 32-bit):
-  //                           B steer, colour steer, B window first/last,
-  //                           colour window first/last, B line range
-  //                           first/last, colour line range first/last, B
-  //                           point range first/last, colour point range
-  //                           first/last, display depth, scan shape, shape
-  //                           flag, B span, colour span, display scale,
-  //                           view scale, rectangle x/y/width/height,
-  //                           colour priority mode/value, colour encode
-  //                           mode/value/blood status, colour layer, live
-  //   descriptor 0  the image's engine index; 4 its cine memory; 8 its
-  //                 cine index
-  // False, both left as they were, for an image not allocated or buffers
-  // of other lengths.
-  static constexpr int32_t kFrameBlockBytes = 98664, kFrameDescriptorBytes = 12;
-  static constexpr int32_t kFrameSettingsAt = 98304;
+  // --- an image's scan-conversion block (its two decision tables, its
+  // facade value and its post-processing values) as the bytes of the
+  // block's size that the records holding one keep. A null block or any
+  // other stated size is refused: false, an error in the log, nothing
+  // written or changed. So is an image that is not allocated. ---
+  static int32_t GetDscParamSize();
+  bool CaptureDscParam(int32_t image, uint8_t* block, int32_t size) const;
+  // Onto the image, whose scan-conversion tables are then rebuilt.
+  bool ApplyDscParam(int32_t image, const uint8_t* block, int32_t size);
+  // As group tag under group (the tables one bit an entry).
+  bool SaveDscParam(HElement* group, int32_t tag, const uint8_t* block, int32_t size) const;
+  // The block changes only when the whole group was read.
+  bool LoadDscParam(HElement* group, int32_t tag, uint8_t* block, int32_t size, HFile* file = nullptr) const;
+  bool CaptureAndSaveDscParam(int32_t image, HElement* group, int32_t tag) const;
+  // Applied only when the whole group was read; the result is the read's.
+  bool LoadAndApplyDscParam(int32_t image, HElement* group, int32_t tag, HFile* file = nullptr);
+  bool CopyDscParam(int32_t toImage, int32_t fromImage);
+
+  // --- the frame data the engine keeps for an image, in the block that
+  // holds it; the stated size is the frame-data block's and nothing else
+  // (refused as a scan-conversion block is). ---
+  static int32_t GetFrameDataSize();
+  bool SaveFrameData(HElement* group, int32_t tag, const HPlatDepBCFrameData* block, int32_t size) const;
+  // Refused, the block is left as it was; a failed read leaves it empty.
+  bool LoadFrameData(HElement* group, int32_t tag, HPlatDepBCFrameData* block, int32_t size,
+                     HFile* file = nullptr) const;
+
+  // A scan-zoom snapshot of an image's frame: the block (GetDscParamSize
+  // bytes, as CaptureDscParam fills it) and a descriptor of
+  // kFrameDescriptorBytes: 0 the image's engine index, 4 its cine memory,
+  // 8 its cine index, little-endian. False, both left as they were, for an
+  // image not allocated or buffers of other lengths.
+  static constexpr int32_t kFrameDescriptorBytes = 12;
   bool FillFrameSnapshot(int32_t image, uint8_t* block, int32_t blockBytes, uint8_t* descriptor,
                          int32_t descriptorBytes) const;
   // Actions: always reach the engine.

@@ -10,22 +10,35 @@ HMemSimIO& HMemSimIO::GetInstance() {
   return io;
 }
 
-void HMemSimIO::Append(std::string line, size_t limit, const char* end) {
+namespace {
+
+std::string Limited(std::string line, size_t limit, const char* end) {
   const size_t endLen = std::strlen(end);
   if (line.size() + endLen > limit) line.resize(limit - endLen);
-  line += end;
+  return line + end;
+}
+
+}  // namespace
+
+std::string HMemSimIO::SectionLine(const char* title) {
+  return Limited(std::string(";") + (title ? title : ""), kSectionLineMax, "\r\n");
+}
+
+std::string HMemSimIO::ValueLine(const char* key, double value, const char* comment) {
+  char head[400];  // a float of any size fits
+  std::snprintf(head, sizeof head, "%-30s %-10f ;", key ? key : "", value);
+  return Limited(std::string(head) + (comment ? comment : ""), kValueLineMax, "\n");
+}
+
+void HMemSimIO::Append(const std::string& line) {
   if (m_paraInfo.size() + line.size() > kParaInfoCapacity) return;
   m_paraInfo += line;
 }
 
-void HMemSimIO::WriteParaSection(const char* title) {
-  Append(std::string(";") + (title ? title : ""), kSectionLineMax, "\r\n");
-}
+void HMemSimIO::WriteParaSection(const char* title) { Append(SectionLine(title)); }
 
 void HMemSimIO::WriteParaValue(const char* key, double value, const char* comment) {
-  char head[400];  // a float of any size fits
-  std::snprintf(head, sizeof head, "%-30s %-10f ;", key ? key : "", value);
-  Append(std::string(head) + (comment ? comment : ""), kValueLineMax, "\n");
+  Append(ValueLine(key, value, comment));
 }
 
 void HMemSimIO::Store1DScanFrame(const uint32_t* words, size_t count) {

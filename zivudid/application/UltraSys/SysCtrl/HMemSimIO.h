@@ -24,6 +24,11 @@ class HMemSimIO {
   // Key in 30 columns, the value with six decimals in 10, ";" comment "\n".
   void WriteParaValue(const char* key, double value, const char* comment);
   const std::string& ParaInfo() const { return m_paraInfo; }
+  // The two listing lines as they are stored, each cut to its limit (a line
+  // over its limit keeps its end, so that the next line still starts on a
+  // line of its own); the file-backed register space writes the same lines.
+  static std::string SectionLine(const char* title);
+  static std::string ValueLine(const char* key, double value, const char* comment);
 
   static constexpr size_t kScanFrameCapacity = 0x10000;  // bytes
   // Replaces the stored frame; a frame larger than the store is dropped
@@ -61,9 +66,7 @@ class HMemSimIO {
 
  private:
   HMemSimIO() = default;
-  // A line over its limit keeps its end so that the next line still starts
-  // on a line of its own.
-  void Append(std::string line, size_t limit, const char* end);
+  void Append(const std::string& line);
 
   std::string m_paraInfo;
   std::vector<uint32_t> m_scanFrame1D;

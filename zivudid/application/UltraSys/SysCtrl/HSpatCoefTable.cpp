@@ -80,7 +80,10 @@ void HSpatCoefTable::Normalize(const Inputs& in) {
     for (int32_t j = 0; j < in.samples; ++j) {
       uint16_t sum = 0;
       for (int32_t s = 0; s < in.normalised; ++s) sum = static_cast<uint16_t>(sum + m_gains[Index(s, i, j)]);
-      const int32_t recip = sum ? static_cast<int32_t>((67108864u / sum) & 0xFFFFu) : 0;
+      // A sum below 1,024 (a position that only tapered edges reach) has a
+      // reciprocal past 16 bits: cut to its low bits it darkened such
+      // positions at random, down to black; it is held at its top instead.
+      const int32_t recip = sum ? static_cast<int32_t>(std::min(67108864u / sum, 65535u)) : 0;
       for (int32_t s = 0; s < in.normalised; ++s) {
         const int32_t gain = m_gains[Index(s, i, j)];
         SpatCoefEntry& e = m_entries[Index(s, i, j)];

@@ -18,6 +18,7 @@
 #include "src/kernel/HLoopMails.h"
 #include "zivudid/application/colormap/HColorSpectrumStore.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
+#include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -1253,6 +1254,27 @@ void HVolumeRenderImage::ResetImage() {
   ResetParameters();
 }
 
+void HVolumeRenderImage::StoreCineBlock(int32_t index, const void* block) {
+  if (GetCineObject() || m_image.dataCaptureMode != VolumeRenderMail::kFreehandCapture) {
+    HImg::StoreCineBlock(index, block);
+    return;
+  }
+  if (block && FindObjectById(VolumeRenderMail::kFirstBCineId))
+    SendMail(VolumeRenderMail::kFirstBCineId, BODYMARK_MAIL_STORE_BLOCK, static_cast<uint16_t>(index),
+             reinterpret_cast<intptr_t>(block));
+}
+
+void HVolumeRenderImage::LoadCineBlock(int32_t index, void* out) const {
+  if (GetCineObject() || m_image.dataCaptureMode != VolumeRenderMail::kFreehandCapture ||
+      !FindObjectById(VolumeRenderMail::kFirstBCineId)) {
+    HImg::LoadCineBlock(index, out);
+    return;
+  }
+  if (out)
+    HObject().SendMail(VolumeRenderMail::kFirstBCineId, BODYMARK_MAIL_LOAD_BLOCK,
+                       static_cast<uint16_t>(index), reinterpret_cast<intptr_t>(out));
+}
+
 void HVolumeRenderImage::SetParaValue(HImgParaValue* value) {
   if (!value) return;
   if (value->paraId == HImgIds::kWholeRecord) {
@@ -1592,6 +1614,7 @@ void HVolumeRenderImage::GetParaValue(HImgParaValue* value) {
       explicit Kept(const HVolumeImgParaRec& r) : record(r) {}
       void Take(int32_t id, intptr_t v) override { record.Store(id, v); }
       const void* Get() const override { return &record; }
+      float FrameRate() const override { return record.value2164; }
       HVolumeImgParaRec record;
     };
     if (value->value)

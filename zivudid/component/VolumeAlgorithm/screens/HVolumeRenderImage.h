@@ -615,6 +615,11 @@ class HVolumeRenderImage : public HImg, public HFeParaReceiver {
   // The captured values taken from the live system anew, then every
   // parameter to its default.
   void ResetImage() override;
+  // The body-mark blocks of the volume: kept with its cine (the 4D cine);
+  // without one, a hand's sweep keeps them with the B cine it was made of,
+  // and any other volume keeps none (a read gives no frame).
+  void StoreCineBlock(int32_t index, const void* block) override;
+  void LoadCineBlock(int32_t index, void* out) const override;
   // A captured value by its id; id 2300 hands a whole set, 24455 a list
   // (all stored, then each applied and told in its order).
   void SetParaValue(HImgParaValue* value) override;

@@ -20,7 +20,7 @@
 #include "zivudid/component/imaging/image/HImgParaRecordDop.h"
 #include "zivudid/component/imaging/image/HImgParaRecordM.h"
 #include "zivudid/component/imaging/image/HImgParaRecordWV.h"
-#include "zivudid/component/imaging/image/HPostParaSnap.h"
+#include "zivudid/application/UltraSys/SysCtrl/HPostParaSnap.h"
 
 class HElement;
 class HGroupElement;

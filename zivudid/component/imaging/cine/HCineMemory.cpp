@@ -12,8 +12,7 @@ bool HCineMemory::SetPartitionCount(int32_t n) {
   return ResizeCine(n);
 }
 
-// The engine's channel buffers keep their split until the engine side
-// re-divides them; here only the partitions in use change.
+// The other kinds' engine channels keep fixed places.
 bool HCineMemory::ResizeCine(int32_t n) {
   SetActiveCount(n);
   return true;
@@ -37,4 +36,10 @@ void HCineMemory::FreezeAll() {
 
 HCinePartition* HCineMemory::GetPartition(int32_t index) const {
   return index >= 0 && index < m_active ? Slot(index) : nullptr;
+}
+
+bool HBCCineMemory::ResizeCine(int32_t n) {
+  SetActiveCount(n);
+  HCineInterface::GetInstance().DivideBcChannels(GetActiveCount());
+  return true;
 }

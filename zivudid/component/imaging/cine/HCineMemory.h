@@ -52,9 +52,12 @@ class HCineMemoryOf : public HCineMemory {
   std::array<std::unique_ptr<Partition>, Slots> m_slots;
 };
 
+// A new count also re-divides the engine's B and colour frames among the
+// images in use; the frames they held go.
 class HBCCineMemory : public HCineMemoryOf<HBCCinePartition, 4> {
  public:
   HBCCineMemory() : HCineMemoryOf(3746) {}
+  bool ResizeCine(int32_t n) override;
 };
 class HMCineMemory : public HCineMemoryOf<HMCinePartition, 2> {
  public:

@@ -112,6 +112,11 @@ bool HCinePartition::RefreshesOn(int32_t id, bool) const {
   return id == 2001 || id == 2002 || id == 2011 || id == 2059;
 }
 
+float H4DCinePartition::GetFramePeriod() const {
+  const float rate = m_imageSet ? m_imageSet->FrameRate() : m_record.volumeRate;
+  return rate > 0 ? 1000.0f / rate : 0.0f;
+}
+
 int32_t H4DCinePartition::GetStoredFrameCount() const { return HSysCtrlFacade::GetInstance().GetVolumeCount(); }
 
 int32_t H4DCinePartition::FrozenFrameCount() const { return GetStoredFrameCount(); }

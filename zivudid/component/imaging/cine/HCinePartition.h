@@ -253,7 +253,9 @@ class H4DCinePartition : public HCinePartition, public HFeParaReceiver {
   using HCinePartition::HCinePartition;
   const char* GetClassName() const override { return "H4DCinePartition"; }
   int32_t GetKindCode() const override { return HCineKind::kVolume; }
-  float GetFramePeriod() const override { return m_record.volumeRate > 0 ? 1000.0f / m_record.volumeRate : 0.0f; }
+  // The volumes' rate as the kept set holds it (the capture rate the
+  // channel's values keep current); without a set, the record's.
+  float GetFramePeriod() const override;
   int32_t FillFrameTable(HCineFrameEntry*, int32_t) const override { return 0; }
   // Its frames are the volumes the 4D cine holds; a frame shown is that
   // volume handed to the renderer (false when there is none).

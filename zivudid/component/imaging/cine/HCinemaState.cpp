@@ -8,6 +8,7 @@
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/UltraSys/Para/HDispFormatPara.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/application/UltraSys/Para/HSysCtrlFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
@@ -393,6 +394,9 @@ void HCinemaStateAuto::Enter() {
   }
   Listen(m_ctrl.GetObjectId(), LOOP_MAIL_IDLE_TICKS, true);
   Listen(m_ctrl.GetObjectId(), INPUT_MAIL_CLOSE, true);
+  // A played volume goes to the renderer without waiting for its picture
+  // (the next one follows on the clock); a step waits for its own.
+  HSysCtrlFacade::GetInstance().SetCinePlayMode(true);
   // Playback runs inside the play range.
   Player()->Advance(0);
   m_stopwatch.Start();
@@ -408,6 +412,7 @@ void HCinemaStateAuto::Exit() {
   Listen(m_ctrl.GetObjectId(), LOOP_MAIL_IDLE_TICKS, false);
   Listen(m_ctrl.GetObjectId(), INPUT_MAIL_CLOSE, false);
   m_stopwatch.Stop();
+  HSysCtrlFacade::GetInstance().SetCinePlayMode(false);
   PublishSpeed(0);
   SetCineLamp(true);
   HBeImgParam::SetPwIsPlayBackSound(0, false);

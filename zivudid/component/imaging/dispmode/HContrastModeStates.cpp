@@ -6,6 +6,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/component/imaging/dispmode/HImgParaBackup.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/component/imaging/dispmode/HModeSteps.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -62,6 +63,7 @@ void HContrastMode::OnEnter(HNestedStateContext& context) {
     if (r.GetEcgCineMemory()->SetPartitionCount(1)) c.UnlinkEcgCines();
   }
   HSingleBState::OnEnter(context);
+  if (!c.IsFrozen()) RestoreKeptTissue();
   // The agent's time is counted in seconds: the stopwatch ticks slowly.
   c.SendMail(HContrastTimerCtrl::kObjectId, HContrastTimerCtrl::kSlowTickMail, 0, 0);
   OfferTimer(c, !c.IsFrozen());
@@ -113,6 +115,25 @@ void HContrastMode::RouteParaTransmitters() {
   ModeSteps::RouteImage(kFeChannelBC, m_tissue.get());
 }
 
+void HContrastMode::RestoreLiveParams() {
+  const HImgParaBackup& backup = GetImgParaBackup();
+  if (!backup.contrast[1].present) {
+    HSingleBState::RestoreLiveParams();
+    return;
+  }
+  ModeSteps::OpenFrontEndPath(Context());
+  B()->RestoreDisplay(backup.contrastDisp[1]);
+  B()->RefreshBackEnd();
+  if (backup.ecg.present) Ecg()->RestoreBackup();
+  if (backup.am.present) AM()->RestoreBackup();
+}
+
+void HContrastMode::RestoreKeptTissue() {
+  // After the tissue picture took the contrast picture's records.
+  if (const HImgParaBackup& backup = GetImgParaBackup(); backup.contrast[0].present)
+    m_tissue->RestoreDisplay(backup.contrastDisp[0]);
+}
+
 void HContrastMode::AnnounceLayout() {
   if (!Dual()) {
     HSingleBState::AnnounceLayout();
@@ -153,8 +174,13 @@ void HContrastMode::Relayout() {
   if (live) c.HoldImaging(true);
   B()->SetActive(false);
   m_tissue->SetActive(false);
+  // The tissue picture takes the contrast picture's records again as it is
+  // shown; its own maps stay.
+  const HBCImg* own = m_tissue->GetOwnImage();
+  const HBCDispParaRec kept = own ? own->GetDispParaRec() : HBCDispParaRec{};
   PlaceModeImages();
   ActivateModeImages();
+  if (own) m_tissue->RestoreDisplay(kept);
   AnnounceLayout();
   FillModeInfo();
   if (live) c.HoldImaging(false);
@@ -197,6 +223,7 @@ void HContrastMode::UnfreezeToLive() {
   m_tissue->Unfreeze();
   ResumeLive();
   m_tissue->TakeMasterRecords();
+  RestoreKeptTissue();
   m_tissue->BroadcastUpdate();
 }
 

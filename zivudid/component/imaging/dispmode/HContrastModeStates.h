@@ -34,6 +34,10 @@ class HContrastMode : public HSingleBState, public HModeEndpointOwner {
   void FillModeInfo() override;
   void SetColorFollowB() override;
   void RouteParaTransmitters() override;
+  // Live, the pictures show by the records the contrast display kept
+  // (each its own maps, with what B shares with them).
+  void RestoreLiveParams() override;
+  void RestoreKeptTissue();
   // Live, the front end scans for the agent.
   void ApplyScanModeHint() override;
   // Both pictures side by side (the time-intensity review always).

@@ -755,7 +755,10 @@ void HDispModeContext::BackupImageParams() {
   // The display record of a picture a slot shows (none: the record kept
   // stays as it was).
   auto keepDisplay = [](HBCDispParaRec& into, const HModeImage* slot) {
-    if (const auto* b = slot ? dynamic_cast<const HBCImg*>(slot->GetImage()) : nullptr) into = b->GetDispParaRec();
+    // The tissue picture of the contrast display is a twin with its own image.
+    const auto* twin = dynamic_cast<const HModeTwinImage*>(slot);
+    const HImg* shown = twin ? twin->GetOwnImage() : slot ? slot->GetImage() : nullptr;
+    if (const auto* b = dynamic_cast<const HBCImg*>(shown)) into = b->GetDispParaRec();
   };
   if (m_modeInfo.modeId == HContrastMode::kId) {
     // The tissue picture's record first, the contrast picture's second; the
@@ -766,10 +769,12 @@ void HDispModeContext::BackupImageParams() {
       keepDisplay(backup.contrastDisp[i], m_modeInfo.contrastImg[i]);
     }
     backup.ShareBContrastSettings(false);
+    backup.bDispFromContrast = 1;
   } else {
     for (int32_t i = 0; i < 4; ++i)
       if (keep(backup.b, r.GetBImg(i))) {
         keepDisplay(backup.bDisp, r.GetBImg(i));
+        backup.bDispFromContrast = 0;
         backup.ShareBContrastSettings(true);
         break;
       }

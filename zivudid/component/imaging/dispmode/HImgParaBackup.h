@@ -40,6 +40,10 @@ struct HImgParaBackup {
   // picture's of the contrast display.
   HBCDispParaRec bDisp;
   HBCDispParaRec contrastDisp[2];
+  // The B entry's display record was last filled from the contrast pair:
+  // the B picture shown next takes it back (its own maps, the pair's
+  // shared settings).
+  uint8_t bDispFromContrast = 0;
 
   void Clear() { *this = HImgParaBackup{}; }
   // What a picture shows alike as the B picture and in the contrast pair

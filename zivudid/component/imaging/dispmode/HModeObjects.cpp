@@ -14,6 +14,7 @@
 #include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HECGImg.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
@@ -400,6 +401,12 @@ void HModeImage::SetWindow(int32_t x, int32_t y, int32_t width, int32_t height) 
                           static_cast<int16_t>(height));
 }
 
+int32_t HModeImage::GetColorMode() const {
+  if (const auto* bc = dynamic_cast<const HBCImg*>(m_image))
+    if (const HBCImgQueryProxy* proxy = bc->GetQueryProxy()) return proxy->GetColorMode();
+  return m_colorMode;
+}
+
 bool HModeImage::IsBSynced() const {
   if (const auto* pw = dynamic_cast<const HPwImg*>(m_image)) return pw->IsBSynced();
   return m_bSynced;
@@ -485,6 +492,10 @@ void HModeImage::RestoreBackup() {
   // The ECG image takes its record again: the trace shows by its scan
   // switch and display flag in the mode that restores it.
   ecg->ApplyParaRec(HECGImgParaRec(ecg->GetParaRec()), false);
+}
+void HModeImage::RestoreDisplay(const HBCDispParaRec& record) {
+  Log("RestoreDisplay");
+  if (auto* b = dynamic_cast<HBCImg*>(m_image)) b->ApplyDispParaRec(record);
 }
 void HModeImage::ResetImage() {
   Log("Reset");
@@ -578,6 +589,11 @@ void HModeTwinImage::SetTriggerChannel(int32_t value) {
   HModeImage::SetTriggerChannel(value);
   m_secondTrigger = value == 2;
   Apply();
+}
+
+void HModeTwinImage::RestoreDisplay(const HBCDispParaRec& record) {
+  HModeImage::RestoreDisplay(record);
+  if (m_own) m_own->ApplyDispParaRec(record);
 }
 
 void HModeTwinImage::Apply() {

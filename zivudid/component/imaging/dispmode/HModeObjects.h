@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+class HBCDispParaRec;
 class HBCImg;
 class HCineMemory;
 class HCinePartition;
@@ -274,12 +275,17 @@ class HModeImage {
   // cine's second copy): its depth and geometry are that area's.
   void TakeBParaRecOf(const HModeImage& other);
   virtual void RestoreBackup();
+  // A B picture shows by a kept display record again (its maps, tint,
+  // transform and kit).
+  virtual void RestoreDisplay(const HBCDispParaRec& record);
   virtual void ResetImage();
   // The images that keep their own records (wide view, volume render).
   virtual void StoreRecord(int32_t slot, intptr_t data);
   // Colour mode of a B/colour image (0 off, 1 blood, 2 power, 3 TVI, 4
   // TEI); the M image's tissue mode and the PW image's TVD mode (1 TDI).
-  int32_t GetColorMode() const { return m_colorMode; }
+  // A bound B/colour image answers through its query proxy, from the
+  // colour mode its record took from the front end.
+  int32_t GetColorMode() const;
   bool IsZoomed() const { return m_zoomed; }
   void SetZoomed(bool on) { m_zoomed = on; }
   void SetColorMode(int32_t mode) { m_colorMode = mode; }
@@ -348,6 +354,7 @@ class HModeTwinImage : public HModeImage {
   // Trigger channel 2: the twin shows the master's frames of the second ECG
   // trigger and the master its own window's, those of the first.
   void SetTriggerChannel(int32_t value) override;
+  void RestoreDisplay(const HBCDispParaRec& record) override;
   HModeImage& Master() const { return m_master; }
   bool ShowsSecondTrigger() const { return m_secondTrigger; }
   // The twin's own image (null beside a master without a B image).

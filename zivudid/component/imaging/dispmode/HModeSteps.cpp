@@ -90,7 +90,12 @@ void SetListedItemsGreyed(HObject& asker, int32_t code, bool greyed) {
 void RestoreBEcgAM(HDispModeContext& c, HModeImage* b, HModeImage* ecg, HModeImage* am) {
   OpenFrontEndPath(c);
   const HImgParaBackup& backup = GetImgParaBackup();
-  if (backup.b.present) b->RestoreBackup();
+  if (backup.b.present) {
+    b->RestoreBackup();
+    // Back from the contrast display, whose pictures showed by their own
+    // maps: the B picture shows by its own again.
+    if (backup.bDispFromContrast) b->RestoreDisplay(backup.bDisp);
+  }
   b->RefreshBackEnd();
   if (backup.ecg.present) ecg->RestoreBackup();
   if (backup.am.present) am->RestoreBackup();

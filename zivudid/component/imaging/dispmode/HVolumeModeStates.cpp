@@ -139,7 +139,7 @@ void HVolumeRenderDisplayMode::StopCine() {
 
 void HVolumeRenderDisplayMode::ReviewFourDCine(bool frozen) {
   HModeImage* volume = Res().GetVolumeRenderImg();
-  HModeCinePartition* part = Res().Get4DCinePartition();
+  HModeCinePartition* part = volume->GetCineObject();
   HCinePartition* cine = part ? part->GetBound() : nullptr;
   if (!cine) return;
   if (frozen)
@@ -346,6 +346,9 @@ void HVolumeRenderDisplayMode::OnEnter(HNestedStateContext&) {
   // only render, which then never shows.
   ShowBPictures(false);
   ModeSteps::PlaceWindow(volume, "SingleBWin");
+  // The volume's cine is the 4D cine (a still volume's too, one volume);
+  // a hand's sweep has none of its own: it was made of the B cine's frames.
+  volume->SetCineObject(CaptureMode(c) == kFreehandCapture ? nullptr : Res().Get4DCinePartition());
   volume->SetActive(true);
   KeepOrShowCapturedSet(c);
   if (!c.IsFrozen()) RouteParaTransmitters();

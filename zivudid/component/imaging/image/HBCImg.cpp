@@ -395,11 +395,17 @@ void HBCImg::ReceiveFeParameter(const HFeParaRecord& record) {
       ApplyParaValue(v);
   for (const HImgParaValue& v : values) PublishParaValue(&v);
   const auto any = [&values](auto match) { return std::any_of(values.begin(), values.end(), match); };
+  // The engine keeps the depth the image is shown to.
+  if (any([](const HImgParaValue& v) { return v.paraId == ID_DEPTH; }))
+    Facade().SetBDisplayDepth(GetImgIndex(), m_paraRec.depthValue);
   // The engine converts and colours the kind the front end scans now,
   // power through its map spread over its dynamic range.
   const bool powerSpread = IsPowerKind(m_paraRec.colorMode) &&
                            any([](const HImgParaValue& v) { return v.paraId == ID_C_POWER_DYNAMIC; });
-  if (m_answersRecordColour && (powerSpread || any([](const HImgParaValue& v) { return v.paraId == ID_COLOUR_MODE; })))
+  const bool modeChanged = any([](const HImgParaValue& v) { return v.paraId == ID_COLOUR_MODE; });
+  if (m_answersRecordColour && modeChanged)
+    ApplyColourMode(m_paraRec.colorMode);
+  else if (m_answersRecordColour && powerSpread)
     ShowColourKind(m_paraRec.colorMode);
   // ... and draws its flow over the tissue the priority lets it.
   if (m_paraRec.colorMode != 0 &&
@@ -581,6 +587,8 @@ void HBCImg::ApplyColourEncode(int32_t mode) {
 
 void HBCImg::ApplyColourMode(int32_t mode) {
   m_colourMode = mode;
+  // The engine's colour layer is on while a colour kind is scanned.
+  Facade().SetColourLayer(GetImgIndex(), mode != 0);
   ShowColourKind(mode);
 }
 
@@ -926,7 +934,6 @@ struct FollowRow {
 };
 constexpr FollowRow kFollowTable[] = {{25077, 2337}, {25028, 2302}, {24975, 2244}, {24980, 2251},
                                       {24981, 2252}, {24982, 2253}, {24986, 2259}};
-constexpr int32_t kCineChanged = 2340;
 
 }  // namespace
 
@@ -968,8 +975,8 @@ void HBCZoomNaviImg::OnMail(HMessage& record) {
     return;
   }
   switch (record.mailId) {
-    case kCineChanged:
-      if (!IsCineEmpty()) RecordChange(kCineChanged, 0, 0);
+    case kThumbnailMail:
+      if (!IsCineEmpty()) RecordChange(kThumbnailMail, 0, 0);
       return;
     case kSetActiveMail:
       SetActive(record.data == 1);
@@ -980,8 +987,11 @@ void HBCZoomNaviImg::OnMail(HMessage& record) {
 }
 
 void HBCZoomNaviImg::SetActive(bool active) {
+  const bool was = IsActive();
   HBCImg::SetActive(active);
   RecordChange(kActiveChanged, 0, active ? 1 : 0);
+  // The engine places its area as it is shown or put away.
+  if (was != IsActive()) PublishMail(kActiveChanged, 0, active ? 1 : 0);
 }
 
 void HBCZoomNaviImg::ApplyColourMode(int32_t) { HBCImg::ApplyColourMode(0); }

@@ -14,7 +14,7 @@
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgParaRecordBC.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
-#include "zivudid/component/imaging/image/HPostParaSnap.h"
+#include "zivudid/application/UltraSys/SysCtrl/HPostParaSnap.h"
 
 class HPuncturePilot;
 class HBePunctureShelfParam;
@@ -213,6 +213,8 @@ class HBCZoomNaviImg : public HBCImg {
   static constexpr int32_t kActiveChanged = 2327;
   // Shown (data 1) or put away (data 0).
   static constexpr int32_t kSetActiveMail = 25083;
+  // Its thumbnail is to be drawn anew.
+  static constexpr int32_t kThumbnailMail = 2340;
   HBCZoomNaviImg(HObject* parent, int32_t id);
   ~HBCZoomNaviImg() override;
   const char* GetClassName() const override { return "HBCZoomNaviImg"; }

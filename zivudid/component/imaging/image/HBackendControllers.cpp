@@ -38,6 +38,12 @@ HBackendControllers::HBackendControllers(HObject* parent) : HObject(parent, kObj
   // The quad display's other two quadrants, each on an engine B area of
   // its own (the third and fourth).
   for (int32_t i = 2; i < kBImageCount; ++i) m_bImages[static_cast<size_t>(i)] = new HBCImg(this, kFirstBImageId + i);
+  // Right after them: the display zoom's navigation picture takes the
+  // engine's fifth area, the one it draws the whole picture into. The zoom
+  // controller shows and hides it; it stays out of the display modes'
+  // navigation slot, whose hand-overs (plane roles, cine objects, unfreezing)
+  // would reach it and start the first area's capture over.
+  new HBCZoomNaviImg(this, HBCZoomNaviImg::kObjectId);
   // The time-line images the M/B and PW+B displays show beside it.
   m_mImage = new HMImg(this);
   m_secondMImage = new HMImg(this, HMImg::kSecondObjectId);

@@ -6,7 +6,8 @@
 // controllers come with the image model. It
 // also makes the first B image, the M, PW and first anatomical M images and
 // the bracket parameter, and the second B and M images of the dual M/B
-// display, and the third and fourth B images of the quad display.
+// display, the third and fourth B images of the quad display, and the
+// display zoom's navigation picture.
 #include <array>
 #include <cstdint>
 #include <functional>

@@ -1,5 +1,7 @@
 #include "zivudid/component/imaging/image/HBeParameter.h"
 
+#include <cmath>
+
 #include "zivudid/application/UltraSys/Para/HParaField.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/component/imaging/image/HImg.h"
@@ -73,6 +75,73 @@ int32_t HBeIntParameter::GetDefaultValue() {
 
 void HBeIntParameter::ResetToDefault() {
   int32_t v = GetDefaultValue();
+  Clamp(v);
+  m_value = v;
+  StoreValueSilently();
+  Apply();
+}
+
+// ---------------------------------------------------------------- float
+
+bool HBeFloatParameter::ValuesEqual(float a, float b, float tolerance) { return std::fabs(a - b) < tolerance; }
+
+void HBeFloatParameter::Clamp(float& v) const { ClampParaFloat(v, m_maximum, m_minimum, m_wrap != 0); }
+
+void HBeFloatParameter::ChangeTo(float v) {
+  if (ValuesEqual(v, m_value, m_tolerance)) return;
+  m_value = v;
+  Update();
+}
+
+void HBeFloatParameter::SetValue(float v) {
+  Clamp(v);
+  ChangeTo(v);
+}
+
+void HBeFloatParameter::SetRange(float maximum, float minimum) {
+  m_maximum = maximum;
+  m_minimum = minimum;
+  SetValue(m_value);
+}
+
+void HBeFloatParameter::OnMail(HMessage& record) {
+  if (!IsOwnMail(record.mailId)) {
+    HObject::OnMail(record);
+    return;
+  }
+  if (HandleCommonOp(record)) return;
+  const auto* argument = reinterpret_cast<const float*>(record.data);
+  float v = m_value;
+  switch (ParaOpOf(record)) {
+    case ParaOp::kStepUp: v += m_step; break;
+    case ParaOp::kStepDown: v -= m_step; break;
+    case ParaOp::kStepUpBy:
+    case ParaOp::kStepDownBy:
+    case ParaOp::kSet:
+      if (!argument) return;
+      v = ParaOpOf(record) == ParaOp::kSet ? *argument
+          : ParaOpOf(record) == ParaOp::kStepUpBy ? v + *argument
+                                                   : v - *argument;
+      break;
+    case ParaOp::kQuery: record.result = reinterpret_cast<intptr_t>(&m_value); return;
+    case ParaOp::kMaximum: record.result = reinterpret_cast<intptr_t>(&m_maximum); return;
+    case ParaOp::kMinimum: record.result = reinterpret_cast<intptr_t>(&m_minimum); return;
+    case ParaOp::kStep: record.result = reinterpret_cast<intptr_t>(&m_step); return;
+    case ParaOp::kValueList: AnswerFloatValueList(record, m_maximum, m_minimum, m_step); return;
+    default: return;
+  }
+  SetValue(v);
+  record.result = reinterpret_cast<intptr_t>(&m_value);
+}
+
+float HBeFloatParameter::GetDefaultValue() {
+  int32_t found = 0;
+  const auto answer = reinterpret_cast<const float*>(QueryImagePreset(*this, GetMailId(), 0, found));
+  return found && answer ? *answer : (m_minimum + m_maximum) * 0.5f;
+}
+
+void HBeFloatParameter::ResetToDefault() {
+  float v = GetDefaultValue();
   Clamp(v);
   m_value = v;
   StoreValueSilently();

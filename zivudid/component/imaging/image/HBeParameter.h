@@ -105,6 +105,61 @@ class HBeIntParameter : public HBeParameter {
   uint8_t m_wrap;
 };
 
+// A float value with inclusive limits, a step and a wrap flag. Two values
+// closer than the tolerance count as equal: a smaller change stores
+// nothing and tells no one. Its mails carry pointers: the argument of ops 2
+// to 4 points to a float, and the answers (the value, the limits, the step)
+// point to its own fields, valid while the value lives.
+class HBeFloatParameter : public HBeParameter {
+ public:
+  HBeFloatParameter(HObject* parent, int32_t id, int32_t mailId, int32_t targetMailId, float maximum,
+                    float minimum, float step = 1.0f, bool wrap = false)
+      : HBeParameter(parent, id, mailId, targetMailId),
+        m_maximum(maximum),
+        m_minimum(minimum),
+        m_step(step),
+        m_wrap(wrap ? 1 : 0) {}
+
+  static bool ValuesEqual(float a, float b, float tolerance);
+
+  // Ops 0 to 4 clamp the new value and run Update when it moved by at
+  // least the tolerance; a step or set without its float changes nothing.
+  void OnMail(HMessage& record) override;
+  // The preset's value (else the middle of the range) clamped with the wrap
+  // flag in force, stored silently and applied; nothing is published.
+  void ResetToDefault() override;
+  void SendValue() override { SendToImage(GetTargetMailId(), 0, reinterpret_cast<intptr_t>(&m_value)); }
+  void StoreValueSilently() override { StoreInImage(reinterpret_cast<intptr_t>(&m_value)); }
+
+  void SetValue(float v);
+  // The value is clamped into the new limits and tells when it moved.
+  void SetRange(float maximum, float minimum);
+  void GetRange(float& maximum, float& minimum) const {
+    maximum = m_maximum;
+    minimum = m_minimum;
+  }
+  void AddRaw(float amount) { m_value += amount; }
+  void SubtractRaw(float amount) { m_value -= amount; }
+  float GetValue() const { return m_value; }
+  float GetStep() const { return m_step; }
+  void SetStep(float step) { m_step = step; }
+  float GetTolerance() const { return m_tolerance; }
+  void SetTolerance(float tolerance) { m_tolerance = tolerance; }
+  void Clamp(float& v) const;
+
+ protected:
+  virtual float GetDefaultValue();
+  float m_value = 0.0f;
+
+ private:
+  // Stores v and runs Update unless it equals the value within the
+  // tolerance.
+  void ChangeTo(float v);
+  float m_maximum, m_minimum, m_step;
+  float m_tolerance = 1e-6f;
+  uint8_t m_wrap;
+};
+
 // An on/off value.
 class HBeBoolParameter : public HBeParameter {
  public:

@@ -32,6 +32,8 @@ class HImgKeptRecord {
   virtual void Take(int32_t id, intptr_t value) = 0;
   // The record, of its image's record type.
   virtual const void* Get() const = 0;
+  // Frames a second its frames were acquired at (0: not known).
+  virtual float FrameRate() const { return 0.0F; }
 };
 
 // What an image needs of its cine partition and player; the cine memory

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
@@ -172,10 +174,11 @@ constexpr int32_t kColorFreqParaId = 1946;
 constexpr int32_t kBracketParaId = 2039;
 constexpr int32_t kSnapshotParaIds[] = {1996, 1997};
 
-// Snapshot values go to file as i32 elements tagged by their mail id; the
-// frame's scan-conversion block and descriptor as tags 2 and 3, each only
-// at its own length.
-constexpr int32_t kSnapshotBlockTag = 2, kSnapshotDescriptorTag = 3;
+// Snapshot values go to file as i32 elements tagged by their mail id; what
+// the address mails pointed at in a group of its own (tag 4), each by its
+// mail id; the frame's scan-conversion block and descriptor as tags 2 and
+// 3, each only at its own length.
+constexpr int32_t kSnapshotBlockTag = 2, kSnapshotDescriptorTag = 3, kSnapshotHeldTag = 4;
 
 bool WriteSnapshot(const HFrameDataBeforeScanZoom& s, HElement* parent) {
   HElement* g = HImgParaRecord::AddGroup(parent, HBCImgParaRec::kSnapshotTag);
@@ -186,6 +189,12 @@ bool WriteSnapshot(const HFrameDataBeforeScanZoom& s, HElement* parent) {
     PutLE32(word, static_cast<uint32_t>(value));
     ok = AddIntTagValue(word, 4, mail, g) && ok;
   }
+  if (!s.held.empty()) {
+    HElement* held = HImgParaRecord::AddGroup(g, kSnapshotHeldTag);
+    ok = held && ok;
+    for (const auto& [mail, bytes] : s.held)
+      ok = held && AddIntTagValue(bytes.data(), static_cast<int32_t>(bytes.size()), mail, held) && ok;
+  }
   if (s.BlockLength() == HFrameDataBeforeScanZoom::kBlockBytes)
     ok = AddIntTagValue(s.block.data(), static_cast<int32_t>(s.BlockLength()), kSnapshotBlockTag, g) && ok;
   else
@@ -194,34 +203,62 @@ bool WriteSnapshot(const HFrameDataBeforeScanZoom& s, HElement* parent) {
   return ok;
 }
 
+int32_t IntTagOf(const HElement* e) {
+  return e->GetTagKind() == TAG_KIND_INT ? static_cast<const HIntIDTag*>(e->GetTag())->GetValue() : 0;
+}
+
+// A value element's bytes, also when an image file's reader left it on
+// file; empty for a group.
+std::vector<uint8_t> ValueBytes(HElement* e, HFile* file) {
+  if (e->IsGroup()) return {};
+  std::unique_ptr<HSingleElement> loaded;
+  if (e->IsIndex() && file) loaded = static_cast<const HIndexElement*>(e)->LoadValue(*file);
+  const HSingleElement* value = e->IsIndex() ? loaded.get() : static_cast<const HSingleElement*>(e);
+  if (!value) return {};
+  const uint8_t* v = value->GetValue();
+  return std::vector<uint8_t>(v, v + value->GetLength());
+}
+
+bool ReadHeld(HFrameDataBeforeScanZoom& s, HElement* group, HFile* file) {
+  auto* g = static_cast<HGroupElement*>(group);
+  bool ok = true;
+  for (size_t i = 0; i < g->GetChildCount(); ++i) {
+    HElement* e = g->GetChild(i);
+    ok = s.TakeHeld(IntTagOf(e), ValueBytes(e, file)) && ok;
+  }
+  return ok;
+}
+
 bool ReadSnapshot(HFrameDataBeforeScanZoom& s, HElement* group, HFile* file) {
   auto* g = static_cast<HGroupElement*>(group);
   bool ok = true;
   for (size_t i = 0; i < g->GetChildCount(); ++i) {
     HElement* e = g->GetChild(i);
-    const int32_t tag = e->GetTagKind() == TAG_KIND_INT ? static_cast<const HIntIDTag*>(e->GetTag())->GetValue() : 0;
+    const int32_t tag = IntTagOf(e);
+    if (tag == kSnapshotHeldTag && e->IsGroup()) {
+      ok = ReadHeld(s, e, file) && ok;
+      continue;
+    }
     if ((tag == kSnapshotBlockTag || tag == kSnapshotDescriptorTag) && !e->IsGroup()) {
       // Each only at its own length; a part of another is left as it was.
       const uint32_t want =
           tag == kSnapshotBlockTag ? HFrameDataBeforeScanZoom::kBlockBytes : HFrameDataBeforeScanZoom::kDescriptorBytes;
-      // An image file's reader leaves the block on file.
-      std::unique_ptr<HSingleElement> loaded;
-      if (e->IsIndex() && file) loaded = static_cast<const HIndexElement*>(e)->LoadValue(*file);
-      const HElement* value = e->IsIndex() ? loaded.get() : e;
-      if (!value || static_cast<uint32_t>(value->GetLength()) != want) {
+      const std::vector<uint8_t> value = ValueBytes(e, file);
+      if (value.size() != want) {
         ok = false;
         continue;
       }
-      const uint8_t* v = static_cast<const HSingleElement*>(value)->GetValue();
-      std::copy(v, v + want, tag == kSnapshotBlockTag ? s.block.data() : s.descriptor.data());
+      std::copy(value.begin(), value.end(), tag == kSnapshotBlockTag ? s.block.data() : s.descriptor.data());
       continue;
     }
     if (e->GetTagKind() != TAG_KIND_INT || e->IsGroup() || e->IsIndex() || e->GetLength() != 4) {
       ok = false;
       continue;
     }
-    const uint8_t* v = static_cast<HSingleElement*>(e)->GetValue();
-    s.record.values[static_cast<const HIntIDTag*>(e->GetTag())->GetValue()] = static_cast<int32_t>(GetLE32(v));
+    const auto value = static_cast<int32_t>(GetLE32(static_cast<HSingleElement*>(e)->GetValue()));
+    // Earlier builds wrote the address itself, which says nothing now.
+    if (HFrameDataBeforeScanZoom::HoldsAddress(tag) && value != 0) continue;
+    s.record.values[tag] = value;
   }
   return ok;
 }

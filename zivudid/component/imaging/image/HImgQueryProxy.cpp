@@ -45,6 +45,7 @@ bool QueryMiti(const Record& record, HMitiRecord& out) {
 }
 }  // namespace
 
+const char* HBCImgQueryProxy::GetProbeName() const { return m_bcImage->GetParaRec().probeName; }
 bool HBCImgQueryProxy::GetMiTi(HMitiRecord& out) const { return QueryMiti(m_bcImage->GetParaRec(), out); }
 
 bool HBCImgQueryProxy::QueryPara(int32_t queryId, intptr_t& out) const {
@@ -215,6 +216,7 @@ T BySet(const Image* image, T normal, T tissue, T other) {
 int32_t HMImgQueryProxy::GetProbeId() const { return Rec(m_mImage).probeId; }
 uint8_t HMImgQueryProxy::GetProbeType() const { return Rec(m_mImage).probeType; }
 int32_t HMImgQueryProxy::GetAcousticPower() const { return Rec(m_mImage).acousticPower; }
+const char* HMImgQueryProxy::GetProbeName() const { return Rec(m_mImage).probeName; }
 bool HMImgQueryProxy::GetMiTi(HMitiRecord& out) const { return QueryMiti(Rec(m_mImage), out); }
 int32_t HMImgQueryProxy::GetSweepSpeed() const { return Rec(m_mImage).sweepSpeed; }
 float HMImgQueryProxy::GetSweepTime() const { return static_cast<float>(Rec(m_mImage).SweepTime()); }
@@ -246,6 +248,8 @@ template <class Image>
 uint8_t HDopImgQueryProxy<Image>::GetProbeType() const { return Rec(m_dopImage).probeType; }
 template <class Image>
 int32_t HDopImgQueryProxy<Image>::GetAcousticPower() const { return Rec(m_dopImage).acousticPower; }
+template <class Image>
+const char* HDopImgQueryProxy<Image>::GetProbeName() const { return Rec(m_dopImage).probeName; }
 template <class Image>
 bool HDopImgQueryProxy<Image>::GetMiTi(HMitiRecord& out) const {
   return QueryMiti(Rec(m_dopImage), out);
@@ -313,6 +317,7 @@ int32_t HECGImgQueryProxy::GetWinPos() const { return m_disp.windowPosition; }
 int32_t HWVImgQueryProxy::GetProbeId() const { return static_cast<int16_t>(m_rec.probeId); }
 uint8_t HWVImgQueryProxy::GetProbeType() const { return m_rec.probeType; }
 int32_t HWVImgQueryProxy::GetAcousticPower() const { return m_rec.acousticPower; }
+const char* HWVImgQueryProxy::GetProbeName() const { return m_rec.probeName; }
 float HWVImgQueryProxy::GetPixelScale() const {
   const float divisor = m_rec.displayScale * m_rec.zoomFactor;
   return divisor == 0.0f ? 0.0f : m_rec.depthScale / divisor;

@@ -36,6 +36,11 @@ class HImgQueryProxy {
   virtual int32_t GetProbeId() const = 0;
   virtual uint8_t GetProbeType() const = 0;
   virtual int32_t GetAcousticPower() const = 0;
+  // The probe's model name from the image record (at most 16 characters and
+  // not always terminated there: read it bounded); empty for an image whose
+  // record keeps none.
+  static constexpr int32_t kProbeNameBytes = 17;
+  virtual const char* GetProbeName() const { return ""; }
   // The safety indices and their text as the image last heard them; false
   // (out untouched) for an image that keeps none.
   virtual bool GetMiTi(HMitiRecord& /*out*/) const { return false; }
@@ -61,6 +66,7 @@ class HBCImgQueryProxy : public HImgQueryProxy {
   int32_t GetProbeId() const override;
   uint8_t GetProbeType() const override;
   int32_t GetAcousticPower() const override;
+  const char* GetProbeName() const override;
   bool GetMiTi(HMitiRecord& out) const override;
 
   // Asks the image record's query table, then the display record's; false
@@ -155,6 +161,7 @@ class HMImgQueryProxy : public HImgQueryProxy {
   int32_t GetProbeId() const override;
   uint8_t GetProbeType() const override;
   int32_t GetAcousticPower() const override;
+  const char* GetProbeName() const override;
   bool GetMiTi(HMitiRecord& out) const override;
 
   int32_t GetSweepSpeed() const;
@@ -194,6 +201,7 @@ class HDopImgQueryProxy : public HImgQueryProxy {
   int32_t GetProbeId() const override;
   uint8_t GetProbeType() const override;
   int32_t GetAcousticPower() const override;
+  const char* GetProbeName() const override;
   bool GetMiTi(HMitiRecord& out) const override;
 
   int32_t GetPrf() const;
@@ -275,6 +283,7 @@ class HWVImgQueryProxy : public HImgQueryProxy {
   int32_t GetProbeId() const override;
   uint8_t GetProbeType() const override;
   int32_t GetAcousticPower() const override;
+  const char* GetProbeName() const override;
   float GetPixelScale() const;
   float GetFrameRate() const;
   float GetDepthValue() const;

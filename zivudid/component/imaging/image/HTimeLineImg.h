@@ -14,7 +14,7 @@
 #include "zivudid/component/imaging/image/HImgParaRecordDop.h"
 #include "zivudid/component/imaging/image/HImgParaRecordM.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
-#include "zivudid/component/imaging/image/HPostParaSnap.h"
+#include "zivudid/application/UltraSys/SysCtrl/HPostParaSnap.h"
 
 // The engine's record of a strip kind: which one the image shows (-1:
 // none), its rectangle (right and bottom outside) and show flag, and where

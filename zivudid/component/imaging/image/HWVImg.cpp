@@ -211,6 +211,9 @@ void HWVImg::TakeOverBRecord(const HBCImgParaRec& b, float displayScale) {
   std::memcpy(r.pair2001, b.pair2001, sizeof r.pair2001);
   r.depthScale = b.depthScale;
   r.displayScale = displayScale;
+  // A new panorama shows its curved scales as the system setting says now;
+  // a stored one keeps its own (ApplyParaRec).
+  if (m_axisSwitch) m_axisSwitch->ResetToDefault();
 }
 
 void HWVImg::SetViewValue(int32_t mailId, intptr_t data) {

@@ -70,7 +70,7 @@ class HWVImg : public HImg {
   void StoreDispParaValue(HImgParaValue* value) override;
 
   // The panorama was built from a B image with that record, shown at that
-  // display scale.
+  // display scale; its curved scales are shown as the system setting says.
   void TakeOverBRecord(const HBCImgParaRec& b, float displayScale);
   // Millimetres a pixel of the panorama at display scale 1 and zoom 1.
   void SetDepthScale(float mmPerPixel) { m_paraRec.depthScale = mmPerPixel; }

@@ -8,6 +8,7 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HImgParaRecord.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HViewImgQuery.h"
 #include "zivudid/application/UltraSys/Para/HScanZoom.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -73,10 +74,16 @@ void HImgZoomCtrl::OnMail(HMessage& record) {
     case HBeGeomTransPara::kGeometryParaId: {
       // The current B image zoomed takes the trackball; unzoomed gives it back.
       const auto* transform = reinterpret_cast<const HGeomTransValue*>(record.data);
-      if (transform && transform->values[HBeGeomTransPara::kZoomActive])
+      const bool zoomed = transform && transform->values[HBeGeomTransPara::kZoomActive];
+      if (zoomed)
         m_res->AcquireAll();
       else
         m_res->ReleaseAll();
+      // However the display zoom came or went (key, knob, touch buttons),
+      // the whole picture stands beside it; a scan zoom has a navigation
+      // of its own.
+      const auto* b = dynamic_cast<const HBCImgQueryProxy*>(ImgQueryProxyOf(QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN)));
+      ShowNavigation(zoomed && !(b && b->IsScanZoom()));
       return;
     }
     case IMG_MAIL_ZOOM_OFF:
@@ -101,6 +108,14 @@ void HImgZoomCtrl::Reset() {
   m_res->ReleaseAll();
   // The navigation picture of a zoom goes with it.
   SendMail(HBCZoomNaviImg::kObjectId, HBCZoomNaviImg::kSetActiveMail, 0, 0);
+}
+
+void HImgZoomCtrl::ShowNavigation(bool on) {
+  const auto* navigation = dynamic_cast<const HBCZoomNaviImg*>(FindObjectById(HBCZoomNaviImg::kObjectId));
+  if (!navigation || navigation->IsActive() == on) return;
+  SendMail(HBCZoomNaviImg::kObjectId, HBCZoomNaviImg::kSetActiveMail, 0, on ? 1 : 0);
+  // Its thumbnail drawn anew from the zoomed picture's frames.
+  if (on) SendMail(HBCZoomNaviImg::kObjectId, HBCZoomNaviImg::kThumbnailMail, 0, 0);
 }
 
 void HImgZoomCtrl::ShowBox() {

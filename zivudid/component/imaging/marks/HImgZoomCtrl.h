@@ -66,6 +66,8 @@ class HImgZoomCtrl : public HObject {
   void OnZoomKey(HMessage& record);
   void ShowBox();
   void HideBox();
+  // The display zoom's navigation picture shown or put away.
+  void ShowNavigation(bool on);
   HZoomCtrlRes* m_res;
   bool m_boxShown = false;
 };

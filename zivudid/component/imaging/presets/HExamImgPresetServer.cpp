@@ -418,6 +418,21 @@ const ImgPresetRecord* HExamImgPresetServer::StoredEntry() const {
 }
 
 bool HExamImgPresetServer::AnswerStartValue(int32_t mailId, int32_t kind, intptr_t& value) {
+  // The colour page's slowest and fastest scale (mails 24548 and 24549):
+  // floats, answered by address; a record that never had them leaves the
+  // front end's own range.
+  if (mailId == 24548 || mailId == 24549) {
+    const ImgPresetRecord* r = StoredEntry();
+    if (!r) return false;
+    const bool low = mailId == 24548;
+    const auto bits =
+        static_cast<uint32_t>(r->Long(low ? ImgPresetWord::kCMinScaleFloat : ImgPresetWord::kCMaxScaleFloat));
+    float& limit = m_scaleLimits[low ? 0 : 1];
+    std::memcpy(&limit, &bits, sizeof limit);
+    if (!(limit > 0.0f)) return false;
+    value = reinterpret_cast<intptr_t>(&limit);
+    return true;
+  }
   if (mailId == 24578 || mailId == 24467) {
     if (kind < 0 || kind >= kFlowKinds) return false;
     const ImgPresetRecord* r = StoredEntry();

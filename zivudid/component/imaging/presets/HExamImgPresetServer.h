@@ -115,4 +115,6 @@ class HExamImgPresetServer : public HDataServerBase {
   bool m_factoryActive = false;
   // The blood-flow rows last answered, per colour kind: the answer points here.
   std::array<std::array<int16_t, 6>, 4> m_flowRows{};
+  // The colour scale's slowest and fastest last answered: the answers point here.
+  float m_scaleLimits[2] = {};
 };

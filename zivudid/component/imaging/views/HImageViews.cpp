@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <type_traits>
 
@@ -197,11 +199,16 @@ void HImageView::OnMail(HMessage& record) {
     case IMG_CHANGE_OPTIMIZE:
       UpdateOptimizeKey();
       return;
+    case IMG_CHANGE_ACOUSTIC_POWER:
+      ReportAcousticPower();
+      return;
     case IMG_CHANGE_MI_TI:
       ReportMiTi();
       return;
     case IMG_CHANGE_CURRENT:
     case IMG_CHANGE_SHOWN:
+      ReportProbeName();
+      ReportAcousticPower();
       ReportMiTi();
       UpdateOptimizeKey();
       HChangeInterestedGraphGroup::OnMail(record);
@@ -238,19 +245,49 @@ void HImageView::Update() {
   if (m_area) m_area->RefreshOverlay();
   UpdateDecorations();
   if (m_cineProgress) m_cineProgress->RefreshProgress();
+  ReportAcousticPower();
+  ReportProbeName();
   ReportMiTi();
   UpdateOptimizeKey();
 }
 
-void HImageView::ReportMiTi() {
-  if (!m_proxy || !m_proxy->IsCurrent()) return;
+bool HImageView::ReportsToLayer() const {
+  if (!m_proxy || !m_proxy->IsCurrent()) return false;
   switch (m_proxy->GetImgType()) {
     case IMG_PROXY_BC: case IMG_PROXY_M: case IMG_PROXY_PW: case IMG_PROXY_CW:
     case IMG_PROXY_VOLUME: case IMG_PROXY_PANORAMIC: case IMG_PROXY_AM:
-      break;
+      return true;
     default:
-      return;  // an ECG trace or a volume preview has no indices of its own
+      return false;  // an ECG trace or a volume preview has no values of its own
   }
+}
+
+void HImageView::ReportAcousticPower() {
+  if (!ReportsToLayer()) return;
+  const HImgQueryProxy* image = ImgQueryProxyOf(m_proxy);
+  if (!image) return;
+  // The power level 0..15 reads as the share of the probe's full output.
+  char text[16];
+  std::snprintf(text, sizeof text, "%d%%", static_cast<int>(10 + 6 * image->GetAcousticPower()));
+  NotifyParent(VIEW_NOTIFY_ACOUSTIC_POWER, 0, reinterpret_cast<intptr_t>(text));
+}
+
+void HImageView::ReportProbeName() {
+  if (!ReportsToLayer()) return;
+  const HImgQueryProxy* image = ImgQueryProxyOf(m_proxy);
+  const char* stored = image ? image->GetProbeName() : nullptr;
+  if (!stored) return;
+  // The record's field need not end within its bytes.
+  char name[HImgQueryProxy::kProbeNameBytes] = {};
+  std::memcpy(name, stored, strnlen(stored, sizeof name - 1));
+  // A record that names no probe (a stored image from before names were
+  // kept) leaves the label as it is.
+  if (name[0] == 0) return;
+  NotifyParent(VIEW_NOTIFY_PROBE_NAME, 0, reinterpret_cast<intptr_t>(name));
+}
+
+void HImageView::ReportMiTi() {
+  if (!ReportsToLayer()) return;
   const HImgQueryProxy* image = ImgQueryProxyOf(m_proxy);
   HMitiRecord record;
   if (image) image->GetMiTi(record);

@@ -41,6 +41,11 @@ enum HImageChange : int32_t {
 
 // Child notifications inside a view.
 constexpr int32_t VIEW_NOTIFY_CLOSING = 4121;
+// Told to a view's parent: the current image's acoustic power as text
+// (data: the NUL-terminated text, as "100%") and its probe's model name
+// (data: the NUL-terminated name, at most 16 characters).
+constexpr int32_t VIEW_NOTIFY_ACOUSTIC_POWER = 4087;
+constexpr int32_t VIEW_NOTIFY_PROBE_NAME = 4088;
 // Told to a view's parent: the current image's safety indices (data: an
 // HMitiRecord, the four values and their text).
 constexpr int32_t VIEW_NOTIFY_MITI = 4089;
@@ -119,8 +124,11 @@ class HImageView : public HChangeInterestedGraphGroup {
   static constexpr int32_t kPwOptimiseParameter = PW_OPTIMISE_PARAMETER_ID, kPwOptimiseMail = PW_OPTIMISE_MAIL;
   void UpdateOptimizeKey();
   bool PwOptimising();
-  // Tells the parent the image's safety indices, for the kinds that show
-  // them and only while the image is current.
+  // Tell the parent the image's acoustic power, probe name and safety
+  // indices, for the kinds that show them and only while the image is
+  // current.
+  void ReportAcousticPower();
+  void ReportProbeName();
   void ReportMiTi();
   // The player whose review the view's progress graph shows: its image's own.
   virtual const HViewCinePlayer* GetShownCinePlayer() const;
@@ -133,6 +141,8 @@ class HImageView : public HChangeInterestedGraphGroup {
 
  private:
   void BuildArea();
+  // The image is current and of a kind whose values the layer shows.
+  bool ReportsToLayer() const;
   // The review cursor of the image's player came on (param set) or went off.
   void OnCineCursor(const HMessage& record);
   void DeleteCineProgress();
@@ -462,8 +472,8 @@ class HPostZoomImageView : public HChangeInterestedGraphGroup {
   // thumbnail; made once.
   void CreateNavigationControls();
   void DrawFrame();
-  // The current B image's zoom window; false when there is none or it
-  // shows the whole picture.
+  // The part of the picture the current B image's zoomed view shows;
+  // false when there is no zoom window or it holds the whole picture.
   static bool CurrentZoomWindow(int32_t window[4]);
   void DrawFinder(const int32_t window[4]);
 

@@ -13,6 +13,7 @@
 #include "zivudid/component/imaging/views/HBParaArea.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HZoomWindow.h"
 #include "zivudid/framework/commontool/HEllipse.h"
 #include "zivudid/framework/commontool/HShape.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -255,9 +256,16 @@ bool HPostZoomImageView::CurrentZoomWindow(int32_t window[4]) {
   HBeImgParamLock lock(engine);
   const HBeImgRecord* r = engine->GetRecord(proxy->GetImgIndex());
   if (!r) return false;
-  std::copy(r->zoomWindow, r->zoomWindow + 4, window);
-  const int32_t w = window[2] - window[0], h = window[3] - window[1];
-  return w > 0 && h > 0 && (w < DSC_WIDTH || h < DSC_HEIGHT);
+  const int32_t w = r->zoomWindow[2] - r->zoomWindow[0], h = r->zoomWindow[3] - r->zoomWindow[1];
+  if (w <= 0 || h <= 0 || (w >= DSC_WIDTH && h >= DSC_HEIGHT)) return false;
+  // The finder marks what the view shows of the window: a view narrower
+  // than it shows its middle.
+  const HZoomRect shown = ZoomRectangle(ZoomInputOf(*r, false));
+  window[0] = shown.left;
+  window[1] = shown.top;
+  window[2] = shown.right;
+  window[3] = shown.bottom;
+  return shown.right > shown.left && shown.bottom > shown.top;
 }
 
 HPostZoomImageView::FinderRect HPostZoomImageView::FinderOf(const int32_t window[4], const HRect& t, bool clamp) {

@@ -3,17 +3,21 @@
 // the gain list, and the probe link's state as the probe pages show it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/probe_data/ProbeDataContent.h"
 #include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
 #include "zivudid/application/UltraSys/FeCalc/HCineParaRecorder.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeConvert.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
 #include "src/kernel/HObject.h"
@@ -181,6 +185,102 @@ TEST_F(FeFacade, TissueDopplerScansWithTheProbesTissueFolder) {
   EXPECT_EQ(info.TDI_Mode, 1);
 }
 
+// The colour scale's thirty levels span the exam preset's slowest and
+// fastest scale: the colour PRF the probe is given at a level, measured as
+// the velocity its flow wraps at, follows the preset's range each time the
+// colour mode sets tissue Doppler; a preset without a usable range leaves
+// 5 to 100 cm/s.
+TEST_F(FeFacade, TheColourScaleLevelsSpanTheExamPresetsRange) {
+  struct Presets : HObject {
+    Presets() : HObject(nullptr, IMG_PRESET_PROXY_ID) {}
+    float lo = 0, hi = 0;
+    void OnMail(HMessage& r) override {
+      const float* v = r.mailId == IMG_PRESET_MAIL_SCALE_MIN   ? &lo
+                       : r.mailId == IMG_PRESET_MAIL_SCALE_MAX ? &hi
+                                                               : nullptr;
+      if (!v || (r.param & 0xFF) != 24 || *v == 0) return;
+      *reinterpret_cast<int32_t*>(r.data) = 1;
+      r.result = reinterpret_cast<intptr_t>(v);
+    }
+  } presets;
+  struct DefaultRangeAfter {
+    ~DefaultRangeAfter() { HFeImgFacade::SetVelocityRange(5.0, 100.0); }
+  } restore;
+  HFeParamFacade::BeginParaChange();
+  ASSERT_TRUE(HFeParamFacade::SetProbeAndExam(Linear().id, 0));
+  HFeParamFacade::SetScanMode(8);
+  HFeParamFacade::EndParaChange();
+  constexpr int32_t kLevel = 12;
+  HFeParamFacade::SetCScale(kLevel);
+  HFeParamFacade::SetTdiMode(0);
+  const double defaultWrap = sim.ColourNyquistMs();
+  ASSERT_GT(defaultWrap, 0);
+  struct Case {
+    float lo, hi;
+    double spanLo, spanHi;
+    int32_t tdi;
+  };
+  for (const Case& c : {Case{2.5f, 60.0f, 2.5, 60.0, 0}, Case{40.0f, 20.0f, 5, 100, 0}, Case{3.0f, 80.0f, 3.0, 80.0, 1},
+                        Case{0, 0, 5, 100, 0}}) {
+    SCOPED_TRACE(testing::Message() << "preset " << c.lo << " to " << c.hi << ", tissue Doppler " << c.tdi);
+    presets.lo = c.lo;
+    presets.hi = c.hi;
+    HFeParamFacade::SetTdiMode(c.tdi);
+    ASSERT_EQ(info.C_Scale_Level, kLevel);
+    EXPECT_NEAR(sim.ColourNyquistMs() / defaultWrap, ScaleVelocity(kLevel, c.spanLo, c.spanHi) / ScaleVelocity(kLevel),
+                0.01);
+  }
+}
+
+// The picture's geometry as the facade answers it: the convex face's arc
+// reaches (1 - cos(half the face's angle)) x radius below its middle, a
+// straight face not at all; a depth is the display row the depth's share
+// of 480 rows gives, inside the picture's rows; the Zivudid PRF in kHz is
+// the one the probe is timed by (its period code), rounded up, at the
+// slowest and the fastest scale.
+TEST_F(FeFacade, TheArcTheRowsAndTheZivudidPrfAreThePicturesAndTheProbes) {
+  const HProbeModel& convex = Convex();
+  WriteProbe("CV-33", convex, true);
+  ReleasePodStore();
+  struct Probe {
+    const HProbeModel& model;
+    double arcMm;
+  };
+  const double halfAngle = (convex.elements - 1) * 0.5 * (convex.pitchUm / 1000.0) / (convex.radius100 / 100.0);
+  for (const Probe& p : {Probe{convex, (1 - std::cos(halfAngle)) * convex.radius100 / 100.0}, Probe{Linear(), 0.0}}) {
+    SCOPED_TRACE(p.model.name);
+    HFeParamFacade::BeginParaChange();
+    ASSERT_TRUE(HFeParamFacade::SetProbeAndExam(p.model.id, 0));
+    HFeParamFacade::EndParaChange();
+    EXPECT_NEAR(HFeParamFacade::GetBArcDepth(), p.arcMm, 1e-3);
+  }
+  const double depth = calc->DisplayDepthMm();
+  ASSERT_GT(depth, 0);
+  const auto row = [&](double mm) { return static_cast<int32_t>(std::clamp(std::lround(mm * 480 / depth), 0L, 479L)); };
+  for (const auto& [top, bottom] : {std::pair{0.0, 10.0}, std::pair{depth / 3, depth}, std::pair{-2.0, 2 * depth}}) {
+    int32_t first = -1, last = -1;
+    HFeParamFacade::MmToDisplayPoints(static_cast<float>(top), static_cast<float>(bottom), first, last);
+    EXPECT_EQ(first, row(top)) << top << " mm";
+    EXPECT_EQ(last, row(bottom)) << bottom << " mm";
+  }
+  HFeParamFacade::SetScanMode(5);
+  const HFeRegImage::ScanSetup& s = GetFeRegImage().Setup();
+  int32_t slowest = 0;
+  for (const int32_t level : {0, 29}) {
+    SCOPED_TRACE(testing::Message() << "PW scale level " << level);
+    HFeParamFacade::SetPwScale(level);
+    ASSERT_GT(s.dPrfCode, 0u);
+    const double timedKHz = 4e4 / s.dPrfCode;
+    EXPECT_GE(HFeParamFacade::GetDPrfKHz(), timedKHz - 0.01);
+    EXPECT_LT(HFeParamFacade::GetDPrfKHz(), timedKHz + 1);
+    if (level == 0) {
+      slowest = HFeParamFacade::GetDPrfKHz();
+    } else {
+      EXPECT_GT(HFeParamFacade::GetDPrfKHz(), 2 * slowest) << "the fastest scale wants the faster PRF";
+    }
+  }
+}
+
 TEST(FeGainList, FiftyFourStepsFromNothingToAHundred) {
   int32_t list[54] = {};
   EXPECT_EQ(HFeParamFacade::GainList(list), 100);
@@ -224,7 +324,9 @@ TEST_F(FeFacade, TheColourBoxsLinesAreTheLinesTheColourScanFires) {
     EXPECT_EQ(s.cDispLast, last - 1);
     return s.cTxSpan;
   };
-  const int32_t wide = span(2, n - 3), narrow = span(n / 2 - 6, n / 2 + 6);
+  // The box stands on the picture's lines.
+  const int32_t lines = HFeImgParam::GetInstance().m_Bc.BLineCount;
+  const int32_t wide = span(2, lines - 3), narrow = span(lines / 2 - 12, lines / 2 + 12);
   EXPECT_GT(wide, narrow) << "a narrow box fires fewer colour lines";
   const int32_t h = (n + 1) / 2;
   EXPECT_EQ(info.C_RecvLineStart, std::max(-128, -h));
@@ -239,33 +341,45 @@ TEST_F(FeFacade, TheColourBoxsLinesAreTheLinesTheColourScanFires) {
 // The colour firings cover the box wherever it stands: the window's
 // transmit lines span the field, and the sequence fires the run of them
 // that starts on the box's first line (or, at the field's right edge, ends
-// on the window's last one) and reaches its last line.
+// on the window's last one) and reaches its last line. The box stands on
+// the picture's lines, which the probe's transmit lines spread under (the
+// picture holds twice as many on this probe).
 TEST_F(FeFacade, TheColourFiringsBeginAtTheBoxAndCoverItWhereverItStands) {
   HFeParamFacade::SetScanMode(8);
   const int32_t n = calc->CalcBLineCount();
+  const int32_t lines = HFeImgParam::GetInstance().m_Bc.BLineCount;
   ASSERT_GT(n, 64);
+  ASSERT_EQ(lines, 2 * n);
+  const auto txLine = [&](int32_t pictureLine) {
+    return static_cast<int32_t>(std::lround(pictureLine * (n - 1.0) / (lines - 1.0))) - n / 2;
+  };
   struct Box {
     const char* name;
     int32_t first, last;
   };
-  for (const Box& b : {Box{"left", 1, n / 3}, Box{"middle", n / 2 - 20, n / 2 + 20}, Box{"right", n - 40, n - 2},
-                       Box{"wide", 2, n - 3}}) {
+  for (const Box& b : {Box{"left", 1, lines / 3}, Box{"middle", lines / 2 - 40, lines / 2 + 40},
+                       Box{"narrow, in the middle", lines / 2 - 12, lines / 2 + 12},
+                       Box{"right", lines - 80, lines - 2}, Box{"wide", 2, lines - 3}}) {
     SCOPED_TRACE(b.name);
-    HFeParamFacade::SetCDispLineRange(b.first, b.last);
-    HScanSeqInput in;
-    calc->FillColourSequenceInput(in);
-    const HFeRegImage::ScanSetup& s = GetFeRegImage().Setup();
-    const int32_t half = calc->ColourLineStep() / 2;
-    ASSERT_GT(in.cLineGroups * in.cEnsemble, 0);
-    // The lines fired, from the centre line as the window counts them.
-    const int32_t firstEntry = in.cLineOffset;
-    const int32_t lastEntry = std::min(in.cLineOffset + 2 * in.cLineGroups * in.cEnsemble, in.cTxLines) - 1;
-    const int32_t firstFired = s.cTxFirst + firstEntry * half, lastFired = s.cTxFirst + lastEntry * half;
-    const int32_t boxFirst = info.C_DispLineStart - n / 2, boxLast = info.C_DispLineEnd - n / 2;
-    EXPECT_LE(firstFired, boxFirst);
-    EXPECT_GE(lastFired + half, boxLast);
-    if (lastEntry < in.cTxLines - 1) {
-      EXPECT_GT(firstFired + half, boxFirst) << "the firings begin before the box";
+    for (const int32_t scale : {0, 19}) {
+      SCOPED_TRACE(testing::Message() << "scale level " << scale);
+      HFeParamFacade::SetCScale(scale);
+      HFeParamFacade::SetCDispLineRange(b.first, b.last);
+      HScanSeqInput in;
+      calc->FillColourSequenceInput(in);
+      const HFeRegImage::ScanSetup& s = GetFeRegImage().Setup();
+      const int32_t half = calc->ColourLineStep() / 2;
+      ASSERT_GT(in.cLineGroups * in.cEnsemble, 0);
+      // The lines fired, from the centre line as the window counts them.
+      const int32_t firstEntry = in.cLineOffset;
+      const int32_t lastEntry = std::min(in.cLineOffset + 2 * in.cLineGroups * in.cEnsemble, in.cTxLines) - 1;
+      const int32_t firstFired = s.cTxFirst + firstEntry * half, lastFired = s.cTxFirst + lastEntry * half;
+      const int32_t boxFirst = txLine(info.C_DispLineStart), boxLast = txLine(info.C_DispLineEnd);
+      EXPECT_LE(firstFired, boxFirst);
+      EXPECT_GE(lastFired + half, boxLast);
+      if (lastEntry < in.cTxLines - 1) {
+        EXPECT_GT(firstFired + half, boxFirst) << "the firings begin before the box";
+      }
     }
   }
 }

@@ -3,7 +3,10 @@
 // how often; and the exam-mode number they publish.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,10 +15,12 @@
 #include "zivudid/application/UltraSys/Para/HFeExamMode.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/application/UltraSys/Para/HMiti.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/Para/HPostUnAdjustableParaTransmitter.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
+#include "zivudid/component/imaging/presets/HPunctureSpec.h"
 
 namespace {
 
@@ -248,6 +253,79 @@ TEST_F(HolderTest, TheScanZoomSnapshotIsTakenKeptAndReleased) {
   // A released snapshot leaves the record: a whole record sent later never
   // carries its pointer.
   EXPECT_FALSE(manager.BC()->Record().Has(HolderMail::kZoomSnapshot));
+}
+
+// What a snapshot keeps of the mails that publish an address is what the
+// address pointed at when it was taken, as bytes (little-endian): a source
+// that changes or goes afterwards changes nothing in it.
+TEST_F(HolderTest, TheSnapshotHoldsWhatTheAddressesPointedAt) {
+  uint8_t tgc[8] = {1, 2, 3, 4, 5, 6, 7, 255};
+  float frameRate = 21.5f, position = -1.25f;
+  HMitiRecord miti;
+  miti.values[0] = -3;
+  std::snprintf(miti.text, sizeof miti.text, "MI 0.7 ");
+  HPunctureShelfSpec bracket;
+  bracket.Clear(7);
+  bracket.name = "BRKT";
+  bracket.thimbles.resize(1);
+  Publish(3572, 1897, reinterpret_cast<intptr_t>(tgc));
+  Publish(3612, 1942, reinterpret_cast<intptr_t>(&frameRate));
+  Publish(3685, 1962, reinterpret_cast<intptr_t>(&miti));
+  Publish(3790, 2039, reinterpret_cast<intptr_t>(&bracket));
+  Publish(3790, 2042, reinterpret_cast<intptr_t>(&position));
+  Publish(3790, 2043, 0);  // no address: a value of 0
+  Publish(3565, 1900, 5);
+  Publish(3667, HolderMail::kZoomSnapshot, 0);
+  std::vector<uint8_t> bracketBytes;
+  bracket.Write(bracketBytes);
+  tgc[0] = 99;
+  frameRate = 3.0f;
+  position = 0;
+  miti.values[0] = 8;
+  miti.text[3] = '9';
+  bracket.name = "OTHER";
+  bracket.thimbles.clear();
+
+  const HFrameDataBeforeScanZoom* snapshot = manager.BC()->Snapshot();
+  ASSERT_NE(snapshot, nullptr);
+  auto word = [](uint32_t v) { return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; };
+  std::vector<uint8_t> mitiBytes = word(static_cast<uint32_t>(-3));
+  for (int i = 0; i < 3; ++i) mitiBytes.insert(mitiBytes.end(), 4, 0);
+  mitiBytes.insert(mitiBytes.end(), {'M', 'I', ' ', '0', '.', '7', ' '});
+  mitiBytes.resize(16 + HMitiRecord::kTextBytes, 0);
+  const std::map<int32_t, std::vector<uint8_t>> expected = {
+      {1897, {1, 2, 3, 4, 5, 6, 7, 255}},
+      {1942, word(std::bit_cast<uint32_t>(21.5f))},
+      {1962, mitiBytes},
+      {2039, bracketBytes},
+      {2042, word(std::bit_cast<uint32_t>(-1.25f))},
+  };
+  EXPECT_EQ(snapshot->held, expected);
+  EXPECT_EQ(snapshot->record.values, (std::map<int32_t, intptr_t>{{1900, 5}, {2043, 0}})) << "no address among the values";
+
+  // Bytes read back are taken only for an address mail and in its form.
+  struct Case {
+    const char* name;
+    int32_t mail;
+    std::vector<uint8_t> bytes;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"a frame rate", 1942, word(7), true},
+      {"a frame rate of 3 bytes", 1942, {1, 2, 3}, false},
+      {"a TGC curve of 7 zones", 1897, {1, 2, 3, 4, 5, 6, 7}, false},
+      {"a bracket", 2039, bracketBytes, true},
+      {"a bracket cut short", 2039, std::vector<uint8_t>(bracketBytes.begin(), bracketBytes.end() - 1), false},
+      {"a plain value's mail", 1900, word(7), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HFrameDataBeforeScanZoom read;
+    read.record.values[c.mail] = 0;
+    EXPECT_EQ(read.TakeHeld(c.mail, c.bytes), c.taken);
+    EXPECT_EQ(read.held.count(c.mail), c.taken ? 1u : 0u);
+    EXPECT_EQ(read.record.Has(c.mail), !c.taken);
+  }
 }
 
 // The PW image or cine partition, as the PW holder reaches it directly.

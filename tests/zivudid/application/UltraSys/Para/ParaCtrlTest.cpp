@@ -288,7 +288,8 @@ TEST_F(ParaCtrlTest, EveryParameterBelowButTheScanModeDependsOnTheController) {
   std::vector<int32_t> sorted = ids;
   std::sort(sorted.begin(), sorted.end());
   // The B, colour, Zivudid and M processing groups' members (3566, 3568,
-  // 3569, 3570, the contrast gain 3708, 3572, 3574, 3585, 3599, 3601, 3625, 3678, 3686, 3691, 3697,
+  // 3569, 3570, the B processing rows 3635, the equalisation's adjustment
+  // and brightness 3699 and 3700, the contrast gain 3708, 3572, 3574, 3585, 3599, 3601, 3625, 3678, 3686, 3691, 3697,
   // 3701, 3717, 3719), the colour priority (3600), the colour image
   // processing set with its smoothing and frame correlation (3641 to 3643), the colour frequency and ensemble (3626, 3591), the
   // colour focus, multi-beam, focus position, priority code, frame
@@ -305,12 +306,14 @@ TEST_F(ParaCtrlTest, EveryParameterBelowButTheScanModeDependsOnTheController) {
   // and same width follow the colour mode and the scan mode. The scan mode
   // (3630) comes in only through the colour mode (3668) it follows.
   EXPECT_EQ(sorted, (std::vector<int32_t>{3565, 3566, 3568, 3569, 3570, 3572, 3574, 3579, 3580, 3581, 3585, 3587,
-                                          3590, 3591, 3593, 3594, 3595, 3596, 3597, 3598, 3599, 3600, 3601, 3604, 3606, 3607, 3610, 3612, 3625, 3626, 3627, 3628, 3630, 3633, 3634, 3636, 3637, 3639, 3640, 3641, 3642, 3643, 3647, 3648, 3649,
+                                          3590, 3591, 3593, 3594, 3595, 3596, 3597, 3598, 3599, 3600, 3601, 3604, 3606, 3607, 3610, 3612, 3625, 3626, 3627, 3628, 3630, 3633, 3634, 3635, 3636, 3637, 3639, 3640, 3641, 3642, 3643, 3647, 3648, 3649,
                                           3650, 3655, 3657, 3667, 3668, 3669, 3673, 3674, 3677, 3678, 3683, 3685, 3686, 3691, 3696, 3697,
-                                          3698, 3701, 3704, 3705, 3706, 3707, 3708, 3709, 3712, 3715, 3716, 3717, 3718, 3719, 3720, 3721, 3722,
+                                          3698, 3699, 3700, 3701, 3704, 3705, 3706, 3707, 3708, 3709, 3712, 3715, 3716, 3717, 3718, 3719, 3720, 3721, 3722,
                                           3723, 3724, 3725, 3726, 3730, 3731, 3736}));
   auto at = [&](int32_t id) { return std::find(ids.begin(), ids.end(), id); };
   EXPECT_LT(at(3668), at(3630)) << "the scan mode follows the colour mode";
+  EXPECT_LT(at(3634), at(3635)) << "the B processing rows follow the harmonics";
+  EXPECT_LT(at(3635), at(3566)) << "the dynamic range takes its row's";
   EXPECT_LT(at(3639), at(3593)) << "the colour focus follows its position in the box";
   EXPECT_LT(at(3628), at(3597)) << "the Zivudid focus follows the PW frequency whose depths it picks from";
   EXPECT_LT(at(3630), at(3650)) << "the colour kind follows the scan mode";

@@ -58,6 +58,12 @@ template <class T>
 T* Child(HObject& group, int32_t id) {
   return dynamic_cast<T*>(group.FindChildById(id));
 }
+
+// A member of the B group, or of its processing rows' owner.
+HObject& BMember(HObject& b, int32_t id) {
+  HObject* own = b.FindChildById(id);
+  return own ? *own : *b.FindChildById(HBIP::kObjectId)->FindChildById(id);
+}
 }  // namespace
 
 TEST(ZivudidDspPara, TheGroupsHoldTheirMembers) {
@@ -67,9 +73,12 @@ TEST(ZivudidDspPara, TheGroupsHoldTheirMembers) {
   auto* b = new HBDspPara(&root);
   EXPECT_EQ(b->GetObjectId(), 3620);
   EXPECT_NE(Child<HBGain>(*b, 3569), nullptr);
-  EXPECT_NE(Child<HBDynamic>(*b, 3566), nullptr);
+  auto* ip = Child<HBIP>(*b, 3635);
+  ASSERT_NE(ip, nullptr);
+  for (const int32_t id : {3566, 3568, 3585}) EXPECT_NE(dynamic_cast<HDataParameter*>(ip->FindChildById(id)), nullptr) << id;
   EXPECT_NE(Child<HBFrameComp>(*b, 3691), nullptr);
-  EXPECT_NE(Child<HBImgEnhance>(*b, 3585), nullptr);
+  EXPECT_NE(Child<HBTeqAjust>(*b, 3699), nullptr);
+  EXPECT_NE(Child<HBTeqBrightness>(*b, 3700), nullptr);
   EXPECT_EQ(pw->GetObjectId(), 3624);
   EXPECT_EQ(m->GetObjectId(), 3621);
   EXPECT_NE(Child<HPwFilter>(*pw, 3678), nullptr);
@@ -107,7 +116,8 @@ TEST(ZivudidDspPara, StepsStopOrWrapAtTheLimits) {
   };
   for (const auto& c : cases) {
     HObject* p = root.FindChildById(c.object);
-    for (HObject* group : {root.FindChildById(3624), root.FindChildById(3621), root.FindChildById(3620)})
+    HObject* b = root.FindChildById(3620);
+    for (HObject* group : {root.FindChildById(3624), root.FindChildById(3621), b, b ? b->FindChildById(3635) : nullptr})
       if (!p && group) p = group->FindChildById(c.object);
     ASSERT_NE(p, nullptr) << c.object;
     SendParaMail(*p, c.mail, ParaOp::kSet, c.from);
@@ -343,7 +353,7 @@ TEST(ZivudidDspPara, TheEnhancementLibraryTakesTheContrastLevelWhileContrastScan
   } scan;
   ChangeWatch root;
   HObject* b = new HBDspPara(&root);
-  auto* bEnhance = Child<HBImgEnhance>(*b, HBImgEnhance::kObjectId);
+  auto* bEnhance = dynamic_cast<HBImgEnhance*>(&BMember(*b, HBImgEnhance::kObjectId));
   auto* contrast = dynamic_cast<HContrastHemoImgEnhance*>(
       b->FindChildById(HContrastHemoIP::kObjectId)->FindChildById(HContrastHemoImgEnhance::kObjectId));
   ASSERT_NE(bEnhance, nullptr);
@@ -380,7 +390,7 @@ TEST(ZivudidDspPara, TheBDynamicRangeCompoundingAndEqualisationReachTheFrontEnd)
   FeParaInfo& info = GetFeParaInfo();
   info.Reset();
   // 45 dB is the fourth step of 5 dB from 30.
-  SendParaMail(*b->FindChildById(3566), 24344, ParaOp::kSet, 45);
+  SendParaMail(BMember(*b, 3566), 24344, ParaOp::kSet, 45);
   EXPECT_EQ(info.Cur_DR_Level, 3);
   SendParaMail(*b->FindChildById(3691), 24473, ParaOp::kSet, 1);
   EXPECT_EQ(info.Strovi_On, 1);
@@ -389,6 +399,91 @@ TEST(ZivudidDspPara, TheBDynamicRangeCompoundingAndEqualisationReachTheFrontEnd)
   EXPECT_EQ(info.TEQ_On, 1);
   SendParaMail(*b->FindChildById(3697), 24476, ParaOp::kToggle, 0);
   EXPECT_EQ(info.TEQ_On, 0);
+  // The equalisation's adjustment (4 of 0..8) and brightness (2 of 0..4)
+  // reach the front end and wrap at their ends.
+  struct Level {
+    int32_t id, mail, first, top;
+    int32_t FeParaInfo::*field;
+  };
+  for (const Level& l : {Level{3699, 24327, 4, 8, &FeParaInfo::B_TeqAjust},
+                         Level{3700, 24328, 2, 4, &FeParaInfo::B_TeqBrightness}}) {
+    HObject& para = *b->FindChildById(l.id);
+    EXPECT_EQ(SendParaMail(para, l.mail, ParaOp::kQuery, 0).result, l.first) << l.id;
+    SendParaMail(para, l.mail, ParaOp::kSet, l.top);
+    EXPECT_EQ(info.*l.field, l.top) << l.id;
+    SendParaMail(para, l.mail, ParaOp::kStepUp, 0);
+    EXPECT_EQ(info.*l.field, 0) << l.id << ": wraps";
+    SendParaMail(para, l.mail, ParaOp::kSet, l.top + 1);
+    EXPECT_EQ(SendParaMail(para, l.mail, ParaOp::kQuery, 0).result, 0) << l.id << ": beyond the top";
+  }
+  info.Reset();
+}
+
+// Ordinary and harmonic imaging each keep a dynamic range and a
+// persistence: switching harmonics hands the front end the other row, and
+// what the user chose in each comes back when that imaging returns; the
+// enhancement stays as it is, and the UI centre marks the harmonic row.
+TEST(ZivudidDspPara, TheHarmonicSwitchSwapsTheDynamicRangeAndPersistenceTheFrontEndTakes) {
+  struct Harmonic : HObject {
+    Harmonic() : HObject(nullptr, HBIP::kHarmonicObject) {}
+    void OnMail(HMessage& record) override {
+      if (record.mailId == HBIP::kHarmonicMail) record.result = on;
+    }
+    intptr_t on = 0;
+  } harmonic;
+  struct UiCentre : HObject {
+    UiCentre() : HObject(nullptr, UI_CENTER_ID) {}
+    void OnMail(HMessage& record) override {
+      if (record.mailId == UI_MAIL_SET_OFF) marks.emplace_back(*reinterpret_cast<const int32_t*>(record.data), record.param);
+    }
+    std::vector<std::pair<int32_t, uint16_t>> marks;
+  } ui;
+  FakePresetProxy preset;
+  preset.values = {{24344, 50}, {24347, 2}, {24417, 1}, {24585, 80}, {24586, 5}, {24587, 3}};
+  ChangeWatch root;
+  HObject* b = new HBDspPara(&root);
+  auto* ip = Child<HBIP>(*b, HBIP::kObjectId);
+  ASSERT_NE(ip, nullptr);
+  FeParaInfo& info = GetFeParaInfo();
+  info.Reset();
+  const auto reset = [&] {
+    ip->ResetToDefault();
+    for (const int32_t id : {3566, 3568, 3585}) dynamic_cast<HParameter&>(BMember(*b, id)).ResetToDefault();
+  };
+  reset();
+  EXPECT_EQ(ip->At(HBIP::kHarmonic, HBIP::kEnhanceColumn), 3);
+  // Dynamic range in dB, as the front end's level of 5 dB steps from 30.
+  const auto dynamicLevel = [](int32_t db) { return (db - 30) / 5; };
+  EXPECT_EQ(info.Cur_DR_Level, dynamicLevel(50));
+  EXPECT_EQ(info.B_PersistLevel, 2);
+  EXPECT_EQ(info.B_EnhanceLevel, 1);
+  struct Step {
+    intptr_t harmonic;
+    int32_t dynamic, persist;  // what the front end takes after the switch
+    int32_t chosenDynamic, chosenPersist;  // what the user then chooses
+  };
+  const Step steps[] = {{0, 50, 2, 70, 3}, {1, 80, 5, 90, 6}, {0, 70, 3, 70, 3}, {1, 90, 6, 90, 6}, {0, 70, 3, 70, 3}};
+  for (const Step& st : steps) {
+    harmonic.on = st.harmonic;
+    ui.marks.clear();
+    ip->Recalculate();
+    EXPECT_EQ(info.Cur_DR_Level, dynamicLevel(st.dynamic)) << st.harmonic;
+    EXPECT_EQ(info.B_PersistLevel, st.persist) << st.harmonic;
+    EXPECT_EQ(info.B_EnhanceLevel, 1) << "the enhancement stays";
+    if (st.dynamic != 50)
+      EXPECT_EQ(ui.marks, (std::vector<std::pair<int32_t, uint16_t>>{{HBIP::kHarmonicItem, st.harmonic ? 1 : 257}}));
+    else
+      EXPECT_TRUE(ui.marks.empty()) << "no switch, no mark";
+    SendParaMail(BMember(*b, 3566), 24344, ParaOp::kSet, st.chosenDynamic);
+    SendParaMail(BMember(*b, 3568), 24347, ParaOp::kSet, st.chosenPersist);
+  }
+  // A value's own reset takes the row of the imaging in force.
+  harmonic.on = 1;
+  ip->Recalculate();
+  reset();
+  EXPECT_EQ(info.Cur_DR_Level, dynamicLevel(80));
+  EXPECT_EQ(info.B_PersistLevel, 5);
+  EXPECT_EQ(info.B_EnhanceLevel, 3);
   info.Reset();
 }
 
@@ -408,7 +503,7 @@ TEST(ZivudidDspPara, CompoundingAndPersistenceAreHeldAtZeroAndGivenBack) {
                         {HBFrameCorre::kObjectId, HBFrameCorre::kMailId, HBFrameCorre::kHoldMail, 5,
                          &FeParaInfo::B_PersistLevel}};
   for (const Case& c : cases) {
-    HObject& para = *b->FindChildById(c.id);
+    HObject& para = BMember(*b, c.id);
     SendParaMail(para, c.mail, ParaOp::kSet, c.value);
     SendParaMail(para, c.hold, ParaOp::kSet, 0);
     EXPECT_EQ(info.*c.field, c.value) << c.id << ": a release without a hold";

@@ -134,9 +134,10 @@ def build(c):
                         set_column(s, j, i_all[:n] - j * t2 - lat, float(j / cos_a2 + off))
 
     # Every position's frames add up to one: each weight scaled by its
-    # frame's gain and the reciprocal of the gains' 16-bit sum.
+    # frame's gain and the reciprocal of the gains' 16-bit sum, held at
+    # 65535 where it does not fit.
     total = gains[:normalised, :n, :h].sum(axis=0) % 65536
-    recip = np.where(total > 0, (67108864 // np.maximum(total, 1)) % 65536, 0)
+    recip = np.where(total > 0, np.minimum(67108864 // np.maximum(total, 1), 65535), 0)
     for s in range(normalised):
         for k in range(2, 6):
             w = table[s, :n, :h, k]

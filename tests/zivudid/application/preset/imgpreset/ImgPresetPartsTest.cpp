@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -186,6 +187,10 @@ TEST(ImgPresetStore, KeepsOneRecordPerProbeWithTheExamModesBlockAAndReadsItBack)
   b.SetHeader(4, 40);
   b.SetWord(ImgPresetWord::kDepth, 3);
   b.SetWord(ImgPresetWord::kAcousticPower, 2);
+  // The colour page's scale range, block A's two floats.
+  const auto floatBits = [](float v) { return static_cast<int32_t>(std::bit_cast<uint32_t>(v)); };
+  b.SetLong(ImgPresetWord::kCMinScaleFloat, floatBits(2.5f));
+  b.SetLong(ImgPresetWord::kCMaxScaleFloat, floatBits(60.0f));
   Store(sender, store, b);
 
   // A fresh store reads both; block A is the exam mode's, the last stored.
@@ -234,6 +239,22 @@ TEST(ImgPresetStore, KeepsOneRecordPerProbeWithTheExamModesBlockAAndReadsItBack)
     EXPECT_EQ(found != 0, s.found) << s.probe << " " << s.mail;
     if (s.found) {
       EXPECT_EQ(q.result, s.value) << s.probe << " " << s.mail;
+    }
+  }
+  // The scale range answers by address, as float parameters do; a record
+  // without one answers nothing.
+  const struct {
+    int32_t probe, mail;
+    float value;
+  } limits[] = {{12, 24548, 2.5f}, {40, 24549, 60.0f}, {9, 24548, 0.0f}};
+  for (const auto& l : limits) {
+    Library::current = l.probe;
+    int32_t found = 0;
+    HMessage q(&sender, 0, l.mail, 24, reinterpret_cast<intptr_t>(&found));
+    store->OnMail(q);
+    ASSERT_EQ(found != 0, l.value > 0) << l.probe << " " << l.mail;
+    if (found) {
+      EXPECT_EQ(*reinterpret_cast<const float*>(q.result), l.value) << l.probe << " " << l.mail;
     }
   }
   delete store;

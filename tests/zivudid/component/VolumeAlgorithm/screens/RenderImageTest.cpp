@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include <algorithm>
 #include <array>
@@ -32,6 +33,7 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
+#include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 
 namespace {
@@ -1441,6 +1443,14 @@ TEST_F(RenderImage, TheCapturedValuesComeFromTheCaptureParametersAndFromAHandedS
   EXPECT_EQ(image.ImageRecord(), set);
   EXPECT_EQ(image.ImageRecord().arrays[2][7], 0x5A) << "the whole set, what only files keep too";
   EXPECT_FLOAT_EQ(proxy.GetCaptureRate(), 12.5F);
+  {
+    // The copy a 4D cine keeps plays its volumes at that rate.
+    std::shared_ptr<HImgKeptRecord> copy;
+    HImgParaValue asked{HImgIds::kWholeRecord, 0, reinterpret_cast<intptr_t>(&copy)};
+    image.GetParaValue(&asked);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FLOAT_EQ(copy->FrameRate(), 12.5F);
+  }
   EXPECT_FALSE(proxy.QueryValue(VolumeRenderMail::kCaptureRateMail, &out)) << "a float is no int answer";
   HImgParaValue none{HImgIds::kWholeRecord, 0, 0};
   image.SetParaValue(&none);
@@ -1456,6 +1466,70 @@ TEST_F(RenderImage, TheCapturedValuesComeFromTheCaptureParametersAndFromAHandedS
   EXPECT_FLOAT_EQ(proxy.GetCaptureRate(), 0.0F);
   EXPECT_EQ(image.ImageRecord().arrays[2][7], 0);
   EXPECT_EQ(proxy.GetZoom(), 100);
+}
+
+// The volume's body-mark blocks stay with its cine: the 4D cine when one is
+// attached; without one a hand's sweep keeps them with the B cine it was
+// made of, and another volume keeps none (a read gives no frame).
+TEST_F(RenderImage, TheBodyMarkBlocksStayWithTheCineTheVolumeCameFrom) {
+  struct Blocks {
+    std::array<std::array<uint8_t, HImgIds::kCineBlockBytes>, 2> kept{};
+    void Store(int32_t i, const void* b) { std::memcpy(kept[size_t(i & 1)].data(), b, kept[0].size()); }
+    void Load(int32_t i, void* out) const { std::memcpy(out, kept[size_t(i & 1)].data(), kept[0].size()); }
+  };
+  struct BCine : HObject, Blocks {
+    BCine() : HObject(nullptr, VolumeRenderMail::kFirstBCineId) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == BODYMARK_MAIL_STORE_BLOCK) Store(r.param, reinterpret_cast<const void*>(r.data));
+      if (r.mailId == BODYMARK_MAIL_LOAD_BLOCK) Load(r.param, reinterpret_cast<void*>(r.data));
+    }
+  } bCine;
+  struct FourD : HImgCinePartition, Blocks {
+    bool IsLive() const override { return false; }
+    void Freeze() override {}
+    void BeginCapture() override {}
+    void Hold() override {}
+    int32_t GetMemoryNumber() const override { return 0; }
+    int32_t GetFrameValue() const override { return 1; }
+    void StoreReviewBlock(int32_t i, const void* b) override { Store(i, b); }
+    void LoadReviewBlock(int32_t i, void* out) const override { Load(i, out); }
+  } fourD;
+  struct Case {
+    int32_t mode;
+    bool attached;
+    const Blocks* keeper;  // none: nothing keeps the blocks
+  } cases[] = {{VolumeRenderMail::kFreehandCapture, false, &bCine}, {1, true, &fourD}, {0, true, &fourD},
+               {VolumeRenderMail::kFreehandCapture, true, &fourD}, {1, false, nullptr}, {0, false, nullptr}};
+  uint8_t mark = 0x10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.attached ? ", the 4D cine attached" : ""));
+    HImgParaValue mode{2196, 0, c.mode};
+    image.SetParaValue(&mode);
+    image.SetCinePartition(c.attached ? &fourD : nullptr);
+    for (int32_t index : {0, 1}) {
+      std::array<uint8_t, HImgIds::kCineBlockBytes> block{};
+      block.fill(++mark);
+      image.StoreCineBlock(index, block.data());
+      std::array<uint8_t, HImgIds::kCineBlockBytes> read{};
+      read.fill(0xEE);
+      image.LoadCineBlock(index, read.data());
+      if (c.keeper) {
+        EXPECT_EQ(c.keeper->kept[size_t(index)], block) << "block " << index;
+        EXPECT_EQ(read, block) << "block " << index;
+      } else {
+        int32_t frame = 0;
+        std::memcpy(&frame, read.data(), sizeof frame);
+        EXPECT_EQ(frame, -1) << "block " << index;
+        EXPECT_TRUE(std::all_of(read.begin() + 4, read.end(), [](uint8_t b) { return b == 0; })) << "block " << index;
+      }
+      for (const Blocks* other : {static_cast<const Blocks*>(&bCine), static_cast<const Blocks*>(&fourD)}) {
+        if (other != c.keeper) {
+          EXPECT_NE(other->kept[size_t(index)], block) << "block " << index << " went astray";
+        }
+      }
+    }
+  }
+  image.SetCinePartition(nullptr);
 }
 
 // The captured values describe the volume to the engine: the scan as the

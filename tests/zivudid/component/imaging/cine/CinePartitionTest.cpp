@@ -305,6 +305,22 @@ TEST_F(CinePartition, TimesFollowTheRecordRates) {
     m.GetParaRec().sweepSpeed = speed;
     EXPECT_FLOAT_EQ(m.GetFramePeriod(), period) << "speed " << speed;
   }
+  // The 4D cine's volumes come at the capture rate of the set it keeps
+  // (without a known rate they have no period, and nothing plays them).
+  struct Kept : HImgKeptRecord {
+    float rate = 0.0F;
+    void Take(int32_t, intptr_t) override {}
+    const void* Get() const override { return this; }
+    float FrameRate() const override { return rate; }
+  };
+  H4DCinePartition v(3544, 0);
+  EXPECT_FLOAT_EQ(v.GetFramePeriod(), 0.0f) << "no set";
+  auto kept = std::make_shared<Kept>();
+  v.KeepImageSet(kept);
+  for (auto [rate, period] : {std::pair{12.5f, 80.0f}, {4.0f, 250.0f}, {0.0f, 0.0f}}) {
+    kept->rate = rate;
+    EXPECT_FLOAT_EQ(v.GetFramePeriod(), period) << "rate " << rate;
+  }
 }
 
 TEST_F(CinePartition, FrameTableGroupsEqualStampsIntoRuns) {

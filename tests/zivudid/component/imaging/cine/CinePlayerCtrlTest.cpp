@@ -9,6 +9,7 @@
 
 #include "CineFixture.h"
 #include "src/kernel/HInputQueues.h"
+#include "zivudid/application/UltraSys/Para/HSysCtrlFacade.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
@@ -196,6 +197,7 @@ TEST_F(CinePlayerCtrlTest, AutoPlaysWholeFramesOnIdleTicks) {
   Mail(HCineMail::kPlay, 0, 1);
   ASSERT_EQ(Number(), State::kAuto);
   EXPECT_TRUE(HBeImgParam::GetPwIsPlayBackSound(0)) << "a spectrum plays back with its sound";
+  EXPECT_TRUE(HSysCtrlFacade::GetInstance().CinePlayMode()) << "a played volume is not waited for";
   // 50 ms a frame: 130 ms make two frames and keep 30 for the next tick.
   struct Tick {
     uint64_t afterMs;
@@ -210,6 +212,7 @@ TEST_F(CinePlayerCtrlTest, AutoPlaysWholeFramesOnIdleTicks) {
   Mail(HCineMail::kPlay, 0, 0);
   EXPECT_EQ(Number(), State::kManual);
   EXPECT_FALSE(HBeImgParam::GetPwIsPlayBackSound(0)) << "stepped by hand: silent";
+  EXPECT_FALSE(HSysCtrlFacade::GetInstance().CinePlayMode()) << "a volume stepped to is waited for";
   Idle();
   AdvanceMs(500);
   Idle();

@@ -1057,8 +1057,25 @@ TEST_F(DispModeTest, AHandsSweepShowsItsTimeOnTheBarAndFreezesWhenTheCineIsFull)
   InstallCineFrameSource(before);
 }
 
+// The sweep closes two volumes into the program's collector (one way kept,
+// turned back twice).
+namespace {
+void CloseTwoVolumes() {
+  HVolumeFrameCollector& store = ProgramVolumeCollector();
+  constexpr int32_t kRecord = 208;
+  std::vector<uint8_t> header(32, 0), lines(20 * kRecord, 8);
+  ASSERT_TRUE(store.Reset(HVolumeLineWindow{10, 19, 0, 99}, true));
+  for (const auto& [slices, direction] : {std::pair{5, false}, {1, true}, {1, false}, {4, false}, {1, true}})
+    for (int32_t i = 0; i < slices; ++i)
+      ASSERT_TRUE(store.Submit(header.data(), lines.data(), static_cast<int32_t>(lines.size()), kRecord, direction, false));
+  ASSERT_EQ(HSysCtrlFacade::GetInstance().GetVolumeCount(), 2);
+}
+}  // namespace
+
 // Live in 4D the 4D cine hears the volume channel; frozen, the render
 // display reviews it; unfrozen (the sweep acquires again) it records anew.
+// It is the rendered volume's cine throughout, which has volumes to review
+// only frozen.
 TEST_F(DispModeTest, TheFourDCineIsReviewedFrozenAndRecordsAnewOnceUnfrozen) {
   StartLive();
   CaptureBoxAndCapture peers;
@@ -1070,7 +1087,11 @@ TEST_F(DispModeTest, TheFourDCineIsReviewedFrozenAndRecordsAnewOnceUnfrozen) {
   ASSERT_EQ(Mode(), 0x7000);
   EXPECT_EQ(HFeParaTransmitterManager::Instance().Channel(kFeChannelVolume).ReceiverCount(), 1)
       << "the 4D cine (no rendered image here)";
-  const HModeCinePlayer& player = res->GetVolumeRenderImg()->GetCinePlayer();
+  HModeImage* volume = res->GetVolumeRenderImg();
+  EXPECT_EQ(volume->GetCineObject(), res->Get4DCinePartition()) << "the rendered volume's cine";
+  ASSERT_NO_FATAL_FAILURE(CloseTwoVolumes());
+  EXPECT_TRUE(volume->HasNoReviewData()) << "a live sweep has nothing to review";
+  const HModeCinePlayer& player = volume->GetCinePlayer();
   // A volume to render: the re-acquire need not wait for one.
   HVolumeFrameStatus ready;
   ready.index = 0, ready.count = 2;
@@ -1079,6 +1100,9 @@ TEST_F(DispModeTest, TheFourDCineIsReviewedFrozenAndRecordsAnewOnceUnfrozen) {
     Freeze();
     EXPECT_EQ(cine->GetState(), HCinePartition::kFrozen) << round;
     EXPECT_EQ(player.GetPartition(), res->Get4DCinePartition()) << round;
+    EXPECT_EQ(player.GetFrameCount(), 2) << round;
+    EXPECT_FALSE(volume->HasNoReviewData()) << round;
+    EXPECT_FALSE(volume->IsLive()) << "a rendered volume never scans: " << round;
     // Back from setting the ROI again, still frozen, the review goes on.
     context->ChangeMode(0x7003);
     context->ChangeMode(0x7000);
@@ -1088,8 +1112,11 @@ TEST_F(DispModeTest, TheFourDCineIsReviewedFrozenAndRecordsAnewOnceUnfrozen) {
     ASSERT_EQ(Mode(), 0x7000);
     EXPECT_EQ(cine->GetState(), HCinePartition::kLive) << round;
     EXPECT_EQ(player.GetPartition(), nullptr) << round;
+    EXPECT_TRUE(volume->HasNoReviewData()) << round;
+    EXPECT_EQ(volume->GetCineObject(), res->Get4DCinePartition()) << round;
     EXPECT_EQ(HFeParaTransmitterManager::Instance().Channel(kFeChannelVolume).ReceiverCount(), 1) << round;
   }
+  ProgramVolumeCollector().Reset(HVolumeLineWindow{}, true);
 }
 
 // Left live for another display, a 4D sweep stops and its cine keeps the
@@ -1101,21 +1128,13 @@ TEST_F(DispModeTest, LeftLiveThe4DCineKeepsTheVolumesTheSweepClosed) {
   SweepCaptureMode captureMode;
   auto* cine = dynamic_cast<H4DCinePartition*>(res->Get4DCinePartition()->GetBound());
   ASSERT_NE(cine, nullptr);
-  HVolumeFrameCollector& store = ProgramVolumeCollector();
-  constexpr int32_t kRecord = 208;
-  std::vector<uint8_t> header(32, 0), lines(20 * kRecord, 8);
   for (const intptr_t mode : {1, 0}) {
     SCOPED_TRACE(testing::Message() << "capture mode " << mode);
     captureMode.mode = mode;
     Mail(2230, 0, 1);
     Mail(1314);
     ASSERT_EQ(Mode(), 0x7000);
-    // The sweep closes two volumes (one way kept, turned back twice).
-    ASSERT_TRUE(store.Reset(HVolumeLineWindow{10, 19, 0, 99}, true));
-    for (const auto& [slices, direction] : {std::pair{5, false}, {1, true}, {1, false}, {4, false}, {1, true}})
-      for (int32_t i = 0; i < slices; ++i)
-        ASSERT_TRUE(store.Submit(header.data(), lines.data(), static_cast<int32_t>(lines.size()), kRecord, direction, false));
-    ASSERT_EQ(HSysCtrlFacade::GetInstance().GetVolumeCount(), 2);
+    ASSERT_NO_FATAL_FAILURE(CloseTwoVolumes());
     const int32_t stops = peers.capture.stops;
     context->ChangeMode(0x1211);
     ASSERT_EQ(Mode(), 0x1211);
@@ -1126,7 +1145,7 @@ TEST_F(DispModeTest, LeftLiveThe4DCineKeepsTheVolumesTheSweepClosed) {
     EXPECT_EQ(cine->GetFrameCount(), mode == 1 ? 2 : 0) << "the volumes the 4D cine holds";
     context->ChangeMode(HDispModeContext::kB1);
   }
-  store.Reset(HVolumeLineWindow{}, true);
+  ProgramVolumeCollector().Reset(HVolumeLineWindow{}, true);
 }
 
 // In the render display the Dual and Quad keys switch the arrangement to

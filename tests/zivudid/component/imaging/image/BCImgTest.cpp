@@ -87,7 +87,8 @@ TEST_F(BCImage, ABatchIsAppliedWholeBeforeAnyValueIsPublished) {
 
 // What the front-end holder hands on, alone, as its pending changes or as
 // its whole record, is kept and published as the image's own change; the
-// engine took those values from the front end already.
+// engine took those values from the front end already, all but the depth
+// the image is shown to (stored once: the facade keeps an unchanged one).
 TEST_F(BCImage, FrontEndValuesAreKeptAndPublishedButNotPushedAgain) {
   DepthTable table;
   HFePendingList pending = {{1892, 0, 60}, {1900, 0, 3}};
@@ -98,7 +99,7 @@ TEST_F(BCImage, FrontEndValuesAreKeptAndPublishedButNotPushedAgain) {
     HFeParaRecord record;
     Log published;
   } cases[] = {
-      {"one value", {1900, 0, 3}, {}},
+      {"one value", {1900, 0, 3}, {"SetBDisplayDepth(0,5)"}},
       {"pending changes", {HolderMail::kPendingBlock, 0, reinterpret_cast<intptr_t>(&pending)}, {"publish 1892(65,60)"}},
       {"whole record", {HolderMail::kRecordBlock, 0, reinterpret_cast<intptr_t>(&whole)}, {"publish 1892(65,60)"}},
   };
@@ -156,7 +157,8 @@ TEST_F(BCImage, AFrontEndRangeThatHoldsNothingLeavesTheShownRange) {
 
 TEST_F(BCImage, TheColourModeOfABatchIsAppliedBeforeItsOtherValues) {
   Send({{1931, 0, 7}, {2011, 0, 1}});
-  EXPECT_EQ(TakeLog(), (Log{"SetColourEncode(0,1,0,0)", "SetColourPriority(0,1,7)", "publish 1931(65,7)", "publish 2011(65,1)"}));
+  EXPECT_EQ(TakeLog(), (Log{"SetColourLayer(0,1)", "SetColourEncode(0,1,0,0)", "SetColourPriority(0,1,7)",
+                            "publish 1931(65,7)", "publish 2011(65,1)"}));
   EXPECT_EQ(image.ColourMode(), 1);
 }
 

@@ -111,6 +111,70 @@ TEST_F(BeParameters, IntegerStepsClampOrWrapAndTellTheImageOfAChangeOnce) {
   EXPECT_EQ(image.Take(), std::vector<std::string>{});
 }
 
+// A float value: ops 0 to 4 clamp or wrap, a change smaller than the
+// tolerance stores nothing and tells no one, a step or set without its
+// float changes nothing; the answers point to the value's own fields.
+TEST_F(BeParameters, FloatStepsClampOrWrapAndAChangeWithinTheToleranceTellsNoOne) {
+  const float none = -1.0f;  // no argument
+  const struct {
+    bool wrap;
+    float from;
+    uint16_t op;
+    float argument, to;
+    size_t told;
+  } steps[] = {
+      {false, 1.0f, ParaOp::kSet, 1.0000005f, 1.0f, 0},  {false, 1.0f, ParaOp::kSet, 1.1f, 1.1f, 1},
+      {false, 9.75f, ParaOp::kStepUp, 0.0f, 10.0f, 1},   {false, 10.0f, ParaOp::kStepUp, 0.0f, 10.0f, 0},
+      {true, 10.0f, ParaOp::kStepUp, 0.0f, 0.0f, 1},     {true, 0.0f, ParaOp::kStepDown, 0.0f, 10.0f, 1},
+      {false, 2.0f, ParaOp::kStepUpBy, 1.25f, 3.25f, 1}, {false, 2.0f, ParaOp::kStepDownBy, 3.0f, 0.0f, 1},
+      {false, 2.0f, ParaOp::kSet, none, 2.0f, 0},
+  };
+  for (const auto& st : steps) {
+    SCOPED_TRACE(testing::Message() << "wrap " << st.wrap << " from " << st.from << " op " << st.op);
+    HBeFloatParameter value(&image, 16003, kMail, kTarget, 10.0f, 0.0f, 0.5f, st.wrap);
+    value.AddRaw(st.from);
+    const intptr_t result = Send(value, st.op, st.argument == none ? 0 : reinterpret_cast<intptr_t>(&st.argument));
+    EXPECT_FLOAT_EQ(value.GetValue(), st.to);
+    if (st.argument == none)
+      EXPECT_EQ(result, -7) << "no float, no answer";
+    else
+      EXPECT_EQ(*reinterpret_cast<const float*>(result), value.GetValue());
+    EXPECT_EQ(image.Take().size(), st.told);
+  }
+  HBeFloatParameter value(&image, 16003, kMail, kTarget, 10.0f, 2.0f, 0.5f);
+  const auto answered = [&](uint16_t op) { return *reinterpret_cast<const float*>(Send(value, op)); };
+  EXPECT_FLOAT_EQ(answered(ParaOp::kMaximum), 10.0f);
+  EXPECT_FLOAT_EQ(answered(ParaOp::kMinimum), 2.0f);
+  EXPECT_FLOAT_EQ(answered(ParaOp::kStep), 0.5f);
+  // A wider tolerance swallows a change a narrower one would tell.
+  value.SetValue(4.0f);
+  image.Take();
+  value.SetTolerance(0.2f);
+  value.SetValue(4.1f);
+  EXPECT_FLOAT_EQ(answered(ParaOp::kQuery), 4.0f);
+  EXPECT_TRUE(image.Take().empty());
+  // Narrowed limits pull the value in and tell the image.
+  value.SetRange(3.0f, 2.0f);
+  EXPECT_FLOAT_EQ(value.GetValue(), 3.0f);
+  EXPECT_EQ(image.Take().size(), 1u);
+  // Op 82: the floats apart with their indices; an inverted range none.
+  HParamValueList list;
+  Send(value, ParaOp::kValueList, reinterpret_cast<intptr_t>(&list));
+  ASSERT_TRUE(list.apart && list.values && list.entries);
+  EXPECT_EQ(*list.values, (std::vector<float>{2.0f, 2.5f, 3.0f}));
+  EXPECT_EQ(*list.entries, (std::vector<int32_t>{0, 1, 2}));
+  value.SetRange(1.0f, 2.0f);
+  EXPECT_EQ(Send(value, ParaOp::kValueList, reinterpret_cast<intptr_t>(&list)), 0);
+  // Op 69 without a preset value: the middle of the range, only stored.
+  HBeFloatParameter reset(&image, 16004, kMail, kTarget, 10.0f, 2.0f);
+  image.Take();
+  Send(reset, ParaOp::kReset);
+  EXPECT_FLOAT_EQ(reset.GetValue(), 6.0f);
+  const std::vector<std::string> told = image.Take();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].rfind("4059 2999=", 0), 0u) << told[0];
+}
+
 // Op 69: the preset's value for the image's kind (wrapped when out of the
 // range and the value wraps), else the minimum for an integer and off for
 // a switch; the image only stores it.

@@ -10,6 +10,7 @@
 #include "tests/zivudid/component/imaging/image/ImageFixture.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HAMSamplingParams.h"
 #include "zivudid/framework/widgets/HCommonDlgManager.h"
 
 namespace {
@@ -254,6 +255,8 @@ namespace {
 // data to switch to), put on again it captures; frozen, showing changes
 // nothing.
 TEST_F(ImageBase, TheAnatomicalMImageAcquiresOnlyWhileShown) {
+  // The engine's line period as it starts, whatever an earlier test left.
+  HAMSamplingParams::GetInstance().Reset();
   FakePartition partition(log);
   HAMImg image(nullptr);
   image.SetCinePartition(&partition);

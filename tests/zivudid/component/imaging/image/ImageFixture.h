@@ -10,6 +10,7 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/component/ultrasys/src/algorithm/HAMSamplingParams.h"
 #include "zivudid/component/imaging/image/HImg.h"
 
 // Notes the mails published under the ids it follows.
@@ -35,6 +36,9 @@ class ImageFixture : public ::testing::Test {
     HChangeCollector::CreateInstance()->Begin();
     HDscParamFacade::GetInstance()->SetTrace(&Note, &log);
     HImg::ResetPresetQuestion();
+    // The anatomical M sampling is one per process: a case that showed a
+    // strip would leave its sweep speed to the next.
+    HAMSamplingParams::GetInstance().Reset();
   }
   ~ImageFixture() override {
     HDscParamFacade::GetInstance()->SetTrace(nullptr, nullptr);

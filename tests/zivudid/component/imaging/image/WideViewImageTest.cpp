@@ -189,12 +189,16 @@ TEST_F(WideViewImage, ItsScaleSwitchAndTheEnginesPathsReachTheProxyAsShown) {
   EXPECT_EQ(proxy->IsAxisShown(), 1);
   EXPECT_EQ(heard, std::vector<std::string>{"publish 2449(65,1)"});
   EXPECT_EQ(asker.SendMail(HWVImg::kObjectId, HWVImg::kAxisSwitchMail, 9, 0), 1) << "the switch answers its value";
-  // Its reset takes the system setting, whatever the exam preset holds.
+  // Its reset takes the system setting, whatever the exam preset holds; so
+  // does each new panorama, whatever the last one was switched to.
   for (const intptr_t setting : {0, 1, 0}) {
     Answering system(SYSTEM_STORE_ID, HPansweepAxisDispSwitch::kSystemAxisMail, setting);
     Answering exam(IMG_PRESET_PROXY_ID, HWVImg::kAxisSwitchMail, 1);
     asker.SendMail(HWVImg::kObjectId, HWVImg::kAxisSwitchMail, ParaOp::kReset, 0);
     EXPECT_EQ(proxy->IsAxisShown(), setting) << "the system setting " << setting;
+    asker.SendMail(HWVImg::kObjectId, HWVImg::kAxisSwitchMail, 4, 1 - setting);
+    image.TakeOverBRecord(SourceB(), 1.0f);
+    EXPECT_EQ(proxy->IsAxisShown(), setting) << "a new panorama, the system setting " << setting;
   }
 
   // A path of three points; the view shows it at zoom 2 from its corner.

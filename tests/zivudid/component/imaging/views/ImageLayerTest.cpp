@@ -12,6 +12,10 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/component/imaging/image/HImgParaRecord.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeObserver.h"
+#include "zivudid/application/UltraSys/SysCtrl/HIdentifiableVariant.h"
+#include "src/kernel/HStateMails.h"
+#include "src/kernel/HUiObjectIds.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/views/HHeartRateMark.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
@@ -58,7 +62,7 @@ class ImageLayerTest : public ::testing::Test {
     std::vector<int32_t> ids;
     for (HObject* c : Children(layer.get()))
       if (c->GetObjectId() > 0 && c->GetObjectId() != HMITIPanelCtrl::kObjectId &&
-          c->GetObjectId() != HHeartRateMark::kObjectId)
+          c->GetObjectId() != HHeartRateMark::kObjectId && c->GetObjectId() != HImageLayer::kFreezeMarkId)
         ids.push_back(c->GetObjectId());
     return ids;
   }
@@ -135,9 +139,10 @@ TEST_F(ImageLayerTest, AFormatWithoutLayoutingLeavesNoViewsAndIsLogged) {
     Publish(Record(code));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("display format " + std::to_string(code)),
               std::string::npos);
-    // Only the index panel stays.
-    EXPECT_EQ(layer->GetFirstChild(), layer->GetMitiPanel());
-    EXPECT_TRUE(layer->GetMitiPanel()->IsOnlyChild());
+    // Only the overlay items stay.
+    EXPECT_EQ(Children(layer.get()),
+              (std::vector<HObject*>{layer->GetPowerLabel(), layer->GetProbeLabel(), layer->GetMitiPanel(),
+                                     layer->GetExamLabel(), layer->GetFreezeMark()}));
     EXPECT_EQ(FindObjectById(3762), nullptr);
     EXPECT_FALSE(AskHasB());
   }
@@ -364,6 +369,95 @@ TEST_F(ImageLayerTest, TheIndexPanelShowsTheViewsTextAndOutlivesEveryFormat) {
   EXPECT_STREQ(panel->GetText(), "MI 0.9 ");
   sender.PublishMail(MITI_PANEL_MAIL_SHOWN, 0, 1);
   EXPECT_TRUE(panel->IsShown());
+}
+
+// Who hears the layer: the soft-key bar keeps the probe's name; the exam
+// mode answers its name.
+class Listener : public HObject {
+ public:
+  Listener(int32_t id, int32_t mail) : HObject(nullptr, id), m_mail(mail) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId != m_mail) return;
+    ++heard;
+    param = r.param;
+    text = r.data ? reinterpret_cast<const char*>(r.data) : "";
+    r.result = answer;
+  }
+  int32_t heard = 0;
+  uint16_t param = 0;
+  std::string text;
+  intptr_t answer = 0;
+
+ private:
+  int32_t m_mail;
+};
+
+// The power, probe and exam labels show what the views and the exam mode
+// tell, composed within their 64 bytes however long the text; the probe's
+// own name goes on to the soft-key bar. The freeze mark and the exam label
+// follow their changes, and all four outlive every format.
+TEST_F(ImageLayerTest, TheLabelsShowPowerProbeAndExamBoundedAndTheFreezeMarkFollowsFreezing) {
+  Listener softKeys(SOFTKEY_BAR_ID, HImageLayer::kProbeNameMail);
+  Listener exam(BE_EXAM_MODE_ID, HImageLayer::kExamNameMail);
+  const std::string longText(100, 'x');
+  auto tell = [&](int32_t code, const std::string& text) {
+    HChildMessage notice{0, code, 0, reinterpret_cast<intptr_t>(text.c_str()), 0};
+    layer->OnChildNotify(notice);
+  };
+  struct Case {
+    int32_t code;
+    std::string told, shown;
+  };
+  const Case cases[] = {
+      {VIEW_NOTIFY_ACOUSTIC_POWER, "100%", "AP  100%"},
+      {VIEW_NOTIFY_ACOUSTIC_POWER, longText, "AP  " + longText.substr(0, 59)},
+      {VIEW_NOTIFY_PROBE_NAME, "C5-2", "C5-2Vet"},
+      {VIEW_NOTIFY_PROBE_NAME, "L12-5V", "L12-5V"},
+      {VIEW_NOTIFY_PROBE_NAME, longText, longText.substr(0, 60) + "Vet"},
+      {VIEW_NOTIFY_PROBE_NAME, longText.substr(0, 62) + "V", longText.substr(0, 62) + "V"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.told);
+    tell(c.code, c.told);
+    HColorChangableWidget* label = c.code == VIEW_NOTIFY_PROBE_NAME ? layer->GetProbeLabel() : layer->GetPowerLabel();
+    EXPECT_EQ(std::string(label->GetText()), c.shown);
+    if (c.code == VIEW_NOTIFY_PROBE_NAME) {
+      EXPECT_EQ(softKeys.text, c.told.substr(0, 63));
+    }
+  }
+  EXPECT_EQ(softKeys.heard, 4);
+
+  auto change = [&](int32_t objectId, int32_t mailId, intptr_t data) {
+    HChangeSet set;
+    const HIdentifiableVariant entry(objectId, mailId, 0, data);
+    set[entry.GetChangeId()] = entry;
+    HObject sender;
+    sender.SendMail(IMAGE_LAYER_ID, CHANGE_SET_MAIL, 0, reinterpret_cast<intptr_t>(&set));
+  };
+  layer->SetShownFlag(true);
+  HPicture* freeze = layer->GetFreezeMark();
+  EXPECT_EQ(FindObjectById(HImageLayer::kFreezeMarkId), freeze);
+  EXPECT_FALSE(freeze->IsShown());
+  change(DISP_MODE_CONTEXT_ID, FREEZE_MAIL_ANNOUNCE, 1);
+  EXPECT_TRUE(freeze->IsShown());
+  change(DISP_MODE_CONTEXT_ID, FREEZE_MAIL_ANNOUNCE, 0);
+  EXPECT_FALSE(freeze->IsShown());
+
+  const std::string examName = "Abdomen";
+  exam.answer = reinterpret_cast<intptr_t>(examName.c_str());
+  change(BE_EXAM_MODE_ID, IMAGE_EXAM_MODE_MAIL_CHANGED, 0);
+  EXPECT_EQ(exam.param, HImageLayer::kExamNameParam);
+  EXPECT_STREQ(layer->GetExamLabel()->GetText(), "Abdomen");
+  // No name: the label keeps what it shows.
+  exam.answer = 0;
+  change(BE_EXAM_MODE_ID, IMAGE_EXAM_MODE_MAIL_CHANGED, 0);
+  EXPECT_STREQ(layer->GetExamLabel()->GetText(), "Abdomen");
+
+  Publish(Record(1));
+  Publish(Record(5));
+  EXPECT_STREQ(layer->GetExamLabel()->GetText(), "Abdomen");
+  EXPECT_STREQ(layer->GetPowerLabel()->GetText(), ("AP  " + longText.substr(0, 59)).c_str());
+  EXPECT_EQ(FindObjectById(HImageLayer::kFreezeMarkId), freeze);
 }
 
 }  // namespace

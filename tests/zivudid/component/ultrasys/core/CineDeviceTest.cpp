@@ -35,8 +35,12 @@ TEST(CineMemory, WrapDropsTheFramesTheNewOneOverlaps) {
   for (const Case& c : cases) {
     std::vector<uint8_t> block(static_cast<size_t>(c.capacity));
     HRealCineMemory m(block.data(), c.capacity);
-    for (size_t i = 0; i < c.sizes.size(); ++i)
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+      // What a write pushes out is known before it is written.
+      const int32_t first = m.GetFirstIndex(), dropped = m.NewestDroppedBy(c.sizes[i]);
       ASSERT_TRUE(m.Write(Frame(c.sizes[i], static_cast<uint8_t>(i + 1)).data(), c.sizes[i], static_cast<int32_t>(i)));
+      EXPECT_EQ(dropped, m.GetFirstIndex() > first ? m.GetFirstIndex() - 1 : -1) << "frame " << i;
+    }
     EXPECT_EQ(m.GetFirstIndex(), c.first) << c.sizes.size();
     EXPECT_EQ(m.GetLastIndex(), c.last);
     ASSERT_EQ(m.GetCount(), c.count);

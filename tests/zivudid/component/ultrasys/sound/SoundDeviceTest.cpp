@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -184,6 +187,63 @@ TEST(SoundDevice, WithoutASinkNothingPlaysAndTheCursorsReadZero) {
   HDirectSound::FillFormat(f, 22050);
   EXPECT_EQ(f.avgBytesPerSec, 88200u);
   EXPECT_EQ(f.blockAlign, 4);
+}
+
+// A sink whose cursor update waits until the test lets it go, standing in
+// for a real device's thread being slow while the device is released.
+class HeldSink : public HSoundSink {
+ public:
+  struct Gate {
+    std::mutex m;
+    std::condition_variable cv;
+    bool inAdvance = false, open = false, destroyed = false, closed = false;
+  };
+  explicit HeldSink(Gate& gate) : m_gate(gate) {}
+  ~HeldSink() override {
+    std::lock_guard<std::mutex> lock(m_gate.m);
+    m_gate.destroyed = true;
+  }
+  const char* Name() const override { return "held"; }
+  int32_t Open(HDirectSound&, uint32_t) override { return 0; }
+  void Close() override {
+    std::lock_guard<std::mutex> lock(m_gate.m);
+    m_gate.closed = true;
+  }
+  void SetFrequency(uint32_t) override {}
+  void SetRunning(bool) override {}
+  void Advance() override {
+    std::unique_lock<std::mutex> lock(m_gate.m);
+    m_gate.inAdvance = true;
+    m_gate.cv.notify_all();
+    m_gate.cv.wait(lock, [this] { return m_gate.open; });
+  }
+
+ private:
+  Gate& m_gate;
+};
+
+TEST(SoundDevice, AReleaseWhileAnotherThreadPlaysKeepsTheSinkUntilThatCallReturns) {
+  HDirectSound device;
+  HeldSink::Gate gate;
+  ASSERT_EQ(device.Create(std::make_unique<HeldSink>(gate)), 0);
+  std::thread player([&] { device.Play(HDirectSound::kPlayLooping); });
+  {
+    std::unique_lock<std::mutex> lock(gate.m);
+    gate.cv.wait(lock, [&] { return gate.inAdvance; });
+  }
+  // The player is inside the sink, outside the device's lock.
+  device.Release();
+  {
+    std::lock_guard<std::mutex> lock(gate.m);
+    EXPECT_TRUE(gate.closed);
+    EXPECT_FALSE(gate.destroyed) << "the sink went while a call was still in it";
+    gate.open = true;
+  }
+  gate.cv.notify_all();
+  player.join();
+  std::lock_guard<std::mutex> lock(gate.m);
+  EXPECT_TRUE(gate.destroyed) << "the last call's end lets the sink go";
+  EXPECT_FALSE(device.IsCreated());
 }
 
 TEST(SoundDevice, SdlsDummyDriverPlaysTheSameRing) {

@@ -141,12 +141,17 @@ double HDTraceDetector::LobeReach(double q, int32_t samples) {
 int32_t HDTraceDetector::Spread(const int64_t* p, int32_t edge, int32_t towards, int64_t level) const {
   if (m_window < 2 || edge == m_b || level <= 0) return 0;
   // The strongest flow within one lobe inside the edge is what spreads to
-  // it, taken over this line and the two before, as the edges are, so that
-  // a bright speckle of one line does not move its edge alone.
+  // it: this line's own power, or its average with the two lines before (as
+  // the edges are taken) where that is more, so that a line whose flow faded
+  // for a moment keeps the spread its neighbours show. The average alone
+  // lags a rising flow (the lines before held slower flow, little of it at
+  // the new edge), and left the edge of every systolic peak above the
+  // fastest flow.
   const auto lobe = static_cast<int32_t>(std::ceil(2.0 * kBins / m_window));
   const auto power = [&](int32_t i) {
     const auto k = static_cast<size_t>(i);
-    return (static_cast<double>(p[i]) + static_cast<double>(m_power[0][k]) + static_cast<double>(m_power[1][k])) / 3;
+    const double here = static_cast<double>(p[i]);
+    return std::max(here, (here + static_cast<double>(m_power[0][k]) + static_cast<double>(m_power[1][k])) / 3);
   };
   double strongest = 0;
   for (int32_t i = edge, n = 0; n <= lobe && i != m_b + towards; i += towards, ++n) strongest = std::max(strongest, power(i));

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "zivudid/component/ultrasys/src/algorithm/HZoomWindow.h"
+
 class HRealCinePartition;
 
 constexpr int32_t BC_LINE_BYTES = 512;
@@ -96,26 +98,3 @@ void PersistB(uint8_t* picture, uint8_t* previous, int32_t bytes, int32_t weight
 void BuildWriteBack(const HBcAreaFrames& frames, const HBcFrameGeometry& g, const uint8_t* W,
                     std::vector<uint8_t>& record);
 
-struct HZoomRect {
-  int32_t left = 0, top = 0, right = 800, bottom = 480;
-  bool operator==(const HZoomRect&) const = default;
-};
-
-// What the zoom rectangle of an area depends on.
-struct HZoomInput {
-  HZoomRect stored;         // the area's own rectangle in 800 x 480
-  bool zoomed = false;
-  int32_t viewWidth = 800, viewHeight = 480;
-  bool zoomAreaActive = false;  // area 4, when it is another area
-  int32_t zoomAreaLeft = 0, zoomAreaTop = 0, zoomAreaHeight = 480;
-  HZoomRect postZoomWindow;     // in area 4's screen coordinates
-  bool cine = false;            // cine frames take the window without the last row and column
-  int32_t viewShift = 0;        // a narrow view's part of the rectangle moved across by it
-};
-
-HZoomRect ZoomRectangle(const HZoomInput& in);
-
-// The post-zoom window as the zoom view last published it (area 4's screen
-// coordinates); the view writes it on the application thread.
-HZoomRect PostZoomWindow();
-void PublishPostZoomWindow(const HZoomRect& window);

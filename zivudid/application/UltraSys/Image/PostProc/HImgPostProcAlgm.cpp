@@ -92,27 +92,8 @@ bool HImgPostProcAbstract::FetchFrame(HBeImgRecord& R, int32_t area, int32_t cin
   return true;
 }
 
-HZoomInput HImgPostProcAbstract::ZoomInput(const HBeImgRecord& R, int32_t area) const {
-  return ZoomInputOf(R, area, m_cine);
-}
-
-HZoomInput ZoomInputOf(const HBeImgRecord& R, int32_t area, bool cine) {
-  HZoomInput in;
-  in.stored = {R.zoomWindow[0], R.zoomWindow[1], R.zoomWindow[2], R.zoomWindow[3]};
-  in.zoomed = R.zoomed;
-  in.viewShift = R.viewShift;
-  in.viewWidth = R.imageRect.Width();
-  in.viewHeight = R.imageRect.Height();
-  in.cine = cine;
-  const HBeImgRecord* Z = area == kPostZoomArea ? nullptr : HBeImgParam::GetInstance()->GetRecord(kPostZoomArea);
-  if (Z && Z->active) {
-    in.zoomAreaActive = true;
-    in.zoomAreaLeft = Z->imageRect.left;
-    in.zoomAreaTop = Z->imageRect.top;
-    in.zoomAreaHeight = Z->imageRect.Height();
-    in.postZoomWindow = PostZoomWindow();
-  }
-  return in;
+HZoomInput HImgPostProcAbstract::ZoomInput(const HBeImgRecord& R) const {
+  return ZoomInputOf(R, m_cine);
 }
 
 void HImgPostProcAbstract::ConvertColour(uint8_t* out1, uint8_t* out2, uint8_t* out3, HBeImgRecord& R,
@@ -306,6 +287,8 @@ void HImgPostProcAlgmRealBC::StartKeeping(const int32_t* request) {
   {
     HCineMemoryAccess acquired(CINE_KIND_PRE_2D, request[0]);
     m_nextKept = acquired && acquired->GetFrameCount() > 0 ? acquired->GetLastIndex() + 1 : 0;
+    // The sweep's frames stay in the acquisition cine until they are kept.
+    if (acquired) acquired->HoldFrom(m_nextKept);
   }
   for (int32_t n = 0; n < base->GetActiveAreaCount(); ++n) {
     const int32_t area = base->GetActiveAreaId(n);
@@ -349,6 +332,7 @@ bool HImgPostProcAlgmRealBC::Keep(const int32_t* request) {
     }
   }
   m_keepOnly = false;
+  if (HCineMemoryAccess acquired(CINE_KIND_PRE_2D, imageId); acquired) acquired->HoldFrom(m_nextKept);
   return kept;
 }
 
@@ -385,7 +369,7 @@ void HImgPostProcAlgmRealBC::PostProcess(uint8_t* out1, uint8_t* out2, uint8_t* 
     if (g.scanKind == 4) PersistB(m_dsc.Picture(), m_previousB.data(), BC_PICTURE_BYTES, weight, m_lastFrameNumber != 0);
     KeepTwin(area);
   }
-  m_zoom = ZoomRectangle(ZoomInput(R, area));
+  m_zoom = ZoomRectangle(ZoomInput(R));
   if (g.colourOn) ConvertColour(out1, out2, out3, R, area);
 }
 
@@ -438,7 +422,7 @@ void HImgPostProcAlgmCineBC::ConvertStored(HBeImgRecord& R, int32_t area) {
   m_dsc.ConvertFrame(m_work.data(), &R);
   KeepTwin(area);
   if (g.colourOn) ConvertColour(m_colour[0].data(), m_colour[1].data(), m_colour[2].data(), R, area);
-  m_zoom = ZoomRectangle(ZoomInput(R, area));
+  m_zoom = ZoomRectangle(ZoomInput(R));
 }
 
 bool HImgPostProcAlgmCineBC::Process(const int32_t* request) {
@@ -491,6 +475,6 @@ void HImgPostProcAlgmCineBC::PostProcess(uint8_t* out1, uint8_t* out2, uint8_t* 
   if (g.colourOn) std::memcpy(m_work.data() + bytes, m_work.data(), bytes);
   m_dsc.ConvertFrame(m_work.data(), &R);
   KeepTwin(area);
-  m_zoom = ZoomRectangle(ZoomInput(R, area));
+  m_zoom = ZoomRectangle(ZoomInput(R));
   if (g.colourOn) ConvertColour(out1, out2, out3, R, area);
 }

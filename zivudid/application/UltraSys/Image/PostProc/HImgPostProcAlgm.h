@@ -14,9 +14,6 @@
 #include "zivudid/component/ultrasys/src/algorithm/tools/HFrameRateLimiter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
 
-// What the zoom rectangle of area's picture (R its record) depends on now;
-// cine: the picture is a cine frame's.
-HZoomInput ZoomInputOf(const HBeImgRecord& R, int32_t area, bool cine);
 
 class HImgPostProcAbstract : public HImgPostProcAlgmBC {
  public:
@@ -53,7 +50,7 @@ class HImgPostProcAbstract : public HImgPostProcAlgmBC {
 
  protected:
   HBcFrameGeometry Geometry(const HBeImgRecord& R, int32_t area) const;
-  HZoomInput ZoomInput(const HBeImgRecord& R, int32_t area) const;
+  HZoomInput ZoomInput(const HBeImgRecord& R) const;
   // Colour conversion and overlay with the area's lines.
   void ConvertColour(uint8_t* out1, uint8_t* out2, uint8_t* out3, HBeImgRecord& R, int32_t area);
   // Hands the picture to the renderer (into the window given, else R's),

@@ -68,7 +68,7 @@ void HWidesweepDscPc::Convert(uint8_t* image, const uint8_t* lines) {
   m_dsc.ScanConvertB(m_picture.data(), m_enhanced.data(), R);
   // The frame is the picture as the B view shows it, pixel for pixel: the
   // capture's region and the scan's box are in the view's coordinates.
-  const HZoomRect shown = ZoomRectangle(ZoomInputOf(*R, area, false));
+  const HZoomRect shown = ZoomRectangle(ZoomInputOf(*R, false));
   const int32_t zl = std::clamp(shown.left, 0, DSC_WIDTH), zt = std::clamp(shown.top, 0, DSC_HEIGHT);
   const int32_t zw = std::clamp(shown.right, zl, DSC_WIDTH) - zl, zh = std::clamp(shown.bottom, zt, DSC_HEIGHT) - zt;
   if (zw <= 0 || zh <= 0) {

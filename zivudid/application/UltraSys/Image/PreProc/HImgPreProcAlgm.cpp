@@ -7,6 +7,7 @@
 #include "zivudid/application/UltraSys/Image/Algm/HSpatialCompounder.h"
 #include "zivudid/application/UltraSys/Image/PreProc/HWidesweepProgPc.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
@@ -204,10 +205,18 @@ void HImgPreProcAlgmS::AssembleFrame(const uint8_t* header, uint8_t* data, int32
   }
 }
 
+int32_t HImgPreProcAlgmS::ScannedArea() {
+  const int32_t imageId = HBaseImgParam::GetInstance()->GetCurBcSn();
+  HBeImgParam* engine = HBeImgParam::GetInstance();
+  HBeImgParamLock lock(engine);
+  for (int32_t area = 0; area < DSC_AREAS; ++area)
+    if (const HBeImgRecord* r = engine->GetRecord(area); r && r->imageId == imageId) return area;
+  return -1;
+}
+
 bool HImgPreProcAlgmS::Compound(uint8_t* data, int32_t subFrame, int32_t counter) {
   const HBcFePara& bc = HFeImgParam::GetInstance().m_Bc;
-  int32_t probeType = -1;
-  const HBSpatCompPara para = HFeImgParam::GetInstance().GetCompounding(&probeType);
+  const HBSpatCompPara para = HFeImgParam::GetInstance().GetCompounding(nullptr);
   // The grid must lie inside the frame's lines; one that does not leaves
   // the frame as it came.
   const int32_t rows = para.m_LineCount, cols = para.m_DotPerLine;
@@ -219,9 +228,10 @@ bool HImgPreProcAlgmS::Compound(uint8_t* data, int32_t subFrame, int32_t counter
   // A sub-frame of no angle is not shown: alone it would flash uncompounded.
   if (subFrame >= angles) return false;
   if (!m_compounder) m_compounder = std::make_unique<HSpatialCompounder>();
+  const int32_t area = ScannedArea();
   // New tables start the sum over: frames are counted from there, so that
   // compounding turned on while scanning shows no sum of fewer angles.
-  if (m_compounder->WillRebuild(para, probeType) || counter < m_compoundFrom) m_compoundFrom = counter;
+  if (m_compounder->WillRestart(para, area) || counter < m_compoundFrom) m_compoundFrom = counter;
   // The compounder reads its grid packed, cols bytes a row.
   uint8_t* grid = data;
   if (cols != PREPROC_LINE_BYTES) {
@@ -231,7 +241,7 @@ bool HImgPreProcAlgmS::Compound(uint8_t* data, int32_t subFrame, int32_t counter
                   static_cast<size_t>(cols));
     grid = m_compoundPacked.data();
   }
-  const bool full = m_compounder->Run(grid, subFrame, counter - m_compoundFrom, para, probeType);
+  const bool full = m_compounder->Run(grid, subFrame, counter - m_compoundFrom, para, area);
   if (full && grid != data)
     for (int32_t r = 0; r < rows; ++r)
       std::memcpy(data + static_cast<size_t>(r) * kLineBytes, grid + static_cast<size_t>(r) * cols,
@@ -251,20 +261,26 @@ bool HImgPreProcAlgmS::WriteFrameIfComplete(const uint8_t* header, bool colour, 
   return true;
 }
 
-void HImgPreProcAlgmS::WriteFrameToCine(bool colour, const uint8_t* header, int32_t groupSize, int32_t imageId) {
+int32_t HImgPreProcAlgmS::RecordBytes(bool colour, const uint8_t* header, int32_t groupSize) {
   const HBcFePara& bc = HFeImgParam::GetInstance().m_Bc;
-  const int32_t frameBytes = bc.BLineCount * PREPROC_LINE_BYTES + PREPROC_HEADER_BYTES;
   int32_t size;
-  const uint8_t* start = m_frame - PREPROC_HEADER_BYTES;
   if (header[14]) {
     const int32_t lines = std::clamp(bc.RoiLastLine, 0, bc.BLineCount - 1) - std::clamp(bc.RoiFirstLine, 0, bc.BLineCount - 1) + 1;
     const int32_t samples = std::clamp(bc.RoiLastSample, 0, 511) - std::clamp(bc.RoiFirstSample, 0, 511) + 1;
     size = std::max(lines, 0) * std::max(samples, 0) + PREPROC_HEADER_BYTES;
   } else {
-    size = frameBytes * groupSize;
-    start -= static_cast<size_t>(frameBytes) * static_cast<size_t>(groupSize - 1);
+    size = (bc.BLineCount * PREPROC_LINE_BYTES + PREPROC_HEADER_BYTES) * groupSize;
   }
   if (colour) size += bc.CLineCount * PREPROC_LINE_BYTES;
+  return size;
+}
+
+void HImgPreProcAlgmS::WriteFrameToCine(bool colour, const uint8_t* header, int32_t groupSize, int32_t imageId) {
+  const HBcFePara& bc = HFeImgParam::GetInstance().m_Bc;
+  const int32_t frameBytes = bc.BLineCount * PREPROC_LINE_BYTES + PREPROC_HEADER_BYTES;
+  const int32_t size = RecordBytes(colour, header, groupSize);
+  const uint8_t* start = m_frame - PREPROC_HEADER_BYTES;
+  if (!header[14]) start -= static_cast<size_t>(frameBytes) * static_cast<size_t>(groupSize - 1);
   std::memcpy(m_frame - PREPROC_HEADER_BYTES, header, PREPROC_HEADER_BYTES);
   int32_t index;
   {
@@ -388,6 +404,17 @@ bool HImgPreProcAlgmWv::PreProcess(uint8_t* data, const uint8_t* header, int32_t
     HCineMemoryAccess display(CINE_KIND_2D, imageId);
     if (display && display->GetFirstIndex() != 0) return false;
   }
+  {
+    // A frame the sweep has not kept yet is never written over: the capture
+    // counts only frames its cine will hold, and it is full only when they
+    // are all in. A 2-D stage that falls behind by the whole acquisition
+    // cine lets this frame go instead.
+    HCineMemoryAccess acquired(CINE_KIND_PRE_2D, imageId);
+    if (acquired && acquired->WouldDropHeld(RecordBytes(colour, header, 1))) {
+      RestartGroup();
+      return false;
+    }
+  }
   if (!WriteFrameIfComplete(header, colour, 1)) return false;
   ++m_captured;
   if (m_total > 0 && (m_captured % m_step == 0 || m_captured == m_total)) m_progress->Report(m_total, m_captured);
@@ -465,5 +492,10 @@ void HPreProcAlgmHolder::UseGlimtap() {
 }
 
 void HPreProcAlgmHolder::UseBC() {
-  if (m_algorithm->GetKind() != 0) Replace(std::make_unique<HImgPreProcAlgmBC>());
+  if (m_algorithm->GetKind() == 0) return;
+  // The sweep is over: its frames are no longer held for it.
+  if (m_algorithm->GetKind() == 1)
+    if (HCineMemoryAccess acquired(CINE_KIND_PRE_2D, HBaseImgParam::GetInstance()->GetCurBcSn()); acquired)
+      acquired->HoldFrom(-1);
+  Replace(std::make_unique<HImgPreProcAlgmBC>());
 }

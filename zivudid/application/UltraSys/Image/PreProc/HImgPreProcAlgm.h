@@ -85,10 +85,15 @@ class HImgPreProcAlgmS {
   bool WriteFrameIfComplete(const uint8_t* header, bool colour, int32_t groupSize);
   void RestartGroup() { m_groupCounter = 0; }
   void WriteFrameToCine(bool colour, const uint8_t* header, int32_t groupSize, int32_t imageId);
+  // The bytes of the record WriteFrameToCine writes for this header.
+  static int32_t RecordBytes(bool colour, const uint8_t* header, int32_t groupSize);
   // Scan mode 3: the frame's B lines become the running compound of the
   // newest sub-frame of every steering angle. False while the first
   // sub-frames after a start only fill the sum.
   bool Compound(uint8_t* data, int32_t subFrame, int32_t counter);
+  // The engine's image area of the image being scanned, whose compounding
+  // tables apply; -1 when none is.
+  static int32_t ScannedArea();
 
  private:
   std::vector<uint8_t> m_lines;

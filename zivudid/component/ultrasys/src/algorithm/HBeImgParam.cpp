@@ -236,7 +236,13 @@ bool HBeImgParam::SetSpatCompTable(int32_t area, const SpatCoefEntry* entries, i
   // reused; a larger copy than it holds is cut to it.
   if (table.empty()) table.assign(static_cast<size_t>(count), SpatCoefEntry{});
   CopyTable(table, entries, std::min(count, static_cast<int32_t>(table.size())));
+  r->spatTableStamps[static_cast<size_t>(slot)] = NextBTableStamp();
   return true;
+}
+
+uint32_t HBeImgParam::GetSpatCompTableStamp(int32_t area, int32_t slot) {
+  HBeImgRecord* r = GetRecord(area);
+  return r && slot >= 0 && slot < DSC_B_SLOTS ? r->spatTableStamps[static_cast<size_t>(slot)] : 0;
 }
 
 const SpatCoefEntry* HBeImgParam::GetSpatCompTable(int32_t area, int32_t slot) {
@@ -253,6 +259,13 @@ void HBeImgParam::SetTransformNeeded(int32_t area, uint8_t value) {
 HBSpatCompPara HBeImgParam::GetBSpatCompPara(int32_t area) {
   HBeImgRecord* r = GetRecord(area);
   return r ? r->spatCompPara : HBSpatCompPara{};
+}
+
+bool HBeImgParam::SetBSpatCompPara(int32_t area, const HBSpatCompPara& para) {
+  HBeImgRecord* r = GetRecord(area);
+  if (!r || r->spatCompPara == para) return false;
+  r->spatCompPara = para;
+  return true;
 }
 
 namespace {

@@ -116,8 +116,13 @@ class HBeImgParam {
   bool SetSpatCompTable(int32_t area, const SpatCoefEntry* entries, int32_t count, int32_t slot);
   // Null when the slot was never published.
   const SpatCoefEntry* GetSpatCompTable(int32_t area, int32_t slot);
+  // 0 while the slot was never published.
+  uint32_t GetSpatCompTableStamp(int32_t area, int32_t slot);
   void SetTransformNeeded(int32_t area, uint8_t value);
   HBSpatCompPara GetBSpatCompPara(int32_t area);
+  // True when the area's compounding settings changed (and so its tables
+  // are to be built anew).
+  bool SetBSpatCompPara(int32_t area, const HBSpatCompPara& para);
   // The post-processing values of area sn's record by change kind (1, 2, 3,
   // 4 and 9); each takes the lock itself. Any other area reads the start
   // values and writes nothing.

@@ -97,6 +97,7 @@ void HBeImgRecord::ReleaseBuffers() {
   bTableStamps.fill(0);
   std::vector<DscCoefEntry>().swap(colourTable);
   for (auto& t : spatTables) std::vector<SpatCoefEntry>().swap(t);
+  spatTableStamps.fill(0);
   std::vector<HZoomEntry>().swap(zoomTable);
   for (auto& p : ring) std::vector<uint8_t>().swap(p);
   std::vector<uint8_t>().swap(cineFrame);

@@ -140,6 +140,7 @@ struct HBSpatCompPara {
   int16_t m_BeforeLineCount = 0;
   int16_t m_LineCount = 0;
   int16_t m_DotPerLine = 0;
+  bool operator==(const HBSpatCompPara&) const = default;
 };
 
 // The post-processing values that change lists bring an area, by change
@@ -311,6 +312,10 @@ class HBeImgRecord {
   // Compounding.
   HBSpatCompPara spatCompPara;
   std::array<std::vector<SpatCoefEntry>, DSC_B_SLOTS> spatTables;
+  // A new stamp at every publication of a slot's compounding table, so
+  // that the compounding knows when the tables its sum was made through
+  // were replaced.
+  std::array<uint32_t, DSC_B_SLOTS> spatTableStamps{};
   HBePostParams postParams;
 
   // View transform.

@@ -91,6 +91,7 @@ constexpr int32_t PROBE_MAIL_CONNECTION = 2456;
 constexpr int32_t IMG_NOTIFY_QUERY_PROXY = 4012;
 constexpr int32_t DEPTH_MAIL_LEVEL = 24343;
 constexpr int32_t GAIN_MAIL_LEVEL = 24348;
+constexpr int32_t B_THI_MAIL = 24429;
 // The B focal zones: their mask (published), its steps, the first zone and
 // the depth region the zones follow.
 constexpr int32_t B_FOCUS_MAIL_CHANGED = 1894;
@@ -118,6 +119,10 @@ constexpr int32_t COLOUR_SCALE_MAIL_LIMITS = 24465;
 constexpr int32_t PW_OPTIMISE_MAIL = 24477;
 constexpr int32_t COLOUR_M_SCALE_MAIL = 24489;
 constexpr int32_t EXAM_MAIL_POD_GET = 24579;
+// The image preset's slowest and fastest colour scale (cm/s), each a float
+// the preset proxy answers by address.
+constexpr int32_t IMG_PRESET_MAIL_SCALE_MIN = 24548;
+constexpr int32_t IMG_PRESET_MAIL_SCALE_MAX = 24549;
 // The probe link was lost: the probe slots forget the current probe.
 constexpr int32_t PROBE_SLOTS_MAIL_LINK_LOST = 24588;
 constexpr int32_t IMAGING_MAIL_FREEZE = 24972;
@@ -134,6 +139,9 @@ constexpr int32_t SPECTRAL_ANGLE_MAIL = 24993;
 constexpr int32_t IMG_MAIL_QUERY = 25018;
 // To the image layer: the image of this object id goes; its views go first.
 constexpr int32_t IMAGE_LAYER_MAIL_DROP_VIEW = 25275;
+// From the image layer to the soft-key bar: the probe's name as the image
+// record holds it (data: the NUL-terminated name, kept by the layer).
+constexpr int32_t SOFTKEY_MAIL_PROBE_NAME = 25280;
 constexpr int32_t IMG_MAIL_COLOUR_MAP = 25022;
 // An image's pseudo colours in force: the address of its 256 colours
 // (0x00RRGGBB); a volume's view in the parameter's high byte.

@@ -9,11 +9,15 @@
 constexpr int32_t EXAM_MODE_MANAGER_ID = 258;
 constexpr int32_t IMAGING_TREE_ROOT_ID = 3561;
 constexpr int32_t CHIEF_CTRL_ID = 3562;
+// The current exam mode's image presets (the exam-mode manager re-points it).
+constexpr int32_t IMG_PRESET_PROXY_ID = 3563;
 constexpr int32_t DEPTH_PARAMETER_ID = 3565;
 constexpr int32_t B_GAIN_PARAMETER_ID = 3569;
 constexpr int32_t PW_SCALE_ID = 3587;
 constexpr int32_t COLOUR_SCALE_ID = 3625;
 constexpr int32_t SCAN_MODE_PARAMETER_ID = 3630;
+// Harmonic (THI) imaging on or off.
+constexpr int32_t B_THI_PARAMETER_ID = 3634;
 constexpr int32_t B_FOCUS_PARAMETER_ID = 3636;
 constexpr int32_t SCAN_ZOOM_PARAMETER_ID = 3667;
 constexpr int32_t PW_B_SYNC_ID = 3647;

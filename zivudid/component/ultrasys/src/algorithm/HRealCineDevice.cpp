@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 #include "zivudid/component/ultrasys/src/algorithm/HFileInterface.h"
@@ -77,6 +78,26 @@ bool HRealCineMemory::Write(const void* data, int32_t size, int32_t index) {
   if (size > page.size) return false;
   std::memcpy(m_base + page.offset, data, static_cast<size_t>(size));
   return true;
+}
+
+int32_t HRealCineMemory::NewestDroppedBy(int32_t size) const {
+  if (!m_base || m_count == 0 || size < 0 || size > m_capacity) return -1;
+  const HImgDef::PageInfo& last = m_pages->Back();
+  int64_t begin = last.offset + last.size;
+  bool wrapped = m_wrapped;
+  if (begin + size > m_capacity) {
+    begin = 0;
+    wrapped = true;
+  }
+  if (!wrapped) return -1;
+  // As Append drops them: the oldest frames while they share its bytes.
+  int32_t dropped = -1;
+  for (int32_t k = 0; k < m_count; ++k) {
+    const HImgDef::PageInfo& page = m_pages->At(k);
+    if (!(page.offset < begin + size && page.offset + page.size > begin)) break;
+    dropped = page.frameNo;
+  }
+  return dropped;
 }
 
 bool HRealCineMemory::Append(const void* data, int32_t size, int32_t index) {
@@ -175,6 +196,7 @@ HRealCinePartition::HRealCinePartition(const HRealCinePartitionDesc& desc, std::
     : m_buffer(std::move(buffer)),
       m_sync(sync),
       m_totalBytes(desc.totalBytes),
+      m_start(desc.storage == CINE_STORAGE_MEMORY ? desc.block : nullptr),
       m_frameSize(desc.frameSize),
       m_capacity(desc.frameSize > 0 ? static_cast<int32_t>(desc.totalBytes / desc.frameSize) : 0),
       m_storage(desc.storage),
@@ -210,6 +232,7 @@ bool HRealCinePartition::ReadFrame(void* destination, int32_t size, int32_t inde
 void HRealCinePartition::Reset() {
   m_lastWritten = 0;
   m_next = 0;
+  m_heldFrom = -1;
   m_buffer->Clear();
 }
 
@@ -228,6 +251,27 @@ void HRealCinePartition::SetFrameSize(int32_t size) {
   m_capacity = size > 0 ? static_cast<int32_t>(m_totalBytes / size) : 0;
   m_lastWritten = 0;
   m_next = 0;
+  m_heldFrom = -1;
+}
+
+bool HRealCinePartition::WouldDropHeld(int32_t size) const {
+  return m_heldFrom >= 0 && m_buffer->NewestDroppedBy(size) >= m_heldFrom;
+}
+
+int32_t HRealCinePartition::HeldFrameSize(int32_t index) {
+  const int32_t first = m_buffer->GetFirstIndex();
+  if (m_storage != CINE_STORAGE_MEMORY || m_buffer->GetCount() == 0 || index < first || index > m_buffer->GetLastIndex())
+    return -1;
+  return m_buffer->GetPageInfo()->At(index - first).size;
+}
+
+void HRealCinePartition::PlaceIn(uint8_t* block, int64_t bytes) {
+  bytes = block ? std::max<int64_t>(bytes, 0) : 0;
+  m_buffer = std::make_unique<HRealCineMemory>(block, bytes);
+  m_storage = CINE_STORAGE_MEMORY;
+  m_totalBytes = bytes;
+  m_start = block;
+  SetFrameSize(m_frameSize);
 }
 
 // ------------------------------------------------------------------ device
@@ -314,6 +358,27 @@ bool HRealCineDevice::RemoveKey(int32_t kind, int32_t index) {
   }
   delete victim;
   return true;
+}
+
+void HRealCineDevice::DivideBcBlocks(int32_t n) {
+  if (n < 1) return;
+  n = std::min(n, kBcAreas);
+  std::lock_guard<std::mutex> guard(m_bcLock);
+  if (!m_bBlock) m_bBlock = std::make_unique<uint8_t[]>(static_cast<size_t>(kBBlockBytes));
+  if (!m_colourBlock) m_colourBlock = std::make_unique<uint8_t[]>(static_cast<size_t>(kColourBlockBytes));
+  m_bcShares = n;
+  for (int32_t i = 0; i < kBcAreas; ++i)
+    for (const auto& [kind, block, bytes] : {std::tuple{CINE_KIND_2D, m_bBlock.get(), kBBlockBytes},
+                                             std::tuple{CINE_KIND_COLOUR, m_colourBlock.get(), kColourBlockBytes}}) {
+      const int64_t share = bytes / n;
+      if (HRealCinePartition* cine = LockCineMemory(kind, i)) {
+        if (i < n)
+          cine->PlaceIn(block + share * i, share);
+        else
+          cine->PlaceIn(nullptr, 0);
+        cine->Unlock();
+      }
+    }
 }
 
 bool HRealCineDevice::RemovePartition(int32_t kind, int32_t index) {

@@ -15,6 +15,7 @@ class HFileInterface;
 
 // Cine kinds used by the engine.
 constexpr int32_t CINE_KIND_2D = 1;
+constexpr int32_t CINE_KIND_COLOUR = 2;
 constexpr int32_t CINE_KIND_M = 3;
 constexpr int32_t CINE_KIND_PW = 4;
 constexpr int32_t CINE_KIND_CW = 5;
@@ -71,6 +72,9 @@ class HRealCineBuffer {
   virtual int32_t GetLastIndex() = 0;
   virtual void Clear() = 0;
   virtual int32_t GetCount() = 0;
+  // The newest held frame that appending `size` bytes would push out; -1
+  // when it would push out none.
+  virtual int32_t NewestDroppedBy(int32_t) const { return -1; }
   HVolumeInfo* GetVolumeInfo() { return m_volumes.get(); }
   HPageInfo* GetPageInfo() { return m_pages.get(); }
 
@@ -88,6 +92,7 @@ class HRealCineMemory : public HRealCineBuffer {
   int32_t GetLastIndex() override { return m_first + m_count - 1; }
   void Clear() override;
   int32_t GetCount() override { return m_count; }
+  int32_t NewestDroppedBy(int32_t size) const override;
   bool IsWrapped() const { return m_wrapped; }
 
  private:
@@ -140,7 +145,13 @@ class HRealCinePartition {
   int32_t GetLastIndex() { return m_buffer->GetLastIndex(); }
   int32_t GetFrameCount() { return m_buffer->GetCount(); }
   int32_t GetFrameSize() const { return m_frameSize; }
+  // The size the held frame `index` was written at; -1 when it is not held
+  // in memory.
+  int32_t HeldFrameSize(int32_t index);
   int32_t GetCapacity() const { return m_capacity; }
+  int64_t GetTotalBytes() const { return m_totalBytes; }
+  // Where a memory ring's bytes start (null for a file section).
+  const uint8_t* GetStart() const { return m_start; }
   int32_t GetLastWritten() const { return m_lastWritten; }
   HVolumeInfo* GetVolumeInfo() { return m_buffer->GetVolumeInfo(); }
   HRealCineBuffer* GetBuffer() { return m_buffer.get(); }
@@ -151,9 +162,18 @@ class HRealCinePartition {
   void KeepNewest();
   // A channel whose image stands frozen while others scan: a new live period
   // or a new scan mode leaves its frames and cut as they are.
+  // A reader that must take every frame (a sweep keeping its frames) holds
+  // them from `index` on (-1: none held); a writer that must lose none
+  // asks first whether its frame would push out one still held. Emptied or
+  // re-sized, the partition holds none.
+  void HoldFrom(int32_t index) { m_heldFrom = index; }
+  bool WouldDropHeld(int32_t size) const;
   void SetStanding(bool on) { m_standing = on; }
   bool IsStanding() const { return m_standing; }
   void SetFrameSize(int32_t size);
+  // Empties the partition and gives it `bytes` from `block` (none with a
+  // null block) at its frame size; a file section becomes a memory ring.
+  void PlaceIn(uint8_t* block, int64_t bytes);
   int32_t GetStorage() const { return m_storage; }
   int32_t GetKind() const { return m_kind; }
   int32_t GetIndex() const { return m_index; }
@@ -163,6 +183,7 @@ class HRealCinePartition {
   std::unique_ptr<HRealCineBuffer> m_buffer;
   HSyncObject* m_sync;
   int64_t m_totalBytes;
+  const uint8_t* m_start;
   int32_t m_frameSize;
   int32_t m_lastWritten = 0;
   int32_t m_next = 0;
@@ -171,6 +192,7 @@ class HRealCinePartition {
   int32_t m_kind;
   int32_t m_index;
   bool m_standing = false;
+  int32_t m_heldFrom = -1;
   // Holds of the partition's lock (changed only by the thread holding it).
   std::atomic<int32_t> m_holds{0};
 };
@@ -201,6 +223,18 @@ class HRealCineDevice {
   HRealCinePartition* LockCineMemory(int32_t kind, int32_t index);
   HSyncObjectList& SyncObjects() { return *m_syncs; }
 
+  // The B and colour frames of the shown B images: one block of each,
+  // allocated on first use, cut into n equal shares in area order. Area i's
+  // B channel and then its colour channel are emptied and take share i at
+  // their frame size. The channels from n on hold nothing, so that none of
+  // them overlaps a share in use. n < 1 changes nothing.
+  static constexpr int32_t kBcAreas = 4;
+  static constexpr int64_t kBBlockBytes = 52428800;
+  static constexpr int64_t kColourBlockBytes = 10485760;
+  void DivideBcBlocks(int32_t n);
+  // How many shares the blocks are cut into now (what new channels take).
+  int32_t GetBcShares() const { return m_bcShares.load(); }
+
  private:
   HRealCineDevice();
   PartitionInfo* FindLocked(int32_t kind, int32_t index);
@@ -209,6 +243,10 @@ class HRealCineDevice {
   std::mutex m_listLock;
   std::vector<PartitionInfo> m_list;
   std::unique_ptr<HSyncObjectList> m_syncs;
+  std::mutex m_bcLock;
+  std::unique_ptr<uint8_t[]> m_bBlock;
+  std::unique_ptr<uint8_t[]> m_colourBlock;
+  std::atomic<int32_t> m_bcShares{kBcAreas};
 };
 
 // Holds a partition locked for one scope (null when there is none).

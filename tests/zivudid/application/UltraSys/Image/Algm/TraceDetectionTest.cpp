@@ -131,6 +131,18 @@ std::vector<int64_t> WindowedBand(double from, double to, int32_t samples, doubl
   return out;
 }
 
+// A windowed spectrum's power as the detection gets it: its magnitudes
+// smoothed across the bins by the post-processing, squared.
+std::vector<int64_t> ThroughTheSmoother(const HPwImgPostprocAlgm& post, const std::vector<int64_t>& band, int32_t samples) {
+  float magnitude[256];
+  for (int32_t k = 0; k < 256; ++k) magnitude[k] = static_cast<float>(std::sqrt(static_cast<double>(band[static_cast<size_t>(k)])));
+  int64_t smooth[256];
+  post.Smooth(magnitude, samples, smooth);
+  std::vector<int64_t> p(256);
+  for (int32_t k = 0; k < 256; ++k) p[static_cast<size_t>(k)] = smooth[k] * smooth[k];
+  return p;
+}
+
 // Through the window a band's power runs on past its fastest velocity for
 // as far as the window's main lobe reaches down to the noise threshold:
 // told the window's length, the detector puts the peak back on the band's
@@ -189,13 +201,7 @@ TEST(TraceDetection, TheSmoothersTailsAreNotTakenForFasterFlow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HPwImgPostprocAlgm post;
-    const std::vector<int64_t> band = WindowedBand(c.from, c.to, c.samples, c.flow, 2e7);
-    float magnitude[256];
-    for (int32_t k = 0; k < 256; ++k) magnitude[k] = static_cast<float>(std::sqrt(static_cast<double>(band[static_cast<size_t>(k)])));
-    int64_t smooth[256];
-    post.Smooth(magnitude, c.samples, smooth);
-    std::vector<int64_t> p(256);
-    for (int32_t k = 0; k < 256; ++k) p[static_cast<size_t>(k)] = smooth[k] * smooth[k];
+    const std::vector<int64_t> p = ThroughTheSmoother(post, WindowedBand(c.from, c.to, c.samples, c.flow, 2e7), c.samples);
     const auto peak = [&](bool told) {
       HDTraceDetector detector;
       detector.Reset(HDTraceParams{}, 128);
@@ -208,6 +214,47 @@ TEST(TraceDetection, TheSmoothersTailsAreNotTakenForFasterFlow) {
     };
     EXPECT_NEAR(peak(true), c.to, 1);
     EXPECT_GE(peak(false), c.to + c.lobeOnlyBeyond);
+  }
+}
+
+// A systolic peak: the band's top climbs line by line to the fastest flow,
+// stands there a line and falls again. The lines before the top hold slower
+// flow, so their power at its edge is low: the edge is moved back by what
+// the top line's own flow spreads, and the trace does not stand above the
+// fastest flow (it did, by bins, at every peak while the edge followed the
+// lines' average alone).
+TEST(TraceDetection, APeakOfTheFlowIsNotTracedAboveIt) {
+  struct Case {
+    const char* name;
+    std::vector<double> tops;
+    double flow;
+    int32_t samples;
+  };
+  const Case cases[] = {
+      {"steep strong peak", {30, 30, 30, 30, 30, 30, 50, 70, 86, 95, 95, 86, 70, 50}, 1e7, 132},
+      {"steeper, held two lines", {30, 30, 30, 30, 30, 30, 50, 80, 95, 95, 80}, 1e7, 132},
+      {"steep peak far above the noise", {30, 30, 30, 30, 30, 30, 60, 80, 92, 92, 80}, 1e8, 124},
+      {"sudden peak far above the noise", {30, 30, 30, 30, 30, 30, 60, 95, 95, 60}, 1e8, 132},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HPwImgPostprocAlgm post;
+    HDTraceDetector detector;
+    detector.Reset(HDTraceParams{}, 128);
+    detector.SetAnalysisWindow(c.samples);
+    detector.SetToneReach([&](double strongest, double level) { return post.ToneReach(c.samples, strongest, level); });
+    R r;
+    int32_t highest = 0;
+    for (const double to : c.tops) {
+      // The band's upper part: what lies further inside changes nothing at
+      // its edge.
+      const std::vector<int64_t> p = ThroughTheSmoother(post, WindowedBand(to - 20, to, c.samples, c.flow, 2e7), c.samples);
+      detector.Detect(p.data(), 9, r);
+      highest = std::max(highest, r.value[R::kUpperPeak] - 128);
+    }
+    const double fastest = *std::max_element(c.tops.begin(), c.tops.end());
+    EXPECT_LE(highest, fastest);
+    EXPECT_GE(highest, fastest - 2);
   }
 }
 

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Reference of the spatial compounding of steered B frames, written from
-its description only: the per-angle resampling tables of the linear and the
-convex geometry, the overlap profiles and their normalisation, and the
-byte-wise running sum over the newest frame of each angle, which replaces a
-frame once every angle came.
+its description only: the byte-wise running sum over the newest frame of
+each angle, each resampled through its angle's table, which replaces a
+frame once every angle came. The tables it runs through are steered ones
+of a linear or a convex geometry with overlap profiles and their
+normalisation; it writes them for the program to be given the same.
 
-usage: compound_reference.py IN OUT PROBE L ROWS COLS N A0 A1 A2 B0 B1 B2 C0 C1 C2 S0 S1 S2 E0 E1 E2 W0 W1 W2
+usage: compound_reference.py IN OUT TABLES PROBE L ROWS COLS N A0 A1 A2 B0 B1 B2 C0 C1 C2 S0 S1 S2 E0 E1 E2 W0 W1 W2
 IN holds frames of ROWS*COLS bytes, each preceded by its angle index byte;
 they are run with counters 0, 1, 2, ...; OUT receives the last frame as it
-leaves the compounding.
+leaves the compounding; TABLES the N tables, 256 x 512 positions each of
+six little-endian int16 (source line, source sample, w00, w01, w10, w11).
 """
 import sys
 
@@ -95,15 +97,19 @@ def resample(frame, k, ys, xs, ws, rows, cols):
 
 
 def main(argv):
-    probe, L, rows, cols, N = (int(v) for v in argv[3:8])
-    A = [f32(v) for v in argv[8:11]]
-    B = [f32(v) for v in argv[11:14]]
-    C = [f32(v) for v in argv[14:17]]
-    S = [int(v) for v in argv[17:20]]
-    E = [int(v) for v in argv[20:23]]
-    W = [f32(v) for v in argv[23:26]]
+    in_path, out_path, tables_path = argv[1:4]
+    v = argv[4:]
+    probe, L, rows, cols, N = (int(x) for x in v[0:5])
+    A = [f32(x) for x in v[5:8]]
+    B = [f32(x) for x in v[8:11]]
+    C = [f32(x) for x in v[11:14]]
+    S = [int(x) for x in v[14:17]]
+    E = [int(x) for x in v[17:20]]
+    W = [f32(x) for x in v[20:23]]
     ys, xs, ws = build(probe, L, rows, cols, N, A, B, C, S, E, W)
-    data = np.fromfile(argv[1], dtype=np.uint8)
+    tables = np.stack([ys, xs, ws[:, 0], ws[:, 1], ws[:, 2], ws[:, 3]], axis=-1)
+    tables.astype("<i2").tofile(tables_path)
+    data = np.fromfile(in_path, dtype=np.uint8)
     size = rows * cols + 1
     resampled = np.zeros((N, rows, cols), dtype=np.int64)
     total = np.zeros((rows, cols), dtype=np.int64)
@@ -123,7 +129,7 @@ def main(argv):
         held.add(k)
         full = counter >= N and len(held) == N
         out = total.astype(np.uint8) if full else frame
-    out.tofile(argv[2])
+    out.tofile(out_path)
     return 0
 
 

@@ -68,18 +68,26 @@ class CineStep : public ::testing::Test {
     return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/UltraSys/Image/cine/golden/" + name + ".png";
   }
 
-  // Live imaging, then frozen. The single-B slot of the display modes shows
-  // the first B image (its display target is image area 0) with B partition
-  // 0. A review made next follows the freeze that Announce then gives.
-  HModeImage* FreezeShownImage() {
-    EXPECT_TRUE(HImagingStarter::Instance().GoLive(&area, HViewRect{0, 0, DSC_WIDTH, DSC_HEIGHT}));
-    EXPECT_FALSE(area.Next(8).empty()) << "no live picture came";
-    HImagingStarter::Instance().Freeze();
+  // The single-B slot of the display modes shows the first B image (its
+  // display target is image area 0) with B partition 0. The layout's one
+  // image is set before scanning, as entering the display mode does: a new
+  // count re-divides the engine's B cine, which drops its frames.
+  HModeImage* ShowFirstImage() {
     res = std::make_unique<HDispModeRes>(nullptr, HDispModeRes::kObjectId);
+    res->GetBCCineStore().SetPartitionCount(1);
     image = std::make_unique<HBCImg>(nullptr, 3737);
     res->TakeBImage(0, image.get());
     HModeImage* slot = res->GetBImg(0);
     slot->SetCineObject(res->GetBCCineMemory()->GetPartition(0));
+    return slot;
+  }
+  // Live imaging, then frozen. A review made next follows the freeze that
+  // Announce then gives.
+  HModeImage* FreezeShownImage() {
+    HModeImage* slot = ShowFirstImage();
+    EXPECT_TRUE(HImagingStarter::Instance().GoLive(&area, HViewRect{0, 0, DSC_WIDTH, DSC_HEIGHT}));
+    EXPECT_FALSE(area.Next(8).empty()) << "no live picture came";
+    HImagingStarter::Instance().Freeze();
     slot->SetLive(true);
     return slot;
   }
@@ -503,14 +511,11 @@ class LiveCineSave : public CineStep {
     CineStep::SetUp();
     // Files go to a drive tree of the test's own once imaging has started.
     root = std::make_unique<TempRoot>();
-    ASSERT_TRUE(HImagingStarter::Instance().GoLive(&area, HViewRect{0, 0, DSC_WIDTH, DSC_HEIGHT}));
-    ASSERT_FALSE(area.Next(8).empty()) << "no live picture came";
-    res = std::make_unique<HDispModeRes>(nullptr, HDispModeRes::kObjectId);
-    image = std::make_unique<HBCImg>(nullptr, 3737);
-    res->TakeBImage(0, image.get());
-    res->GetBImg(0)->SetCineObject(res->GetBCCineMemory()->GetPartition(0));
+    ShowFirstImage();
     ctrl = std::make_unique<HAsyncCineSaveCtrl>(nullptr, nullptr, res->GetBCCineStore());
     ctrl->SetLiveRecorder(&recorder);
+    ASSERT_TRUE(HImagingStarter::Instance().GoLive(&area, HViewRect{0, 0, DSC_WIDTH, DSC_HEIGHT}));
+    ASSERT_FALSE(area.Next(8).empty()) << "no live picture came";
   }
   void TearDown() override {
     ctrl.reset();

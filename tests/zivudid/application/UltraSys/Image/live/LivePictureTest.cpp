@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/AppMailQueue.h"
@@ -301,7 +302,9 @@ TEST_P(LiveColour, ColoursTheVesselFlowInsideTheColourBox) {
 // The colour lies over the vessel's lumen as the B picture shows it: down
 // the middle of the picture the middle of the coloured run and the middle of
 // the dark lumen between the bright walls lie at the same depth, within half
-// a colour sample, at the default depth and three steps deeper.
+// a colour sample, at the default depth and three steps deeper, at the
+// slowest scale and at the medium flow's (whose few colour lines a narrow
+// box fires under the box, not beside it).
 using LiveColourDepth = LivePicture;
 
 TEST_P(LiveColourDepth, TheColourLiesOverTheLumenAtEveryDepth) {
@@ -314,15 +317,14 @@ TEST_P(LiveColourDepth, TheColourLiesOverTheLumenAtEveryDepth) {
   const double x = (HSimPhantom::kLines / 2 - (HSimPhantom::kLines - 1) / 2.0) * HSimPhantom::kPitchMm;
   const double vesselMm = HSimPhantom::kVesselDepthMm + HSimPhantom::kVesselTilt * x;
   const double reachMm = HSimPhantom::kVesselRadiusMm + 2.0;
-  auto scan = [&](int32_t mode, int32_t level) {
+  auto scan = [&](int32_t mode, int32_t level, int32_t scale) {
     starter.Freeze();
     HFeParamFacade::BeginParaChange();
     HFeParamFacade::SetScanMode(mode);
     HFeParamFacade::SetDepth(level);
     // The box over the whole depth, so that the vessel lies in it at every
-    // depth, and narrow about the middle columns looked at; at the slowest
-    // scale, since a faster one shows no flow in this box here.
-    if (mode == 8) SimImaging::PlaceColourBox(1.0f, 0.1f, 0);
+    // depth, and narrow about the middle columns looked at.
+    if (mode == 8) SimImaging::PlaceColourBox(1.0f, 0.1f, scale);
     HFeParamFacade::EndParaChange();
     starter.Unfreeze();
     EXPECT_FALSE(area.Next(8).empty());
@@ -346,10 +348,11 @@ TEST_P(LiveColourDepth, TheColourLiesOverTheLumenAtEveryDepth) {
     return bestLength > 0 ? bestFirst + (bestLength - 1) / 2.0 : -1.0;
   };
   const int32_t base = GetFeParaInfo().DisplayH_Level;
-  for (int32_t level : {base, base + 3}) {
-    SCOPED_TRACE("depth level " + std::to_string(level));
-    const std::vector<uint32_t> b = scan(0, level);
-    const std::vector<uint32_t> colour = scan(8, level);
+  for (const auto& [level, scale] : {std::pair{base, 0}, std::pair{base + 3, 0},
+                                     std::pair{base, SimImaging::kMediumFlowScale}}) {
+    SCOPED_TRACE(testing::Message() << "depth level " << level << ", scale level " << scale);
+    const std::vector<uint32_t> b = scan(0, level, scale);
+    const std::vector<uint32_t> colour = scan(8, level, scale);
     ASSERT_FALSE(b.empty());
     ASSERT_FALSE(colour.empty());
     const DscAreaParam& a = HDscCoefParam::GetInstance()->Area(0);

@@ -221,6 +221,21 @@ class FrameGroups : public ::testing::Test {
     HCineMemoryAccess cine(kind, 0);
     return cine ? cine->GetFrameCount() : -1;
   }
+  // Compounding tables of the scanned image's area (0): angle k takes a
+  // third of the sample k - 1 to its right, so that the steered frames
+  // come back shifted.
+  static void PublishShiftedThirds() {
+    HBeImgParam* engine = HBeImgParam::GetInstance();
+    HBeImgParamLock lock(engine);
+    std::vector<SpatCoefEntry> table(static_cast<size_t>(SPAT_SLOT_ENTRIES));
+    for (int32_t k = 0; k < 3; ++k) {
+      for (int32_t r = 0; r < 256; ++r)
+        for (int32_t c = 0; c < 512; ++c)
+          table[static_cast<size_t>(r * 512 + c)] =
+              SpatCoefEntry{static_cast<int16_t>(r), static_cast<int16_t>(std::clamp(c + k - 1, 0, 510)), 1365, 0, 0, 0};
+      engine->SetSpatCompTable(0, table.data(), SPAT_SLOT_ENTRIES, k);
+    }
+  }
   std::vector<uint8_t> block;
 };
 
@@ -303,7 +318,8 @@ TEST_F(FrameGroups, CompoundingWritesTheRunningCompoundOnceEveryAngleCame) {
     }
     c.m_BeforeLineCount = c.m_LineCount = 4;
     c.m_DotPerLine = cols;
-    fe.SetCompounding(c, HSpatialCompounder::kLinear);
+    fe.SetCompounding(c, 0);
+    PublishShiftedThirds();
     HBcPreProcessor pre;
     pre.Holder().Reset(false);
     HSpatialCompounder reference;
@@ -321,7 +337,7 @@ TEST_F(FrameGroups, CompoundingWritesTheRunningCompoundOnceEveryAngleCame) {
       for (int32_t l = 0; l < 4; ++l)
         std::memcpy(grid.data() + l * cols, lines.data() + l * 512, static_cast<size_t>(cols));
       // Counted as the frames came, the one of no angle too.
-      ASSERT_EQ(reference.Run(grid.data(), subFrames[f], f, c, HSpatialCompounder::kLinear), written);
+      ASSERT_EQ(reference.Run(grid.data(), subFrames[f], f, c, 0), written);
       if (!written) continue;
       HCineMemoryAccess cine(CINE_KIND_PRE_2D, 0);
       std::vector<uint8_t> frame(static_cast<size_t>(cine->GetFrameSize()));
@@ -351,7 +367,8 @@ TEST_F(FrameGroups, CompoundingTurnedOnOrReSteeredWhileScanningStartsTheSumOver)
   }
   c.m_BeforeLineCount = c.m_LineCount = 4;
   c.m_DotPerLine = 512;
-  fe.SetCompounding(c, HSpatialCompounder::kLinear);
+  fe.SetCompounding(c, 0);
+  PublishShiftedThirds();
   HBcPreProcessor pre;
   pre.Holder().Reset(false);
   std::vector<uint8_t> lines(4 * 512, 90);
@@ -365,7 +382,7 @@ TEST_F(FrameGroups, CompoundingTurnedOnOrReSteeredWhileScanningStartsTheSumOver)
   fe.m_Bc.ScanMode = 3;
   for (const float change : {0.0f, 0.01f}) {
     c.m_ScanAngle[0] += change;
-    fe.SetCompounding(c, HSpatialCompounder::kLinear);
+    fe.SetCompounding(c, 0);
     for (int32_t i = 0; i < 3; ++i) EXPECT_FALSE(next()) << "change " << change << ", frame " << i;
     EXPECT_TRUE(next()) << "change " << change;
     EXPECT_TRUE(next()) << "change " << change;
@@ -494,6 +511,46 @@ TEST_F(FrameGroups, TheWideViewCapturesAtItsRateUntilTheDisplayCineOverwrites) {
   feed(5, 40);
   EXPECT_EQ(written, 505);
   HRealDevice::Install(nullptr);
+}
+
+// The sweep holds its acquired frames until it has kept them: the capture
+// lets a frame go, uncounted, rather than write over one still held, goes
+// on as the sweep keeps more, and writes over freely once nothing is held
+// (as after the acquisition cine is emptied).
+TEST_F(FrameGroups, TheWideViewWritesOverNoFrameTheSweepHasNotKept) {
+  FakeClock clock;
+  HImgPreProcAlgmWv algm(25, clock);
+  std::vector<uint8_t> frame(32 + 4 * 512, 3);
+  const uint8_t header[32] = {};
+  int32_t counter = 0;
+  const auto feed = [&](int32_t frames) {
+    for (int32_t i = 0; i < frames; ++i) {
+      clock.Advance(40);
+      algm.PreProcess(frame.data() + 32, header, counter++, false);
+    }
+  };
+  const auto acquired = [](int32_t& first) {
+    HCineMemoryAccess cine(CINE_KIND_PRE_2D, 0);
+    first = cine->GetFirstIndex();
+    return cine->GetFrameCount();
+  };
+  const int32_t room = (1 << 19) / static_cast<int32_t>(frame.size());
+  { HCineMemoryAccess(CINE_KIND_PRE_2D, 0)->HoldFrom(0); }
+  feed(room + 20);
+  int32_t first = -1;
+  EXPECT_EQ(acquired(first), room);
+  EXPECT_EQ(first, 0) << "a frame the sweep still holds was written over";
+  EXPECT_EQ(algm.Captured(), room) << "frames let go are counted";
+  { HCineMemoryAccess(CINE_KIND_PRE_2D, 0)->HoldFrom(10); }
+  feed(20);
+  EXPECT_EQ(algm.Captured(), room + 10);
+  acquired(first);
+  EXPECT_EQ(first, 10);
+  { HCineMemoryAccess(CINE_KIND_PRE_2D, 0)->Reset(); }
+  feed(room + 5);
+  EXPECT_EQ(algm.Captured(), 2 * room + 15);
+  acquired(first);
+  EXPECT_EQ(first, 5);
 }
 
 // ---------------------------------------------------- pre-processor object

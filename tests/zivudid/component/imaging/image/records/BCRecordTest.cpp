@@ -26,12 +26,27 @@ HBCImgParaRec FilledBCImg() {
   r.Bracket().thimbles.resize(2);
   r.Bracket().thimbles[1].factors[2] = HPunctureShelfSpec::HThimble::HFactor(15, 0, 30, 1, true);
   HFrameDataBeforeScanZoom snapshot;
-  snapshot.record.values = {{1913, 0x01000020}, {1989, 1}};
+  snapshot.record.values = {{1913, 0x01000020}, {1989, 1}, {2043, 0}};
+  // What address mails pointed at: a frame rate, and a bracket of nine
+  // channels, longer than what an image file's reader loads at once.
+  HPunctureShelfSpec bracket;
+  bracket.Clear(3);
+  bracket.name = "NINE";
+  bracket.thimbles.resize(9);
+  std::vector<uint8_t> bracketBytes;
+  bracket.Write(bracketBytes);
+  snapshot.held = {{1942, {0, 0, 0xAC, 0x41}}, {2039, bracketBytes}};
   for (size_t i = 0; i < snapshot.block.size(); ++i) snapshot.block[i] = static_cast<uint8_t>(i * 7);
   snapshot.descriptor = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
   r.SetByParaId(1996, reinterpret_cast<intptr_t>(&snapshot));
   r.thiHighFrameRate = 0;  // written, never read back
   return r;
+}
+
+// The group of a record written whole that holds its snapshot; null when
+// the record did not write whole.
+HGroupElement* SnapshotWritten(const HBCImgParaRec& r, HDataSet& set) {
+  return r.WriteElement(&set, 1) ? FindIntTagGroup(FindIntTagGroup(&set, 1), HBCImgParaRec::kSnapshotTag) : nullptr;
 }
 
 // Read whole, and read as the image files are, whose reader leaves every
@@ -78,8 +93,7 @@ TEST(BCImgRecord, TheSnapshotsFrameDataGoOnlyAtTheirLengths) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HDataSet set(TAG_KIND_INT);
-    ASSERT_TRUE(r.WriteElement(&set, 1));
-    HGroupElement* snapshot = FindIntTagGroup(FindIntTagGroup(&set, 1), HBCImgParaRec::kSnapshotTag);
+    HGroupElement* snapshot = SnapshotWritten(r, set);
     ASSERT_NE(snapshot, nullptr);
     ASSERT_TRUE(snapshot->RemoveChild(HIntIDTag(c.tag)));
     if (c.length) {
@@ -108,6 +122,51 @@ TEST(BCImgRecord, TheSnapshotsFrameDataGoOnlyAtTheirLengths) {
   for (size_t i = 0; i < written->GetChildCount(); ++i)
     blockWritten = blockWritten || static_cast<const HIntIDTag*>(written->GetChild(i)->GetTag())->GetValue() == 2;
   EXPECT_FALSE(blockWritten);
+}
+
+// A snapshot read back takes what address mails pointed at only in their
+// forms; an address word an earlier build wrote says nothing and is left
+// out, a word of 0 (no address) is kept.
+TEST(BCImgRecord, ASnapshotsHeldValuesComeBackOnlyInTheirForms) {
+  const HBCImgParaRec r = FilledBCImg();
+  struct Case {
+    const char* name;
+    int32_t mail;
+    std::vector<uint8_t> bytes;  // empty: an address word 0x12345678 among the values
+    bool read;
+    std::vector<int32_t> held;
+  };
+  const Case cases[] = {
+      {"a frame rate of 2 bytes", 1942, {1, 2}, false, {2039}},
+      {"a bracket that holds no name", 2039, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false, {1942}},
+      {"a plain mail among them", 1913, {1, 2, 3, 4}, false, {1942, 2039}},
+      {"an earlier build's address word", 1897, {}, true, {1942, 2039}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HDataSet set(TAG_KIND_INT);
+    HGroupElement* snapshot = SnapshotWritten(r, set);
+    ASSERT_NE(snapshot, nullptr);
+    HGroupElement* held = FindIntTagGroup(snapshot, 4);
+    ASSERT_NE(held, nullptr);
+    if (c.bytes.empty()) {
+      const uint8_t word[4] = {0x78, 0x56, 0x34, 0x12};
+      ASSERT_TRUE(AddIntTagValue(word, 4, c.mail, snapshot));
+    } else {
+      held->RemoveChild(HIntIDTag(c.mail));
+      ASSERT_TRUE(AddIntTagValue(c.bytes.data(), static_cast<int32_t>(c.bytes.size()), c.mail, held));
+    }
+    HBCImgParaRec back;
+    EXPECT_EQ(back.ReadElement(&set, 1), c.read);
+    ASSERT_NE(back.Snapshot(), nullptr);
+    std::vector<int32_t> heldMails;
+    for (const auto& [mail, bytes] : back.Snapshot()->held) {
+      heldMails.push_back(mail);
+      EXPECT_EQ(bytes, r.Snapshot()->held.at(mail)) << mail;
+    }
+    EXPECT_EQ(heldMails, c.held);
+    EXPECT_EQ(back.Snapshot()->record.values, r.Snapshot()->record.values) << "0 kept, no address taken";
+  }
 }
 
 TEST(BCDispRecord, RoundTripsThroughAFile) {

@@ -1,17 +1,22 @@
 // The scan-conversion block and frame data of a B/colour image: the
 // decision tables one bit an entry, the stored group read back from a file,
 // a block taken from one image area and put onto another, and frame data
-// kept, compared and stored.
+// kept, compared and stored; the facade taking a block only at its size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "support/TempRoot.h"
+#include "pal/HLog.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
-#include "zivudid/component/imaging/image/HPlatDepBCDscParam.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/application/UltraSys/SysCtrl/HPlatDepBCDscParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"
 
@@ -174,6 +179,161 @@ TEST(PlatDepBCFrameData, KeepsItsBufferComparesWholeAndReadsBackFromItsFile) {
   EXPECT_TRUE(back.Equals(data));
   EXPECT_FALSE(back.Load(&stored.set, 8, &stored.in));
   EXPECT_EQ(back.Size(), 0) << "a failed load leaves the block empty";
+}
+
+// The errors the log receives while a test listens.
+std::vector<std::string> g_errors;
+void KeepErrors(HLogLevel level, const char* text) {
+  if (level == HLogLevel::Error) g_errors.emplace_back(text);
+}
+
+// Two allocated images of the facade, the first one's area holding tables
+// and post-processing values of its own; every area as it was after.
+class FacadeBlock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    from = Facade().AllocBImgIndex();
+    to = Facade().AllocBImgIndex();
+    ASSERT_GE(from, 0);
+    ASSERT_GE(to, 0);
+    tableA = AsBits(Entries(kPriorityLutBytes, 2));
+    tableB = AsBits(Entries(kPriorityIndBytes, 4));
+    HBeImgParam::SetDscPriorityLut(from, tableA.data());
+    HBeImgParam::SetDscPriorityInd(from, tableB.data());
+    HBeImgParam::SetDscCUploadDotPerLine(from, 321);
+    HBeImgParam::SetDscPostValue9(from, 0xA77A);
+    previousSink = HSetLogSink(&KeepErrors);
+    g_errors.clear();
+  }
+  void TearDown() override {
+    HSetLogSink(previousSink);
+    Facade().ReleaseBImgIndex(from);
+    Facade().ReleaseBImgIndex(to);
+    HDscCoefParam::GetInstance()->Reset();
+    for (int32_t area : {from, to}) HBeImgParam::GetInstance()->GetRecord(area)->SetDefaults();
+  }
+  static HDscParamFacade& Facade() { return *HDscParamFacade::GetInstance(); }
+  static std::vector<uint8_t> TableA(int32_t area) {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    const uint8_t* a = HBeImgParam::GetDscPriorityLut(area);
+    return std::vector<uint8_t>(a, a + kPriorityLutBytes);
+  }
+  int32_t from = -1, to = -1;
+  std::vector<uint8_t> tableA, tableB;
+  HLogSink previousSink = nullptr;
+};
+
+// A block of any size but the block's, or none, is refused by every
+// operation that takes one: false, an error naming the operation, and the
+// block, the group and the image left as they were. Frame data the same
+// at its size.
+TEST_F(FacadeBlock, ABlockOfAnotherSizeIsRefusedAndNothingIsWritten) {
+  ASSERT_EQ(HDscParamFacade::GetDscParamSize(), 98664);
+  HDataSet source(TAG_KIND_INT);
+  ASSERT_TRUE(Facade().CaptureAndSaveDscParam(from, &source, 4));
+  const std::vector<uint8_t> before = TableA(to);
+  struct Case {
+    const char* operation;
+    std::function<bool(uint8_t*, int32_t, HDataSet&)> run;
+  };
+  const Case operations[] = {
+      {"CaptureDscParam", [&](uint8_t* b, int32_t n, HDataSet&) { return Facade().CaptureDscParam(from, b, n); }},
+      {"ApplyDscParam", [&](uint8_t* b, int32_t n, HDataSet&) { return Facade().ApplyDscParam(to, b, n); }},
+      {"SaveDscParam", [&](uint8_t* b, int32_t n, HDataSet& set) { return Facade().SaveDscParam(&set, 5, b, n); }},
+      {"LoadDscParam", [&](uint8_t* b, int32_t n, HDataSet&) { return Facade().LoadDscParam(&source, 4, b, n); }},
+  };
+  for (const Case& op : operations) {
+    for (int32_t size : {98663, 98665, -1}) {
+      SCOPED_TRACE(std::string(op.operation) + " " + std::to_string(size));
+      std::vector<uint8_t> block(98665, 0x5A);
+      HDataSet set(TAG_KIND_INT);
+      g_errors.clear();
+      EXPECT_FALSE(op.run(size < 0 ? nullptr : block.data(), size < 0 ? 98664 : size, set));
+      ASSERT_EQ(g_errors.size(), 1u);
+      EXPECT_NE(g_errors[0].find(op.operation), std::string::npos) << g_errors[0];
+      EXPECT_NE(g_errors[0].find(size < 0 ? "missing" : "98664 expected"), std::string::npos) << g_errors[0];
+      EXPECT_EQ(std::count(block.begin(), block.end(), 0x5A), 98665) << "the block written";
+      EXPECT_EQ(set.GetChildCount(), 0u) << "the group written";
+      EXPECT_EQ(TableA(to), before) << "the image changed";
+    }
+  }
+  std::vector<uint8_t> block(98664, 0x5A);
+  g_errors.clear();
+  EXPECT_FALSE(Facade().CaptureDscParam(7, block.data(), 98664)) << "an image not allocated";
+  EXPECT_EQ(std::count(block.begin(), block.end(), 0x5A), 98664);
+  EXPECT_EQ(g_errors.size(), 1u);
+
+  // Frame data likewise, at its own size of 12.
+  ASSERT_EQ(HDscParamFacade::GetFrameDataSize(), 12);
+  const uint8_t bytes[5] = {9, 8, 7, 6, 5};
+  HPlatDepBCFrameData stored;
+  stored.Set(bytes, 5);
+  ASSERT_TRUE(Facade().SaveFrameData(&source, 6, &stored, 12));
+  for (const bool save : {true, false}) {
+    for (int32_t size : {11, 13, -1}) {
+      SCOPED_TRACE(std::string(save ? "SaveFrameData " : "LoadFrameData ") + std::to_string(size));
+      HPlatDepBCFrameData data;
+      data.Set(bytes + 1, 3);
+      HDataSet set(TAG_KIND_INT);
+      g_errors.clear();
+      HPlatDepBCFrameData* given = size < 0 ? nullptr : &data;
+      const int32_t stated = size < 0 ? 12 : size;
+      EXPECT_FALSE(save ? Facade().SaveFrameData(&set, 6, given, stated)
+                        : Facade().LoadFrameData(&source, 6, given, stated));
+      ASSERT_EQ(g_errors.size(), 1u);
+      EXPECT_NE(g_errors[0].find(size < 0 ? "missing" : "12 expected"), std::string::npos) << g_errors[0];
+      EXPECT_EQ(set.GetChildCount(), 0u) << "the group written";
+      EXPECT_EQ(std::vector<uint8_t>(data.Data(), data.Data() + data.Size()), (std::vector<uint8_t>{8, 7, 6}));
+    }
+  }
+  HPlatDepBCFrameData back;
+  ASSERT_TRUE(Facade().LoadFrameData(&source, 6, &back, 12));
+  EXPECT_TRUE(back.Equals(stored));
+}
+
+// Captured as bytes, stored, read back from a file and applied, a block
+// carries the first image's tables and post-processing values onto the
+// second; a group that fails to read changes neither block nor image.
+TEST_F(FacadeBlock, ABlockGoesFromOneImageThroughAFileOntoAnother) {
+  std::vector<uint8_t> block(98664, 0x5A);
+  ASSERT_TRUE(Facade().CaptureDscParam(from, block.data(), 98664));
+  EXPECT_TRUE(std::equal(tableA.begin(), tableA.end(), block.begin()));
+  EXPECT_TRUE(std::equal(tableB.begin(), tableB.end(), block.begin() + kPriorityLutBytes));
+  // After the tables: 21 bytes of values, then the post-processing
+  // values, value 1 first and value 9 last; zero after them.
+  const uint8_t* values = block.data() + kPriorityLutBytes + kPriorityIndBytes;
+  const uint8_t* end = block.data() + block.size();
+  EXPECT_EQ(GetLE16(values + 21), 321);
+  EXPECT_EQ(GetLE16(values + 21 + 2 + 152 + 104 + 52), 0xA77A);
+  EXPECT_TRUE(std::all_of(values + 21 + 312, end, [](uint8_t v) { return v == 0; }));
+
+  TempRoot root;
+  HDataSet set(TAG_KIND_INT);
+  ASSERT_TRUE(Facade().SaveDscParam(&set, 9, block.data(), 98664));
+  StoredSet stored(root, set);
+  std::vector<uint8_t> back(98664, 0x5A);
+  ASSERT_TRUE(Facade().LoadDscParam(&stored.set, 9, back.data(), 98664, &stored.in));
+  EXPECT_TRUE(back == block) << "the bytes through the file";
+
+  HDscCoefParam::GetInstance()->SetChanged(to, false);
+  ASSERT_TRUE(Facade().ApplyDscParam(to, back.data(), 98664));
+  EXPECT_EQ(TableA(to), tableA);
+  EXPECT_EQ(HBeImgParam::GetDscCUploadDotPerLine(to), 321);
+  EXPECT_EQ(HBeImgParam::GetDscPostValue9(to), 0xA77A);
+  EXPECT_TRUE(HDscCoefParam::GetInstance()->IsChanged(to)) << "the tables are rebuilt";
+
+  // One element of another length: the load fails whole.
+  HElement* group = FindIntTagGroup(&set, 9);
+  ASSERT_NE(group, nullptr);
+  group->RemoveChild(HIntIDTag(11));
+  const uint8_t two[2] = {1, 2};
+  ASSERT_TRUE(AddIntTagValue(two, 2, 11, group));
+  std::vector<uint8_t> kept(98664, 0x5A);
+  EXPECT_FALSE(Facade().LoadDscParam(&set, 9, kept.data(), 98664));
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), 0x5A), 98664) << "half a block read";
+  HBeImgParam::SetDscPostValue9(to, 5);
+  EXPECT_FALSE(Facade().LoadAndApplyDscParam(to, &set, 9));
+  EXPECT_EQ(HBeImgParam::GetDscPostValue9(to), 5) << "a block read in part was applied";
 }
 
 }  // namespace

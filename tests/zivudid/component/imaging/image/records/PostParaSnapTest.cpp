@@ -12,7 +12,7 @@
 
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
-#include "zivudid/component/imaging/image/HPostParaSnap.h"
+#include "zivudid/application/UltraSys/SysCtrl/HPostParaSnap.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"

@@ -94,7 +94,7 @@ bool HostOffersSound(const char* cardsFile, const char* runtimeDir) {
 }
 
 void HDirectSound::Release() {
-  std::unique_ptr<HSoundSink> sink;
+  std::shared_ptr<HSoundSink> sink;
   {
     HLockGuard guard(m_lock);
     sink = std::move(m_sink);
@@ -118,11 +118,11 @@ const char* HDirectSound::SinkName() const {
 }
 
 void HDirectSound::Play(uint32_t flags) {
-  HSoundSink* sink = nullptr;
+  std::shared_ptr<HSoundSink> sink;
   {
     HLockGuard guard(m_lock);
     if (!m_sink) return;
-    sink = m_sink.get();
+    sink = m_sink;
   }
   sink->Advance();
   {
@@ -135,11 +135,11 @@ void HDirectSound::Play(uint32_t flags) {
 }
 
 void HDirectSound::Stop() {
-  HSoundSink* sink = nullptr;
+  std::shared_ptr<HSoundSink> sink;
   {
     HLockGuard guard(m_lock);
     if (!m_sink) return;
-    sink = m_sink.get();
+    sink = m_sink;
   }
   sink->Advance();
   sink->SetRunning(false);
@@ -150,12 +150,12 @@ void HDirectSound::Stop() {
 
 void HDirectSound::SetFrequency(uint32_t hertz) {
   Stop();
-  HSoundSink* sink = nullptr;
+  std::shared_ptr<HSoundSink> sink;
   {
     HLockGuard guard(m_lock);
     if (!m_sink || hertz == 0) return;
     m_frequency = hertz;
-    sink = m_sink.get();
+    sink = m_sink;
   }
   sink->SetFrequency(hertz);
 }
@@ -171,10 +171,10 @@ bool HDirectSound::IsPlaying() const {
 }
 
 void HDirectSound::GetCurrentPosition(uint32_t* play, uint32_t* write) {
-  HSoundSink* sink = nullptr;
+  std::shared_ptr<HSoundSink> sink;
   {
     HLockGuard guard(m_lock);
-    sink = m_sink.get();
+    sink = m_sink;
   }
   if (sink) sink->Advance();
   HLockGuard guard(m_lock);

@@ -87,7 +87,9 @@ class HDirectSound {
   mutable HOperationSystem::HLock m_lock;
   const uint32_t m_ringBytes;
   std::vector<uint8_t> m_ring;
-  std::unique_ptr<HSoundSink> m_sink;
+  // Shared so that a call made outside the lock (a sink may block, or call
+  // Render back) keeps its sink alive through a Release on another thread.
+  std::shared_ptr<HSoundSink> m_sink;
   uint32_t m_play = 0;
   bool m_playing = false;
   bool m_looping = false;

@@ -1,6 +1,7 @@
-#include "zivudid/component/imaging/image/HPlatDepBCDscParam.h"
+#include "zivudid/application/UltraSys/SysCtrl/HPlatDepBCDscParam.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -24,6 +25,88 @@ void HPlatDepBCDscParam::Pack(const uint8_t* entries, int32_t entryCount, uint8_
 
 void HPlatDepBCDscParam::Unpack(const uint8_t* bits, int32_t byteCount, uint8_t* entries) {
   for (int32_t i = 0; i < 8 * byteCount; ++i) entries[i] = (bits[i / 8] >> (i % 8)) & 1u;
+}
+
+namespace {
+struct HBytesOut {
+  uint8_t* at;
+  void Put(uint8_t v) { *at++ = v; }
+  void Put(uint16_t v) {
+    PutLE16(at, v);
+    at += 2;
+  }
+  void Put(uint32_t v) {
+    PutLE32(at, v);
+    at += 4;
+  }
+  void Put(int32_t v) { Put(static_cast<uint32_t>(v)); }
+  void Put(float v) { Put(std::bit_cast<uint32_t>(v)); }
+  template <size_t N>
+  void Put(const std::array<uint8_t, N>& bytes) {
+    at = std::copy(bytes.begin(), bytes.end(), at);
+  }
+};
+struct HBytesIn {
+  const uint8_t* at;
+  void Get(uint8_t& v) { v = *at++; }
+  void Get(uint16_t& v) {
+    v = GetLE16(at);
+    at += 2;
+  }
+  void Get(int32_t& v) {
+    v = static_cast<int32_t>(GetLE32(at));
+    at += 4;
+  }
+  void Get(float& v) {
+    v = std::bit_cast<float>(GetLE32(at));
+    at += 4;
+  }
+  template <size_t N>
+  void Get(std::array<uint8_t, N>& bytes) {
+    std::copy_n(at, N, bytes.begin());
+    at += N;
+  }
+};
+
+// The values after the tables, in the order of the byte form.
+template <typename Block, typename Visit>
+void EachValue(Block& b, Visit&& visit) {
+  visit(b.flag1);
+  visit(b.flag2);
+  visit(b.facadeValue);
+  visit(b.value2);
+  visit(b.value3);
+  visit(b.byte3);
+  visit(b.byte4);
+  visit(b.byte5);
+  visit(b.bDisplayValue);
+  auto& v = b.post.Values();
+  visit(v.value1);
+  visit(v.block2);
+  visit(v.block3);
+  visit(v.block4);
+  visit(v.value9);
+}
+
+constexpr int32_t kValueBytes = 21 + 2 + HBePostParams::kBlock2Bytes + HBePostParams::kBlock3Bytes +
+                                HBePostParams::kBlock4Bytes + 2;
+static_assert(HPlatDepBCDscParam::kValuesAt + kValueBytes <= HPlatDepBCDscParam::kStatedSize,
+              "the values fit after the tables");
+}  // namespace
+
+void HPlatDepBCDscParam::ToBytes(uint8_t* bytes) const {
+  std::copy(tableA.begin(), tableA.end(), bytes);
+  std::copy(tableB.begin(), tableB.end(), bytes + kTableABytes);
+  HBytesOut out{bytes + kValuesAt};
+  EachValue(*this, [&out](const auto& v) { out.Put(v); });
+  std::fill(out.at, bytes + kStatedSize, uint8_t{0});
+}
+
+void HPlatDepBCDscParam::FromBytes(const uint8_t* bytes) {
+  std::copy_n(bytes, kTableABytes, tableA.begin());
+  std::copy_n(bytes + kTableABytes, kTableBBytes, tableB.begin());
+  HBytesIn in{bytes + kValuesAt};
+  EachValue(*this, [&in](auto& v) { in.Get(v); });
 }
 
 void HPlatDepBCDscParam::Capture(int32_t area) {

@@ -1,4 +1,4 @@
-#include "zivudid/component/imaging/image/HPostParaSnap.h"
+#include "zivudid/application/UltraSys/SysCtrl/HPostParaSnap.h"
 
 #include <bit>
 #include <cstring>

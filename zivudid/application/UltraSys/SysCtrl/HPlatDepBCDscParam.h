@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "zivudid/component/imaging/image/HPostParaSnap.h"
+#include "zivudid/application/UltraSys/SysCtrl/HPostParaSnap.h"
 
 class HElement;
 class HFile;
@@ -35,6 +35,14 @@ class HPlatDepBCDscParam {
   // True only when every element was there with exactly its length and
   // the post-processing values read whole.
   bool Load(HElement* group, int32_t tag, HFile* file = nullptr);
+
+  // The block as the bytes of kStatedSize that a record holding one keeps:
+  // table A, table B, then the values below in their order and the
+  // post-processing values (value 1, blocks 2 to 4, value 9), packed,
+  // little-endian, zero after the last.
+  static constexpr int32_t kValuesAt = kTableABytes + kTableBBytes;
+  void ToBytes(uint8_t* bytes) const;
+  void FromBytes(const uint8_t* bytes);
 
   // Bit k of byte j is entry 8j + k being non-zero.
   static void Pack(const uint8_t* entries, int32_t entryCount, uint8_t* bits);
