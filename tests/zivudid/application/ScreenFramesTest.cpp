@@ -562,7 +562,10 @@ TEST_F(BiplaneScreenFrames, TheSwitchShowsBothPlanesOfTheProbe) {
   sender.SendMail(HRTBIPOnOff::kObjectId, HRTBIPOnOff::kMail, ParaOp::kToggle, 0);
   ASSERT_TRUE(Eventually([] { return Mode() == HBiPSingleBMode::kFirstId; })) << std::hex << Mode();
   EXPECT_EQ(sender.SendMail(HRTBIPOnOff::kObjectId, HRTBIPOnOff::kMail, ParaOp::kQuery, 0), 0);
+  // The window may still show the frame drawn before the switch: the
+  // counts start once the plane's own frames have had time to arrive.
   auto singleDark = [&] {
+    RunFor(300);
     std::vector<int64_t> seen;
     for (int32_t i = 0; i < 6; ++i) {
       RunFor(100);
