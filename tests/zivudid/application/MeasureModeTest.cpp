@@ -30,6 +30,9 @@
 #include "zivudid/application/shellbase/HResultServer.h"
 #include "zivudid/application/UltraSys/HImgProxyForApp.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/application/UltraSys/SysCtrl/HMeasImgFacade.h"
+#include "MeasImgFacadeRecorder.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
@@ -1228,6 +1231,10 @@ TEST_F(MeasureModeWithProbe, TheImageAdapterListsTheFrozenBImageWhereTheCalipers
   EXPECT_EQ(std::vector<int32_t>({start.x, start.y}), std::vector<int32_t>({middle.x, middle.y}));
   EXPECT_EQ(images->GetPhysioState(), -1) << "no value from a physiological module yet";
 
+  // The image data and the border tools' record come through the imaging
+  // root's facade, in that order.
+  ASSERT_EQ(GetMeasImgFacade(), &HMeasImgFacade::GetInstance()) << "the imaging root installs the facade";
+  MeasImgFacadeRecorder facade;
   const uint8_t* data = nullptr;
   int32_t word1 = -1, word2 = -1;
   EXPECT_TRUE(images->BeginImageDataAccess(&data, &word1, &word2));
@@ -1238,6 +1245,9 @@ TEST_F(MeasureModeWithProbe, TheImageAdapterListsTheFrozenBImageWhereTheCalipers
   EXPECT_EQ(HRealImgTool::GetInstance()->GetRedrawBuffer(), data);
   EXPECT_TRUE(images->EndImageDataAccess());
   EXPECT_EQ(HRealImgTool::GetInstance()->GetRedrawBuffer(), nullptr);
+  EXPECT_EQ(images->GetAutoTraceParams(), &HFeImgParam::GetInstance().m_AutoTrace);
+  EXPECT_EQ(facade.heard,
+            (std::vector<std::string>{"BeginImageData", "GetDisplayBuffer", "EndImageData", "GetAutoTraceParams"}));
   EXPECT_EQ(images->RunImageAlgorithm(1053, nullptr), HMeasImgInterface::kCommandNotAvailable);
 }
 

@@ -57,6 +57,7 @@
 #include "src/kernel/HResManager.h"
 #include "support/ImageArea.h"
 #include "GrayCurveSteps.h"
+#include "MeasImgFacadeRecorder.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
@@ -864,6 +865,9 @@ TEST_F(PwGateOnTouchScreen, ThePadsAutoCalcMeasuresTheVesselsCycle) {
   // hold back far longer than the live strip needs.
   ASSERT_TRUE(Eventually([&] { return images->GetAutoTraceSegment().valid == 1; }, 120))
       << "the replayed strip marked no cycle";
+  // The measurement side reads the marked cycle and its envelope through
+  // the imaging root's facade.
+  MeasImgFacadeRecorder facade;
   Key(SDLK_c, 4);  // Ctrl+C, the calipers
   auto* manager = dynamic_cast<HMeasManager*>(FindObjectById(MEAS_MANAGER_OBJECT_ID));
   ASSERT_NE(manager, nullptr);
@@ -871,6 +875,8 @@ TEST_F(PwGateOnTouchScreen, ThePadsAutoCalcMeasuresTheVesselsCycle) {
   ASSERT_NE(automatic, nullptr);
   HUnivMeasData peak;
   ASSERT_TRUE(Eventually([&] { return automatic->GetDataRecord(100136, peak); })) << "no automatic PS";
+  EXPECT_TRUE(facade.Heard("GetCycleMark") && facade.Heard("ReadEnvelopeColumns"))
+      << ::testing::PrintToString(facade.heard);
   EXPECT_EQ(automatic->Records().size(), 16u) << "15 values and the region's own";
   // The result window shows every group; the automatic one keeps its panel
   // at the top beside the velocity measurement Ctrl+C started, which has

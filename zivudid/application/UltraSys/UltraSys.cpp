@@ -30,6 +30,7 @@
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
+#include "zivudid/application/UltraSys/SysCtrl/HMeasImgFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/periapp/usbprobe/HWUsbProbe.h"
@@ -195,6 +196,9 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   // The spectra's velocity scales take the frequency the front end sends.
   SetZivudidTxFreqSource(&HFeParamFacade::GetZivudidTxFreqHz);
   SetZivudidWallFilterSource(&HFeParamFacade::GetZivudidWallFilterRatio);
+  // The measurement side reaches the images through the imaging system
+  // control's facade alone.
+  SetMeasImgFacade(&HMeasImgFacade::GetInstance());
   // Every image record knows its probe's kind: the geometry, the soft-key
   // layouts and the presets follow it. A probe without data leaves the kind
   // its record holds.
@@ -329,6 +333,7 @@ UltraSys::~UltraSys() {
   // start scans live.
   GetReviewFileState().SetKind(HReviewFileState::kNone);
   H2PQuickSwitchCtrl::SetEnvironment({});
+  if (GetMeasImgFacade() == &HMeasImgFacade::GetInstance()) SetMeasImgFacade(nullptr);
   // The link's last message is answered before the objects it drives go.
   m_console.reset();
   SetZivudidTxFreqSource(nullptr);

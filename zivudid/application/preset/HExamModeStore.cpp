@@ -13,9 +13,7 @@
 #include <vector>
 
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
-#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
-#include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
-#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
+#include "zivudid/component/ultrasys/src/algorithm/IMeasImgFacade.h"
 #include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
 #include "zivudid/application/preset/HCommentExamModes.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
@@ -160,14 +158,8 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
   // the CW strip's.
   bool ReadEnvelopeColumns(int32_t first, int32_t last, int32_t kind, std::vector<int16_t>& out) override {
     out.clear();
-    const HRealImgTool* tool = HRealImgTool::GetInstance();
-    if (!tool || first < 0 || last < first || last >= HRealImgTool::kMaxTraceColumns || kind < 0 || kind > 2)
-      return false;
-    int16_t trace[3];
-    const int16_t strip = tool->FirstHeldColumn(4) >= 0 ? 4 : 5;
-    for (int32_t column = first; column <= last; ++column)
-      out.push_back(tool->ReadColumnTrace(strip, column, trace) ? trace[kind] : static_cast<int16_t>(-1));
-    return true;
+    IMeasImgFacade* engine = GetMeasImgFacade();
+    return engine && engine->ReadEnvelopeColumns(ShownStrip(*engine), first, last, kind, out);
   }
   bool IsColumnAvailable(int32_t column) override {
     HObject asker;
@@ -179,17 +171,24 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
   }
   HPWAutoTraceSegment GetAutoTraceSegment() override { return SegmentOfShownStrip(false); }
   HPWAutoTraceSegment GetPeakVelocitySegment() override { return SegmentOfShownStrip(true); }
-  void RedrawSpectrum() override { HRealImgCmd::GetInstance().RedrawTimeLine(4, 0); }
-  void* GetAutoTraceParams() override { return &HFeImgParam::GetInstance().m_AutoTrace; }
+  void RedrawSpectrum() override {
+    if (IMeasImgFacade* engine = GetMeasImgFacade()) engine->RedrawStrip(kPwStrip);
+  }
+  void* GetAutoTraceParams() override {
+    IMeasImgFacade* engine = GetMeasImgFacade();
+    return engine ? engine->GetAutoTraceParams() : nullptr;
+  }
+  // The strip that holds envelopes: the PW strip's, else the CW strip's.
+  static int16_t ShownStrip(IMeasImgFacade& engine) { return engine.FirstHeldColumn(kPwStrip) >= 0 ? kPwStrip : kCwStrip; }
   // The cycle the PW strip's calculation marked, else the CW strip's.
   static HPWAutoTraceSegment SegmentOfShownStrip(bool peakVelocity) {
-    const HRealImgTool* tool = HRealImgTool::GetInstance();
-    if (!tool) return HPWAutoTraceSegment();
-    const int16_t strip = tool->FirstHeldColumn(4) >= 0 ? 4 : 5;
-    const HSpecCycleMark mark = tool->GetCycleMark(strip);
+    IMeasImgFacade* engine = GetMeasImgFacade();
+    if (!engine) return HPWAutoTraceSegment();
+    const int16_t strip = ShownStrip(*engine);
+    const HSpecCycleMark mark = engine->GetCycleMark(strip);
     HPWAutoTraceSegment segment =
         MakeAutoTraceSegment(mark.valid, mark.measured, mark.startColumn, mark.endColumn, mark.side, peakVelocity);
-    if (segment.valid) PlaceOnShownStrip(segment, strip == 4 ? APP_IMG_REC_PW : APP_IMG_REC_CW);
+    if (segment.valid) PlaceOnShownStrip(segment, strip == kPwStrip ? APP_IMG_REC_PW : APP_IMG_REC_CW);
     return segment;
   }
   // A strip column is a pixel column of the spectrum's area on screen; the
@@ -337,17 +336,18 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
   // thread that does not answer in time leaves the reader without data.
   bool BeginImageDataAccess(const uint8_t** data, int32_t* word1, int32_t* word2) override {
     HMeasImgInterface::BeginImageDataAccess(data, word1, word2);
-    if (!HRealImgCmd::GetInstance().RedrawAll2dWithin(kImageAccessTicks)) return false;
-    if (HRealImgTool* tool = HRealImgTool::GetInstance()) {
-      if (data) *data = tool->GetRedrawBuffer();
-      if (word1) *word1 = tool->GetGlobalWord1();
-      if (word2) *word2 = tool->GetGlobalWord2();
-    }
+    IMeasImgFacade* engine = GetMeasImgFacade();
+    if (!engine || !engine->BeginImageData(kImageAccessTicks)) return false;
+    engine->GetDisplayBuffer(data, word1, word2);
     return true;
   }
-  bool EndImageDataAccess() override { return HRealImgCmd::GetInstance().FreeRedrawWithin(kImageAccessTicks); }
+  bool EndImageDataAccess() override {
+    IMeasImgFacade* engine = GetMeasImgFacade();
+    return engine && engine->EndImageData(kImageAccessTicks);
+  }
 
  private:
+  static constexpr int16_t kPwStrip = 4, kCwStrip = 5;
   static constexpr uint16_t kFormatQuery = 9;
   // The physiological-signal monitor answers its state word.
   static constexpr int32_t kPhysioStateMail = PHYSIO_MAIL_LAST_VALUE;

@@ -41,3 +41,29 @@ bool HMeasImgFacade::GetDisplayBuffer(const uint8_t** buffer, int32_t* width, in
 }
 
 HFeAutoTracePara* HMeasImgFacade::GetAutoTraceParams() { return &HFeImgParam::GetInstance().m_AutoTrace; }
+
+int32_t HMeasImgFacade::FirstHeldColumn(int16_t strip) {
+  const HRealImgTool* tool = HRealImgTool::GetInstance();
+  return tool ? tool->FirstHeldColumn(strip) : -1;
+}
+
+bool HMeasImgFacade::ReadEnvelopeColumns(int16_t strip, int32_t first, int32_t last, int32_t kind,
+                                         std::vector<int16_t>& out) {
+  out.clear();
+  const HRealImgTool* tool = HRealImgTool::GetInstance();
+  // The range bounds the loop: a caller's columns are not trusted.
+  if (!tool || first < 0 || last < first || last >= HRealImgTool::kMaxTraceColumns || kind < 0 || kind > 2)
+    return false;
+  int16_t trace[3];
+  out.reserve(static_cast<size_t>(last - first + 1));
+  for (int32_t column = first; column <= last; ++column)
+    out.push_back(tool->ReadColumnTrace(strip, column, trace) ? trace[kind] : static_cast<int16_t>(-1));
+  return true;
+}
+
+HSpecCycleMark HMeasImgFacade::GetCycleMark(int16_t strip) {
+  const HRealImgTool* tool = HRealImgTool::GetInstance();
+  return tool ? tool->GetCycleMark(strip) : HSpecCycleMark();
+}
+
+void HMeasImgFacade::RedrawStrip(int16_t strip) { HRealImgCmd::GetInstance().RedrawTimeLine(strip, 0); }

@@ -95,4 +95,50 @@ TEST(MeasImgFacade, TheDisplayBufferComesFromTheInstalledTool) {
   HRealImgTool::Install(before);
 }
 
+// The strips' envelopes and cycle marks are the installed tool's, each strip
+// its own; a range the tool cannot hold reads nothing, and without a tool
+// every strip is empty.
+TEST(MeasImgFacade, TheStripsEnvelopesAndMarksComeFromTheInstalledTool) {
+  HMeasImgFacade& facade = HMeasImgFacade::GetInstance();
+  HRealImgTool* before = HRealImgTool::GetInstance();
+  HRealImgTool tool;
+  HRealImgTool::Install(&tool);
+  const int16_t pw[6] = {40, -30, 41, 20, -10, 5}, cw[6] = {70, -60, 71, 0, 0, 0};
+  tool.SetLiveTrace(4, pw, 3);
+  tool.SetLiveTrace(4, pw, 5);
+  tool.SetLiveTrace(5, cw, 0);
+  HSpecCycleMark mark;
+  mark.valid = mark.measured = true;
+  mark.startColumn = 3;
+  mark.endColumn = 5;
+  mark.peak = 41;
+  tool.DrawCycleMark(4, mark);
+
+  EXPECT_EQ(facade.FirstHeldColumn(4), 3);
+  EXPECT_EQ(facade.FirstHeldColumn(5), 0);
+  std::vector<int16_t> out{9};
+  ASSERT_TRUE(facade.ReadEnvelopeColumns(4, 2, 5, 1, out));
+  EXPECT_EQ(out, (std::vector<int16_t>{-1, -30, -1, -30}));
+  ASSERT_TRUE(facade.ReadEnvelopeColumns(5, 0, 0, 2, out));
+  EXPECT_EQ(out, std::vector<int16_t>{71});
+  struct Range {
+    int32_t first, last, kind;
+  } const refused[] = {{-1, 3, 0}, {5, 4, 0}, {0, HRealImgTool::kMaxTraceColumns, 0}, {3, 5, 3}, {3, 5, -1}};
+  for (const Range& r : refused) {
+    out = {9};
+    EXPECT_FALSE(facade.ReadEnvelopeColumns(4, r.first, r.last, r.kind, out)) << r.first << ".." << r.last << " " << r.kind;
+    EXPECT_TRUE(out.empty());
+  }
+  const HSpecCycleMark got = facade.GetCycleMark(4);
+  EXPECT_TRUE(got.valid);
+  EXPECT_EQ(std::vector<int32_t>({got.startColumn, got.endColumn, got.peak}), std::vector<int32_t>({3, 5, 41}));
+  EXPECT_FALSE(facade.GetCycleMark(5).valid);
+
+  HRealImgTool::Install(nullptr);
+  EXPECT_EQ(facade.FirstHeldColumn(4), -1);
+  EXPECT_FALSE(facade.ReadEnvelopeColumns(4, 3, 5, 0, out));
+  EXPECT_FALSE(facade.GetCycleMark(4).valid);
+  HRealImgTool::Install(before);
+}
+
 }  // namespace
