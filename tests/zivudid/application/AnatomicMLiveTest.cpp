@@ -534,6 +534,56 @@ TEST_F(AnatomicMLive, ADepthChangeFitsTheLineToTheNewScan) {
   EXPECT_EQ(Mode(), 0x1101) << "anatomical M opened from B with colour";
 }
 
+// Colour switched on and off in B leaves the picture as it was: anatomical M
+// entered then samples the B scan along its line and the strip shows the
+// tissue and the vessel, as when entered straight from B.
+TEST_F(AnatomicMLive, AfterColourOnAndOffTheStripShowsTheTissue) {
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101);
+  constexpr int32_t kBWithColour = 8;
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == kBWithColour; })) << "no colour";
+  RunFor(300);
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 0; })) << GetFeParaInfo().CurScanMode;
+  ASSERT_TRUE(Eventually([] {
+    const auto* b = dynamic_cast<const HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId));
+    return b && b->GetQueryProxy() && b->GetQueryProxy()->GetColorMode() == 0;
+  })) << "the B image keeps the colour mode";
+  RunFor(300);
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; })) << "the AM key gives no anatomical M";
+  const HImgRect strip = AmRect();
+  ASSERT_GT(strip.right - strip.left, 200) << "the strip has no window";
+  auto outside = [] {
+    int32_t n = 0;
+    for (const HAMSamplePoint& p : Points()) n += p.line < 0 || p.sample < 0;
+    return n;
+  };
+  EXPECT_TRUE(Eventually([&] { return outside() == 0; })) << outside() << " of the line's points lie off the scan";
+  ASSERT_TRUE(Eventually([] { return AmLines() > 300; })) << "no trace lines come";
+  EXPECT_TRUE(Eventually([&] { return LitColumns(strip) > 250; })) << "the strip stays dark";
+  const HAMSamplingParams::Points along = Points();
+  HAMSamplingParams::Points beside = along;
+  for (HAMSamplePoint& p : beside) p.line += 30;
+  const std::vector<uint8_t> last = AmLine(AmLines() - 1);
+  EXPECT_LT(Mismatch(last, along) * 2, Mismatch(last, beside)) << "the trace is not taken along the line";
+  EXPECT_GE(LumenPoints(last), 20) << "the trace shows no vessel";
+}
+
+// Anatomical M begun while the scan-conversion area holds no lines yet: the
+// lines are placed once it has them, and the strip shows the tissue.
+TEST_F(AnatomicMLive, TheLinesArePlacedOnceTheScanHasLines) {
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101);
+  HDscParamFacade::GetInstance()->SetBLineCount(0, 0);
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; })) << "the AM key gives no anatomical M";
+  EXPECT_TRUE(Eventually([] { return Points()[240].line > 100; })) << "no line is placed: " << Points()[240].line;
+  ASSERT_TRUE(Eventually([] { return AmLines() > 300; }));
+  EXPECT_TRUE(Eventually([&] { return LitColumns(AmRect()) > 250; })) << "the strip stays dark";
+}
+
 // The middle line stands down the middle of the AM+B picture and samples
 // the middle scan line, though it was placed while the picture still had
 // the whole B window: the lines count their x from the window's centre.

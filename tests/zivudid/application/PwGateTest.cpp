@@ -520,16 +520,20 @@ TEST_F(PwGate, TheHprfKeyFreesADeepGatesPrfFromItsDepth) {
     return heldPulse > 1000.0 / heldPrf * 0.9;
   })) << "the probe fires every " << heldPulse << " us at " << heldPrf << " kHz";
   EXPECT_LE(gates(), 1);
+  float fastPrf = 0;
+  double fastPulse = 0;
   for (const int32_t on : {1, 0}) {
     SCOPED_TRACE(on ? "high PRF" : "high PRF off again");
     PostUiInput(53356, UI_CLICK, 0);
     Pump();
     ASSERT_EQ(hprf(), on) << "the page's HPRF";
     if (on) {
+      fastPrf = GetFeParaInfo().D_Prf;
       EXPECT_GT(GetFeParaInfo().D_Prf, heldPrf * 1.3f);
       EXPECT_GT(gates(), 1) << "no gates in flight";
       EXPECT_TRUE(Eventually([&] { return probe->Timing().PulsePeriodUs() < heldPulse / 1.3; }))
           << "the probe still fires every " << probe->Timing().PulsePeriodUs() << " us";
+      fastPulse = probe->Timing().PulsePeriodUs();
     } else {
       EXPECT_FLOAT_EQ(GetFeParaInfo().D_Prf, heldPrf);
       EXPECT_LE(gates(), 1);
@@ -537,6 +541,20 @@ TEST_F(PwGate, TheHprfKeyFreesADeepGatesPrfFromItsDepth) {
           << "the probe fires every " << probe->Timing().PulsePeriodUs() << " us";
     }
   }
+  // Off, a narrower scale; the key again takes the scale back to the one
+  // high PRF had, and the PRF the probe fires at with it.
+  const auto scale = [&] { return static_cast<int32_t>(asker.SendMail(PW_SCALE_ID, 24369, 9, 0)); };
+  const int32_t widest = scale();
+  set(PW_SCALE_ID, 24369, widest - 6);
+  ASSERT_EQ(scale(), widest - 6);
+  PostUiInput(53356, UI_CLICK, 0);
+  Pump();
+  ASSERT_EQ(hprf(), 1);
+  EXPECT_EQ(scale(), widest) << "the scale stays where it was put without high PRF";
+  EXPECT_EQ(GetFeParaInfo().D_Scale_Level, widest);
+  EXPECT_FLOAT_EQ(GetFeParaInfo().D_Prf, fastPrf);
+  EXPECT_TRUE(Eventually([&] { return std::fabs(probe->Timing().PulsePeriodUs() - fastPulse) < 0.01 * fastPulse; }))
+      << "the probe fires every " << probe->Timing().PulsePeriodUs() << " us, with high PRF before " << fastPulse;
 }
 
 // The PW page's own keys (they reached nobody): the scale, gain, wall

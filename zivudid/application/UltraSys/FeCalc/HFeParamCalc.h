@@ -692,6 +692,8 @@ class HFeParamCalc {
   int32_t m_cwWallFilterLevel = 0;
   bool m_cScaleChanging = false;
   int32_t m_bFreqRemembered = -1;  // a harmonic level B with colour set aside
+  // The PW scale level high PRF goes back to; -1 before one is kept.
+  int32_t m_savedDScaleLevel = -1;
   bool m_dynamicMore = false;
   TxVoltage m_txVoltage;
   int32_t m_mLineCorreLevel = 0;

@@ -54,7 +54,10 @@ void HFeParamCalc::SetTdiMode(int32_t value) {
   FeParaInfo& p = *m_info;
   p.TDI_Mode = value == 1 ? 1 : 0;
   const bool rangeChanged = RefreshScaleLimits();
-  if (p.TDI_Mode) UpdatePWScaleLimit();
+  if (p.TDI_Mode) {
+    m_savedDScaleLevel = p.D_Scale_Level;
+    UpdatePWScaleLimit();
+  }
   if (p.TDI_Mode == (p.ModeIndex == 1 ? 1 : 0) || m_curPodDir.empty()) {
     // The same data: only the colour PRF of the scale level moves.
     if (rangeChanged) {

@@ -8,6 +8,7 @@
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 #include "zivudid/application/UltraSys/FeKernel/HFeKernels.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 
@@ -99,9 +100,22 @@ void HFeParamCalc::SetDLine(float position) {
   UpdateDPrf();
 }
 
+// High PRF reaches scales that the gate depth alone cannot: switched off, the
+// scale it had is kept, and switched on again the scale goes back to it
+// while the scale follows the gate. The switch applied off again while it
+// is off keeps what high PRF last had: the first switch-on would otherwise
+// take the scale back to whatever stood when scanning began. Tissue
+// Doppler keeps its own scale.
 void HFeParamCalc::SetHprf(bool on) {
-  m_info->HighPrf = on ? 1 : 0;
+  FeParaInfo& p = *m_info;
+  const bool wasOn = p.HighPrf != 0;
+  p.HighPrf = on ? 1 : 0;
+  if (!p.TDI_Mode && !on && wasOn) m_savedDScaleLevel = p.D_Scale_Level;
   UpdatePWScaleLimit();
+  if (!p.TDI_Mode && on && p.PW_ScaleFollow && m_savedDScaleLevel >= 0) {
+    p.D_Scale_Level = m_savedDScaleLevel;
+    HFeNotifier::GetInstance().SetPwScale(p.D_Scale_Level);
+  }
   UpdatePWGate();
   UpdatePwGateSize();
   // The depth no longer holds the PRF down (or holds it again).

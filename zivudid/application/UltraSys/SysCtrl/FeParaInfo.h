@@ -187,7 +187,8 @@ struct FeParaInfo {
   // --- reset values of the Zivudid and colour views ---
   int32_t PW_SampleCount = 0;
   int32_t PW_BlockLength = 0;
-  uint8_t PW_ScaleFollow = 0;
+  // The PW scale follows the gate from the start, as the reset leaves it.
+  uint8_t PW_ScaleFollow = 1;
   int32_t M_SweepIndex = 0;
   uint8_t B_EqualChanged = 0;
 

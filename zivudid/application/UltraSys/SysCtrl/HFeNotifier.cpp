@@ -34,7 +34,7 @@ HFeNotifier& HFeNotifier::GetInstance() {
 
 void HFeNotifier::SetCMScale(const void* value) { Send(kCmScale, 24489, kOpSet, Ptr(value)); }
 void HFeNotifier::SetCScale(int32_t value) { Send(kCScale, 24400, kOpSet, value); }
-void HFeNotifier::SetPwScale(const void* value) { Send(PW_SCALE_ID, 24369, kOpSet, Ptr(value)); }
+void HFeNotifier::SetPwScale(int32_t level) { Send(PW_SCALE_ID, 24369, kOpSet, level); }
 void HFeNotifier::SetPwScaleLimit(const void* value) { Send(PW_SCALE_ID, 24556, 0, Ptr(value)); }
 void HFeNotifier::SetCProbeFrq(const void* value) { Send(kCProbeFrq, 24401, 5, Ptr(value)); }
 void HFeNotifier::SetPwProbeFrq(const void* value) { Send(kPwProbeFrq, 24403, 5, Ptr(value)); }

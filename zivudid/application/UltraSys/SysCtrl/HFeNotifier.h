@@ -45,7 +45,7 @@ class HFeNotifier {
   // --- to one receiver ---
   void SetCMScale(const void* value);
   void SetCScale(int32_t value);
-  void SetPwScale(const void* value);
+  void SetPwScale(int32_t level);
   void SetPwScaleLimit(const void* value);
   void SetCProbeFrq(const void* value);
   void SetPwProbeFrq(const void* value);

@@ -861,31 +861,34 @@ void HBCImg::ApplyScanGeometry() {
   const int32_t shape = m_queryProxy->GetScanShape();
   const float bSpan = static_cast<float>(r.lineCount - 1) * r.linePitch;
   const float cSpan = static_cast<float>(r.cLineCount - 1) * r.cLinePitch;
+  // A live record holds no lines of its own (a stored one does): the front
+  // end has drawn the scan's lines, spans and samples into the area, and
+  // an empty record would leave the picture, and whatever finds its way
+  // on it (the anatomical M lines), without a scan. Each stays as the front
+  // end set it until the record has one.
   if (shape >= 0 && shape <= 2) {
     f.SetScanShape(index, shape);
     f.SetShapeFlag(index, shape == 0 ? 0 : 1);
     if (shape == 0) {
       PushScanValue(13);
-      // A record that holds no lines yet would shut the fan the front end
-      // opened: its span stays until the record has one.
       if (bSpan > 0) f.SetBHalfSpan(index, bSpan);
       if (cSpan > 0) f.SetCHalfSpan(index, cSpan);
     } else {
       if (shape == 2) {
-        f.SetBHalfSpan(index, r.density * 2.0f);
-        f.SetCHalfSpan(index, r.cFeValue * 2.0f);
+        if (r.density > 0) f.SetBHalfSpan(index, r.density * 2.0f);
+        if (r.cFeValue > 0) f.SetCHalfSpan(index, r.cFeValue * 2.0f);
       }
       PushScanValue(14);
-      f.SetBSpan(index, bSpan);
-      f.SetCSpan(index, cSpan);
+      if (bSpan > 0) f.SetBSpan(index, bSpan);
+      if (cSpan > 0) f.SetCSpan(index, cSpan);
     }
   }
-  f.SetBLineCount(index, static_cast<int16_t>(r.lineCount));
-  f.SetCLineCount(index, static_cast<int16_t>(r.cLineCount));
+  if (r.lineCount > 0) f.SetBLineCount(index, static_cast<int16_t>(r.lineCount));
+  if (r.cLineCount > 0) f.SetCLineCount(index, static_cast<int16_t>(r.cLineCount));
   f.SetBScanWindow(index, static_cast<int16_t>(r.pair2001[0]), static_cast<int16_t>(r.pair2001[1]));
   f.SetCScanWindow(index, static_cast<int16_t>(r.pair2002[0]), static_cast<int16_t>(r.pair2002[1]));
-  f.SetBSampleCount(index, r.feLine);
-  f.SetCSampleCount(index, static_cast<int16_t>(r.cFeLine));
+  if (r.feLine > 0) f.SetBSampleCount(index, r.feLine);
+  if (r.cFeLine > 0) f.SetCSampleCount(index, static_cast<int16_t>(r.cFeLine));
   for (const int32_t tag : {101, 15, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112}) PushScanValue(tag);
 }
 

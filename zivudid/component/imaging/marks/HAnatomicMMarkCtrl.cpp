@@ -321,6 +321,16 @@ void HAnatomicMMarkCtrl::OnChange(const HChangeSet* changes) {
 // Each line on keeps its centre and angle in the new scan; a centre the
 // scan no longer holds moves towards the scan's middle until it is inside.
 void HAnatomicMMarkCtrl::FitLines() {
+  // Lines never placed (the scan had no lines when anatomical M began) have
+  // nothing to keep: they start from the defaults once the scan has lines.
+  if (!m_set->enabled) {
+    PlaceDefaultLines(*m_set);
+    if (!m_set->enabled) return;
+    HChiefChangeScope batch;
+    PushLines(kAmcPushPlaced, 0);
+    PublishLines();
+    return;
+  }
   if (!LoadGeometry()) return;
   MarkPoint middle;
   m_convert.ScanToPhysical((m_geometry.LineFirst + m_geometry.LineLast) / 2,

@@ -232,6 +232,66 @@ TEST_F(FeFacade, TheColourScaleLevelsSpanTheExamPresetsRange) {
   }
 }
 
+// High PRF switched off keeps the PW scale it had; switched on again, while
+// the scale follows the gate, the scale goes back to it: the front end times
+// the Zivudid line by it and the scale parameter is told. Tissue Doppler
+// keeps its own scale and, entered, keeps the one it found.
+TEST_F(FeFacade, HighPrfOnAgainTakesBackTheScaleItHadWhenSwitchedOff) {
+  struct Scale : HObject {
+    Scale() : HObject(nullptr, PW_SCALE_ID) {}
+    std::vector<std::pair<int32_t, intptr_t>> told;
+    void OnMail(HMessage& r) override {
+      if (r.mailId == 24369) told.emplace_back(r.param & 0xFF, r.data);
+    }
+  } scale;
+  HFeParamFacade::BeginParaChange();
+  ASSERT_TRUE(HFeParamFacade::SetProbeAndExam(Linear().id, 0));
+  HFeParamFacade::SetScanMode(5);
+  HFeParamFacade::EndParaChange();
+  const HFeRegImage::ScanSetup& setup = GetFeRegImage().Setup();
+  // Nothing kept yet: the scale stays.
+  HFeParamFacade::SetPwScale(7);
+  HFeParamFacade::SetHprf(true);
+  EXPECT_EQ(info.D_Scale_Level, 7);
+  EXPECT_TRUE(scale.told.empty());
+  HFeParamFacade::SetPwScale(20);
+  const uint32_t atTwenty = setup.dPrfCode;
+  HFeParamFacade::SetHprf(false);
+  HFeParamFacade::SetPwScale(5);
+  ASSERT_NE(setup.dPrfCode, atTwenty);
+  HFeParamFacade::SetHprf(true);
+  EXPECT_EQ(info.D_Scale_Level, 20);
+  EXPECT_EQ(setup.dPrfCode, atTwenty) << "the line is not timed by the scale taken back";
+  EXPECT_EQ(scale.told, (std::vector<std::pair<int32_t, intptr_t>>{{4, 20}}));
+  // The switch applied off again while off keeps what high PRF had.
+  HFeParamFacade::SetHprf(false);
+  HFeParamFacade::SetPwScale(9);
+  HFeParamFacade::SetHprf(false);
+  HFeParamFacade::SetHprf(true);
+  EXPECT_EQ(info.D_Scale_Level, 20);
+  // A scale that no longer follows the gate stays where it is.
+  scale.told.clear();
+  HFeParamFacade::SetHprf(false);
+  HFeParamFacade::SetPwScale(5);
+  info.PW_ScaleFollow = 0;
+  HFeParamFacade::SetHprf(true);
+  EXPECT_EQ(info.D_Scale_Level, 5);
+  info.PW_ScaleFollow = 1;
+  // Tissue Doppler entered keeps the scale it found; inside it the switch
+  // leaves the scale alone.
+  HFeParamFacade::SetPwScale(12);
+  HFeParamFacade::SetTdiMode(1);
+  HFeParamFacade::SetPwScale(3);
+  HFeParamFacade::SetHprf(false);
+  HFeParamFacade::SetHprf(true);
+  EXPECT_EQ(info.D_Scale_Level, 3);
+  EXPECT_TRUE(scale.told.empty());
+  HFeParamFacade::SetTdiMode(0);
+  HFeParamFacade::SetHprf(true);
+  EXPECT_EQ(info.D_Scale_Level, 12);
+  EXPECT_EQ(scale.told, (std::vector<std::pair<int32_t, intptr_t>>{{4, 12}}));
+}
+
 // The picture's geometry as the facade answers it: the convex face's arc
 // reaches (1 - cos(half the face's angle)) x radius below its middle, a
 // straight face not at all; a depth is the display row the depth's share

@@ -42,6 +42,7 @@ TEST(FeNotifierTest, EachNoticeIsItsReceiversMailWithItsParameterAndData) {
   HFeNotifier& n = HFeNotifier::GetInstance();
   int32_t limit = 12;
   n.SetPwScaleLimit(&limit);
+  n.SetPwScale(21);
   n.SetCScale(7);
   n.SendProbeSlotFlag(true);
   n.SendProbeSlotFlag(false);
@@ -51,6 +52,7 @@ TEST(FeNotifierTest, EachNoticeIsItsReceiversMailWithItsParameterAndData) {
   n.ShowHelpText("");
   const std::vector<Seen> want = {
       {3587, 24556, 0, reinterpret_cast<intptr_t>(&limit), 0},
+      {3587, 24369, 4, 21, 0},
       {3625, 24400, 4, 7, 0},
       {3663, 24553, 0, 0, 0},
       {3663, 24553, 0, 1, 0},

@@ -275,8 +275,8 @@ int32_t SimulatedProbeType(int32_t probeId) {
 
 // The probe the image is given decides what its readers are told: the
 // record's kind, the proxy's type and scan shape, the engine's shape. A
-// live record holds no lines of its own: a fan's span stays the one the
-// front end opened rather than shut to nothing.
+// live record holds no lines of its own: a fan's span, the scan's line and
+// sample counts stay the ones the front end set rather than shut to nothing.
 TEST_F(BCImage, TheProbesKindReachesTheProxyAndTheEngine) {
   SetImgParaProbeTypeSource(&SimulatedProbeType);
   struct Case {
@@ -290,6 +290,8 @@ TEST_F(BCImage, TheProbesKindReachesTheProxyAndTheEngine) {
     // The fan the front end opened for the probe.
     DscAreaParam& area = HDscCoefParam::GetInstance()->Area(image.GetImgIndex());
     area.m_BHalfSpan = area.m_CHalfSpan = 0.5f;
+    area.m_BLineCount = 256, area.m_CLineCount = 64, area.m_CSampleCount = 200;
+    HDscParamFacade::GetInstance()->SetBSampleCount(image.GetImgIndex(), 500);
     SendOne(1977, c.probe);
     SendOne(1901, c.trapezia);
     EXPECT_EQ(image.GetParaRec().probeType, c.type);
@@ -303,6 +305,10 @@ TEST_F(BCImage, TheProbesKindReachesTheProxyAndTheEngine) {
       EXPECT_EQ(area.m_BHalfSpan, 0.5f);
       EXPECT_EQ(area.m_CHalfSpan, 0.5f);
     }
+    EXPECT_EQ(area.m_BLineCount, 256);
+    EXPECT_EQ(area.m_CLineCount, 64);
+    EXPECT_EQ(area.m_CSampleCount, 200);
+    EXPECT_EQ(HBeImgParam::GetInstance()->GetSamplesPerLine(image.GetImgIndex()), 500);
   }
   HDscCoefParam::GetInstance()->Reset();
   SetImgParaProbeTypeSource(nullptr);
