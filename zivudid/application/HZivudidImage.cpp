@@ -81,6 +81,9 @@ std::unique_ptr<HUsbTransport> MakeProbeTransport() {
       std::fprintf(stderr, "HALCYRA_SIM_PROBE=%s is not a simulated probe; the convex one is used\n", wanted);
     }
   }
+  // HALCYRA_SIM_STILL_VOLUME=1 holds the volume phantom at rest, so that
+  // every sweep gives the same volume (frames compared exactly).
+  if (const char* still = std::getenv("HALCYRA_SIM_STILL_VOLUME")) config.volumeMoves = std::strcmp(still, "1") != 0;
   // HALCYRA_SIM_PROBES fills the sockets, one generated probe id each
   // ("33,5,115"); the probe scans as the one the imaging opens.
   if (const char* sockets = std::getenv("HALCYRA_SIM_PROBES")) {

@@ -35,7 +35,10 @@ namespace {
 class VolumeKeyLive : public AppFixture {
  protected:
   VolumeKeyLive() : AppFixture(Prepare) {}
-  ~VolumeKeyLive() override { unsetenv("HALCYRA_SIM_PROBE"); }
+  ~VolumeKeyLive() override {
+    unsetenv("HALCYRA_SIM_PROBE");
+    unsetenv("HALCYRA_SIM_STILL_VOLUME");
+  }
   static void Prepare(const TempRoot& root) {
     WithProbeData(root);
     WithSimulatedVolumeProbe();

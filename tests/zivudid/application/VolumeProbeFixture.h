@@ -7,8 +7,14 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 
-inline void WithSimulatedVolumeProbe() {
+// The phantom holds still unless moving: every sweep gives the same volume,
+// so that frames of a live 4D display compare exactly.
+inline void WithSimulatedVolumeProbe(bool moving = false) {
   setenv("HALCYRA_SIM_PROBE", "216", 1);
+  if (moving)
+    unsetenv("HALCYRA_SIM_STILL_VOLUME");
+  else
+    setenv("HALCYRA_SIM_STILL_VOLUME", "1", 1);
   HProbeDataEntry probe;
   probe.id = 216;
   probe.model = "VV-216 3D4D";

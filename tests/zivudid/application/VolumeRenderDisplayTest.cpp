@@ -92,8 +92,10 @@ constexpr int32_t kAreaLeft = 160, kAreaTop = 60, kAreaWidth = 640, kAreaHeight 
 class VolumeRenderDisplay : public AppFixture {
  protected:
   VolumeRenderDisplay() : AppFixture(Prepare) {}
+  explicit VolumeRenderDisplay(void (*prepare)(const TempRoot&)) : AppFixture(prepare) {}
   ~VolumeRenderDisplay() override {
     unsetenv("HALCYRA_SIM_PROBE");
+    unsetenv("HALCYRA_SIM_STILL_VOLUME");
   }
   static void Prepare(const TempRoot& root) {
     WithShippedDriveC(root);
@@ -2049,6 +2051,65 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   EXPECT_EQ(FindObjectById(VolumeCutMail::kControllerId), nullptr) << "the cut function outlived the render display";
   EXPECT_EQ(image->CutHistory().Value(), HVolumeCutHistoryMark{})
       << "the cuts outlived the render display";
+}
+
+// The simulated phantom moves as a living one does (its sphere beats, an
+// inclusion sways): live, the 4D display shows it move by itself, and the
+// frozen review's volumes, each of its own sweep, show it where it stood.
+class VolumeRenderMotion : public VolumeRenderDisplay {
+ protected:
+  VolumeRenderMotion() : VolumeRenderDisplay(Prepare) {}
+  static void Prepare(const TempRoot& root) {
+    WithShippedDriveC(root);
+    WithProbeData(root);
+    WithSimulatedVolumeProbe(true);
+  }
+};
+
+TEST_F(VolumeRenderMotion, SuccessiveFourDVolumesShowThePhantomMove) {
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Lit(Area(Frame())) > 5000; }, 60)) << "no B scan before";
+  PostUiInput(IMG_TOUCH_VOLUME, UI_CLICK, 0);  // Pad -> "3D/4D"
+  Pump();
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7002; }, 30)) << "no preview";
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x7000) << "the render display";
+  const auto shown = [] { return IVolumeRenderInterface::GetInstance().CurrentData().CopyData().frameStatus; };
+  ASSERT_TRUE(Eventually([&] { return shown().count > 0; }, 120)) << "no volume closed";
+  // Live, with nothing touched, the rendered picture goes on changing:
+  // the scan's last picture and one still volume make two at most.
+  std::vector<std::vector<uint32_t>> pictures;
+  EXPECT_TRUE(Eventually([&] {
+    RunFor(50);
+    const std::vector<uint32_t> area = Area(Frame());
+    if (Lit(area) > 5000 && std::find(pictures.begin(), pictures.end(), area) == pictures.end()) pictures.push_back(area);
+    return pictures.size() >= 4;
+  }, 120)) << "the live 4D volume stood still: " << pictures.size() << " pictures";
+  ASSERT_TRUE(Eventually([] { return HSysCtrlFacade::GetInstance().GetVolumeCount() >= 2; }, 240))
+      << "fewer than two volumes closed";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  // Frozen, the first and the last volume of the review differ, and so do
+  // their pictures.
+  HObject asker;
+  std::vector<uint32_t> first;
+  for (const int32_t mail : {HCineMail::kFirst, HCineMail::kLast}) {
+    const int32_t v = mail == HCineMail::kFirst ? 0 : HSysCtrlFacade::GetInstance().GetVolumeCount() - 1;
+    asker.SendMail(HCinePlayerCtrl::kObjectId, mail, 0, 0);
+    HImgDef::VolumeInfo volume;
+    ASSERT_TRUE(ProgramVolumeCollector().GetVolume(v, volume));
+    ASSERT_TRUE(Eventually([&] { return shown().index == volume.firstFrame && shown().count == volume.frameCount; }, 120))
+        << "the review never showed volume " << v;
+    std::vector<uint32_t> area;
+    ASSERT_TRUE(Eventually([&] {
+      RunFor(300);
+      area = Area(Frame());
+      return Lit(area) > 5000 && area != first && area == Area(Frame());
+    }, 60)) << "volume " << v << " shows as the first did";
+    if (v == 0) first = area;
+  }
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
 }
 
 }  // namespace

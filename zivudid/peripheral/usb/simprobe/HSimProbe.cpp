@@ -949,6 +949,7 @@ void HSimProbe::AdvanceVolumeLocked(bool fourD) {
       !std::equal(std::begin(plan), std::end(plan), std::begin(m_volumePlan))) {
     HSimVolumeProbeConfig config;
     config.seed = m_config.seed;
+    config.moving = m_config.volumeMoves;
     // Each line is sampled down to the window's last sample; a motor word
     // of 0 is the probe's own middle setting.
     const auto lastSample = static_cast<int32_t>(plan[2] >> 16);

@@ -51,6 +51,9 @@ struct HSimProbeConfig {
   int32_t slideSpan = 0;
   // The vessel's flow between beats (m/s on its axis; see HSimHeart).
   double diastolicFloor = 0.0;
+  // The volume phantom's structures move between sweeps (a 4D sweep shows
+  // them beat and sway); still, every sweep sees the same volume.
+  bool volumeMoves = true;
 };
 
 // The probes the generated probe data describes, as the simulated probe

@@ -52,17 +52,34 @@ HSimVolumePhantom::HSimVolumePhantom(uint64_t seed) : m_seed(seed) {
   m_shapes.push_back({{14.0, 52.0, -10.0}, {6.0, 9.0, 7.0}, 190.0});
 }
 
-uint8_t HSimVolumePhantom::Echo(const double p[3]) const {
+HSimVolumePhantom::Ellipsoid HSimVolumePhantom::ShapeAt(size_t index, double seconds) const {
+  constexpr double kTwoPi = 6.283185307179586;
+  Ellipsoid e = m_shapes[index];
+  if (seconds == 0.0) return e;
+  if (index == 0) {
+    const double scale = 1.0 + kBeatShare * std::sin(kTwoPi * seconds / kBeatPeriodS);
+    for (double& r : e.radii) r *= scale;
+  } else if (index == 1) {
+    e.centre[0] += kSwayMm * std::sin(kTwoPi * seconds / kSwayPeriodS);
+  }
+  return e;
+}
+
+uint8_t HSimVolumePhantom::Echo(const double p[3], double seconds) const {
   double mean = 70.0;
-  for (const Ellipsoid& e : m_shapes) {
+  // A swaying shape carries its speckle along with it.
+  double at[3] = {p[0], p[1], p[2]};
+  for (size_t i = 0; i < m_shapes.size(); ++i) {
+    const Ellipsoid e = ShapeAt(i, seconds);
     double d = 0;
     for (int k = 0; k < 3; ++k) d += (p[k] - e.centre[k]) * (p[k] - e.centre[k]) / (e.radii[k] * e.radii[k]);
     if (d <= 1.0) {
       mean = e.echo;
+      for (int k = 0; k < 3; ++k) at[k] -= e.centre[k] - m_shapes[i].centre[k];
       break;
     }
   }
-  const double v = mean * CellSpeckle(m_seed, p) / 1.25;
+  const double v = mean * CellSpeckle(m_seed, at) / 1.25;
   return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
 }
 
@@ -154,10 +171,17 @@ std::vector<uint8_t> HSimVolumeProbe::MakeSlice(int64_t slice) {
     VolPutLE16(r + 4, position | (back ? 0x8000U : 0U));
     // The angle the host will read back for this line.
     const double read = m_config.angleStepDeg * static_cast<double>(position);
+    // The phantom as it stands when the line is fired, on the sweep's own
+    // clock: the slices of a sweep come at their period whenever the host
+    // reads them, so that a volume always holds the same picture.
+    const double seconds =
+        m_config.moving
+            ? (static_cast<double>(slice) + static_cast<double>(i) / L) * static_cast<double>(SlicePeriodUs()) / 1e6
+            : 0.0;
     for (int32_t s = 0; s < S; ++s) {
       double p[3];
       SliceToProbe(m_config.acquisition, L, i, s, read - centre, p);
-      VolPutLE16(r + kLineHeaderBytes + 2 * s, m_phantom.Echo(p));
+      VolPutLE16(r + kLineHeaderBytes + 2 * s, m_phantom.Echo(p, seconds));
     }
   }
   return package;

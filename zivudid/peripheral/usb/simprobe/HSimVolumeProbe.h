@@ -4,7 +4,8 @@
 // own motor position. The probe plans a sweep from the splay (degrees), the
 // quality (slices a sweep) and its line and sample ranges, samples a seeded
 // 3-D phantom (speckled tissue, two bright ellipsoids, an anechoic sphere)
-// at each line's position, and sends one volume package (mode 0x80, static
+// at each line's position and time (the sphere beats, the first bright
+// ellipsoid sways, so that successive 4D volumes show the motion), and sends one volume package (mode 0x80, static
 // 3D, or 0x81, 4D) a slice on the clock it is given. A line's status word
 // holds its motor position, with bit 15 set while the sweep runs back.
 #include <cstdint>
@@ -22,9 +23,21 @@ class HSimVolumePhantom {
     double radii[3];
     double echo;  // mean echo inside
   };
+  // The sphere's beat: its radius swings this share either way over the
+  // period; the first bright ellipsoid sways across the lines, there and
+  // back over its period.
+  static constexpr double kBeatShare = 0.25, kBeatPeriodS = 1.2;
+  static constexpr double kSwayMm = 4.0, kSwayPeriodS = 3.0;
   explicit HSimVolumePhantom(uint64_t seed);
-  // The echo (0..255) at a point; the same point always gives the same.
-  uint8_t Echo(const double p[3]) const;
+  // The echo (0..255) at a point, at rest; the same point always gives
+  // the same.
+  uint8_t Echo(const double p[3]) const { return Echo(p, 0.0); }
+  // The echo at a point a time after the start (seconds): the same point
+  // and time always give the same, and time 0 is the rest.
+  uint8_t Echo(const double p[3], double seconds) const;
+  // A shape as it stands at a time: the sphere's radii beat, the swaying
+  // ellipsoid's centre moves across.
+  Ellipsoid ShapeAt(size_t index, double seconds) const;
   const std::vector<Ellipsoid>& Shapes() const { return m_shapes; }
   // The anechoic sphere: its centre and radius.
   const Ellipsoid& Sphere() const { return m_shapes.front(); }
@@ -36,6 +49,9 @@ class HSimVolumePhantom {
 
 struct HSimVolumeProbeConfig {
   uint64_t seed = 7;
+  // The phantom moves with the time each line is fired at; still, every
+  // sweep sees it at rest.
+  bool moving = true;
   HVolumeAcquisition acquisition = [] {
     HVolumeAcquisition a;
     a.lineKind = HVolumeAcquisition::kFan;

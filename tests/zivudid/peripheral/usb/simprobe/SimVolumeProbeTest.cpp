@@ -94,4 +94,78 @@ TEST(SimVolumePhantom, TheSphereIsAnechoicAndTheTissueSpeckled) {
   EXPECT_GT(differ, 10);
 }
 
+// The sphere beats and the first bright ellipsoid sways, carrying its
+// speckle; time 0 is the rest, and a time always gives the same echo.
+TEST(SimVolumePhantom, TheSphereBeatsAndTheInclusionSwaysWithItsSpeckle) {
+  HSimVolumePhantom phantom(3);
+  const double beatPeak = HSimVolumePhantom::kBeatPeriodS / 4, beatLow = 3 * beatPeak;
+  const auto& s = phantom.Sphere();
+  // Just outside the sphere at rest, inside it at the beat's peak, and the
+  // same at its low.
+  const double outside[3] = {s.centre[0] + s.radii[0] * 1.1, s.centre[1], s.centre[2]};
+  EXPECT_NE(phantom.Echo(outside, 0.0), 0);
+  EXPECT_EQ(phantom.Echo(outside, beatPeak), 0) << "the beating sphere grows over it";
+  EXPECT_EQ(phantom.Echo(outside, beatLow), phantom.Echo(outside, 0.0));
+  EXPECT_DOUBLE_EQ(phantom.ShapeAt(0, beatPeak).radii[1], s.radii[1] * (1 + HSimVolumePhantom::kBeatShare));
+  EXPECT_DOUBLE_EQ(phantom.ShapeAt(0, beatLow).radii[1], s.radii[1] * (1 - HSimVolumePhantom::kBeatShare));
+  // The sway's quarter period moves the inclusion across by its reach; its
+  // echoes are those it had at rest where it stood then.
+  const double swayPeak = HSimVolumePhantom::kSwayPeriodS / 4;
+  const auto& e = phantom.Shapes()[1];
+  EXPECT_NEAR(phantom.ShapeAt(1, swayPeak).centre[0], e.centre[0] + HSimVolumePhantom::kSwayMm, 1e-9);
+  EXPECT_EQ(phantom.ShapeAt(1, swayPeak).centre[1], e.centre[1]);
+  int32_t inside = 0;
+  for (double dx = -6; dx <= 6; dx += 0.4) {
+    const double moved[3] = {e.centre[0] + HSimVolumePhantom::kSwayMm + dx, e.centre[1] + 1, e.centre[2]};
+    const double rest[3] = {moved[0] - HSimVolumePhantom::kSwayMm, moved[1], moved[2]};
+    EXPECT_EQ(phantom.Echo(moved, swayPeak), phantom.Echo(rest, 0.0)) << dx;
+    inside += phantom.Echo(moved, swayPeak) != phantom.Echo(moved, 0.0);
+  }
+  EXPECT_GT(inside, 5) << "the sway changed nothing where the inclusion went";
+  for (double t : {0.0, 0.37, 2.5}) EXPECT_EQ(phantom.Echo(outside, t), phantom.Echo(outside, t)) << t;
+}
+
+// Moving, each 4D sweep holds the phantom as it stood while that sweep was
+// fired, on the sweep's own clock (however late the host reads it); still,
+// every sweep the same way holds the same.
+TEST(SimVolumeProbe, AMovingPhantomGivesEachSweepItsOwnVolumeWhenEverItIsRead) {
+  for (const bool moving : {true, false}) {
+    SCOPED_TRACE(moving ? "moving" : "still");
+    HSimVolumeProbeConfig config;
+    config.lines = 8;
+    config.linePeriodUs = 1000;  // a third of a second a sweep, as the probe's 4D
+    config.moving = moving;
+    FakeClock clock;
+    HSimVolumeProbe probe(config, clock);
+    probe.Start(30, 0, true);
+    const int32_t slices = probe.SlicesPerSweep();
+    clock.AdvanceUs(3 * probe.SweepPeriodUs());
+    const auto packages = probe.TakePackages();
+    ASSERT_EQ(static_cast<int32_t>(packages.size()), 3 * slices);
+    // Sweeps 0 and 2 run the same way over the same positions; their lines
+    // (past the numbered headers) differ only by what moved.
+    const auto lines = [&](int32_t slice) {
+      const std::vector<uint8_t>& p = packages[size_t(slice)];
+      return std::vector<uint8_t>(p.begin() + 2 * HSimVolumeProbe::kPackageHeaderBytes, p.end());
+    };
+    int32_t differ = 0;
+    for (int32_t i = 0; i < slices; ++i) differ += lines(i) != lines(2 * slices + i);
+    if (moving)
+      EXPECT_GT(differ, slices / 4) << "the second volume the same way shows the phantom as the first did";
+    else
+      EXPECT_EQ(differ, 0);
+    // The same sweep read a slice at a time, late and unevenly.
+    FakeClock late;
+    HSimVolumeProbe again(config, late);
+    again.Start(30, 0, true);
+    std::vector<std::vector<uint8_t>> read;
+    while (static_cast<int32_t>(read.size()) < 3 * slices) {
+      late.AdvanceUs(again.SlicePeriodUs() + 1234 * (read.size() % 3));
+      for (auto& p : again.TakePackages()) read.push_back(std::move(p));
+    }
+    read.resize(packages.size());
+    EXPECT_TRUE(read == packages) << "the volumes depend on when the host read them";
+  }
+}
+
 }  // namespace
