@@ -739,6 +739,20 @@ TEST_F(ZoomEvents, EscAFreezeAndTheDisplaysLeadTheDisplayZoom) {
     ASSERT_NE(b, nullptr);
     ExpectDisplayZoom(b->IsDisplayZoomed(), "the display changed");
   }
+  // A probe and exam switch starts imaging over: whatever zoom the picture
+  // keeps, the lamp, the thumbnail and the trackball keep with it.
+  if (!Zoomed()) Key(SDLK_z, kCtrl);
+  ASSERT_TRUE(Eventually(Zoomed));
+  {
+    const auto* slots = dynamic_cast<const HProbeSlotManager*>(FindObjectById(HProbeSlotManager::kObjectId));
+    ASSERT_NE(slots, nullptr);
+    int32_t same[3] = {slots->CurrentSlot(), slots->CurrentProbe(), slots->CurrentExam()};
+    HObject().SendMail(IMAGING_SYSTEM_ID, kSwitchProbeAndExam, 0, reinterpret_cast<intptr_t>(same));
+    Pump();
+    const auto* b = dynamic_cast<const HBCImgQueryProxy*>(ImgQueryProxyOf(QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN)));
+    ASSERT_NE(b, nullptr);
+    ExpectDisplayZoom(b->IsDisplayZoomed(), "the probe switch");
+  }
   if (Zoomed()) Key(SDLK_z, kCtrl);
   ExpectDisplayZoom(false, "the end");
 }
