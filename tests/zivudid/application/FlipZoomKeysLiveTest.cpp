@@ -757,8 +757,8 @@ TEST_F(ZoomEvents, EscAFreezeAndTheDisplaysLeadTheDisplayZoom) {
   ExpectDisplayZoom(false, "the end");
 }
 
-// With the scan zoom chosen, a freeze, Esc and another display each take
-// the box away with its trackball, so the next press shows it again; Esc
+// With the scan zoom chosen, a freeze, Esc, another display and the colour
+// key each take the box away with its trackball, so the next press shows it again; Esc
 // ends the scan zoom the box started, and the front end scans the whole
 // field again.
 TEST_F(ZoomEvents, AFreezeEscAndADisplayChangeEndTheZoomBox) {
@@ -775,7 +775,8 @@ TEST_F(ZoomEvents, AFreezeEscAndADisplayChangeEndTheZoomBox) {
     std::function<void()> end, back;
   } enders[] = {{"a freeze", [&] { ToggleFreeze(); }, [&] { ToggleFreeze(); }},
                 {"Esc", [&] { Key(SDLK_ESCAPE); }, [] {}},
-                {"M/B", [&] { Key(SDLK_F2); }, [&] { Key(SDLK_F1); }}};
+                {"M/B", [&] { Key(SDLK_F2); }, [&] { Key(SDLK_F1); }},
+                {"colour", [&] { Key(SDLK_F3); }, [&] { Key(SDLK_F3); }}};
   for (const auto& e : enders) {
     SCOPED_TRACE(e.name);
     Key(SDLK_z, kCtrl);
