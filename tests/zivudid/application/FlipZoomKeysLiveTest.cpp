@@ -12,18 +12,26 @@
 #include <algorithm>
 #include <utility>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "AppFixture.h"
+#include "MeasureSteps.h"
 #include "support/FindBArea.h"
 #include "support/GoldenFrame.h"
 #include "support/ImageArea.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/HProbeSlotManager.h"
 #include "zivudid/application/UltraSys/Para/HBDispLineRange.h"
 #include "zivudid/application/UltraSys/Para/HScanZoom.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/marks/HImgZoomCtrl.h"
+#include "zivudid/component/imaging/marks/HViewFinding.h"
+#include "zivudid/component/imaging/views/HViewImgQuery.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/component/imaging/views/HColorZoomParaAreas.h"
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
@@ -632,6 +640,176 @@ TEST_F(FlipZoomKeys, TheZoomedPictureShowsWhereItStandsOnTheNavigationView) {
   ASSERT_TRUE(Eventually([&] { return Record().zoomWindow[2] - Record().zoomWindow[0] == DSC_WIDTH; }));
   EXPECT_TRUE(Eventually([&] { return !view->IsZoomShown() && !view->IsShown(); })) << "the view stays unzoomed";
   EXPECT_EQ(lit(Picture(naviWindow)), 0) << "the navigation picture stays unzoomed";
+}
+
+}  // namespace
+
+namespace {
+
+// The zoom as the user follows it beside the picture: the zoom key's lamp,
+// the navigation picture, the trackball and the controller's answers.
+class ZoomEvents : public FlipZoomKeys {
+ protected:
+  static bool Lamp() {
+    HFuncItem item;
+    GetFuncItemCatalog().Find(item, HImgZoomCtrl::kZoomItem);
+    return (item.flags & FUNC_FLAG_OFF) == 0;
+  }
+  static bool Zoomed() { return Record().zoomWindow[2] - Record().zoomWindow[0] < DSC_WIDTH; }
+  static const HImgZoomCtrl* Ctrl() { return dynamic_cast<const HImgZoomCtrl*>(FindObjectById(HImgZoomCtrl::kObjectId)); }
+  static const HBCZoomNaviImg* Navigation() {
+    return dynamic_cast<const HBCZoomNaviImg*>(FindObjectById(HBCZoomNaviImg::kObjectId));
+  }
+  static const HViewFindingBase* BoxFinder() {
+    return dynamic_cast<const HViewFindingBase*>(FindObjectById(ZOOM_BOX_FINDER_ID));
+  }
+  static intptr_t Ask(int32_t mail) { return HObject().SendMail(HImgZoomCtrl::kObjectId, mail, 0, 0); }
+  static uint64_t Downloads() { return HFeParamCalc::GetInstance()->GetDownloadCount(); }
+  static bool ScanZoomOn() { return HObject().SendMail(HScanZoom::kObjectId, HScanZoom::kMailId, ParaOp::kQuery, 0) != 0; }
+  // Each place that shows the display zoom shows it, or none does.
+  void ExpectDisplayZoom(bool on, const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_TRUE(Eventually([&] { return Zoomed() == on; })) << "the picture";
+    EXPECT_EQ(Lamp(), on) << "the zoom key's lamp";
+    EXPECT_EQ(Navigation()->IsActive(), on) << "the navigation picture";
+    EXPECT_EQ(Ctrl()->GetRes()->IsTrackballHeld(), on) << "the trackball";
+    EXPECT_EQ(Ask(HImgZoomCtrl::kDisplayZoomQuery), on ? 1 : 0);
+    EXPECT_EQ(Ask(HImgZoomCtrl::kAnyZoomQuery), on ? 1 : 0);
+    EXPECT_EQ(Ask(HImgZoomCtrl::kScanZoomQuery), 0);
+  }
+};
+
+// The display zoom lights the zoom key and shows the whole picture in the
+// navigation thumbnail while the trackball pans; Esc ends it all. Frozen
+// and live again the zoom keeps the trackball; another display without
+// the zoom gives it back, and in the display where the zoom stood it takes
+// it again.
+TEST_F(ZoomEvents, EscAFreezeAndTheDisplaysLeadTheDisplayZoom) {
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101);
+  ASSERT_TRUE(Ctrl() && Navigation() && BoxFinder()) << "the zoom's objects are not in the program";
+  ExpectDisplayZoom(false, "at the start");
+  const uint64_t downloads = Downloads();
+  Key(SDLK_z, kCtrl);
+  ExpectDisplayZoom(true, "the zoom key");
+  EXPECT_EQ(Downloads(), downloads) << "the display zoom reaches the front end";
+  Key(SDLK_ESCAPE);
+  ExpectDisplayZoom(false, "Esc");
+  // Esc without a zoom leaves the next press its zoom.
+  Key(SDLK_ESCAPE);
+  Key(SDLK_z, kCtrl);
+  ExpectDisplayZoom(true, "the zoom key again");
+
+  ToggleFreeze();
+  ASSERT_TRUE(Frozen());
+  EXPECT_TRUE(Zoomed()) << "the frozen picture keeps its zoom";
+  EXPECT_TRUE(Lamp());
+  // A caliper on the zoomed picture takes the trackball: Esc ends the
+  // caliper and leaves the zoom.
+  auto caliper = [] {
+    const HMeasManager* m = RunningMeasManager();
+    return m && m->CurrentStateIndex() == HMeasManager::STATE_CALIPER;
+  };
+  Key(SDLK_c, kCtrl);
+  ASSERT_TRUE(Eventually(caliper)) << "no caliper";
+  EXPECT_FALSE(Ctrl()->GetRes()->IsTrackballHeld());
+  Key(SDLK_ESCAPE);
+  ASSERT_TRUE(Eventually([&] { return !caliper(); }));
+  EXPECT_TRUE(Zoomed()) << "Esc ended the zoom under the caliper";
+  EXPECT_TRUE(Lamp());
+  ToggleFreeze();
+  ASSERT_FALSE(Frozen());
+  ExpectDisplayZoom(true, "live again");
+  const int32_t left = Record().zoomWindow[0];
+  WindowInputCapture().CaptureMouse();
+  for (int32_t i = 0; i < 5; ++i) {
+    WindowInputCapture().MouseMoveBy(3, 0);
+    Pump();
+  }
+  EXPECT_TRUE(Eventually([&] { return Record().zoomWindow[0] < left; })) << "the trackball no longer pans";
+
+  // M/B and back: whatever the B picture of each display shows, the lamp,
+  // the thumbnail and the trackball show the same.
+  for (const auto& [key, mode] : {std::pair{SDLK_F2, 0x2001}, {SDLK_F1, 0x1101}}) {
+    Key(key);
+    ASSERT_TRUE(Eventually([&, m = mode] { return Mode() == m; }));
+    Pump();
+    SCOPED_TRACE(testing::Message() << "display " << std::hex << mode);
+    const auto* b = dynamic_cast<const HBCImgQueryProxy*>(ImgQueryProxyOf(QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN)));
+    ASSERT_NE(b, nullptr);
+    ExpectDisplayZoom(b->IsDisplayZoomed(), "the display changed");
+  }
+  // A probe and exam switch starts imaging over: whatever zoom the picture
+  // keeps, the lamp, the thumbnail and the trackball keep with it.
+  if (!Zoomed()) Key(SDLK_z, kCtrl);
+  ASSERT_TRUE(Eventually(Zoomed));
+  {
+    const auto* slots = dynamic_cast<const HProbeSlotManager*>(FindObjectById(HProbeSlotManager::kObjectId));
+    ASSERT_NE(slots, nullptr);
+    int32_t same[3] = {slots->CurrentSlot(), slots->CurrentProbe(), slots->CurrentExam()};
+    HObject().SendMail(IMAGING_SYSTEM_ID, kSwitchProbeAndExam, 0, reinterpret_cast<intptr_t>(same));
+    Pump();
+    const auto* b = dynamic_cast<const HBCImgQueryProxy*>(ImgQueryProxyOf(QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN)));
+    ASSERT_NE(b, nullptr);
+    ExpectDisplayZoom(b->IsDisplayZoomed(), "the probe switch");
+  }
+  if (Zoomed()) Key(SDLK_z, kCtrl);
+  ExpectDisplayZoom(false, "the end");
+}
+
+// With the scan zoom chosen, a freeze, Esc, another display and the colour
+// key each take the box away with its trackball, so the next press shows it again; Esc
+// ends the scan zoom the box started, and the front end scans the whole
+// field again.
+TEST_F(ZoomEvents, AFreezeEscAndADisplayChangeEndTheZoomBox) {
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101);
+  HObject asker;
+  asker.SendMail(SYSTEM_STORE_ID, HImgZoomCtrl::kZoomModeMail, ParaOp::kSet, 1);
+  auto boxShown = [&](bool on) {
+    return Ctrl()->IsBoxShown() == on && BoxFinder()->IsActive() == on;
+  };
+  // Each ends the box; what follows it brings the live single B back.
+  const struct {
+    const char* name;
+    std::function<void()> end, back;
+  } enders[] = {{"a freeze", [&] { ToggleFreeze(); }, [&] { ToggleFreeze(); }},
+                {"Esc", [&] { Key(SDLK_ESCAPE); }, [] {}},
+                {"M/B", [&] { Key(SDLK_F2); }, [&] { Key(SDLK_F1); }},
+                {"colour", [&] { Key(SDLK_F3); }, [&] { Key(SDLK_F3); }}};
+  for (const auto& e : enders) {
+    SCOPED_TRACE(e.name);
+    Key(SDLK_z, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return boxShown(true); })) << "no box";
+    EXPECT_FALSE(Lamp()) << "the box alone lights the key";
+    e.end();
+    ASSERT_TRUE(Eventually([&] { return boxShown(false); })) << "the box stays";
+    EXPECT_FALSE(ScanZoomOn());
+    e.back();
+    ASSERT_FALSE(Frozen());
+    ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
+    EXPECT_TRUE(boxShown(false)) << "the box comes back by itself";
+    EXPECT_FALSE(HFeParamFacade::GetZoomView().on);
+  }
+  // The box scanned: the key is lit and the front end scans the box; Esc
+  // scans the whole field again and puts the box and the lamp out.
+  Key(SDLK_z, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return boxShown(true); }));
+  const uint64_t downloads = Downloads();
+  Key(SDLK_z, kCtrl);
+  ASSERT_TRUE(Eventually([] { return ScanZoomOn() && Zoomed() && HFeParamFacade::GetZoomView().on; })) << "no scan zoom";
+  EXPECT_EQ(Downloads() - downloads, 1u) << "the box reaches the front end in one write";
+  EXPECT_TRUE(Lamp());
+  EXPECT_EQ(Ask(HImgZoomCtrl::kScanZoomQuery), 1);
+  EXPECT_EQ(Ask(HImgZoomCtrl::kAnyZoomQuery), 1);
+  EXPECT_FALSE(Navigation()->IsActive()) << "the display zoom's thumbnail over the scan zoom's";
+  Key(SDLK_ESCAPE);
+  EXPECT_TRUE(Eventually([] { return !ScanZoomOn() && !Zoomed(); })) << "Esc leaves the scan zoom";
+  EXPECT_FALSE(HFeParamFacade::GetZoomView().on) << "the front end still scans the box";
+  EXPECT_TRUE(boxShown(false));
+  EXPECT_FALSE(Lamp());
+  EXPECT_EQ(Ask(HImgZoomCtrl::kAnyZoomQuery), 0);
+  asker.SendMail(SYSTEM_STORE_ID, HImgZoomCtrl::kZoomModeMail, ParaOp::kSet, 0);
 }
 
 }  // namespace

@@ -318,10 +318,11 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
                                       [slots = m_slots] { return slots->ConnectedProbes(); }});
   StartUp();
   AddMailKeys();
+  // The zoom key's lamp, now that the key is in the catalogue.
+  zoom->RefreshKeyLamp();
   EnableImagingFunctions();
   if (chief) {
     chief->AddListener(kObjectId, MAIL_PACKAGE_LOST);
-    chief->AddListener(HImgZoomCtrl::kObjectId, HImgZoomCtrl::kZoomKeyMail);
     chief->EndChange();
   }
   HBeImgParam::GetInstance()->SetDisplayBuffer(HDisplayBufferDesc{DSC_WIDTH, DSC_HEIGHT, 4});
@@ -356,7 +357,6 @@ UltraSys::~UltraSys() {
   for (const MailKey& key : kMailKeys) GetFuncItemCatalog().RemoveItem(key.function);
   if (chief) {
     chief->RemoveListener(kObjectId, MAIL_PACKAGE_LOST);
-    chief->RemoveListener(B_TRANSMITTER_ID, HBeGeomTransPara::kToggleZoomMail);
     for (auto& observer : m_observers) chief->RemoveObserver(observer.get());
     chief->EndChange();
   }

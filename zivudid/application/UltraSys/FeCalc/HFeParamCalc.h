@@ -52,6 +52,8 @@ class HFeParamCalc {
   // level starts at 1, so the end of the first probe set-up needs no begin.
   void BeginParaChange();
   void EndParaChange();
+  // Whole register images sent to the front end so far.
+  uint64_t GetDownloadCount() const { return m_downloads; }
 
   // Appends the parameter-information snapshot of the record to the
   // simulated IO's text; callers clear the text first.

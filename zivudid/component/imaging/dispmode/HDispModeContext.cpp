@@ -40,7 +40,7 @@ namespace {
 using namespace DispModeIds;
 constexpr int32_t kDefaultFormat = 31144;
 
-constexpr int32_t kFormatChanging = 2317, kFormatChanged = 2318;
+constexpr int32_t kFormatChanging = DISP_MODE_FORMAT_CHANGING, kFormatChanged = DISP_MODE_FORMAT_CHANGED;
 constexpr int32_t kAllReset = DISP_MODE_MAIL_RELEASED, kZoomListener = 2248;
 constexpr int32_t kSettingMails[] = {25057, 25058, 25059, 25145};
 constexpr int32_t kDualLiveMail = CONTRAST_DUAL_LIVE_MAIL;

@@ -182,6 +182,10 @@ const HPunctureShelfSpec* HBCImgQueryProxy::GetBracket() const {
 bool HBCImgQueryProxy::IsGuideShown() const { return m_bcImage->GetDispParaRec().guideShown != 0; }
 int32_t HBCImgQueryProxy::GetGuideDotSize() const { return std::clamp(m_bcImage->GetDispParaRec().guideStyle, 0, 2); }
 float HBCImgQueryProxy::GetDisplayScale() const { return m_bcImage->GetDisplayScale(); }
+bool HBCImgQueryProxy::IsDisplayZoomed() const {
+  const HBeGeomTransPara* t = m_bcImage->GetGeomTrans();
+  return t && t->GetRecord().values[HBeGeomTransPara::kZoomActive] != 0;
+}
 int32_t HBCImgQueryProxy::GetScreenShift() const {
   const HBeGeomTransPara* t = m_bcImage->GetGeomTrans();
   return t ? t->GetShift() : 0;

@@ -125,6 +125,8 @@ class HBCImgQueryProxy : public HImgQueryProxy {
   const uint8_t* GetGrayMap() const;
   float GetGeomZoomScale() const;
   bool IsGeomZoomed() const;
+  // The display zoom is on (whatever factor it shows).
+  bool IsDisplayZoomed() const;
   float GetImageZoomX() const;
   float GetImageZoomY() const;
   int32_t GetZoomedHeight() const;

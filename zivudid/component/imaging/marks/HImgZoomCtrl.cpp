@@ -3,17 +3,24 @@
 #include <algorithm>
 
 #include "src/kernel/HInputMails.h"
+#include "src/kernel/HMail.h"
 #include "src/kernel/HResManager.h"
+#include "src/kernel/HStateMails.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HImgParaRecord.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/marks/HViewFinding.h"
 #include "zivudid/component/imaging/views/HViewImgQuery.h"
+#include "zivudid/application/UltraSys/Para/HDispFormatPara.h"
 #include "zivudid/application/UltraSys/Para/HScanZoom.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/framework/arch/HChangeBatch.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
 
 namespace {
 // Above the cursors of the B picture, below dialogs.
@@ -63,31 +70,64 @@ intptr_t HZoomCtrlRes::RouteMailA(HMessage& record) {
 
 // ---------------------------------------------------------------- controller
 
+namespace {
+// Displays the zoom leaves alone: the rendered volume (which has a zoom of
+// its own), its sections and the wide view's review.
+constexpr int32_t kVolumeRenderCode = 28672, kVolumeSectionsCode = 28675, kWideViewReviewCode = 32769;
+// Entering the volume's preview ends any zoom of the B image.
+constexpr int32_t kVolumePreviewCode = 28674;
+// The imaging root's word after a probe switch: parameter 1, the restart
+// flag in the data's low half.
+constexpr uint16_t kProbeChanged = 1;
+
+int32_t ModeCode(const HMessage& record) {
+  const auto* info = reinterpret_cast<const HDispModeInfo*>(record.data);
+  return info ? info->modeId : 0;
+}
+}  // namespace
+
 HImgZoomCtrl::HImgZoomCtrl(HObject* parent) : HObject(parent, kObjectId), m_res(new HZoomCtrlRes(this)) {
   SubscribeMail(HBeGeomTransPara::kGeometryParaId, B_TRANSMITTER_ID);
+  SubscribeMail(FE_COLOUR_KIND_SHOWN, B_TRANSMITTER_ID);
+  for (int32_t mail : {FREEZE_MAIL_ANNOUNCE, DISP_MODE_CHANGED_MAIL, DISP_MODE_MAIL_CHANGING, DISP_MODE_FORMAT_CHANGED})
+    SubscribeMail(mail, DISP_MODE_CONTEXT_ID);
+  SubscribeMail(PROBE_EXAM_MAIL_APPLIED, IMAGING_SYSTEM_ID);
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) {
+    chief->AddListener(kObjectId, kZoomKeyMail);
+    chief->AddListener(kObjectId, INPUT_MAIL_CLOSE);
+  }
 }
 
-HImgZoomCtrl::~HImgZoomCtrl() { UnsubscribeMail(HBeGeomTransPara::kGeometryParaId, B_TRANSMITTER_ID); }
+HImgZoomCtrl::~HImgZoomCtrl() {
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) {
+    chief->RemoveListener(kObjectId, kZoomKeyMail);
+    chief->RemoveListener(kObjectId, INPUT_MAIL_CLOSE);
+  }
+  UnsubscribeMail(PROBE_EXAM_MAIL_APPLIED, IMAGING_SYSTEM_ID);
+  for (int32_t mail : {FREEZE_MAIL_ANNOUNCE, DISP_MODE_CHANGED_MAIL, DISP_MODE_MAIL_CHANGING, DISP_MODE_FORMAT_CHANGED})
+    UnsubscribeMail(mail, DISP_MODE_CONTEXT_ID);
+  UnsubscribeMail(FE_COLOUR_KIND_SHOWN, B_TRANSMITTER_ID);
+  UnsubscribeMail(HBeGeomTransPara::kGeometryParaId, B_TRANSMITTER_ID);
+}
 
 void HImgZoomCtrl::OnMail(HMessage& record) {
   switch (record.mailId) {
     case HBeGeomTransPara::kGeometryParaId: {
-      // The current B image zoomed takes the trackball; unzoomed gives it back.
+      // However the display zoom came or went (key, knob, touch buttons),
+      // the zoomed B image takes the trackball and the whole picture stands
+      // beside it; unzoomed gives the trackball back.
       const auto* transform = reinterpret_cast<const HGeomTransValue*>(record.data);
       const bool zoomed = transform && transform->values[HBeGeomTransPara::kZoomActive];
       if (zoomed)
-        m_res->AcquireAll();
-      else
-        m_res->ReleaseAll();
-      // However the display zoom came or went (key, knob, touch buttons),
-      // the whole picture stands beside it; a scan zoom has a navigation
-      // of its own.
-      const auto* b = dynamic_cast<const HBCImgQueryProxy*>(ImgQueryProxyOf(QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN)));
-      ShowNavigation(zoomed && !(b && b->IsScanZoom()));
+        Claim();
+      else if (!ScanZoomActive())
+        Release();
+      // A scan zoom has a navigation of its own.
+      ShowNavigation(zoomed && !ScanZoomActive());
       return;
     }
     case IMG_MAIL_ZOOM_OFF:
-      m_res->ReleaseAll();
+      Release();
       return;
     case IMG_MAIL_ZOOM_SOURCE: {
       // The zoom works on the current B image.
@@ -95,8 +135,55 @@ void HImgZoomCtrl::OnMail(HMessage& record) {
       record.result = b ? b->GetImageNumber() : 0;
       return;
     }
+    case kAnyZoomQuery:
+      record.result = ScanZoomActive() || DisplayZoomActive() ? 1 : 0;
+      return;
+    case kDisplayZoomQuery:
+      record.result = DisplayZoomActive() ? 1 : 0;
+      return;
+    case kScanZoomQuery:
+      record.result = ScanZoomActive() ? 1 : 0;
+      return;
     case kZoomKeyMail:
       OnZoomKey(record);
+      return;
+    case INPUT_MAIL_CLOSE:
+      OnCancel(record);
+      return;
+    case FE_COLOUR_KIND_SHOWN:
+      HideBox();
+      return;
+    case DISP_MODE_MAIL_CHANGING:
+      HideBox();
+      if (record.param == kVolumePreviewCode) CancelZoom();
+      return;
+    case DISP_MODE_CHANGED_MAIL: {
+      const int32_t code = ModeCode(record);
+      if (code == kVolumeRenderCode || code == kVolumeSectionsCode || code == kWideViewReviewCode) return;
+      HideBox();
+      ReevaluateClaim();
+      SyncNavigation();
+      return;
+    }
+    case DISP_MODE_FORMAT_CHANGED:
+      HideBox();
+      SyncNavigation();
+      return;
+    case FREEZE_MAIL_ANNOUNCE:
+      if (SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_CODE, 0, 0) == kVolumeRenderCode) return;
+      if (record.data != 0) {
+        // Frozen, the box's trackball reviews the cine.
+        HideBox();
+      } else {
+        ReevaluateClaim();
+        SyncNavigation();
+      }
+      return;
+    case PROBE_EXAM_MAIL_APPLIED:
+      if (record.param == kProbeChanged && (record.data & 0xFFFF) == 0) {
+        ReevaluateClaim();
+        SyncNavigation();
+      }
       return;
     default:
       HObject::OnMail(record);
@@ -105,10 +192,58 @@ void HImgZoomCtrl::OnMail(HMessage& record) {
 
 void HImgZoomCtrl::Reset() {
   HideBox();
-  m_res->ReleaseAll();
+  Release();
+  SetKeyLamp(false, true);
   // The navigation picture of a zoom goes with it.
   SendMail(HBCZoomNaviImg::kObjectId, HBCZoomNaviImg::kSetActiveMail, 0, 0);
+  SendMail(ZOOM_BOX_FINDER_ID, FINDER_MAIL_DEACTIVATE, 0, 0);
 }
+
+bool HImgZoomCtrl::ScanZoomChosen() { return SendMail(SYSTEM_STORE_ID, kZoomModeMail, ParaOp::kQuery, 0) == 1; }
+
+bool HImgZoomCtrl::ScanZoomActive() { return SendMail(SCAN_ZOOM_PARAMETER_ID, kScanZoomMail, ParaOp::kQuery, 0) != 0; }
+
+bool HImgZoomCtrl::DisplayZoomActive() {
+  const auto* b = dynamic_cast<const HBCImgQueryProxy*>(ImgQueryProxyOf(QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN)));
+  return b && b->IsDisplayZoomed();
+}
+
+bool HImgZoomCtrl::HoldsTrackball() {
+  if (m_res->IsTrackballHeld()) return true;
+  const auto* finder = dynamic_cast<const HViewFindingBase*>(FindObjectById(ZOOM_BOX_FINDER_ID));
+  return finder && finder->CurrentStyle() != 0;
+}
+
+void HImgZoomCtrl::SetKeyLamp(bool on, bool force) {
+  if (on == m_lampOn && !force) return;
+  m_lampOn = on;
+  // The item's off flag set darkens the key, cleared lights it.
+  static const int32_t kItem = kZoomItem;
+  SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, on ? 0x001 : 0x101, reinterpret_cast<intptr_t>(&kItem));
+}
+
+void HImgZoomCtrl::Claim() {
+  SendMail(DISP_MODE_CONTEXT_ID, HParaMDBDispFormat::kRebindMail, 0, 0);
+  SetKeyLamp(true);
+  m_res->AcquireAll();
+}
+
+void HImgZoomCtrl::Release() {
+  m_res->ReleaseAll();
+  SetKeyLamp(false);
+}
+
+void HImgZoomCtrl::ReevaluateClaim() {
+  if (DisplayZoomActive()) {
+    Claim();
+  } else {
+    // A scan zoom's box keeps its finder; the lamp stays lit with it.
+    m_res->ReleaseAll();
+    SetKeyLamp(ScanZoomActive());
+  }
+}
+
+void HImgZoomCtrl::SyncNavigation() { ShowNavigation(DisplayZoomActive() && !ScanZoomActive()); }
 
 void HImgZoomCtrl::ShowNavigation(bool on) {
   const auto* navigation = dynamic_cast<const HBCZoomNaviImg*>(FindObjectById(HBCZoomNaviImg::kObjectId));
@@ -130,28 +265,38 @@ void HImgZoomCtrl::HideBox() {
   m_boxShown = false;
   SendMail(B_TRANSMITTER_ID, HBCImg::kZoomBoxMail, 0, 0);
   SendMail(ZOOM_BOX_FINDER_ID, FINDER_MAIL_DEACTIVATE, 0, 0);
+  // The picture shows without the outline at once, not at the next repaint.
+  SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_REPAINT_TICK, 0, 0);
 }
 
 void HImgZoomCtrl::OnZoomKey(HMessage& record) {
+  if (IsHandled(record)) return;
+  // The rendered volume and its sections zoom by a key pad of their own.
+  const auto code = static_cast<int32_t>(SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_CODE, 0, 0));
+  if (code == kVolumeRenderCode || code == kVolumeSectionsCode) return;
   const HViewImgQuery* b = QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN);
-  const bool scanZoomChosen = SendMail(SYSTEM_STORE_ID, kZoomModeMail, ParaOp::kQuery, 0) == 1;
-  const bool scanZoomOn = SendMail(SCAN_ZOOM_PARAMETER_ID, kScanZoomMail, ParaOp::kQuery, 0) != 0;
-  if (scanZoomChosen && b && b->IsLive()) {
+  if (!b) return;
+  MarkHandled(record);
+  const bool scanZoomOn = ScanZoomActive();
+  if (ScanZoomChosen() && b->IsLive()) {
     HChiefChangeScope batch;
     if (scanZoomOn) {
       SendMail(SCAN_ZOOM_PARAMETER_ID, kScanZoomMail, ParaOp::kOff, 0);
       if (m_boxShown) HideBox();
       else SendMail(ZOOM_BOX_FINDER_ID, FINDER_MAIL_DEACTIVATE, 0, 0);
+      Release();
     } else if (m_boxShown) {
       // The box the user placed is scanned; the trackball keeps moving it.
       m_boxShown = false;
       SendMail(B_TRANSMITTER_ID, HBCImg::kZoomBoxMail, 0, 0);
       PublishMail(SCAN_ZOOM_MAIL_KEEP_FIELD, 0, 0);
       SendMail(SCAN_ZOOM_PARAMETER_ID, kScanZoomMail, ParaOp::kOn, 0);
+      SetKeyLamp(true);
     } else if (b->GetColorKind() != 0) {
       PublishMail(SCAN_ZOOM_MAIL_KEEP_FIELD, 0, 0);
       SendMail(SCAN_ZOOM_PARAMETER_ID, HScanZoom::kZoomRequestMail, 0, 1);
       SendMail(ZOOM_BOX_FINDER_ID, FINDER_MAIL_ACTIVATE, 0, 0);
+      SetKeyLamp(true);
     } else {
       ShowBox();
     }
@@ -159,7 +304,45 @@ void HImgZoomCtrl::OnZoomKey(HMessage& record) {
   }
   // A scan zoom while frozen stays as it is.
   if (scanZoomOn) return;
+  OnDisplayZoomKey(record);
+}
+
+void HImgZoomCtrl::OnDisplayZoomKey(HMessage& record) {
   SendMail(B_TRANSMITTER_ID, HBeGeomTransPara::kToggleZoomMail, record.param, record.data);
+  if (DisplayZoomActive()) {
+    Claim();
+    ShowNavigation(true);
+  } else {
+    ShowNavigation(false);
+    Release();
+  }
+}
+
+void HImgZoomCtrl::OnCancel(HMessage& record) {
+  // Esc ends the zoom only while the zoom holds the trackball: a cine, a
+  // measurement or a dialog that holds it takes the key itself.
+  if (IsHandled(record) || !HoldsTrackball()) return;
+  CancelZoom();
+  MarkHandled(record);
+}
+
+void HImgZoomCtrl::CancelZoom() {
+  HChiefChangeScope batch;
+  const HViewImgQuery* b = QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN);
+  if (ScanZoomActive()) {
+    if (b && b->IsLive()) {
+      SendMail(SCAN_ZOOM_PARAMETER_ID, kScanZoomMail, ParaOp::kOff, 0);
+      SendMail(ZOOM_BOX_FINDER_ID, FINDER_MAIL_DEACTIVATE, 0, 0);
+      Release();
+    }
+    return;
+  }
+  HideBox();
+  // The display zoom goes whatever zoom the settings chose: Esc leaves no
+  // zoomed picture holding the trackball.
+  if (DisplayZoomActive()) SendMail(B_TRANSMITTER_ID, HBeGeomTransPara::kToggleZoomMail, 0, 0);
+  ShowNavigation(false);
+  Release();
 }
 
 void HImgZoomCtrl::OnChildNotify(HChildMessage& record) {

@@ -44,30 +44,58 @@ class HZoomCtrlRes : public HObject {
 // sizes it), the second scans the box alone, the third scans the whole
 // field again; while scanning the box the trackball still moves it. Frozen,
 // or with the display zoom chosen, the key turns the display zoom on and
-// off.
+// off. Esc ends whichever zoom holds the trackball; a freeze or a change of
+// display takes the box away, and live again, or in the new display, the
+// zoom the B image still shows takes the trackball back. The zoom key's
+// lamp is lit while a zoom runs.
 class HImgZoomCtrl : public HObject {
  public:
   static constexpr int32_t kObjectId = IMG_ZOOM_CTRL_ID;
   static constexpr int32_t kZoomKeyMail = HBeGeomTransPara::kToggleZoomMail;
   // The system settings' zoom choice: 1 the scan zoom.
   static constexpr int32_t kZoomModeMail = 23665;
+  // The zoom key's function item, lit while zoomed.
+  static constexpr int32_t kZoomItem = 0xD01C;
+  // Questions: any zoom, the display zoom, the scan zoom is on (1) or not.
+  static constexpr int32_t kAnyZoomQuery = 25062, kDisplayZoomQuery = 25081, kScanZoomQuery = 25082;
   explicit HImgZoomCtrl(HObject* parent);
   ~HImgZoomCtrl() override;
   const char* GetClassName() const override { return "HImgZoomCtrl"; }
   void OnMail(HMessage& record) override;
   void OnChildNotify(HChildMessage& record) override;
-  // Imaging starts over: no box, the trackball and knob given back, and
-  // the shared navigation picture put away.
+  // Imaging starts over: no box, the trackball and knob given back, the
+  // key's lamp out and the shared navigation picture put away.
   void Reset();
+  // The key's lamp as the zoom stands; the catalogue may have been filled
+  // after the last word.
+  void RefreshKeyLamp() { SetKeyLamp(m_lampOn, true); }
   HZoomCtrlRes* GetRes() const { return m_res; }
   bool IsBoxShown() const { return m_boxShown; }
 
  private:
   void OnZoomKey(HMessage& record);
+  void OnDisplayZoomKey(HMessage& record);
+  void OnCancel(HMessage& record);
+  void CancelZoom();
   void ShowBox();
   void HideBox();
+  // The zoom takes the trackball and knob, and its key is lit; or gives
+  // them back and the lamp goes out.
+  void Claim();
+  void Release();
+  // The B image's zoom decides whether the zoom holds the trackball.
+  void ReevaluateClaim();
+  // The navigation picture beside the zoom the B image shows.
+  void SyncNavigation();
   // The display zoom's navigation picture shown or put away.
   void ShowNavigation(bool on);
+  void SetKeyLamp(bool on, bool force = false);
+  bool ScanZoomChosen();
+  bool ScanZoomActive();
+  bool DisplayZoomActive();
+  // The box's finder or the zoom's companion holds the trackball.
+  bool HoldsTrackball();
   HZoomCtrlRes* m_res;
   bool m_boxShown = false;
+  bool m_lampOn = false;
 };

@@ -77,6 +77,8 @@ constexpr int32_t B_IMAGE_SHIFT_MAIL = 25390;
 constexpr int32_t FINDER_MAIL_SELECT = 2310;
 constexpr int32_t DISP_MODE_CHANGED_MAIL = 2313;
 constexpr int32_t DISP_MODE_MAIL_CHANGING = 2314;
+// The display format laid out again in place: 2317 before, 2318 after.
+constexpr int32_t DISP_MODE_FORMAT_CHANGING = 2317, DISP_MODE_FORMAT_CHANGED = 2318;
 // The TDI and wide-view switches' own mails and their change notices.
 constexpr int32_t TDI_SWITCH_MAIL = 25250, TDI_SWITCH_CHANGED = 2459;
 constexpr int32_t WIDE_VIEW_SWITCH_MAIL = 25249, WIDE_VIEW_SWITCH_CHANGED = 2458;
