@@ -958,6 +958,32 @@ TEST_F(DispModeTest, AHandsSweepRunsUntilTheFreezeAndItsFrozenFramesMakeTheVolum
   InstallCineFrameSource(before);
 }
 
+// The 10-ms timers driven by hand, each pass ending in a change batch as
+// the loop's passes do.
+struct ManualTicks {
+  ManualTicks() {
+    InstallCommonTimer(&clock);
+    InitTimers();
+  }
+  ~ManualTicks() {
+    StopAllTimers();
+    InstallCommonTimer(nullptr);
+  }
+  // Runs ms of ticks: the freezes asked of the imaging system meanwhile.
+  int64_t Pass(std::vector<std::string>& trace, int32_t ms) {
+    trace.clear();
+    for (int32_t i = 0; i < ms / 10; ++i) {
+      clock.Advance(10000);
+      ServiceTimers();
+    }
+    chief.BeginChange();
+    chief.EndChange();
+    return std::count(trace.begin(), trace.end(), "mail 3761 24972 d1");
+  }
+  HManualCommonTimerImp clock;
+  UltraImgSysChiefCtrl chief{nullptr};
+};
+
 // A hand's sweep shows the system progress bar timed from the swing (a fan
 // 10 degrees a second, a straight sweep 20 mm), stepped every 10 ms by the
 // time gone, and freezes by itself once the B cine holds all it can, at
@@ -987,20 +1013,8 @@ TEST_F(DispModeTest, AHandsSweepShowsItsTimeOnTheBarAndFreezesWhenTheCineIsFull)
   } swing(res->GetVolumePreviewImg()->GetObjectId());
   SweptCine cine;
   ICineFrameSource* before = InstallCineFrameSource(&cine);
-  HManualCommonTimerImp clock;
-  InstallCommonTimer(&clock);
-  InitTimers();
-  UltraImgSysChiefCtrl chief{nullptr};
-  const auto pass = [&](int32_t ms) {
-    trace.clear();
-    for (int32_t i = 0; i < ms / 10; ++i) {
-      clock.Advance(10000);
-      ServiceTimers();
-    }
-    chief.BeginChange();
-    chief.EndChange();
-    return Contains(trace, "mail 3761 24972 d1");
-  };
+  ManualTicks ticks;
+  const auto pass = [&](int32_t ms) { return ticks.Pass(trace, ms) > 0; };
   struct Case {
     intptr_t type, angle, range;
     int32_t capacity;
@@ -1055,8 +1069,6 @@ TEST_F(DispModeTest, AHandsSweepShowsItsTimeOnTheBarAndFreezesWhenTheCineIsFull)
     Mail(2230, 0, 0);
     ASSERT_EQ(Mode(), 0x1101);
   }
-  StopAllTimers();
-  InstallCommonTimer(nullptr);
   InstallCineFrameSource(before);
 }
 
@@ -1077,20 +1089,8 @@ TEST_F(DispModeTest, AStillVolumesCaptureFreezesOnceItsProbeIsGone) {
     intptr_t asked = -1;
   } slots;
   SweepCaptureMode captureMode;
-  HManualCommonTimerImp clock;
-  InstallCommonTimer(&clock);
-  InitTimers();
-  UltraImgSysChiefCtrl chief{nullptr};
-  const auto pass = [&](int32_t ms) {
-    trace.clear();
-    for (int32_t i = 0; i < ms / 10; ++i) {
-      clock.Advance(10000);
-      ServiceTimers();
-    }
-    chief.BeginChange();
-    chief.EndChange();
-    return std::count(trace.begin(), trace.end(), "mail 3761 24972 d1");
-  };
+  ManualTicks ticks;
+  const auto pass = [&](int32_t ms) { return ticks.Pass(trace, ms); };
   const int32_t probeBefore = GetFeParaInfo().ProbeCode;
   GetFeParaInfo().ProbeCode = 216;
   StartLive();
@@ -1127,8 +1127,6 @@ TEST_F(DispModeTest, AStillVolumesCaptureFreezesOnceItsProbeIsGone) {
   context->ChangeMode(HDispModeContext::kB1);
   EXPECT_EQ(pass(100), 0) << "the watch outlived the display";
   GetFeParaInfo().ProbeCode = probeBefore;
-  StopAllTimers();
-  InstallCommonTimer(nullptr);
 }
 
 // The sweep closes two volumes into the program's collector (one way kept,
