@@ -122,7 +122,8 @@ void ColourCineReview::ExpectEachFrameHoldsItsOwnScannedColour() {
     const int32_t shared = SharedLines(colour, ColourLines(own->second));
     EXPECT_GT(shared, 0) << "none of the colour lines scanned with the frame";
     for (const auto& [other, scan] : scanned) {
-      if (other != frame) EXPECT_LT(SharedLines(colour, ColourLines(scan)), shared) << "the colour of frame " << other;
+      if (other == frame) continue;
+      EXPECT_LT(SharedLines(colour, ColourLines(scan)), shared) << "the colour of frame " << other;
     }
     ++compared;
   }
