@@ -32,6 +32,7 @@
 #include "zivudid/component/imaging/dispmode/HBiPlaneModeStates.h"
 #include "zivudid/component/imaging/dispmode/HCompareModeStates.h"
 #include "zivudid/component/imaging/dispmode/HContrastModeStates.h"
+#include "zivudid/component/imaging/dispmode/HImgParaBackup.h"
 #include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
@@ -579,6 +580,36 @@ TEST_F(BiplaneScreenFrames, TheSwitchShowsBothPlanesOfTheProbe) {
   const std::vector<int64_t> second = singleDark();
   EXPECT_GT(*std::min_element(first.begin(), first.end()), *std::max_element(second.begin(), second.end()) + 10000)
       << ::testing::PrintToString(first) << " " << ::testing::PrintToString(second);
+}
+
+// Back from the contrast display, the biplane switch gives each plane the
+// display record its picture of the contrast display was kept with: the
+// left plane the tissue picture's, the right one the contrast picture's,
+// whose grey map was stepped there.
+TEST_F(BiplaneScreenFrames, AfterContrastEachPlaneTakesItsPictureOfTheContrastDisplay) {
+  constexpr int32_t kContrastKey = 53514, kGrayMapFunction = 53306;
+  const auto grayMap = [](int32_t id) {
+    const auto* b = dynamic_cast<const HBCImg*>(FindObjectById(id));
+    return b ? b->GetDispParaRec().graySelection : -1;
+  };
+  HObject sender;
+  ASSERT_TRUE(UntilLive());
+  PressFunctionKey(sender, kContrastKey);
+  ASSERT_TRUE(Eventually([] { return Mode() == HContrastMode::kId; })) << std::hex << Mode();
+  const int32_t before = grayMap(3737);
+  PressFunctionKey(sender, kGrayMapFunction);
+  ASSERT_TRUE(Eventually([&] { return grayMap(3737) != before; })) << "the contrast picture's map did not step";
+  const int32_t contrastMap = grayMap(3737);
+  PressFunctionKey(sender, kContrastKey);
+  ASSERT_TRUE(Eventually([] { return Mode() == HDispModeContext::kB1; })) << std::hex << Mode();
+  const HImgParaBackup& kept = GetImgParaBackup();
+  ASSERT_TRUE(kept.contrast[0].present && kept.contrast[1].present);
+  ASSERT_EQ(kept.contrastDisp[1].graySelection, contrastMap);
+  const int32_t tissueMap = kept.contrastDisp[0].graySelection;
+  sender.SendMail(HRTBIPOnOff::kObjectId, HRTBIPOnOff::kMail, ParaOp::kToggle, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == HBiPlaneSyncMode::kId; })) << std::hex << Mode();
+  EXPECT_EQ(grayMap(3738), tissueMap) << "the left plane";
+  EXPECT_EQ(grayMap(3737), contrastMap) << "the right plane";
 }
 
 // The dual M/B display, entered from M/B with the dual key: both pairs

@@ -47,6 +47,7 @@
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/HVolumeRoi.h"
 #include "zivudid/application/UltraSys/HImgProxyForApp.h"
+#include "zivudid/application/UltraSys/HProbeSlotManager.h"
 #include "zivudid/application/UltraSys/Para/HVolumeCaptureFrontEnd.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
@@ -1570,6 +1571,34 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
 // region the cut tools hand over shows as a preview, [Accept] makes it a
 // cut step, [Undo] gives back the picture before the cut, [Redo] takes the
 // cut again; leaving the display clears the cuts.
+// A still volume: [Update] captures it live in the render display; the
+// probe taken out of its slot freezes the system once, and the volume
+// gathered stands frozen there.
+TEST_F(VolumePreviewValues, AStillVolumesCaptureFreezesWhenItsProbeIsTakenAway) {
+  const HVolumePreviewParaAreaSpec names;
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
+  Key(SDLK_F12);
+  ASSERT_EQ(Mode(), 0x7002) << "the preview";
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(IMG_FUNC_VOLUME_MODE).first >= 0; }, 30)) << "no capture mode key";
+  for (int32_t n = 0; n < 3 && Row(0) != "|" + names.volumeKindNames[0] + "|"; ++n) {
+    PressSoftKey(IMG_FUNC_VOLUME_MODE);
+    Eventually([&] { return Row(0) != "|" + names.volumeKindNames[(n + 2) % 3] + "|"; }, 30);
+  }
+  ASSERT_EQ(Row(0), "|" + names.volumeKindNames[0] + "|") << "no still volume to capture";
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x7000) << "the render display";
+  HObject asker;
+  EXPECT_EQ(asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kCaptureModeMail, 9, 0), 0);
+  RunFor(500);
+  EXPECT_FALSE(Frozen()) << "frozen with the probe in its slot";
+  HProbeSlotManager::SetSlotSource([](HProbeSlotWords& words) { words = {}; });
+  const bool froze = Eventually([] { return Frozen(); }, 30);
+  HProbeSlotManager::SetSlotSource(nullptr);
+  ASSERT_TRUE(froze) << "the capture ran on without its probe";
+  EXPECT_EQ(Mode(), 0x7000) << "the gathered volume stands";
+}
+
 TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) {
   constexpr int32_t kCutKey = 53748, kExitKey = 53749;
   const auto press = [&](int32_t funcId) { PressOrTouchKey(funcId); };

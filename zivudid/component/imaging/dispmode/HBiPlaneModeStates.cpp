@@ -252,11 +252,17 @@ void HBiPlaneSyncMode::RestoreLive() {
   HDispModeContext& c = Context();
   OpenPathKeepingPost(c);
   const HImgParaBackup& backup = GetImgParaBackup();
-  // After contrast each plane takes its own record of the two.
-  if (backup.contrast[0].present && backup.contrast[1].present)
-    Res().Trace()->Write("RestoreContrastRecords " + Left()->GetName() + " " + Right()->GetName());
-  else if (backup.b.present)
+  // After contrast each plane takes its own record of the two: the left
+  // plane the tissue picture's, the right one the contrast picture's.
+  if (backup.contrast[0].present && backup.contrast[1].present) {
+    for (int32_t i = 0; i < 2; ++i) {
+      HModeImage* plane = i == 0 ? Left() : Right();
+      plane->RestoreBackup();
+      plane->RestoreDisplay(backup.contrastDisp[i]);
+    }
+  } else if (backup.b.present) {
     for (HModeImage* b : {Left(), Right()}) b->RestoreBackup();
+  }
   for (HModeImage* b : {Left(), Right()}) b->RefreshBackEnd();
   if (backup.ecg.present) Ecg()->RestoreBackup();
 }

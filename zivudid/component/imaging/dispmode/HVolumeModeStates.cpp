@@ -16,6 +16,7 @@
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
 #include "zivudid/component/imaging/image/HBImgMergeCtrl.h"
+#include "zivudid/component/imaging/image/H2PQuickSwitchCtrl.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -47,7 +48,9 @@ constexpr int32_t kRenderZoomMail = 24891;
 constexpr uint16_t kPreviewSetOp = 4, kQueryRoiOp = 9;
 // B's grey map as its display record answers it.
 constexpr int32_t kBGrayCurve = 24980, kBGraySecond = 24981, kBGrayFirst = 24982;
-constexpr int32_t kFourD = 1;
+constexpr int32_t kFourD = 1, kStillVolume = 0;
+// A still volume's capture looks for its probe every 10 ms.
+constexpr uint32_t kProbeWatchPeriodUs = 10000;
 // The preview's own back key beside [Update].
 constexpr int32_t kBackToPreviewEvent = 31;
 // What brings the user back to frame the next volume.
@@ -173,6 +176,7 @@ bool HVolumeRenderDisplayMode::HandleEvent(HDispModeContext& c, const HModeEvent
       // reviewed and saved, and the capture's values set meanwhile frame
       // the next sweep instead of restarting the acquisition under the
       // frozen volume (which let it go).
+      StopProbeWatch();
       c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStop, 0, 0);
       if (CaptureMode(c) == kFourD) ReviewFourDCine(true);
       HookUpCinePlayer();
@@ -381,6 +385,29 @@ void HVolumeRenderDisplayMode::OnEnter(HNestedStateContext&) {
   if (!GetReviewFileState().IsReviewing()) ShowHelpBarPrompt(&c, Translate(kReturnHelp));
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->AddListener(kObjectId, INPUT_MAIL_CLOSE);
   OpenPanel();
+  StartProbeWatch(c);
+}
+
+void HVolumeRenderDisplayMode::StartProbeWatch(HDispModeContext& c) {
+  m_lossFreezeAsked = false;
+  if (c.IsFrozen() || GetReviewFileState().IsReviewing() || CaptureMode(c) != kStillVolume) return;
+  m_probeWatch.Start(kProbeWatchPeriodUs, false);
+}
+
+void HVolumeRenderDisplayMode::StopProbeWatch() { m_probeWatch.Stop(); }
+
+void HVolumeRenderDisplayMode::WatchProbe() {
+  HDispModeContext& c = Context();
+  if (m_lossFreezeAsked || !IsCurrent() || c.IsFrozen()) return;
+  // The probe the front end scans with, and whether a slot still holds it
+  // (the slots are read again from the link); without the slots nothing
+  // tells.
+  if (!FindObjectById(PROBE_SLOTS_ID)) return;
+  int32_t probe[4] = {};
+  HFeParamFacade::QueryConnectedProbe(probe);
+  if (probe[0] > 0 && c.SendMail(PROBE_SLOTS_ID, H2PQuickSwitchCtrl::kProbeInSlotMail, 0, probe[0]) != 0) return;
+  ModeSteps::QueueMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 1);
+  m_lossFreezeAsked = true;
 }
 
 void HVolumeRenderDisplayMode::KeepOrShowCapturedSet(HDispModeContext& c) {
@@ -458,6 +485,7 @@ void HVolumeRenderDisplayMode::CopySettingsBack(HDispModeContext& c) {
 
 void HVolumeRenderDisplayMode::OnExit(HNestedStateContext&) {
   HDispModeContext& c = Context();
+  StopProbeWatch();
   ClosePanel();
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
     chief->RemoveListener(kObjectId, INPUT_MAIL_CLOSE);

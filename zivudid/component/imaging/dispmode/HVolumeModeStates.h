@@ -96,6 +96,22 @@ class HVolumeRenderDisplayMode : public HDispModeState {
   // it was gathered from.
   bool m_toRoiReset = false;
   std::optional<HVolumeFrameStatus> m_keptVolume;
+  // A still volume is captured live here: a probe that goes away under it
+  // freezes the system once (the volume gathered so far stands), as a
+  // finished capture would; the watch runs only while that capture does.
+  void WatchProbe();
+  class HProbeWatch : public HAsyncTimerForUISC {
+   public:
+    explicit HProbeWatch(HVolumeRenderDisplayMode& mode) : m_mode(mode) {}
+    void OnTimer() override { m_mode.WatchProbe(); }
+
+   private:
+    HVolumeRenderDisplayMode& m_mode;
+  };
+  HProbeWatch m_probeWatch{*this};
+  bool m_lossFreezeAsked = false;
+  void StartProbeWatch(HDispModeContext& context);
+  void StopProbeWatch();
   // The list of locked items taken on entry (the review's or the scan's).
   int32_t m_lockedList = 0;
   std::unique_ptr<H3DFakeCinePlayer> m_fakePlayer;

@@ -6,6 +6,7 @@
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/dispmode/HImgParaBackup.h"
 #include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 
 namespace {
 constexpr int32_t kPlanesKey = 2466, kPlanesReevaluate = 2455, kPlanesDualKey = 25038, kPlanesMBKey = 25040;
@@ -100,6 +101,41 @@ TEST_F(BiPlaneTest, TheSynchronisedDisplayShowsBothPlanesFromOneCine) {
   EXPECT_TRUE(Contains(trace, "ZN.FollowImage 3794"));
   EXPECT_TRUE(Contains(trace, "publish 2265 p0 layout 18 3737 " + std::to_string(ecg0) + " 3741 3813 3814"));
   EXPECT_GT(Position(trace, kPlanesMask), Position(trace, "mail 9 16413 p0 downer"));
+}
+
+// Back from the contrast display, live: the left plane takes the tissue
+// picture's kept display record and the right one the contrast picture's;
+// with one of the pair missing neither takes a record of it.
+TEST_F(BiPlaneTest, AfterContrastEachPlaneTakesItsOwnRecordOfThePair) {
+  // The two planes' pictures, as the program binds them.
+  HBCImg right{nullptr, 3737}, left{nullptr, 3738};
+  res->TakeBImage(0, &right);
+  res->TakeBImage(1, &left);
+  const auto grayMap = [&](int32_t i) {
+    const auto* b = dynamic_cast<const HBCImg*>(res->GetBImg(i)->GetImage());
+    return b ? b->GetDispParaRec().graySelection : -1;
+  };
+  StartLive();
+  for (const bool pair : {true, false}) {
+    SCOPED_TRACE(pair ? "the pair kept" : "half the pair kept");
+    context->ChangeMode(0x1101);
+    HBCDispParaRec own = left.GetDispParaRec();
+    own.graySelection = 7;
+    for (HBCImg* b : {&left, &right}) b->ApplyDispParaRec(own);
+    HImgParaBackup& backup = GetImgParaBackup();
+    backup.contrastDisp[0].graySelection = 3;
+    backup.contrastDisp[1].graySelection = 5;
+    backup.contrast[0].present = 1;
+    backup.contrast[1].present = pair ? 1 : 0;
+    Mail(kPlanesKey);
+    ASSERT_EQ(Mode(), 0xD001);
+    EXPECT_EQ(grayMap(1), pair ? 3 : 7) << "the left plane";
+    EXPECT_EQ(grayMap(0), pair ? 5 : 7) << "the right plane";
+  }
+  GetImgParaBackup().Clear();
+  context->ChangeMode(0x1101);
+  res->TakeBImage(0, nullptr);
+  res->TakeBImage(1, nullptr);
 }
 
 TEST_F(BiPlaneTest, ASettingOfTheControlledPlaneIsRepeatedOnTheOther) {

@@ -33,6 +33,9 @@
 #include "zivudid/framework/commontool/HStopwatch.h"
 #include "src/kernel/HPowerIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/imaging/image/H2PQuickSwitchCtrl.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeImaging/HVolumeDataBuffer.h"
@@ -955,6 +958,32 @@ TEST_F(DispModeTest, AHandsSweepRunsUntilTheFreezeAndItsFrozenFramesMakeTheVolum
   InstallCineFrameSource(before);
 }
 
+// The 10-ms timers driven by hand, each pass ending in a change batch as
+// the loop's passes do.
+struct ManualTicks {
+  ManualTicks() {
+    InstallCommonTimer(&clock);
+    InitTimers();
+  }
+  ~ManualTicks() {
+    StopAllTimers();
+    InstallCommonTimer(nullptr);
+  }
+  // Runs ms of ticks: the freezes asked of the imaging system meanwhile.
+  int64_t Pass(std::vector<std::string>& trace, int32_t ms) {
+    trace.clear();
+    for (int32_t i = 0; i < ms / 10; ++i) {
+      clock.Advance(10000);
+      ServiceTimers();
+    }
+    chief.BeginChange();
+    chief.EndChange();
+    return std::count(trace.begin(), trace.end(), "mail 3761 24972 d1");
+  }
+  HManualCommonTimerImp clock;
+  UltraImgSysChiefCtrl chief{nullptr};
+};
+
 // A hand's sweep shows the system progress bar timed from the swing (a fan
 // 10 degrees a second, a straight sweep 20 mm), stepped every 10 ms by the
 // time gone, and freezes by itself once the B cine holds all it can, at
@@ -984,20 +1013,8 @@ TEST_F(DispModeTest, AHandsSweepShowsItsTimeOnTheBarAndFreezesWhenTheCineIsFull)
   } swing(res->GetVolumePreviewImg()->GetObjectId());
   SweptCine cine;
   ICineFrameSource* before = InstallCineFrameSource(&cine);
-  HManualCommonTimerImp clock;
-  InstallCommonTimer(&clock);
-  InitTimers();
-  UltraImgSysChiefCtrl chief{nullptr};
-  const auto pass = [&](int32_t ms) {
-    trace.clear();
-    for (int32_t i = 0; i < ms / 10; ++i) {
-      clock.Advance(10000);
-      ServiceTimers();
-    }
-    chief.BeginChange();
-    chief.EndChange();
-    return Contains(trace, "mail 3761 24972 d1");
-  };
+  ManualTicks ticks;
+  const auto pass = [&](int32_t ms) { return ticks.Pass(trace, ms) > 0; };
   struct Case {
     intptr_t type, angle, range;
     int32_t capacity;
@@ -1052,9 +1069,64 @@ TEST_F(DispModeTest, AHandsSweepShowsItsTimeOnTheBarAndFreezesWhenTheCineIsFull)
     Mail(2230, 0, 0);
     ASSERT_EQ(Mode(), 0x1101);
   }
-  StopAllTimers();
-  InstallCommonTimer(nullptr);
   InstallCineFrameSource(before);
+}
+
+// A still volume is captured live in the render display: a probe that
+// leaves its slot (or none the front end scans with) freezes the system
+// once, and the volume gathered stands frozen; a 4D sweep, and a capture
+// frozen or left, watch no probe.
+TEST_F(DispModeTest, AStillVolumesCaptureFreezesOnceItsProbeIsGone) {
+  // The probe slots: whether a slot holds the probe asked for.
+  struct Slots : HObject {
+    Slots() : HObject(nullptr, PROBE_SLOTS_ID) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId != H2PQuickSwitchCtrl::kProbeInSlotMail) return;
+      asked = r.data;
+      r.result = held ? 1 : 0;
+    }
+    bool held = true;
+    intptr_t asked = -1;
+  } slots;
+  SweepCaptureMode captureMode;
+  ManualTicks ticks;
+  const auto pass = [&](int32_t ms) { return ticks.Pass(trace, ms); };
+  const int32_t probeBefore = GetFeParaInfo().ProbeCode;
+  GetFeParaInfo().ProbeCode = 216;
+  StartLive();
+  CaptureBoxAndCapture peers;
+  for (const intptr_t mode : {intptr_t{0}, intptr_t{1}}) {
+    SCOPED_TRACE(testing::Message() << "capture mode " << mode);
+    captureMode.mode = mode;
+    slots.held = true;
+    Mail(2230, 0, 1);
+    Mail(1314);
+    ASSERT_EQ(Mode(), 0x7000);
+    EXPECT_EQ(pass(100), 0) << "froze with the probe in its slot";
+    EXPECT_EQ(slots.asked, mode == 0 ? 216 : -1) << "the probe the front end scans with";
+    slots.held = false;
+    EXPECT_EQ(pass(30), mode == 0 ? 1 : 0) << "the freeze on the probe's loss";
+    EXPECT_EQ(pass(100), 0) << "the freeze was asked again";
+    Freeze();
+    EXPECT_EQ(Mode(), 0x7000) << "the gathered volume stands";
+    EXPECT_EQ(pass(100), 0);
+    context->ChangeMode(HDispModeContext::kB1);
+    Unfreeze();
+    ASSERT_EQ(Mode(), 0x1101);
+    slots.asked = -1;
+  }
+  // Nor does the front end scanning with no probe go unnoticed.
+  captureMode.mode = 0;
+  slots.held = true;
+  GetFeParaInfo().ProbeCode = 0;
+  Mail(2230, 0, 1);
+  Mail(1314);
+  ASSERT_EQ(Mode(), 0x7000);
+  EXPECT_EQ(pass(30), 1);
+  // Left live, the watch goes with the display.
+  context->ChangeMode(HDispModeContext::kB1);
+  EXPECT_EQ(pass(100), 0) << "the watch outlived the display";
+  GetFeParaInfo().ProbeCode = probeBefore;
 }
 
 // The sweep closes two volumes into the program's collector (one way kept,
