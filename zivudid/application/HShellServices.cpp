@@ -50,6 +50,13 @@ bool SpectrumTintTable(int32_t examKey, int32_t index, uint32_t* out256) {
 
 constexpr HSpectrumTints kSpectrumTints{&SpectrumTintCount, &SpectrumTintTable};
 
+bool SaveGrayMap(int32_t row, const HGrayMapSaveRecord& record, const uint8_t* curve, int32_t remap, int32_t reject) {
+  return HGrayMapStore::Instance().SaveMap(curve, record.levels, static_cast<uint8_t>(std::clamp(remap, 0, 255)),
+                                           static_cast<uint8_t>(std::clamp(reject, 0, 255)), record.number, row);
+}
+
+constexpr HGrayMapSaver kGrayMapSaver{&SaveGrayMap};
+
 int32_t FlowMapCount(int32_t examKey, int32_t type) { return HColorSpectrumStore::Instance().MapCountFor(examKey, type); }
 
 bool FlowMap(int32_t examKey, int32_t type, int32_t index, uint32_t* line256, char* name) {
@@ -88,7 +95,8 @@ void CreateShellServices(HObject* screen) {
   H4DApp::GetInstance();
   HPeriDevHandShake::GetInstance();
   HColorSpectrumStore::Instance().ReadConfiguredFolder();
-  HGrayMapStore::Instance();
+  HGrayMapStore::Instance().ReadConfiguredFolder();
+  SetGrayMapSaver(&kGrayMapSaver);
   SetSpectrumTints(&kSpectrumTints);
   SetColourFlowMaps(&kColourFlowMaps);
   GetMeasSerialOutputHolder().Set(NewMultiFunSerialOutput());
@@ -104,6 +112,7 @@ void CreateShellServices(HObject* screen) {
 
 void ReleaseShellServices() {
   SetSpectrumTints(nullptr);
+  SetGrayMapSaver(nullptr);
   SetColourFlowMaps(nullptr);
   GetMeasSerialOutputHolder().DeleteHeld();
   HMultiFunDev::Instance().CloseKeyboardLine();

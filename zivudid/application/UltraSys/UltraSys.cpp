@@ -96,6 +96,8 @@ using namespace UltraSysIds;
 constexpr int32_t kVolumeView = VolumeCutMail::kViewFindingId;
 // Asked whether the cuts may go (the answer 0 keeps them and the change).
 constexpr int32_t kVolumeAllows = VolumeCutMail::kConfirmClear;
+// The user right that lets a user change the stored gray maps.
+constexpr int32_t kGrayMapStoreRight = 20;
 // Keys that only hand their mail to one object: the mode keys ask the display
 // modes for their mode, the colour key the colour-mode controller for colour
 // flow (what a key means depends on the mode they are in); the B and Update
@@ -1118,7 +1120,9 @@ void UltraSys::OnMail(HMessage& record) {
       m_adjust->SetVolumeMode(record.data != 0);
       return;
     case 25226:
-      record.result = NotifyParent(4092, 0, 0);
+      // The gray-map store's keys are for the users who may change the
+      // stored maps.
+      record.result = SendMail(LOGIN_MANAGER_ID, SESSION_MAIL_HAS_RIGHT, 0, kGrayMapStoreRight) != 0 ? 1 : 0;
       return;
     case 25259:
       m_switching = 1;

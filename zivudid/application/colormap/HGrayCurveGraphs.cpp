@@ -444,6 +444,7 @@ int32_t HHistGraphForCurve::ColumnLevel(int32_t column) const {
 }
 
 void HHistGraphForCurve::SetHistogram(const std::array<int32_t, 256>& counts) {
+  m_counts = counts;
   m_largest = *std::max_element(counts.begin(), counts.end());
   int64_t total = 0;
   for (int32_t c : counts) total += c;

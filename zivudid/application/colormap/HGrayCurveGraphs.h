@@ -155,6 +155,8 @@ class HHistGraphForCurve : public HRectView {
   int32_t GetStart() const { return m_start; }
   int32_t GetEnd() const { return m_end; }
   float GetBar(int32_t level) const { return m_bars[static_cast<size_t>(level)]; }
+  // The counts last given.
+  const std::array<int32_t, 256>& GetCounts() const { return m_counts; }
   // The level a column's bar shows: never beyond the table.
   int32_t ColumnLevel(int32_t column) const;
   HVLineGrasp* GetLine(int32_t i) const { return m_lines[static_cast<size_t>(i)]; }
@@ -171,6 +173,7 @@ class HHistGraphForCurve : public HRectView {
   int32_t m_saved = 0;
   float m_sx, m_sy;
   std::array<float, 256> m_bars{};
+  std::array<int32_t, 256> m_counts{};
   int32_t m_largest = 0;
   std::array<HVLineGrasp*, 2> m_lines{};
   bool m_dragging = false;

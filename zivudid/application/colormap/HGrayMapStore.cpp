@@ -35,12 +35,27 @@ const std::array<uint8_t, HGrayMapStore::kEntries>& HGrayMapStore::RemapCurve(in
   return HGrayMapCompute::RemapCurve(r);
 }
 
+namespace {
+std::string ConfiguredFolder() {
+  const char* folder = HEnvironmentConfig::Instance().GetValue("GrayMap03");
+  return std::string(folder ? folder : "");
+}
+}  // namespace
+
 HGrayMapStore& HGrayMapStore::Instance() {
-  static HGrayMapStore store([] {
-    const char* folder = HEnvironmentConfig::Instance().GetValue("GrayMap03");
-    return std::string(folder ? folder : "");
-  }(), nullptr);
+  static HGrayMapStore store(ConfiguredFolder(), nullptr);
   return store;
+}
+
+void HGrayMapStore::ReadConfiguredFolder() { *this = HGrayMapStore(ConfiguredFolder(), m_spectra); }
+
+bool HGrayMapStore::GetStoredLevels(int32_t row, int32_t mapNumber, uint8_t* x) const {
+  if (!x || row < 0 || row >= kRows) return false;
+  const Row& r = m_rows[static_cast<size_t>(row)];
+  // The x-node file has records for maps 1 to 30 only.
+  if (mapNumber < 1 || mapNumber > r.count || mapNumber > kKeys) return false;
+  std::copy_n(r.xNodes.data() + kPoints * (mapNumber - 1), kPoints, x);
+  return true;
 }
 
 HGrayMapStore::HGrayMapStore(const std::string& folder, HColorSpectrumStore* spectra)

@@ -36,6 +36,9 @@ class HGrayMapStore {
 
   // Reads the six files of the folder (a prefix ending in a backslash).
   HGrayMapStore(const std::string& folder, HColorSpectrumStore* spectra);
+  // The files of the configuration's folder afresh, as a program start
+  // reads them (what an earlier run saved comes back).
+  void ReadConfiguredFolder();
 
   // A new row, key or column makes the derived data stale.
   void SetRow(int32_t row) { Select(m_row, row); }
@@ -50,6 +53,9 @@ class HGrayMapStore {
   int32_t GetMapNumber(int32_t key, int32_t column, int32_t row) const;
   int32_t GetMapCount(int32_t row) const;
   void GetControlPoints(uint8_t* x, uint8_t* y) const;
+  // The nine control levels stored with map n of the row; false (x left
+  // alone) when the store keeps none for it.
+  bool GetStoredLevels(int32_t row, int32_t mapNumber, uint8_t* x) const;
 
   void SetCurve(int32_t row, int32_t key, int32_t column, uint8_t rejection, uint8_t remapIndex, const uint8_t* curve,
                 bool tint);

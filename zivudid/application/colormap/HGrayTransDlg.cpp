@@ -9,13 +9,17 @@
 #include "zivudid/application/colormap/HGrayCurveGraphs.h"
 #include "zivudid/application/colormap/HGrayMapStore.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/views/HCinePlayParaTable.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HEditText.h"
@@ -23,8 +27,11 @@
 
 namespace {
 
-constexpr uint16_t kCurveSetOp = 4, kCurveQueryOp = 9, kCurveLinearOp = 12, kCurvePublished = 65;
-constexpr int32_t kDialogScreenWidth = 1368;
+constexpr uint16_t kCurveSetOp = 4, kCurveQueryOp = 9, kCurveLinearOp = 12, kCurveStoreOp = 51,
+                   kCurvePublished = 65;
+constexpr int32_t kDialogScreenWidth = 1368, kDialogScreenHeight = 768;
+constexpr int32_t kQueryProxyParam = 10;
+constexpr const char* kStoreTip = "Press [Set] to Save Current Trans Curve";
 
 int32_t Number(HEditText* edit) {
   const char* t = edit ? edit->GetText() : nullptr;
@@ -104,6 +111,20 @@ void HGrayCurveTarget::WritePalette(const std::array<uint32_t, 256>& palette) co
   HCinePlayParaTable::Instance().OnTableChanged(index);
 }
 
+bool HGrayCurveTarget::Store(const HGrayMapSaveRecord& record) const {
+  return Ask(m_mode.curveMail, kCurveStoreOp, reinterpret_cast<intptr_t>(&record)) != 0;
+}
+
+void HGrayCurveTarget::ShowBand(uint32_t colour, int32_t start, int32_t end) const {
+  const HGrayLevelBand band{colour, start, end};
+  Ask(IMG_MAIL_GRAY_BAND, 0, reinterpret_cast<intptr_t>(&band));
+  ApplyPalette();
+}
+
+int32_t HGrayCurveTarget::ShownMapNumber() const {
+  return m_mode.numberMail ? static_cast<int32_t>(Ask(m_mode.numberMail, kCurveQueryOp, 0)) : 0;
+}
+
 void HGrayCurveTarget::ApplyPalette() const {
   // The image draws its palette from the edited map itself (through the
   // map's gamma and rejection, and its tint when on); a frozen picture is
@@ -124,7 +145,31 @@ HGrayTransDlg::HGrayTransDlg(HObject* parent, int32_t id, int32_t x, int32_t y, 
   Build();
 }
 
-HGrayTransDlg::~HGrayTransDlg() { UnsubscribeMail(m_target.Mode().curveChange, m_target.Mode().transmitter); }
+HGrayTransDlg::~HGrayTransDlg() {
+  UnsubscribeMail(m_target.Mode().curveChange, m_target.Mode().transmitter);
+  // A band of colour stays on the picture only while the histogram it was
+  // chosen over is there.
+  if (BandChosen()) m_target.ShowBand(0, 0, 255);
+}
+
+HLabel* HGrayTransDlg::AddLabel(int32_t x, int32_t y, int32_t width, int32_t height, const char* text) {
+  HLabel* label = GetDialogFactory(0)->CreateLabel(this, -1, x, y, width, height);
+  label->SetText(text);
+  label->Show();
+  return label;
+}
+
+void HGrayTransDlg::GetHistogramRegion(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const {
+  x = y = width = height = 0;
+  HObject asker;
+  if (const auto* proxy = reinterpret_cast<const HImgQueryProxy*>(
+          asker.SendMail(m_target.Mode().transmitter, IMG_MAIL_QUERY_PROXY, kQueryProxyParam, 0))) {
+    x = proxy->GetRectX();
+    y = proxy->GetRectY();
+    width = proxy->GetRectWidth();
+    height = proxy->GetRectHeight();
+  }
+}
 
 void HGrayTransDlg::Build() {
   HCtrlAbstractFactory* f = GetDialogFactory(0);
@@ -168,7 +213,138 @@ void HGrayTransDlg::Build() {
     button->SetText(Translate(k.text));
     button->Show();
   }
+  // The store's number of the shown map: Save stores under it, and the
+  // curve starts from the levels stored with it.
+  HGrayMapStore& store = HGrayMapStore::Instance();
+  HObject asker;
+  m_currentNumber = store.GetMapNumber(QueryExamKey(asker), m_target.ShownMapNumber(), m_target.Mode().storeRow);
+  if (SendMail(IMAGING_SYSTEM_ID, kStoreRightQuery, 0, 0) != 0) BuildStoreKeys();
   SubscribeMail(m_target.Mode().curveChange, m_target.Mode().transmitter);
+}
+
+void HGrayTransDlg::BuildStoreKeys() {
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  SetHeight(kStoreHeight);
+  const int32_t count = HGrayMapStore::Instance().GetMapCount(m_target.Mode().storeRow);
+  m_save = f->CreateButton(this, kSave, 5, 340, 50, 20);
+  m_save->SetText(Translate("Save"));
+  m_saveAs = f->CreateButton(this, kSaveAs, 60, 340, 70, 20);
+  m_saveAs->SetText(Translate("Save As#01"));
+  for (HButton* button : {m_save, m_saveAs}) {
+    button->SetToolTipText(Translate(kStoreTip));
+    button->Show();
+  }
+  // Without a stored map behind the shown one there is nothing to save
+  // over; without any stored map, nothing to save to.
+  m_save->SetEnabled(m_currentNumber >= 1);
+  m_saveAs->SetEnabled(count >= 1);
+  AddLabel(135, 340, 50, 20, "Total:");
+  AddLabel(135, 363, 30, 20, "No:");
+  AddLabel(190, 340, 20, 20, std::to_string(count).c_str());
+  AddLabel(190, 363, 20, 20, std::to_string(m_currentNumber).c_str());
+  if (!m_target.Mode().histogram || SendMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FROZEN_QUERY, 0, 0) == 0) return;
+  m_histogramBox = f->CreateCheckBox(this, kHistogramBox, 7, 390, 190, 20);
+  m_histogramBox->SetText("Show Hist Graph");
+  m_histogramBox->SetCheck(false);
+  m_histogramBox->Show();
+  // The frozen picture as the screen shows it now, before the dialog's
+  // histogram panel can cover any of it.
+  HDisplayDevice* d = GetDisplayDevice(0);
+  if (!d || MainLayerHandle() == SURFACE_HANDLE_NULL || d->GetWidth() != kDialogScreenWidth ||
+      d->GetHeight() != kDialogScreenHeight)
+    return;
+  m_source.assign(static_cast<size_t>(kDialogScreenWidth) * kDialogScreenHeight, 0);
+  if (!d->ReadSurface(MainLayerHandle(), m_source.data(), kDialogScreenWidth, nullptr)) m_source.clear();
+}
+
+void HGrayTransDlg::RecomputeHistogram(const uint8_t* curve) {
+  if (!m_histogram || !curve) return;
+  int32_t x = 0, y = 0, w = 0, h = 0;
+  GetHistogramRegion(x, y, w, h);
+  std::array<int32_t, 256> counts{};
+  ComputeGrayHistogram(x, y, w, h, m_source.empty() ? nullptr : m_source.data(), kDialogScreenWidth,
+                       m_source.empty() ? 0 : kDialogScreenHeight, curve, counts);
+  m_histogram->SetHistogram(counts);
+}
+
+void HGrayTransDlg::ShowHistogram() {
+  if (m_histogram) return;
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  MoveTo(GetX(), 5);
+  SetHeight(kHistogramHeight);
+  m_histogram = new HHistGraphForCurve(this, kHistogramGraph, 10, 415, 192, 192);
+  m_histogram->Show();
+  HGrayCurveTarget::Record now;
+  if (m_target.Read(now)) RecomputeHistogram(now.curve.data());
+  m_histogramLabels = {AddLabel(10, 610, 120, 20, Translate("Start Gray Level")),
+                       AddLabel(10, 635, 120, 20, Translate("End Gray Level")),
+                       AddLabel(10, 660, 120, 20, Translate("Pseudo Color Val"))};
+  for (int32_t i = 0; i < 2; ++i) {
+    HEditText* edit = f->CreateEditText(this, kStartEdit + i, 130, 610 + 25 * i, 45, 17);
+    edit->SetVerifier(new HGrayTransValueVerifier);
+    edit->SetMaxLength(3);
+    edit->SetText(i == 0 ? "0" : "255");
+    edit->Show();
+    (i == 0 ? m_start : m_end) = edit;
+  }
+  m_pseudoColour = f->CreateComboBox(this, kPseudoColourCombo, 130, 660, 75, 20);
+  m_pseudoColour->SetDropDownHeight(100);
+  for (const char* name : {"Off", "Red", "Green", "Blue", "Brown"})
+    m_pseudoColour->InsertItem(Translate(name), -1, 0, nullptr, 0);
+  m_pseudoColour->SetCurSel(0);
+  m_pseudoColour->Show();
+}
+
+void HGrayTransDlg::HideHistogram() {
+  if (!m_histogram) return;
+  m_pseudoColour->SetCurSel(0);
+  ApplyPseudoColour();
+  std::vector<HGraphObject*> gone{m_histogram, m_start, m_end, m_pseudoColour};
+  gone.insert(gone.end(), m_histogramLabels.begin(), m_histogramLabels.end());
+  for (HGraphObject* object : gone) {
+    object->Hide();
+    delete object;
+  }
+  m_histogram = nullptr;
+  m_start = m_end = nullptr;
+  m_pseudoColour = nullptr;
+  m_histogramLabels.clear();
+  MoveTo(GetX(), GetY() + 245);
+  SetHeight(kStoreHeight);
+}
+
+void HGrayTransDlg::ApplyPseudoColour() {
+  if (!m_pseudoColour) return;
+  const int32_t choice = std::clamp<int32_t>(m_pseudoColour->GetCurSel(), 0, 4);
+  m_target.ShowBand(kBandColours[choice], Number(m_start), Number(m_end));
+}
+
+bool HGrayTransDlg::BandChosen() const { return m_pseudoColour && m_pseudoColour->GetCurSel() > 0; }
+
+void HGrayTransDlg::CommitLevels() {
+  int32_t start = Number(m_start), end = Number(m_end);
+  if (end < start) {
+    start = 0;
+    end = 255;
+    ShowNumber(m_start, start);
+    ShowNumber(m_end, end);
+  }
+  m_histogram->SetLevels(start, end);
+  ApplyPseudoColour();
+}
+
+void HGrayTransDlg::SaveUnder(int32_t number) {
+  HGrayMapSaveRecord record;
+  record.number = number;
+  m_graph->GetLevels(record.levels);
+  if (number >= 1) {
+    m_target.Store(record);
+    return;
+  }
+  HGrayMapSaveAsDlg dialog(kSaveAsDialog, GetX(), GetY(), m_currentNumber, m_target.Mode(), record);
+  m_saveAsDialog = &dialog;
+  dialog.DoModal();
+  m_saveAsDialog = nullptr;
 }
 
 void HGrayTransDlg::Initialise(const uint8_t* curve) {
@@ -179,7 +355,8 @@ void HGrayTransDlg::Initialise(const uint8_t* curve) {
   if (!m_loadDefaults) {
     // The stored map's control points, when the store keeps any for it.
     uint8_t x[HGrayMapStore::kPoints] = {}, y[HGrayMapStore::kPoints] = {};
-    HGrayMapStore::Instance().GetControlPoints(x, y);
+    if (!HGrayMapStore::Instance().GetStoredLevels(m_target.Mode().storeRow, m_currentNumber, x))
+      HGrayMapStore::Instance().GetControlPoints(x, y);
     bool ascending = x[HGrayMapStore::kPoints - 1] > x[0];
     for (int32_t i = 0; i + 1 < HGrayMapStore::kPoints; ++i) ascending = ascending && x[i + 1] > x[i];
     if (ascending)
@@ -188,6 +365,8 @@ void HGrayTransDlg::Initialise(const uint8_t* curve) {
   m_graph->SetMap(curve, levels);
   m_rejection->SetCurSel(static_cast<int16_t>(std::clamp(m_target.Rejection(), 0, 5)));
   m_gamma->SetCurSel(static_cast<int16_t>(std::clamp(m_target.Gamma(), 0, 3)));
+  RecomputeHistogram(curve);
+  if (BandChosen()) ApplyPseudoColour();
 }
 
 void HGrayTransDlg::OnMail(HMessage& record) {
@@ -203,6 +382,19 @@ void HGrayTransDlg::OnPointChanged(int32_t index, intptr_t data) {
   m_x->SetEnabled(index != 0 && index != 8);
   ShowNumber(m_x, static_cast<int32_t>((data >> 16) & 0xFFFF));
   ShowNumber(m_y, static_cast<int32_t>(data & 0xFFFF));
+  if (!m_histogram) return;
+  HGrayCurveTarget::Record now;
+  if (m_target.Read(now)) RecomputeHistogram(now.curve.data());
+  if (BandChosen()) ApplyPseudoColour();
+}
+
+void HGrayTransDlg::OnChildNotify(HChildMessage& record) {
+  if (record.senderId == kHistogramGraph && record.mailId == HHistGraphForCurve::kLevelNotice) {
+    ShowNumber(record.param == 0 ? m_start : m_end, static_cast<int32_t>(record.data));
+    if (BandChosen()) ApplyPseudoColour();
+    return;
+  }
+  HBaseDialog::OnChildNotify(record);
 }
 
 void HGrayTransDlg::CommitX() {
@@ -227,6 +419,8 @@ void HGrayTransDlg::OnChildMail(HChildMessage& record) {
       if (record.mailId == HGrayTransGraph::kCurveChanged) {
         m_target.SetCurve(reinterpret_cast<const uint8_t*>(record.data));
         m_target.ApplyPalette();
+        RecomputeHistogram(reinterpret_cast<const uint8_t*>(record.data));
+        if (BandChosen()) ApplyPseudoColour();
       } else if (record.mailId == HGrayTransGraph::kPointChanged) {
         OnPointChanged(record.param, record.data);
       }
@@ -249,6 +443,27 @@ void HGrayTransDlg::OnChildMail(HChildMessage& record) {
       else
         m_target.SetRejection(m_rejection->GetCurSel());
       m_target.ApplyPalette();
+      if (BandChosen()) ApplyPseudoColour();
+      return;
+    case kPseudoColourCombo:
+      if (record.mailId != COMBO_MAIL_CHOSEN) break;
+      ApplyPseudoColour();
+      return;
+    case kHistogramBox:
+      if (record.mailId != WN_CHECK_TOGGLED) break;
+      if (record.param != 0)
+        ShowHistogram();
+      else
+        HideHistogram();
+      return;
+    case kSave:
+    case kSaveAs:
+      if (record.mailId != WN_CLICK) break;
+      SaveUnder(record.senderId == kSave ? m_currentNumber : 0);
+      return;
+    case kStartEdit:
+    case kEndEdit:
+      if (record.mailId == WN_FOCUS_LOST && m_histogram) CommitLevels();
       return;
     case kXEdit:
       if (record.mailId == WN_FOCUS_LOST) CommitX();
@@ -260,6 +475,49 @@ void HGrayTransDlg::OnChildMail(HChildMessage& record) {
       break;
   }
   HBaseDialog::OnChildMail(record);
+}
+
+// ------------------------------------------------------------ save as
+
+HGrayMapSaveAsDlg::HGrayMapSaveAsDlg(int32_t id, int32_t x, int32_t y, int32_t currentNumber,
+                                     const HGrayCurveMode& mode, HGrayMapSaveRecord& record)
+    : HBaseDialog(nullptr, id, x, y, kWidth, kHeight, GetDialogFactory(0)), m_target(mode), m_record(record) {
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  SetTitle(Translate("Save Cur Gray Map As"));
+  struct Text {
+    int32_t x, y, width;
+    const char* text;
+  };
+  for (const Text& t : {Text{10, 30, 150, "Save Cur Gray Map"}, Text{110, 50, 50, "to No."}}) {
+    HLabel* label = f->CreateLabel(this, -1, t.x, t.y, t.width, 20);
+    label->SetText(Translate(t.text));
+    label->Show();
+  }
+  m_number = f->CreateComboBox(this, kNumberCombo, 165, 35, 50, 20);
+  m_number->SetDropDownHeight(100);
+  const int32_t count = HGrayMapStore::Instance().GetMapCount(mode.storeRow);
+  for (int32_t n = 1; n <= count; ++n) m_number->InsertItem(std::to_string(n).c_str(), -1, n, nullptr, 0);
+  m_number->SetCurSel(static_cast<int16_t>(currentNumber >= 1 && currentNumber <= count ? currentNumber - 1 : 0));
+  m_number->Show();
+  struct Key {
+    int32_t id, x, width;
+    const char* text;
+  };
+  for (const Key& k : {Key{DIALOG_OK_ID, 10, 50, "OK"}, Key{DIALOG_CANCEL_ID, 85, 70, "Cancel"}}) {
+    HButton* button = f->CreateButton(this, k.id, k.x, 80, k.width, 20);
+    button->SetText(Translate(k.text));
+    button->Show();
+  }
+}
+
+void HGrayMapSaveAsDlg::OnOK() {
+  // Only a number the list offers, one of the maps the store holds.
+  const int32_t choice = m_number->GetCurSel();
+  if (choice >= 0 && choice < m_number->GetCount()) {
+    m_record.number = choice + 1;
+    m_stored = m_target.Store(m_record);
+  }
+  HBaseDialog::OnOK();
 }
 
 // ------------------------------------------------------------ opener

@@ -498,6 +498,17 @@ void HBCImg::QueryPara(HImgParaQuery* query) {
     case IMG_MAIL_GRAY_GAMMA:
       EditGrayMap(mail);
       break;
+    case IMG_MAIL_GRAY_BAND:
+      if (const auto* band = reinterpret_cast<const HGrayLevelBand*>(query->data)) {
+        HChiefChangeScope batch;
+        SetGrayBand(*band);
+        // Published as the palette's other changes are, so that a frozen
+        // picture is drawn again with the band.
+        const HImgParaValue changed{IMG_MAIL_GRAY_BAND, 0, static_cast<intptr_t>(band->colour)};
+        PublishParaValue(&changed);
+        mail.result = 1;
+      }
+      break;
     default:
       // The flip, rotate and zoom keys go to the image's transform, the
       // grey-map and tint keys to its pseudo colour.
@@ -545,14 +556,25 @@ void HBCImg::ApplyDispParaRec(const HBCDispParaRec& record) {
 void HBCImg::ApplyGrayPalette() {
   const HBCDispParaRec& d = m_dispRec;
   // A record that never chose a map leaves the engine's straight palette.
-  if (d.graySelection >= 1) {
-    const std::array<uint32_t, 256> palette =
-        m_pseudoColor->DisplayPalette(d.grayCurve, d.grayFirst, d.graySecond, d.pseudoColorOn != 0);
+  const bool band = m_grayBand.colour != 0;
+  if (d.graySelection >= 1 || band || m_bandLaid) {
+    std::array<uint32_t, 256> palette{};
+    if (d.graySelection >= 1)
+      palette = m_pseudoColor->DisplayPalette(d.grayCurve, d.grayFirst, d.graySecond, d.pseudoColorOn != 0);
+    else
+      for (uint32_t i = 0; i < 256; ++i) palette[i] = i * 0x010101u;
+    m_grayBand.Apply(palette);
     HBeImgParam* engine = HBeImgParam::GetInstance();
     HBeImgParamLock lock(engine);
     if (HBeImgRecord* record = engine->GetRecord(GetImgIndex())) record->grayPalette = palette;
   }
+  m_bandLaid = band;
   WriteDisplayMap();
+}
+
+void HBCImg::SetGrayBand(const HGrayLevelBand& band) {
+  m_grayBand = band;
+  ApplyGrayPalette();
 }
 
 void HBCImg::ShowGreyUnderColour(bool shown) {

@@ -11,6 +11,7 @@
 
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgParaRecordBC.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
@@ -54,6 +55,10 @@ class HBCImg : public HImg, public HFeParaReceiver {
   // the rejection or gamma set or stepped; each change published under its
   // change id.
   void EditGrayMap(HMessage& mail);
+  // Echo levels of the picture shown in one colour over the gray map (the
+  // histogram's band); kept until a band of colour 0 comes.
+  void SetGrayBand(const HGrayLevelBand& band);
+  const HGrayLevelBand& GetGrayBand() const { return m_grayBand; }
   void ApplyParaValue(const HImgParaValue& value) override;
   void PublishParaValue(const HImgParaValue* value) override;
   // The values the B/colour front-end holder hands on: one value, its
@@ -169,6 +174,10 @@ class HBCImg : public HImg, public HFeParaReceiver {
   HBCImgParaRec m_paraRec;
   HPostParaSnapB m_postSnap;
   HBCDispParaRec m_dispRec;
+  HGrayLevelBand m_grayBand;
+  // The engine's palette carries a band: taking it off needs a palette
+  // even where the record chose no map.
+  bool m_bandLaid = false;
   std::unique_ptr<HBCImgQueryProxy> m_queryProxy;
   float m_baseScale = 1.0f;
   float m_displayScale = 1.0f;

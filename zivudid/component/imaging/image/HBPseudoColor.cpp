@@ -11,6 +11,29 @@
 
 // ---------------------------------------------------------------- grey maps
 
+namespace {
+const HGrayMapSaver* g_grayMapSaver = nullptr;
+
+// The levels a store may keep: nine within 0..255, each above the one
+// before (the curve is a spline through them).
+bool LevelsAscend(const HGrayMapSaveRecord& record) {
+  for (int32_t i = 0; i < HGrayMapSaveRecord::kLevels; ++i) {
+    const int32_t level = record.levels[i];
+    if (level < 0 || level > 255 || (i > 0 && level <= record.levels[i - 1])) return false;
+  }
+  return true;
+}
+}  // namespace
+
+void SetGrayMapSaver(const HGrayMapSaver* saver) { g_grayMapSaver = saver; }
+
+void HGrayLevelBand::Apply(std::array<uint32_t, 256>& palette) const {
+  if (colour == 0) return;
+  const int32_t low = std::clamp(start, 0, 255), high = std::clamp(end, 0, 255);
+  for (int32_t i = low; i <= high; ++i) palette[static_cast<size_t>(i)] = colour & 0xFFFFFF;
+}
+const HGrayMapSaver* GetGrayMapSaver() { return g_grayMapSaver; }
+
 HPostProcess::HPostProcess(HObject* parent, const HPostProcMode& mode)
     : HObject(parent, mode.blockId), m_mode(mode) {}
 
@@ -84,7 +107,7 @@ void HPostProcess::TakeShown(int32_t number, const uint8_t* curve, int32_t remap
 
 void HPostProcess::EditShownMap(const HGrayCurveMails& mails, HMessage& mail, uint8_t* curve, int32_t& remap,
                                 int32_t& reject, HImgParaValue& changed) {
-  constexpr uint16_t kCopyCurve = 4, kStraightCurve = 12;
+  constexpr uint16_t kCopyCurve = 4, kStraightCurve = 12, kStoreCurve = 51;
   constexpr int32_t kRejectLevels = 5, kRemapTables = 3;
   changed = {0, 0, 0};
   const uint16_t operation = mail.param & 0xFF;
@@ -93,6 +116,14 @@ void HPostProcess::EditShownMap(const HGrayCurveMails& mails, HMessage& mail, ui
       std::copy_n(reinterpret_cast<const uint8_t*>(mail.data), 256, curve);
     } else if (operation == kStraightCurve) {
       HImgParaRecord::IdentityCurve(curve);
+    } else if (operation == kStoreCurve) {
+      const auto* record = reinterpret_cast<const HGrayMapSaveRecord*>(mail.data);
+      const HGrayMapSaver* saver = g_grayMapSaver;
+      mail.result = record && saver && saver->save && LevelsAscend(*record) &&
+                            saver->save(mails.storeRow, *record, curve, remap, reject)
+                        ? 1
+                        : 0;
+      return;
     } else {
       if (operation == ParaOp::kQuery || operation == ParaOp::kQueryAlt) mail.result = reinterpret_cast<intptr_t>(curve);
       return;

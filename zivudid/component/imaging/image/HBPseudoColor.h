@@ -19,10 +19,13 @@
 
 // The mails that edit the shown map of an image's grey maps (the curve
 // dialog's and the keys'), with the ids their changes go out under.
+// storeRow: the row of the program's gray-map store the shown map is
+// stored in (0 the 2-D maps, 1 the spectra's).
 struct HGrayCurveMails {
   int32_t curveMail, curveTarget;
   int32_t rejectMail, rejectTarget;
   int32_t remapMail, remapTarget;
+  int32_t storeRow = 0;
 };
 inline constexpr HGrayCurveMails kBGrayCurveMails{IMG_MAIL_GRAY_CURVE,     IMG_CHANGE_GRAY_CURVE,
                                                   IMG_MAIL_GRAY_REJECTION, IMG_CHANGE_GRAY_REJECTION,
@@ -31,9 +34,35 @@ inline constexpr HGrayCurveMails kAMGrayCurveMails{AM_MAIL_GRAY_CURVE,     AM_CH
                                                    AM_MAIL_GRAY_REJECTION, AM_CHANGE_GRAY_REJECTION,
                                                    AM_MAIL_GRAY_GAMMA,     AM_CHANGE_GRAY_GAMMA};
 
-inline constexpr HGrayCurveMails kPwGrayCurveMails{25156, 2393, 25158, 2395, 25157, 2394};
-inline constexpr HGrayCurveMails kTvdGrayCurveMails{25166, 2419, 25164, 2420, 25165, 2418};
-inline constexpr HGrayCurveMails kCwGrayCurveMails{25202, 2433, 25204, 2435, 25203, 2434};
+inline constexpr HGrayCurveMails kPwGrayCurveMails{25156, 2393, 25158, 2395, 25157, 2394, 1};
+inline constexpr HGrayCurveMails kTvdGrayCurveMails{25166, 2419, 25164, 2420, 25165, 2418, 1};
+inline constexpr HGrayCurveMails kCwGrayCurveMails{25202, 2433, 25204, 2435, 25203, 2434, 1};
+
+// What the store operation of a curve mail carries: the map number (1 up)
+// the shown map is stored under and its nine control levels (0 to 255,
+// ascending).
+struct HGrayMapSaveRecord {
+  static constexpr int32_t kLevels = 9;
+  int32_t number = 0;
+  int32_t levels[kLevels] = {};
+};
+// The program's gray-map store, which the store operation writes to: the
+// curve with its levels, remap and reject under the number of the row.
+// False when nothing was stored. The program installs it; with none
+// installed nothing is stored.
+struct HGrayMapSaver {
+  bool (*save)(int32_t row, const HGrayMapSaveRecord& record, const uint8_t* curve, int32_t remap, int32_t reject);
+};
+void SetGrayMapSaver(const HGrayMapSaver* saver);
+// Echo levels start..end (0 to 255) of a picture shown in colour
+// (0x00RRGGBB) over its gray map; colour 0: none.
+struct HGrayLevelBand {
+  uint32_t colour = 0;
+  int32_t start = 0, end = 255;
+  // The palette with the band laid over it.
+  void Apply(std::array<uint32_t, 256>& palette) const;
+};
+const HGrayMapSaver* GetGrayMapSaver();
 
 // Which image a grey-map block and its tint serve: their child ids, the
 // mails they take and the ids they report their values under.
@@ -115,7 +144,8 @@ class HPostProcess : public HObject {
   // either way, so that the record and the keys name the map shown.
   void TakeShown(int32_t number, const uint8_t* curve, int32_t remap, int32_t reject);
   // One edit of the shown map: op 4 copies a curve of 256 bytes, op 12
-  // makes it straight; the reject level (0 to 5) and the remap selector (0
+  // makes it straight, op 51 stores it (data: a save record; result 1 when
+  // stored, nothing changes); the reject level (0 to 5) and the remap selector (0
   // to 3) take the integer ops, stepping round, and answer their queries
   // and limits. Changed is the id of what changed (0: nothing).
   static void EditShownMap(const HGrayCurveMails& mails, HMessage& mail, uint8_t* curve, int32_t& remap,

@@ -8,8 +8,9 @@
 namespace {
 
 // Changes of a B image's display tables: its grey map (number, whole set,
-// curve, rejection, gamma) and its tint (index, switch). A picture on the
-// screen that no longer scans shows them only when drawn again.
+// curve, rejection, gamma, a band of levels in colour) and its tint (index,
+// switch). A picture on the screen that no longer scans shows them only
+// when drawn again.
 bool ChangesThePalette(int32_t messageId) {
   switch (messageId) {
     case HPostProcess::kNumberTarget:
@@ -19,6 +20,7 @@ bool ChangesThePalette(int32_t messageId) {
     case IMG_CHANGE_GRAY_CURVE:
     case IMG_CHANGE_GRAY_REJECTION:
     case IMG_CHANGE_GRAY_GAMMA:
+    case IMG_MAIL_GRAY_BAND:
       return true;
     default:
       return false;

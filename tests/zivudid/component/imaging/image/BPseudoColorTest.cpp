@@ -3,6 +3,7 @@
 // palette of the image's area is the chosen map (remapped and rejected) in
 // grey or through the tint. The anatomical M strip's pair draws the strip's
 // display map the same way.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -151,6 +152,77 @@ TEST_F(BPseudoColor, ACurveEditedInTheDialogStaysWithItsMap) {
   Ask(HPostProcess::kNumberMail, ParaOp::kStepDown);
   EXPECT_EQ(image.GetDispParaRec().graySecond, 2);
   EXPECT_EQ(Palette()[200], 100 * 0x010101u) << "map 3 came back edited";
+}
+
+// The store op hands the shown map, its remap and reject and the record's
+// levels to the program's store, and only levels a spline can pass
+// through; the band lays its colour over the levels it names and goes
+// again with colour 0.
+struct SavedGrayMap {
+  int32_t calls = 0, row = -1, number = 0, remap = -1, reject = -1;
+  std::array<uint8_t, 256> curve{};
+  std::array<int32_t, 9> levels{};
+};
+SavedGrayMap g_saved;
+bool SaveForTest(int32_t row, const HGrayMapSaveRecord& r, const uint8_t* curve, int32_t remap, int32_t reject) {
+  ++g_saved.calls;
+  g_saved.row = row;
+  g_saved.number = r.number;
+  std::copy_n(curve, 256, g_saved.curve.begin());
+  std::copy_n(r.levels, 9, g_saved.levels.begin());
+  g_saved.remap = remap;
+  g_saved.reject = reject;
+  return true;
+}
+constexpr HGrayMapSaver kTestSaver{&SaveForTest};
+
+TEST_F(BPseudoColor, TheStoreOpHandsTheShownMapToTheStoreAndTheBandColoursItsLevels) {
+  std::array<uint8_t, 256> curve{};
+  for (int32_t i = 0; i < 256; ++i) curve[static_cast<size_t>(i)] = static_cast<uint8_t>(255 - i);
+  Ask(IMG_MAIL_GRAY_CURVE, ParaOp::kSet, reinterpret_cast<intptr_t>(curve.data()));
+  Ask(IMG_MAIL_GRAY_REJECTION, ParaOp::kSet, 3);
+  Ask(IMG_MAIL_GRAY_GAMMA, ParaOp::kSet, 1);
+  HGrayMapSaveRecord record{7, {0, 20, 64, 96, 128, 160, 192, 224, 255}};
+  const auto store = [&] { return Ask(IMG_MAIL_GRAY_CURVE, 51, reinterpret_cast<intptr_t>(&record)); };
+  g_saved = {};
+  EXPECT_EQ(store(), 0) << "no store installed";
+  SetGrayMapSaver(&kTestSaver);
+  struct Uninstall {
+    ~Uninstall() { SetGrayMapSaver(nullptr); }
+  } uninstall;
+  EXPECT_EQ(store(), 1);
+  ASSERT_EQ(g_saved.calls, 1);
+  EXPECT_EQ(g_saved.row, 0);
+  EXPECT_EQ(g_saved.number, 7);
+  EXPECT_EQ(g_saved.curve, curve);
+  EXPECT_EQ(g_saved.levels, (std::array<int32_t, 9>{0, 20, 64, 96, 128, 160, 192, 224, 255}));
+  EXPECT_EQ(g_saved.remap, 1);
+  EXPECT_EQ(g_saved.reject, 3);
+  const uint8_t* shown = image.GetDispParaRec().grayCurve;
+  EXPECT_TRUE(std::equal(curve.begin(), curve.end(), shown)) << "storing changes nothing";
+  struct Bad {
+    int32_t at, level;
+  };
+  for (const Bad b : {Bad{4, 96}, Bad{4, 90}, Bad{0, -1}, Bad{8, 256}}) {
+    HGrayMapSaveRecord bad = record;
+    bad.levels[b.at] = b.level;
+    EXPECT_EQ(Ask(IMG_MAIL_GRAY_CURVE, 51, reinterpret_cast<intptr_t>(&bad)), 0) << b.at << " " << b.level;
+  }
+  EXPECT_EQ(Ask(IMG_MAIL_GRAY_CURVE, 51, 0), 0);
+  EXPECT_EQ(g_saved.calls, 1) << "refused records reach no store";
+
+  const std::array<uint32_t, 256> before = Palette();
+  HGrayLevelBand band{0x620000, 10, 20};
+  EXPECT_EQ(Ask(IMG_MAIL_GRAY_BAND, 0, reinterpret_cast<intptr_t>(&band)), 1);
+  const std::array<uint32_t, 256> banded = Palette();
+  for (size_t i = 0; i < 256; ++i) EXPECT_EQ(banded[i], i >= 10 && i <= 20 ? 0x620000u : before[i]) << i;
+  // A later edit of the map keeps the band over the new palette.
+  Ask(IMG_MAIL_GRAY_REJECTION, ParaOp::kSet, 0);
+  EXPECT_EQ(Palette()[15], 0x620000u);
+  band.colour = 0;
+  Ask(IMG_MAIL_GRAY_BAND, 0, reinterpret_cast<intptr_t>(&band));
+  Ask(IMG_MAIL_GRAY_REJECTION, ParaOp::kSet, 3);
+  EXPECT_EQ(Palette(), before);
 }
 
 // A swap puts the grey maps in use aside and takes fresh ones at the

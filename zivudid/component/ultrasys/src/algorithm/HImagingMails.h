@@ -189,6 +189,9 @@ constexpr int32_t IMG_MAIL_GRAY_GAMMA = 24982;
 constexpr int32_t IMG_CHANGE_GRAY_CURVE = 2251;
 constexpr int32_t IMG_CHANGE_GRAY_REJECTION = 2252;
 constexpr int32_t IMG_CHANGE_GRAY_GAMMA = 2253;
+// A band of the B image's gray levels shown in one colour (data: the
+// address of an HGrayLevelBand; colour 0 shows them gray again).
+constexpr int32_t IMG_MAIL_GRAY_BAND = 25247;
 // The anatomical M strip's gray map record, the same way through its
 // transmitter, and the mail that opens its curve dialog.
 constexpr int32_t AM_MAIL_GRAY_CURVE = 25120;

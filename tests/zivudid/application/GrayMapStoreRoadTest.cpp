@@ -1,0 +1,378 @@
+// The gray curve dialog's store keys and histogram in the whole running
+// program on the simulated probe. Without the right the dialog has no
+// store keys; an engineer's dialog stores the edited curve with Save under
+// the shown map's number and with Save As under the number chosen, into
+// the store's files as an independent reader reads them, and after a
+// restart the dialog starts from the levels stored. On the frozen picture
+// "Show Hist Graph" shows the histogram of the picture under the map, as
+// numpy counts it, and the pseudo colour paints the band of levels chosen
+// on the picture until it is switched off.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_keycode.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "GrayCurveSteps.h"
+#include "LoginSteps.h"
+#include "PointerClick.h"
+#include "support/ImageArea.h"
+#include "support/RunProgram.h"
+#include "zivudid/application/colormap/HGrayCurveGraphs.h"
+#include "zivudid/application/colormap/HGrayMapStore.h"
+#include "zivudid/application/colormap/HGrayTransDlg.h"
+#include "zivudid/application/setup/HUserAccounts.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/widgets/HEditText.h"
+
+namespace gray_map_store_road {
+
+constexpr uint8_t kCtrl = 4, kShift = 1;
+constexpr const char* kGrayMaps = "C:\\Corbanite\\res\\GrayMap\\BGrayMap.bin";
+constexpr const char* kXNodes = "C:\\Corbanite\\res\\GrayMap\\BXNode.bin";
+
+// Map n of a B gray-map file and its x-node record, as Python reads the
+// bytes: the curve, the remap and reject bytes, then the nine levels, on
+// one line of numbers.
+std::vector<int32_t> ReadStoredMap(const std::string& maps, const std::string& nodes, int32_t n) {
+  const ProgramResult r = RunProgram(
+      {"/usr/bin/python3", "-c",
+       "import sys\n"
+       "m = open(sys.argv[1], 'rb').read()\n"
+       "x = open(sys.argv[2], 'rb').read()\n"
+       "n = int(sys.argv[3]) - 1\n"
+       "c = m[8]\n"
+       "assert len(m) == 9 + 278 * c, len(m)\n"
+       "curve = m[9 + 256 * n: 9 + 256 * (n + 1)]\n"
+       "tail = 9 + 276 * c\n"
+       "levels = x[8 + 9 * n: 8 + 9 * (n + 1)]\n"
+       "print(' '.join(str(v) for v in list(curve) + [m[tail + n], m[tail + c + n]] + list(levels)))\n",
+       maps, nodes, std::to_string(n)});
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::vector<int32_t> values;
+  std::istringstream in(r.out);
+  for (int32_t v = 0; in >> v;) values.push_back(v);
+  return values;
+}
+
+// What the reader should find for a map stored from the record.
+std::vector<int32_t> Expected(const HGrayCurveTarget::Record& r, const std::array<int32_t, 9>& levels) {
+  std::vector<int32_t> values(r.curve.begin(), r.curve.end());
+  values.push_back(r.gamma);
+  values.push_back(r.rejection);
+  values.insert(values.end(), levels.begin(), levels.end());
+  return values;
+}
+
+class GrayMapStoreRoad : public AppFixture {
+ protected:
+  static void Prepare(const TempRoot& root) {
+    WithShippedProgramFolder(root);
+    WithProbeData(root);
+  }
+  GrayMapStoreRoad() : AppFixture(Prepare) { started = StartDisplay(&presenter); }
+  ~GrayMapStoreRoad() override {
+    HCurrentUser::Instance().Logout();
+    app->ReleaseUiSources();
+    if (started) StopDisplay();
+  }
+  void SetUp() override { ASSERT_TRUE(started); }
+  // An engineer's service session, through the login dialog.
+  void LogInAsEngineer() {
+    if (!HUserCollection::Instance().Exists("eng")) {
+      ASSERT_TRUE(HUserCollection::Instance().AddUser(HUser("eng", "pw", "Engineer", "eng.conf", false)));
+    }
+    ServiceLoginThroughTheDialog engineer(app, "eng", "pw");
+    HObject sender;
+    sender.PostMail(LOGIN_MANAGER_ID, SESSION_MAIL_SERVICE_LOGIN, 0, 0);
+    ASSERT_TRUE(Eventually([&] { return engineer.done && HCurrentUser::Instance().Get(); }, 10));
+  }
+  // Opens the dialog with its keys and runs the steps in it; the dialog
+  // must be closed by the last of them.
+  void RunInDialog(std::vector<StepsWhileOpen::Step> steps) {
+    // A step that fails ends a Save As dialog first: the curve dialog's
+    // loop runs below it.
+    for (StepsWhileOpen::Step& step : steps)
+      step = [inner = std::move(step)] {
+        const bool done = inner();
+        HGrayTransDlg* dialog = Dialog();
+        if (::testing::Test::HasFailure() && dialog && dialog->GetSaveAsDialog())
+          dialog->GetSaveAsDialog()->EndDialog(DIALOG_CANCEL);
+        return done;
+      };
+    const size_t count = steps.size();
+    StepsWhileOpen running(app, HGrayTransDlg::kId, std::move(steps), 10000);
+    Key(SDLK_g, kCtrl | kShift);
+    ASSERT_TRUE(Eventually([&] { return running.done == count || ::testing::Test::HasFailure(); }));
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    EXPECT_TRUE(Eventually([] { return FindObjectById(HGrayTransDlg::kId) == nullptr; }));
+  }
+  static HGrayTransDlg* Dialog() {
+    auto* dialog = dynamic_cast<HGrayTransDlg*>(FindObjectById(HGrayTransDlg::kId));
+    return dialog && dialog->IsInitialised() ? dialog : nullptr;
+  }
+  // The Save As dialog's OK, clicked once the dialog runs (its number set
+  // first); a failed step ends it, so that no loop stays open.
+  static bool AnswerSaveAs(int32_t number) {
+    HGrayMapSaveAsDlg* saveAs = Dialog()->GetSaveAsDialog();
+    if (!saveAs || !saveAs->IsRunning()) return false;
+    HComboBox* numbers = saveAs->GetNumberCombo();
+    EXPECT_EQ(numbers->GetCount(), HGrayMapStore::Instance().GetMapCount(0));
+    numbers->SetCurSel(static_cast<int16_t>(number - 1));
+    ClickOn(dynamic_cast<HGraphObject*>(saveAs->FindChildById(DIALOG_OK_ID)));
+    return true;
+  }
+  HHeadlessPresenter presenter;
+  bool started = false;
+};
+
+TEST_F(GrayMapStoreRoad, SaveAndSaveAsStoreTheCurveWhereTheRightAllowsItAndItComesBackAfterARestart) {
+  ASSERT_TRUE(UntilLive());
+  // Nobody logged in: no store keys, the dialog as high as without them.
+  RunInDialog({[&] {
+    HGrayTransDlg* dialog = Dialog();
+    if (!dialog) return false;
+    EXPECT_EQ(dialog->GetSaveButton(), nullptr);
+    EXPECT_EQ(dialog->GetHeight(), HGrayTransDlg::kHeight);
+    ClickOn(dynamic_cast<HGraphObject*>(dialog->FindChildById(DIALOG_CANCEL_ID)));
+    return true;
+  }});
+
+  LogInAsEngineer();
+  const std::string maps = root.Host(kGrayMaps), nodes = root.Host(kXNodes);
+  const int32_t count = HGrayMapStore::Instance().GetMapCount(0);
+  ASSERT_GE(count, 2) << "the shipped store";
+  int32_t current = 0, other = 0;
+  HGrayCurveTarget::Record saved;
+  std::array<int32_t, 9> levels{};
+  std::vector<int32_t> otherBefore;
+  RunInDialog({
+      [&] {
+        HGrayTransDlg* dialog = Dialog();
+        if (!dialog) return false;
+        EXPECT_EQ(dialog->GetHeight(), HGrayTransDlg::kStoreHeight);
+        current = dialog->GetCurrentMapNumber();
+        EXPECT_GE(current, 1) << "the shown map has a stored number";
+        other = current % count + 1;
+        otherBefore = ReadStoredMap(maps, nodes, other);
+        // The fourth point picked, then typed a little to the left and up
+        // once its edits show it: a curve of its own.
+        dialog->GetGraph()->OnGraspNotice(3, GRASP_GRABBED, 0);
+        dialog->GetGraph()->OnGraspNotice(3, GRASP_RELEASED, 0);
+        return true;
+      },
+      [&] {
+        HGrayTransDlg* dialog = Dialog();
+        if (std::string(dialog->GetXEdit()->GetText()) != "96") return false;
+        HGrayTransGraph* graph = dialog->GetGraph();
+        for (const auto& [id, text] : {std::pair{HGrayTransDlg::kXEdit, "81"}, std::pair{HGrayTransDlg::kYEdit, "140"}}) {
+          (id == HGrayTransDlg::kXEdit ? dialog->GetXEdit() : dialog->GetYEdit())->SetText(text);
+          HChildMessage typed;
+          typed.senderId = id;
+          typed.mailId = WN_FOCUS_LOST;
+          dialog->OnChildMail(typed);
+        }
+        graph->GetLevels(levels.data());
+        EXPECT_EQ(levels[3], 81);
+        return true;
+      },
+      [&] {
+        // The picture's map is the edited curve once its change has come.
+        HGrayTransDlg* dialog = Dialog();
+        if (!HGrayCurveTarget(kBGrayCurve).Read(saved)) return false;
+        if (std::vector<uint8_t>(saved.curve.begin(), saved.curve.end()) != dialog->GetGraph()->GetMap()) return false;
+        ClickOn(dialog->GetSaveButton());
+        return true;
+      },
+      [&] {
+        // Save stored the curve shown under the shown map's number.
+        if (ReadStoredMap(maps, nodes, current) != Expected(saved, levels)) return false;
+        ClickOn(Dialog()->GetSaveAsButton());
+        return true;
+      },
+      [&] { return AnswerSaveAs(other); },
+      [&] {
+        if (Dialog()->GetSaveAsDialog()) return false;
+        EXPECT_EQ(ReadStoredMap(maps, nodes, other), Expected(saved, levels));
+        EXPECT_NE(otherBefore, Expected(saved, levels));
+        ClickOn(dynamic_cast<HGraphObject*>(Dialog()->FindChildById(DIALOG_OK_ID)));
+        return true;
+      },
+  });
+  EXPECT_EQ(ReadStoredMap(maps, nodes, current), Expected(saved, levels)) << "Save";
+
+  // The machine off and on: the store reads its files again and the
+  // dialog over the same map starts from the levels stored with it.
+  HCurrentUser::Instance().Logout();
+  Restart();
+  ASSERT_TRUE(UntilLive());
+  LogInAsEngineer();
+  uint8_t stored[9] = {};
+  ASSERT_TRUE(HGrayMapStore::Instance().GetStoredLevels(0, current, stored));
+  EXPECT_EQ(stored[3], 81);
+  RunInDialog({[&] {
+    HGrayTransDlg* dialog = Dialog();
+    if (!dialog) return false;
+    EXPECT_EQ(dialog->GetCurrentMapNumber(), current);
+    std::array<int32_t, 9> shown{};
+    dialog->GetGraph()->GetLevels(shown.data());
+    EXPECT_EQ(shown, levels);
+    dialog->OnCancel();
+    return true;
+  }});
+  EXPECT_EQ(ReadStoredMap(maps, nodes, other), Expected(saved, levels)) << "Save As";
+}
+
+TEST_F(GrayMapStoreRoad, TheFrozenPicturesHistogramIsCountedUnderTheMapAndItsBandIsPaintedOnThePicture) {
+  ASSERT_TRUE(UntilLive());
+  LogInAsEngineer();
+  // Live, the box is not offered.
+  RunInDialog({[&] {
+    HGrayTransDlg* dialog = Dialog();
+    if (!dialog) return false;
+    EXPECT_NE(dialog->GetSaveButton(), nullptr);
+    EXPECT_EQ(dialog->GetHistogramBox(), nullptr);
+    dialog->OnCancel();
+    return true;
+  }});
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually(Frozen));
+  RunFor(300);
+  const std::vector<uint32_t> frozen = ScreenArea::Layer();
+  const std::string frame = ::testing::TempDir() + "/gray_histogram_frame.bin";
+  const std::string curve = ::testing::TempDir() + "/gray_histogram_curve.bin";
+  std::array<int32_t, 256> counted{};
+  int32_t x = 0, y = 0, w = 0, h = 0, dialogY = 0;
+  int32_t red = 0, changedGray = 0;
+  bool backToGray = false;
+  const auto picture = [&] { return ScreenArea::Layer(); };
+  // Pixels of the image rectangle that show the band's red, and those that
+  // are neither red nor as frozen; the darkest frozen gray of the red ones
+  // and the brightest of the others (the band holds the upper levels).
+  int32_t darkestRed = 256, brightestGray = -1;
+  const auto look = [&](const std::vector<uint32_t>& now) {
+    red = changedGray = 0;
+    darkestRed = 256;
+    brightestGray = -1;
+    for (int32_t py = y; py < y + h; ++py)
+      for (int32_t px = x; px < x + w; ++px) {
+        const size_t at = static_cast<size_t>(py) * 1368 + static_cast<size_t>(px);
+        const int32_t was = static_cast<int32_t>(frozen[at] & 0xFF);
+        if ((now[at] & 0xFFFFFF) == HGrayTransDlg::kBandColours[1]) {
+          ++red;
+          darkestRed = std::min(darkestRed, was);
+        } else {
+          brightestGray = std::max(brightestGray, was);
+          if ((now[at] & 0xFFFFFF) != (frozen[at] & 0xFFFFFF)) ++changedGray;
+        }
+      }
+  };
+  RunInDialog({
+      [&] {
+        HGrayTransDlg* dialog = Dialog();
+        if (!dialog) return false;
+        if (!dialog->GetHistogramBox()) {
+          ADD_FAILURE() << "no histogram box on the frozen picture";
+          return true;
+        }
+        dialogY = dialog->GetY();
+        ClickOn(dialog->GetHistogramBox());
+        return true;
+      },
+      [&] {
+        HGrayTransDlg* dialog = Dialog();
+        if (!dialog->GetHistogram()) return false;
+        EXPECT_EQ(dialog->GetY(), 5);
+        EXPECT_EQ(dialog->GetHeight(), HGrayTransDlg::kHistogramHeight);
+        dialog->GetHistogramRegion(x, y, w, h);
+        EXPECT_GT(w * h, 10000);
+        EXPECT_EQ(dialog->GetHistogramSource(), frozen) << "the picture the histogram counts is the frozen one";
+        counted = dialog->GetHistogram()->GetCounts();
+        std::ofstream(frame, std::ios::binary)
+            .write(reinterpret_cast<const char*>(frozen.data()), static_cast<std::streamsize>(frozen.size() * 4));
+        const std::vector<uint8_t>& map = dialog->GetGraph()->GetMap();
+        std::ofstream(curve, std::ios::binary).write(reinterpret_cast<const char*>(map.data()), 256);
+        const auto type = [&](int32_t id, const char* text) {
+          (id == HGrayTransDlg::kStartEdit ? dialog->GetStartEdit() : dialog->GetEndEdit())->SetText(text);
+          HChildMessage commit;
+          commit.senderId = id;
+          commit.mailId = WN_FOCUS_LOST;
+          dialog->OnChildMail(commit);
+        };
+        // An end below the start puts both back to the whole range.
+        type(HGrayTransDlg::kStartEdit, "60");
+        type(HGrayTransDlg::kEndEdit, "30");
+        EXPECT_STREQ(dialog->GetStartEdit()->GetText(), "0");
+        EXPECT_STREQ(dialog->GetEndEdit()->GetText(), "255");
+        EXPECT_EQ(dialog->GetHistogram()->GetEnd(), 255);
+        // The band: levels 60 to 255 in red.
+        type(HGrayTransDlg::kStartEdit, "60");
+        EXPECT_EQ(dialog->GetHistogram()->GetStart(), 60);
+        dialog->GetPseudoColourCombo()->SetCurSel(1);
+        HChildMessage chosen;
+        chosen.senderId = HGrayTransDlg::kPseudoColourCombo;
+        chosen.mailId = COMBO_MAIL_CHOSEN;
+        dialog->OnChildMail(chosen);
+        return true;
+      },
+      [&] {
+        look(picture());
+        if (red < 1000) return false;
+        EXPECT_EQ(changedGray, 0) << "pixels outside the band changed";
+        EXPECT_GT(brightestGray, 0) << "levels below the band stay gray";
+        EXPECT_LE(brightestGray, darkestRed) << "the band is the picture's upper levels";
+        ClickOn(Dialog()->GetHistogramBox());
+        return true;
+      },
+      [&] {
+        HGrayTransDlg* dialog = Dialog();
+        if (dialog->GetHistogram()) return false;
+        EXPECT_EQ(dialog->GetY(), 5 + 245);
+        EXPECT_EQ(dialog->GetHeight(), HGrayTransDlg::kStoreHeight);
+        // Unticked, the band goes: the picture is as frozen again.
+        look(picture());
+        if (red != 0 || changedGray != 0) return false;
+        backToGray = true;
+        dialog->OnCancel();
+        return true;
+      },
+  });
+  EXPECT_TRUE(backToGray);
+  EXPECT_GT(dialogY, 5);
+
+  // numpy's count of the frozen picture's levels under the map, on the
+  // dialog's scale: 40 log10(c) / log10(1.1), half away from zero.
+  const ProgramResult r = RunProgram(
+      {"/usr/bin/python3", "-c",
+       "import sys, numpy as np\n"
+       "x, y, w, h = map(int, sys.argv[3:7])\n"
+       "frame = np.fromfile(sys.argv[1], dtype='<u4').reshape(768, 1368)\n"
+       "curve = np.fromfile(sys.argv[2], dtype=np.uint8)\n"
+       "levels = curve[(frame[y:y + h, x:x + w] & 0xFF).astype(np.intp)]\n"
+       "c = np.bincount(levels.ravel(), minlength=256).astype(np.float64)\n"
+       "base = np.float64(np.log10(np.float32(1.1)))\n"
+       "v = np.where(c > 0, 40.0 * np.log10(np.maximum(c, 1)) / base, 0.0)\n"
+       "print(' '.join(str(int(np.sign(t) * np.floor(abs(t) + 0.5))) for t in v))\n",
+       frame, curve, std::to_string(x), std::to_string(y), std::to_string(w), std::to_string(h)});
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::array<int32_t, 256> numpy{};
+  std::istringstream in(r.out);
+  for (int32_t& v : numpy) in >> v;
+  EXPECT_EQ(counted, numpy);
+  EXPECT_GT(*std::max_element(counted.begin(), counted.end()), 0);
+  std::remove(frame.c_str());
+  std::remove(curve.c_str());
+}
+
+}  // namespace gray_map_store_road
