@@ -141,7 +141,7 @@ bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) 
 void Usage() {
   std::fprintf(stderr,
                "usage: volume_sim --mode 4d|3d [--seconds S] --png DIR [--splay DEG] [--quality 0-4]\n"
-               "                  [--way 0-3] [--seed N] [--grid SIDE] [--nearest] [--origin-sphere]\n"
+               "                  [--way 0-3] [--seed N] [--grid SIDE] [--nearest] [--origin-sphere] [--moving]\n"
                "                  [--rotate X,Y,Z] [--save-raw FILE] [--load-raw FILE] [--view 0-3]\n"
                "                  [--pseudo A,B]\n");
 }
@@ -158,7 +158,7 @@ bool ParseInt(const char* text, int32_t lo, int32_t hi, int32_t& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool fourD = true, nearest = false, originAtSphere = false;
+  bool fourD = true, nearest = false, originAtSphere = false, moving = false;
   double seconds = 5.0;
   int32_t splay = 60, quality = 2, way = 0, gridSide = 160, seed = 7;
   float rotation[3] = {20.0F, -25.0F, 0.0F};
@@ -208,6 +208,8 @@ int main(int argc, char** argv) {
       loadRaw = argv[++i];
     } else if (a == "--origin-sphere") {
       originAtSphere = true;
+    } else if (a == "--moving") {
+      moving = true;
     } else {
       ok = false;
     }
@@ -235,6 +237,9 @@ int main(int argc, char** argv) {
   HOperationSystem::HStepClock clock;
   HSimVolumeProbeConfig config;
   config.seed = static_cast<uint64_t>(seed);
+  // The sections are measured against the phantom's geometry: it stands
+  // still unless its beat and sway are asked for.
+  config.moving = moving;
   HSimVolumeProbe probe(config, clock);
   const HVolumeAcquisition& acq = probe.Config().acquisition;
 

@@ -471,7 +471,10 @@ TEST_F(ScreenFrames, TheDualAndQuadLayoutsMatchTheCommittedFrames) {
 // areas each display puts over its pictures.
 TEST_F(ScreenFrames, TheContrastAndCompareDisplaysMatchTheCommittedFrames) {
   HObject sender;
-  ASSERT_TRUE(UntilLive());
+  // The compare keys step through the cine: frozen on its first frame
+  // alone, they stand greyed, and the frame would show a cine too short to
+  // compare rather than the display.
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) >= 10; }));
   Freeze();
   PressFunctionKey(sender, IMG_FUNC_CINE_COMPARE);
   ASSERT_TRUE(Eventually([] { return Mode() == HCompareTwoBMode::kId; })) << std::hex << Mode();
