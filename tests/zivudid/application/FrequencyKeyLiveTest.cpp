@@ -42,7 +42,19 @@ class FrequencyKeyLive : public AppFixture {
   }
   // The probe data's pulse of a frequency, in whole 160-MHz ticks.
   static double PulseOf(float mhz) { return 160.0 / (2 * std::lround(80.0 / mhz)); }
+  // The probe, the B image live with its frequency row, and the probe's
+  // frequency table, each entry of which it has.
+  void Start() {
+    probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+    ASSERT_NE(probe, nullptr);
+    ASSERT_TRUE(Eventually([] { return !FrequencyRow().empty(); })) << "no frequency row";
+    uint8_t flags[HFeParamFacade::kFrequencies] = {};
+    HFeParamFacade::GetBFrqTable(table, flags);
+    for (int32_t e = 0; e < HFeParamFacade::kFrequencies; ++e) ASSERT_EQ(flags[e], 1) << "the probe lacks entry " << e;
+  }
   std::map<uint32_t, uint32_t> received;
+  HSimProbe* probe = nullptr;
+  float table[HFeParamFacade::kFrequencies] = {};
   static std::string FrequencyRow() {
     auto* view = dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_SINGLE_B));
     HBParaArea* area = view ? view->GetBParaArea() : nullptr;
@@ -52,13 +64,7 @@ class FrequencyKeyLive : public AppFixture {
 };
 
 TEST_F(FrequencyKeyLive, EachStepTransmitsTheNextEntryOfTheProbeAndNamesIt) {
-  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
-  ASSERT_NE(probe, nullptr);
-  ASSERT_TRUE(Eventually([] { return !FrequencyRow().empty(); })) << "no frequency row";
-  float table[HFeParamFacade::kFrequencies] = {};
-  uint8_t flags[HFeParamFacade::kFrequencies] = {};
-  HFeParamFacade::GetBFrqTable(table, flags);
-  for (int32_t e = 0; e < HFeParamFacade::kFrequencies; ++e) ASSERT_EQ(flags[e], 1) << "the probe lacks entry " << e;
+  ASSERT_NO_FATAL_FAILURE(Start());
   HObject asker;
   EXPECT_EQ(asker.SendMail(HBProbeFrq::kObjectId, HBProbeFrq::kHarmonicItemMail, ParaOp::kQuery, 0), 1);
   const int32_t start = Entry();
@@ -88,12 +94,7 @@ TEST_F(FrequencyKeyLive, EachStepTransmitsTheNextEntryOfTheProbeAndNamesIt) {
 // Contrast imaging is harmonic imaging: it transmits its own entry, the
 // probe's top harmonic one, and ordinary imaging gets back the entry it had.
 TEST_F(FrequencyKeyLive, ContrastTransmitsItsOwnHarmonicEntryAndGivesTheOrdinaryOneBack) {
-  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
-  ASSERT_NE(probe, nullptr);
-  ASSERT_TRUE(Eventually([] { return !FrequencyRow().empty(); })) << "no frequency row";
-  float table[HFeParamFacade::kFrequencies] = {};
-  uint8_t flags[HFeParamFacade::kFrequencies] = {};
-  HFeParamFacade::GetBFrqTable(table, flags);
+  ASSERT_NO_FATAL_FAILURE(Start());
   // A fundamental entry to start from.
   for (int32_t i = 0; i < HFeParamFacade::kFrequencies && Entry() != 1; ++i) {
     PostUiInput(kFrequencyKey, UI_INC_DEC, 1);
