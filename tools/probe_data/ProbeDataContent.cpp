@@ -96,6 +96,8 @@ void GenInfo(Bytes& b, const HProbeModel& p) {
 
 void FreqInfo(Bytes& b, const HProbeModel& p) {
   auto entry = [&](int32_t e, uint8_t f10, bool harmonic) {
+    // A frequency the probe does not have leaves its entry empty.
+    if (f10 == 0) return;
     b.U8(10 * e, f10);
     b.U8(10 * e + 1, harmonic ? 1 : 0);
     char label[16];

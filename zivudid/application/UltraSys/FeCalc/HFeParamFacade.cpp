@@ -628,7 +628,22 @@ void HFeParamFacade::EndZoomView() {
 }
 void HFeParamFacade::SetTHIHighFrameRate(bool on) { s_thiHighFrameRateOff = !on; }
 
-const char* HFeParamFacade::BFreqText(int32_t index) { return index < 0 ? "" : PodGetFreqName(index); }
+void HFeParamFacade::GetBFrqTable(float table[kFrequencies], uint8_t flags[kFrequencies], int32_t probeId) {
+  float values[kFrequencies] = {};
+  bool harmonic[kFrequencies] = {};
+  if (probeId == 0)
+    PodGetFreqList(values, harmonic);
+  else
+    PodGetFreqListOf(values, harmonic, probeId);
+  for (int32_t i = 0; i < kFrequencies; ++i) {
+    table[i] = values[i];
+    flags[i] = values[i] > 0.0f ? 1 : 0;
+  }
+}
+
+const char* HFeParamFacade::BFreqText(int32_t index) {
+  return index < 0 || index >= kFrequencies ? "" : PodGetFreqName(index);
+}
 const char* HFeParamFacade::CFreqText(int32_t index) {
   // The colour entries stand where the colour transmit frequency reads them.
   return index < 0 ? "" : PodGetFreqText(index >= 2 ? index - 2 : index);

@@ -83,7 +83,8 @@ class HFeParamFacade {
   static void SetDtgcLevels(const int32_t levels[8]);
   // The tissue setting 0..3 is the sound-speed level itself.
   static void SetTSI(int32_t index);
-  // B frequency level (0..2 fundamental, 3..5 harmonic), the B compounding
+  // B frequency level (0..2 fundamental, 3..5 harmonic; another level is
+  // refused, the front end keeps the one it has), the B compounding
   // switch, the B dynamic range in dB and the B steering value (-1..1).
   static void SetBFreq(int32_t level);
   static void SetBCompound(int32_t on);
@@ -375,6 +376,10 @@ class HFeParamFacade {
   static void SetFrequency(int32_t index, float mhz) {
     if (index >= 0 && index < kFrequencies) s_frequencies[index] = mhz;
   }
+  // A probe's six B transmit frequencies (MHz; probe 0 = the current one)
+  // and whether it has each (1: an entry with a frequency); zeros for a
+  // probe the store does not know.
+  static void GetBFrqTable(float table[kFrequencies], uint8_t flags[kFrequencies], int32_t probeId = 0);
   // The current probe's name for its B frequency of that index ("" without
   // a probe); valid until the next frequency text is asked.
   static const char* BFreqText(int32_t index);

@@ -9,6 +9,7 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HEcgCtrl.h"
@@ -595,6 +596,9 @@ void HFeParamCalc::SetStroviOn(int32_t on) {
 }
 
 void HFeParamCalc::SetBFreq(int32_t level) {
+  // Every B table of the probe has six frequency rows: another level would
+  // read past them.
+  if (level < 0 || level >= HFeParamFacade::kFrequencies) return;
   FeParaInfo& p = *m_info;
   if (p.CurScanMode == 8) {
     float values[4] = {};

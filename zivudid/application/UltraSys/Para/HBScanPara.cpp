@@ -1,6 +1,8 @@
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/framework/arch/HParamToStr.h"
@@ -69,11 +71,122 @@ const HParamToStr& HTSI::UToStr() {
   return converter;
 }
 
-HBProbeFrq::HBProbeFrq(HObject* parent) : HDataParameter(parent, 3633) {
-  Configure(24406, 1951, 2, 0, 1, true, 0);
+HBProbeFrq::HBProbeFrq(HObject* parent) : HDataParameter(parent, kObjectId) {
+  Configure(kMailId, kTargetMailId, kEntries - 1, 0, 1, true, 0);
   AddDependency(3634);
   AddDependency(kScanMode);
 }
+
+int32_t HBProbeFrq::SetOfScanMode() {
+  HObject asker;
+  return asker.SendMail(kScanMode, HScanModePara::kMailId, ParaOp::kQuery, 0) == kContrastScanMode ? 1 : 0;
+}
+
+void HBProbeFrq::OnMail(HMessage& record) {
+  if (record.mailId == kHarmonicMail || record.mailId == kHarmonicItemMail) {
+    record.result = m_harmonic ? 1 : 0;
+    return;
+  }
+  if (record.mailId == kOrdinaryIndexMail || record.mailId == kContrastIndexMail) {
+    const int32_t set = record.mailId == kContrastIndexMail ? 1 : 0;
+    record.result = set == m_set ? m_value : m_saved[set];
+    return;
+  }
+  if (IsOwnMail(record.mailId) && ParaOpOf(record) == ParaOp::kQueryAlt) {
+    record.result = static_cast<int32_t>(m_table[static_cast<size_t>(std::clamp(m_value, 0, kEntries - 1))] * 1000000.0f);
+    return;
+  }
+  HDataParameter::OnMail(record);
+}
+
+void HBProbeFrq::SetValue(int32_t v) {
+  // An entry the probe cannot have is refused, not wrapped to another.
+  if (v < 0 || v >= kEntries) return;
+  HDataParameter::SetValue(v);
+}
+
+void HBProbeFrq::StepUp() {
+  Stepping(kUpward, [this] { HDataParameter::StepUp(); });
+}
+void HBProbeFrq::StepDown() {
+  Stepping(kDownward, [this] { HDataParameter::StepDown(); });
+}
+void HBProbeFrq::StepUpBy(int32_t n) {
+  Stepping(kUpward, [this, n] { HDataParameter::StepUpBy(n); });
+}
+void HBProbeFrq::StepDownBy(int32_t n) {
+  Stepping(kDownward, [this, n] { HDataParameter::StepDownBy(n); });
+}
+
+void HBProbeFrq::Clamp(int32_t& v) {
+  HDataParameter::Clamp(v);
+  // A set without an entry of the probe's has crossed limits, which may
+  // clamp outside the six.
+  v = std::clamp(v, 0, kEntries - 1);
+  const int32_t clamped = v;
+  int32_t turns = 0;
+  while (!Available(v)) {
+    if (m_direction == kDownward) {
+      if (--v >= m_minimum) continue;
+      m_direction = kUpward;
+    } else {
+      if (++v <= m_maximum) continue;
+      m_direction = kDownward;
+    }
+    v = clamped;
+    if (++turns == 2) break;
+  }
+}
+
+void HBProbeFrq::ResetToDefault() {
+  HFeParamFacade::GetBFrqTable(m_table.data(), m_flags.data());
+  m_harmonic = Available(3) || Available(4) || Available(5);
+  // Contrast's own set begins past the six: it keeps the top entry.
+  const int32_t first[2] = {0, kEntries - 1};
+  for (int32_t set = 0; set < 2; ++set) {
+    m_setMinimum[set] = first[set];
+    m_setMaximum[set] = kEntries - 1;
+    for (int32_t i = first[set]; i < kEntries; ++i)
+      if (!Available(i)) {
+        m_setMaximum[set] = i - 1;
+        break;
+      }
+  }
+  bool found = false;
+  m_saved[0] = static_cast<int32_t>(QueryPresetValue(kOrdinaryIndexMail, found));
+  m_saved[1] = static_cast<int32_t>(QueryPresetValue(kContrastIndexMail, found));
+  m_set = SetOfScanMode();
+  m_maximum = m_setMaximum[m_set];
+  m_minimum = m_setMinimum[m_set];
+  int32_t v = m_saved[m_set];
+  Clamp(v);
+  m_value = v;
+  Update();
+}
+
+void HBProbeFrq::Recalculate() {
+  m_saved[m_set] = m_value;
+  m_set = SetOfScanMode();
+  m_maximum = m_setMaximum[m_set];
+  m_minimum = m_setMinimum[m_set];
+  int32_t v = m_saved[m_set];
+  Clamp(v);
+  ChangeTo(v);
+}
+
+void HBProbeFrq::BuildValueList(HMessage& record) {
+  auto* list = reinterpret_cast<HParamValueList*>(record.data);
+  if (!list) return;
+  list->Release();
+  auto entries = std::make_unique<std::vector<int32_t>>();
+  for (int32_t i = m_minimum; i <= m_maximum; ++i)
+    if (Available(i)) entries->push_back(i);
+  record.result = 0;
+  if (entries->empty()) return;
+  list->entries = std::move(entries);
+  record.result = record.data;
+}
+
 void HBProbeFrq::Apply() { HFeParamFacade::SetBFreq(m_value); }
 
 // Named, not anonymous: the folder is compiled as one unit.

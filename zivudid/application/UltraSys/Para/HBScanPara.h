@@ -9,6 +9,7 @@
 #include "zivudid/application/UltraSys/Para/HBoolParameter.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
 #include "zivudid/application/UltraSys/Para/HFloatParameter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 class HBScanPara : public HObject {
  public:
@@ -33,11 +34,56 @@ class HTSI : public HDataParameter {
   static const HParamToStr& UToStr();
 };
 
-// The B transmit frequency level.
+// The B transmit frequency: an entry of the probe's six (three fundamental,
+// then three harmonic), of those the probe has. Contrast imaging keeps an
+// index of its own (its set 1, the top entry), ordinary imaging set 0 (all
+// six); each set's range ends below the first entry the probe lacks. A
+// value that lands on a missing entry moves to the nearest one the probe
+// has, first the way the step went. No index outside the six is taken.
 class HBProbeFrq : public HDataParameter {
  public:
+  static constexpr int32_t kObjectId = 3633, kMailId = 24406, kTargetMailId = 1951;
+  // Both answer whether the probe has a harmonic entry.
+  static constexpr int32_t kHarmonicMail = B_THI_MAIL, kHarmonicItemMail = 24500;
+  // The index of each set (also the preset's mails for them).
+  static constexpr int32_t kOrdinaryIndexMail = 24497, kContrastIndexMail = 24499;
+  static constexpr int32_t kEntries = 6, kContrastScanMode = 16;
   explicit HBProbeFrq(HObject* parent);
+  // Op 79 answers the frequency in Hz.
+  void OnMail(HMessage& record) override;
+  void SetValue(int32_t v) override;
+  void StepUp() override;
+  void StepDown() override;
+  void StepUpBy(int32_t n) override;
+  void StepDownBy(int32_t n) override;
+  void Clamp(int32_t& v) override;
+  void ResetToDefault() override;
+  void Recalculate() override;
+  // The entries of the current set the probe has (no frequency list).
+  void BuildValueList(HMessage& record) override;
   void Apply() override;
+  bool HarmonicAvailable() const { return m_harmonic; }
+
+ private:
+  enum Direction : int32_t { kUpward = 0, kDownward = 1 };
+  bool Available(int32_t index) const { return index >= 0 && index < kEntries && m_flags[index] == 1; }
+  static int32_t SetOfScanMode();
+  // A step taken the way it goes; the search goes down again after it.
+  template <typename Step>
+  void Stepping(Direction d, Step step) {
+    m_direction = d;
+    step();
+    m_direction = kDownward;
+  }
+  std::array<float, kEntries> m_table{};
+  // Until a probe's table is read every entry counts as there.
+  std::array<uint8_t, kEntries> m_flags{1, 1, 1, 1, 1, 1};
+  int32_t m_direction = kDownward;
+  bool m_harmonic = false;
+  int32_t m_saved[2] = {0, kEntries - 1};
+  int32_t m_setMaximum[2] = {kEntries - 1, kEntries - 1};
+  int32_t m_setMinimum[2] = {0, kEntries - 1};
+  int32_t m_set = 0;
 };
 
 // B steering outside compounding, -1..1. The trapezoid view takes the

@@ -24,7 +24,9 @@ constexpr Row kRows[] = {
     {HDepth::kObjectId, HDepth::kMailId, HDepth::kMailId, Kept::Short},
     {HBFocus::kObjectId, HBFocus::kMailId, HBFocus::kPresetFirstZoneMail, Kept::FocusCode},
     {HBFocus::kObjectId, HBFocus::kCountMail, HBFocus::kPresetCountMail, Kept::Short},
-    {3633, 24406, 24406, Kept::Short},  // B frequency
+    // B frequency, ordinary imaging's and contrast's.
+    {3633, 24497, 24497, Kept::Short},
+    {3633, 24499, 24499, Kept::Short},
     {3634, 24429, 24429, Kept::Flag},   // harmonics
     {3594, 24368, 24368, Kept::Short},  // B line density
     {3637, 24396, 24396, Kept::Short},  // B steering

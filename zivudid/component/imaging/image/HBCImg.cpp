@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HParaField.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
@@ -81,7 +82,7 @@ enum : int32_t {
   ID_DISP_B = CONTRAST_SIDE_CHANGED,
   // With parameter 2: the colour legend's 256 colours, as a colour bar asks.
   COLOUR_MAP_ASK = 2,
-  MAIL_FREQ_QUERY = 24406,
+  MAIL_FREQ_QUERY = HBProbeFrq::kMailId,
   MAIL_SET_CINE_INDEX = IMG_MAIL_SET_CINE_INDEX,
   NOTE_GEOM_A = 4005,
   NOTE_GEOM_B = 4006,

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgParaRecord.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -209,7 +210,7 @@ class HBPseudoColor : public HPostPseudoColor {
   static constexpr int32_t kSwitchMail = kBPostProcMode.switchMail, kSwitchTarget = kBPostProcMode.switchTarget;
   // B's frequency default: where it is 3, 4 or 5 the grey maps take their
   // other default map number.
-  static constexpr int32_t kFrequencyMail = 24497;
+  static constexpr int32_t kFrequencyMail = HBProbeFrq::kOrdinaryIndexMail;
   explicit HBPseudoColor(HObject* image) : HPostPseudoColor(image, kBPostProcMode) {}
   const char* GetClassName() const override { return "HBPseudoColor"; }
   // Whether the image preset's B frequency default asks for the grey maps'

@@ -42,7 +42,9 @@ constexpr LiveField kLiveFields[] = {
     {3569, 24348, 24511, ImgPresetWord::kBGain, false, -1},          // B gain of the first band
     {3604, 24413, 24413, ImgPresetWord::kAcousticPower, false, -1},  // acoustic power
     {3581, 24356, 24356, ImgPresetWord::kTsi, false, -1},            // tissue kind
-    {3633, 24406, 24406, ImgPresetWord::kFrequency, false, -1},      // B frequency
+    // B's frequency index of ordinary imaging and of contrast imaging.
+    {3633, 24497, 24497, ImgPresetWord::kFrequency, false, -1},
+    {3633, 24499, 24499, ImgPresetWord::kContrastFrequency, false, -1},
     {3566, 24344, 24344, ImgPresetWord::kBDynamic, true, -1},        // B dynamic range
     {3585, 24417, 24417, ImgPresetWord::kImageEnhance, true, -1},    // B enhancement
     {3673, 24443, 24443, ImgPresetWord::kMSweepSpeed, false, -1},    // the one sweep speed, which modes start from

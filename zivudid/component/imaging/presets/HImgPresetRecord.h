@@ -34,6 +34,7 @@ enum : int32_t {
   kAmColorize = 124,
   kAmColorizeSwitch = 125,
   kAmDisplayFormat = 126,
+  kContrastFrequency = 208,
   // Block B: the exam mode's values for this probe.
   kDepth = 446,
   kFrequency = 447,

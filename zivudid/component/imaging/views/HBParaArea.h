@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/component/imaging/image/HImg.h"
@@ -18,7 +19,7 @@ class HBCImgQueryProxy;
 
 enum HBParaChange : int32_t {
   BPARA_CHANGE_FRAME_RATE = 1942,
-  BPARA_CHANGE_FREQUENCY = 1951,
+  BPARA_CHANGE_FREQUENCY = HBProbeFrq::kTargetMailId,
   BPARA_CHANGE_DEPTH_LOCK = 1989,
 };
 

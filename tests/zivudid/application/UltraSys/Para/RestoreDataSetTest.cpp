@@ -11,6 +11,7 @@
 #include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HBFocus.h"
+#include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
@@ -38,7 +39,7 @@ class RestoreDataSetTest : public FeProbeFixture {
     FeProbeFixture::SetUp();
     ctrl = std::make_unique<HParaCtrl>(nullptr);
     proxy.values = {{HDepth::kMailId, 4}, {HBGain::kBandGainMail, 20}, {HBFocus::kPresetFirstZoneMail, 1},
-                    {HBNewMBP::kMailId, 1}};
+                    {HBNewMBP::kMailId, 1}, {HBProbeFrq::kOrdinaryIndexMail, 2}};
     ctrl->RestorePresetValues();
   }
   void TearDown() override {
@@ -46,7 +47,7 @@ class RestoreDataSetTest : public FeProbeFixture {
     FeProbeFixture::TearDown();
   }
   struct State {
-    intptr_t depth, gain, focus, newMbp, sameWidth;
+    intptr_t depth, gain, focus, newMbp, sameWidth, frequency;
     bool operator==(const State&) const = default;
   };
   State Now() {
@@ -54,7 +55,8 @@ class RestoreDataSetTest : public FeProbeFixture {
             sender.SendMail(HBGain::kObjectId, HBGain::kMailId, ParaOp::kQuery, 0),
             sender.SendMail(HBFocus::kObjectId, HBFocus::kMailId, ParaOp::kQuery, 0),
             sender.SendMail(HBNewMBP::kObjectId, HBNewMBP::kMailId, ParaOp::kQuery, 0),
-            sender.SendMail(HBCSameWidth::kObjectId, HBCSameWidth::kMailId, ParaOp::kQuery, 0)};
+            sender.SendMail(HBCSameWidth::kObjectId, HBCSameWidth::kMailId, ParaOp::kQuery, 0),
+            sender.SendMail(HBProbeFrq::kObjectId, HBProbeFrq::kMailId, ParaOp::kQuery, 0)};
   }
   void Set(const State& s) {
     sender.SendMail(HDepth::kObjectId, HDepth::kMailId, ParaOp::kSet, s.depth);
@@ -62,6 +64,7 @@ class RestoreDataSetTest : public FeProbeFixture {
     sender.SendMail(HBFocus::kObjectId, HBFocus::kMailId, ParaOp::kSet, std::countr_zero(static_cast<uint32_t>(s.focus)));
     sender.SendMail(HBNewMBP::kObjectId, HBNewMBP::kMailId, ParaOp::kSet, s.newMbp);
     sender.SendMail(HBCSameWidth::kObjectId, HBCSameWidth::kMailId, ParaOp::kSet, s.sameWidth);
+    sender.SendMail(HBProbeFrq::kObjectId, HBProbeFrq::kMailId, ParaOp::kSet, s.frequency);
   }
   // The mails around the probe slot manager's work: between them the
   // switch sets what the other probe or image brings.
@@ -77,8 +80,8 @@ class RestoreDataSetTest : public FeProbeFixture {
 
 TEST_F(RestoreDataSetTest, TheSecondExamSwitchBringsBackWhatStoodBeforeTheFirst) {
   const State presets = Now();
-  ASSERT_EQ(presets, (State{4, 20, 1 << 1, 1, 0}));
-  const State mine{6, 35, 1 << 2, 0, 1}, other{9, 10, 1 << 3, 1, 0};
+  ASSERT_EQ(presets, (State{4, 20, 1 << 1, 1, 0, 2}));
+  const State mine{6, 35, 1 << 2, 0, 1, 4}, other{9, 10, 1 << 3, 1, 0, 1};
   Set(mine);
   ASSERT_EQ(Now(), mine);
   // Nothing was kept before the first switch: its restore takes the presets.
@@ -91,7 +94,7 @@ TEST_F(RestoreDataSetTest, TheSecondExamSwitchBringsBackWhatStoodBeforeTheFirst)
 
 TEST_F(RestoreDataSetTest, AProbeSwitchTakesThePresetsAndKeepsItsSnapshotForTheNextExamSwitch) {
   const State presets = Now();
-  const State mine{7, 30, 1 << 3, 0, 1}, other{9, 10, 1 << 2, 1, 0};
+  const State mine{7, 30, 1 << 3, 0, 1, 5}, other{9, 10, 1 << 2, 1, 0, 0};
   Set(mine);
   Switch(ParaCtrlMail::kProbeSwitchRestore, other);
   EXPECT_EQ(Now(), presets);
