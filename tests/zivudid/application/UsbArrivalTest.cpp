@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordingEject.h"
 #include "src/kernel/HDeviceMails.h"
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HObject.h"
@@ -258,15 +259,6 @@ class DriveListener : public HObject {
   std::vector<std::string> heard;
 };
 
-class DriveEjectRecorder : public HUsbEjectLayer {
- public:
-  bool Eject(const std::string& what) override {
-    ejected.push_back(what);
-    return true;
-  }
-  std::vector<std::string> ejected;
-};
-
 // A USB CD/DVD drive plugged in, as the host's monitor reports its block
 // device: the drive gets the first free letter, joins the drive table as an
 // optical drive, the disc side hears of it and the disc presence poller
@@ -276,7 +268,7 @@ class DriveEjectRecorder : public HUsbEjectLayer {
 TEST_F(UsbArrival, AUsbDiscDriveComesWithItsDiscAndGoes) {
   DiscSideStandIn discSide(&root);
   DriveListener lists(&root);
-  DriveEjectRecorder eject;
+  RecordingEject eject;
   SetUsbEjectLayer(&eject);
   HSimMmcDrive& drive = HSimMmcDrive::Instance();
   ASSERT_TRUE(drive.Load(tempRoot.Path() + "/usbcd.img", PROFILE_CD_R));
@@ -331,7 +323,7 @@ TEST_F(UsbArrival, AUsbDiscDriveComesWithItsDiscAndGoes) {
     choice.value = 255;
     EXPECT_EQ(root.SendMail(HUsbMng::kId, USB_MAIL_REMOVE, 0, reinterpret_cast<intptr_t>(&choice)), releases ? 1 : 0);
     EXPECT_EQ(discSide.Take(), (std::vector<DiscSideStandIn::Told>{{DISC_MAIL_RELEASE_DRIVER, 0, letter}}));
-    EXPECT_EQ(eject.ejected, releases ? std::vector<std::string>{"/dev/sr1"} : std::vector<std::string>{});
+    EXPECT_EQ(eject.folders, releases ? std::vector<std::string>{"/dev/sr1"} : std::vector<std::string>{});
     EXPECT_EQ(poller.GetState(), DiscPresencePoller::POLLING) << "the poller watches on while the drive is listed";
     EXPECT_EQ(HDrvSymbol::Instance().GetDriveKind(letter), DRIVE_RECORDER) << "the drive leaves when the host says";
   }

@@ -14,6 +14,7 @@
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
 #include "ProbePatientRoad.h"
+#include "RecordingEject.h"
 #include "SetupRoad.h"
 #include "support/LoopStick.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -36,16 +37,6 @@
 #include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
-
-class RecordingEject : public HUsbEjectLayer {
- public:
-  bool Eject(const std::string& hostFolder) override {
-    folders.push_back(hostFolder);
-    return answer;
-  }
-  std::vector<std::string> folders;
-  bool answer = true;
-};
 
 class UsbRemoval : public AppFixture {
  protected:

@@ -81,9 +81,10 @@ TEST_F(ImgTouchPadPanelTest, TheSwitchOpensAPadWhoseButtonsStepTheImagingParamet
   Press(thi);
   EXPECT_TRUE(thi->IsOn());
   EXPECT_STREQ(thi->GetValueText(), "On");
-  // Frequency 0..2 in steps of 1: one step is half the range.
+  // Frequency over the probe's six entries in steps of 1: one step is a
+  // fifth of the range.
   Press(frequency);
-  EXPECT_FLOAT_EQ(frequency->GetFraction(), 0.5f);
+  EXPECT_FLOAT_EQ(frequency->GetFraction(), 0.2f);
 
   // The paging button turns to the measurement page and back.
   Press(Find<HNextTouchPadButton>(page, "Next"));
