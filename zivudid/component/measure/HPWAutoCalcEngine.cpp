@@ -393,16 +393,22 @@ bool HPWAutoCalcEngine::ReadCycleEnvelope(HMeasImgInterface& image, const HPWAut
 }
 
 void HPWAutoCalcEngine::LevelsToRegionRows(std::vector<int16_t>& levels, const HMeasAreaDesc& region) {
-  // The strip keeps each column's envelope as a level, 0 at the zero line's
-  // far edge; the cycle is measured in the region's own rows, where the
-  // zero line's row is.
+  // The strip keeps each column's envelope as a level: 256 of them over the
+  // strip's height, counted from its bottom (from its top when turned
+  // over). The cycle is measured on the region's own scale, whose ends lie
+  // on its first and last rows and whose zero line's row is rounded from
+  // the top; a level goes to the nearest row of that scale, rounded the
+  // same way. The drawer's rows are no measure here: they give the zero
+  // line a row of its own on the screen, so every row beyond it would read
+  // one row faster.
+  if (region.height <= 1) return;
   const bool inverted = region.d.inverted != 0;
-  const int32_t baseline = region.d.baselineRow;
-  const HPWAutoDataReader reader(nullptr, inverted,
-                                 HPWAutoDataReader::ComputeBaselineLevel(inverted, 0, region.height, baseline), baseline);
-  const HRect rows(0, 0, region.width, region.height);
-  for (int16_t& v : levels)
-    if (v >= 0) reader.LevelsToRows(&v, 1, rows);
+  const double last = region.height - 1;
+  for (int16_t& v : levels) {
+    if (v < 0) continue;
+    const double fromTop = last * (inverted ? v : 256 - v) / 256.0;
+    v = static_cast<int16_t>(std::clamp(std::floor(fromTop + 0.5), 0.0, last));
+  }
 }
 
 void HPWAutoCalcEngine::Refresh(bool forced) {

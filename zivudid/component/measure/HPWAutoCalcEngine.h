@@ -167,7 +167,7 @@ class HPWAutoCalcEngine {
   static bool ReadCycleEnvelope(HMeasImgInterface& image, const HPWAutoTraceSegment& segment,
                                 const HMeasAreaDesc& region, std::vector<int16_t>& levels);
   // The strip's envelope levels (negative where none) as rows of the
-  // region, counted from its top.
+  // region, counted from its top, on the region's own velocity scale.
   static void LevelsToRegionRows(std::vector<int16_t>& levels, const HMeasAreaDesc& region);
   // The values of a cycle: xs the screen columns, rows its envelope's
   // screen rows (negative where none), over the region's scales.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -53,7 +54,7 @@ struct CycleImage : HMeasImgInterface {
   bool autoOn = true;
   // The cycle named by its strip columns only, without screen points.
   bool columnsOnly = false;
-  // Envelope levels, 0 at the region's bottom: rows 200, 150, 182 and 193
+  // Envelope levels, 0 at the region's bottom: rows 201, 151, 182 and 194
   // of a region 300 rows high.
   std::vector<int16_t> rows = {84, 127, 100, 90};
   // The cycle's envelope kind, and the upper, lower and dominant envelopes
@@ -146,7 +147,7 @@ TEST_F(AutoCalcEngine, ALiveSpectrumIsCalculatedEveryFiftyTicksAndOnceWhenItFree
   engine.OnParametersChanged();
   ASSERT_EQ(g_published.size(), 1u);
   EXPECT_FLOAT_EQ(g_published[0][13].value, 60000.0f / 12.0f + 0.5f) << "HR";
-  EXPECT_FLOAT_EQ(g_published[0][0].value, 40.0f) << "PS: 80 px at 0.5 cm/s";
+  EXPECT_FLOAT_EQ(g_published[0][0].value, 39.5f) << "PS: 79 px at 0.5 cm/s";
 
   const int32_t clears = g_clears;
   engine.SetAutoOn(false);
@@ -229,18 +230,27 @@ TEST(AutoCalcCycle, AWrappedCycleGoesOnAtTheLeftEdgeAndTheRatiosNeedTheirDivisor
   EXPECT_EQ(HPWAutoCalcEngine::Calculate(xs, {-1, -1, -1, -1}, region).state, -1) << "no envelope";
 
   // Levels become the region's rows: counted from the bottom (from the top
-  // when turned over), a row beyond the zero line's one further out; none
-  // stays none.
+  // when turned over), the nearest row of the region's scale; none stays
+  // none.
   struct LevelCase {
     bool inverted;
     std::vector<int16_t> levels, rows;
-  } levels[] = {{false, {0, 84, 127, 255, -1}, {299, 200, 150, 1, -1}},
+  } levels[] = {{false, {0, 84, 127, 255, -1}, {299, 201, 151, 1, -1}},
                 {true, {0, 84, 127, 255, -1}, {0, 98, 148, 298, -1}}};
   for (LevelCase& c : levels) {
     HMeasAreaDesc turned = region;
     turned.d.inverted = c.inverted ? 1 : 0;
     HPWAutoCalcEngine::LevelsToRegionRows(c.levels, turned);
     EXPECT_EQ(c.levels, c.rows) << (c.inverted ? "turned over" : "upright");
+  }
+  // A level reads the strip's own velocity, within half a row, on either
+  // side of the zero line: the region's scale runs from 115 cm/s on its top
+  // row to -34.5 on its last, 256 levels from the bottom.
+  for (const int16_t level : {int16_t{20}, int16_t{59}, int16_t{60}, int16_t{140}, int16_t{250}}) {
+    std::vector<int16_t> rows = {level, level};
+    HPWAutoCalcEngine::LevelsToRegionRows(rows, region);
+    const HPWAutoResult at = HPWAutoCalcEngine::Calculate({100, 101}, rows, region);
+    EXPECT_NEAR(at.values[HPWAutoResult::PS], -34.5f + level * 149.5f / 256, 0.25f) << "level " << level;
   }
 
   HPWParameterValues shown;
@@ -506,9 +516,10 @@ class FrozenCycle : public CaliperScreen {
 };
 
 // The frozen cycle's automatic values are those the automatic trace ruler
-// measures when its two columns are set on the same cycle: the velocities,
-// the mean, the gradients, the integral, the times, the ratios and the rate
-// (kept as the whole number the calculation stores it as).
+// measures, within a fraction of a row, when its two columns are set on the
+// same cycle: the velocities, the mean, the gradients, the integral, the
+// times, the ratios and the rate (kept as the whole number the calculation
+// stores it as).
 TEST_F(FrozenCycle, TheAutomaticValuesAreTheAutomaticTracesOfTheSameCycle) {
   HMeasAreaDesc area;
   area.type = HMeasAreaDesc::kSpectrum;
@@ -556,8 +567,15 @@ TEST_F(FrozenCycle, TheAutomaticValuesAreTheAutomaticTracesOfTheSameCycle) {
   for (const auto& p : pairs) {
     const float a = automaticValue(p.item), t = tracedValue(p.meaning);
     ASSERT_NE(t, 1e16f) << p.name << ": the trace ruler measured it";
+    // The ruler stands on the screen's rows, where the zero line takes a
+    // row of its own; the calculation reads the nearest row of the region's
+    // scale: single rows agree here, the averages part by less than half a
+    // row's share.
+    const bool averaged = p.meaning == 44 || p.meaning == 46 || p.meaning == 47 || p.meaning == 52;
     if (p.meaning == 21)
       EXPECT_EQ(static_cast<float>(static_cast<int32_t>(a)), t) << p.name;
+    else if (averaged)
+      EXPECT_NEAR(a, t, std::fabs(t) * 0.02f) << p.name;
     else
       EXPECT_FLOAT_EQ(a, t) << p.name;
   }

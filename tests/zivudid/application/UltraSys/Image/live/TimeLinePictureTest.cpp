@@ -1189,11 +1189,11 @@ TEST_P(AutoCalcAgainstPhantom, TheCyclesValuesAreTheVesselsOwn) {
   // run-off before it stands 9 % higher), shorter than the analysis
   // window, and speckle moves the run-off's trace by about a bin (6 % of
   // it), so the lowest line lies about that far below the run-off.
-  // Frozen, besides: the widened flanks lift the mean, the end diastole is
-  // the envelope at the marked cycle's last column, the lowest line of a
-  // short stretch before the next rise rather than of the whole cycle, and
-  // every row above the zero line reads one row faster (the zero line takes
-  // a row of its own on the screen): the bounds of these are wider there.
+  // Frozen, besides: the widened flanks lift the mean, and the end diastole
+  // is the envelope at the marked cycle's last column, the lowest line of a
+  // short stretch before the next rise rather than of the whole cycle: the
+  // bounds of these are wider there. The frozen peak reads the strip's rows
+  // on the scale the strip shows, so it lies within a bin of the live one.
   struct Reading {
     const char* name;
     double ps, ed, mean, ri, pi, hr;
@@ -1217,6 +1217,7 @@ TEST_P(AutoCalcAgainstPhantom, TheCyclesValuesAreTheVesselsOwn) {
     EXPECT_LE(got.mean, truth.mean * got.meanHigh);
     EXPECT_NEAR(got.pi, truth.pi, truth.pi * got.piSpread);
   }
+  EXPECT_NEAR(f[HPWAutoResult::PS], mark.peak * perBin, perBin);
 }
 
 INSTANTIATE_TEST_SUITE_P(Probes, AutoCalcAgainstPhantom,
