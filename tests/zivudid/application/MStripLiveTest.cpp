@@ -26,6 +26,7 @@
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/imaging/views/HColorZoomParaAreas.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "support/GoldenFrame.h"
@@ -576,6 +577,67 @@ TEST_F(MStripLive, AFrozenTraceSavedWithTheCineKeyCarriesWhatItsColumnShowed) {
     SCOPED_TRACE(rows[i].field);
     ExpectShownAs(shown[i], RecordNumber(record, rows[i].field));
   }
+}
+
+// Colour B, then the M key: grey M/B, no colour values; the colour key
+// there turns colour M on, and beside the trace stand its colour values
+// under the colour kind's caption, each row drawn on the screen, the scale
+// row reading the colour pulse rate the front end fires at, in kHz. The
+// colour key again takes them away.
+class ColourMValues : public LiveDisplayFixture {
+ protected:
+  ColourMValues() : LiveDisplayFixture(WithProbeData) {}
+  static HMImageView* View() { return dynamic_cast<HMImageView*>(FindObjectById(VIEW_ID_MB_M)); }
+  static const HCMParaArea* Area() { return View() ? View()->GetColorMParaArea() : nullptr; }
+  // Lit pixels of a row on the screen.
+  static int64_t Ink(const HValueItem* row) {
+    const std::vector<uint32_t> layer = ScreenArea::UiLayer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    const int32_t height = static_cast<int32_t>(layer.size()) / width;
+    const HRect& r = row->GetRect();
+    int64_t lit = 0;
+    for (int32_t y = std::max(r.top, 0); y < std::min(r.bottom, height); ++y)
+      for (int32_t x = std::max(r.left, 0); x < std::min(r.right, width); ++x)
+        lit += (layer[static_cast<size_t>(y) * width + x] & 0xFFFFFF) != 0;
+    return lit;
+  }
+};
+
+TEST_F(ColourMValues, TheTracesColourValuesStandBesideItOnTheScreen) {
+  constexpr int32_t kBWithColourMAndM = 20;
+  ASSERT_TRUE(started);
+  Pump();
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << "colour B: " << std::hex << Mode();
+  Key(SDLK_F2);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x2001 && View() != nullptr; })) << "M/B: " << std::hex << Mode();
+  RunFor(500);
+  EXPECT_EQ(Area(), nullptr) << "colour values in grey M";
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == kBWithColourMAndM; }))
+      << "scan mode " << GetFeParaInfo().CurScanMode;
+  ASSERT_TRUE(Eventually([] { return Area() != nullptr; }, 60)) << "no colour M values";
+  const HCMParaArea* area = Area();
+  ASSERT_NE(area->GetCaption(), nullptr);
+  EXPECT_STREQ(area->GetCaption()->GetText(), "C");
+  const HImageParameterItem* rows[] = {area->GetGainItem(), area->GetFrequencyItem(), area->GetWallFilterItem(),
+                                       area->GetScaleItem()};
+  for (const HImageParameterItem* row : rows) {
+    ASSERT_NE(row, nullptr);
+    SCOPED_TRACE(row->GetLabel());
+    EXPECT_TRUE(Eventually([&] { return !row->GetValueText().empty(); }, 30)) << "no value";
+    EXPECT_TRUE(Eventually([&] { return Ink(row) > 30; }, 30)) << "not drawn: " << Ink(row);
+  }
+  const double prfKHz = GetFeParaInfo().C_Prf;
+  ASSERT_GT(prfKHz, 0);
+  EXPECT_TRUE(Eventually([&] {
+    return std::fabs(std::atof(area->GetScaleItem()->GetValueText().c_str()) - prfKHz) <= 0.1;
+  }, 30)) << area->GetScaleItem()->GetValueText() << " for " << prfKHz << " kHz";
+  std::printf("colour M rows: gain '%s' freq '%s' wf '%s' prf '%s'\n", area->GetGainItem()->GetValueText().c_str(),
+              area->GetFrequencyItem()->GetValueText().c_str(), area->GetWallFilterItem()->GetValueText().c_str(),
+              area->GetScaleItem()->GetValueText().c_str());
+  Key(SDLK_F3);
+  EXPECT_TRUE(Eventually([] { return View() && Area() == nullptr; }, 60)) << "the colour values stay in grey M";
 }
 
 }  // namespace

@@ -88,6 +88,27 @@ class ProbeExam : public AppFixture {
     device->ReadBlockEx(mark->GetX(), mark->GetY(), w, h, block.data(), w);
     return static_cast<int32_t>(std::count(block.begin(), block.end(), 0x8CD2FFu));
   }
+  // Pixels of a label on the screen other than its background: its text.
+  static int32_t LabelInk(const HColorChangableWidget* label) {
+    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+    if (!label || !device) return -1;
+    const int32_t w = label->GetWidth(), h = label->GetHeight();
+    std::vector<uint32_t> block(size_t(w) * size_t(h));
+    device->ReadBlockEx(label->GetX(), label->GetY(), w, h, block.data(), w);
+    const uint32_t back = block.empty() ? 0 : block.front() & 0xFFFFFF;
+    return static_cast<int32_t>(
+        std::count_if(block.begin(), block.end(), [back](uint32_t p) { return (p & 0xFFFFFF) != back; }));
+  }
+  // The exam mode's name as the exam mode answers it.
+  static std::string ExamName() {
+    HObject asker;
+    const auto* name = reinterpret_cast<const char*>(
+        asker.SendMail(HBeImgExamMode::kObjectId, HImageLayer::kExamNameMail, HImageLayer::kExamNameParam, 0));
+    return name ? name : "";
+  }
+  static std::string Text(HColorChangableWidget* label) {
+    return label && label->GetText() ? label->GetText() : "";
+  }
   // The dialog as the screen shows it.
   static std::vector<uint32_t> DialogFrame(const HProbeSelectDlg* d) {
     std::vector<uint32_t> frame(size_t(d->GetWidth()) * size_t(d->GetHeight()));
@@ -172,7 +193,8 @@ TEST_F(ProbeExam, CtrlEShowsTheThreeProbesAndTheLinearProbesExamGoesLiveOnIt) {
 // The acoustic output on the screen is the probe's: the linear probe's
 // indices replace the convex one's when the user takes it, and the convex
 // probe's come back with it. The power label beside the panel reads the
-// power; the freeze mark is on the screen exactly while the picture stands.
+// power, the probe and exam labels name the probe and the exam in use; the
+// freeze mark is on the screen exactly while the picture stands.
 TEST_F(ProbeExam, TheIndexPanelShowsTheIndicesOfTheProbeInUse) {
   Pump();
   ASSERT_EQ(Slots()->CurrentProbe(), kConvexProbe);
@@ -206,12 +228,24 @@ TEST_F(ProbeExam, TheIndexPanelShowsTheIndicesOfTheProbeInUse) {
   int32_t percent = -1;
   EXPECT_EQ(std::sscanf(power ? power : "", "AP  %d%%", &percent), 1) << (power ? power : "(none)");
   EXPECT_TRUE(percent >= 10 && percent <= 100 && (percent - 10) % 6 == 0) << percent;
+  // The probe's and the exam's names, each drawn where its label stands.
+  EXPECT_TRUE(Eventually([&] { return Text(layer->GetProbeLabel()).rfind("CV-33", 0) == 0; }))
+      << "the probe label reads '" << Text(layer->GetProbeLabel()) << "'";
+  ASSERT_FALSE(ExamName().empty());
+  EXPECT_TRUE(Eventually([&] { return Text(layer->GetExamLabel()) == ExamName(); }))
+      << "the exam label reads '" << Text(layer->GetExamLabel()) << "', not '" << ExamName() << "'";
+  EXPECT_TRUE(Eventually([&] { return LabelInk(layer->GetProbeLabel()) > 20 && LabelInk(layer->GetExamLabel()) > 20; }))
+      << "the labels are not drawn: " << LabelInk(layer->GetProbeLabel()) << ", " << LabelInk(layer->GetExamLabel());
 
   ASSERT_NO_FATAL_FAILURE(take(1, kLinearProbe));
   std::string linear;
   EXPECT_TRUE(Eventually([&] { return mi(linear = panel()) >= 0 && linear != convex; }))
       << "the panel still shows the convex probe's '" << convex << "'";
   EXPECT_NE(mi(linear), mi(convex)) << linear;
+  EXPECT_TRUE(Eventually([&] { return Text(layer->GetProbeLabel()).rfind("LV-5", 0) == 0; }))
+      << "the probe label reads '" << Text(layer->GetProbeLabel()) << "' on the linear probe";
+  EXPECT_TRUE(Eventually([&] { return Text(layer->GetExamLabel()) == ExamName(); }))
+      << "the exam label reads '" << Text(layer->GetExamLabel()) << "', not '" << ExamName() << "'";
 
   ASSERT_NO_FATAL_FAILURE(take(2, kConvexProbe));
   std::string back;

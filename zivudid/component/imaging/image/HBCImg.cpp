@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HParaField.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
@@ -342,9 +344,19 @@ void HBCImg::TakePostParaSnap(const HPostParaSnapB& snapshot) {
   m_postSnap.ApplySnapshotB(GetImgIndex(), false);
 }
 
+// The record names the probe its image was scanned with: the probe's own
+// name from its data, which the screen and a stored image show.
+void HBCImg::TakeProbeName() {
+  const std::string name = PodGetProbeName(m_paraRec.probeId);
+  std::snprintf(m_paraRec.probeName, sizeof m_paraRec.probeName, "%s", name.c_str());
+}
+
 void HBCImg::StoreFrontEndValue(const HImgParaValue& value) {
   m_paraRec.SetByParaId(value.paraId, value.value);
   switch (value.paraId) {
+    case IMG_MAIL_PROBE_CHANGED:
+      TakeProbeName();
+      break;
     case ID_DEPTH: {
       m_paraRec.depthValue = DepthOfLevel(*this, m_paraRec.depthLevel, m_paraRec.depthValue);
       break;
@@ -692,6 +704,9 @@ void HBCImg::ApplyParaValue(const HImgParaValue& value) {
   const intptr_t v = value.value;
   const int32_t colourMode = m_paraRec.colorMode;
   switch (value.paraId) {
+    case IMG_MAIL_PROBE_CHANGED:
+      TakeProbeName();
+      return;
     // From the front end or a batch, the guide's switch and channel reach
     // the image's own guide values.
     case ID_BRACKET:

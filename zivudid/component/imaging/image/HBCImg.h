@@ -163,6 +163,7 @@ class HBCImg : public HImg, public HFeParaReceiver {
   void PushScanValue(int32_t tag);
   // Stores a front-end value and what the record derives from it.
   void StoreFrontEndValue(const HImgParaValue& value);
+  void TakeProbeName();
   // A post-parameter change list (its address; 0 for none) into the area
   // and the image's own copy.
   void ApplyPostChanges(intptr_t list);

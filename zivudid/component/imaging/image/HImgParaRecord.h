@@ -186,6 +186,12 @@ int StoreDisplayValue(DisplayFields& d, int32_t grayParaId, int32_t paraId, intp
 }
 
 constexpr int32_t kMitiParaId = HMiti::kChangeId;
+// The colour transmit frequency's entry, as the front end gives it.
+constexpr int32_t kColorFreqParaId = 1946;
+// The records keep the entry with the tissue entries folded onto the two.
+constexpr int32_t ColorFreqIndexOf(intptr_t value) {
+  return value > 1 ? static_cast<int32_t>(value) - 2 : static_cast<int32_t>(value);
+}
 constexpr int32_t kMitiQueryId = HMiti::kMailId;
 // The safety indices of a record with fields mitiValues and mitiText; -1
 // for any other parameter or query.

@@ -170,7 +170,6 @@ constexpr HImgParaField kBCDispFields[] = {
 
 constexpr int32_t kGeomTransParaId = 2337;
 constexpr int32_t kGrayMapParaId = 2257;
-constexpr int32_t kColorFreqParaId = 1946;
 constexpr int32_t kBracketParaId = 2039;
 constexpr int32_t kSnapshotParaIds[] = {1996, 1997};
 
@@ -304,8 +303,8 @@ int HBCImgParaRec::StoreExtra(int32_t paraId, intptr_t value) {
     case 2043:
       // Their values live in the front end; the record takes nothing of them.
       return 1;
-    case kColorFreqParaId:
-      cFreqIndex = value > 1 ? static_cast<int32_t>(value) - 2 : static_cast<int32_t>(value);
+    case HImgParaRecord::kColorFreqParaId:
+      cFreqIndex = HImgParaRecord::ColorFreqIndexOf(value);
       return 1;
     case HImgParaRecord::kMitiParaId:
       return HImgParaRecord::StoreMitiOf(*AsFields(), paraId, value);
@@ -412,7 +411,7 @@ bool HBCDispParaRec::ReadExtra(HElement*, HFile*) {
 }
 
 std::span<const int32_t> HBCImgParaRec::ExtraParaIds() const {
-  static constexpr int32_t kIds[] = {1946, 1962, 2039, 1989};
+  static constexpr int32_t kIds[] = {HImgParaRecord::kColorFreqParaId, 1962, 2039, 1989};
   return kIds;
 }
 

@@ -204,6 +204,10 @@ int HAMDispParaRec::QueryExtra(int32_t queryId, intptr_t& out) const {
 }
 
 int HMImgParaRec::StoreExtra(int32_t paraId, intptr_t value) {
+  if (paraId == HImgParaRecord::kColorFreqParaId) {
+    cFreqIndex = HImgParaRecord::ColorFreqIndexOf(value);
+    return 1;
+  }
   if (paraId == 1894) {
     // The first focal zone stands for the M line's focus.
     const auto mask = static_cast<uint32_t>(value);
@@ -240,7 +244,7 @@ std::span<const int32_t> HAMDispParaRec::ExtraParaIds() const {
 }
 
 std::span<const int32_t> HMImgParaRec::ExtraParaIds() const {
-  static constexpr int32_t kIds[] = {1894, 1962};
+  static constexpr int32_t kIds[] = {1894, 1962, HImgParaRecord::kColorFreqParaId};
   return kIds;
 }
 

@@ -1,7 +1,9 @@
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -239,6 +241,29 @@ int32_t HMImgQueryProxy::GetMDynamic() const { return Rec(m_mImage).mDynamic; }
 const char* HMImgQueryProxy::GetBProbeFrqText() const { return Rec(m_mImage).bFreqText; }
 int32_t HMImgQueryProxy::GetMColorMode() const { return m_mImage->GetDispParaRec().colorModeValue; }
 int32_t HMImgQueryProxy::GetColorMode() const { return Rec(m_mImage).colorMode; }
+int32_t HMImgQueryProxy::GetCGain() const { return Rec(m_mImage).cGain; }
+std::string HMImgQueryProxy::GetCProbeFrqText() const {
+  const char* text = Rec(m_mImage).cFreqText;
+  return std::string(text, strnlen(text, sizeof Rec(m_mImage).cFreqText));
+}
+int32_t HMImgQueryProxy::GetCIP() const { return Rec(m_mImage).cIP; }
+int32_t HMImgQueryProxy::GetColorPrf() const {
+  const HMImgParaRec& r = Rec(m_mImage);
+  if (r.value2015 == 0) return 0;
+  // In 64 bits: the front end's words may be large.
+  const int64_t prf = int64_t{r.value2014} * 2048 / r.value2015;
+  return static_cast<int32_t>(std::clamp<int64_t>(prf, int64_t{INT32_MIN}, int64_t{INT32_MAX}));
+}
+int32_t HMImgQueryProxy::GetColorWallFilterHz() const {
+  const HMImgParaRec& r = Rec(m_mImage);
+  // Without a setting of its own the trace reads the front end's wall filter
+  // as the B/colour values do.
+  if (r.wallFilterValue == 0) return r.cWallFilter;
+  if (r.value1927 == 0) return 0;
+  const double hz = static_cast<double>(GetColorPrf()) * r.wallFilterValue / (static_cast<double>(r.value1927) * 128.0);
+  if (!std::isfinite(hz)) return 0;
+  return static_cast<int32_t>(std::clamp(std::trunc(hz), -2147483648.0, 2147483647.0));
+}
 bool HMImgQueryProxy::GetTimeMark() const { return m_mImage->GetDispParaRec().timeMark != 0; }
 float HMImgQueryProxy::GetFocusPosition() const { return Rec(m_mImage).focusPosition; }
 float HMImgQueryProxy::GetColorFocusPosition() const { return Rec(m_mImage).cFocusPosition; }

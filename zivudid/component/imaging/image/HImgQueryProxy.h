@@ -184,6 +184,17 @@ class HMImgQueryProxy : public HImgQueryProxy {
   int32_t GetMColorMode() const;
   // The front end's colour M mode the trace is scanned in (0: grey M).
   int32_t GetColorMode() const;
+  // The colour values the trace was scanned under.
+  int32_t GetCGain() const;
+  std::string GetCProbeFrqText() const;
+  int32_t GetCIP() const;
+  // The colour pulse rate, whole hertz, from the front end's two values
+  // behind it (0 while the second is 0).
+  int32_t GetColorPrf() const;
+  // The colour wall filter, whole hertz: the pulse rate scaled by the
+  // record's wall-filter setting over the front end's divisor (0 while the
+  // divisor is 0); without a setting, the front end's wall-filter value.
+  int32_t GetColorWallFilterHz() const;
   bool GetTimeMark() const;
   // The transmit and colour focus depths, cm.
   float GetFocusPosition() const;

@@ -350,6 +350,22 @@ void HMImg::RecalcColourVelocity() {
   SetDispParaValue(&value);
 }
 
+// The record gives the trace's pulse rate by two words (rate = first x 2048
+// / second), which the colour values show. Where the front end sends none,
+// the image keeps the rate the flow is fired at in them, so that a stored
+// trace shows the rate it was scanned at.
+void HMImg::KeepColourPrf() {
+  constexpr int32_t kPrfWord = 2014, kPrfDivisor = 2015, kDivisor = 2048;
+  if (m_paraRec.colorMode == 0 || (m_paraRec.value2015 != 0 && !m_ownPrfWords)) return;
+  const auto hz = static_cast<intptr_t>(std::lround(HFeParamFacade::GetColourPrfHz()));
+  if (m_ownPrfWords && m_paraRec.value2014 == hz && m_paraRec.value2015 == kDivisor) return;
+  m_ownPrfWords = true;
+  HImgParaValue divisor{kPrfDivisor, 0, kDivisor};
+  SetParaValue(&divisor);
+  HImgParaValue word{kPrfWord, 0, hz};
+  SetParaValue(&word);
+}
+
 // The trace shows the flow through the palette as it is, about the middle:
 // the colour-M keys move no base line of the trace.
 const uint32_t* HMImg::LegendColours() {
@@ -358,6 +374,22 @@ const uint32_t* HMImg::LegendColours() {
   const bool power = mode == 2 || mode == 4;
   m_legendColours = ColourLegend(FlowPalette(nullptr), power, kColourBaseLineCentre, !power && m_dispRec.maps[kind].reverse);
   return m_legendColours.data();
+}
+
+// The display record keeps the colour kind the trace is shown in, which the
+// view's colour values and caption follow.
+void HMImg::ShowColourKind() {
+  constexpr int32_t kColourKindShown = 2385;
+  if (m_dispRec.colorModeValue == m_paraRec.colorMode) return;
+  HImgParaValue value{kColourKindShown, 0, m_paraRec.colorMode};
+  SetDispParaValue(&value);
+}
+
+void HMImg::BeforeValue(const HImgParaValue& value) {
+  if (value.paraId != COLOUR_FREQUENCY_MAIL_SHOWN) return;
+  // The record's text holds at most eight characters and its NUL.
+  std::snprintf(m_paraRec.cFreqText, sizeof m_paraRec.cFreqText, "%s",
+                HFeParamFacade::CFreqText(static_cast<int32_t>(value.value)));
 }
 
 void HMImg::AfterValue(int32_t paraId) {
@@ -375,11 +407,16 @@ void HMImg::AfterValue(int32_t paraId) {
     case kColourMMode:
       ApplyColour();
       RecalcColourVelocity();
+      KeepColourPrf();
+      ShowColourKind();
       break;
     // The M holder hears the colour-M scale, whose pulse rate the trace's
     // flow is fired at; the colour scale reaches it only in a whole record.
     case kColourScale:
-    case kColourMScale: RecalcColourVelocity(); break;
+    case kColourMScale:
+      RecalcColourVelocity();
+      KeepColourPrf();
+      break;
     case kColourResumed:
       m_colourSuspended = false;
       HBeMColorMode::ApplyRange(m_paraRec.cPointRange, EngineRecord());

@@ -177,6 +177,11 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
     ApplyColour();
     BroadcastUpdate();
   }
+  // The colour frequency's entry brings its text, which the colour-M
+  // values show.
+  void BeforeValue(const HImgParaValue& value) override;
+  void ShowColourKind();
+  void KeepColourPrf();
   // A depth level brings its depth in cm, which the depth axis reads.
   void AfterValue(int32_t paraId) override;
 
@@ -204,6 +209,8 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
   HPostParaSnapM m_postSnap;
   // Set by 1969 and cleared by 1968: colour box changes wait meanwhile.
   bool m_colourSuspended = false;
+  // The pulse-rate words are the image's own, the front end having sent none.
+  bool m_ownPrfWords = false;
   float m_zoomFactor = 1.0f;
   std::array<uint32_t, 256> m_legendColours{};
   // The pair the published ends point to outlives a publication that

@@ -9,26 +9,58 @@
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HDockGraphGroup.h"
 
-// ---- colour ----
+// ---- the colour rows ----
 
-HColorParaArea::HColorParaArea(HObject* parent, int32_t id, const HBCImgQueryProxy* proxy,
-                               const HColorParaAreaSpec& spec, HDockGraphGroup* dock)
-    : HParaArea(parent, id, spec, dock), m_colorSpec(spec), m_proxy(proxy) {
-  EnsureValueItem(this, m_gain, m_colorSpec.gainItem, kGainFunction);
-  EnsureValueItem(this, m_frequency, m_colorSpec.frequencyItem, kFrequencyFunction);
-  EnsureValueItem(this, m_wallFilter, m_colorSpec.wallFilterItem, kWallFilterFunction);
-  EnsureValueItem(this, m_ip, m_colorSpec.spareItem, kIPFunction);
-  EnsureValueItem(this, m_scale, m_colorSpec.velItem, kScaleFunction);
-  UpdateRowsAdjustable();
-  ShowCaption();
-}
+HColorRowsParaArea::HColorRowsParaArea(HObject* parent, int32_t id, const HColorParaAreaSpec& spec,
+                                       HDockGraphGroup* dock)
+    : HParaArea(parent, id, spec, dock), m_colorSpec(spec) {}
 
-HColorParaArea::~HColorParaArea() {
+HColorRowsParaArea::~HColorRowsParaArea() {
   delete m_gain;
   delete m_frequency;
   delete m_wallFilter;
   delete m_ip;
   delete m_scale;
+}
+
+void HColorRowsParaArea::CreateRows() {
+  EnsureValueItem(this, m_gain, m_colorSpec.gainItem, kGainFunction);
+  EnsureValueItem(this, m_frequency, m_colorSpec.frequencyItem, kFrequencyFunction);
+  EnsureValueItem(this, m_wallFilter, m_colorSpec.wallFilterItem, kWallFilterFunction);
+  EnsureValueItem(this, m_ip, m_colorSpec.spareItem, kIPFunction);
+  EnsureValueItem(this, m_scale, m_colorSpec.velItem, kScaleFunction);
+}
+
+void HColorRowsParaArea::SetRowsAdjustable(bool live) {
+  for (HImageParameterItem* row : {m_gain, m_frequency, m_wallFilter, m_ip, m_scale})
+    if (row) row->SetMouseTransparent(!live);
+  ApplyLiveAccess({m_gain, m_frequency, m_wallFilter, m_ip, m_scale}, live);
+}
+
+void HColorRowsParaArea::ShowCaption(const char* caption) {
+  if (caption && GetCaption()) GetCaption()->SetText(caption);
+}
+
+void HColorRowsParaArea::ShowInt(HImageParameterItem* row, int32_t value) {
+  if (row) row->SetValueInt(value);
+}
+
+void HColorRowsParaArea::ShowFloat(HImageParameterItem* row, float value) {
+  if (row) row->SetValueFloat(value);
+}
+
+void HColorRowsParaArea::ShowText(HImageParameterItem* row, const std::string& text) {
+  if (row) row->SetText(text.c_str());
+}
+
+// ---- colour ----
+
+HColorParaArea::HColorParaArea(HObject* parent, int32_t id, const HBCImgQueryProxy* proxy,
+                               const HColorParaAreaSpec& spec, HDockGraphGroup* dock)
+    : HColorRowsParaArea(parent, id, spec, dock), m_proxy(proxy) {
+  CreateRows();
+  UpdateRowsAdjustable();
+  ShowCaption();
 }
 
 const char* HColorParaArea::CaptionOf(int32_t colorMode) {
@@ -45,58 +77,73 @@ float HColorParaArea::GetVelocityScale() const {
   return m;
 }
 
-void HColorParaArea::UpdateRowsAdjustable() {
-  // Rows are adjusted only on a live image; freezing ends an adjustment.
-  const bool live = m_proxy && m_proxy->IsLive();
-  for (HImageParameterItem* row : {m_gain, m_frequency, m_wallFilter, m_ip, m_scale})
-    if (row) row->SetMouseTransparent(!live);
-}
+void HColorParaArea::UpdateRowsAdjustable() { SetRowsAdjustable(m_proxy && m_proxy->IsLive()); }
 
-void HColorParaArea::ShowCaption() {
-  const char* caption = m_proxy ? CaptionOf(m_proxy->GetColorMode()) : nullptr;
-  if (caption && GetCaption()) GetCaption()->SetText(caption);
-}
+void HColorParaArea::ShowCaption() { HColorRowsParaArea::ShowCaption(m_proxy ? CaptionOf(m_proxy->GetColorMode()) : nullptr); }
 
-void HColorParaArea::ShowScale() {
-  if (m_scale) m_scale->SetValueFloat(GetVelocityScale());
-}
+void HColorParaArea::ShowScale() { ShowFloat(m_scale, GetVelocityScale()); }
 
 void HColorParaArea::ShowWallFilter() {
-  if (m_wallFilter && m_proxy) m_wallFilter->SetValueInt(m_proxy->GetCWallFilter());
+  if (m_proxy) ShowInt(m_wallFilter, m_proxy->GetCWallFilter());
 }
 
-void HColorParaArea::UpdateValues() {
-  if (!m_proxy) return;
-  if (m_gain) m_gain->SetValueInt(m_proxy->GetCGain());
-  if (m_frequency) m_frequency->SetText(m_proxy->GetCProbeFrqText().c_str());
-  ShowWallFilter();
-  if (m_ip) m_ip->SetValueInt(m_proxy->GetCIP());
-  ShowScale();
-}
+void HColorParaArea::UpdateValues() { ShowAllRows(m_proxy); }
 
 void HColorParaArea::OnMail(HMessage& record) {
+  if (TakeSharedChange(m_proxy, record.mailId)) return;
   switch (record.mailId) {
     case CPARA_CHANGE_SCALE:
       ShowScale();
       ShowWallFilter();
       return;
-    case CPARA_CHANGE_GAIN:
-      if (m_gain && m_proxy) m_gain->SetValueInt(m_proxy->GetCGain());
-      return;
-    case CPARA_CHANGE_WALL_FILTER:
-      ShowWallFilter();
-      return;
-    case CPARA_CHANGE_FREQUENCY:
-      if (m_frequency && m_proxy) m_frequency->SetText(m_proxy->GetCProbeFrqText().c_str());
-      return;
-    case CPARA_CHANGE_IP:
-      if (m_ip && m_proxy) m_ip->SetValueInt(m_proxy->GetCIP());
-      return;
     case CPARA_CHANGE_IMAGE_SET:
       ShowCaption();
       return;
-    case HImgIds::kLiveChanged:
-      UpdateRowsAdjustable();
+    default:
+      HParaArea::OnMail(record);
+  }
+}
+
+// ---- colour M ----
+
+HCMParaArea::HCMParaArea(HObject* parent, int32_t id, const HMImgQueryProxy* proxy, const HColorParaAreaSpec& spec,
+                         HDockGraphGroup* dock)
+    : HColorRowsParaArea(parent, id, spec, dock), m_proxy(proxy) {
+  CreateRows();
+  UpdateRowsAdjustable();
+  ShowCaption();
+}
+
+const char* HCMParaArea::CaptionOf(int32_t colorMode) {
+  static constexpr const char* kCaptions[] = {"C", "P", "TVI", "TEI"};
+  return colorMode >= 1 && colorMode <= 4 ? kCaptions[colorMode - 1] : nullptr;
+}
+
+void HCMParaArea::UpdateRowsAdjustable() { SetRowsAdjustable(m_proxy && m_proxy->IsLive()); }
+
+void HCMParaArea::ShowCaption() { HColorRowsParaArea::ShowCaption(m_proxy ? CaptionOf(m_proxy->GetMColorMode()) : nullptr); }
+
+// The pulse rate in kHz.
+void HCMParaArea::ShowScale() {
+  if (m_proxy) ShowFloat(m_scale, static_cast<float>(m_proxy->GetColorPrf()) / 1000.0f);
+}
+
+void HCMParaArea::ShowWallFilter() {
+  if (m_proxy) ShowInt(m_wallFilter, m_proxy->GetColorWallFilterHz());
+}
+
+void HCMParaArea::UpdateValues() { ShowAllRows(m_proxy); }
+
+void HCMParaArea::OnMail(HMessage& record) {
+  if (TakeSharedChange(m_proxy, record.mailId)) return;
+  switch (record.mailId) {
+    case CMPARA_CHANGE_PRF_WORD:
+    case CMPARA_CHANGE_PRF_DIVISOR:
+      ShowScale();
+      ShowWallFilter();
+      return;
+    case MARK_CHANGE_COLOR_M_KIND:
+      ShowCaption();
       return;
     default:
       HParaArea::OnMail(record);

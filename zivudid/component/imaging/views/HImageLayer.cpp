@@ -54,6 +54,8 @@ HImageLayer::HImageLayer(HObject* parent, int32_t id) : HChangeInterested<HLayer
   m_freezeMark->SetTransparentColor(0, true);
   AddInterest(FREEZE_MAIL_ANNOUNCE, DISP_MODE_CONTEXT_ID);
   AddInterest(IMAGE_EXAM_MODE_MAIL_CHANGED, BE_EXAM_MODE_ID);
+  // The exam mode publishes its change as a mail, outside any change set.
+  SubscribeMail(IMAGE_EXAM_MODE_MAIL_CHANGED, ANY_SENDER);
   SubscribeMail(DISP_FORMAT_MAIL, ANY_SENDER);
   SubscribeMail(MITI_PANEL_MAIL_SHOWN, ANY_SENDER);
   // Imaging starts before the screen: the format it put up meanwhile is the

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <type_traits>
 
 #include "pal/HMonotonicClock.h"
@@ -27,6 +28,7 @@
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
 #include "zivudid/component/imaging/views/HBParaArea.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/component/imaging/views/HColorZoomParaAreas.h"
 #include "zivudid/component/imaging/views/HEcgImageArea.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
@@ -51,7 +53,7 @@ constexpr uint16_t kParaQuery = 9;
 // Changes a view follows only while it is built.
 constexpr int32_t kBuiltChanges[] = {IMG_CHANGE_ACOUSTIC_POWER, HImgIds::kBackendChanged, IMG_CHANGE_CINE_CURSOR,
                                      IMG_CHANGE_CURRENT,        IMG_CHANGE_SHOWN,       IMG_CHANGE_MI_TI,
-                                     IMG_CHANGE_OPTIMIZE};
+                                     IMG_CHANGE_OPTIMIZE,       IMG_MAIL_PROBE_CHANGED};
 
 // The parameter areas of a view kind, in docking order; their own widgets
 // fill them.
@@ -202,6 +204,10 @@ void HImageView::OnMail(HMessage& record) {
     case IMG_CHANGE_ACOUSTIC_POWER:
       ReportAcousticPower();
       return;
+    // The probe's name comes with its id, which may follow the view's build.
+    case IMG_MAIL_PROBE_CHANGED:
+      ReportProbeName();
+      return;
     case IMG_CHANGE_MI_TI:
       ReportMiTi();
       return;
@@ -280,8 +286,13 @@ void HImageView::ReportProbeName() {
   // The record's field need not end within its bytes.
   char name[HImgQueryProxy::kProbeNameBytes] = {};
   std::memcpy(name, stored, strnlen(stored, sizeof name - 1));
-  // A record that names no probe (a stored image from before names were
-  // kept) leaves the label as it is.
+  // A record that names no probe by name (one whose id came before its
+  // name, a stored image from before names were kept) is named by its
+  // probe's id; one with neither leaves the label as it is.
+  if (name[0] == 0 && image->GetProbeId() > 0) {
+    const std::string byId = PodGetProbeName(image->GetProbeId());
+    std::memcpy(name, byId.c_str(), std::min(byId.size(), sizeof name - 1));
+  }
   if (name[0] == 0) return;
   NotifyParent(VIEW_NOTIFY_PROBE_NAME, 0, reinterpret_cast<intptr_t>(name));
 }

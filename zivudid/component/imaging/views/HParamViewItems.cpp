@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HPainter.h"
@@ -76,24 +77,55 @@ void HValueItem::SetValueFloat(float value) {
   SetValueText(text);
 }
 
+namespace {
+int32_t WidthOf(HPainterFont& font, const std::string& text) {
+  return text.empty() ? 0 : font.GetTextWidth(text.c_str(), static_cast<int32_t>(text.size()));
+}
+// The room the unit keeps at the row's right end, a space before it.
+int32_t UnitRoom(HPainterFont& font, const std::string& unit) { return unit.empty() ? 0 : WidthOf(font, " " + unit); }
+}  // namespace
+
+std::string HValueItem::ComposeRow(HPainterFont* font, const std::string& label, const std::string& value,
+                                   const std::string& unit, int32_t width) {
+  // Trailing spaces of a caption are fill, which is measured anew.
+  std::string caption = label.substr(0, label.find_last_not_of(' ') + 1);
+  if (!font) return caption.empty() ? value : caption + " " + value;
+  const int32_t space = WidthOf(*font, " ");
+  const int32_t room = width - UnitRoom(*font, unit) - WidthOf(*font, value);
+  if (space <= 0) return caption + value;
+  // Whole spaces only, the remainder left at the right end.
+  int32_t fill = (room - WidthOf(*font, caption)) / space;
+  if (fill < 0) {
+    // Too long for the row: the value is what is read, so the caption gives
+    // up characters from its end until it, a space and the value fit (or
+    // nothing of it is left); the caption's own bytes are never overrun.
+    std::vector<size_t> ends;
+    for (const char* p = caption.c_str(); *p;) {
+      const char* next = font->Next(p);
+      if (next <= p) break;
+      p = next;
+      ends.push_back(static_cast<size_t>(p - caption.c_str()));
+    }
+    while (!ends.empty() && WidthOf(*font, caption) + space > room) {
+      ends.pop_back();
+      caption.resize(ends.empty() ? 0 : ends.back());
+    }
+    fill = caption.empty() ? 0 : 1;
+  }
+  return caption + std::string(static_cast<size_t>(fill), ' ') + value;
+}
+
+int32_t HValueItem::UnitColumn(HPainterFont* font) const {
+  if (!font || m_unit.empty()) return GetWidth();
+  return GetWidth() - WidthOf(*font, m_unit);
+}
+
 void HValueItem::Paint(HPainter& painter) {
   painter.SetColor(m_color);
   // The painter's origin is the row's top-left corner.
-  painter.DrawText(0, 0, m_label.c_str(), static_cast<int32_t>(m_label.size()));
-  const std::string shown = ShownValue();
-  painter.DrawText(ValueColumn(painter.GetFont()), 0, shown.c_str(), static_cast<int32_t>(shown.size()));
-}
-
-int32_t HValueItem::ValueColumn(HPainterFont* font) const {
-  // Values line up at the middle of the row; a caption that reaches past it
-  // pushes its value right, and a value that would leave the row moves left
-  // as far as the caption allows.
-  const int32_t middle = GetWidth() / 2;
-  if (!font) return middle;
-  const int32_t captionEnd =
-      m_label.empty() ? 0 : font->GetTextWidth(m_label.c_str(), static_cast<int32_t>(m_label.size())) + kCaptionGap;
-  const std::string shown = ShownValue();
-  const int32_t valueWidth = font->GetTextWidth(shown.c_str(), static_cast<int32_t>(shown.size()));
-  const int32_t x = std::max(middle, captionEnd);
-  return x + valueWidth > GetWidth() ? std::max(captionEnd, GetWidth() - valueWidth) : x;
+  HPainterFont* font = painter.GetFont();
+  const std::string line = ComposedText(font);
+  painter.DrawText(0, 0, line.c_str(), static_cast<int32_t>(line.size()));
+  if (!m_unit.empty())
+    painter.DrawText(UnitColumn(font), 0, m_unit.c_str(), static_cast<int32_t>(m_unit.size()));
 }

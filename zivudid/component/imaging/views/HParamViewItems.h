@@ -55,10 +55,14 @@ class HValueItem : public HRectView {
   void Paint(HPainter& painter) override;
   // The value with its unit, as the row shows it.
   std::string ShownValue() const { return m_value + (m_unit.empty() ? "" : " " + m_unit); }
-  // Where the value starts in the row, drawn in that font: clear of the
-  // caption and, where there is room, inside the row.
-  int32_t ValueColumn(HPainterFont* font) const;
-  static constexpr int32_t kCaptionGap = 4;
+  // The line the row draws from its left end in that font: the caption,
+  // fill spaces, then the value, which ends where the unit's room at the
+  // right end begins (the unit is drawn in that room).
+  std::string ComposedText(HPainterFont* font) const { return ComposeRow(font, m_label, m_value, m_unit, GetWidth()); }
+  static std::string ComposeRow(HPainterFont* font, const std::string& label, const std::string& value,
+                                const std::string& unit, int32_t width);
+  // Where the unit starts: flush with the row's right end.
+  int32_t UnitColumn(HPainterFont* font) const;
 
  private:
   std::string m_label;

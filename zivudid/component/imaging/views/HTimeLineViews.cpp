@@ -21,6 +21,7 @@
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
 #include "zivudid/component/imaging/views/HBParaArea.h"
+#include "zivudid/component/imaging/views/HColorZoomParaAreas.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HDockGraphGroup.h"
@@ -39,7 +40,7 @@ constexpr int32_t kTdiModeChange = 2397;
 constexpr int32_t kGateSizeChange = 1918, kGatePosChange = 1917, kPwProbeFrqChange = 1948, kPwPrfChange = 1947;
 constexpr int32_t kCwProbeFrqChange = 1978, kCwPrfChange = 1983, kCwGateChange = 1984;
 constexpr int32_t kWallFilterChange = 2295, kGainChange = 2438, kTdiGainChange = 2439;
-constexpr int32_t kTgcChange = HDigitalTGC::kTargetMailId, kBFocusChange = B_FOCUS_MAIL_CHANGED, kCFocusChange = HCFocus::kTargetMailId, kMColorModeChange = 2385;
+constexpr int32_t kTgcChange = HDigitalTGC::kTargetMailId, kBFocusChange = B_FOCUS_MAIL_CHANGED, kCFocusChange = HCFocus::kTargetMailId, kMColorModeChange = MARK_CHANGE_COLOR_M_KIND;
 // A new table of an image's colours: one change for every image, the render
 // image's too.
 constexpr int32_t kColorMapChange = VolumeRenderMail::kPseudoColourChanged;
@@ -1058,6 +1059,8 @@ HMImageView::~HMImageView() {
   m_probeArea = nullptr;
   delete m_area;
   m_area = nullptr;
+  delete m_colorMArea;
+  m_colorMArea = nullptr;
   HMImageView::DeleteDecorations();
 }
 
@@ -1074,6 +1077,22 @@ void HMImageView::DockDecorations(HDockGraphGroup* dock) {
     area->UpdateValues();
     area->Show();
   }
+  m_paramDock = dock;
+  EnsureColorMArea();
+}
+
+void HMImageView::EnsureColorMArea() {
+  delete m_colorMArea;
+  m_colorMArea = nullptr;
+  const HMImageViewLayout& l = GetLayout();
+  if (!m_paramDock || !l.colorParams.visible || !m_mProxy || m_mProxy->GetMColorMode() == 0) return;
+  // Selector 0 shows the area always, 1 only while the image shows its
+  // values.
+  const HImgQueryProxy* image = ImgQueryProxyOf(GetProxy());
+  if ((l.colorParams.selector & 0xFF) != 0 && image && !image->ShowsParameters()) return;
+  m_colorMArea = new HCMParaArea(this, -1, m_mProxy, l.colorParams, m_paramDock);
+  m_colorMArea->UpdateValues();
+  m_colorMArea->Show();
 }
 
 void HMImageView::PassToAreas(HMessage& record, bool probeOnly) {
@@ -1132,6 +1151,7 @@ void HMImageView::UpdateDecorations() {
   if (m_axis) m_axis->RefreshAxes();
   if (m_probeArea) m_probeArea->UpdateValues();
   if (m_area) m_area->UpdateValues();
+  if (m_colorMArea) m_colorMArea->UpdateValues();
 }
 
 void HMImageView::DeleteDecorations() {
@@ -1174,9 +1194,23 @@ void HMImageView::OnMail(HMessage& record) {
       RefreshColorLegend();
       return;
     case kMColorModeChange:
-      // The legend is built anew for the colour mode.
+      // The legend and the colour values are built anew for the colour mode.
       CreateDecorations();
+      EnsureColorMArea();
+      if (m_colorMArea) m_colorMArea->OnMail(record);
       UpdateFocusMark();
+      return;
+    case COLOUR_GAIN_MAIL_SHOWN:
+    case COLOUR_WALL_FILTER_MAIL_SHOWN:
+    case COLOUR_FREQUENCY_MAIL_SHOWN:
+    case COLOUR_IP_MAIL_SHOWN:
+    case CMPARA_CHANGE_PRF_WORD:
+    case CMPARA_CHANGE_PRF_DIVISOR:
+      if (m_colorMArea) m_colorMArea->OnMail(record);
+      return;
+    case IMG_CHANGE_SHOWN:
+      EnsureColorMArea();
+      HLayoutImageView<HMImageViewLayout>::OnMail(record);
       return;
     case kSweepChange:
       if (m_axis) m_axis->OnMail(record);
@@ -1196,6 +1230,7 @@ void HMImageView::OnMail(HMessage& record) {
     case HImgIds::kLiveChanged:
       HLayoutImageView<HMImageViewLayout>::OnMail(record);
       PassToAreas(record, false);
+      if (m_colorMArea) m_colorMArea->OnMail(record);
       return;
     default:
       HLayoutImageView<HMImageViewLayout>::OnMail(record);

@@ -28,6 +28,7 @@
 class HButton;
 class HFocusMark;
 class HMImgQueryProxy;
+class HCMParaArea;
 class HSTCGraph;
 class HPwImgQueryProxy;
 class HCwImgQueryProxy;
@@ -343,11 +344,15 @@ class HMImageView : public HLayoutImageView<HMImageViewLayout> {
   HMImageAxis* GetAxis() const { return m_axis; }
   HMProbeParaArea* GetProbeParaArea() const { return m_probeArea; }
   HMParaArea* GetParaArea() const { return m_area; }
+  // Only in colour M, while the image shows its values.
+  HCMParaArea* GetColorMParaArea() const { return m_colorMArea; }
   HFocusMark* GetFocusMark() const { return m_focusMark; }
   HSTCGraph* GetTgcGraph() const { return m_tgcGraph; }
 
  private:
   void PassToAreas(HMessage& record, bool probeOnly);
+  // Made anew, or taken away outside colour M.
+  void EnsureColorMArea();
   void UpdateFocusMark();
   void RefreshColorLegend();
 
@@ -355,6 +360,8 @@ class HMImageView : public HLayoutImageView<HMImageViewLayout> {
   HMImageAxis* m_axis = nullptr;
   HMProbeParaArea* m_probeArea = nullptr;
   HMParaArea* m_area = nullptr;
+  HCMParaArea* m_colorMArea = nullptr;
+  HDockGraphGroup* m_paramDock = nullptr;
   HFocusMark* m_focusMark = nullptr;
   HSTCGraph* m_tgcGraph = nullptr;
   HTgcLevelsSeen m_tgcSeen;

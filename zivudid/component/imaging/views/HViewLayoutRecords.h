@@ -126,6 +126,11 @@ struct HMImageViewLayout : HTimeLineViewLayout {
   HMProbeParaAreaSpec mParams;
   HMParaAreaSpec mGainParams;
   HColorParaAreaSpec colorParams;
+  // A colour M trace's scale is its pulse rate, in kHz.
+  HMImageViewLayout() {
+    colorParams.velItem.text = "PRF";
+    colorParams.velItem.unitText = "k";
+  }
 };
 
 struct HAMImageViewLayout : HTimeLineViewLayout {

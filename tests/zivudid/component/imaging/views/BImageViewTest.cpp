@@ -409,33 +409,37 @@ TEST_F(BImageViewTest, TheParameterAreaShowsAndFollowsTheBValues) {
   }
 }
 
-// Each row keeps its value clear of its caption and, where there is room,
-// inside the row: the values line up at the middle, a long caption pushes
-// its value right, a long value moves left as far as the caption allows.
-TEST_F(BImageViewTest, ValuesStayClearOfTheirCaptions) {
+// Each row fills its caption out with spaces so that the value ends at the
+// row's right end, short of it by less than a space; a caption and value
+// wider than the row give way at the caption's end.
+TEST_F(BImageViewTest, ValuesEndAtTheRightEndOfTheirRows) {
   HBParaArea* area = View()->GetBParaArea();
   ASSERT_NE(area, nullptr);
-  const auto captionEnd = [&](const HValueItem& row) {
-    return painterFont.GetTextWidth(row.GetLabel().c_str(), static_cast<int32_t>(row.GetLabel().size())) +
-           HValueItem::kCaptionGap;
-  };
-  const auto valueEnd = [&](const HValueItem& row) {
-    const std::string shown = row.ShownValue();
-    return row.ValueColumn(&painterFont) + painterFont.GetTextWidth(shown.c_str(), static_cast<int32_t>(shown.size()));
-  };
-  const HValueItem& gain = *area->GetGainItem();
-  EXPECT_EQ(gain.ValueColumn(&painterFont), gain.GetWidth() / 2) << "a short caption keeps the middle";
-  const HValueItem& rate = *area->GetFrameRateItem();
-  ASSERT_GT(captionEnd(rate), rate.GetWidth() / 2) << "the long caption reaches past the middle";
-  EXPECT_EQ(rate.ValueColumn(&painterFont), captionEnd(rate));
-  EXPECT_LE(valueEnd(rate), rate.GetWidth());
+  const int32_t space = painterFont.GetTextWidth(" ", 1);
+  ASSERT_GT(space, 0);
+  for (const HValueItem* row : {static_cast<const HValueItem*>(area->GetGainItem()),
+                                static_cast<const HValueItem*>(area->GetFrameRateItem()),
+                                static_cast<const HValueItem*>(area->GetDepthItem())}) {
+    ASSERT_NE(row, nullptr);
+    SCOPED_TRACE(row->GetLabel());
+    const std::string line = row->ComposedText(&painterFont);
+    EXPECT_EQ(line.rfind(row->GetLabel(), 0), 0U) << "'" << line << "': the caption is cut";
+    EXPECT_EQ(line.substr(line.size() - row->GetValueText().size()), row->GetValueText());
+    const std::string unit = row->GetUnit().empty() ? "" : " " + row->GetUnit();
+    const int32_t room = row->GetWidth() - painterFont.GetTextWidth(unit.c_str(), static_cast<int32_t>(unit.size()));
+    const int32_t end = painterFont.GetTextWidth(line.c_str(), static_cast<int32_t>(line.size()));
+    EXPECT_LE(end, room) << "'" << line << "'";
+    EXPECT_GT(end, room - space) << "'" << line << "'";
+  }
 
   HValueItemLayout narrow;
   narrow.Place(0, 0, 60, 22);
   narrow.text = "FrameRate";
   HValueItem row(nullptr, -1, narrow);
   row.SetValueText("123456");
-  EXPECT_EQ(row.ValueColumn(&painterFont), captionEnd(row)) << "no room: the caption stays readable";
+  const std::string line = row.ComposedText(&painterFont);
+  EXPECT_EQ(line.substr(line.size() - 6), "123456") << "no room: the value is shown whole";
+  EXPECT_LE(painterFont.GetTextWidth(line.c_str(), static_cast<int32_t>(line.size())), 60) << line;
 }
 
 TEST_F(BImageViewTest, OnlyALiveImageLetsThePointerAtItsValues) {

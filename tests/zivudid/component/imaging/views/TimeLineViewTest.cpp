@@ -5,6 +5,7 @@
 // spectrum, and its rows follow the image (angle warning, tissue caption).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
+#include "zivudid/component/imaging/views/HColorZoomParaAreas.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/framework/arch/HMsgManager.h"
@@ -256,6 +258,80 @@ TEST_F(TimeLineViewTest, MRowsFollowTheImage) {
   Change(MView(), 2387);
   EXPECT_TRUE(area->IsPointerTransparent(area->GetGainItem()));
   EXPECT_TRUE(probe->IsPointerTransparent(probe->GetDepthItem()));
+}
+
+// In colour M the trace's colour values stand beside it: the caption names
+// the colour kind, the scale is the pulse rate in kHz the front end's two
+// words give, the wall filter in Hz follows from it, and the rows take the
+// pointer only while the trace is live. Grey M has no such area.
+TEST_F(TimeLineViewTest, ColourMRowsFollowTheTrace) {
+  MakeM(2, 8.0f);
+  EXPECT_EQ(MView()->GetColorMParaArea(), nullptr) << "grey M";
+  HMImgParaRec rec = m.GetParaRec();
+  rec.cGain = 12;
+  rec.value2014 = 5000;
+  rec.value2015 = 2048;
+  rec.value1927 = 4;
+  rec.wallFilterValue = 0.5f;
+  std::snprintf(rec.cFreqText, sizeof rec.cFreqText, "%s", "2.5MHz");
+  m.ApplyParaRec(rec);
+  const auto colourKind = [&](int32_t kind) {
+    HImgParaValue v{MARK_CHANGE_COLOR_M_KIND, 0, kind};
+    m.SetDispParaValue(&v);
+    Change(MView(), MARK_CHANGE_COLOR_M_KIND);
+  };
+  colourKind(1);
+  HCMParaArea* area = MView()->GetColorMParaArea();
+  ASSERT_NE(area, nullptr);
+  ASSERT_NE(area->GetCaption(), nullptr);
+  EXPECT_STREQ(area->GetCaption()->GetText(), "C");
+  ASSERT_NE(area->GetScaleItem(), nullptr);
+  EXPECT_EQ(area->GetScaleItem()->GetLabel(), "PRF");
+  EXPECT_EQ(area->GetScaleItem()->GetUnit(), "k");
+  EXPECT_EQ(area->GetScaleItem()->GetValueText(), "5.0") << "5000 x 2048 / 2048 Hz";
+  EXPECT_EQ(area->GetWallFilterItem()->GetValueText(), "4") << "5000 x 0.5 / (4 x 128)";
+  EXPECT_EQ(area->GetGainItem()->GetValueText(), "12");
+  EXPECT_EQ(area->GetFrequencyItem()->GetValueText(), "2.5MHz");
+  EXPECT_EQ(area->GetIPItem(), nullptr) << "the layout hides the processing row";
+
+  // Each front-end word moves the scale and the wall filter with it.
+  const struct {
+    int32_t paraId, value;
+    const char* scale;
+    const char* wallFilter;
+  } words[] = {{CMPARA_CHANGE_PRF_WORD, 10000, "10.0", "9"}, {CMPARA_CHANGE_PRF_DIVISOR, 4096, "5.0", "4"},
+               {CMPARA_CHANGE_PRF_DIVISOR, 0, "0.0", "0"}};
+  for (const auto& w : words) {
+    HImgParaValue v{w.paraId, 0, w.value};
+    m.SetParaValue(&v);
+    Change(MView(), w.paraId);
+    EXPECT_EQ(area->GetScaleItem()->GetValueText(), w.scale) << w.paraId << " " << w.value;
+    EXPECT_EQ(area->GetWallFilterItem()->GetValueText(), w.wallFilter) << w.paraId << " " << w.value;
+  }
+  HImgParaValue gain{COLOUR_GAIN_MAIL_SHOWN, 0, 20};
+  m.SetParaValue(&gain);
+  Change(MView(), COLOUR_GAIN_MAIL_SHOWN);
+  EXPECT_EQ(area->GetGainItem()->GetValueText(), "20");
+
+  EXPECT_FALSE(area->IsPointerTransparent(area->GetGainItem()));
+  m.Freeze();
+  Change(MView(), HImgIds::kLiveChanged);
+  for (const HImageParameterItem* row : {area->GetGainItem(), area->GetFrequencyItem(), area->GetWallFilterItem(),
+                                         area->GetScaleItem()})
+    EXPECT_TRUE(area->IsPointerTransparent(row));
+
+  const struct {
+    int32_t kind;
+    const char* caption;
+  } kinds[] = {{2, "P"}, {3, "TVI"}, {4, "TEI"}};
+  for (const auto& k : kinds) {
+    colourKind(k.kind);
+    area = MView()->GetColorMParaArea();
+    ASSERT_NE(area, nullptr) << k.kind;
+    EXPECT_STREQ(area->GetCaption()->GetText(), k.caption);
+  }
+  colourKind(0);
+  EXPECT_EQ(MView()->GetColorMParaArea(), nullptr) << "back to grey M";
 }
 
 TEST_F(TimeLineViewTest, MTgcCurveComesWithAPublishedValueWhereTheLayoutAllowsIt) {
