@@ -965,8 +965,9 @@ TEST_F(ColourScaleLive, ThePowerKeyShowsTheFlowsPowerThroughAOneSidedMapAndTheBo
 // second click gives the picture its single window back. Beside the
 // spectrum (its cursor over B, then both scanning) and the M trace the key
 // is not offered: a click leaves the display and the switch as they were,
-// and back in B it works again.
+// and back in B it works again, as it does in dual B.
 TEST_F(ColourScaleLive, DualLiveShowsTheFrozenFramesTwinAndIsNotOfferedBesideATrace) {
+  constexpr int32_t kDualBKey = 53252;
   ASSERT_NO_FATAL_FAILURE(EnterColour());
   const HViewRect single = LayoutRect("SingleBWin", "SingleBWin");
   const HViewRect right = LayoutRect("BBRWin", "BBWin"), left = LayoutRect("BBLWin", "BBWin");
@@ -1021,6 +1022,15 @@ TEST_F(ColourScaleLive, DualLiveShowsTheFrozenFramesTwinAndIsNotOfferedBesideATr
   }
   click();
   EXPECT_EQ(Mode(), 0x1401) << "B does not offer the key again";
+  click();
+  EXPECT_EQ(Mode(), 0x1101);
+  // From dual B the scanned picture goes beside its twin, and from there
+  // to B alone.
+  PostUiInput(kDualBKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1211; })) << std::hex << Mode();
+  click();
+  EXPECT_EQ(Mode(), 0x1401);
+  EXPECT_EQ(pictureRect(), right);
   click();
   EXPECT_EQ(Mode(), 0x1101);
 }
