@@ -26,6 +26,7 @@
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/framework/commontool/ui/HThumbCtrl.h"
@@ -41,7 +42,6 @@ class ColourCineReview : public LiveDisplayFixture {
  protected:
   // B with colour flow, as the colour key enters it from B.
   static constexpr int32_t kColourScanMode = 8;
-  static constexpr int32_t kDualLiveKey = 53517;
   static constexpr size_t kLineBytes = 512, kColourLines = 256;
   ColourCineReview() : LiveDisplayFixture(WithProbeDataAndProgramFolder) {}
   void EnterColour() {
@@ -192,8 +192,7 @@ TEST_F(ColourCineReview, EachFrozenFrameShowsTheFlowScannedWithItsOwnTissue) {
 // follow the same frames.
 TEST_F(ColourCineReview, DualLivesTwoPicturesStepTogetherEachWithItsFramesFlow) {
   ASSERT_NO_FATAL_FAILURE(EnterColour());
-  HObject dualLive;
-  dualLive.SendMail(3798, 25025, 4, 1);
+  PostUiInput(IMG_FUNC_DUAL_LIVE, UI_CLICK, 0);
   Pump();
   int32_t twin[4] = {};
   ASSERT_TRUE(Eventually([&] { return Mode() == 0x1401 && HBaseImgParam::GetBcTwin(0, twin); })) << "Dual Live";

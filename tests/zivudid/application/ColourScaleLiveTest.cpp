@@ -42,6 +42,7 @@
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/application/UltraSys/Para/HParaBCSync.h"
 #include "zivudid/application/UltraSys/Para/HScanZoom.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/HPlatDepBCDscParam.h"
@@ -800,6 +801,23 @@ std::vector<bool> ColouredPixels(const HViewRect& rect) {
   return shown;
 }
 
+// The grey pixels of the picture that show an echo, and its coloured ones.
+int64_t EchoCount(const HViewRect& r) {
+  int64_t n = 0;
+  for (bool coloured : ColouredPixels(r)) n += !coloured;
+  const std::vector<uint32_t> layer = ScreenArea::Layer();
+  const int32_t width = GetDisplayDevice(0)->GetWidth();
+  int64_t lit = 0;
+  for (int32_t y = r.top; y < r.bottom; ++y)
+    for (int32_t x = r.left; x < r.right; ++x) lit += (layer[static_cast<size_t>(y) * width + x] & 0xFFFFFF) > 0x202020;
+  return std::min(n, lit);
+}
+int64_t FlowCount(const HViewRect& r) {
+  int64_t n = 0;
+  for (bool coloured : ColouredPixels(r)) n += coloured;
+  return n;
+}
+
 TEST_F(ColourScaleLive, ThePowerKeyShowsTheFlowsPowerThroughAOneSidedMapAndTheBoardScansPower) {
   auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
   ASSERT_NE(probe, nullptr);
@@ -889,10 +907,10 @@ TEST_F(ColourScaleLive, ThePowerKeyShowsTheFlowsPowerThroughAOneSidedMapAndTheBo
   ASSERT_GT(velocity, 200) << "no velocity shown";
   EXPECT_GT(onPower, velocity * 7 / 10) << onPower << " of " << velocity << " velocity pixels lie in the power shown";
 
-  // "Dual Live": the picture with its flow on the right, the same frames
-  // without colour on the left, both running; pressed again, B alone.
-  HObject sender;
-  PressFunctionKey(sender, IMG_FUNC_DUAL_LIVE);
+  // "Dual Live", clicked as the page's key is: the picture with its flow
+  // on the right, the same frames without colour on the left, both
+  // running; clicked again, B alone.
+  PostUiInput(IMG_FUNC_DUAL_LIVE, UI_CLICK, 0);
   Pump();
   ASSERT_EQ(Mode(), 0x1401) << "B beside its twin";
   const HViewRect right = LayoutRect("BBRWin", "BBWin"), left = LayoutRect("BBLWin", "BBWin");
@@ -900,25 +918,10 @@ TEST_F(ColourScaleLive, ThePowerKeyShowsTheFlowsPowerThroughAOneSidedMapAndTheBo
     HBeImgParamLock lock(HBeImgParam::GetInstance());
     EXPECT_EQ(HBeImgParam::GetInstance()->GetRecord(0)->imageRect, right);
   }
-  auto echoes = [](const HViewRect& r) {
-    int64_t n = 0;
-    for (bool coloured : ColouredPixels(r)) n += !coloured;
-    const std::vector<uint32_t> layer = ScreenArea::Layer();
-    const int32_t width = GetDisplayDevice(0)->GetWidth();
-    int64_t lit = 0;
-    for (int32_t y = r.top; y < r.bottom; ++y)
-      for (int32_t x = r.left; x < r.right; ++x) lit += (layer[static_cast<size_t>(y) * width + x] & 0xFFFFFF) > 0x202020;
-    return std::min(n, lit);
-  };
-  auto flow = [](const HViewRect& r) {
-    int64_t n = 0;
-    for (bool coloured : ColouredPixels(r)) n += coloured;
-    return n;
-  };
   ASSERT_TRUE(Eventually([&] {
     Pump();
-    return flow(right) > 200 && echoes(left) > 2000;
-  })) << "right: " << flow(right) << " flow pixels, left: " << echoes(left) << " echo pixels";
+    return FlowCount(right) > 200 && EchoCount(left) > 2000;
+  })) << "right: " << FlowCount(right) << " flow pixels, left: " << EchoCount(left) << " echo pixels";
   const std::vector<uint32_t> layer = ScreenArea::Layer();
   const int64_t seen = Rendered();
   EXPECT_TRUE(Eventually([&] {
@@ -931,7 +934,7 @@ TEST_F(ColourScaleLive, ThePowerKeyShowsTheFlowsPowerThroughAOneSidedMapAndTheBo
     if (Rendered() == at) continue;
     at = Rendered();
     ++pictures;
-    EXPECT_EQ(flow(left), 0) << "the twin shows colour";
+    EXPECT_EQ(FlowCount(left), 0) << "the twin shows colour";
   }
   // Frozen, the review shows the twin beside its picture; live again with
   // colour on, the display stays.
@@ -940,13 +943,13 @@ TEST_F(ColourScaleLive, ThePowerKeyShowsTheFlowsPowerThroughAOneSidedMapAndTheBo
   ASSERT_EQ(Mode(), 0x1401);
   EXPECT_TRUE(Eventually([&] {
     Pump();
-    return flow(right) > 200 && echoes(left) > 2000 && flow(left) == 0;
-  })) << "the review: " << flow(right) << " flow pixels right, " << echoes(left) << " echo and " << flow(left)
-      << " flow pixels left";
+    return FlowCount(right) > 200 && EchoCount(left) > 2000 && FlowCount(left) == 0;
+  })) << "the review: " << FlowCount(right) << " flow pixels right, " << EchoCount(left) << " echo and "
+      << FlowCount(left) << " flow pixels left";
   ToggleFreeze();
   ASSERT_FALSE(Frozen());
   EXPECT_EQ(Mode(), 0x1401);
-  PressFunctionKey(sender, IMG_FUNC_DUAL_LIVE);
+  PostUiInput(IMG_FUNC_DUAL_LIVE, UI_CLICK, 0);
   Pump();
   ASSERT_EQ(Mode(), 0x1101) << "B alone again";
   {
@@ -955,6 +958,81 @@ TEST_F(ColourScaleLive, ThePowerKeyShowsTheFlowsPowerThroughAOneSidedMapAndTheBo
   }
   int32_t twin[4];
   EXPECT_FALSE(HBaseImgParam::GetBcTwin(0, twin)) << "the engine still draws the twin";
+}
+
+// "Dual Live" on the frozen flow picture: the review shows the same frame
+// without colour on the left beside the frozen picture on the right, and a
+// second click gives the picture its single window back. Beside the
+// spectrum (its cursor over B, then both scanning) and the M trace the key
+// is not offered: a click leaves the display and the switch as they were,
+// and back in B it works again, as it does in dual B.
+TEST_F(ColourScaleLive, DualLiveShowsTheFrozenFramesTwinAndIsNotOfferedBesideATrace) {
+  constexpr int32_t kDualBKey = 53252;
+  ASSERT_NO_FATAL_FAILURE(EnterColour());
+  const HViewRect single = LayoutRect("SingleBWin", "SingleBWin");
+  const HViewRect right = LayoutRect("BBRWin", "BBWin"), left = LayoutRect("BBLWin", "BBWin");
+  const auto click = [this] {
+    PostUiInput(IMG_FUNC_DUAL_LIVE, UI_CLICK, 0);
+    Pump();
+  };
+  const auto pictureRect = [] {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    return HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  };
+  HObject asker;
+  const auto synced = [&asker] { return asker.SendMail(HParaBCSync::kObjectId, HParaBCSync::kMail, ParaOp::kQuery, 0); };
+  int32_t twin[4];
+  ASSERT_TRUE(Eventually([&] { return FlowCount(single) > 200; })) << "no flow shown";
+  ToggleFreeze();
+  ASSERT_TRUE(Frozen());
+  click();
+  ASSERT_EQ(Mode(), 0x1401) << "B beside its twin";
+  EXPECT_TRUE(Frozen());
+  EXPECT_EQ(synced(), 1);
+  EXPECT_EQ(pictureRect(), right);
+  EXPECT_TRUE(Eventually([&] { return FlowCount(right) > 200 && EchoCount(left) > 2000 && FlowCount(left) == 0; }))
+      << FlowCount(right) << " flow pixels right, " << EchoCount(left) << " echo and " << FlowCount(left)
+      << " flow pixels left";
+  click();
+  ASSERT_EQ(Mode(), 0x1101) << "B alone again";
+  EXPECT_EQ(synced(), 0);
+  EXPECT_EQ(pictureRect(), single);
+  EXPECT_FALSE(HBaseImgParam::GetBcTwin(0, twin)) << "the engine still draws the twin";
+  EXPECT_TRUE(Eventually([&] { return FlowCount(single) > 200; })) << "the frozen picture left its window";
+  ToggleFreeze();
+  ASSERT_FALSE(Frozen());
+  struct Trace {
+    const char* name;
+    std::vector<int32_t> keys;
+    intptr_t mode;
+  };
+  const Trace traces[] = {{"PW cursor over B", {SDLK_F5}, 0x4008},
+                          {"PW + B", {SDLK_F5, SDLK_F6}, 0x4004},
+                          {"M/B", {SDLK_F2}, 0x2001}};
+  for (const Trace& t : traces) {
+    SCOPED_TRACE(t.name);
+    for (int32_t key : t.keys) Key(key);
+    ASSERT_TRUE(Eventually([&] { return Mode() == t.mode; })) << std::hex << Mode();
+    click();
+    EXPECT_EQ(Mode(), t.mode);
+    EXPECT_EQ(synced(), 0) << "the switch turned";
+    EXPECT_FALSE(HBaseImgParam::GetBcTwin(0, twin)) << "the engine draws a twin";
+    Key(SDLK_F1);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << std::hex << Mode();
+  }
+  click();
+  EXPECT_EQ(Mode(), 0x1401) << "B does not offer the key again";
+  click();
+  EXPECT_EQ(Mode(), 0x1101);
+  // From dual B the scanned picture goes beside its twin, and from there
+  // to B alone.
+  PostUiInput(kDualBKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1211; })) << std::hex << Mode();
+  click();
+  EXPECT_EQ(Mode(), 0x1401);
+  EXPECT_EQ(pictureRect(), right);
+  click();
+  EXPECT_EQ(Mode(), 0x1101);
 }
 
 // The power page's "Dynamic Range" spreads power's map over the flow's
