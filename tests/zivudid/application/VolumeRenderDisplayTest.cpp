@@ -31,6 +31,8 @@
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/imaging/cine/HCinemaState.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "VolumeProbeFixture.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeAlgorithm/HVolumeRayCaster.h"
@@ -349,6 +351,11 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   std::vector<uint32_t> volume;
   ASSERT_TRUE(Eventually([&] { volume = Area(Frame()); return volume != scan; }, 120)) << "no volume shown";
   EXPECT_GT(Lit(volume), 5000) << "the phantom's echoes";
+  // The B picture scans on under the volume, but without its cine: the
+  // rendered volume's is the one attached.
+  const auto* bImage = dynamic_cast<const HBCImg*>(FindObjectById(3737));
+  ASSERT_NE(bImage, nullptr);
+  EXPECT_EQ(bImage->GetCineObject(), nullptr) << "the B picture kept its cine under the volume";
   HObject asker;
   // The front end sweeps for 4D, and the line parameters were put aside
   // with the capture (the B line density among them).
@@ -1041,6 +1048,24 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   ASSERT_TRUE(Eventually([&] { return Area(Frame()) != turned; }, 60)) << "the B scan did not come back";
   EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(IMG_TOUCH_VOLUME)) << "the pad's 3D/4D stayed greyed in B";
   EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(IMG_TOUCH_DEPTH));
+  // B has its cine again: it records the scan, and frozen it reviews it.
+  ASSERT_NE(bImage->GetCineObject(), nullptr) << "B lost its cine";
+  const auto recorded = [] {
+    HCineMemoryAccess cine(CINE_KIND_2D, 0);
+    return cine ? cine->GetFrameCount() : -1;
+  };
+  ASSERT_TRUE(Eventually([&] { return recorded() >= 10; }, 120)) << "the B cine records nothing (" << recorded() << ")";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  EXPECT_FALSE(bImage->IsCineEmpty()) << "the frozen B cine has nothing to review";
+  const auto* bCine = dynamic_cast<const HCinePartition*>(bImage->GetCineObject());
+  ASSERT_NE(bCine, nullptr);
+  EXPECT_GE(bCine->GetFrameCount(), 10);
+  const auto* bPlayer = dynamic_cast<const HCinePlayer*>(bImage->GetCinePlayer());
+  ASSERT_NE(bPlayer, nullptr);
+  EXPECT_GE(bPlayer->GetFrameCount(), 10) << "the B review";
+  ToggleFreeze();
+  EXPECT_TRUE(Eventually([] { return !Frozen(); }));
 }
 
 TEST_F(VolumeRenderDisplay, TheTrackballFramesTheSweepWithTheBoxOnThePreview) {

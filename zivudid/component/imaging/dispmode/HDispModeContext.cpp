@@ -408,14 +408,30 @@ void HDispModeContext::ClearAllImageStates() {
   }
 }
 
-void HDispModeContext::DetachAllCines() {
+std::vector<HModeImage*> HDispModeContext::CineImages() const {
   HDispModeRes& r = *m_res;
-  for (int32_t i = 0; i < 4; ++i) r.GetBImg(i)->SetCineObject(nullptr);
-  for (int32_t i = 0; i < 4; ++i) r.GetAMImg(i)->SetCineObject(nullptr);
-  for (int32_t i = 0; i < 4; ++i) r.GetEcgImg(i)->SetCineObject(nullptr);
+  std::vector<HModeImage*> images;
+  for (int32_t i = 0; i < 4; ++i) images.push_back(r.GetBImg(i));
+  for (int32_t i = 0; i < 4; ++i) images.push_back(r.GetAMImg(i));
+  for (int32_t i = 0; i < 4; ++i) images.push_back(r.GetEcgImg(i));
   for (HModeImage* image :
        {r.GetZoomNaviImg(), r.GetMImg(0), r.GetMImg(1), r.GetPwImg(), r.GetCwImg(), r.GetVolumeRenderImg()})
-    image->SetCineObject(nullptr);
+    images.push_back(image);
+  return images;
+}
+
+void HDispModeContext::DetachAllCines() {
+  for (HModeImage* image : CineImages()) image->SetCineObject(nullptr);
+}
+
+HDispModeContext::HHeldCines HDispModeContext::HeldCines() const {
+  HHeldCines held;
+  for (HModeImage* image : CineImages()) held.emplace_back(image, image->GetCineObject());
+  return held;
+}
+
+void HDispModeContext::AttachCines(const HHeldCines& held) {
+  for (const auto& [image, cine] : held) image->SetCineObject(cine);
 }
 
 // ---------------------------------------------------------------- cine links

@@ -23,6 +23,7 @@
 
 class HContrastPostPropPara;
 class HDispModeRes;
+class HModeCinePartition;
 class HModeCinePlayer;
 class HModeImage;
 
@@ -105,6 +106,11 @@ class HDispModeContext : public HNestedStateContext, public HObject, public HRun
   void DeactivateAllImages();
   void ClearAllImageStates();
   void DetachAllCines();
+  // Each image with the cine it holds, so that a display that takes them
+  // all away can give them back as it leaves.
+  using HHeldCines = std::vector<std::pair<HModeImage*, HModeCinePartition*>>;
+  HHeldCines HeldCines() const;
+  static void AttachCines(const HHeldCines& held);
 
   // --- cine links and review ranges
   void UnlinkBCines();
@@ -205,6 +211,8 @@ class HDispModeContext : public HNestedStateContext, public HObject, public HRun
   void PublishModeChanged();
   bool DispatchChanged(int32_t code);
   double ReadReviewSeconds();
+  // The images that can hold a cine.
+  std::vector<HModeImage*> CineImages() const;
 
   std::unique_ptr<HDispModeStateRoot> m_root;
   HDispModeRes* m_res = nullptr;

@@ -350,8 +350,14 @@ void HVolumeRenderDisplayMode::OnEnter(HNestedStateContext&) {
   // only render, which then never shows.
   ShowBPictures(false);
   ModeSteps::PlaceWindow(volume, "SingleBWin");
-  // The volume's cine is the 4D cine (a still volume's too, one volume);
-  // a hand's sweep has none of its own: it was made of the B cine's frames.
+  // The volume's cine is the only one attached: the B picture scans on
+  // under the sweep, but nothing reviews or records it as the B picture's
+  // while the volume shows. The 4D cine holds the volume (a still volume's
+  // too, one volume); a hand's sweep has none of its own: it was made of
+  // the B cine's frames.
+  m_heldCines = c.HeldCines();
+  std::erase_if(m_heldCines, [volume](const auto& held) { return held.first == volume; });
+  c.DetachAllCines();
   volume->SetCineObject(CaptureMode(c) == kFreehandCapture ? nullptr : Res().Get4DCinePartition());
   volume->SetActive(true);
   KeepOrShowCapturedSet(c);
@@ -505,6 +511,8 @@ void HVolumeRenderDisplayMode::OnExit(HNestedStateContext&) {
   m_toRoiReset = false;
   c.SendMail(kRenderTransmitterId, kStopRendering, 0, 0);
   Res().GetVolumeRenderImg()->SetActive(false);
+  HDispModeContext::AttachCines(m_heldCines);
+  m_heldCines.clear();
   ShowBPictures(true);
   if (!GetReviewFileState().IsReviewing()) ClearHelpBarText(&c);
   // The cinema lets go of what it reviewed here.

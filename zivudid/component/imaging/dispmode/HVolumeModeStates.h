@@ -114,6 +114,9 @@ class HVolumeRenderDisplayMode : public HDispModeState {
   void StopProbeWatch();
   // The list of locked items taken on entry (the review's or the scan's).
   int32_t m_lockedList = 0;
+  // The cines the other images held as the display began, theirs again as
+  // it ends.
+  HDispModeContext::HHeldCines m_heldCines;
   std::unique_ptr<H3DFakeCinePlayer> m_fakePlayer;
   // What the cinema reviews of the fake player.
   std::unique_ptr<HModeCinePlayer> m_fakeModePlayer;

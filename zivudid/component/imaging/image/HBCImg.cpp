@@ -406,7 +406,10 @@ void HBCImg::ReceiveFeParameter(const HFeParaRecord& record) {
     if (v.paraId == ID_GUIDE_SWITCH || v.paraId == ID_BRACKET || v.paraId == ID_C_LINE_RANGE ||
         v.paraId == ID_C_POINT_RANGE || v.paraId == ID_B_LINE_RANGE)
       ApplyParaValue(v);
-  for (const HImgParaValue& v : values) PublishParaValue(&v);
+  // What the front end scans with is news even to an image that is neither
+  // marked live nor holds a cine: the B image under a live rendered volume
+  // has none, and the scan's keys beside the volume show its values.
+  for (const HImgParaValue& v : values) Announce(v);
   const auto any = [&values](auto match) { return std::any_of(values.begin(), values.end(), match); };
   // The engine keeps the depth the image is shown to.
   if (any([](const HImgParaValue& v) { return v.paraId == ID_DEPTH; }))
@@ -811,8 +814,12 @@ void HBCImg::RecalcColourVelocity() {
 
 void HBCImg::PublishParaValue(const HImgParaValue* value) {
   if (!value || IsCineEmpty()) return;
-  SendMail(kLinkId, IMG_MAIL_LINK_VALUE, 0, reinterpret_cast<intptr_t>(value));
-  HImg::PublishParaValue(value);
+  Announce(*value);
+}
+
+void HBCImg::Announce(const HImgParaValue& value) {
+  SendMail(kLinkId, IMG_MAIL_LINK_VALUE, 0, reinterpret_cast<intptr_t>(&value));
+  HImg::PublishParaValue(&value);
 }
 
 void HBCImg::PublishDepth() {

@@ -130,6 +130,8 @@ class HBCImg : public HImg, public HFeParaReceiver {
   void SetAnswersRecordColour(bool answers) { m_answersRecordColour = answers; }
 
  private:
+  // To the B parameter link and the image's listeners, whatever the cine.
+  void Announce(const HImgParaValue& value);
   void ApplyColourEncode(int32_t mode);
   // The engine area converts and colours the flow of the kind: velocity,
   // or power for the power kinds (2, 4).

@@ -1396,8 +1396,13 @@ TEST_F(DispModeTest, TheRoiIsSetAgainOnTheFrozenBPictureAndTheVolumeRenderedWith
   peers.box.roi.scan = {-20.0F, 10.0F, 20.0F, 110.0F};
   peers.box.roi.box = {0.2F, 0.2F, 0.8F, 0.8F};
   Mail(2230, 0, 1);
+  // The rendered volume's cine is the only one attached while it shows; the
+  // B picture has its own again to set the box on.
+  HModeCinePartition* bCine = res->GetBImg(0)->GetCineObject();
+  ASSERT_NE(bCine, nullptr);
   Mail(1314);
   ASSERT_EQ(Mode(), 0x7000);
+  EXPECT_EQ(res->GetBImg(0)->GetCineObject(), nullptr);
   Mail(24915);
   EXPECT_EQ(Mode(), 0x7000) << "live: no frozen picture to set the box on";
   // Frozen, the still sweep stops: values set for the next one no longer
@@ -1407,6 +1412,7 @@ TEST_F(DispModeTest, TheRoiIsSetAgainOnTheFrozenBPictureAndTheVolumeRenderedWith
   EXPECT_EQ(peers.capture.stops, stops + 1) << "the frozen still sweep went on";
   Mail(24915);
   ASSERT_EQ(Mode(), 0x7003);
+  EXPECT_EQ(res->GetBImg(0)->GetCineObject(), bCine) << "the frozen B picture without its cine";
   const auto* info = reinterpret_cast<const HDispModeInfo*>(Mail(25047));
   EXPECT_EQ(info->singleBShown, 1);
   EXPECT_EQ(info->singleBImg, res->GetBImg(0));
@@ -1416,6 +1422,7 @@ TEST_F(DispModeTest, TheRoiIsSetAgainOnTheFrozenBPictureAndTheVolumeRenderedWith
   image.order.clear();
   Mail(24913);  // [Restart Imaging]
   EXPECT_EQ(Mode(), 0x7000);
+  EXPECT_EQ(res->GetBImg(0)->GetCineObject(), nullptr);
   EXPECT_TRUE(context->IsFrozen()) << "rendered again without unfreezing";
   const std::vector<int32_t> order{24863, 24885, 24866, 24863, 24866};
   EXPECT_EQ(image.order, order) << "fit, boxes, render; then the display's own start";
@@ -1426,6 +1433,7 @@ TEST_F(DispModeTest, TheRoiIsSetAgainOnTheFrozenBPictureAndTheVolumeRenderedWith
   // the unfreeze; live, the preview.
   Mail(24915);
   ASSERT_EQ(Mode(), 0x7003);
+  EXPECT_EQ(res->GetBImg(0)->GetCineObject(), bCine);
   Unfreeze();
   EXPECT_EQ(Mode(), 0x7002);
 }

@@ -244,6 +244,20 @@ TEST_F(BCImage, AFrozenImageWithoutFramesPublishesNothing) {
   EXPECT_TRUE(TakeChanges().empty());
 }
 
+// ... but what the front end scans it with is published all the same: the B
+// image under a live rendered volume is neither marked live nor holds a
+// cine, and the scan's keys beside the volume follow these values.
+TEST_F(BCImage, FrontEndValuesArePublishedWithoutLiveFlagOrFrames) {
+  image.Freeze();
+  TakeLog();
+  TakeChanges();
+  ASSERT_TRUE(image.IsCineEmpty());
+  image.ReceiveFeParameter({1892, 0, 60});
+  EXPECT_EQ(TakeLog(), (Log{"publish 1892(65,60)"}));
+  EXPECT_EQ(TakeChanges(), (Log{"3737:1892(65,60)"}));
+  EXPECT_EQ(image.GetQueryProxy()->GetBGain(), 60);
+}
+
 TEST_F(BCImage, ScanShapeFollowsProbeTypeAndTrapezia) {
   struct Case {
     int32_t probeType;
