@@ -82,10 +82,11 @@ TEST_F(ImageViewTest, BuildsWhileTheImageHasSomethingToShowAndFollowsItOnce) {
     EXPECT_EQ(view->GetImageArea()->GetWidth(), 640);
     Change(HImgIds::kUpdate);  // a second update builds nothing more
     // Every view's nine, the B image's own (its colour kind, grey map,
-    // scan mode, the velocity maps' base lines and the four maps'
-    // inversions among them), the volume preview's coming, from its panel
-    // and from its image, and the current mark's kind, showing and 2-D flag.
-    EXPECT_EQ(Entries(*view), 9 + 47 + 2 + 3);
+    // scan mode, the velocity maps' base lines, the four maps' inversions
+    // and the probe that names it among them), the volume preview's coming,
+    // from its panel and from its image, and the current mark's kind,
+    // showing and 2-D flag.
+    EXPECT_EQ(Entries(*view), 9 + 48 + 2 + 3);
     Change(IMG_CHANGE_CURRENT);
     EXPECT_EQ(view->heard, round);
 
