@@ -310,7 +310,10 @@ TEST_F(ImageMenuBar, TheModeTabsShowTheSoftKeysOfTheirMode) {
   EXPECT_EQ(menu->GetMenuKind(), 7) << "the C tab";
   EXPECT_TRUE(Eventually([&] { return tabs() == "B *C " && Row(0) == colourKeys; })) << tabs();
   // Frozen, the frozen cine's menu is the current one; "C" takes the
-  // colour menu's frozen keys and "Freeze" the cine's again.
+  // colour menu's frozen keys and "Freeze" the cine's again. Colour on
+  // empties the cine: a freeze before its first colour frame has nothing
+  // to review.
+  ASSERT_TRUE(UntilLive()) << "no colour frame reached the cine";
   ToggleFreeze();
   ASSERT_TRUE(Eventually(Frozen));
   EXPECT_TRUE(Eventually([&] { return menu->GetMenuKind() == 10 && tabs() == "B C *Freeze "; })) << tabs();

@@ -55,13 +55,16 @@ class ScaleKeyLive : public AppFixture, public testing::WithParamInterface<Scale
     WindowInputCapture().KeyDown(sdlKey, kCtrl, false, false);
     Pump();
   }
+  // The B picture beside the spectrum is the one B has when the spectrum
+  // starts: B (duplex for PW) scans a frame first.
   void EnterSpectrum() {
-    Pump();
+    ASSERT_TRUE(UntilLive()) << "no B picture";
     if (GetParam().cw) {
       WindowInputCapture().Character(23, kCtrl, false);  // Ctrl+W: CW Mode
       Pump();
     } else {
       Key(SDLK_F5);
+      ASSERT_TRUE(UntilLive()) << "no B picture in duplex";
       Key(SDLK_F6);
     }
   }

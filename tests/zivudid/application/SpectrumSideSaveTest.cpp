@@ -115,6 +115,9 @@ TEST_F(SpectrumSideSave, CinesHoldTheSpectrumAndTheBPictureBesideIt) {
 TEST_F(SpectrumSideSave, AFrozenCineCarriesTheValuesTheSpectrumsColumnShowed) {
   Pump();
   Key(SDLK_F5);
+  // The B picture beside the spectrum is the one duplex has when the
+  // spectrum side starts.
+  ASSERT_TRUE(Eventually([] { return LinesKept(CINE_KIND_2D) > 0; })) << "no B picture in duplex";
   Key(SDLK_F6);
   ASSERT_EQ(Mode(), 0x4004);
   auto* view = dynamic_cast<HPwImageView*>(FindObjectById(VIEW_ID_TRACE));
