@@ -714,7 +714,14 @@ TEST_F(ColourScaleLive, ColourStartsAtTheFlowStatesScaleAndComesAtAUsableRate) {
   ASSERT_GT(fastest, first) << "the knob does not step the scale up";
   ASSERT_TRUE(Eventually([&] { return aliasesAtTheEnds(); })) << probe->ColourNyquistMs() << " m/s";
   ExpectLabelsArePythons("at the fastest scale");
-  const double stepBefore = meanStep();
+  // A picture scanned before the last step still shows the slower scale's
+  // larger steps: of three readings the fastest scale's is the smallest.
+  double stepBefore = -1.0;
+  for (int32_t i = 0; i < 3; ++i) {
+    const double step = meanStep();
+    if (step >= 0.0 && (stepBefore < 0.0 || step < stepBefore)) stepBefore = step;
+    RunFor(300);
+  }
   ASSERT_GE(stepBefore, 0.0) << "no flow in the picture";
   for (int32_t i = 0; i < 40 && GetFeParaInfo().C_Scale_Level > 0; ++i) Key(SDLK_LEFTBRACKET, kCtrl);
   ASSERT_EQ(GetFeParaInfo().C_Scale_Level, 0) << "the knob does not step the scale down";

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sstream>
 #include <thread>
@@ -127,14 +128,16 @@ TEST_F(DiscDeviceTest, NotReadySenseKeepsTheUnitNotReadyUntilItsKeyIsZero) {
 // session leaves the blocks where they were and opens the next session
 // behind the gap.
 // The medium's state file as a file: which one holds the name now.
-ino_t StateFile(const std::string& image) {
-  struct stat st {};
-  return ::stat((image + ".state").c_str(), &st) == 0 ? st.st_ino : 0;
+// What the state file holds: a file written anew may get the inode the old
+// one had, so the bytes tell whether the session was kept.
+std::string StateFile(const std::string& image) {
+  std::ifstream f(image + ".state", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
 TEST_F(DiscDeviceTest, ClosingACdSessionKeepsItsBlocksAndOpensTheNext) {
   Insert("CD-R");
-  const ino_t blank = StateFile(Image());
+  const std::string blank = StateFile(Image());
   DiscDevice d;
   Open(d);
   int32_t error = -1;
@@ -147,7 +150,8 @@ TEST_F(DiscDeviceTest, ClosingACdSessionKeepsItsBlocksAndOpensTheNext) {
   EXPECT_EQ(getNextWritableAddress(&d, &error), 40u);
   ASSERT_EQ(closeSession(&d), DEV_OK);
   closeDevice(&d);
-  const ino_t recorded = StateFile(Image());
+  const std::string recorded = StateFile(Image());
+  EXPECT_FALSE(recorded.empty());
   EXPECT_NE(recorded, blank) << "the closed session is kept in the state file";
 
   Open(d);
