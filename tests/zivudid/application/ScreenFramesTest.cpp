@@ -535,6 +535,31 @@ class BiplaneScreenFrames : public ScreenFrames {
         ScreenArea::Pixels(HViewRect{x, y, x + l.GetValue("BBWinWidth"), y + l.GetValue("BBWinHeight")});
     return std::count_if(p.begin(), p.end(), [](uint32_t v) { return (v & 0xFF) < 24; });
   }
+  // Of the user interface's layer beside the left window's left edge: the
+  // grey-map bar's pixels (grey, neither black nor white), their distinct
+  // levels, and the depth numbers' white ones, in the columns from `from`
+  // to `to` pixels right of the edge, down the window.
+  struct Band {
+    int64_t grey = 0, levels = 0, numbers = 0;
+  };
+  static Band LeftEdgeBand(const std::vector<uint32_t>& ui, int32_t from, int32_t to) {
+    const HLayoutInfoFile& l = HLayoutInfoFile::Instance();
+    const int32_t edge = l.GetValue("BBLWinStartX"), top = l.GetValue("BBLWinStartY");
+    Band band;
+    std::vector<bool> seen(256, false);
+    for (int32_t y = top; y < top + l.GetValue("BBWinHeight"); ++y)
+      for (int32_t x = edge + from; x < edge + to; ++x) {
+        const uint32_t v = ui[size_t(y) * size_t(kScreenWidth) + size_t(x)];
+        const uint32_t r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+        if (r == g && g == b && r > 8 && r < 248) {
+          ++band.grey;
+          if (!seen[r]) ++band.levels;
+          seen[r] = true;
+        }
+        if (v == 0xFFFFFFu) ++band.numbers;
+      }
+    return band;
+  }
 };
 
 // The biplane switch puts the probe's two planes side by side: the second
@@ -555,7 +580,14 @@ TEST_F(BiplaneScreenFrames, TheSwitchShowsBothPlanesOfTheProbe) {
     right = DarkPixels("BBRWin");
     return right > left + 2000;
   })) << "left " << left << " right " << right;
-  ExpectGoldenFrame(AppGoldenPath("biplane.png"), SettledUiFrame(), kScreenWidth, kScreenHeight);
+  const std::vector<uint32_t> ui = SettledUiFrame();
+  // The left plane's depth numbers stand clear left of its edge, the
+  // grey-map bar just inside it.
+  const Band numbers = LeftEdgeBand(ui, -30, 0), inside = LeftEdgeBand(ui, 0, 60);
+  EXPECT_EQ(numbers.grey, 0) << "the grey-map bar stands over the depth numbers";
+  EXPECT_GT(numbers.numbers, 40) << "no depth numbers left of the left plane";
+  EXPECT_GT(inside.levels, 100) << "no grey-map bar beside the left plane";
+  ExpectGoldenFrame(AppGoldenPath("biplane.png"), ui, kScreenWidth, kScreenHeight);
   Freeze();
   RunFor(300);
   EXPECT_GT(DarkPixels("BBRWin"), DarkPixels("BBLWin") + 2000) << "frozen";

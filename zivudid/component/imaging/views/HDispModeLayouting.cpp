@@ -1,6 +1,7 @@
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "zivudid/component/imaging/views/HImageViews.h"
@@ -60,6 +61,20 @@ const char* VariantKey(int32_t variant) {
     case 2: return "UD12";
     default: return nullptr;
   }
+}
+
+// The bi-plane's left picture carries its depth scale on its left edge, with
+// the numbers just outside it: the shared legend place, a few pixels left of
+// the picture, would cover them. The legend moves across, as a whole, to the
+// two-B left bar's place just inside the picture; a layout file without
+// that place keeps the shared one.
+void BesideLeftEdgeScale(HColorBarLayout& bars) {
+  const int32_t x = Key("BBLeftColorLevelBarStartX");
+  if (x <= 0) return;
+  const int32_t shift = x - bars.colorBar.x;
+  for (HItemLayout* item :
+       std::initializer_list<HItemLayout*>{&bars.colorBar, &bars.grayBar, &bars.topLabel, &bars.bottomLabel})
+    item->x = static_cast<int16_t>(item->x + shift);
 }
 
 bool HasSomethingToShow(const HViewImgQuery* proxy) { return proxy && !proxy->IsCineEmpty(); }
@@ -135,6 +150,11 @@ class HBBLayouting : public HDispModeLayouting {
     } else {
       SetColorBarGeometry(m_right.colorBar, 0);
       m_right.colorBarShown = !m_biPlane;
+    }
+    if (m_biPlane) {
+      BesideLeftEdgeScale(m_left.colorBar);
+      // Where the right picture has its legend, it shares the left one's place.
+      if (info.leftActive == 0) BesideLeftEdgeScale(m_right.colorBar);
     }
     if (info.activeParamsOnly != 0) {
       const bool leftSide = m_biPlane || info.leftActive != 0;

@@ -229,6 +229,37 @@ TEST_F(ImageLayerTest, TwoBFormatsDockTheActiveSidesAreas) {
   }
 }
 
+// The bi-plane's left picture has its depth numbers just outside its left
+// edge, where the shared legend place lies: its legend, and the right
+// picture's that shares it, stand just inside the picture instead. Two B
+// keeps the shared place, and so does a layout file without the other.
+TEST_F(ImageLayerTest, TheBiplaneLegendStandsInsideTheLeftPicture) {
+  struct Case {
+    int32_t code;
+    int32_t insideKey;
+    int16_t left;
+  };
+  const Case cases[] = {{17, 178, 178}, {1, 178, 140}, {17, 0, 140}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.insideKey));
+    HLayoutInfoFile::Instance().Clear();
+    HLayoutInfoFile::Instance().SetValue("COMBO_BAR_LEFT", 140);
+    HLayoutInfoFile::Instance().SetValue("BBLeftColorLevelBarStartX", c.insideKey);
+    HDispFormatInfo info = Record(c.code);
+    info.leftActive = 0;
+    Publish(info);
+    for (int32_t id : {3763, 3764}) {
+      const auto* view = ViewAt<HBImageView>(id);
+      ASSERT_NE(view, nullptr) << id;
+      const HColorBarLayout& bars = view->GetLayout().colorBar;
+      EXPECT_EQ(bars.colorBar.x, c.left) << id;
+      EXPECT_EQ(bars.grayBar.x, c.left + bars.colorBar.width) << id;
+      EXPECT_EQ(bars.topLabel.x, c.left) << id;
+      EXPECT_EQ(bars.bottomLabel.x, c.left) << id;
+    }
+  }
+}
+
 TEST_F(ImageLayerTest, TitlesComeFromTheBImagesFaces) {
   FakeViewImage left(7001, 0), right(7002, 0);
   left.face.number = 3;
