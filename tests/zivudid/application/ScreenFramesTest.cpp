@@ -42,6 +42,7 @@
 #include "zivudid/component/imaging/views/HMarkLines.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HContrastSwitches.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/framework/arch/HMsgManager.h"
@@ -517,6 +518,99 @@ TEST_F(ScreenFrames, TheContrastAndCompareDisplaysMatchTheCommittedFrames) {
   ASSERT_TRUE(Eventually([] { return Mode() == HDispModeContext::kB1; })) << std::hex << Mode();
 }
 
+// The lit pixels of the picture layer inside a window: how many, and where
+// their middle lies.
+struct LitArea {
+  int64_t count = 0;
+  double x = 0, y = 0;
+};
+LitArea LitPixels(const HViewRect& rect) {
+  const std::vector<uint32_t> p = ScreenArea::Pixels(rect);
+  LitArea lit;
+  const int32_t width = rect.right - rect.left;
+  for (size_t i = 0; i < p.size(); ++i) {
+    if (p[i] == 0) continue;
+    ++lit.count;
+    lit.x += rect.left + static_cast<int32_t>(i % size_t(width));
+    lit.y += rect.top + static_cast<int32_t>(i / size_t(width));
+  }
+  if (lit.count > 0) {
+    lit.x /= double(lit.count);
+    lit.y /= double(lit.count);
+  }
+  return lit;
+}
+HViewRect LayoutWindow(const std::string& start, const std::string& size) {
+  const HLayoutInfoFile& l = HLayoutInfoFile::Instance();
+  const int32_t x = l.GetValue((start + "StartX").c_str()), y = l.GetValue((start + "StartY").c_str());
+  return HViewRect{x, y, x + l.GetValue((size + "Width").c_str()), y + l.GetValue((size + "Height").c_str())};
+}
+
+// The contrast display puts up the screen format its code names, and the
+// pictures and the views over them follow it: both pictures side by side
+// (12), the contrast picture alone in the single window (13) once "DualLive"
+// is off, "HImgPos" moving the tissue picture across, and, frozen, both
+// small in the upper half for the time-intensity review (19).
+TEST_F(ScreenFrames, TheContrastFormatsPutTheirPicturesWhereTheirCodesSay) {
+  constexpr int32_t kContrastKey = 53514, kDualLiveKey = 53517;
+  constexpr int32_t kTissue = 3817, kContrast = 3737;
+  HObject sender;
+  const auto* context = dynamic_cast<const HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));
+  ASSERT_NE(context, nullptr);
+  const auto code = [context] {
+    const HDispFormatInfo* f = context->GetAnnouncedFormat();
+    return f ? f->Code() : -1;
+  };
+  const auto shows = [](int32_t viewId) {
+    const auto* view = dynamic_cast<const HBImageView*>(FindObjectById(viewId));
+    return view ? view->GetImgId() : 0;
+  };
+  // A picture stands in a window when its lit pixels gather about the
+  // window's middle.
+  const auto centred = [](const LitArea& lit, const HViewRect& w) {
+    return lit.count > w.Width() * w.Height() / 10 && std::abs(lit.x - (w.left + w.right) / 2.0) < 12;
+  };
+  const HViewRect left = LayoutWindow("BBLWin", "BBWin"), right = LayoutWindow("BBRWin", "BBWin");
+  const HViewRect single = LayoutWindow("SingleBWin", "SingleBWin");
+
+  PressFunctionKey(sender, kContrastKey);
+  ASSERT_TRUE(Eventually([&] { return Mode() == HContrastMode::kId && code() == 12; }))
+      << std::hex << Mode() << std::dec << " format " << code();
+  ASSERT_TRUE(Eventually([&] { return centred(LitPixels(left), left) && centred(LitPixels(right), right); }))
+      << "the two pictures do not stand side by side";
+  EXPECT_EQ(shows(VIEW_ID_DUAL_B_LEFT), kContrast);
+  EXPECT_EQ(shows(VIEW_ID_DUAL_B_RIGHT), kTissue);
+  PressFunctionKey(sender, HContrastBImgOnLeft::kItem);
+  ASSERT_TRUE(Eventually([&] { return shows(VIEW_ID_DUAL_B_LEFT) == kTissue; })) << "the tissue picture stays right";
+  EXPECT_EQ(context->GetAnnouncedFormat()->slots[7], 1);
+  EXPECT_EQ(shows(VIEW_ID_DUAL_B_RIGHT), kContrast);
+
+  PressFunctionKey(sender, kDualLiveKey);
+  ASSERT_TRUE(Eventually([&] { return code() == 13; })) << "format " << code();
+  // One picture across the single window: its left half is no picture of
+  // its own.
+  ASSERT_TRUE(Eventually([&] { return centred(LitPixels(single), single) && !centred(LitPixels(left), left); }))
+      << "the contrast picture does not stand alone in the single window";
+  EXPECT_EQ(shows(VIEW_ID_SINGLE_B), kContrast);
+  EXPECT_EQ(FindObjectById(VIEW_ID_DUAL_B_RIGHT), nullptr);
+
+  PressFunctionKey(sender, kDualLiveKey);
+  ASSERT_TRUE(Eventually([&] { return code() == 12; })) << "format " << code();
+  Freeze();
+  sender.SendMail(HModeKeyCtrl::kObjectId, 24968, 0, 0);
+  ASSERT_TRUE(Eventually([&] { return Mode() == HContrastTICMode::kId && code() == 19; }))
+      << std::hex << Mode() << std::dec << " format " << code();
+  const HViewRect first = LayoutWindow("FourB_B1_Win", "FourB_Win"), second = LayoutWindow("FourB_B2_Win", "FourB_Win");
+  ASSERT_TRUE(Eventually([&] { return centred(LitPixels(first), first) && centred(LitPixels(second), second); }))
+      << "the review's pictures do not stand in the upper half";
+  EXPECT_EQ(LitPixels(HViewRect{left.left, first.bottom, right.right, left.bottom}).count, 0)
+      << "a picture reaches below the upper half";
+  EXPECT_EQ(shows(VIEW_ID_DUAL_B_LEFT), kTissue);
+  EXPECT_EQ(shows(VIEW_ID_DUAL_B_RIGHT), kContrast);
+  sender.SendMail(HModeKeyCtrl::kObjectId, 24968, 0, 0);
+  ASSERT_TRUE(Eventually([&] { return Mode() == HContrastMode::kId && code() == 12; }));
+}
+
 // With the shipped biplane probe as the program's probe.
 class BiplaneScreenFrames : public ScreenFrames {
  protected:
@@ -539,6 +633,31 @@ class BiplaneScreenFrames : public ScreenFrames {
         ScreenArea::Pixels(HViewRect{x, y, x + l.GetValue("BBWinWidth"), y + l.GetValue("BBWinHeight")});
     return std::count_if(p.begin(), p.end(), [](uint32_t v) { return (v & 0xFF) < 24; });
   }
+  // Of the user interface's layer beside the left window's left edge: the
+  // grey-map bar's pixels (grey, neither black nor white), their distinct
+  // levels, and the depth numbers' white ones, in the columns from `from`
+  // to `to` pixels right of the edge, down the window.
+  struct Band {
+    int64_t grey = 0, levels = 0, numbers = 0;
+  };
+  static Band LeftEdgeBand(const std::vector<uint32_t>& ui, int32_t from, int32_t to) {
+    const HLayoutInfoFile& l = HLayoutInfoFile::Instance();
+    const int32_t edge = l.GetValue("BBLWinStartX"), top = l.GetValue("BBLWinStartY");
+    Band band;
+    std::vector<bool> seen(256, false);
+    for (int32_t y = top; y < top + l.GetValue("BBWinHeight"); ++y)
+      for (int32_t x = edge + from; x < edge + to; ++x) {
+        const uint32_t v = ui[size_t(y) * size_t(kScreenWidth) + size_t(x)];
+        const uint32_t r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+        if (r == g && g == b && r > 8 && r < 248) {
+          ++band.grey;
+          if (!seen[r]) ++band.levels;
+          seen[r] = true;
+        }
+        if (v == 0xFFFFFFu) ++band.numbers;
+      }
+    return band;
+  }
 };
 
 // The biplane switch puts the probe's two planes side by side: the second
@@ -559,7 +678,14 @@ TEST_F(BiplaneScreenFrames, TheSwitchShowsBothPlanesOfTheProbe) {
     right = DarkPixels("BBRWin");
     return right > left + 2000;
   })) << "left " << left << " right " << right;
-  ExpectGoldenFrame(AppGoldenPath("biplane.png"), SettledUiFrame(), kScreenWidth, kScreenHeight);
+  const std::vector<uint32_t> ui = SettledUiFrame();
+  // The left plane's depth numbers stand clear left of its edge, the
+  // grey-map bar just inside it.
+  const Band numbers = LeftEdgeBand(ui, -30, 0), inside = LeftEdgeBand(ui, 0, 60);
+  EXPECT_EQ(numbers.grey, 0) << "the grey-map bar stands over the depth numbers";
+  EXPECT_GT(numbers.numbers, 40) << "no depth numbers left of the left plane";
+  EXPECT_GT(inside.levels, 100) << "no grey-map bar beside the left plane";
+  ExpectGoldenFrame(AppGoldenPath("biplane.png"), ui, kScreenWidth, kScreenHeight);
   Freeze();
   RunFor(300);
   EXPECT_GT(DarkPixels("BBRWin"), DarkPixels("BBLWin") + 2000) << "frozen";

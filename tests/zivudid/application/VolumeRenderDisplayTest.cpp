@@ -349,8 +349,10 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   Key(SDLK_F6);  // [Update] starts the capture
   EXPECT_EQ(Mode(), 0x7000) << "the render display";
   std::vector<uint32_t> volume;
-  ASSERT_TRUE(Eventually([&] { volume = Area(Frame()); return volume != scan; }, 120)) << "no volume shown";
-  EXPECT_GT(Lit(volume), 5000) << "the phantom's echoes";
+  // The scan's picture leaves the area as the display starts: until the
+  // render lands it stands black.
+  ASSERT_TRUE(Eventually([&] { volume = Area(Frame()); return volume != scan && Lit(volume) > 5000; }, 120))
+      << "no volume shown: " << Lit(volume) << " pixels of the phantom's echoes";
   // The B picture scans on under the volume, but without its cine: the
   // rendered volume's is the one attached.
   const auto* bImage = dynamic_cast<const HBCImg*>(FindObjectById(3737));

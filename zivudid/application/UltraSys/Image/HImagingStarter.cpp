@@ -562,7 +562,7 @@ bool HImagingStarter::PlaceNavigation(bool& shown) {
     R->imageId = source;
   }
   // Put away, its last picture leaves the screen with it.
-  if (wasShown) HImgDisplayRenderer::GetInstance()->Clear(before, shown ? window : HViewRect{});
+  if (wasShown) HImgDisplayRenderer::GetInstance()->Clear(before, shown ? window : kNoViewArea);
   return true;
 }
 

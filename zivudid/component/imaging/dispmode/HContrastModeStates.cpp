@@ -135,14 +135,30 @@ void HContrastMode::RestoreKeptTissue() {
 }
 
 void HContrastMode::AnnounceLayout() {
+  HDispFormatInfo& r = m_layout;
+  r = HDispFormatInfo{};
   if (!Dual()) {
-    HSingleBState::AnnounceLayout();
+    // The contrast picture alone, with the marks' and the ECG strip's
+    // images as a single-B record gives them.
+    r.slots[0] = kSingleCode;
+    r.slots[1] = B()->GetObjectId();
+    r.slots[2] = M_IMAGE_ID;
+    r.slots[3] = ModeSteps::kPwImage;
+    r.slots[4] = ModeSteps::kCwImage;
+    r.slots[5] = Ecg()->GetObjectId();
+    Context().AnnounceFormat(r);
     Context().LayoutClass() = 14;
     return;
   }
-  HModeImage* tissue = m_tissue.get();
-  ModeSteps::FillTwoBLayout(m_layout, m_left ? tissue : B(), m_left ? B() : tissue, Ecg(), nullptr);
-  Context().AnnounceFormat(m_layout);
+  r.slots[0] = PairCode();
+  r.slots[1] = m_tissue->GetObjectId();
+  r.slots[2] = B()->GetObjectId();
+  r.slots[3] = M_IMAGE_ID;
+  r.slots[4] = ModeSteps::kPwImage;
+  r.slots[5] = ModeSteps::kCwImage;
+  r.slots[6] = Ecg()->GetObjectId();
+  r.slots[7] = m_left ? 1 : 0;
+  Context().AnnounceFormat(r);
   Context().LayoutClass() = 13;
 }
 
@@ -280,13 +296,6 @@ void HContrastTICMode::PlaceDual(bool tissueLeft) {
   ModeSteps::PlaceSized(m_tissue.get(), tissueLeft ? "FourB_B1_Win" : "FourB_B2_Win", "FourB_Win");
   ModeSteps::PlaceSized(Ecg(), "BBDREcgWin", "FourB_Ecg_Win");
   Ecg()->SetScale(1.0f, 0.5f);
-}
-
-void HContrastTICMode::AnnounceLayout() {
-  HModeImage* tissue = m_tissue.get();
-  ModeSteps::FillTwoBLayout(m_layout, m_left ? tissue : B(), m_left ? B() : tissue, Ecg(), nullptr);
-  Context().AnnounceFormat(m_layout);
-  Context().LayoutClass() = 13;
 }
 
 bool HContrastTICMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {

@@ -40,8 +40,12 @@ class HContrastMode : public HSingleBState, public HModeEndpointOwner {
   void RestoreKeptTissue();
   // Live, the front end scans for the agent.
   void ApplyScanModeHint() override;
+  // The screen formats: the contrast picture alone, both side by side, and
+  // both small in the upper half for the review.
+  static constexpr int32_t kSingleCode = 13, kDualCode = 12, kReviewCode = 19;
   // Both pictures side by side (the time-intensity review always).
   virtual bool Dual() const { return m_dual; }
+  virtual int32_t PairCode() const { return kDualCode; }
   virtual void PlaceDual(bool tissueLeft);
   // A new layout in place: placed, shown, announced, reviewed again.
   void Relayout();
@@ -68,6 +72,6 @@ class HContrastTICMode : public HContrastMode {
 
  protected:
   bool Dual() const override { return true; }
+  int32_t PairCode() const override { return kReviewCode; }
   void PlaceDual(bool tissueLeft) override;
-  void AnnounceLayout() override;
 };

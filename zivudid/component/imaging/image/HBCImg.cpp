@@ -843,12 +843,12 @@ void HBCImg::SetOffScreen(bool off) {
   if (HBaseImgParam::IsBcOffScreen(area) == off) return;
   HBaseImgParam::SetBcOffScreen(area, off);
   if (!off) return;
-  HViewRect shown;
+  HViewRect shown = kNoViewArea;
   if (const HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(area)) {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
     shown = R->imageRect;
   }
-  HImgDisplayRenderer::GetInstance()->Clear(shown, HViewRect{});
+  HImgDisplayRenderer::GetInstance()->Clear(shown, kNoViewArea);
 }
 
 void HBCImg::SetTwinWindow(int16_t x, int16_t y, int16_t width, int16_t height) {
@@ -858,7 +858,7 @@ void HBCImg::SetTwinWindow(int16_t x, int16_t y, int16_t width, int16_t height) 
   HBaseImgParam::SetBcTwin(area, x, y, x + width, y + height);
   int32_t now[4];
   if (!had || HBaseImgParam::GetBcTwin(area, now)) return;
-  HImgDisplayRenderer::GetInstance()->Clear(HViewRect{before[0], before[1], before[2], before[3]}, HViewRect{});
+  HImgDisplayRenderer::GetInstance()->Clear(HViewRect{before[0], before[1], before[2], before[3]}, kNoViewArea);
 }
 
 void HBCImg::SetTwinByTrigger(bool on) { HBaseImgParam::SetBcTwinByTrigger(GetImgIndex(), on); }

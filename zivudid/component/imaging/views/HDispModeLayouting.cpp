@@ -1,6 +1,7 @@
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "zivudid/component/imaging/views/HImageViews.h"
@@ -60,6 +61,20 @@ const char* VariantKey(int32_t variant) {
     case 2: return "UD12";
     default: return nullptr;
   }
+}
+
+// The bi-plane's left picture carries its depth scale on its left edge, with
+// the numbers just outside it: the shared legend place, a few pixels left of
+// the picture, would cover them. The legend moves across, as a whole, to the
+// two-B left bar's place just inside the picture; a layout file without
+// that place keeps the shared one.
+void BesideLeftEdgeScale(HColorBarLayout& bars) {
+  const int32_t x = Key("BBLeftColorLevelBarStartX");
+  if (x <= 0) return;
+  const int32_t shift = x - bars.colorBar.x;
+  for (HItemLayout* item :
+       std::initializer_list<HItemLayout*>{&bars.colorBar, &bars.grayBar, &bars.topLabel, &bars.bottomLabel})
+    item->x = static_cast<int16_t>(item->x + shift);
 }
 
 bool HasSomethingToShow(const HViewImgQuery* proxy) { return proxy && !proxy->IsCineEmpty(); }
@@ -136,6 +151,11 @@ class HBBLayouting : public HDispModeLayouting {
       SetColorBarGeometry(m_right.colorBar, 0);
       m_right.colorBarShown = !m_biPlane;
     }
+    if (m_biPlane) {
+      BesideLeftEdgeScale(m_left.colorBar);
+      // Where the right picture has its legend, it shares the left one's place.
+      if (info.leftActive == 0) BesideLeftEdgeScale(m_right.colorBar);
+    }
     if (info.activeParamsOnly != 0) {
       const bool leftSide = m_biPlane || info.leftActive != 0;
       m_left.showParamAreas = leftSide;
@@ -151,7 +171,7 @@ class HBBLayouting : public HDispModeLayouting {
     if (ecgRight != 0) CreateImageView(layer, VIEW_ID_ECG_RIGHT, ecg, ecgRight, dock, m_right.showParamAreas);
   }
 
- private:
+ protected:
   bool m_biPlane;
   HBImageViewLayout m_left;
   HBImageViewLayout m_right;
@@ -482,15 +502,40 @@ class HGrayScaleViewLayouting : public HDispModeLayouting {
   View m_view;
 };
 
-// The contrast formats show their images through their own screens.
-class HContrastLayouting : public HDispModeLayouting {
+// Contrast imaging, both pictures side by side (12) and, frozen, both small
+// in the upper half for the time-intensity review (19): the record names
+// the tissue picture first and the contrast picture second, with the side
+// the tissue picture stands on. The pictures carry the scales and values of
+// a two-B display, the left one watching both; in the review each picture's
+// cine bar stands under it, where the quad display puts the upper two.
+class HContrastPairLayouting : public HBBLayouting {
  public:
-  using HDispModeLayouting::HDispModeLayouting;
-  void Layout(HGraphObject*) override {}
+  explicit HContrastPairLayouting(const HDispFormatInfo& info) : HBBLayouting(AsTwoB(info), false) {}
 
  protected:
-  void PrepareViewLayouts() override {}
-  void CreateViews(HGraphObject*, HDockGraphGroup*) override {}
+  void PrepareViewLayouts() override {
+    HBBLayouting::PrepareViewLayouts();
+    if (GetInfo().Code() != 19) return;
+    CineBarAt(m_left.cineBar, "CineBarPos_QuadB_LT");
+    CineBarAt(m_right.cineBar, "CineBarPos_QuadB_RT");
+  }
+
+ private:
+  // Slots 1 tissue, 2 contrast, 3 M, 4 PW, 5 CW, 6 ECG, 7 tissue on the
+  // left, as the two-B record keeps them: left, right, M, CW, PW, ECG left.
+  static HDispFormatInfo AsTwoB(const HDispFormatInfo& info) {
+    const bool tissueLeft = info.slots[7] != 0;
+    HDispFormatInfo b;
+    b.slots[0] = info.slots[0];
+    b.slots[1] = tissueLeft ? info.slots[1] : info.slots[2];
+    b.slots[2] = tissueLeft ? info.slots[2] : info.slots[1];
+    b.slots[3] = info.slots[3];
+    b.slots[4] = info.slots[5];
+    b.slots[5] = info.slots[4];
+    b.slots[6] = info.slots[6];
+    b.leftActive = 1;
+    return b;
+  }
 };
 
 }  // namespace
@@ -532,8 +577,9 @@ std::unique_ptr<HDispModeLayouting> CreateDispModeLayouting(const HDispFormatInf
       return std::make_unique<HGrayScaleViewLayouting<HPansweepImageViewLayout>>(info, VIEW_ID_PANSWEEP,
                                                                                  "CineBarPos_SingleB");
     case 12:
-    case 13:
-    case 19: return std::make_unique<HContrastLayouting>(info);
+    case 19: return std::make_unique<HContrastPairLayouting>(info);
+    // The contrast picture alone: its record is a single-B one.
+    case 13: return std::make_unique<HSingleBLayouting>(info, false);
     case 14: return std::make_unique<HAMBLayouting>(info);
     case 15: return std::make_unique<HSingleAMLayouting>(info);
     case 16: return std::make_unique<HMB_MBLayouting>(info);

@@ -116,8 +116,9 @@ class PublishSink : public HObject {
     } else if (r.mailId == 2265 && r.data) {
       const auto* w = reinterpret_cast<const int32_t*>(r.data);
       line += " layout";
-      // The two-pair formats fill every slot.
-      const int count = w[0] == 16 ? HDispFormatInfo::kSlots : 6;
+      // The two-pair formats fill every slot; the contrast pairs name the
+      // tissue picture's side after the ECG strip.
+      const int count = w[0] == 16 ? HDispFormatInfo::kSlots : w[0] == 12 || w[0] == 19 ? 8 : 6;
       for (int i = 0; i < count; ++i) line += " " + std::to_string(w[i]);
     } else if (r.mailId == 2243) {
       line += " d" + std::to_string(r.data);

@@ -396,6 +396,11 @@ TEST_F(BCSyncTest, ContrastShowsTheTissuePictureBesideItWhileDualLiveIsOn) {
   EXPECT_TRUE(tissue->IsActive() && contrast->IsActive());
   EXPECT_TRUE(Contains(trace, "Tissue.SetWindow 480 60 320 480"));
   EXPECT_TRUE(Contains(trace, "B0.SetWindow 160 60 320 480"));
+  // The screen's format names the tissue picture, the contrast picture, the
+  // marks' images, the ECG strip and the tissue picture's side.
+  const std::string tissueId = std::to_string(tissue->GetObjectId());
+  const std::string ecg = std::to_string(res->GetEcgImg(0)->GetObjectId());
+  EXPECT_TRUE(Contains(trace, "publish 2265 p0 layout 12 " + tissueId + " 3737 3741 3813 3814 " + ecg + " 0"));
   EXPECT_EQ(context->LayoutClass(), 13);
   EXPECT_EQ(context->ModeInfo().contrastShown, 1);
   EXPECT_EQ(context->ModeInfo().contrastImg[1], contrast);
@@ -407,6 +412,7 @@ TEST_F(BCSyncTest, ContrastShowsTheTissuePictureBesideItWhileDualLiveIsOn) {
   EXPECT_FALSE(tissue->IsActive());
   EXPECT_TRUE(contrast->IsActive());
   EXPECT_TRUE(Contains(trace, "B0.SetWindow 160 60 640 480"));
+  EXPECT_TRUE(Contains(trace, "publish 2265 p0 layout 13 3737 3741 3813 3814 " + ecg));
   EXPECT_EQ(context->LayoutClass(), 14);
   EXPECT_TRUE(offered(0)) << "the side switch is offered beside one picture";
   trace.clear();
@@ -442,6 +448,8 @@ TEST_F(BCSyncTest, ContrastShowsTheTissuePictureBesideItWhileDualLiveIsOn) {
   EXPECT_TRUE(Contains(trace, "B0.SetZoomScale 0.500000"));
   EXPECT_TRUE(Contains(trace, "B0.SetWindow 480 60 320 240"));
   EXPECT_TRUE(Contains(trace, "Tissue.SetWindow 160 60 320 240"));
+  EXPECT_TRUE(Contains(trace, "publish 2265 p0 layout 19 " + tissueId + " 3737 3741 3813 3814 " + ecg + " 1"));
+  EXPECT_EQ(context->LayoutClass(), 13);
   EXPECT_TRUE(state(HContrastTICMode::kId)->GetTissue()->IsActive());
   Mail(24968);
   EXPECT_EQ(Mode(), HContrastMode::kId);

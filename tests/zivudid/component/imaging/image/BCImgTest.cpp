@@ -17,7 +17,9 @@
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HColourVelocityScale.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
@@ -713,6 +715,45 @@ TEST_F(BCImage, AnswersTheGrayMapWithTheEnginePaletteOfItsArea) {
     EXPECT_TRUE(std::equal(area->grayPalette.begin(), area->grayPalette.end(), answer)) << std::hex << tint;
   }
   area->grayPalette = before;
+}
+
+// A picture taken off the screen, and a twin window taken away, leave no
+// pixel of what they showed, wherever on the screen that was; the rest of
+// the screen stays as it is.
+TEST_F(BCImage, APictureOffTheScreenAndARemovedTwinLeaveNothingBehind) {
+  constexpr int32_t kWidth = 1368, kHeight = 768;
+  constexpr uint32_t kShown = 0x00C0C0C0;
+  HBeImgRecord* area = HBeImgParam::GetInstance()->GetRecord(image.GetImgIndex());
+  ASSERT_NE(area, nullptr);
+  const HViewRect picture{160, 60, 480, 540}, twin{480, 60, 800, 540};
+  const HViewRect before = area->imageRect;
+  area->imageRect = picture;
+  std::vector<uint32_t> screen;
+  HImgDisplayRenderer* renderer = HImgDisplayRenderer::GetInstance();
+  const auto expectCleared = [&](const HViewRect& gone, const char* what) {
+    SCOPED_TRACE(what);
+    int64_t left = 0, lost = 0;
+    for (int32_t y = 0; y < kHeight; ++y)
+      for (int32_t x = 0; x < kWidth; ++x) {
+        const bool inside = x >= gone.left && x < gone.right && y >= gone.top && y < gone.bottom;
+        const uint32_t v = screen[size_t(y) * kWidth + size_t(x)];
+        if (inside && v != 0) ++left;
+        if (!inside && v != kShown) ++lost;
+      }
+    EXPECT_EQ(left, 0) << "pixels of the picture stay";
+    EXPECT_EQ(lost, 0) << "pixels beside it went";
+  };
+  screen.assign(size_t(kWidth) * kHeight, kShown);
+  renderer->SetTarget(screen.data(), kWidth, kHeight);
+  image.SetOffScreen(true);
+  expectCleared(picture, "off the screen");
+  image.SetOffScreen(false);
+  image.SetTwinWindow(480, 60, 320, 480);
+  screen.assign(size_t(kWidth) * kHeight, kShown);
+  image.SetTwinWindow(0, 0, 0, 0);
+  expectCleared(twin, "twin taken away");
+  renderer->SetTarget(nullptr, 0, 0);
+  area->imageRect = before;
 }
 
 // Object 3563 as the image preset answers: the values it names by mail and

@@ -109,14 +109,14 @@ TEST_F(ImageLayerTest, EachFormatMakesItsViewsInOrderThenBothZoomViews) {
       {8, {3775, 3776}, true},
       {9, {3780}, false},
       {11, {3833}, false},
-      {12, {}, false},
-      {13, {}, false},
+      {12, {3763, 3842, 3764}, false},
+      {13, {3762, 3841}, false},
       {14, {3892, 3893}, true},
       {15, {3894}, false},
       {16, {3769, 3771, 3770, 3772}, true},
       {17, {3763, 3842, 3764, 3843}, true},
       {18, {3762, 3841}, true},
-      {19, {}, false},
+      {19, {3763, 3842, 3764}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("format " + std::to_string(c.code));
@@ -180,9 +180,6 @@ TEST_F(ImageLayerTest, AnImageThatGoesTakesTheFormatsViewsAlong) {
 }
 
 TEST_F(ImageLayerTest, TheColumnSitsWhereTheLayoutFileSays) {
-  // Contrast formats have no column at all.
-  Publish(Record(12));
-  EXPECT_EQ(Column(), nullptr);
   Publish(Record(3));
   ASSERT_NE(Column(), nullptr);
   EXPECT_EQ(Column()->GetX(), 0);
@@ -226,6 +223,80 @@ TEST_F(ImageLayerTest, TwoBFormatsDockTheActiveSidesAreas) {
     EXPECT_EQ(left->GetLayout().watchBothBImages, c.leftActive != 0);
     EXPECT_EQ(right->GetLayout().colorBar.colorBar.y == 320, c.rightHasColorBar);
     EXPECT_EQ(right->GetLayout().colorBarShown, c.rightHasColorBar && c.code == 1);
+  }
+}
+
+// The contrast pair stands as two B pictures: the tissue picture on the
+// side its record gives, the contrast picture on the other, the left one
+// watching both and their values in the column; in the review each one's
+// cine bar stands under its small picture.
+TEST_F(ImageLayerTest, TheContrastPairPutsTheTissuePictureOnItsSide) {
+  struct Case {
+    int32_t code;
+    int32_t tissueLeft;
+    int32_t left, right;
+    int16_t leftBarY, rightBarX;
+  };
+  const Case cases[] = {
+      {12, 1, 7001, 7002, 550, 540}, {12, 0, 7002, 7001, 550, 540}, {19, 1, 7001, 7002, 300, 540},
+      {19, 0, 7002, 7001, 300, 540}};
+  for (auto [key, value] : {std::pair<const char*, int32_t>{"CineBarPos_DualB_Left_Y", 550},
+                            {"CineBarPos_DualB_Right_X", 540}, {"CineBarPos_QuadB_LT_Y", 300},
+                            {"CineBarPos_QuadB_RT_X", 540}})
+    HLayoutInfoFile::Instance().SetValue(key, value);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.tissueLeft));
+    HDispFormatInfo info = Record(c.code);
+    info.slots[7] = c.tissueLeft;
+    Publish(info);
+    const auto* left = ViewAt<HBImageView>(3763);
+    const auto* right = ViewAt<HBImageView>(3764);
+    const auto* ecg = ViewAt<HEcgImageView>(3842);
+    ASSERT_TRUE(left && right && ecg);
+    EXPECT_EQ(left->GetImgId(), c.left);
+    EXPECT_EQ(right->GetImgId(), c.right);
+    EXPECT_EQ(ecg->GetImgId(), 7006);
+    EXPECT_TRUE(left->GetLayout().watchBothBImages);
+    EXPECT_EQ(left->GetLayout().cineBar.y, c.leftBarY);
+    EXPECT_EQ(right->GetLayout().cineBar.x, c.rightBarX);
+    EXPECT_EQ(DockedViewIds(), (std::vector<int32_t>{3763, 3842, 3764}));
+  }
+  // The contrast picture alone: a single-B view of it and its ECG strip.
+  Publish(Record(13));
+  const auto* single = ViewAt<HBImageView>(3762);
+  ASSERT_NE(single, nullptr);
+  EXPECT_EQ(single->GetImgId(), 7001);
+  EXPECT_EQ(DockedViewIds(), (std::vector<int32_t>{3762, 3841}));
+}
+
+// The bi-plane's left picture has its depth numbers just outside its left
+// edge, where the shared legend place lies: its legend, and the right
+// picture's that shares it, stand just inside the picture instead. Two B
+// keeps the shared place, and so does a layout file without the other.
+TEST_F(ImageLayerTest, TheBiplaneLegendStandsInsideTheLeftPicture) {
+  struct Case {
+    int32_t code;
+    int32_t insideKey;
+    int16_t left;
+  };
+  const Case cases[] = {{17, 178, 178}, {1, 178, 140}, {17, 0, 140}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.insideKey));
+    HLayoutInfoFile::Instance().Clear();
+    HLayoutInfoFile::Instance().SetValue("COMBO_BAR_LEFT", 140);
+    HLayoutInfoFile::Instance().SetValue("BBLeftColorLevelBarStartX", c.insideKey);
+    HDispFormatInfo info = Record(c.code);
+    info.leftActive = 0;
+    Publish(info);
+    for (int32_t id : {3763, 3764}) {
+      const auto* view = ViewAt<HBImageView>(id);
+      ASSERT_NE(view, nullptr) << id;
+      const HColorBarLayout& bars = view->GetLayout().colorBar;
+      EXPECT_EQ(bars.colorBar.x, c.left) << id;
+      EXPECT_EQ(bars.grayBar.x, c.left + bars.colorBar.width) << id;
+      EXPECT_EQ(bars.topLabel.x, c.left) << id;
+      EXPECT_EQ(bars.bottomLabel.x, c.left) << id;
+    }
   }
 }
 

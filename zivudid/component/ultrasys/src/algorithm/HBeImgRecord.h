@@ -219,6 +219,10 @@ struct HViewRect {
   bool operator==(const HViewRect&) const = default;
 };
 
+// No screen area at all, where a rectangle says what to keep: the default
+// rectangle is the whole view.
+inline constexpr HViewRect kNoViewArea{0, 0, 0, 0};
+
 class HBeImgRecord {
  public:
   // Starting values of a fresh area: a full 800 x 480 view, a gray palette,
