@@ -846,8 +846,28 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   EXPECT_EQ(rendered->CutHistory().Value().count, 1) << "no cut of the frozen volume";
   asker.SendMail(AutoRotationMail::kSwitchId, AutoRotationMail::kSwitchMail, VolumeParaOp::kSet, 1);
   EXPECT_EQ(asker.SendMail(AutoRotationMail::kSwitchId, AutoRotationMail::kSwitchMail, VolumeParaOp::kQuery, 0), 1);
+  // A splay set while frozen frames the next sweep: the frozen volume keeps
+  // the values it was swept with, and once unfrozen the volume and the 4D
+  // cine's set show the splay the probe sweeps.
+  const auto* fourD = dynamic_cast<const H4DCinePartition*>(FindObjectById(3544));
+  ASSERT_NE(fourD, nullptr);
+  const auto sweptSplay = static_cast<int32_t>(
+      asker.SendMail(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, VolumeParaOp::kQuery, 0));
+  const int32_t nextSplay = sweptSplay < 70 ? sweptSplay + 5 : sweptSplay - 5;
+  asker.SendMail(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, VolumeParaOp::kSet, nextSplay);
+  Pump();
+  EXPECT_EQ(RenderParaLine(4), "A " + std::to_string(sweptSplay) + "\x0c") << "the frozen volume's splay";
+  EXPECT_EQ(rendered->ImageRecord().capturedSplay, sweptSplay);
   ToggleFreeze();
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  EXPECT_TRUE(Eventually([&] { return (ProbeRegister(10) & 0xFF) == uint32_t(nextSplay); }, 30)) << "the probe's sweep";
+  EXPECT_TRUE(Eventually([&] { return RenderParaLine(4) == "A " + std::to_string(nextSplay) + "\x0c"; }, 30))
+      << RenderParaLine(4) << ", the splay swept " << nextSplay;
+  EXPECT_EQ(rendered->ImageRecord().capturedSplay, nextSplay);
+  const auto* sweptSet = static_cast<const HVolumeImgParaRec*>(fourD->GetImageSet());
+  ASSERT_NE(sweptSet, nullptr);
+  EXPECT_EQ(sweptSet->capturedSplay, nextSplay) << "the 4D cine's set";
+  asker.SendMail(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, VolumeParaOp::kSet, sweptSplay);
   EXPECT_EQ(rendered->CutHistory().Value().count, 0) << "the frozen volume's cut outlived the freeze";
   EXPECT_EQ(asker.SendMail(AutoRotationMail::kSwitchId, AutoRotationMail::kSwitchMail, VolumeParaOp::kQuery, 0), 0)
       << "the auto rotation outlived the freeze";

@@ -1175,13 +1175,26 @@ TEST_F(DispModeTest, TheFourDCineIsReviewedFrozenAndRecordsAnewOnceUnfrozen) {
     EXPECT_EQ(player.GetFrameCount(), 2) << round;
     EXPECT_FALSE(volume->HasNoReviewData()) << round;
     EXPECT_FALSE(volume->IsLive()) << "a rendered volume never scans: " << round;
+    // Frozen, the front end's values reach neither the volume nor its cine.
+    EXPECT_EQ(HFeParaTransmitterManager::Instance().Channel(kFeChannelVolume).ReceiverCount(), 0) << round;
     // Back from setting the ROI again, still frozen, the review goes on.
     context->ChangeMode(0x7003);
     context->ChangeMode(0x7000);
     EXPECT_EQ(cine->GetState(), HCinePartition::kFrozen) << round;
     EXPECT_EQ(player.GetPartition(), res->Get4DCinePartition()) << round;
+    trace.clear();
     Unfreeze();
     ASSERT_EQ(Mode(), 0x7000);
+    // Routed again, the images and the cine are handed the front end's
+    // values as they stand, before the sweep starts again.
+    size_t last = 0;
+    for (const std::string line : {"mail 3783 25255 p0 d0", "mail 3734 24572 p0 d0", "mail 3783 25255 p0 d1",
+                                    "mail 3734 24572 p0 d1", "mail 3783 25027 p0 d0", "mail 3734 24571 p0 d0"}) {
+      const size_t at = Position(trace, line);
+      ASSERT_LT(at, trace.size()) << line << ": " << round;
+      EXPECT_GE(at, last) << line << ": " << round;
+      last = at;
+    }
     EXPECT_EQ(cine->GetState(), HCinePartition::kLive) << round;
     EXPECT_EQ(player.GetPartition(), nullptr) << round;
     EXPECT_TRUE(volume->HasNoReviewData()) << round;
