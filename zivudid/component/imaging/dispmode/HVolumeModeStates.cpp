@@ -269,9 +269,6 @@ void HVolumeRenderDisplayMode::Reacquire(HDispModeContext& c) {
   ModeSteps::HoldFrontEndPath(c, 0);
   ReviewFourDCine(false);
   RouteParaTransmitters();
-  // The images, and the 4D cine's set, take the front end's values as they
-  // stand: a sweep value set while frozen frames this sweep.
-  ModeSteps::OpenFrontEndPath(c);
   c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStart, 0, 0);
   c.SendMail(kRenderTransmitterId, kStartRendering, 0, 0);
   // Its view shows the values and the active area anew.
@@ -455,6 +452,10 @@ void HVolumeRenderDisplayMode::RouteParaTransmitters() {
     if (auto* cine = dynamic_cast<H4DCinePartition*>(part->GetBound()))
       m.Channel(kFeChannelVolume).AddCinePartition(cine);
   ModeSteps::RouteImage(kFeChannelBC, Res().GetBImg(0));
+  // The images, and the 4D cine's set, take the front end's values as they
+  // stand, and every change from then on: a sweep value set on entering or
+  // while frozen frames this sweep.
+  ModeSteps::OpenFrontEndPath(Context());
 }
 
 void HVolumeRenderDisplayMode::ShowBPictures(bool shown) {
