@@ -32,6 +32,7 @@
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/imaging/cine/HCinemaState.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "VolumeProbeFixture.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
@@ -848,8 +849,28 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   EXPECT_EQ(rendered->CutHistory().Value().count, 1) << "no cut of the frozen volume";
   asker.SendMail(AutoRotationMail::kSwitchId, AutoRotationMail::kSwitchMail, VolumeParaOp::kSet, 1);
   EXPECT_EQ(asker.SendMail(AutoRotationMail::kSwitchId, AutoRotationMail::kSwitchMail, VolumeParaOp::kQuery, 0), 1);
+  // A splay set while frozen frames the next sweep: the frozen volume keeps
+  // the values it was swept with, and once unfrozen the volume and the 4D
+  // cine's set show the splay the probe sweeps.
+  const auto* fourD = dynamic_cast<const H4DCinePartition*>(FindObjectById(3544));
+  ASSERT_NE(fourD, nullptr);
+  const auto sweptSplay = static_cast<int32_t>(
+      asker.SendMail(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, VolumeParaOp::kQuery, 0));
+  const int32_t nextSplay = sweptSplay < 70 ? sweptSplay + 5 : sweptSplay - 5;
+  asker.SendMail(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, VolumeParaOp::kSet, nextSplay);
+  Pump();
+  EXPECT_EQ(RenderParaLine(4), "A " + std::to_string(sweptSplay) + "\x0c") << "the frozen volume's splay";
+  EXPECT_EQ(rendered->ImageRecord().capturedSplay, sweptSplay);
   ToggleFreeze();
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  EXPECT_TRUE(Eventually([&] { return (ProbeRegister(10) & 0xFF) == uint32_t(nextSplay); }, 30)) << "the probe's sweep";
+  EXPECT_TRUE(Eventually([&] { return RenderParaLine(4) == "A " + std::to_string(nextSplay) + "\x0c"; }, 30))
+      << RenderParaLine(4) << ", the splay swept " << nextSplay;
+  EXPECT_EQ(rendered->ImageRecord().capturedSplay, nextSplay);
+  const auto* sweptSet = static_cast<const HVolumeImgParaRec*>(fourD->GetImageSet());
+  ASSERT_NE(sweptSet, nullptr);
+  EXPECT_EQ(sweptSet->capturedSplay, nextSplay) << "the 4D cine's set";
+  asker.SendMail(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, VolumeParaOp::kSet, sweptSplay);
   EXPECT_EQ(rendered->CutHistory().Value().count, 0) << "the frozen volume's cut outlived the freeze";
   EXPECT_EQ(asker.SendMail(AutoRotationMail::kSwitchId, AutoRotationMail::kSwitchMail, VolumeParaOp::kQuery, 0), 0)
       << "the auto rotation outlived the freeze";
@@ -1068,6 +1089,53 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   EXPECT_GE(bPlayer->GetFrameCount(), 10) << "the B review";
   ToggleFreeze();
   EXPECT_TRUE(Eventually([] { return !Frozen(); }));
+}
+
+// Entered live from the preview, the sweep's values reach the rendered
+// volume at once, before any freeze: a splay set then is the one the probe
+// sweeps, the one the engine makes the volumes by and the one the 4D cine
+// records beside them, and the volume's row shows it; and back.
+TEST_F(VolumeRenderDisplay, ASplaySetLiveFramesTheVolumesFromTheFirstSweep) {
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Lit(Area(Frame())) > 5000; }, 60)) << "no B scan before";
+  const std::vector<uint32_t> scan = Area(Frame());
+  PostUiInput(IMG_TOUCH_VOLUME, UI_CLICK, 0);  // Pad -> "3D/4D"
+  Pump();
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7002; }, 30)) << "no preview";
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x7000) << "the render display";
+  ASSERT_TRUE(Eventually([&] {
+    const std::vector<uint32_t> area = Area(Frame());
+    return Lit(area) > 5000 && area != scan;
+  }, 120)) << "no volume shown";
+  HObject asker;
+  const auto swept = static_cast<int32_t>(
+      asker.SendMail(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, VolumeParaOp::kQuery, 0));
+  const auto* rendered = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+  ASSERT_NE(rendered, nullptr);
+  const auto* cine = dynamic_cast<const H4DCinePartition*>(FindObjectById(3544));
+  ASSERT_NE(cine, nullptr);
+  // The volumes a second the probe sweeps, beside the volume.
+  const auto* proxy = dynamic_cast<const HVolumeRenderImgQueryProxy*>(reinterpret_cast<const IVolumeRenderQuery*>(
+      asker.SendMail(VolumeRenderMail::kRenderTransmitterId, IMG_MAIL_QUERY_PROXY, 6, 0)));
+  ASSERT_NE(proxy, nullptr);
+  const float rate = HFeImgParam::GetInstance().m_VolumeRate.load();
+  ASSERT_GT(rate, 0.0F) << "the sweep has no rate";
+  EXPECT_TRUE(Eventually([&] { return proxy->GetCaptureRate() == rate; }, 30))
+      << "the volume shows a rate of " << proxy->GetCaptureRate() << " for the sweep's " << rate;
+  for (const int32_t set : {swept < 60 ? swept + 20 : swept - 20, swept}) {
+    SCOPED_TRACE(testing::Message() << "splay " << set);
+    asker.SendMail(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, VolumeParaOp::kSet, set);
+    EXPECT_TRUE(Eventually([&] { return (ProbeRegister(10) & 0xFF) == uint32_t(set); }, 30)) << "the probe's sweep";
+    EXPECT_FLOAT_EQ(IVolumeRenderInterface::GetInstance().CurrentData().CopyData().setting6, static_cast<float>(set));
+    const auto* kept = static_cast<const HVolumeImgParaRec*>(cine->GetImageSet());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(Eventually([&] { return kept->capturedSplay == set; }, 30))
+        << "the 4D cine's set holds " << kept->capturedSplay;
+    EXPECT_EQ(rendered->ImageRecord().capturedSplay, set);
+    EXPECT_TRUE(Eventually([&] { return RenderParaLine(4) == "A " + std::to_string(set) + "\x0c"; }, 30))
+        << RenderParaLine(4);
+  }
 }
 
 TEST_F(VolumeRenderDisplay, TheTrackballFramesTheSweepWithTheBoxOnThePreview) {

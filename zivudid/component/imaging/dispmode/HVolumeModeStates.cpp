@@ -177,6 +177,10 @@ bool HVolumeRenderDisplayMode::HandleEvent(HDispModeContext& c, const HModeEvent
       // the next sweep instead of restarting the acquisition under the
       // frozen volume (which let it go).
       StopProbeWatch();
+      // Frozen, no front-end value reaches the images: the volume stands
+      // with the values it was swept with, and the re-acquisition hands
+      // them what the front end holds by then.
+      HFeParaTransmitterManager::Instance().ResetAll();
       c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStop, 0, 0);
       if (CaptureMode(c) == kFourD) ReviewFourDCine(true);
       HookUpCinePlayer();
@@ -262,6 +266,7 @@ void HVolumeRenderDisplayMode::Reacquire(HDispModeContext& c) {
   // is rendered anew.
   c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kFinishOperation, 0, 0);
   m_dataReady = HVolumeDataWait::WaitForCurrentVolume(HOperationSystem::GetMonotonicClock());
+  ModeSteps::HoldFrontEndPath(c, 0);
   ReviewFourDCine(false);
   RouteParaTransmitters();
   c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStart, 0, 0);
@@ -447,6 +452,10 @@ void HVolumeRenderDisplayMode::RouteParaTransmitters() {
     if (auto* cine = dynamic_cast<H4DCinePartition*>(part->GetBound()))
       m.Channel(kFeChannelVolume).AddCinePartition(cine);
   ModeSteps::RouteImage(kFeChannelBC, Res().GetBImg(0));
+  // The images, and the 4D cine's set, take the front end's values as they
+  // stand, and every change from then on: a sweep value set on entering or
+  // while frozen frames this sweep.
+  ModeSteps::OpenFrontEndPath(Context());
 }
 
 void HVolumeRenderDisplayMode::ShowBPictures(bool shown) {
@@ -498,12 +507,14 @@ void HVolumeRenderDisplayMode::OnExit(HNestedStateContext&) {
   CopySettingsBack(c);
   SetFunctionAvailable(c, kRenderFunction, false);
   // A live 4D sweep ends with the display that shows it, and its cine keeps
-  // the volumes it closed: frozen, nothing records into it any more (a
-  // frozen sweep was stopped and frozen at the freeze already).
+  // the volumes it closed, as the B cine keeps the picture the sweep was
+  // framed on: frozen, nothing records into either any more (a frozen
+  // sweep was stopped and frozen at the freeze already; a partition
+  // frozen before stays as it is).
   if (!c.ModeInfo().frozen && CaptureMode(c) == kFourD && !GetReviewFileState().IsReviewing()) {
     c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStop, 0, 0);
-    if (HModeCinePartition* part = Res().Get4DCinePartition())
-      if (HCinePartition* cine = part->GetBound()) cine->Freeze();
+    for (HModeCinePartition* part : {Res().GetBCCineMemory()->GetPartition(0), Res().Get4DCinePartition()})
+      if (HCinePartition* cine = part ? part->GetBound() : nullptr) cine->Freeze();
   }
   // The cuts belong to this look at the volume.
   c.SendMail(kRenderTransmitterId, VolumeCutMail::kClearAll, 0, 0);

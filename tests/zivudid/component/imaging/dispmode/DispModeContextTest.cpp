@@ -1154,9 +1154,24 @@ TEST_F(DispModeTest, TheFourDCineIsReviewedFrozenAndRecordsAnewOnceUnfrozen) {
   SweepCaptureMode captureMode;
   auto* cine = dynamic_cast<H4DCinePartition*>(res->Get4DCinePartition()->GetBound());
   ASSERT_NE(cine, nullptr);
+  // Routed, the images and the cine are handed the front end's values as
+  // they stand, before the sweep starts: entered live, and again once
+  // unfrozen.
+  const auto handedTheValues = [&](const std::string& when) {
+    size_t last = 0;
+    for (const std::string line : {"mail 3783 25255 p0 d0", "mail 3734 24572 p0 d0", "mail 3783 25255 p0 d1",
+                                    "mail 3734 24572 p0 d1", "mail 3783 25027 p0 d0", "mail 3734 24571 p0 d0"}) {
+      const size_t at = Position(trace, line);
+      ASSERT_LT(at, trace.size()) << line << ": " << when;
+      EXPECT_GE(at, last) << line << ": " << when;
+      last = at;
+    }
+  };
   Mail(2230, 0, 1);
+  trace.clear();
   Mail(1314);
   ASSERT_EQ(Mode(), 0x7000);
+  handedTheValues("entered");
   EXPECT_EQ(HFeParaTransmitterManager::Instance().Channel(kFeChannelVolume).ReceiverCount(), 1)
       << "the 4D cine (no rendered image here)";
   HModeImage* volume = res->GetVolumeRenderImg();
@@ -1175,13 +1190,17 @@ TEST_F(DispModeTest, TheFourDCineIsReviewedFrozenAndRecordsAnewOnceUnfrozen) {
     EXPECT_EQ(player.GetFrameCount(), 2) << round;
     EXPECT_FALSE(volume->HasNoReviewData()) << round;
     EXPECT_FALSE(volume->IsLive()) << "a rendered volume never scans: " << round;
+    // Frozen, the front end's values reach neither the volume nor its cine.
+    EXPECT_EQ(HFeParaTransmitterManager::Instance().Channel(kFeChannelVolume).ReceiverCount(), 0) << round;
     // Back from setting the ROI again, still frozen, the review goes on.
     context->ChangeMode(0x7003);
     context->ChangeMode(0x7000);
     EXPECT_EQ(cine->GetState(), HCinePartition::kFrozen) << round;
     EXPECT_EQ(player.GetPartition(), res->Get4DCinePartition()) << round;
+    trace.clear();
     Unfreeze();
     ASSERT_EQ(Mode(), 0x7000);
+    handedTheValues("unfrozen " + std::to_string(round));
     EXPECT_EQ(cine->GetState(), HCinePartition::kLive) << round;
     EXPECT_EQ(player.GetPartition(), nullptr) << round;
     EXPECT_TRUE(volume->HasNoReviewData()) << round;
