@@ -12,7 +12,24 @@
 // ---------------------------------------------------------------- grey maps
 
 namespace {
-const HGrayMapSaver* g_grayMapSaver = nullptr;
+const HGrayMapFiles* g_grayMapFiles = nullptr;
+
+// The reject levels and remap tables a map may name.
+constexpr int32_t kRejectLevels = 5, kRemapTables = 3;
+
+// The map the program's store keeps for the column, within the ranges the
+// keys step through (a file may hold anything); 0 when it keeps none.
+int32_t LoadStoredEntry(int32_t row, int32_t examKey, int32_t column, HGrayMapEntry& entry) {
+  const HGrayMapFiles* files = g_grayMapFiles;
+  if (!files || !files->load) return 0;
+  HGrayMapEntry stored = entry;
+  const int32_t number = files->load(row, examKey, column, stored);
+  if (number < 1) return 0;
+  entry = stored;
+  entry.first = std::clamp(entry.first, 0, kRemapTables);
+  entry.second = std::clamp(entry.second, 0, kRejectLevels);
+  return number;
+}
 
 // The levels a store may keep: nine within 0..255, each above the one
 // before (the curve is a spline through them).
@@ -25,14 +42,14 @@ bool LevelsAscend(const HGrayMapSaveRecord& record) {
 }
 }  // namespace
 
-void SetGrayMapSaver(const HGrayMapSaver* saver) { g_grayMapSaver = saver; }
+void SetGrayMapFiles(const HGrayMapFiles* files) { g_grayMapFiles = files; }
 
 void HGrayLevelBand::Apply(std::array<uint32_t, 256>& palette) const {
   if (colour == 0) return;
   const int32_t low = std::clamp(start, 0, 255), high = std::clamp(end, 0, 255);
   for (int32_t i = low; i <= high; ++i) palette[static_cast<size_t>(i)] = colour & 0xFFFFFF;
 }
-const HGrayMapSaver* GetGrayMapSaver() { return g_grayMapSaver; }
+const HGrayMapFiles* GetGrayMapFiles() { return g_grayMapFiles; }
 
 HPostProcess::HPostProcess(HObject* parent, const HPostProcMode& mode)
     : HObject(parent, mode.blockId), m_mode(mode) {}
@@ -46,7 +63,7 @@ void HPostProcess::OnMail(HMessage& record) {
     if (m_set.selection < 1 || m_set.selection > kMaps) return;
     HGrayMapEntry& shown = m_set.entries[m_set.selection - 1];
     HImgParaValue changed{};
-    EditShownMap(*m_mode.edits, record, shown.curve, shown.first, shown.second, changed);
+    EditShownMap(*m_mode.edits, record, shown.curve, shown.first, shown.second, changed, this);
     if (changed.paraId == 0) return;
     // The set first (the record takes the shown map from it), then what
     // changed, which its key shows.
@@ -63,13 +80,16 @@ void HPostProcess::OnMail(HMessage& record) {
 
 HGrayMapValue HPostProcess::LoadGrayMapSet() {
   HGrayMapValue set = m_set;
-  // The same family of curves as the M trace's: the straight one in the
-  // middle, lifting the weak echoes below it and pressing them above.
+  // Without a stored map, the same family of curves as the M trace's: the
+  // straight one in the middle, lifting the weak echoes below it and
+  // pressing them above.
+  const int32_t examKey = QueryExamKey(*this);
   for (int32_t n = 1; n <= kMaps; ++n) {
     HGrayMapEntry& e = set.entries[n - 1];
     HMGrayMap::BuildCurve(n, e.curve);
     e.first = 0;
     e.second = 0;
+    LoadStoredEntry(StoreRow(), examKey, n, e);
   }
   int32_t found = 0;
   const int32_t key =
@@ -77,6 +97,15 @@ HGrayMapValue HPostProcess::LoadGrayMapSet() {
   const intptr_t preset = QueryImagePreset(*this, key, m_mode.presetKind, found);
   set.selection = found ? std::clamp(static_cast<int32_t>(preset), 1, kMaps) : HMGrayMap::kDefaultPosition;
   return set;
+}
+
+void HPostProcess::TakeStoredMap(int32_t storeNumber) {
+  if (storeNumber < 1) return;
+  const int32_t examKey = QueryExamKey(*this);
+  for (int32_t n = 1; n <= kMaps; ++n) {
+    HGrayMapEntry stored = m_set.entries[n - 1];
+    if (LoadStoredEntry(StoreRow(), examKey, n, stored) == storeNumber) m_set.entries[n - 1] = stored;
+  }
 }
 
 void HPostProcess::ResetToDefault() {
@@ -106,9 +135,8 @@ void HPostProcess::TakeShown(int32_t number, const uint8_t* curve, int32_t remap
 }
 
 void HPostProcess::EditShownMap(const HGrayCurveMails& mails, HMessage& mail, uint8_t* curve, int32_t& remap,
-                                int32_t& reject, HImgParaValue& changed) {
+                                int32_t& reject, HImgParaValue& changed, HPostProcess* block) {
   constexpr uint16_t kCopyCurve = 4, kStraightCurve = 12, kStoreCurve = 51;
-  constexpr int32_t kRejectLevels = 5, kRemapTables = 3;
   changed = {0, 0, 0};
   const uint16_t operation = mail.param & 0xFF;
   if (mail.mailId == mails.curveMail) {
@@ -118,11 +146,12 @@ void HPostProcess::EditShownMap(const HGrayCurveMails& mails, HMessage& mail, ui
       HImgParaRecord::IdentityCurve(curve);
     } else if (operation == kStoreCurve) {
       const auto* record = reinterpret_cast<const HGrayMapSaveRecord*>(mail.data);
-      const HGrayMapSaver* saver = g_grayMapSaver;
-      mail.result = record && saver && saver->save && LevelsAscend(*record) &&
-                            saver->save(mails.storeRow, *record, curve, remap, reject)
+      const HGrayMapFiles* files = g_grayMapFiles;
+      mail.result = record && files && files->save && LevelsAscend(*record) &&
+                            files->save(mails.storeRow, *record, curve, remap, reject)
                         ? 1
                         : 0;
+      if (mail.result && block) block->TakeStoredMap(record->number);
       return;
     } else {
       if (operation == ParaOp::kQuery || operation == ParaOp::kQueryAlt) mail.result = reinterpret_cast<intptr_t>(curve);
