@@ -1,6 +1,7 @@
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "zivudid/application/UltraSys/Para/HParaField.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
@@ -31,6 +32,13 @@ int32_t LoadStoredEntry(int32_t row, int32_t examKey, int32_t column, HGrayMapEn
   return number;
 }
 
+// The blocks there are (application thread only), which a map stored from
+// any of them reaches.
+std::vector<HPostProcess*>& LiveBlocks() {
+  static std::vector<HPostProcess*> blocks;
+  return blocks;
+}
+
 // The levels a store may keep: nine within 0..255, each above the one
 // before (the curve is a spline through them).
 bool LevelsAscend(const HGrayMapSaveRecord& record) {
@@ -52,7 +60,14 @@ void HGrayLevelBand::Apply(std::array<uint32_t, 256>& palette) const {
 const HGrayMapFiles* GetGrayMapFiles() { return g_grayMapFiles; }
 
 HPostProcess::HPostProcess(HObject* parent, const HPostProcMode& mode)
-    : HObject(parent, mode.blockId), m_mode(mode) {}
+    : HObject(parent, mode.blockId), m_mode(mode) {
+  LiveBlocks().push_back(this);
+}
+
+HPostProcess::~HPostProcess() {
+  std::vector<HPostProcess*>& blocks = LiveBlocks();
+  blocks.erase(std::remove(blocks.begin(), blocks.end(), this), blocks.end());
+}
 
 void HPostProcess::OnMail(HMessage& record) {
   if (!Takes(record.mailId)) {
@@ -99,12 +114,30 @@ HGrayMapValue HPostProcess::LoadGrayMapSet() {
   return set;
 }
 
-void HPostProcess::TakeStoredMap(int32_t storeNumber) {
+void HPostProcess::TakeStoredMap(int32_t storeNumber, bool announce) {
   if (storeNumber < 1) return;
   const int32_t examKey = QueryExamKey(*this);
+  bool shownChanged = false;
   for (int32_t n = 1; n <= kMaps; ++n) {
     HGrayMapEntry stored = m_set.entries[n - 1];
-    if (LoadStoredEntry(StoreRow(), examKey, n, stored) == storeNumber) m_set.entries[n - 1] = stored;
+    if (LoadStoredEntry(StoreRow(), examKey, n, stored) != storeNumber) continue;
+    HGrayMapEntry& e = m_set.entries[n - 1];
+    if (n == m_set.selection &&
+        (e.first != stored.first || e.second != stored.second || !std::equal(e.curve, e.curve + 256, stored.curve)))
+      shownChanged = true;
+    e = stored;
+  }
+  if (announce && shownChanged) Report(HImgIds::kNoteDispValue);
+}
+
+void HPostProcess::TakeStoredMapEverywhere(int32_t row, int32_t storeNumber, const HPostProcess* storing) {
+  // A block announcing its change may make or end others: walk a copy, and
+  // only the blocks that are still there.
+  const std::vector<HPostProcess*> blocks = LiveBlocks();
+  for (HPostProcess* b : blocks) {
+    const std::vector<HPostProcess*>& live = LiveBlocks();
+    if (std::find(live.begin(), live.end(), b) == live.end() || b->StoreRow() != row) continue;
+    b->TakeStoredMap(storeNumber, b != storing);
   }
 }
 
@@ -151,7 +184,7 @@ void HPostProcess::EditShownMap(const HGrayCurveMails& mails, HMessage& mail, ui
                             files->save(mails.storeRow, *record, curve, remap, reject)
                         ? 1
                         : 0;
-      if (mail.result && block) block->TakeStoredMap(record->number);
+      if (mail.result) TakeStoredMapEverywhere(mails.storeRow, record->number, block);
       return;
     } else {
       if (operation == ParaOp::kQuery || operation == ParaOp::kQueryAlt) mail.result = reinterpret_cast<intptr_t>(curve);

@@ -125,6 +125,7 @@ class HPostProcess : public HObject {
   static constexpr int32_t kMaps = HGrayMapValue::kColumns;
 
   HPostProcess(HObject* parent, const HPostProcMode& mode);
+  ~HPostProcess() override;
   const char* GetClassName() const override { return "HPostProcess"; }
   bool Takes(int32_t mailId) const { return m_mode.TakesMail(mailId); }
   // The integer ops of the map-number mail step (round) or set the map;
@@ -139,8 +140,13 @@ class HPostProcess : public HObject {
   HGrayMapValue LoadGrayMapSet();
   // The store took a map under its number: every map of the set the store
   // keeps under that number is taken afresh from it, so that choosing it
-  // shows what was stored.
-  void TakeStoredMap(int32_t storeNumber);
+  // shows what was stored; announced, when asked, if the shown one changed
+  // (the picture and the keys follow).
+  void TakeStoredMap(int32_t storeNumber, bool announce = false);
+  // The same for every block whose maps the row keeps, so that a map stored
+  // from one picture (the volume sections, say) is what another shows; the
+  // storing block's shown map stays as it is.
+  static void TakeStoredMapEverywhere(int32_t row, int32_t storeNumber, const HPostProcess* storing);
   // The row of the program's store the maps are kept in.
   int32_t StoreRow() const { return m_mode.edits ? m_mode.edits->storeRow : 0; }
   // A whole set in use from now, announced: the picture and the keys follow.
@@ -158,7 +164,7 @@ class HPostProcess : public HObject {
   void TakeShown(int32_t number, const uint8_t* curve, int32_t remap, int32_t reject);
   // One edit of the shown map: op 4 copies a curve of 256 bytes, op 12
   // makes it straight, op 51 stores it (data: a save record; result 1 when
-  // stored; the shown map stays as it is, the maps of the block that the
+  // stored; the shown map stays as it is, the maps of every block that the
   // store now keeps under that number are taken from it); the reject level
   // (0 to 5) and the remap selector (0 to 3) take the integer ops, stepping
   // round, and answer their queries and limits. Changed is the id of what

@@ -297,6 +297,30 @@ TEST_F(BPseudoColor, TheMapsAreTheStoresWhereItKeepsThemAndAStoredMapIsWhatItsCo
   Ask(HPostProcess::kNumberMail, ParaOp::kSet, 9);
   EXPECT_EQ(Palette()[10], 245 * 0x010101u);
 
+  // Another picture's block on the same row shows column 5 (store map 1);
+  // a spectrum's block keeps its maps in the other row.
+  struct Listener : HObject {
+    using HObject::HObject;
+    int32_t sets = 0;
+    void OnChildNotify(HChildMessage& r) override {
+      if (r.mailId == HImgIds::kNoteDispValue && r.data &&
+          reinterpret_cast<const HImgParaValue*>(r.data)->paraId == kAMPostProcMode.setTarget)
+        ++sets;
+    }
+  } listener(nullptr, 0);
+  HPostProcess other(&listener, kAMPostProcMode);
+  other.ResetToDefault();
+  HMessage choose{};
+  choose.mailId = kAMPostProcMode.numberMail;
+  choose.param = ParaOp::kSet;
+  choose.data = 5;
+  other.OnMail(choose);
+  ASSERT_EQ(other.GetNumber(), 5);
+  HPostProcess spectrum(nullptr, kPwPostProcMode);
+  spectrum.ResetToDefault();
+  const HGrayMapValue spectrumBefore = spectrum.GetSet();
+  listener.sets = 0;
+
   // Map 9 edited and stored as store map 1: columns 2 and 5 show it, map 9
   // stays as edited, the others as they were.
   std::array<uint8_t, 256> steep{};
@@ -318,8 +342,17 @@ TEST_F(BPseudoColor, TheMapsAreTheStoresWhereItKeepsThemAndAStoredMapIsWhatItsCo
     Ask(HPostProcess::kNumberMail, ParaOp::kSet, column);
     EXPECT_EQ(Palette(), expected) << "the picture shows the map stored";
   }
+  // The other picture's block took the map into its columns and told its
+  // image, as its shown map changed; the spectrum's kept its own.
+  for (const int32_t column : {2, 5}) {
+    EXPECT_TRUE(std::equal(steep.begin(), steep.end(), other.GetSet().entries[column - 1].curve)) << column;
+  }
+  EXPECT_EQ(other.GetSet().entries[4].second, 1);
+  EXPECT_EQ(listener.sets, 1);
+  EXPECT_TRUE(std::equal(spectrumBefore.entries[4].curve, spectrumBefore.entries[4].curve + 256,
+                         spectrum.GetSet().entries[4].curve))
+      << "another row's block took the map";
   // The spectra's maps come from the store's other row.
-  HPostProcess spectrum(nullptr, kPwPostProcMode);
   spectrum.ResetToDefault();
   EXPECT_EQ(g_store.row, 1);
   EXPECT_EQ(spectrum.GetSet().entries[4].second, 1);
