@@ -92,13 +92,7 @@ class GrayMapStoreRoad : public AppFixture {
   void SetUp() override { ASSERT_TRUE(started); }
   // An engineer's service session, through the login dialog.
   void LogInAsEngineer() {
-    if (!HUserCollection::Instance().Exists("eng")) {
-      ASSERT_TRUE(HUserCollection::Instance().AddUser(HUser("eng", "pw", "Engineer", "eng.conf", false)));
-    }
-    ServiceLoginThroughTheDialog engineer(app, "eng", "pw");
-    HObject sender;
-    sender.PostMail(LOGIN_MANAGER_ID, SESSION_MAIL_SERVICE_LOGIN, 0, 0);
-    ASSERT_TRUE(Eventually([&] { return engineer.done && HCurrentUser::Instance().Get(); }, 10));
+    ::LogInAsEngineer(app, [this](const std::function<bool()>& done) { return Eventually(done, 10); });
   }
   // Opens the dialog with its keys and runs the steps in it; the dialog
   // must be closed by the last of them.

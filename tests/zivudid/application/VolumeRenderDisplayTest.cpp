@@ -35,7 +35,6 @@
 #include "zivudid/component/imaging/cine/HCinemaState.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/application/colormap/HGrayMapStore.h"
-#include "zivudid/application/setup/HUserAccounts.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "VolumeProbeFixture.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
@@ -1223,6 +1222,23 @@ class VolumePreviewValues : public VolumeRenderDisplay {
       }
     return out;
   }
+  // From the B scan (its lit pixels into lit, when given) through the
+  // preview to the render display of a still volume: it stays as captured
+  // while the keys work on it.
+  void CaptureAStillVolume(int32_t* lit = nullptr) {
+    Pump();
+    ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
+    if (lit) *lit = Lit(VolumeRenderDisplay::Area(Frame()));
+    Key(SDLK_F12);
+    ASSERT_EQ(Mode(), 0x7002) << "the preview";
+    ASSERT_TRUE(Eventually([&] { return KeyPlace(IMG_FUNC_VOLUME_MODE).first >= 0; }, 30)) << "no capture mode key";
+    const HVolumePreviewParaAreaSpec names;
+    PressSoftKey(IMG_FUNC_VOLUME_MODE);
+    PressSoftKey(IMG_FUNC_VOLUME_MODE);
+    ASSERT_TRUE(Eventually([&] { return Row(0) == "|" + names.volumeKindNames[0] + "|"; }, 30)) << Row(0);
+    Key(SDLK_F6);
+    ASSERT_EQ(Mode(), 0x7000) << "the render display";
+  }
   static HVolumeRoi Roi() {
     HObject asker;
     const auto* roi = reinterpret_cast<const HVolumeRoi*>(
@@ -1636,18 +1652,7 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
     return n;
   };
-  Pump();
-  ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
-  Key(SDLK_F12);
-  ASSERT_EQ(Mode(), 0x7002) << "the preview";
-  // A still volume: it stays as captured while the keys work on it.
-  ASSERT_TRUE(Eventually([&] { return KeyPlace(IMG_FUNC_VOLUME_MODE).first >= 0; }, 30)) << "no capture mode key";
-  const HVolumePreviewParaAreaSpec names;
-  PressSoftKey(IMG_FUNC_VOLUME_MODE);
-  PressSoftKey(IMG_FUNC_VOLUME_MODE);
-  ASSERT_TRUE(Eventually([&] { return Row(0) == "|" + names.volumeKindNames[0] + "|"; }, 30)) << Row(0);
-  Key(SDLK_F6);
-  ASSERT_EQ(Mode(), 0x7000) << "the render display";
+  ASSERT_NO_FATAL_FAILURE(CaptureAStillVolume());
   // A live volume has no retrospective cine to save.
   EXPECT_TRUE(GetFuncItemCatalog().IsItemMasked(0xD135)) << "Save Cine(Retrospective) offered live";
   // The rendered picture (its sections coloured, where the scan was grey)
@@ -2117,30 +2122,13 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
 // back in B the scan is black.
 TEST_F(VolumePreviewValues, TheSectionsMapSavedIsStoredAndTheBPictureShowsIt) {
   constexpr int32_t kBFunctionTitle = 53762, kCurveKey = 53668;
-  if (!HUserCollection::Instance().Exists("eng")) {
-    ASSERT_TRUE(HUserCollection::Instance().AddUser(HUser("eng", "pw", "Engineer", "eng.conf", false)));
-  }
-  {
-    ServiceLoginThroughTheDialog engineer(app, "eng", "pw");
-    HObject sender;
-    sender.PostMail(LOGIN_MANAGER_ID, SESSION_MAIL_SERVICE_LOGIN, 0, 0);
-    ASSERT_TRUE(Eventually([&] { return engineer.done && HCurrentUser::Instance().Get(); }, 10));
-  }
+  LogInAsEngineer(app, [this](const std::function<bool()>& done) { return Eventually(done, 10); });
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
   struct Logout {
     ~Logout() { HCurrentUser::Instance().Logout(); }
   } logout;
-  Pump();
-  ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
-  const int32_t litBefore = Lit(VolumeRenderDisplay::Area(Frame()));
-  Key(SDLK_F12);
-  ASSERT_EQ(Mode(), 0x7002) << "the preview";
-  ASSERT_TRUE(Eventually([&] { return KeyPlace(IMG_FUNC_VOLUME_MODE).first >= 0; }, 30)) << "no capture mode key";
-  const HVolumePreviewParaAreaSpec names;
-  PressSoftKey(IMG_FUNC_VOLUME_MODE);
-  PressSoftKey(IMG_FUNC_VOLUME_MODE);
-  ASSERT_TRUE(Eventually([&] { return Row(0) == "|" + names.volumeKindNames[0] + "|"; }, 30)) << Row(0);
-  Key(SDLK_F6);
-  ASSERT_EQ(Mode(), 0x7000) << "the render display";
+  int32_t litBefore = 0;
+  ASSERT_NO_FATAL_FAILURE(CaptureAStillVolume(&litBefore));
   std::vector<uint32_t> still;
   ASSERT_TRUE(StillVolume(still, 90)) << "no still volume";
   PostUiInput(kBFunctionTitle, UI_CLICK, 0);
