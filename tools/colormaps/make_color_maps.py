@@ -183,48 +183,34 @@ def probe_table(probes):
     return out
 
 
-def natural_spline(xs, ys):
-    n = len(xs)
-    h = [xs[i + 1] - xs[i] for i in range(n - 1)]
-    s = [(ys[i + 1] - ys[i]) / h[i] for i in range(n - 1)]
-    m = [0.0] * n
-    cp = [0.0] * n
-    dp = [0.0] * n
-    for i in range(1, n - 1):
-        a, b, d = h[i - 1], 2 * (h[i - 1] + h[i]), 6 * (s[i] - s[i - 1])
-        piv = b - a * cp[i - 1]
-        cp[i] = h[i] / piv
-        dp[i] = (d - a * dp[i - 1]) / piv
-    for i in range(n - 2, 0, -1):
-        m[i] = dp[i] - cp[i] * m[i + 1]
-    curve = []
-    i = 0
-    for j in range(256):
-        while i + 2 < n and j > xs[i + 1]:
-            i += 1
-        t = j - xs[i]
-        e = (m[i + 1] - m[i]) / h[i]
-        v = ys[i] + s[i] * t + t * (t - h[i]) * (e * t + 2 * m[i] + m[i + 1]) / 6
-        curve.append(clamp(v))
-    return curve
-
-
 X_DEFAULT = [0, 32, 64, 96, 128, 160, 192, 224, 255]
 
 
-def gray_maps(count, seed):
-    """count maps: y at the default x positions bending from a soft to a hard
-    curve; each map's stored curve is the spline through its points."""
+GRAY_COLUMNS = 18
+GRAY_STRAIGHT = 6
+
+
+def gamma_curve(n):
+    """The program's own curve of map n (1 to 18), which images show where the
+    store keeps no map: 255 (i / 255) ^ g, g rising by a tenth a map from 0.5,
+    straight at map 6, rounded half away from zero."""
+    g = 1.0 + 0.1 * (n - GRAY_STRAIGHT)
+    curve = []
+    for i in range(256):
+        v = 255.0 * math.pow(i / 255.0, g)
+        curve.append(int(v) + (1 if v - int(v) >= 0.5 else 0))
+    return curve
+
+
+def gray_maps():
+    """The eighteen maps every exam mode starts with: the program's own
+    curves, neither remapped nor rejected, their nodes on the curve at the
+    default x positions, so that the shipped store shows what a machine
+    without one shows."""
     maps = []
-    for k in range(count):
-        bend = (k - count / 2.0) / count  # -0.5 .. 0.5
-        ys = []
-        for x in X_DEFAULT:
-            f = x / 255.0
-            ys.append(clamp(255 * (f + bend * f * (1 - f) * 1.6)))
-        ys[0] = (seed + k * 3) % 12
-        ys[-1] = 255 - (k % 3) * 8
-        maps.append((ys, natural_spline(X_DEFAULT, ys), k % 4, (k * 2) % 5))
+    for n in range(1, GRAY_COLUMNS + 1):
+        curve = gamma_curve(n)
+        maps.append(([curve[x] for x in X_DEFAULT], curve, 0, 0))
     return maps
 
 
@@ -242,13 +228,10 @@ def gray_file(maps):
 
 
 def group_index(count):
+    """Keys spread over the six groups; in every group column n names map n."""
     groups = bytes((key % 6) + 1 for key in range(30))
-    table = bytearray()
-    for g in range(6):
-        for col in range(18):
-            n = (g * 3 + col) % (count + 2)
-            table.append(n if n <= count else 0)
-    return HEADER + groups + bytes(table)
+    table = bytes(n if n <= count else 0 for _ in range(6) for n in range(1, GRAY_COLUMNS + 1))
+    return HEADER + groups + table
 
 
 def xnode_file():
@@ -281,10 +264,10 @@ def main(argv):
     power = [(1, n, 1) for n in range(1, 7)] + [(2, n, 1) for n in range(1, 5)]
     write(color, "Pmapgroup.bin", selection_table(20, [power, [(1, n, 1) for n in (1, 3)] + [(2, 1, 1), (2, 2, 1)]]))
     write(color, "Colormapindex.bin", probe_table(64))
-    for letter, count, seed in (("B", 12, 0), ("D", 8, 5)):
-        maps = gray_maps(count, seed)
+    for letter in ("B", "D"):
+        maps = gray_maps()
         write(gray, letter + "GrayMap.bin", gray_file(maps))
-        write(gray, letter + "GrayMapGroupIndex.bin", group_index(count))
+        write(gray, letter + "GrayMapGroupIndex.bin", group_index(len(maps)))
         write(gray, letter + "XNode.bin", xnode_file())
     return 0
 

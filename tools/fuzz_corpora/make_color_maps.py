@@ -21,7 +21,7 @@ def seed(pick, *parts):
     return data
 
 
-gray = maps.gray_maps(3, 1)
+gray = maps.gray_maps()[:3]
 tint = b"".join(maps.tint_maps()[:3])
 tint_table = maps.selection_table(10, [[(0, n, 1) for n in (1, 2, 3)]])
 vv = maps.velocity_variance_maps()[0]

@@ -55,7 +55,17 @@ bool SaveGrayMap(int32_t row, const HGrayMapSaveRecord& record, const uint8_t* c
                                            static_cast<uint8_t>(std::clamp(reject, 0, 255)), record.number, row);
 }
 
-constexpr HGrayMapSaver kGrayMapSaver{&SaveGrayMap};
+int32_t LoadGrayMap(int32_t row, int32_t examKey, int32_t column, HGrayMapEntry& entry) {
+  const HGrayMapStore& store = HGrayMapStore::Instance();
+  const int32_t number = store.GetMapNumber(examKey, column, row);
+  uint8_t remap = 0, rejection = 0;
+  if (!number || !store.GetStoredMap(row, number, entry.curve, remap, rejection)) return 0;
+  entry.first = remap;
+  entry.second = rejection;
+  return number;
+}
+
+constexpr HGrayMapFiles kGrayMapFiles{&SaveGrayMap, &LoadGrayMap};
 
 int32_t FlowMapCount(int32_t examKey, int32_t type) { return HColorSpectrumStore::Instance().MapCountFor(examKey, type); }
 
@@ -86,6 +96,11 @@ class HMultiFunSerialOutput : public HMeasSerialOutput {
 
 HMeasSerialOutput* NewMultiFunSerialOutput() { return new HMultiFunSerialOutput; }
 
+void StartGrayMapStore() {
+  HGrayMapStore::Instance().ReadConfiguredFolder();
+  SetGrayMapFiles(&kGrayMapFiles);
+}
+
 void CreateShellServices(HObject* screen) {
   // The multi-function board's keyboard line, when this host has one, is
   // named by the configuration (the serial ports' roles were found by the
@@ -95,8 +110,6 @@ void CreateShellServices(HObject* screen) {
   H4DApp::GetInstance();
   HPeriDevHandShake::GetInstance();
   HColorSpectrumStore::Instance().ReadConfiguredFolder();
-  HGrayMapStore::Instance().ReadConfiguredFolder();
-  SetGrayMapSaver(&kGrayMapSaver);
   SetSpectrumTints(&kSpectrumTints);
   SetColourFlowMaps(&kColourFlowMaps);
   GetMeasSerialOutputHolder().Set(NewMultiFunSerialOutput());
@@ -112,7 +125,7 @@ void CreateShellServices(HObject* screen) {
 
 void ReleaseShellServices() {
   SetSpectrumTints(nullptr);
-  SetGrayMapSaver(nullptr);
+  SetGrayMapFiles(nullptr);
   SetColourFlowMaps(nullptr);
   GetMeasSerialOutputHolder().DeleteHeld();
   HMultiFunDev::Instance().CloseKeyboardLine();

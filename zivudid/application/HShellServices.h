@@ -8,6 +8,10 @@ class HMeasSerialOutput;
 class HObject;
 
 void CreateShellServices(HObject* screen);
+// The gray maps the configuration names, read afresh and handed to the
+// images: started as soon as the configuration is read, before the images
+// take their first maps from it.
+void StartGrayMapStore();
 void ReleaseShellServices();
 // The measurement's serial output on the multi-function board's line; the
 // caller owns it.

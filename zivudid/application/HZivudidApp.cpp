@@ -381,6 +381,7 @@ void HZivudidPlatform::InitPC() {
   // The unit's factory options, read once from their file.
   LoadProjectOptions();
   HEnvironmentConfig::Instance().Load();
+  StartGrayMapStore();
   StartDicomLibrary(HEnvironmentConfig::Instance().GetValue("DICOM_UID_ROOT"));
   // The preset folder's files are scrambled with the configured key; the
   // files written before the setting existed used the default.

@@ -31,6 +31,8 @@
 #include "zivudid/application/colormap/HGrayMapStore.h"
 #include "zivudid/application/colormap/HGrayTransDlg.h"
 #include "zivudid/application/setup/HUserAccounts.h"
+#include "zivudid/component/imaging/image/HPwBeParams.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HComboBox.h"
@@ -90,13 +92,7 @@ class GrayMapStoreRoad : public AppFixture {
   void SetUp() override { ASSERT_TRUE(started); }
   // An engineer's service session, through the login dialog.
   void LogInAsEngineer() {
-    if (!HUserCollection::Instance().Exists("eng")) {
-      ASSERT_TRUE(HUserCollection::Instance().AddUser(HUser("eng", "pw", "Engineer", "eng.conf", false)));
-    }
-    ServiceLoginThroughTheDialog engineer(app, "eng", "pw");
-    HObject sender;
-    sender.PostMail(LOGIN_MANAGER_ID, SESSION_MAIL_SERVICE_LOGIN, 0, 0);
-    ASSERT_TRUE(Eventually([&] { return engineer.done && HCurrentUser::Instance().Get(); }, 10));
+    ::LogInAsEngineer(app, [this](const std::function<bool()>& done) { return Eventually(done, 10); });
   }
   // Opens the dialog with its keys and runs the steps in it; the dialog
   // must be closed by the last of them.
@@ -232,6 +228,194 @@ TEST_F(GrayMapStoreRoad, SaveAndSaveAsStoreTheCurveWhereTheRightAllowsItAndItCom
     return true;
   }});
   EXPECT_EQ(ReadStoredMap(maps, nodes, other), Expected(saved, levels)) << "Save As";
+}
+
+// Pixels of the B picture's rectangle, and those among them where the
+// picture after shows the map's level of the one before (the picture
+// before drawn through the straight map: its grays are the echo levels),
+// as numpy compares the two frames; changed: those that differ.
+struct ThroughTheMap {
+  int64_t pixels = 0, matching = 0, changed = 0;
+  bool Holds() const { return pixels > 10000 && matching == pixels && changed > 10000; }
+};
+HViewRect BPictureRect() {
+  HBeImgParamLock lock(HBeImgParam::GetInstance());
+  return HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+}
+// A trackball step as the panel hands it to the pointer manager.
+void TrackballStep(int16_t dx, int16_t dy) {
+  HObject sender;
+  sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0,
+                  static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16 |
+                                        static_cast<uint16_t>(dx)));
+}
+constexpr int32_t kMiddle = 4;
+ThroughTheMap NumpyThroughTheMap(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after,
+                                 const std::array<uint8_t, 256>& map) {
+  const std::string dir = ::testing::TempDir();
+  const std::string files[] = {dir + "/through_before.bin", dir + "/through_after.bin", dir + "/through_map.bin"};
+  std::ofstream(files[0], std::ios::binary)
+      .write(reinterpret_cast<const char*>(before.data()), static_cast<std::streamsize>(before.size() * 4));
+  std::ofstream(files[1], std::ios::binary)
+      .write(reinterpret_cast<const char*>(after.data()), static_cast<std::streamsize>(after.size() * 4));
+  std::ofstream(files[2], std::ios::binary).write(reinterpret_cast<const char*>(map.data()), 256);
+  const HViewRect r = BPictureRect();
+  const ProgramResult run = RunProgram(
+      {"/usr/bin/python3", "-c",
+       "import sys, numpy as np\n"
+       "l, t, r, b = map(int, sys.argv[4:8])\n"
+       "shape = (768, 1368)\n"
+       "before = np.fromfile(sys.argv[1], dtype='<u4').reshape(shape)[t:b, l:r] & 0xFFFFFF\n"
+       "after = np.fromfile(sys.argv[2], dtype='<u4').reshape(shape)[t:b, l:r] & 0xFFFFFF\n"
+       "level = np.fromfile(sys.argv[3], dtype=np.uint8).astype(np.uint32)\n"
+       "gray = level[(before & 0xFF).astype(np.intp)] * 0x010101\n"
+       "print(before.size, int(np.count_nonzero(after == gray)), int(np.count_nonzero(after != before)))\n",
+       files[0], files[1], files[2], std::to_string(r.left), std::to_string(r.top), std::to_string(r.right),
+       std::to_string(r.bottom)});
+  EXPECT_EQ(run.status, 0) << run.out;
+  for (const std::string& f : files) std::remove(f.c_str());
+  ThroughTheMap t;
+  std::istringstream(run.out) >> t.pixels >> t.matching >> t.changed;
+  return t;
+}
+
+// An engineer rolls the B map's middle point up with the trackball and stores it with Save and Save As:
+// the frozen picture shows its grays through the new map; Cancel gives the
+// straight map back, and choosing the map stored with Save As shows the
+// stored one again. After a restart the picture comes up through the map
+// Save stored, and with the straight map back its grays are those the
+// stored map makes of it.
+TEST_F(GrayMapStoreRoad, TheMapStoredIsWhatThePictureShowsAlsoAfterARestart) {
+  ASSERT_TRUE(UntilLive());
+  LogInAsEngineer();
+  const HGrayCurveTarget b(kBGrayCurve);
+  std::array<uint8_t, 256> straight{};
+  for (int32_t i = 0; i < 256; ++i) straight[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+  // The shown map straight, with neither gamma nor rejection: the picture's
+  // grays are its echo levels.
+  const auto showStraight = [&] {
+    b.SetCurve(straight.data());
+    b.SetGamma(0);
+    b.SetRejection(0);
+    b.ApplyPalette();
+  };
+  HObject asker;
+  const auto shownColumn = [&] {
+    return static_cast<int32_t>(asker.SendMail(B_TRANSMITTER_ID, kBPostProcMode.numberMail, ParaOp::kQuery, 0));
+  };
+  const int32_t first = shownColumn();
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually(Frozen));
+  showStraight();
+  RunFor(300);
+  const std::vector<uint32_t> echoes = ScreenArea::Layer();
+  const int32_t count = HGrayMapStore::Instance().GetMapCount(0);
+  ASSERT_GE(count, 2) << "the shipped store";
+  int32_t current = 0, other = 0;
+  std::array<uint8_t, 256> steep{};
+  std::vector<uint32_t> steeper;
+  const auto pictureThrough = [](const std::vector<uint32_t>& before, const std::array<uint8_t, 256>& map) {
+    const std::vector<uint32_t> now = ScreenArea::Layer();
+    const HViewRect r = BPictureRect();
+    int64_t pixels = 0, matching = 0;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      for (int32_t x = r.left; x < r.right; ++x) {
+        const size_t at = static_cast<size_t>(y) * 1368 + static_cast<size_t>(x);
+        ++pixels;
+        if ((now[at] & 0xFFFFFF) == map[before[at] & 0xFF] * 0x010101u) ++matching;
+      }
+    return pixels > 0 && matching == pixels;
+  };
+  RunInDialog({
+      [&] {
+        HGrayTransDlg* dialog = Dialog();
+        if (!dialog) return false;
+        current = dialog->GetCurrentMapNumber();
+        EXPECT_GE(current, 1) << "the shown map has a stored number";
+        other = current % count + 1;
+        // The middle point clicked: the trackball's moves go to it.
+        ClickOn(dialog->GetGraph()->GetHandle(kMiddle));
+        return true;
+      },
+      [&] {
+        HPointGrasp* middle = Dialog()->GetGraph()->GetHandle(kMiddle);
+        if (!middle->IsGrabbed()) return false;
+        // The trackball rolled up, then a click where the point now is lets
+        // it go: the weak echoes lifted, a steeper map.
+        for (int32_t i = 0; i < 10; ++i) TrackballStep(0, -5);
+        const int32_t x = middle->GetX() + middle->GetWidth() / 2, y = middle->GetY() + middle->GetHeight() / 2;
+        WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
+        WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
+        return true;
+      },
+      [&] {
+        HGrayCurveTarget::Record shown;
+        HGrayTransDlg* dialog = Dialog();
+        if (dialog->GetGraph()->GetHandle(kMiddle)->IsGrabbed()) return false;
+        const std::vector<uint8_t>& map = dialog->GetGraph()->GetMap();
+        if (!b.Read(shown) || std::vector<uint8_t>(shown.curve.begin(), shown.curve.end()) != map) return false;
+        steep = shown.curve;
+        EXPECT_GT(steep[128], 128 + 10) << "the middle point rolled up";
+        return true;
+      },
+      [&] {
+        steeper = ScreenArea::Layer();
+        if (steeper == echoes) return false;
+        ClickOn(Dialog()->GetSaveButton());
+        return true;
+      },
+      [&] {
+        uint8_t stored[256] = {}, remap = 9, reject = 9;
+        if (!HGrayMapStore::Instance().GetStoredMap(0, current, stored, remap, reject)) return false;
+        if (!std::equal(steep.begin(), steep.end(), stored)) return false;
+        EXPECT_EQ(remap, 0);
+        EXPECT_EQ(reject, 0);
+        ClickOn(Dialog()->GetSaveAsButton());
+        return true;
+      },
+      [&] { return AnswerSaveAs(other); },
+      [&] {
+        if (Dialog()->GetSaveAsDialog()) return false;
+        Dialog()->OnCancel();
+        return true;
+      },
+  });
+  const ThroughTheMap edited = NumpyThroughTheMap(echoes, steeper, steep);
+  EXPECT_TRUE(edited.Holds()) << edited.pixels << " " << edited.matching << " " << edited.changed;
+  // Cancelled: the straight map again.
+  EXPECT_TRUE(Eventually([&] { return pictureThrough(echoes, straight); }));
+  // The map Save As stored under its number, chosen.
+  int32_t column = 0;
+  for (int32_t c = 1; c <= 18 && !column; ++c)
+    if (HGrayMapStore::Instance().GetMapNumber(QueryExamKey(*app), c, 0) == other) column = c;
+  ASSERT_GE(column, 1) << "no column names map " << other;
+  asker.SendMail(B_TRANSMITTER_ID, kBPostProcMode.numberMail, ParaOp::kSet, column);
+  b.ApplyPalette();
+  EXPECT_TRUE(Eventually([&] { return pictureThrough(echoes, steep); })) << "map " << other << " as stored";
+
+  // The first map shown again, straight as the edit left it, when the
+  // machine goes off; on again, the picture comes up through the map Save
+  // stored under its number.
+  asker.SendMail(B_TRANSMITTER_ID, kBPostProcMode.numberMail, ParaOp::kSet, first);
+  showStraight();
+  ASSERT_EQ(shownColumn(), first);
+  HCurrentUser::Instance().Logout();
+  Restart();
+  ASSERT_TRUE(UntilLive());
+  HGrayCurveTarget::Record shown;
+  ASSERT_TRUE(b.Read(shown));
+  EXPECT_EQ(shownColumn(), first);
+  EXPECT_EQ(shown.curve, steep);
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually(Frozen));
+  RunFor(300);
+  const std::vector<uint32_t> stored = ScreenArea::Layer();
+  showStraight();
+  ASSERT_TRUE(Eventually([&] { return ScreenArea::Layer() != stored; })) << "the straight map changed nothing";
+  RunFor(300);
+  const std::vector<uint32_t> levels = ScreenArea::Layer();
+  const ThroughTheMap restarted = NumpyThroughTheMap(levels, stored, steep);
+  EXPECT_TRUE(restarted.Holds()) << restarted.pixels << " " << restarted.matching << " " << restarted.changed;
 }
 
 TEST_F(GrayMapStoreRoad, TheFrozenPicturesHistogramIsCountedUnderTheMapAndItsBandIsPaintedOnThePicture) {

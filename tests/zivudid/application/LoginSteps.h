@@ -2,6 +2,7 @@
 // Logging in through the program's own login dialog in a whole-program test.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "zivudid/application/patient/HExamListColumns.h"
 #include "zivudid/application/setup/HLoginDialogs.h"
 #include "zivudid/application/setup/HSessionManager.h"
+#include "zivudid/application/setup/HUserAccounts.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HEditText.h"
 
@@ -98,3 +100,16 @@ class ServiceLoginThroughTheDialog : public HObject {
   std::string m_name, m_password;
   HHiddenLoginUserDlg* m_dialog = nullptr;
 };
+
+// An engineer's service session (the account "eng", added where there is
+// none), through the service login's dialog; eventually pumps the program
+// until its argument holds and says whether it came to.
+inline void LogInAsEngineer(HObject* app, const std::function<bool(const std::function<bool()>&)>& eventually) {
+  if (!HUserCollection::Instance().Exists("eng")) {
+    ASSERT_TRUE(HUserCollection::Instance().AddUser(HUser("eng", "pw", "Engineer", "eng.conf", false)));
+  }
+  ServiceLoginThroughTheDialog engineer(app, "eng", "pw");
+  HObject sender;
+  sender.PostMail(LOGIN_MANAGER_ID, SESSION_MAIL_SERVICE_LOGIN, 0, 0);
+  ASSERT_TRUE(eventually([&] { return engineer.done && HCurrentUser::Instance().Get(); }));
+}

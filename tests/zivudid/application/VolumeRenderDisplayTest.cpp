@@ -20,6 +20,8 @@
 #include "AppFixture.h"
 #include "DialogSteps.h"
 #include "GrayCurveSteps.h"
+#include "LoginSteps.h"
+#include "PointerClick.h"
 #include "SweepWedge.h"
 #include "PhysioLamps.h"
 #include "UsbStick.h"
@@ -33,6 +35,7 @@
 #include "zivudid/component/imaging/cine/HCinemaState.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/application/colormap/HGrayMapStore.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "VolumeProbeFixture.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
@@ -1289,6 +1292,23 @@ class VolumePreviewValues : public VolumeRenderDisplay {
       }
     return out;
   }
+  // From the B scan (its lit pixels into lit, when given) through the
+  // preview to the render display of a still volume: it stays as captured
+  // while the keys work on it.
+  void CaptureAStillVolume(int32_t* lit = nullptr) {
+    Pump();
+    ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
+    if (lit) *lit = Lit(VolumeRenderDisplay::Area(Frame()));
+    Key(SDLK_F12);
+    ASSERT_EQ(Mode(), 0x7002) << "the preview";
+    ASSERT_TRUE(Eventually([&] { return KeyPlace(IMG_FUNC_VOLUME_MODE).first >= 0; }, 30)) << "no capture mode key";
+    const HVolumePreviewParaAreaSpec names;
+    PressSoftKey(IMG_FUNC_VOLUME_MODE);
+    PressSoftKey(IMG_FUNC_VOLUME_MODE);
+    ASSERT_TRUE(Eventually([&] { return Row(0) == "|" + names.volumeKindNames[0] + "|"; }, 30)) << Row(0);
+    Key(SDLK_F6);
+    ASSERT_EQ(Mode(), 0x7000) << "the render display";
+  }
   static HVolumeRoi Roi() {
     HObject asker;
     const auto* roi = reinterpret_cast<const HVolumeRoi*>(
@@ -1702,18 +1722,7 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
     return n;
   };
-  Pump();
-  ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
-  Key(SDLK_F12);
-  ASSERT_EQ(Mode(), 0x7002) << "the preview";
-  // A still volume: it stays as captured while the keys work on it.
-  ASSERT_TRUE(Eventually([&] { return KeyPlace(IMG_FUNC_VOLUME_MODE).first >= 0; }, 30)) << "no capture mode key";
-  const HVolumePreviewParaAreaSpec names;
-  PressSoftKey(IMG_FUNC_VOLUME_MODE);
-  PressSoftKey(IMG_FUNC_VOLUME_MODE);
-  ASSERT_TRUE(Eventually([&] { return Row(0) == "|" + names.volumeKindNames[0] + "|"; }, 30)) << Row(0);
-  Key(SDLK_F6);
-  ASSERT_EQ(Mode(), 0x7000) << "the render display";
+  ASSERT_NO_FATAL_FAILURE(CaptureAStillVolume());
   // A live volume has no retrospective cine to save.
   EXPECT_TRUE(GetFuncItemCatalog().IsItemMasked(0xD135)) << "Save Cine(Retrospective) offered live";
   // The rendered picture (its sections coloured, where the scan was grey)
@@ -2175,6 +2184,66 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   EXPECT_EQ(FindObjectById(VolumeCutMail::kControllerId), nullptr) << "the cut function outlived the render display";
   EXPECT_EQ(image->CutHistory().Value(), HVolumeCutHistoryMark{})
       << "the cuts outlived the render display";
+}
+
+// An engineer's Save in the gray curve dialog over the sections stores
+// their map, pulled to black, under the number of the shown map, as Save
+// over B does; the B picture, which shows the map of that number, takes it:
+// back in B the scan is black.
+TEST_F(VolumePreviewValues, TheSectionsMapSavedIsStoredAndTheBPictureShowsIt) {
+  constexpr int32_t kBFunctionTitle = 53762, kCurveKey = 53668;
+  LogInAsEngineer(app, [this](const std::function<bool()>& done) { return Eventually(done, 10); });
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  struct Logout {
+    ~Logout() { HCurrentUser::Instance().Logout(); }
+  } logout;
+  int32_t litBefore = 0;
+  ASSERT_NO_FATAL_FAILURE(CaptureAStillVolume(&litBefore));
+  std::vector<uint32_t> still;
+  ASSERT_TRUE(StillVolume(still, 90)) << "no still volume";
+  PostUiInput(kBFunctionTitle, UI_CLICK, 0);
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(kCurveKey).first >= 0; }, 30)) << "no Curve key for the sections";
+  const auto dialog = [] { return dynamic_cast<HGrayTransDlg*>(FindObjectById(kVolumeSectionGrayCurve.dialogId)); };
+  int32_t current = 0;
+  const auto storedBlack = [&] {
+    uint8_t curve[256], remap = 0, reject = 0;
+    if (!HGrayMapStore::Instance().GetStoredMap(0, current, curve, remap, reject)) return false;
+    return std::all_of(std::begin(curve), std::end(curve), [](uint8_t v) { return v == 0; });
+  };
+  DialogSteps steps(app, {{kVolumeSectionGrayCurve.dialogId,
+                           [&] {
+                             current = dialog()->GetCurrentMapNumber();
+                             ASSERT_GE(current, 1) << "the sections' map has no stored number";
+                             ASSERT_NE(dialog()->GetSaveButton(), nullptr) << "no Save for the engineer";
+                             EXPECT_FALSE(storedBlack());
+                             PullEveryPointToBlack(*dialog());
+                           },
+                           [&] { return dialog()->IsInitialised(); }},
+                          {kVolumeSectionGrayCurve.dialogId,
+                           [&] { ClickOn(dialog()->GetSaveButton()); },
+                           [&] {
+                             const std::vector<uint8_t>& map = dialog()->GetGraph()->GetMap();
+                             return std::all_of(map.begin(), map.end(), [](uint8_t v) { return v == 0; });
+                           }},
+                          {kVolumeSectionGrayCurve.dialogId,
+                           [&] { ClickOn(dynamic_cast<HGraphObject*>(dialog()->FindChildById(DIALOG_OK_ID))); },
+                           storedBlack}});
+  PressOrTouchKey(kCurveKey);
+  ASSERT_TRUE(Eventually([&] { return steps.Done() || ::testing::Test::HasFailure(); }, 60)) << "no dialog";
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  EXPECT_TRUE(Eventually([] { return FindObjectById(kVolumeSectionGrayCurve.dialogId) == nullptr; }, 10));
+  ASSERT_TRUE(storedBlack()) << "Save stored nothing under map " << current;
+  // Back in B: the scan comes through the stored map, black.
+  Key(SDLK_F12);
+  ASSERT_EQ(Mode(), HDispModeContext::kB1);
+  HGrayCurveTarget::Record shown;
+  EXPECT_TRUE(Eventually([&] {
+    return HGrayCurveTarget(kBGrayCurve).Read(shown) &&
+           std::all_of(shown.curve.begin(), shown.curve.end(), [](uint8_t v) { return v == 0; });
+  }, 30)) << "B's shown map is not the one stored";
+  EXPECT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) < litBefore / 10; }, 60))
+      << "the B scan is still lit: " << Lit(VolumeRenderDisplay::Area(Frame())) << " of " << litBefore;
 }
 
 // The simulated phantom moves as a living one does (its sphere beats, an

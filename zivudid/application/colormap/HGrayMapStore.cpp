@@ -58,6 +58,18 @@ bool HGrayMapStore::GetStoredLevels(int32_t row, int32_t mapNumber, uint8_t* x) 
   return true;
 }
 
+bool HGrayMapStore::GetStoredMap(int32_t row, int32_t mapNumber, uint8_t* curve, uint8_t& remapIndex,
+                                 uint8_t& rejection) const {
+  if (!curve || row < 0 || row >= kRows) return false;
+  const Row& r = m_rows[static_cast<size_t>(row)];
+  if (mapNumber < 1 || mapNumber > r.count) return false;
+  const size_t n = static_cast<size_t>(mapNumber - 1);
+  std::copy_n(r.curves.begin() + static_cast<ptrdiff_t>(kEntries * n), kEntries, curve);
+  remapIndex = r.remap[n];
+  rejection = r.rejection[n];
+  return true;
+}
+
 HGrayMapStore::HGrayMapStore(const std::string& folder, HColorSpectrumStore* spectra)
     : m_folder(folder), m_spectra(spectra) {
   for (int32_t row = 0; row < kRows; ++row) {

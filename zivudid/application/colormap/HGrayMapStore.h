@@ -56,6 +56,9 @@ class HGrayMapStore {
   // The nine control levels stored with map n of the row; false (x left
   // alone) when the store keeps none for it.
   bool GetStoredLevels(int32_t row, int32_t mapNumber, uint8_t* x) const;
+  // Map n of the row as its file holds it: the 256-byte curve, the remap
+  // index and the rejection; false (all left alone) when there is no map n.
+  bool GetStoredMap(int32_t row, int32_t mapNumber, uint8_t* curve, uint8_t& remapIndex, uint8_t& rejection) const;
 
   void SetCurve(int32_t row, int32_t key, int32_t column, uint8_t rejection, uint8_t remapIndex, const uint8_t* curve,
                 bool tint);

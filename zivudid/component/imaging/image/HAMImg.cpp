@@ -646,7 +646,8 @@ void HAMImg::QueryPara(HImgParaQuery* query) {
 void HAMImg::EditGrayMap(HMessage& mail) {
   HAMDispParaFields& d = m_dispRec;
   HImgParaValue changed{};
-  HPostProcess::EditShownMap(kAMGrayCurveMails, mail, d.grayCurve, d.grayFirst, d.graySecond, changed);
+  HPostProcess::EditShownMap(kAMGrayCurveMails, mail, d.grayCurve, d.grayFirst, d.graySecond, changed,
+                             m_pseudoColor->GetGrayMaps());
   if (changed.paraId == 0) return;
   // The set keeps the edit, so that the map comes back edited when it is
   // chosen again.

@@ -511,9 +511,13 @@ void HBCImg::QueryPara(HImgParaQuery* query) {
     }
     case IMG_MAIL_GRAY_CURVE:
     case IMG_MAIL_GRAY_REJECTION:
-    case IMG_MAIL_GRAY_GAMMA:
+    case IMG_MAIL_GRAY_GAMMA: {
+      // Its own change set, as the keys' are: a frozen picture is drawn
+      // again through the edited map at once.
+      HChiefChangeScope batch;
       EditGrayMap(mail);
       break;
+    }
     case IMG_MAIL_GRAY_BAND:
       if (const auto* band = reinterpret_cast<const HGrayLevelBand*>(query->data)) {
         HChiefChangeScope batch;
@@ -551,7 +555,8 @@ void HBCImg::QueryPara(HImgParaQuery* query) {
 void HBCImg::EditGrayMap(HMessage& mail) {
   HBCDispParaRec& d = m_dispRec;
   HImgParaValue changed{};
-  HPostProcess::EditShownMap(kBGrayCurveMails, mail, d.grayCurve, d.grayFirst, d.graySecond, changed);
+  HPostProcess::EditShownMap(kBGrayCurveMails, mail, d.grayCurve, d.grayFirst, d.graySecond, changed,
+                             m_pseudoColor->GetGrayMaps());
   if (changed.paraId == 0) return;
   m_pseudoColor->GetGrayMaps()->TakeEdit(d.grayCurve, d.grayFirst, d.graySecond);
   ApplyGrayPalette();

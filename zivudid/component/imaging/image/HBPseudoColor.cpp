@@ -1,6 +1,7 @@
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "zivudid/application/UltraSys/Para/HParaField.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
@@ -12,7 +13,31 @@
 // ---------------------------------------------------------------- grey maps
 
 namespace {
-const HGrayMapSaver* g_grayMapSaver = nullptr;
+const HGrayMapFiles* g_grayMapFiles = nullptr;
+
+// The reject levels and remap tables a map may name.
+constexpr int32_t kRejectLevels = 5, kRemapTables = 3;
+
+// The map the program's store keeps for the column, within the ranges the
+// keys step through (a file may hold anything); 0 when it keeps none.
+int32_t LoadStoredEntry(int32_t row, int32_t examKey, int32_t column, HGrayMapEntry& entry) {
+  const HGrayMapFiles* files = g_grayMapFiles;
+  if (!files || !files->load) return 0;
+  HGrayMapEntry stored = entry;
+  const int32_t number = files->load(row, examKey, column, stored);
+  if (number < 1) return 0;
+  entry = stored;
+  entry.first = std::clamp(entry.first, 0, kRemapTables);
+  entry.second = std::clamp(entry.second, 0, kRejectLevels);
+  return number;
+}
+
+// The blocks there are (application thread only), which a map stored from
+// any of them reaches.
+std::vector<HPostProcess*>& LiveBlocks() {
+  static std::vector<HPostProcess*> blocks;
+  return blocks;
+}
 
 // The levels a store may keep: nine within 0..255, each above the one
 // before (the curve is a spline through them).
@@ -25,17 +50,24 @@ bool LevelsAscend(const HGrayMapSaveRecord& record) {
 }
 }  // namespace
 
-void SetGrayMapSaver(const HGrayMapSaver* saver) { g_grayMapSaver = saver; }
+void SetGrayMapFiles(const HGrayMapFiles* files) { g_grayMapFiles = files; }
 
 void HGrayLevelBand::Apply(std::array<uint32_t, 256>& palette) const {
   if (colour == 0) return;
   const int32_t low = std::clamp(start, 0, 255), high = std::clamp(end, 0, 255);
   for (int32_t i = low; i <= high; ++i) palette[static_cast<size_t>(i)] = colour & 0xFFFFFF;
 }
-const HGrayMapSaver* GetGrayMapSaver() { return g_grayMapSaver; }
+const HGrayMapFiles* GetGrayMapFiles() { return g_grayMapFiles; }
 
 HPostProcess::HPostProcess(HObject* parent, const HPostProcMode& mode)
-    : HObject(parent, mode.blockId), m_mode(mode) {}
+    : HObject(parent, mode.blockId), m_mode(mode) {
+  LiveBlocks().push_back(this);
+}
+
+HPostProcess::~HPostProcess() {
+  std::vector<HPostProcess*>& blocks = LiveBlocks();
+  blocks.erase(std::remove(blocks.begin(), blocks.end(), this), blocks.end());
+}
 
 void HPostProcess::OnMail(HMessage& record) {
   if (!Takes(record.mailId)) {
@@ -46,7 +78,7 @@ void HPostProcess::OnMail(HMessage& record) {
     if (m_set.selection < 1 || m_set.selection > kMaps) return;
     HGrayMapEntry& shown = m_set.entries[m_set.selection - 1];
     HImgParaValue changed{};
-    EditShownMap(*m_mode.edits, record, shown.curve, shown.first, shown.second, changed);
+    EditShownMap(*m_mode.edits, record, shown.curve, shown.first, shown.second, changed, this);
     if (changed.paraId == 0) return;
     // The set first (the record takes the shown map from it), then what
     // changed, which its key shows.
@@ -63,13 +95,16 @@ void HPostProcess::OnMail(HMessage& record) {
 
 HGrayMapValue HPostProcess::LoadGrayMapSet() {
   HGrayMapValue set = m_set;
-  // The same family of curves as the M trace's: the straight one in the
-  // middle, lifting the weak echoes below it and pressing them above.
+  // Without a stored map, the same family of curves as the M trace's: the
+  // straight one in the middle, lifting the weak echoes below it and
+  // pressing them above.
+  const int32_t examKey = QueryExamKey(*this);
   for (int32_t n = 1; n <= kMaps; ++n) {
     HGrayMapEntry& e = set.entries[n - 1];
     HMGrayMap::BuildCurve(n, e.curve);
     e.first = 0;
     e.second = 0;
+    LoadStoredEntry(StoreRow(), examKey, n, e);
   }
   int32_t found = 0;
   const int32_t key =
@@ -77,6 +112,33 @@ HGrayMapValue HPostProcess::LoadGrayMapSet() {
   const intptr_t preset = QueryImagePreset(*this, key, m_mode.presetKind, found);
   set.selection = found ? std::clamp(static_cast<int32_t>(preset), 1, kMaps) : HMGrayMap::kDefaultPosition;
   return set;
+}
+
+void HPostProcess::TakeStoredMap(int32_t storeNumber, bool announce) {
+  if (storeNumber < 1) return;
+  const int32_t examKey = QueryExamKey(*this);
+  bool shownChanged = false;
+  for (int32_t n = 1; n <= kMaps; ++n) {
+    HGrayMapEntry stored = m_set.entries[n - 1];
+    if (LoadStoredEntry(StoreRow(), examKey, n, stored) != storeNumber) continue;
+    HGrayMapEntry& e = m_set.entries[n - 1];
+    if (n == m_set.selection &&
+        (e.first != stored.first || e.second != stored.second || !std::equal(e.curve, e.curve + 256, stored.curve)))
+      shownChanged = true;
+    e = stored;
+  }
+  if (announce && shownChanged) Report(HImgIds::kNoteDispValue);
+}
+
+void HPostProcess::TakeStoredMapEverywhere(int32_t row, int32_t storeNumber, const HPostProcess* storing) {
+  // A block announcing its change may make or end others: walk a copy, and
+  // only the blocks that are still there.
+  const std::vector<HPostProcess*> blocks = LiveBlocks();
+  for (HPostProcess* b : blocks) {
+    const std::vector<HPostProcess*>& live = LiveBlocks();
+    if (std::find(live.begin(), live.end(), b) == live.end() || b->StoreRow() != row) continue;
+    b->TakeStoredMap(storeNumber, b != storing);
+  }
 }
 
 void HPostProcess::ResetToDefault() {
@@ -106,9 +168,8 @@ void HPostProcess::TakeShown(int32_t number, const uint8_t* curve, int32_t remap
 }
 
 void HPostProcess::EditShownMap(const HGrayCurveMails& mails, HMessage& mail, uint8_t* curve, int32_t& remap,
-                                int32_t& reject, HImgParaValue& changed) {
+                                int32_t& reject, HImgParaValue& changed, HPostProcess* block) {
   constexpr uint16_t kCopyCurve = 4, kStraightCurve = 12, kStoreCurve = 51;
-  constexpr int32_t kRejectLevels = 5, kRemapTables = 3;
   changed = {0, 0, 0};
   const uint16_t operation = mail.param & 0xFF;
   if (mail.mailId == mails.curveMail) {
@@ -118,11 +179,12 @@ void HPostProcess::EditShownMap(const HGrayCurveMails& mails, HMessage& mail, ui
       HImgParaRecord::IdentityCurve(curve);
     } else if (operation == kStoreCurve) {
       const auto* record = reinterpret_cast<const HGrayMapSaveRecord*>(mail.data);
-      const HGrayMapSaver* saver = g_grayMapSaver;
-      mail.result = record && saver && saver->save && LevelsAscend(*record) &&
-                            saver->save(mails.storeRow, *record, curve, remap, reject)
+      const HGrayMapFiles* files = g_grayMapFiles;
+      mail.result = record && files && files->save && LevelsAscend(*record) &&
+                            files->save(mails.storeRow, *record, curve, remap, reject)
                         ? 1
                         : 0;
+      if (mail.result) TakeStoredMapEverywhere(mails.storeRow, record->number, block);
       return;
     } else {
       if (operation == ParaOp::kQuery || operation == ParaOp::kQueryAlt) mail.result = reinterpret_cast<intptr_t>(curve);

@@ -47,14 +47,18 @@ struct HGrayMapSaveRecord {
   int32_t number = 0;
   int32_t levels[kLevels] = {};
 };
-// The program's gray-map store, which the store operation writes to: the
-// curve with its levels, remap and reject under the number of the row.
-// False when nothing was stored. The program installs it; with none
-// installed nothing is stored.
-struct HGrayMapSaver {
+// The program's gray-map store: the store operation writes the curve with
+// its levels, remap and reject under the number of the row (false when
+// nothing was stored); load gives the map the store keeps for an exam
+// mode's column (1 to 18) of the row, filling the entry, and answers the
+// store's number of it (0, the entry left alone, when it keeps none). The
+// program installs it; with none installed nothing is stored and the images
+// keep their built-in maps.
+struct HGrayMapFiles {
   bool (*save)(int32_t row, const HGrayMapSaveRecord& record, const uint8_t* curve, int32_t remap, int32_t reject);
+  int32_t (*load)(int32_t row, int32_t examKey, int32_t column, HGrayMapEntry& entry);
 };
-void SetGrayMapSaver(const HGrayMapSaver* saver);
+void SetGrayMapFiles(const HGrayMapFiles* files);
 // Echo levels start..end (0 to 255) of a picture shown in colour
 // (0x00RRGGBB) over its gray map; colour 0: none.
 struct HGrayLevelBand {
@@ -63,7 +67,7 @@ struct HGrayLevelBand {
   // The palette with the band laid over it.
   void Apply(std::array<uint32_t, 256>& palette) const;
 };
-const HGrayMapSaver* GetGrayMapSaver();
+const HGrayMapFiles* GetGrayMapFiles();
 
 // Which image a grey-map block and its tint serve: their child ids, the
 // mails they take and the ids they report their values under.
@@ -121,6 +125,7 @@ class HPostProcess : public HObject {
   static constexpr int32_t kMaps = HGrayMapValue::kColumns;
 
   HPostProcess(HObject* parent, const HPostProcMode& mode);
+  ~HPostProcess() override;
   const char* GetClassName() const override { return "HPostProcess"; }
   bool Takes(int32_t mailId) const { return m_mode.TakesMail(mailId); }
   // The integer ops of the map-number mail step (round) or set the map;
@@ -129,8 +134,21 @@ class HPostProcess : public HObject {
   void OnMail(HMessage& record) override;
   // The eighteen maps afresh and the preset's map current, stored silently.
   void ResetToDefault();
-  // Such a fresh set, leaving the one in use as it is.
+  // Such a fresh set, leaving the one in use as it is: each map the one the
+  // program's store keeps for the exam mode's column, the built-in curve of
+  // its number where the store keeps none.
   HGrayMapValue LoadGrayMapSet();
+  // The store took a map under its number: every map of the set the store
+  // keeps under that number is taken afresh from it, so that choosing it
+  // shows what was stored; announced, when asked, if the shown one changed
+  // (the picture and the keys follow).
+  void TakeStoredMap(int32_t storeNumber, bool announce = false);
+  // The same for every block whose maps the row keeps, so that a map stored
+  // from one picture (the volume sections, say) is what another shows; the
+  // storing block's shown map stays as it is.
+  static void TakeStoredMapEverywhere(int32_t row, int32_t storeNumber, const HPostProcess* storing);
+  // The row of the program's store the maps are kept in.
+  int32_t StoreRow() const { return m_mode.edits ? m_mode.edits->storeRow : 0; }
   // A whole set in use from now, announced: the picture and the keys follow.
   void TakeSet(const HGrayMapValue& set);
   // Which preset key names the default map number: the mode's other one
@@ -146,11 +164,13 @@ class HPostProcess : public HObject {
   void TakeShown(int32_t number, const uint8_t* curve, int32_t remap, int32_t reject);
   // One edit of the shown map: op 4 copies a curve of 256 bytes, op 12
   // makes it straight, op 51 stores it (data: a save record; result 1 when
-  // stored, nothing changes); the reject level (0 to 5) and the remap selector (0
-  // to 3) take the integer ops, stepping round, and answer their queries
-  // and limits. Changed is the id of what changed (0: nothing).
+  // stored; the shown map stays as it is, the maps of every block that the
+  // store now keeps under that number are taken from it); the reject level
+  // (0 to 5) and the remap selector (0 to 3) take the integer ops, stepping
+  // round, and answer their queries and limits. Changed is the id of what
+  // changed (0: nothing).
   static void EditShownMap(const HGrayCurveMails& mails, HMessage& mail, uint8_t* curve, int32_t& remap,
-                           int32_t& reject, HImgParaValue& changed);
+                           int32_t& reject, HImgParaValue& changed, HPostProcess* block);
   const HGrayMapValue& GetSet() const { return m_set; }
   int32_t GetNumber() const { return m_set.selection; }
   // A whole set kept before a review, given back silently once the live

@@ -174,7 +174,7 @@ bool SaveForTest(int32_t row, const HGrayMapSaveRecord& r, const uint8_t* curve,
   g_saved.reject = reject;
   return true;
 }
-constexpr HGrayMapSaver kTestSaver{&SaveForTest};
+constexpr HGrayMapFiles kTestSaver{&SaveForTest, nullptr};
 
 TEST_F(BPseudoColor, TheStoreOpHandsTheShownMapToTheStoreAndTheBandColoursItsLevels) {
   std::array<uint8_t, 256> curve{};
@@ -186,9 +186,9 @@ TEST_F(BPseudoColor, TheStoreOpHandsTheShownMapToTheStoreAndTheBandColoursItsLev
   const auto store = [&] { return Ask(IMG_MAIL_GRAY_CURVE, 51, reinterpret_cast<intptr_t>(&record)); };
   g_saved = {};
   EXPECT_EQ(store(), 0) << "no store installed";
-  SetGrayMapSaver(&kTestSaver);
+  SetGrayMapFiles(&kTestSaver);
   struct Uninstall {
-    ~Uninstall() { SetGrayMapSaver(nullptr); }
+    ~Uninstall() { SetGrayMapFiles(nullptr); }
   } uninstall;
   EXPECT_EQ(store(), 1);
   ASSERT_EQ(g_saved.calls, 1);
@@ -223,6 +223,140 @@ TEST_F(BPseudoColor, TheStoreOpHandsTheShownMapToTheStoreAndTheBandColoursItsLev
   Ask(IMG_MAIL_GRAY_BAND, 0, reinterpret_cast<intptr_t>(&band));
   Ask(IMG_MAIL_GRAY_REJECTION, ParaOp::kSet, 3);
   EXPECT_EQ(Palette(), before);
+}
+
+// The program's store behind the maps: where it keeps a map for the exam
+// mode's column the image shows that map (remap and reject within the
+// keys' ranges), elsewhere its own curve; a map stored under a number is
+// what every column the store names by that number shows from then on,
+// the map being edited staying as it is. Store maps 1 and 2: columns 2 and
+// 5 name map 1, column 9 map 2.
+struct FakeGrayStore {
+  std::array<HGrayMapEntry, 2> maps{};
+  int32_t row = -1, key = -1;
+  static int32_t NumberOf(int32_t column) { return column == 2 || column == 5 ? 1 : column == 9 ? 2 : 0; }
+};
+FakeGrayStore g_store;
+bool SaveToFake(int32_t, const HGrayMapSaveRecord& r, const uint8_t* curve, int32_t remap, int32_t reject) {
+  if (r.number < 1 || r.number > 2) return false;
+  HGrayMapEntry& e = g_store.maps[static_cast<size_t>(r.number - 1)];
+  std::copy_n(curve, 256, e.curve);
+  e.first = remap;
+  e.second = reject;
+  return true;
+}
+int32_t LoadFromFake(int32_t row, int32_t key, int32_t column, HGrayMapEntry& entry) {
+  g_store.row = row;
+  g_store.key = key;
+  const int32_t n = FakeGrayStore::NumberOf(column);
+  if (n) entry = g_store.maps[static_cast<size_t>(n - 1)];
+  return n;
+}
+constexpr HGrayMapFiles kFakeStore{&SaveToFake, &LoadFromFake};
+
+TEST_F(BPseudoColor, TheMapsAreTheStoresWhereItKeepsThemAndAStoredMapIsWhatItsColumnsShow) {
+  const auto builtIn = [](int32_t n) {
+    std::array<uint8_t, 256> c{};
+    HMGrayMap::BuildCurve(n, c.data());
+    return c;
+  };
+  const auto curveOf = [&](int32_t column) {
+    std::array<uint8_t, 256> c{};
+    std::copy_n(GrayMaps()->GetSet().entries[column - 1].curve, 256, c.begin());
+    return c;
+  };
+  // Without a store the image's own curves, neither remapped nor rejected.
+  image.ResetImage();
+  ASSERT_NE(GrayMaps(), nullptr);
+  for (int32_t n = 1; n <= 18; ++n) {
+    EXPECT_EQ(curveOf(n), builtIn(n)) << n;
+    EXPECT_EQ(GrayMaps()->GetSet().entries[n - 1].first, 0);
+    EXPECT_EQ(GrayMaps()->GetSet().entries[n - 1].second, 0);
+  }
+  g_store = {};
+  for (int32_t i = 0; i < 256; ++i) {
+    g_store.maps[0].curve[i] = static_cast<uint8_t>(i / 2);
+    g_store.maps[1].curve[i] = static_cast<uint8_t>(255 - i);
+  }
+  g_store.maps[0].first = 2;
+  g_store.maps[0].second = 9;  // beyond the keys' levels
+  SetGrayMapFiles(&kFakeStore);
+  struct Uninstall {
+    ~Uninstall() { SetGrayMapFiles(nullptr); }
+  } uninstall;
+  image.ResetImage();
+  EXPECT_EQ(g_store.row, 0) << "the 2-D maps";
+  for (int32_t n = 1; n <= 18; ++n) {
+    const int32_t stored = FakeGrayStore::NumberOf(n);
+    const HGrayMapEntry& e = GrayMaps()->GetSet().entries[n - 1];
+    EXPECT_TRUE(std::equal(e.curve, e.curve + 256, stored ? g_store.maps[stored - 1].curve : builtIn(n).data())) << n;
+  }
+  EXPECT_EQ(GrayMaps()->GetSet().entries[1].first, 2);
+  EXPECT_EQ(GrayMaps()->GetSet().entries[1].second, 5);
+  // The picture shows the stored map its column names.
+  Ask(HPostProcess::kNumberMail, ParaOp::kSet, 9);
+  EXPECT_EQ(Palette()[10], 245 * 0x010101u);
+
+  // Another picture's block on the same row shows column 5 (store map 1);
+  // a spectrum's block keeps its maps in the other row.
+  struct Listener : HObject {
+    using HObject::HObject;
+    int32_t sets = 0;
+    void OnChildNotify(HChildMessage& r) override {
+      if (r.mailId == HImgIds::kNoteDispValue && r.data &&
+          reinterpret_cast<const HImgParaValue*>(r.data)->paraId == kAMPostProcMode.setTarget)
+        ++sets;
+    }
+  } listener(nullptr, 0);
+  HPostProcess other(&listener, kAMPostProcMode);
+  other.ResetToDefault();
+  HMessage choose{};
+  choose.mailId = kAMPostProcMode.numberMail;
+  choose.param = ParaOp::kSet;
+  choose.data = 5;
+  other.OnMail(choose);
+  ASSERT_EQ(other.GetNumber(), 5);
+  HPostProcess spectrum(nullptr, kPwPostProcMode);
+  spectrum.ResetToDefault();
+  const HGrayMapValue spectrumBefore = spectrum.GetSet();
+  listener.sets = 0;
+
+  // Map 9 edited and stored as store map 1: columns 2 and 5 show it, map 9
+  // stays as edited, the others as they were.
+  std::array<uint8_t, 256> steep{};
+  for (int32_t i = 0; i < 256; ++i) steep[static_cast<size_t>(i)] = static_cast<uint8_t>(std::min(255, 2 * i));
+  Ask(IMG_MAIL_GRAY_CURVE, ParaOp::kSet, reinterpret_cast<intptr_t>(steep.data()));
+  Ask(IMG_MAIL_GRAY_REJECTION, ParaOp::kSet, 1);
+  HGrayMapSaveRecord record{1, {0, 32, 64, 96, 128, 160, 192, 224, 255}};
+  ASSERT_EQ(Ask(IMG_MAIL_GRAY_CURVE, 51, reinterpret_cast<intptr_t>(&record)), 1);
+  EXPECT_EQ(GrayMaps()->GetNumber(), 9);
+  EXPECT_EQ(curveOf(9), steep);
+  EXPECT_EQ(curveOf(4), builtIn(4));
+  std::array<uint32_t, 256> expected{};
+  uint8_t effective[256];
+  HGrayMapCompute::EffectiveMap(steep.data(), 0, 1, effective);
+  for (size_t i = 0; i < 256; ++i) expected[i] = effective[i] * 0x010101u;
+  for (const int32_t column : {2, 5}) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ(curveOf(column), steep);
+    Ask(HPostProcess::kNumberMail, ParaOp::kSet, column);
+    EXPECT_EQ(Palette(), expected) << "the picture shows the map stored";
+  }
+  // The other picture's block took the map into its columns and told its
+  // image, as its shown map changed; the spectrum's kept its own.
+  for (const int32_t column : {2, 5}) {
+    EXPECT_TRUE(std::equal(steep.begin(), steep.end(), other.GetSet().entries[column - 1].curve)) << column;
+  }
+  EXPECT_EQ(other.GetSet().entries[4].second, 1);
+  EXPECT_EQ(listener.sets, 1);
+  EXPECT_TRUE(std::equal(spectrumBefore.entries[4].curve, spectrumBefore.entries[4].curve + 256,
+                         spectrum.GetSet().entries[4].curve))
+      << "another row's block took the map";
+  // The spectra's maps come from the store's other row.
+  spectrum.ResetToDefault();
+  EXPECT_EQ(g_store.row, 1);
+  EXPECT_EQ(spectrum.GetSet().entries[4].second, 1);
+  EXPECT_TRUE(std::equal(steep.begin(), steep.end(), spectrum.GetSet().entries[4].curve));
 }
 
 // A swap puts the grey maps in use aside and takes fresh ones at the
