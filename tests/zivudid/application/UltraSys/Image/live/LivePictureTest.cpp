@@ -302,9 +302,11 @@ TEST_P(LiveColour, ColoursTheVesselFlowInsideTheColourBox) {
 // The colour lies over the vessel's lumen as the B picture shows it: down
 // the middle of the picture the middle of the coloured run and the middle of
 // the dark lumen between the bright walls lie at the same depth, within half
-// a colour sample, at the default depth and three steps deeper, at the
-// slowest scale and at the medium flow's (whose few colour lines a narrow
-// box fires under the box, not beside it).
+// a colour sample, at the default depth, three steps deeper and at the
+// levels 10 and 19, at the slowest scale and at the medium flow's
+// (whose few colour lines a narrow box fires under the box, not beside it).
+// The narrow box spans fewer columns the deeper the picture, a millimetre
+// taking fewer of them: the columns looked at are the middle ones under it.
 using LiveColourDepth = LivePicture;
 
 TEST_P(LiveColourDepth, TheColourLiesOverTheLumenAtEveryDepth) {
@@ -349,7 +351,8 @@ TEST_P(LiveColourDepth, TheColourLiesOverTheLumenAtEveryDepth) {
   };
   const int32_t base = GetFeParaInfo().DisplayH_Level;
   for (const auto& [level, scale] : {std::pair{base, 0}, std::pair{base + 3, 0},
-                                     std::pair{base, SimImaging::kMediumFlowScale}}) {
+                                     std::pair{base, SimImaging::kMediumFlowScale}, std::pair{10, 0},
+                                     std::pair{19, 0}}) {
     SCOPED_TRACE(testing::Message() << "depth level " << level << ", scale level " << scale);
     const std::vector<uint32_t> b = scan(0, level, scale);
     const std::vector<uint32_t> colour = scan(8, level, scale);
@@ -361,9 +364,21 @@ TEST_P(LiveColourDepth, TheColourLiesOverTheLumenAtEveryDepth) {
     const int32_t bottom = static_cast<int32_t>(RowOfDepth(vesselMm + reachMm, convex)) + 1;
     ASSERT_GT(top, kFirstRow);
     ASSERT_LT(bottom, kLastRow);
+    // The box's columns about the middle: those with colour over the
+    // vessel, less one at either edge, where the box's edge blends.
+    const auto colourIn = [&](int32_t c) {
+      for (int32_t y = top; y < bottom; ++y)
+        if (coloured(colour[static_cast<size_t>(y) * DSC_WIDTH + c])) return true;
+      return false;
+    };
+    int32_t left = 400, right = 400;
+    while (left > 370 && colourIn(left - 1)) --left;
+    while (right < 430 && colourIn(right + 1)) ++right;
+    ASSERT_GE(right - left + 1, 12) << "the box shows colour in columns " << left << " to " << right << " only";
+    EXPECT_NEAR((left + right) / 2.0, 399.5, 2.0) << "the box lies beside the middle";
     double lumen = 0, flow = 0;
     int32_t columns = 0;
-    for (int32_t c = 390; c <= 410; ++c) {
+    for (int32_t c = std::max(390, left + 1); c <= std::min(410, right - 1); ++c) {
       // The lumen is dark below half way between the darkest and the
       // brightest of the speckle (a few columns wide) around it.
       std::vector<double> gray;
