@@ -108,6 +108,17 @@ class ColourScaleLive : public AppFixture {
   // its mirror image is then somewhere else. True once it is drawn and two
   // reads a pass apart agree.
   bool OutlineSettles(const HViewRect& rect);
+  // The mean velocity step (0..63 a direction) of the flow's pixels over a
+  // few pictures, read back through the picture's palette; -1 with too
+  // little flow to tell.
+  double MeanFlowStep(const HViewRect& rect);
+  // The flow the probe sends aliases at the velocity the bar's ends read
+  // (Python's, from the front end's colour pulse rate and frequency).
+  static bool AliasesAtTheEnds(HSimProbe& probe) {
+    const double endMs = PythonEnds().first / 100.0;
+    // The pulse is played in whole 160-MHz ticks, a few per cent off.
+    return std::abs(probe.ColourNyquistMs() - endMs) < 0.03 * endMs;
+  }
   ~ColourScaleLive() override {
     app->ReleaseUiSources();
     if (started) StopDisplay();
@@ -680,33 +691,8 @@ TEST_F(ColourScaleLive, ColourStartsAtTheFlowStatesScaleAndComesAtAUsableRate) {
   // keeps to the slow steps, then Ctrl+[ down to the slowest: at each the
   // probe's flow aliases at the velocity the bar's ends read, and the
   // vessel's flow, now far above the scale, wraps over every colour step.
-  const auto aliasesAtTheEnds = [&] {
-    const double endMs = PythonEnds().first / 100.0;
-    // The pulse is played in whole 160-MHz ticks, a few per cent off.
-    return std::abs(probe->ColourNyquistMs() - endMs) < 0.03 * endMs;
-  };
-  // The mean velocity step (0..63 a direction) of the flow's pixels over a
-  // few pictures, read back through the picture's palette.
-  const auto meanStep = [&] {
-    std::array<uint32_t, 256> palette{};
-    {
-      HBeImgParamLock lock(HBeImgParam::GetInstance());
-      palette = HBeImgParam::GetInstance()->GetRecord(0)->colourPalette;
-    }
-    std::map<uint32_t, int32_t> steps;
-    std::set<uint32_t> twice;
-    for (uint32_t code = kColourAwayFirst; code < 256; ++code)
-      if (!steps.emplace(palette[code] & 0xFFFFFF, (code - kColourAwayFirst) % kColourCodesPerSide).second)
-        twice.insert(palette[code] & 0xFFFFFF);
-    int64_t sum = 0, n = 0;
-    ForFlowPixels(rect, 8, [this] { NextPicture(); }, [&](uint32_t p) {
-      const auto it = steps.find(p);
-      if (it == steps.end() || twice.count(p)) return;
-      sum += it->second;
-      ++n;
-    });
-    return n > 200 ? static_cast<double>(sum) / static_cast<double>(n) : -1.0;
-  };
+  const auto aliasesAtTheEnds = [&] { return AliasesAtTheEnds(*probe); };
+  const auto meanStep = [&] { return MeanFlowStep(rect); };
   const int32_t first = GetFeParaInfo().C_Scale_Level;
   for (int32_t i = 0; i < 40; ++i) Key(SDLK_RIGHTBRACKET, kCtrl);
   RunFor(300);
@@ -731,6 +717,47 @@ TEST_F(ColourScaleLive, ColourStartsAtTheFlowStatesScaleAndComesAtAUsableRate) {
   EXPECT_TRUE(Eventually([&] { return (stepAfter = meanStep()) > stepBefore + 8.0; }))
       << "the flow's mean step: " << stepBefore << " at scale " << fastest << ", " << stepAfter << " at 0";
   std::printf("colour scale %d -> 0: the flow's mean step %.1f -> %.1f of 63\n", fastest, stepBefore, stepAfter);
+}
+
+// The colour frequency key: colour fires at the other transmit frequency
+// and keeps the scale's velocities, so its pulse rate moves with the
+// frequency; at each the probe fires the pulse rate the front end works
+// out, its flow aliases at the velocity the bar's ends read (from that
+// rate and the frequency of the pulse the probe plays), and the picture
+// shows the vessel's flow.
+TEST_F(ColourScaleLive, TheFrequencyKeyMovesThePulseRateWithItAndTheFlowAliasesAtTheBarsEnds) {
+  EnterColour();
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  HViewRect rect{};
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    rect = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }
+  struct Fired {
+    int32_t index;
+    double txHz, prfHz, probePrfHz;
+  };
+  const auto fired = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const double prfHz = HFeParamFacade::GetColourPrfHz();
+    const auto probePrf = [&] { return 4e7 / static_cast<double>(probe->CtrlWord(2) & 0x7FFFF); };
+    EXPECT_TRUE(Eventually([&] { return std::abs(probePrf() - prfHz) < 0.01 * prfHz && AliasesAtTheEnds(*probe); }))
+        << "the probe fires at " << probePrf() << " Hz, aliases at " << probe->ColourNyquistMs() << " m/s, the front end's "
+        << prfHz << " Hz at " << HFeParamFacade::GetColourTxFreqHz() << " Hz";
+    ExpectLabelsArePythons(when);
+    EXPECT_GE(MeanFlowStep(rect), 0.0) << "no flow in the picture";
+    return Fired{GetFeParaInfo().C_Freq, HFeParamFacade::GetColourTxFreqHz(), prfHz, probePrf()};
+  };
+  const Fired before = fired("at the first frequency");
+  PostUiInput(53483, UI_INC_DEC, 1);
+  ASSERT_TRUE(Eventually([&] { return GetFeParaInfo().C_Freq != before.index; })) << "the key keeps the frequency";
+  const Fired after = fired("at the other frequency");
+  ASSERT_GT(std::abs(after.txHz - before.txHz), 0.1 * before.txHz) << "the probe's colour frequencies";
+  EXPECT_NEAR(after.prfHz / before.prfHz, after.txHz / before.txHz, 0.02 * after.txHz / before.txHz)
+      << "the pulse rate does not follow the frequency";
+  EXPECT_NEAR(after.probePrfHz / before.probePrfHz, after.txHz / before.txHz, 0.02 * after.txHz / before.txHz)
+      << "the probe fires at " << after.probePrfHz << " Hz after " << before.probePrfHz;
 }
 
 // The colour word the board converts colour data by: bit 4 the power type.
@@ -789,6 +816,27 @@ void ForFlowPixels(const HViewRect& rect, int32_t pictures, Next next, Each each
         if (!Grey(p)) each(p);
       }
   }
+}
+
+double ColourScaleLive::MeanFlowStep(const HViewRect& rect) {
+  std::array<uint32_t, 256> palette{};
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    palette = HBeImgParam::GetInstance()->GetRecord(0)->colourPalette;
+  }
+  std::map<uint32_t, int32_t> steps;
+  std::set<uint32_t> twice;
+  for (uint32_t code = kColourAwayFirst; code < 256; ++code)
+    if (!steps.emplace(palette[code] & 0xFFFFFF, (code - kColourAwayFirst) % kColourCodesPerSide).second)
+      twice.insert(palette[code] & 0xFFFFFF);
+  int64_t sum = 0, n = 0;
+  ForFlowPixels(rect, 8, [this] { NextPicture(); }, [&](uint32_t p) {
+    const auto it = steps.find(p);
+    if (it == steps.end() || twice.count(p)) return;
+    sum += it->second;
+    ++n;
+  });
+  return n > 200 ? static_cast<double>(sum) / static_cast<double>(n) : -1.0;
 }
 
 // The window of "<start>StartX/StartY" with the size "<size>Width/Height".

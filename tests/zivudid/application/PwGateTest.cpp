@@ -289,6 +289,17 @@ class PwGate : public AppFixture {
     if (n == 0) return {};
     return {steps / static_cast<double>(n), sum / static_cast<double>(n)};
   }
+  // The deepest picture, beside it the PW cursor: its depth (cm, 0 when
+  // none can be read).
+  float DeepestPictureBesideTheCursor() {
+    HObject asker;
+    asker.SendMail(HDepth::kObjectId, HDepth::kMailId, ParaOp::kSet,
+                   asker.SendMail(HDepth::kObjectId, HDepth::kMailId, ParaOp::kMaximum, 0));
+    Pump();
+    Key(SDLK_F5);
+    const auto* depth = dynamic_cast<const HDepth*>(FindObjectById(HDepth::kObjectId));
+    return depth ? depth->CurrentDepth() : 0.0f;
+  }
   // PW with the gate in the vessel, Update, and the spectrum running.
   void RunSpectrumInTheVessel() {
     Key(SDLK_F5);
@@ -479,11 +490,12 @@ TEST_F(PwGate, OnAFlippedOrTurnedPictureTheTrackballMovesTheLineAndGateTheWayThe
   }
 }
 
-// High PRF from the PW page: the gate deep and the scale at its widest, the
-// gate's round trip holds the PRF down; the page's key lets the probe fire
-// the next pulse before the gate's echo is back, so the PRF rises towards
-// what the scale asks, the probe fires faster and the gates in flight are
-// worked out; the key again holds the PRF to the depth once more.
+// High PRF from the PW page: the gate deep, the gate's round trip holds the
+// PRF down and the scale opens no wider than that PRF; the page's key lets
+// the probe fire the next pulse before the gate's echo is back, so wider
+// scales open, the PRF rises with the widest, the probe fires faster and the
+// gates in flight are worked out; the key again holds the PRF and the scale
+// to the depth once more.
 TEST_F(PwGate, TheHprfKeyFreesADeepGatesPrfFromItsDepth) {
   Pump();
   HObject asker;
@@ -491,13 +503,9 @@ TEST_F(PwGate, TheHprfKeyFreesADeepGatesPrfFromItsDepth) {
     asker.SendMail(object, mail, ParaOp::kSet, value);
     Pump();
   };
-  // The deepest picture, the gate near its foot, the widest scale.
-  set(HDepth::kObjectId, HDepth::kMailId, asker.SendMail(HDepth::kObjectId, HDepth::kMailId, ParaOp::kMaximum, 0));
-  Key(SDLK_F5);
+  // The deepest picture, the gate near its foot, the widest scale it lets open.
+  const float deepest = DeepestPictureBesideTheCursor();
   ASSERT_EQ(Mode(), 0x4008);
-  const auto* depth = dynamic_cast<const HDepth*>(FindObjectById(HDepth::kObjectId));
-  ASSERT_NE(depth, nullptr);
-  const float deepest = depth->CurrentDepth();
   ASSERT_GT(deepest, 12.0f) << "cm";
   MoveGateTo(deepest - 1.5f);
   Key(SDLK_F6);
@@ -512,7 +520,11 @@ TEST_F(PwGate, TheHprfKeyFreesADeepGatesPrfFromItsDepth) {
         asker.SendMail(HPwHprfSampGate::kObjectId, HPwHprfSampGate::kMailId, 9, 0));
     return r ? r->count : -1;
   };
+  const auto scale = [&] { return static_cast<int32_t>(asker.SendMail(PW_SCALE_ID, 24369, 9, 0)); };
+  const auto widen = [&] { set(PW_SCALE_ID, 24369, asker.SendMail(PW_SCALE_ID, 24369, ParaOp::kMaximum, 0)); };
   ASSERT_EQ(hprf(), 0);
+  const int32_t held = scale();
+  EXPECT_LT(held, HPwScale::kLevels - 1) << "the depth lets every scale open";
   const float heldPrf = GetFeParaInfo().D_Prf;
   double heldPulse = 0;
   ASSERT_TRUE(Eventually([&] {
@@ -522,12 +534,16 @@ TEST_F(PwGate, TheHprfKeyFreesADeepGatesPrfFromItsDepth) {
   EXPECT_LE(gates(), 1);
   float fastPrf = 0;
   double fastPulse = 0;
+  int32_t fastWidest = 0;
   for (const int32_t on : {1, 0}) {
     SCOPED_TRACE(on ? "high PRF" : "high PRF off again");
     PostUiInput(53356, UI_CLICK, 0);
     Pump();
     ASSERT_EQ(hprf(), on) << "the page's HPRF";
     if (on) {
+      widen();
+      EXPECT_GT(scale(), held) << "high PRF opens no wider scale";
+      fastWidest = scale();
       fastPrf = GetFeParaInfo().D_Prf;
       EXPECT_GT(GetFeParaInfo().D_Prf, heldPrf * 1.3f);
       EXPECT_GT(gates(), 1) << "no gates in flight";
@@ -535,6 +551,7 @@ TEST_F(PwGate, TheHprfKeyFreesADeepGatesPrfFromItsDepth) {
           << "the probe still fires every " << probe->Timing().PulsePeriodUs() << " us";
       fastPulse = probe->Timing().PulsePeriodUs();
     } else {
+      EXPECT_EQ(scale(), held) << "the scale stays wider than the depth's PRF gives";
       EXPECT_FLOAT_EQ(GetFeParaInfo().D_Prf, heldPrf);
       EXPECT_LE(gates(), 1);
       EXPECT_TRUE(Eventually([&] { return std::fabs(probe->Timing().PulsePeriodUs() - heldPulse) < 0.01 * heldPulse; }))
@@ -543,18 +560,104 @@ TEST_F(PwGate, TheHprfKeyFreesADeepGatesPrfFromItsDepth) {
   }
   // Off, a narrower scale; the key again takes the scale back to the one
   // high PRF had, and the PRF the probe fires at with it.
-  const auto scale = [&] { return static_cast<int32_t>(asker.SendMail(PW_SCALE_ID, 24369, 9, 0)); };
-  const int32_t widest = scale();
-  set(PW_SCALE_ID, 24369, widest - 6);
-  ASSERT_EQ(scale(), widest - 6);
+  set(PW_SCALE_ID, 24369, held - 6);
+  ASSERT_EQ(scale(), held - 6);
   PostUiInput(53356, UI_CLICK, 0);
   Pump();
   ASSERT_EQ(hprf(), 1);
-  EXPECT_EQ(scale(), widest) << "the scale stays where it was put without high PRF";
-  EXPECT_EQ(GetFeParaInfo().D_Scale_Level, widest);
+  EXPECT_EQ(scale(), fastWidest) << "the scale stays where it was put without high PRF";
+  EXPECT_EQ(GetFeParaInfo().D_Scale_Level, fastWidest);
   EXPECT_FLOAT_EQ(GetFeParaInfo().D_Prf, fastPrf);
   EXPECT_TRUE(Eventually([&] { return std::fabs(probe->Timing().PulsePeriodUs() - fastPulse) < 0.01 * fastPulse; }))
       << "the probe fires every " << probe->Timing().PulsePeriodUs() << " us, with high PRF before " << fastPulse;
+}
+
+// The PW page's scale key steps only over the scales the gate's PRF can
+// give. Near the face every step it takes widens the spectrum's velocity
+// axis; the trackball then moves the gate deep while the spectrum runs, and
+// the scale comes down to the widest that the gate's round trip leaves: the
+// key opens it no further, and the scale it stands on is the one the probe
+// fires at and the axis shows, so one step narrower narrows both. Back near
+// the face the key opens the scale again.
+TEST_F(PwGate, TheScaleKeyStepsOnlyOverScalesTheGatesPrfReaches) {
+  Pump();
+  HObject asker;
+  const float deepest = DeepestPictureBesideTheCursor();
+  ASSERT_EQ(Mode(), 0x4008);
+  ASSERT_GT(deepest, 12.0f) << "cm";
+  MoveGateTo(2.4f);
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x4004);
+  ASSERT_EQ(asker.SendMail(HPwHprfSwitch::kObjectId, HPwHprfSwitch::kMailId, 9, 0), 0) << "high PRF";
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  const auto* pw = dynamic_cast<const HPwImg*>(FindObjectById(HPwImg::kObjectId));
+  ASSERT_NE(pw, nullptr);
+  const auto scale = [&] { return static_cast<int32_t>(asker.SendMail(PW_SCALE_ID, 24369, 9, 0)); };
+  // The spectrum's PRF (Hz) and its velocity axis's span, as the picture
+  // has them, and how often the probe fires.
+  struct Shown {
+    int32_t prf;
+    float span;
+    double pulseUs;
+  };
+  const auto shown = [&] {
+    const HDopDispParaRec& d = pw->GetDispParaRec();
+    return Shown{pw->GetParaRec().prf, d.velocity[1] - d.velocity[0], probe->Timing().PulsePeriodUs()};
+  };
+  // The key, then the passes until the probe fires at the PRF the front
+  // end sets and the spectrum has it.
+  const auto key = [&](int32_t step) {
+    PostUiInput(53465, UI_INC_DEC, step);
+    Pump();
+    const float prf = GetFeParaInfo().D_Prf;
+    EXPECT_TRUE(Eventually([&] {
+      return pw->GetParaRec().prf == static_cast<int32_t>(prf * 1000.0f + 0.5f) &&
+             std::fabs(probe->Timing().PulsePeriodUs() * prf / 1000.0 - 1.0) < 0.1;
+    })) << "the spectrum has " << pw->GetParaRec().prf << " Hz, the probe fires every "
+        << probe->Timing().PulsePeriodUs() << " us, at " << prf << " kHz";
+  };
+  // Which way of the key widens the scale (the level counts up).
+  const int32_t first = scale();
+  key(1);
+  const int32_t wider = scale() > first ? 1 : -1;
+  ASSERT_NE(scale(), first) << "the key moves no scale";
+  key(-1);
+  ASSERT_EQ(scale(), first);
+  // Up to where the key stops: each step it takes widens what is shown.
+  const auto openFully = [&] {
+    for (int32_t i = 0; i < HPwScale::kLevels; ++i) {
+      const int32_t before = scale();
+      const Shown was = shown();
+      key(wider);
+      if (scale() == before) break;
+      EXPECT_GT(shown().prf, was.prf) << "the step to level " << scale() << " leaves the PRF";
+      EXPECT_GT(shown().span, was.span) << "the step to level " << scale() << " leaves the axis";
+    }
+    return scale();
+  };
+  const int32_t nearFace = openFully();
+
+  MoveGateTo(deepest - 1.5f);
+  const int32_t deep = scale();
+  EXPECT_LT(deep, nearFace) << "the deep gate's PRF opens every scale the shallow one did";
+  EXPECT_EQ(GetFeParaInfo().D_Scale_Level, deep) << "the front end's scale";
+  key(wider);
+  EXPECT_EQ(scale(), deep) << "the key opens a scale the deep gate cannot give";
+  const Shown widest = shown();
+  key(-wider);
+  ASSERT_EQ(scale(), deep - 1);
+  const Shown narrower = shown();
+  EXPECT_LT(narrower.prf, widest.prf) << "the scale the key left was not the PRF the spectrum had";
+  EXPECT_LT(narrower.span, widest.span);
+  EXPECT_GT(narrower.pulseUs, widest.pulseUs) << "the probe fires as fast";
+  key(wider);
+  EXPECT_EQ(scale(), deep);
+  EXPECT_EQ(shown().prf, widest.prf);
+
+  MoveGateTo(2.4f);
+  EXPECT_EQ(scale(), deep) << "the scale stays where the deep gate left it";
+  EXPECT_EQ(openFully(), nearFace) << "the gate near the face opens the scales again";
 }
 
 // The PW page's own keys (they reached nobody): the scale, gain, wall

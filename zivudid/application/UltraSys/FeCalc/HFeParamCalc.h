@@ -636,6 +636,9 @@ class HFeParamCalc {
   void ColourFocusOffsets(uint32_t words[kColourFocusPairs]) const;
   // High PRF in force: switched on, in PW alone, tissue velocity off.
   bool HprfInForce() const;
+  // The scale levels the PRF reaches, at once (not left to a batch's end),
+  // to the scan timing and the PW scale.
+  void ReachPwScaleLevels();
   // The gate size in force: the scale level's own in high-PRF PW where the
   // level has one.
   float PwGateSizeInForce() const;

@@ -403,23 +403,37 @@ void HFeParamCalc::SetCwScale(int32_t index) {
 }
 
 void HFeParamCalc::UpdatePWScaleLimit() {
-  FeParaInfo& p = *m_info;
-  if (!IsPwMode(p.CurScanMode)) return;
+  if (!IsPwMode(m_info->CurScanMode)) return;
   FE_FRAME(UpdatePWScaleLimit);
+  ReachPwScaleLevels();
+}
+
+void HFeParamCalc::ReachPwScaleLevels() {
+  FeParaInfo& p = *m_info;
   const float most = PodGetCScanCtrlF34() * 1000.0f;
   std::array<uint8_t, HScanTimingState::kScaleLevels> reachable{};
+  bool limited = false;
   for (int32_t i = 0; i < HScanTimingState::kScaleLevels; ++i) {
     ZivudidTerms t;
     if (!CalcZivudidTerms(i, t)) return;
-    // The first level whose PRF the gate depth or the probe cannot give.
     const auto needed = static_cast<int32_t>(std::min(t.fScale, t.fDepth) * 1000.0f);
-    if (static_cast<float>(needed) >= std::floor(std::min(most, t.fDepth * 1000.0f))) {
-      p.D_ScaleLimit = i;
-      break;
+    if (static_cast<float>(needed) < std::floor(std::min(most, t.fDepth * 1000.0f))) {
+      reachable[static_cast<size_t>(i)] = 1;
+      continue;
     }
-    reachable[static_cast<size_t>(i)] = 1;
+    // The limit is the first level whose PRF the gate depth or the probe
+    // cannot give. Without high PRF no wider level is given either; with
+    // it a wider level may be, one more pulse in flight shortening the
+    // line, so each level is marked by what it gets itself.
+    if (!limited) p.D_ScaleLimit = i;
+    limited = true;
+    if (!HprfInForce()) break;
   }
-  GetScanTimingState().dLevelReachable = reachable;
+  auto& levels = GetScanTimingState().dLevelReachable;
+  levels = reachable;
+  // The scale key then steps only over levels the PRF can give, and a scale
+  // the gate no longer reaches comes down to one it does.
+  HFeNotifier::GetInstance().SetPwScaleLimit(levels.data());
 }
 
 void HFeParamCalc::UpdatePWGate() {

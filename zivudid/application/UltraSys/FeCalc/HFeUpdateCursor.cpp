@@ -113,6 +113,9 @@ void HFeParamCalc::SetHprf(bool on) {
   if (!p.TDI_Mode && !on && wasOn) m_savedDScaleLevel = p.D_Scale_Level;
   UpdatePWScaleLimit();
   if (!p.TDI_Mode && on && p.PW_ScaleFollow && m_savedDScaleLevel >= 0) {
+    // The scale takes the level back only where it may stand on it: inside
+    // a batch the limit above waits for the batch's end.
+    if (IsPwMode(p.CurScanMode)) ReachPwScaleLevels();
     p.D_Scale_Level = m_savedDScaleLevel;
     HFeNotifier::GetInstance().SetPwScale(p.D_Scale_Level);
   }

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -627,6 +628,16 @@ TEST_F(FeUpdateBTest, ScaleLevelsStopWhereTheGateDepthOrTheProbeLimitsThePrf) {
       {8.0f, 5e6f, 22, "5.90 kHz of a deep gate: 9.09 times the slowest scale's PRF"},
       {1.0f, 1e5f, 7, "at 0.1 MHz every level is reachable: the limit stays"},
   };
+  // The PW scale takes the levels it may stand on as the mail comes.
+  struct ScaleTap : HObject {
+    ScaleTap() : HObject(nullptr, PW_SCALE_ID) {}
+    void OnMail(HMessage& m) override {
+      if (m.mailId == 24556 && m.data) std::memcpy(table.data(), reinterpret_cast<const void*>(m.data), table.size());
+      ++mails;
+    }
+    std::array<uint8_t, HScanTimingState::kScaleLevels> table{};
+    int32_t mails = 0;
+  } scale;
   Select(5);
   for (const Case& c : cases) {
     info.CurScanMode = 7;
@@ -636,12 +647,16 @@ TEST_F(FeUpdateBTest, ScaleLevelsStopWhereTheGateDepthOrTheProbeLimitsThePrf) {
     info.PW_GateSize = 0.5f;
     info.PW_TxFreqHz = c.txFreqHz;
     info.D_ScaleLimit = 7;
+    scale.table.fill(9);
+    scale.mails = 0;
     calc->UpdatePWScaleLimit();
     EXPECT_EQ(info.D_ScaleLimit, c.limit) << c.what;
     const auto& reachable = GetScanTimingState().dLevelReachable;
     const int32_t marks = static_cast<int32_t>(std::count(reachable.begin(), reachable.end(), 1));
     EXPECT_EQ(marks, c.txFreqHz < 1e6f ? 30 : c.limit) << c.what;
     EXPECT_EQ(reachable[0], 1) << c.what;
+    EXPECT_EQ(scale.mails, 1) << c.what;
+    EXPECT_EQ(scale.table, reachable) << c.what;
   }
 }
 

@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -144,6 +147,47 @@ class LivePicture : public ::testing::TestWithParam<ProbeCase> {
     return hits ? sum / static_cast<double>(hits) : -1.0;
   }
 
+  // The pixels the colour table fills from inside the colour box, and
+  // those of them at the convex probe's vessel's centre and in the still
+  // tissue well away from it: the probe's colour line spreads the
+  // phantom's lines over the colour lines, its samples lie as far apart as
+  // the front end has them. With each centre pixel, the velocity towards
+  // the face that a unit flow on the vessel's axis has there (a parabolic
+  // profile, seen along the pixel's line).
+  struct ColourBoxPixels {
+    std::vector<bool> inBox = std::vector<bool>(DSC_PIXELS, false);
+    std::vector<int32_t> centre, still;
+    std::vector<double> centreFlow;
+  };
+  static ColourBoxPixels ColourBoxPixelsOf(const HBeImgRecord& r) {
+    ColourBoxPixels p;
+    const HColourWindow box = r.colourWindow;
+    const int32_t colourLines = HFeImgParam::GetInstance().m_Bc.CLineCount;
+    const double mmPerSample = HDscCoefParam::GetInstance()->Area(0).m_CSampleSpacing;
+    for (const DscCoefEntry& e : r.colourTable) {
+      if (e.line < box.firstLine || e.line >= box.lastLine || e.sample < box.firstSample || e.sample + 1 >= box.lastSample)
+        continue;
+      p.inBox[static_cast<size_t>(e.dst)] = true;
+      // The convex probe's line fans out from its arc (40 mm radius, 127
+      // element angles of 2 asin(0.4 / 80) over the 256 lines); the
+      // vessel's axis falls by its tilt per mm towards +x.
+      const double phantomLine = e.line * static_cast<double>(HSimPhantom::kLines) / colourLines;
+      const double angle = (phantomLine - 127.5) * 127 * 2.0 * std::asin(0.4 / 80.0) / 255.0;
+      const double along = e.sample * mmPerSample;
+      const double x = (40.0 + along) * std::sin(angle), z = (40.0 + along) * std::cos(angle) - 40.0;
+      const double tilt = std::atan(HSimPhantom::kVesselTilt);
+      const double off = std::abs((z - HSimPhantom::kVesselDepthMm) * std::cos(tilt) - x * std::sin(tilt));
+      if (off < HSimPhantom::kVesselRadiusMm / 3) {
+        p.centre.push_back(e.dst);
+        // The blood runs up the axis's slope.
+        const double r = off / HSimPhantom::kVesselRadiusMm;
+        p.centreFlow.push_back((1.0 - r * r) * std::sin(angle + tilt));
+      }
+      if (off > 3 * HSimPhantom::kVesselRadiusMm) p.still.push_back(e.dst);
+    }
+    return p;
+  }
+
   AppMailQueue app;
   SimImaging imaging;
   ImageArea area;
@@ -255,32 +299,11 @@ TEST_P(LiveColour, ColoursTheVesselFlowInsideTheColourBox) {
 
   const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
   ASSERT_TRUE(r->colourOn);
-  const HColourWindow box = r->colourWindow;
-  const int32_t colourLines = HFeImgParam::GetInstance().m_Bc.CLineCount;
-  ASSERT_GT(colourLines, 0);
-  // The pixels the colour table fills from inside the box, and those of
-  // them at the vessel's centre: the probe's colour line spreads the
-  // phantom's lines over the colour lines, its samples lie as far apart as
-  // the front end has them.
-  std::vector<bool> inBox(DSC_PIXELS, false);
-  std::vector<int32_t> centre, still;
-  const double mmPerSample = HDscCoefParam::GetInstance()->Area(0).m_CSampleSpacing;
-  for (const DscCoefEntry& e : r->colourTable) {
-    if (e.line < box.firstLine || e.line >= box.lastLine || e.sample < box.firstSample || e.sample + 1 >= box.lastSample)
-      continue;
-    inBox[static_cast<size_t>(e.dst)] = true;
-    // The convex probe's line fans out from its arc (40 mm radius, 127
-    // element angles of 2 asin(0.4 / 80) over the 256 lines); the vessel's
-    // axis falls by its tilt per mm towards +x.
-    const double phantomLine = e.line * static_cast<double>(HSimPhantom::kLines) / colourLines;
-    const double angle = (phantomLine - 127.5) * 127 * 2.0 * std::asin(0.4 / 80.0) / 255.0;
-    const double along = e.sample * mmPerSample;
-    const double x = (40.0 + along) * std::sin(angle), z = (40.0 + along) * std::cos(angle) - 40.0;
-    const double tilt = std::atan(HSimPhantom::kVesselTilt);
-    const double off = std::abs((z - HSimPhantom::kVesselDepthMm) * std::cos(tilt) - x * std::sin(tilt));
-    if (off < HSimPhantom::kVesselRadiusMm / 3) centre.push_back(e.dst);
-    if (off > 3 * HSimPhantom::kVesselRadiusMm) still.push_back(e.dst);
-  }
+  ASSERT_GT(HFeImgParam::GetInstance().m_Bc.CLineCount, 0);
+  const ColourBoxPixels pixels = ColourBoxPixelsOf(*r);
+  const std::vector<bool>& inBox = pixels.inBox;
+  const std::vector<int32_t>& centre = pixels.centre;
+  const std::vector<int32_t>& still = pixels.still;
   ASSERT_GT(centre.size(), 100u) << "the vessel crosses the colour box";
   auto coloured = [](uint32_t p) { return ((p >> 16) & 0xFF) != ((p >> 8) & 0xFF) || (p & 0xFF) != ((p >> 8) & 0xFF); };
   int64_t warm = 0;
@@ -299,12 +322,88 @@ TEST_P(LiveColour, ColoursTheVesselFlowInsideTheColourBox) {
   ExpectGoldenFrame(Golden("convex_colour"), picture, DSC_WIDTH, DSC_HEIGHT);
 }
 
+// The flow over the vessel's centre shows the velocity it has on every
+// colour frequency and scale: its colour's velocity step (of 64 a
+// direction) over the step the bar's end velocity gives reads the same
+// velocity at both of the probe's colour frequencies, whose pulse rates
+// differ, and at a faster scale, where the same flow takes fewer steps;
+// and that is the phantom's velocity there. The frames repeat, so the flow
+// is the steady one of the heart's run-off.
+TEST_P(LiveColour, ShowsTheVesselsVelocityAtEveryColourFrequencyAndScale) {
+  HImagingStarter& starter = HImagingStarter::Instance();
+  ASSERT_TRUE(starter.GoLive(&area, HViewRect{0, 0, DSC_WIDTH, DSC_HEIGHT}));
+  ASSERT_FALSE(area.Next(4).empty());
+  struct Shown {
+    double prfHz, txHz, endMs, step, unitFlow;
+  };
+  const auto shown = [&](int32_t frequency, int32_t scale) {
+    starter.Freeze();
+    HFeParamFacade::BeginParaChange();
+    HFeParamFacade::SetScanMode(8);
+    HFeParamFacade::SetCFreq(frequency);
+    SimImaging::PlaceColourBox(0.5f, 0.5f, scale);
+    HFeParamFacade::EndParaChange();
+    starter.Unfreeze();
+    EXPECT_FALSE(area.Next(8).empty());
+    const std::vector<uint32_t> picture = area.Next(4);
+    starter.Freeze();
+    Shown s{HFeParamFacade::GetColourPrfHz(), HFeParamFacade::GetColourTxFreqHz(), 0.0, -1.0, 0.0};
+    s.endMs = s.prfHz * 1540.0 / (4.0 * s.txHz);
+    if (picture.empty()) return s;
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
+    // Flow towards the probe, read back through the picture's palette.
+    std::map<uint32_t, int32_t> steps;
+    std::set<uint32_t> twice;
+    for (uint32_t code = kColourTowardsFirst; code < kColourTowardsFirst + kColourCodesPerSide; ++code)
+      if (!steps.emplace(r->colourPalette[code] & 0xFFFFFF, static_cast<int32_t>(code - kColourTowardsFirst)).second)
+        twice.insert(r->colourPalette[code] & 0xFFFFFF);
+    const ColourBoxPixels box = ColourBoxPixelsOf(*r);
+    int64_t sum = 0, n = 0;
+    double flow = 0;
+    for (size_t i = 0; i < box.centre.size(); ++i) {
+      const uint32_t p = picture[static_cast<size_t>(box.centre[i])] & 0xFFFFFF;
+      const auto it = steps.find(p);
+      if (it == steps.end() || twice.count(p)) continue;
+      sum += it->second;
+      flow += box.centreFlow[i];
+      ++n;
+    }
+    EXPECT_GT(n, 100) << "few of the vessel's centre pixels show flow towards the probe";
+    if (n > 0) s.step = static_cast<double>(sum) / static_cast<double>(n), s.unitFlow = flow / static_cast<double>(n);
+    return s;
+  };
+  const auto velocity = [](const Shown& s) { return s.step / kColourCodesPerSide * s.endMs; };
+  const Shown low = shown(0, SimImaging::kMediumFlowScale), high = shown(1, SimImaging::kMediumFlowScale);
+  ASSERT_GT(std::abs(high.txHz - low.txHz), 0.1 * low.txHz) << "the probe's two colour frequencies";
+  EXPECT_NEAR(high.prfHz / low.prfHz, high.txHz / low.txHz, 0.02 * high.txHz / low.txHz);
+  // The flow well inside the scale, away from both ends.
+  ASSERT_GT(low.step, 8.0);
+  ASSERT_LT(low.step, kColourCodesPerSide - 8.0);
+  EXPECT_NEAR(velocity(high), velocity(low), 0.05 * velocity(low))
+      << "steps " << low.step << " at " << low.txHz << " Hz, " << high.step << " at " << high.txHz << " Hz";
+  const Shown faster = shown(0, SimImaging::kMediumFlowScale + 4);
+  ASSERT_GT(faster.endMs, 1.2 * low.endMs);
+  EXPECT_LT(faster.step, low.step / 1.2);
+  EXPECT_NEAR(velocity(faster), velocity(low), 0.05 * velocity(low))
+      << "steps " << low.step << " at " << low.endMs << " m/s, " << faster.step << " at " << faster.endMs << " m/s";
+  // The phantom's own: its heart's run-off on the axis, seen along each
+  // pixel's line.
+  const double axisMs = HSimHeart{}.PeakVelocity(0.3 * HSimHeart::kPeriodMs);
+  EXPECT_NEAR(velocity(low), axisMs * low.unitFlow, 0.05 * axisMs * low.unitFlow);
+  std::printf("the vessel's centre: %.3f m/s (the phantom's %.3f) at %.1f MHz, %.3f m/s at %.1f MHz, "
+              "%.3f m/s at the faster scale\n",
+              velocity(low), axisMs * low.unitFlow, low.txHz / 1e6, velocity(high), high.txHz / 1e6, velocity(faster));
+}
+
 // The colour lies over the vessel's lumen as the B picture shows it: down
 // the middle of the picture the middle of the coloured run and the middle of
 // the dark lumen between the bright walls lie at the same depth, within half
-// a colour sample, at the default depth and three steps deeper, at the
-// slowest scale and at the medium flow's (whose few colour lines a narrow
-// box fires under the box, not beside it).
+// a colour sample, at the default depth, three steps deeper and at the
+// levels 10 and 19, at the slowest scale and at the medium flow's
+// (whose few colour lines a narrow box fires under the box, not beside it).
+// The narrow box spans fewer columns the deeper the picture, a millimetre
+// taking fewer of them: the columns looked at are the middle ones under it.
 using LiveColourDepth = LivePicture;
 
 TEST_P(LiveColourDepth, TheColourLiesOverTheLumenAtEveryDepth) {
@@ -349,7 +448,8 @@ TEST_P(LiveColourDepth, TheColourLiesOverTheLumenAtEveryDepth) {
   };
   const int32_t base = GetFeParaInfo().DisplayH_Level;
   for (const auto& [level, scale] : {std::pair{base, 0}, std::pair{base + 3, 0},
-                                     std::pair{base, SimImaging::kMediumFlowScale}}) {
+                                     std::pair{base, SimImaging::kMediumFlowScale}, std::pair{10, 0},
+                                     std::pair{19, 0}}) {
     SCOPED_TRACE(testing::Message() << "depth level " << level << ", scale level " << scale);
     const std::vector<uint32_t> b = scan(0, level, scale);
     const std::vector<uint32_t> colour = scan(8, level, scale);
@@ -361,9 +461,21 @@ TEST_P(LiveColourDepth, TheColourLiesOverTheLumenAtEveryDepth) {
     const int32_t bottom = static_cast<int32_t>(RowOfDepth(vesselMm + reachMm, convex)) + 1;
     ASSERT_GT(top, kFirstRow);
     ASSERT_LT(bottom, kLastRow);
+    // The box's columns about the middle: those with colour over the
+    // vessel, less one at either edge, where the box's edge blends.
+    const auto colourIn = [&](int32_t c) {
+      for (int32_t y = top; y < bottom; ++y)
+        if (coloured(colour[static_cast<size_t>(y) * DSC_WIDTH + c])) return true;
+      return false;
+    };
+    int32_t left = 400, right = 400;
+    while (left > 370 && colourIn(left - 1)) --left;
+    while (right < 430 && colourIn(right + 1)) ++right;
+    ASSERT_GE(right - left + 1, 12) << "the box shows colour in columns " << left << " to " << right << " only";
+    EXPECT_NEAR((left + right) / 2.0, 399.5, 2.0) << "the box lies beside the middle";
     double lumen = 0, flow = 0;
     int32_t columns = 0;
-    for (int32_t c = 390; c <= 410; ++c) {
+    for (int32_t c = std::max(390, left + 1); c <= std::min(410, right - 1); ++c) {
       // The lumen is dark below half way between the darkest and the
       // brightest of the speckle (a few columns wide) around it.
       std::vector<double> gray;
