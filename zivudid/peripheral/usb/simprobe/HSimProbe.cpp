@@ -531,6 +531,7 @@ HSimProbe::SequenceTiming HSimProbe::PlaySequence(const uint32_t* ctrl, const ui
     if (kind != 4) lastColour = colour;
     count = std::min(count, slots - t.slots);
     if (kind == 0 && (word >> 14 & 1)) ++t.bFrames;
+    if (kind == 0) t.bLines = std::max(t.bLines, static_cast<int32_t>(word >> 24) + 1);
     if (kind == 3) t.zivudidPulses += count;
     t.ticks += period * count;
     t.slots += count;
@@ -615,6 +616,41 @@ int32_t HSimProbe::BFramePeriodUs() {
   return m_bPeriodUs > 0 ? m_bPeriodUs : m_config.bFramePeriodUs;
 }
 
+int32_t HSimProbe::BFrameLinesLocked() const {
+  // A single line has no place across the face to spread from.
+  const int32_t fired = m_timing.bLines;
+  if (fired < 2) return HSimPhantom::kLines;
+  // The front end's line counts are even, and with one beam a transmit its
+  // sequence leaves the line at one edge unfired: the picture's lines are
+  // the fired ones made even.
+  return std::min(fired + (fired & 1), HSimPhantom::kLines);
+}
+
+int32_t HSimProbe::BFrameLines() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return BFrameLinesLocked();
+}
+
+void HSimProbe::SpreadLinesLocked(uint8_t* frame, int32_t lines) const {
+  if (lines >= HSimPhantom::kLines) return;
+  constexpr size_t kBytes = HSimPhantom::kLineBytes;
+  // A line between two of the face's full set hears both, by how near it
+  // lies to each: the middle of the face has no line of the full set when
+  // the count is even. Line i's sources lie at or after it, so the frame is
+  // spread in place.
+  for (int32_t i = 0; i < lines; ++i) {
+    const double at = static_cast<double>(i) * (HSimPhantom::kLines - 1) / (lines - 1);
+    const auto near = std::min(static_cast<int32_t>(at), HSimPhantom::kLines - 2);
+    const double share = at - near;
+    const uint8_t* a = frame + static_cast<size_t>(near) * kBytes;
+    const uint8_t* b = a + kBytes;
+    uint8_t* out = frame + static_cast<size_t>(i) * kBytes;
+    for (size_t k = 0; k < kBytes; ++k)
+      out[k] = static_cast<uint8_t>(std::lround(a[k] + share * (static_cast<int32_t>(b[k]) - a[k])));
+  }
+  std::memset(frame + static_cast<size_t>(lines) * kBytes, 0, static_cast<size_t>(HSimPhantom::kLines - lines) * kBytes);
+}
+
 int32_t HSimProbe::MLinePeriodUs() {
   std::lock_guard<std::mutex> guard(m_lock);
   return m_mPeriodUs > 0 ? m_mPeriodUs : m_config.mLinePeriodUs;
@@ -664,9 +700,10 @@ void HSimProbe::KeepZoomWindowLocked(uint8_t* frame) const {
   const double nearMm = (depths & 0xFFFF) / 10.0, farMm = (depths >> 16) / 10.0;
   const double sampleMm = m_phantom.SampleMm();
   const int32_t lead = m_phantom.LeadBytes();
-  for (int32_t i = 0; i < HSimPhantom::kLines; ++i) {
+  const int32_t made = std::max(m_frameLines, 2);
+  for (int32_t i = 0; i < made; ++i) {
     uint8_t* line = frame + static_cast<size_t>(i) * HSimPhantom::kLineBytes;
-    const double at = static_cast<double>(i) * (count - 1) / (HSimPhantom::kLines - 1);
+    const double at = static_cast<double>(i) * (count - 1) / (made - 1);
     const bool fired = at >= first - 0.5 && at <= last + 0.5;
     for (int32_t b = HSimPhantom::kHeaderBytes; b < HSimPhantom::kLineBytes; ++b) {
       const double depth = (b - lead) * sampleMm;
@@ -745,7 +782,7 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
     // one now set has lost the echoes it must show.
     const bool fresh = !m_config.repeatFrames || !m_framesMadeOnce || colour != m_framesInColour ||
                        nyquistMs != m_framesNyquistMs || SamplesPerLineLocked() > m_trimmedSamples ||
-                       ZoomWindowChangedLocked() || m_biplaneModel;
+                       ZoomWindowChangedLocked() || m_biplaneModel || m_frameLines != BFrameLinesLocked();
     const int32_t plane = m_biplaneModel ? static_cast<int32_t>(m_framesMade & 1) : 0;
     // Repeated frames are the same whenever they are made (again after a
     // mode change): the first frame's noise, the heart in its run-off, where
@@ -755,7 +792,10 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
         m_config.repeatFrames ? 0.3 * m_phantom.Heart().periodMs : static_cast<double>(nowUs) / 1000.0;
     if (fresh) {
       if (m_config.slideLinesPerFrame > 0) m_phantom.SetSlide(m_slideFrames++ * m_config.slideLinesPerFrame);
+      m_frameLines = BFrameLinesLocked();
+      m_phantom.SetBeamLines(m_frameLines);
       m_phantom.MakeBFrame(m_bFrame.data(), seed, plane);
+      SpreadLinesLocked(m_bFrame.data(), m_frameLines);
       ApplyEchoPathLocked(m_bFrame.data());
       KeepZoomWindowLocked(m_bFrame.data());
       std::copy(m_ctrl.begin() + kZoomLinesWord, m_ctrl.begin() + kZoomDepthWord + 1, m_zoomWindow);

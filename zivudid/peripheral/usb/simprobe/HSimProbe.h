@@ -168,6 +168,9 @@ class HSimProbe : public HUsbTransport {
     int32_t slots = 0;
     int32_t bFrames = 0;
     int32_t zivudidPulses = 0;
+    // The B lines of a frame: one past the highest line its B slots fire
+    // (0 for a sequence without B slots).
+    int32_t bLines = 0;
     double FramePeriodUs() const { return bFrames > 0 ? static_cast<double>(ticks) / 40.0 / bFrames : 0.0; }
     double SlotPeriodUs() const { return slots > 0 ? static_cast<double>(ticks) / 40.0 / slots : 0.0; }
     // The time between PW samples on average over the pass, B lines
@@ -182,6 +185,9 @@ class HSimProbe : public HUsbTransport {
   // scans with (the configured ones until a sequence gives its own).
   SequenceTiming Timing();
   int32_t BFramePeriodUs();
+  // The lines of each B frame: those the front end's sequence fires, spread
+  // over the whole face (kLines until it sets a sequence).
+  int32_t BFrameLines();
   // Samples of each B line the front end's receive window asks for (all of
   // them until it sets one).
   int32_t SamplesPerLine();
@@ -362,6 +368,11 @@ class HSimProbe : public HUsbTransport {
   void KeepZoomWindowLocked(uint8_t* frame) const;
   bool ZoomWindowChangedLocked() const;
   uint32_t m_zoomWindow[3] = {};  // the window the B frame was last made in
+  int32_t BFrameLinesLocked() const;
+  // Makes the frame's first `lines` lines from the phantom's kLines, each
+  // at its place across the face between the two of them it lies between.
+  void SpreadLinesLocked(uint8_t* frame, int32_t lines) const;
+  int32_t m_frameLines = 0;  // the lines the B frame was last made with
   static constexpr size_t kColourBoxDepthWord = 69;
   void KeepColourDepthLocked(uint8_t* frame) const;
   // The picture line (a fraction) a transmit line of that origin and

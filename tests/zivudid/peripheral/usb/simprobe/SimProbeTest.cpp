@@ -717,6 +717,74 @@ TEST_F(SimProbeTest, OnlyTheZoomWindowsLinesAndDepthsComeBack) {
   for (int32_t line : {0, 100, 255}) EXPECT_GT(samples(whole, line, 8, 512), 400) << "line " << line;
 }
 
+// A frame holds the lines the sequence's B slots fire, spread over the whole
+// face: each hears the two lines of the face's full set it lies between,
+// and the frame's other lines are empty.
+class RepeatingSimProbeTest : public SimProbeTest {
+ protected:
+  RepeatingSimProbeTest() : SimProbeTest([] {
+    HSimProbeConfig c = Config();
+    c.repeatFrames = true;
+    return c;
+  }()) {}
+};
+
+TEST_F(RepeatingSimProbeTest, FramesHoldTheLinesTheSequenceFiresAcrossTheWholeFace) {
+  auto frame = [&] {
+    WriteWord(0x1FC00 + 4 * 1, 0);
+    WriteWord(0x1FC00 + 4 * 15, 5);
+    Status();
+    clock.Advance(10);
+    EXPECT_EQ(Status() & 1, 1);
+    std::vector<uint8_t> b;
+    EXPECT_EQ(Read(0x20000, b, 0x20000), 0x20000 + 2048);
+    WriteWord(0x1FC00 + 4 * 15, 4);
+    return b;
+  };
+  const std::vector<uint8_t> whole = frame();
+  EXPECT_EQ(probe.BFrameLines(), Phantom::kLines);
+  for (const int32_t lines : {128, 96}) {
+    SCOPED_TRACE(lines);
+    for (int32_t i = 0; i < lines; ++i)
+      WriteWord(static_cast<uint32_t>(4 * (6144 + i)), static_cast<uint32_t>(i) << 24 | (i == 0 ? 1u << 14 : 0u));
+    WriteWord(0x8000 + 4 * 3, static_cast<uint32_t>(lines - 1));
+    EXPECT_EQ(probe.BFrameLines(), lines);
+    const std::vector<uint8_t> spread = frame();
+    auto echo = [](const std::vector<uint8_t>& b, int32_t line) {
+      const uint8_t* s = b.data() + 2048 + 512 * line + 8;
+      return std::vector<uint8_t>(s, s + 504);
+    };
+    EXPECT_EQ(echo(spread, 0), echo(whole, 0));
+    EXPECT_EQ(echo(spread, lines - 1), echo(whole, 255));
+    // Clear of the point targets down the middle, which a wider beam (the
+    // way between the fired lines) widens.
+    for (int32_t i : {1, lines / 4, 3 * lines / 4 + 1}) {
+      const double at = i * 255.0 / (lines - 1);
+      const auto near = static_cast<int32_t>(at);
+      const std::vector<uint8_t> line = echo(spread, i), a = echo(whole, near), b = echo(whole, near + 1);
+      int32_t outside = 0;
+      double offA = 0, offB = 0;
+      for (size_t k = 0; k < line.size(); ++k) {
+        outside += line[k] < std::min(a[k], b[k]) || line[k] > std::max(a[k], b[k]) ? 1 : 0;
+        offA += std::abs(line[k] - a[k]);
+        offB += std::abs(line[k] - b[k]);
+      }
+      EXPECT_EQ(outside, 0) << "line " << i;
+      // Nearer the one it lies nearer to.
+      if (at - near < 0.4) {
+        EXPECT_LT(offA, offB) << "line " << i;
+      }
+      if (at - near > 0.6) {
+        EXPECT_GT(offA, offB) << "line " << i;
+      }
+    }
+    for (int32_t i : {lines, 255}) EXPECT_EQ(echo(spread, i), std::vector<uint8_t>(504, 0)) << "line " << i;
+  }
+  // The front end's sequence leaves one edge line of its even count unfired.
+  WriteWord(0x8000 + 4 * 3, 126);
+  EXPECT_EQ(probe.BFrameLines(), 128);
+}
+
 // The probe samples at 40 MHz over the divisors the front end writes into
 // control words 14 (B and M) and 15 (colour) and its own decimation: the
 // targets every 10 mm and the vessel's centre lie at the samples that
