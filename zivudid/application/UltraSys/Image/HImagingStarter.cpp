@@ -674,6 +674,13 @@ void HImagingStarter::ApplyAreaGeometry(HDscParamFacade& f, int32_t a, const FeP
   const float pixel = ViewPixelSize((displayDepthMm + arc) / static_cast<float>(DSC_HEIGHT), window.Width(),
                                     window.Height(), viewScale, shape);
   const int32_t lines = fe.BLineCount;
+  if (HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(a)) {
+    // The lines the probe scans: the frame's B lines, and where a second
+    // copy of them starts.
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    R->lineRange.first = 0;
+    R->lineRange.last = std::max(lines - 1, 0);
+  }
   f.SetPixelSize(a, pixel);
   f.SetScale(a, pixel);
   f.SetBLineCount(a, static_cast<int16_t>(lines));
