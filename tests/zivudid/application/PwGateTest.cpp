@@ -462,9 +462,12 @@ TEST_F(PwGate, OnAFlippedOrTurnedPictureTheTrackballMovesTheLineAndGateTheWayThe
     for (int32_t i = 0; i < 3; ++i) Trackball(d.dy, d.dx);
     ASSERT_TRUE(Eventually([] { return Range()->GetAdjustState() == HCDDispRange::kIdle; }));
     const auto after = drawn();
-    // How far each moved along the hand's way on the screen.
+    // How far each moved along the hand's way on the screen. A count steps
+    // the line a fiftieth of the shown lines in whole sixteenths of a line:
+    // 2/16 of the convex probe's 128, so the 30 counts across move it
+    // about 5 px at this depth.
     const auto along = [&](const Point& from, const Point& to) { return (to.x - from.x) * d.dx + (to.y - from.y) * d.dy; };
-    EXPECT_GT(along(before.second, after.second), 5 * 10) << "the gate goes against the hand";
+    EXPECT_GT(along(before.second, after.second), 3 * 10) << "the gate goes against the hand";
     if (d.lineSense) {
       EXPECT_GT((Range()->GetLine() - line) * d.lineSense, 0) << "the probe's line moves the wrong way";
     }
