@@ -733,12 +733,16 @@ void HImagingStarter::ApplyAreaGeometry(HDscParamFacade& f, int32_t a, const FeP
     f.SetBHalfSpan(a, span);
     f.SetCHalfSpan(a, span);
   }
-  // The live picture shows the scan zoom's box filled out.
+  // The live picture shows the scan zoom's box filled out, its frames'
+  // lines fired across the box alone.
   int32_t scanWindow[4] = {};
   const HFeParamFacade::ZoomView& zoom = HFeParamFacade::GetZoomView();
-  if (zoom.on && a == kLiveArea)
+  const bool scanZoomed = zoom.on && a == kLiveArea;
+  if (scanZoomed)
     ScanZoomWindow(shape, pixel, lines, arc, header, displayDepthMm, zoom.lines, zoom.boxPoints, scanWindow);
   f.SetScanWindow(a, scanWindow);
+  f.SetBFrameLines(a, scanZoomed ? static_cast<int16_t>(zoom.lines & 0xFFFF) / 16.0f : 0.0f,
+                   scanZoomed ? static_cast<int16_t>(zoom.lines >> 16) / 16.0f : 0.0f);
   // The live picture's compounding tables are built for the front end's
   // compounding settings: new settings have them built anew.
   if (a == kLiveArea) {

@@ -631,18 +631,34 @@ int32_t HSimProbe::BFrameLines() {
   return BFrameLinesLocked();
 }
 
-void HSimProbe::SpreadLinesLocked(uint8_t* frame, int32_t lines) const {
-  if (lines >= HSimPhantom::kLines) return;
+auto HSimProbe::FiredSpanLocked() const -> FiredSpan {
+  const FiredSpan face{0, HSimPhantom::kLines - 1};
+  const uint32_t lines = m_ctrl[kZoomLinesWord];
+  const auto count = static_cast<int32_t>(m_ctrl[kZoomLineCountWord] & 0xFFFF);
+  // A window is set in all three words, as the depths are cut.
+  if (lines == 0 || m_ctrl[kZoomDepthWord] == 0 || count < 2) return face;
+  const double first = (lines & 0xFFFF) / 16.0, last = (lines >> 16) / 16.0;
+  if (!(last > first)) return face;
+  // The box's lines count the picture's lines across the face.
+  const double scale = static_cast<double>(HSimPhantom::kLines - 1) / (count - 1);
+  return {std::clamp(first * scale, face.first, face.last), std::clamp(last * scale, face.first, face.last)};
+}
+
+void HSimProbe::SpreadLinesLocked(uint8_t* frame, int32_t lines, FiredSpan span) const {
+  const bool face = span.first == 0 && span.last == HSimPhantom::kLines - 1;
+  if (lines >= HSimPhantom::kLines && face) return;
+  lines = std::min(lines, HSimPhantom::kLines);
   constexpr size_t kBytes = HSimPhantom::kLineBytes;
   // A line between two of the face's full set hears both, by how near it
   // lies to each: the middle of the face has no line of the full set when
-  // the count is even. Line i's sources lie at or after it, so the frame is
-  // spread in place.
+  // the count is even. The lines are made into a copy: inside a box a
+  // line's sources may lie before it.
+  m_spread.assign(frame, frame + static_cast<size_t>(HSimPhantom::kLines) * kBytes);
   for (int32_t i = 0; i < lines; ++i) {
-    const double at = static_cast<double>(i) * (HSimPhantom::kLines - 1) / (lines - 1);
-    const auto near = std::min(static_cast<int32_t>(at), HSimPhantom::kLines - 2);
+    const double at = span.first + static_cast<double>(i) * (span.last - span.first) / std::max(lines - 1, 1);
+    const auto near = std::clamp(static_cast<int32_t>(at), 0, HSimPhantom::kLines - 2);
     const double share = at - near;
-    const uint8_t* a = frame + static_cast<size_t>(near) * kBytes;
+    const uint8_t* a = m_spread.data() + static_cast<size_t>(near) * kBytes;
     const uint8_t* b = a + kBytes;
     uint8_t* out = frame + static_cast<size_t>(i) * kBytes;
     for (size_t k = 0; k < kBytes; ++k)
@@ -696,18 +712,16 @@ void HSimProbe::KeepZoomWindowLocked(uint8_t* frame) const {
   const uint32_t lines = m_ctrl[kZoomLinesWord], depths = m_ctrl[kZoomDepthWord];
   const auto count = static_cast<int32_t>(m_ctrl[kZoomLineCountWord] & 0xFFFF);
   if (lines == 0 || depths == 0 || count < 2) return;
-  const double first = (lines & 0xFFFF) / 16.0, last = (lines >> 16) / 16.0;
+  // Every line lies inside the box: only the depths outside it are cut.
   const double nearMm = (depths & 0xFFFF) / 10.0, farMm = (depths >> 16) / 10.0;
   const double sampleMm = m_phantom.SampleMm();
   const int32_t lead = m_phantom.LeadBytes();
   const int32_t made = std::max(m_frameLines, 2);
   for (int32_t i = 0; i < made; ++i) {
     uint8_t* line = frame + static_cast<size_t>(i) * HSimPhantom::kLineBytes;
-    const double at = static_cast<double>(i) * (count - 1) / (made - 1);
-    const bool fired = at >= first - 0.5 && at <= last + 0.5;
     for (int32_t b = HSimPhantom::kHeaderBytes; b < HSimPhantom::kLineBytes; ++b) {
       const double depth = (b - lead) * sampleMm;
-      if (!fired || depth < nearMm - sampleMm || depth > farMm + sampleMm) line[b] = 0;
+      if (depth < nearMm - sampleMm || depth > farMm + sampleMm) line[b] = 0;
     }
   }
 }
@@ -793,9 +807,14 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
     if (fresh) {
       if (m_config.slideLinesPerFrame > 0) m_phantom.SetSlide(m_slideFrames++ * m_config.slideLinesPerFrame);
       m_frameLines = BFrameLinesLocked();
-      m_phantom.SetBeamLines(m_frameLines);
+      // The beam is as wide as the way between two fired lines, as many
+      // of them as would lie across the whole face at that pitch.
+      const FiredSpan span = FiredSpanLocked();
+      const double pitch = (span.last - span.first) / std::max(m_frameLines - 1, 1);
+      m_phantom.SetBeamLines(static_cast<int32_t>(std::clamp<long>(
+          pitch > 0 ? std::lround((HSimPhantom::kLines - 1) / pitch) + 1 : m_frameLines, 2, HSimPhantom::kLines)));
       m_phantom.MakeBFrame(m_bFrame.data(), seed, plane);
-      SpreadLinesLocked(m_bFrame.data(), m_frameLines);
+      SpreadLinesLocked(m_bFrame.data(), m_frameLines, span);
       ApplyEchoPathLocked(m_bFrame.data());
       KeepZoomWindowLocked(m_bFrame.data());
       std::copy(m_ctrl.begin() + kZoomLinesWord, m_ctrl.begin() + kZoomDepthWord + 1, m_zoomWindow);

@@ -362,17 +362,25 @@ class HSimProbe : public HUsbTransport {
   // The scan zoom's window (control 0x8104 to 0x810C): the box's lines in
   // sixteenths of a picture line (last and first, high and low half), the
   // picture's line count, the box's depths under the face in tenths of a
-  // mm. While it is set only the lines and depths inside it are fired and
-  // sampled: everything outside comes back empty.
+  // mm. While it is set the frame's lines are fired across the box alone,
+  // as many as across the whole face and so closer together, and only the
+  // depths inside it are sampled: everything outside comes back empty.
   static constexpr size_t kZoomLinesWord = 65, kZoomLineCountWord = 66, kZoomDepthWord = 67;
   void KeepZoomWindowLocked(uint8_t* frame) const;
   bool ZoomWindowChangedLocked() const;
   uint32_t m_zoomWindow[3] = {};  // the window the B frame was last made in
   int32_t BFrameLinesLocked() const;
+  // Where the frame's first and last line lie among the phantom's kLines:
+  // its ends, or the zoom box's lines.
+  struct FiredSpan {
+    double first = 0, last = 0;
+  };
+  FiredSpan FiredSpanLocked() const;
   // Makes the frame's first `lines` lines from the phantom's kLines, each
-  // at its place across the face between the two of them it lies between.
-  void SpreadLinesLocked(uint8_t* frame, int32_t lines) const;
+  // at its place over the span between the two of them it lies between.
+  void SpreadLinesLocked(uint8_t* frame, int32_t lines, FiredSpan span) const;
   int32_t m_frameLines = 0;  // the lines the B frame was last made with
+  mutable std::vector<uint8_t> m_spread;  // the phantom's lines a frame is spread from
   static constexpr size_t kColourBoxDepthWord = 69;
   void KeepColourDepthLocked(uint8_t* frame) const;
   // The picture line (a fraction) a transmit line of that origin and
