@@ -42,6 +42,8 @@
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
 
@@ -392,6 +394,24 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
   // The front end is told to scan the box alone.
   EXPECT_TRUE(HFeParamFacade::GetZoomView().on);
   EXPECT_EQ(HFeParamFacade::GetZoomView().lines, boxLines());
+  // The probe fires the frame's lines from the box's first line to its
+  // last, as many as across the whole face and so closer together.
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  const int32_t faceLines = HFeParamFacade::GetBLineCount();
+  ASSERT_GT(faceLines, 2);
+  const auto lineAcross = [&](uint32_t sixteenths) { return sixteenths / 16.0 / (faceLines - 1); };
+  const double boxFirst = lineAcross(boxLines() & 0xFFFF), boxLast = lineAcross(boxLines() >> 16);
+  ASSERT_GT(boxLast - boxFirst, 0.1);
+  ASSERT_LT(boxLast - boxFirst, 0.9) << "the box is the whole face";
+  const auto firedOnBox = [&] {
+    const HSimProbe::FiredLines f = probe->LastFiredLines();
+    return std::fabs(f.first - boxFirst) < 1e-3 && std::fabs(f.last - boxLast) < 1e-3;
+  };
+  EXPECT_TRUE(Eventually(firedOnBox)) << "fired from " << probe->LastFiredLines().first << " to "
+                                      << probe->LastFiredLines().last << " of the face, the box "
+                                      << boxFirst << " to " << boxLast;
+  EXPECT_EQ(probe->LastFiredLines().count, faceLines);
   // The "Line Density" key steps round its levels while zoomed; the B
   // lines shown and the front end's zoomed lines stay the box's at each.
   for (int32_t press = 0; press < 4; ++press) {
@@ -496,6 +516,10 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
   Key(SDLK_z, kCtrl);
   ASSERT_TRUE(Eventually([&] { return !scanZoomOn() && Record().zoomWindow[2] - Record().zoomWindow[0] == DSC_WIDTH; }));
   EXPECT_FALSE(HFeParamFacade::GetZoomView().on);
+  EXPECT_TRUE(Eventually([&] {
+    const HSimProbe::FiredLines f = probe->LastFiredLines();
+    return f.first == 0 && f.last == 1 && f.count == faceLines;
+  })) << "the probe fires across the box alone still";
   EXPECT_TRUE(Eventually([&] { return !scanView->IsZoomShown() && !scanView->IsShown() && !scanView->GetFrame(); }))
       << "the rounded frame stays";
   EXPECT_FALSE(scanView->GetField() || scanView->GetBoxFinder() || scanView->GetKeptPicture()) << "the thumbnail stays";

@@ -631,6 +631,26 @@ int32_t HSimProbe::BFrameLines() {
   return BFrameLinesLocked();
 }
 
+double HSimProbe::FullLinesPerFrameLineLocked() const {
+  return static_cast<double>(HSimPhantom::kLines - 1) / (std::max(BFrameLinesLocked(), 2) - 1);
+}
+
+void HSimProbe::SetSliding(int32_t linesPerFrame, int32_t span) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_config.slideLinesPerFrame = linesPerFrame > 0 ? linesPerFrame : 0;
+  if (linesPerFrame > 0) {
+    const double full = std::ceil(std::max(span, 0) * FullLinesPerFrameLineLocked());
+    m_phantom.SetSlideSpan(static_cast<int32_t>(std::min(full, 4096.0)));
+  }
+  m_slideFrames = 0;
+  m_phantom.SetSlide(0);
+}
+
+HSimProbe::FiredLines HSimProbe::LastFiredLines() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_lastFired;
+}
+
 auto HSimProbe::FiredSpanLocked() const -> FiredSpan {
   const FiredSpan face{0, HSimPhantom::kLines - 1};
   const uint32_t lines = m_ctrl[kZoomLinesWord];
@@ -657,7 +677,9 @@ void HSimProbe::SpreadLinesLocked(uint8_t* frame, int32_t lines, FiredSpan span)
   for (int32_t i = 0; i < lines; ++i) {
     const double at = span.first + static_cast<double>(i) * (span.last - span.first) / std::max(lines - 1, 1);
     const auto near = std::clamp(static_cast<int32_t>(at), 0, HSimPhantom::kLines - 2);
-    const double share = at - near;
+    // A slid frame's last line lies past the face's last line made: it
+    // hears that one.
+    const double share = std::min(at - near, 1.0);
     const uint8_t* a = m_spread.data() + static_cast<size_t>(near) * kBytes;
     const uint8_t* b = a + kBytes;
     uint8_t* out = frame + static_cast<size_t>(i) * kBytes;
@@ -805,15 +827,30 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
     const double heartMs =
         m_config.repeatFrames ? 0.3 * m_phantom.Heart().periodMs : static_cast<double>(nowUs) / 1000.0;
     if (fresh) {
-      if (m_config.slideLinesPerFrame > 0) m_phantom.SetSlide(m_slideFrames++ * m_config.slideLinesPerFrame);
       m_frameLines = BFrameLinesLocked();
+      // The hand slides by the frame's lines: whole lines of the face's
+      // full set in the phantom, the rest in where the frame's lines lie
+      // between them.
+      double slidePart = 0;
+      if (m_config.slideLinesPerFrame > 0) {
+        const double full =
+            static_cast<double>(m_slideFrames++) * m_config.slideLinesPerFrame * FullLinesPerFrameLineLocked();
+        const double whole = std::floor(full);
+        m_phantom.SetSlide(static_cast<int32_t>(whole));
+        // At the tissue's end the hand stands.
+        slidePart = m_phantom.Slide() == static_cast<int32_t>(whole) ? full - whole : 0;
+      }
       // The beam is as wide as the way between two fired lines, as many
       // of them as would lie across the whole face at that pitch.
-      const FiredSpan span = FiredSpanLocked();
+      FiredSpan span = FiredSpanLocked();
+      constexpr double kFaceLast = HSimPhantom::kLines - 1;
+      m_lastFired = {span.first / kFaceLast, span.last / kFaceLast, m_frameLines};
       const double pitch = (span.last - span.first) / std::max(m_frameLines - 1, 1);
       m_phantom.SetBeamLines(static_cast<int32_t>(std::clamp<long>(
           pitch > 0 ? std::lround((HSimPhantom::kLines - 1) / pitch) + 1 : m_frameLines, 2, HSimPhantom::kLines)));
       m_phantom.MakeBFrame(m_bFrame.data(), seed, plane);
+      span.first += slidePart;
+      span.last += slidePart;
       SpreadLinesLocked(m_bFrame.data(), m_frameLines, span);
       ApplyEchoPathLocked(m_bFrame.data());
       KeepZoomWindowLocked(m_bFrame.data());

@@ -251,6 +251,15 @@ class HSimProbe : public HUsbTransport {
   uint32_t VolumeSlicesRead();
   bool IsSweeping();
   int32_t SweepSlices();
+  // Where the last B frame's lines were fired: its first and last line as
+  // parts of the way across the face (0 the face's first line, 1 its last)
+  // and how many lines lie evenly between them, both ends counted. No line
+  // before the first frame.
+  struct FiredLines {
+    double first = 0, last = 0;
+    int32_t count = 0;
+  };
+  FiredLines LastFiredLines();
 
   // The channel groups' raw receive data (the gain calibration's captures).
   HSimRawChannels& RawChannels() { return m_raw; }
@@ -289,14 +298,11 @@ class HSimProbe : public HUsbTransport {
   }
   // The hand that slides the probe for a wide view: from the next B frame
   // on it moves linesPerFrame lines a frame from where the tissue starts,
-  // over span lines, and stands at the end; 0 puts it back and still.
-  void SetSliding(int32_t linesPerFrame, int32_t span) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_config.slideLinesPerFrame = linesPerFrame > 0 ? linesPerFrame : 0;
-    if (linesPerFrame > 0) m_phantom.SetSlideSpan(span);
-    m_slideFrames = 0;
-    m_phantom.SetSlide(0);
-  }
+  // over span lines, and stands at the end; 0 puts it back and still. The
+  // lines are those of the frames the probe sends now, the way between
+  // two of them wider than between two of the face's full set when they
+  // are fewer.
+  void SetSliding(int32_t linesPerFrame, int32_t span);
   // From now on every B frame is made from the same echoes and noise (with
   // fresh counters and stamps), so that pictures can be compared across
   // frames.
@@ -380,6 +386,7 @@ class HSimProbe : public HUsbTransport {
   // at its place over the span between the two of them it lies between.
   void SpreadLinesLocked(uint8_t* frame, int32_t lines, FiredSpan span) const;
   int32_t m_frameLines = 0;  // the lines the B frame was last made with
+  FiredLines m_lastFired;  // where they were fired
   mutable std::vector<uint8_t> m_spread;  // the phantom's lines a frame is spread from
   static constexpr size_t kColourBoxDepthWord = 69;
   void KeepColourDepthLocked(uint8_t* frame) const;
@@ -438,6 +445,8 @@ class HSimProbe : public HUsbTransport {
   HOperationSystem::HMonotonicClock& m_clock;
   HSimPhantom m_phantom;
   int32_t m_slideFrames = 0;  // B frames made while sliding
+  // The face's full set of lines between two of the frame's lines.
+  double FullLinesPerFrameLineLocked() const;
   HSimEchoPath m_echo;
 
   std::mutex m_lock;
