@@ -43,6 +43,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HAMSamplingParams.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
@@ -579,7 +580,9 @@ TEST_F(AnatomicMLive, TheLinesArePlacedOnceTheScanHasLines) {
   HDscParamFacade::GetInstance()->SetBLineCount(0, 0);
   PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; })) << "the AM key gives no anatomical M";
-  EXPECT_TRUE(Eventually([] { return Points()[240].line > 100; })) << "no line is placed: " << Points()[240].line;
+  // Placed, the middle line samples the middle of the picture's lines.
+  const double middle = (HFeImgParam::GetInstance().m_Bc.BLineCount - 1) / 2.0;
+  EXPECT_TRUE(Eventually([&] { return Points()[240].line > middle * 0.8; })) << "no line is placed: " << Points()[240].line;
   ASSERT_TRUE(Eventually([] { return AmLines() > 300; }));
   EXPECT_TRUE(Eventually([&] { return LitColumns(AmRect()) > 250; })) << "the strip stays dark";
 }
@@ -610,7 +613,8 @@ TEST_F(AnatomicMLive, TheMiddleLineStandsInTheMiddleOfThePicture) {
     picture = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
   }
   EXPECT_NEAR((left + right) / 2, (picture.left + picture.right) / 2, 4) << "the line stands aside";
-  EXPECT_NEAR(Points()[240].line, 127.5, 1.0) << "the trace is not of the middle scan line";
+  EXPECT_NEAR(Points()[240].line, (HFeImgParam::GetInstance().m_Bc.BLineCount - 1) / 2.0, 1.0)
+      << "the trace is not of the middle scan line";
   // A line every T ms of the B picture's frames, T the sweep speed's (4,
   // 8, 16 ms for speeds 1 to 3): at its frame rate F, a frame gives
   // 1000 / (T F) lines on the average.

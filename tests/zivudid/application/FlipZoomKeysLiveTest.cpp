@@ -42,6 +42,8 @@
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
 
@@ -392,6 +394,24 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
   // The front end is told to scan the box alone.
   EXPECT_TRUE(HFeParamFacade::GetZoomView().on);
   EXPECT_EQ(HFeParamFacade::GetZoomView().lines, boxLines());
+  // The probe fires the frame's lines from the box's first line to its
+  // last, as many as across the whole face and so closer together.
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  const int32_t faceLines = HFeParamFacade::GetBLineCount();
+  ASSERT_GT(faceLines, 2);
+  const auto lineAcross = [&](uint32_t sixteenths) { return sixteenths / 16.0 / (faceLines - 1); };
+  const double boxFirst = lineAcross(boxLines() & 0xFFFF), boxLast = lineAcross(boxLines() >> 16);
+  ASSERT_GT(boxLast - boxFirst, 0.1);
+  ASSERT_LT(boxLast - boxFirst, 0.9) << "the box is the whole face";
+  const auto firedOnBox = [&] {
+    const HSimProbe::FiredLines f = probe->LastFiredLines();
+    return std::fabs(f.first - boxFirst) < 1e-3 && std::fabs(f.last - boxLast) < 1e-3;
+  };
+  EXPECT_TRUE(Eventually(firedOnBox)) << "fired from " << probe->LastFiredLines().first << " to "
+                                      << probe->LastFiredLines().last << " of the face, the box "
+                                      << boxFirst << " to " << boxLast;
+  EXPECT_EQ(probe->LastFiredLines().count, faceLines);
   // The "Line Density" key steps round its levels while zoomed; the B
   // lines shown and the front end's zoomed lines stay the box's at each.
   for (int32_t press = 0; press < 4; ++press) {
@@ -408,36 +428,74 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
     EXPECT_TRUE(scanZoomOn());
   }
   // The picture is the box of the whole picture spread out: read back
-  // through the window the converter shows, the whole picture matches it
-  // far better than read straight. Around the box, where the whole picture
+  // through the window the converter shows, the whole picture's structures
+  // (a block's mean grey) match it far better than read straight. Pixel by
+  // pixel they do not: the box's frames fire as many lines as the whole
+  // face's, closer together, and the speckle between the whole picture's
+  // lines is the box's own, finer across the lines than the whole
+  // picture's there spread out. Around the box, where the whole picture
   // shows tissue, the probe sent nothing.
   const HBeImgRecord scanZoomed = Record();
   const double factor = static_cast<double>(DSC_WIDTH) / (scanZoomed.zoomWindow[2] - scanZoomed.zoomWindow[0]);
   EXPECT_GT(factor, 1.2);
   EXPECT_NEAR((scanZoomed.zoomWindow[3] - scanZoomed.zoomWindow[1]) * factor, DSC_HEIGHT, 2) << "proportions kept";
   const std::vector<uint32_t> boxShown = Picture(r);
-  double spread = 0, straight = 0;
-  int64_t n = 0, unscanned = 0, all = 0;
-  for (int32_t y = 0; y < h; y += 2)
-    for (int32_t x = 0; x < w; x += 2, ++all) {
+  const auto grey = [&](const std::vector<uint32_t>& p, int32_t gx, int32_t gy) {
+    return static_cast<int32_t>(p[static_cast<size_t>(gy) * w + gx] & 0xFF);
+  };
+  // The whole picture at the place the box's pixel shows.
+  std::vector<uint32_t> spreadOut(boxShown.size());
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
       const double sx = (scanZoomed.zoomWindow[0] + (x + 0.5) / w * DSC_WIDTH / factor) * w / DSC_WIDTH;
       const double sy = (scanZoomed.zoomWindow[1] + (y + 0.5) / h * DSC_HEIGHT / factor) * h / DSC_HEIGHT;
       const int32_t px = std::clamp(static_cast<int32_t>(sx), 0, w - 1), py = std::clamp(static_cast<int32_t>(sy), 0, h - 1);
-      const auto grey = [&](const std::vector<uint32_t>& p, int32_t gx, int32_t gy) {
-        return static_cast<int32_t>(p[static_cast<size_t>(gy) * w + gx] & 0xFF);
-      };
-      const int32_t shown = grey(boxShown, x, y), whole = grey(plain, px, py);
-      if (shown == 0) {
-        unscanned += whole > 20 ? 1 : 0;
-        continue;
-      }
-      spread += std::abs(shown - whole);
-      straight += std::abs(shown - grey(plain, x, y));
-      ++n;
+      spreadOut[static_cast<size_t>(y) * w + x] = plain[static_cast<size_t>(py) * w + px];
     }
-  ASSERT_GT(n, all / 2);
-  EXPECT_LT(spread * 2, straight) << "spread " << spread / n << ", straight " << straight / n;
+  int64_t unscanned = 0, all = 0;
+  for (int32_t y = 0; y < h; y += 2)
+    for (int32_t x = 0; x < w; x += 2, ++all)
+      unscanned += grey(boxShown, x, y) == 0 && grey(spreadOut, x, y) > 20 ? 1 : 0;
   EXPECT_GT(unscanned, all / 100) << "tissue around the box came back";
+  constexpr int32_t kBlock = 16;
+  double spread = 0, straight = 0;
+  int64_t blocks = 0, inBlocks = 0;
+  for (int32_t by = 0; by + kBlock <= h; by += kBlock)
+    for (int32_t bx = 0; bx + kBlock <= w; bx += kBlock) {
+      double shown = 0, whole = 0, same = 0;
+      int32_t n = 0;
+      for (int32_t y = by; y < by + kBlock; ++y)
+        for (int32_t x = bx; x < bx + kBlock; ++x) {
+          // Scanned in both, and in the whole picture straight.
+          if (grey(boxShown, x, y) == 0 || grey(spreadOut, x, y) == 0 || grey(plain, x, y) == 0) continue;
+          shown += grey(boxShown, x, y);
+          whole += grey(spreadOut, x, y);
+          same += grey(plain, x, y);
+          ++n;
+        }
+      ++blocks;
+      if (n < kBlock * kBlock * 9 / 10) continue;
+      spread += std::fabs(shown - whole) / n;
+      straight += std::fabs(shown - same) / n;
+      ++inBlocks;
+    }
+  ASSERT_GT(inBlocks, blocks / 8);
+  EXPECT_LT(spread * 3, straight) << "spread " << spread / inBlocks << ", straight " << straight / inBlocks;
+  // Across: the grey from one pixel to the next beside it.
+  const auto across = [&](const std::vector<uint32_t>& p) {
+    double sum = 0;
+    int64_t n = 0;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x + 1 < w; ++x) {
+        if (grey(boxShown, x, y) == 0 || grey(boxShown, x + 1, y) == 0 || grey(spreadOut, x, y) == 0 ||
+            grey(spreadOut, x + 1, y) == 0)
+          continue;
+        sum += std::abs(grey(p, x + 1, y) - grey(p, x, y));
+        ++n;
+      }
+    return n > 0 ? sum / n : 0.0;
+  };
+  EXPECT_GT(across(boxShown), 1.2 * across(spreadOut)) << "the box's picture is no finer than the whole one spread out";
   // While zoomed the trackball still moves the box, which goes out once the
   // moves pause.
   const uint32_t zoomedLines = boxLines();
@@ -447,13 +505,21 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
   }
   ASSERT_TRUE(Eventually([&] { return boxLines() != zoomedLines && HFeParamFacade::GetZoomView().lines == boxLines(); }))
       << "the moved box is not applied";
-  // The thumbnail's box follows right, its size kept, the field stays.
+  // The thumbnail's box follows right, its lines kept, the field stays. On
+  // the fan the same lines lie wider across the screen the nearer the
+  // middle they come: a move of the convex probe's 128 lines turns the box
+  // by a few of them.
   EXPECT_TRUE(Eventually([&] { return boxOutline().left > navBox.left; })) << "the thumbnail's box stays";
-  EXPECT_NEAR(boxOutline().right - boxOutline().left, navBox.right - navBox.left, 2);
+  EXPECT_EQ((boxLines() >> 16) - (boxLines() & 0xFFFF), (zoomedLines >> 16) - (zoomedLines & 0xFFFF));
+  EXPECT_NEAR(boxOutline().right - boxOutline().left, navBox.right - navBox.left, (navBox.right - navBox.left) / 20.0);
   EXPECT_EQ(extentOf(scanView->GetField()).left, field.left);
   Key(SDLK_z, kCtrl);
   ASSERT_TRUE(Eventually([&] { return !scanZoomOn() && Record().zoomWindow[2] - Record().zoomWindow[0] == DSC_WIDTH; }));
   EXPECT_FALSE(HFeParamFacade::GetZoomView().on);
+  EXPECT_TRUE(Eventually([&] {
+    const HSimProbe::FiredLines f = probe->LastFiredLines();
+    return f.first == 0 && f.last == 1 && f.count == faceLines;
+  })) << "the probe fires across the box alone still";
   EXPECT_TRUE(Eventually([&] { return !scanView->IsZoomShown() && !scanView->IsShown() && !scanView->GetFrame(); }))
       << "the rounded frame stays";
   EXPECT_FALSE(scanView->GetField() || scanView->GetBoxFinder() || scanView->GetKeptPicture()) << "the thumbnail stays";

@@ -80,6 +80,7 @@
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/component/imaging/dispmode/HRulerParamQuery.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HMarkValues.h"
@@ -237,6 +238,24 @@ class PwGate : public AppFixture {
       }
     EXPECT_TRUE(Eventually([] { return Range()->GetAdjustState() == HCDDispRange::kIdle; }))
         << "the moved gate never reaches the probe";
+  }
+  struct Point {
+    double x = -1, y = -1;
+  };
+  // The mean point on the screen of one of the PW line's layers (the line,
+  // the gate's top bar); -1, -1 while it is not drawn.
+  static Point Drawn(int32_t which) {
+    HObject* layer = FindObjectById(IMAGE_LAYER_ID);
+    HBImageArea* area = layer ? FindBArea(layer) : nullptr;
+    const HMarkLine* line = area && area->GetMarkLines() ? area->GetMarkLines()->GetLine() : nullptr;
+    const HSinglePtn* p = line ? line->GetLayers()[static_cast<size_t>(which)] : nullptr;
+    if (!p || p->GetPointCount() == 0) return {};
+    Point m{0, 0};
+    for (int32_t i = 0; i < p->GetPointCount(); ++i) {
+      m.x += p->GetPoint(i).x;
+      m.y += p->GetPoint(i).y;
+    }
+    return {m.x / p->GetPointCount(), m.y / p->GetPointCount()};
   }
   static int32_t PwLines() {
     HCineMemoryAccess cine(CINE_KIND_PW, 0);
@@ -420,27 +439,7 @@ TEST_F(PwGate, OnAFlippedOrTurnedPictureTheTrackballMovesTheLineAndGateTheWayThe
   ASSERT_NE(Range(), nullptr);
   EXPECT_NEAR(Range()->GetGateDepth(), fullDepth / 2, 0.2f) << "the gate starts where the earlier picture's middle was";
   constexpr int32_t kRotationItem = 53319;
-  struct Point {
-    double x = -1, y = -1;
-  };
-  // The mean points of the line and of the gate's top on the screen.
-  const auto drawn = [] {
-    HObject* layer = FindObjectById(IMAGE_LAYER_ID);
-    HBImageArea* area = layer ? FindBArea(layer) : nullptr;
-    const HMarkLine* line = area && area->GetMarkLines() ? area->GetMarkLines()->GetLine() : nullptr;
-    const auto mean = [line](int32_t which) {
-      const HSinglePtn* p = line ? line->GetLayers()[static_cast<size_t>(which)] : nullptr;
-      Point m;
-      if (!p || p->GetPointCount() == 0) return m;
-      m = {0, 0};
-      for (int32_t i = 0; i < p->GetPointCount(); ++i) {
-        m.x += p->GetPoint(i).x;
-        m.y += p->GetPoint(i).y;
-      }
-      return Point{m.x / p->GetPointCount(), m.y / p->GetPointCount()};
-    };
-    return std::pair<Point, Point>{mean(HDMarkLine::CURSOR), mean(HDMarkLine::GATE_TOP)};
-  };
+  const auto drawn = [] { return std::pair<Point, Point>{Drawn(HDMarkLine::CURSOR), Drawn(HDMarkLine::GATE_TOP)}; };
   // Off the picture's middle and depth centre, so that a flip shows.
   for (int32_t i = 0; i < 6; ++i) Trackball(10, 10);
   ASSERT_TRUE(Eventually([] { return Range()->GetAdjustState() == HCDDispRange::kIdle; }));
@@ -473,9 +472,12 @@ TEST_F(PwGate, OnAFlippedOrTurnedPictureTheTrackballMovesTheLineAndGateTheWayThe
     for (int32_t i = 0; i < 3; ++i) Trackball(d.dy, d.dx);
     ASSERT_TRUE(Eventually([] { return Range()->GetAdjustState() == HCDDispRange::kIdle; }));
     const auto after = drawn();
-    // How far each moved along the hand's way on the screen.
+    // How far each moved along the hand's way on the screen. A count steps
+    // the line a fiftieth of the shown lines in whole sixteenths of a line:
+    // 2/16 of the convex probe's 128, so the 30 counts across move it
+    // about 5 px at this depth.
     const auto along = [&](const Point& from, const Point& to) { return (to.x - from.x) * d.dx + (to.y - from.y) * d.dy; };
-    EXPECT_GT(along(before.second, after.second), 5 * 10) << "the gate goes against the hand";
+    EXPECT_GT(along(before.second, after.second), 3 * 10) << "the gate goes against the hand";
     if (d.lineSense) {
       EXPECT_GT((Range()->GetLine() - line) * d.lineSense, 0) << "the probe's line moves the wrong way";
     }
@@ -487,6 +489,61 @@ TEST_F(PwGate, OnAFlippedOrTurnedPictureTheTrackballMovesTheLineAndGateTheWayThe
     for (int32_t i = 0; i < 3; ++i) Trackball(static_cast<int16_t>(-d.dy), static_cast<int16_t>(-d.dx));
     ASSERT_TRUE(Eventually([] { return Range()->GetAdjustState() == HCDDispRange::kIdle; }));
     flip(d.key, -d.turn);
+  }
+}
+
+// While the spectrum runs a trackball count moves the PW gate one pixel of
+// the picture along its line: its depth by the picture's depth of a pixel,
+// its bars on the screen by a pixel; once the moves pause the probe
+// listens at the new depth.
+TEST_F(PwGate, ATrackballCountMovesTheGateAPixelOfThePictureAndTheProbeListensThere) {
+  Pump();
+  // PW running beside the B picture.
+  Key(SDLK_F5);
+  ASSERT_EQ(Mode(), 0x4008);
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x4004);
+  ASSERT_NE(Range(), nullptr);
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  // The depth of a pixel of the picture, as the picture's converter draws
+  // the scan.
+  HObject asker;
+  const auto* b = dynamic_cast<const HBCImgQueryProxy*>(reinterpret_cast<const HImgQueryProxy*>(
+      asker.SendMail(B_TRANSMITTER_ID, IMG_MAIL_QUERY_PROXY, IMG_PROXY_BC, 0)));
+  ASSERT_NE(b, nullptr);
+  HScanGeometry g;
+  FillScanGeometry(b, &g);
+  const double mmPerPixel = HCoordiConvert(&g).PixelsToDistance(1.0);
+  ASSERT_GT(mmPerPixel, 0.05);
+  ASSERT_TRUE(Eventually([] { return Drawn(HDMarkLine::GATE_TOP).x >= 0; })) << "no gate drawn";
+  // Single counts down, then as many up, one at a time: the pointer passes
+  // single counts on as they come.
+  constexpr int32_t kCounts = 12;
+  for (const int16_t way : {1, -1}) {
+    SCOPED_TRACE(way > 0 ? "down" : "up");
+    ASSERT_TRUE(Eventually([] { return Range()->GetAdjustState() == HCDDispRange::kIdle; }));
+    const float depth = Range()->GetGateDepth();
+    const double probeMm = probe->ZivudidBeam().gateMm;
+    const Point top = Drawn(HDMarkLine::GATE_TOP);
+    for (int32_t i = 0; i < kCounts; ++i) {
+      const float before = Range()->GetGateDepth();
+      Trackball(way);
+      EXPECT_NEAR((Range()->GetGateDepth() - before) * way, mmPerPixel / 10, 1e-4) << "count " << i;
+    }
+    EXPECT_NEAR((Range()->GetGateDepth() - depth) * way, kCounts * mmPerPixel / 10, 1e-3);
+    const auto movedPx = [&] {
+      const Point now = Drawn(HDMarkLine::GATE_TOP);
+      return std::hypot(now.x - top.x, now.y - top.y);
+    };
+    EXPECT_TRUE(Eventually([&] { return std::fabs(movedPx() - kCounts) <= 1.0; }))
+        << "the gate's bar moved " << movedPx() << " px on the screen";
+    EXPECT_GT((Drawn(HDMarkLine::GATE_TOP).y - top.y) * way, 0) << "the bar goes against the hand";
+    ASSERT_TRUE(Eventually([] { return Range()->GetAdjustState() == HCDDispRange::kIdle; }));
+    EXPECT_FLOAT_EQ(GetFeParaInfo().PW_GatePos, Range()->GetGateDepth()) << "the front end's gate";
+    const auto probeMoved = [&] { return (probe->ZivudidBeam().gateMm - probeMm) * way; };
+    EXPECT_TRUE(Eventually([&] { return std::fabs(probeMoved() - kCounts * mmPerPixel) < probe->SampleMm(); }))
+        << "the probe's gate moved " << probeMoved() << " mm, " << kCounts << " pixels are " << kCounts * mmPerPixel;
   }
 }
 

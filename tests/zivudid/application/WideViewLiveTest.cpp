@@ -327,8 +327,9 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
     EXPECT_EQ(p.View(0).y, picture.top);
     EXPECT_EQ(vw, picture.Width());
   }
-  // The hand slides the probe a few lines a frame: as many line pitches
-  // on the B picture's scale.
+  // The hand slides the probe a few lines a frame: as many pitches of the
+  // frame's lines on the B picture's scale (the frame's lines lie across
+  // the face as the face's full set does, fewer and further apart).
   double bPixelMm = 0, slideMm = 0;
   {
     auto* modes = dynamic_cast<HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));
@@ -340,7 +341,12 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
     bPixelMm = HCoordiConvert(&g).PixelsToDistance(1.0);
     ASSERT_GT(bPixelMm, 0.0);
     constexpr int32_t kLinearProbe = 5;
-    const double pitch = ScanHeadOf(FindSimulatedProbe(kLinearProbe)).linePitchMm;
+    auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+    ASSERT_NE(probe, nullptr);
+    const int32_t frameLines = probe->BFrameLines();
+    ASSERT_GT(frameLines, 2);
+    const double pitch = ScanHeadOf(FindSimulatedProbe(kLinearProbe)).linePitchMm * (HSimPhantom::kLines - 1) /
+                         (frameLines - 1);
     slideMm = HAuxImagePara::kSweepLinesPerFrame * pitch;
     const double slide = slideMm / bPixelMm;
     EXPECT_NEAR(step, slide, slide * 0.02) << "the panorama's columns are not the B picture's";

@@ -75,7 +75,12 @@ void HFeImgFacade::SetBUploadFrameRate(float fps) {
   // The save thread reads it while a cine is saved.
   std::atomic_ref<float>(HFeImgParam::GetInstance().m_Bc.BUploadFrmRate).store(fps > 0.0f ? fps : 0.0f);
 }
-void HFeImgFacade::SetBRecvLineA(int32_t v) { Fe().bRecvLineA = v; }
+void HFeImgFacade::SetBRecvLineA(int32_t v) {
+  Fe().bRecvLineA = v;
+  // The lines the probe sends a frame: the pre-processor assembles that
+  // many, and the cine, the scan conversion and the line ranges count them.
+  if (v > 0) HFeImgParam::GetInstance().m_Bc.BLineCount = static_cast<uint16_t>(std::min(v, 256));
+}
 void HFeImgFacade::SetBRecvLineB(int32_t v) { Fe().bRecvLineB = v; }
 void HFeImgFacade::SetBRecvLineRatio(float v) { Fe().bRecvLineRatio = v; }
 void HFeImgFacade::SetBLinePointsA(int32_t v) { Fe().bLinePointsA = v; }

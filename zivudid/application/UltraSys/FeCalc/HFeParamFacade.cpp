@@ -587,9 +587,11 @@ float HFeParamFacade::GetDepthScale(int32_t level) {
 uint32_t HFeParamFacade::ConvertLines(uint32_t lines, int32_t, int32_t) { return lines; }
 void HFeParamFacade::GetBLineRangeTable(uint32_t table[kLineRanges]) {
   // The probe data hold one line count: every scan range and density
-  // shows all of the picture's lines (more than the probe transmits where
-  // it receives several beams a transmit).
-  const int32_t lines = GetBLineCount();
+  // shows all of the picture's lines, the probe's receive lines. They come
+  // from the probe, not from the front-end block, which may not have heard
+  // of a new probe yet when the parameters are reset for it.
+  const int32_t probeLines = HFeParamCalc::GetInstance()->CalcBLineCount();
+  const int32_t lines = probeLines > 1 ? std::min(probeLines, 256) : GetBLineCount();
   const uint32_t all = lines > 1 ? static_cast<uint32_t>(lines - 1) << 16 : 0;
   std::fill(table, table + kLineRanges, all);
 }

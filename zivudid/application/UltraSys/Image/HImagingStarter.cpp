@@ -674,6 +674,13 @@ void HImagingStarter::ApplyAreaGeometry(HDscParamFacade& f, int32_t a, const FeP
   const float pixel = ViewPixelSize((displayDepthMm + arc) / static_cast<float>(DSC_HEIGHT), window.Width(),
                                     window.Height(), viewScale, shape);
   const int32_t lines = fe.BLineCount;
+  if (HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(a)) {
+    // The lines the probe scans: the frame's B lines, and where a second
+    // copy of them starts.
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    R->lineRange.first = 0;
+    R->lineRange.last = std::max(lines - 1, 0);
+  }
   f.SetPixelSize(a, pixel);
   f.SetScale(a, pixel);
   f.SetBLineCount(a, static_cast<int16_t>(lines));
@@ -726,12 +733,16 @@ void HImagingStarter::ApplyAreaGeometry(HDscParamFacade& f, int32_t a, const FeP
     f.SetBHalfSpan(a, span);
     f.SetCHalfSpan(a, span);
   }
-  // The live picture shows the scan zoom's box filled out.
+  // The live picture shows the scan zoom's box filled out, its frames'
+  // lines fired across the box alone.
   int32_t scanWindow[4] = {};
   const HFeParamFacade::ZoomView& zoom = HFeParamFacade::GetZoomView();
-  if (zoom.on && a == kLiveArea)
+  const bool scanZoomed = zoom.on && a == kLiveArea;
+  if (scanZoomed)
     ScanZoomWindow(shape, pixel, lines, arc, header, displayDepthMm, zoom.lines, zoom.boxPoints, scanWindow);
   f.SetScanWindow(a, scanWindow);
+  f.SetBFrameLines(a, scanZoomed ? static_cast<int16_t>(zoom.lines & 0xFFFF) / 16.0f : 0.0f,
+                   scanZoomed ? static_cast<int16_t>(zoom.lines >> 16) / 16.0f : 0.0f);
   // The live picture's compounding tables are built for the front end's
   // compounding settings: new settings have them built anew.
   if (a == kLiveArea) {

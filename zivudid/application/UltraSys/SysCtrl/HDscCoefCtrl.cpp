@@ -66,6 +66,7 @@ HDscCacheEntry HDscCoefCtrl::ScanInputs(int32_t area) const {
   b.Float(p.m_BSampleSpacing).Float(p.m_CSampleSpacing).Float(p.m_BStartDepth);
   b.Float(p.m_CStartDepth).Float(p.m_FaceOffset).Float(p.m_StartCircleShift).Float(p.m_Radii[0]).Float(p.m_Radii[1]);
   b.Float(p.m_LinePitch[0]).Float(p.m_LinePitch[1]).Float(p.m_SteerExtra);
+  b.Float(p.m_BFrameLines[0]).Float(p.m_BFrameLines[1]);
   return b.e;
 }
 

@@ -25,6 +25,25 @@ void HDscCoefParam::SetScale(int32_t area, float scale) {
   if (area == 0) m_reportedScale = scale;
 }
 
+namespace {
+bool FrameIsBox(const DscAreaParam& p) { return p.m_BFrameLines[1] > p.m_BFrameLines[0] && p.m_BLineCount > 1; }
+}  // namespace
+
+float FaceLineToFrameLine(const DscAreaParam& p, float line) {
+  if (!FrameIsBox(p)) return line;
+  const float frame = (line - p.m_BFrameLines[0]) * static_cast<float>(p.m_BLineCount - 1) /
+                      (p.m_BFrameLines[1] - p.m_BFrameLines[0]);
+  // The box's own edges are the frame's first and last line, not a hair
+  // inside or outside them.
+  const float whole = std::round(frame);
+  return std::fabs(frame - whole) < 1e-3f ? whole : frame;
+}
+
+float FrameLineToFaceLine(const DscAreaParam& p, float line) {
+  if (!FrameIsBox(p)) return line;
+  return p.m_BFrameLines[0] + line * (p.m_BFrameLines[1] - p.m_BFrameLines[0]) / static_cast<float>(p.m_BLineCount - 1);
+}
+
 void DisplayBoxToColourScan(int32_t imgIndex, float mmPerPoint, float& firstLine, float& lastLine, int32_t& nearSample,
                             int32_t& farSample) {
   const DscAreaParam& a = HDscCoefParam::GetInstance()->Area(imgIndex);

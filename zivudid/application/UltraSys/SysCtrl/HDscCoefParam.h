@@ -49,6 +49,10 @@ struct DscAreaParam {
   int32_t m_Spare32 = 0;
   float m_SteerExtra = 0.0f;
   float m_StartCircleShift = 0.0f;
+  // Where the frame's first and last B line lie among the m_BLineCount
+  // lines across the face: the scan zoom fires its lines across its box
+  // alone. Not above the first: the frame's lines span the face.
+  float m_BFrameLines[2] = {};
   // The scan zoom's box on the scan image (pixels: left, top, right,
   // bottom): the picture shows it filled out, and the display zoom works
   // inside it. All 0 when there is none.
@@ -87,5 +91,10 @@ class HDscCoefParam {
 // display points of mmPerPoint from the top) in the lines and samples of the
 // colour scan, which the colour converter takes. The colour lines span the
 // B lines' width.
+// A B line of the face (lines of m_BLineCount across it) as a line of the
+// area's frame, and back.
+float FaceLineToFrameLine(const DscAreaParam& p, float line);
+float FrameLineToFaceLine(const DscAreaParam& p, float line);
+
 void DisplayBoxToColourScan(int32_t imgIndex, float mmPerPoint, float& firstLine, float& lastLine, int32_t& nearSample,
                             int32_t& farSample);

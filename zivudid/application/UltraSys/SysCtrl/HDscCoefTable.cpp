@@ -148,7 +148,8 @@ bool HDscCoefTable::BuildSector(int32_t lineCount, float steerAngle, int32_t isC
   }
   std::vector<double> theta(static_cast<size_t>(N)), tanTheta(static_cast<size_t>(N));
   for (int32_t i = 0; i < N; ++i) {
-    theta[static_cast<size_t>(i)] = i * e - u + A;
+    const double line = isColour ? i : FrameLineToFaceLine(p, static_cast<float>(i));
+    theta[static_cast<size_t>(i)] = line * e - u + A;
     tanTheta[static_cast<size_t>(i)] = std::tan(theta[static_cast<size_t>(i)]);
   }
   Begin(isColour != 0);
@@ -235,7 +236,10 @@ bool HDscCoefTable::BuildLinear(int32_t lineCount, float steerAngle, int32_t isC
   const int32_t leftLimit = static_cast<int32_t>(399.5 - W / 2);
   const int32_t rightLimit = N > 1 ? static_cast<int32_t>((N - 1) * (W / (N - 1)) - W / 2 + 399.5) : 0;
   std::vector<double> P(static_cast<size_t>(N));
-  for (int32_t i = 0; i < N; ++i) P[static_cast<size_t>(i)] = i * pitch - Wp / 2 + 399.5 + shift;
+  for (int32_t i = 0; i < N; ++i) {
+    const double line = isColour ? i : FrameLineToFaceLine(p, static_cast<float>(i));
+    P[static_cast<size_t>(i)] = line * pitch - Wp / 2 + 399.5 + shift;
+  }
   const double Q = -std::cos(x) * v / X;
   const double tanX = std::tan(x);
   const double cosX = std::cos(x);

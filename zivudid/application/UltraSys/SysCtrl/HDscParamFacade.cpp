@@ -168,14 +168,22 @@ void HDscParamFacade::SetCScanWindow(int32_t image, int16_t first, int16_t last)
 void HDscParamFacade::SetBLineRange(int32_t image, float first, float last) {
   if (!Image(image)) return;
   PutImage<float, 2>(__func__, image, Image(image)->bLineRange, {first, last});
-  // The B picture draws these lines alone; a range that holds no line (a
-  // stored record from before the lines were kept) draws every line.
+  ShowBLines(image);
+}
+void HDscParamFacade::ShowBLines(int32_t image) {
+  const HBImageSettings* s = Image(image);
+  if (!s) return;
+  const float first = s->bLineRange[0], last = s->bLineRange[1];
+  // The B picture draws these lines alone, counted among the frame's; a
+  // range that holds no line (a stored record from before the lines were
+  // kept) draws every line.
+  const DscAreaParam& p = HDscCoefParam::GetInstance()->Area(image);
   HBeImgParam* engine = HBeImgParam::GetInstance();
   HBeImgParamLock lock(engine);
   if (HBeImgRecord* record = engine->GetRecord(image)) {
     const bool some = last > first && first >= 0;
-    record->lineRange.firstLine = some ? first : 0.0f;
-    record->lineRange.lastLine = some ? last : static_cast<float>(DSC_MAX_LINES - 1);
+    record->lineRange.firstLine = some ? std::max(FaceLineToFrameLine(p, first), 0.0f) : 0.0f;
+    record->lineRange.lastLine = some ? FaceLineToFrameLine(p, last) : static_cast<float>(DSC_MAX_LINES - 1);
   }
 }
 void HDscParamFacade::SetCLineRange(int32_t image, float first, float last) {
@@ -467,6 +475,17 @@ void HDscParamFacade::SetScanWindow(int32_t area, const int32_t window[4]) {
   if (std::equal(window, window + 4, current)) return;
   std::copy(window, window + 4, current);
   MarkChanged(area);
+}
+
+void HDscParamFacade::SetBFrameLines(int32_t area, float first, float last) {
+  if (area < 0 || area >= HDscCoefParam::kAreas) return;
+  float* current = HDscCoefParam::GetInstance()->Area(area).m_BFrameLines;
+  if (!(last > first)) first = last = 0.0f;
+  if (current[0] == first && current[1] == last) return;
+  current[0] = first;
+  current[1] = last;
+  MarkChanged(area);
+  ShowBLines(area);
 }
 
 void HDscParamFacade::SetViewTransform(int32_t area, float zoom, int32_t panDown, int32_t panAcross,

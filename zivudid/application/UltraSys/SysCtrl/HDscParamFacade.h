@@ -170,6 +170,10 @@ class HDscParamFacade {
   // The scan zoom's box on the scan image (left, top, right, bottom pixels;
   // all 0 for none): the picture shows it filled out.
   void SetScanWindow(int32_t area, const int32_t window[4]);
+  // The lines of the face (B lines across it) the frame's first and last B
+  // line are fired on; first not below last for the whole face. The B
+  // lines shown stay lines of the face.
+  void SetBFrameLines(int32_t area, float first, float last);
   // The display scale (millimetres per pixel): what tells the coefficient
   // control that a depth step needs new tables.
   void SetScale(int32_t area, float value);
@@ -289,6 +293,8 @@ class HDscParamFacade {
 
  private:
   HDscParamFacade() = default;
+  // The image's B lines shown, as lines of its frame, into the engine.
+  static void ShowBLines(int32_t image);
 };
 
 // A sweep-speed index 0 to 3 (an index outside is taken as the nearest) as

@@ -197,6 +197,13 @@ bool HSimPhantom::SetLeadBytes(int32_t bytes) {
   return true;
 }
 
+bool HSimPhantom::SetBeamLines(int32_t lines) {
+  if (lines < 2 || lines > kLines) return false;
+  if (lines != m_beamLines) m_fieldStale = true;
+  m_beamLines = lines;
+  return true;
+}
+
 bool HSimPhantom::SetMLine(int32_t line) {
   if (line < 0 || line >= kLines) return false;
   m_mLine = line;
@@ -276,10 +283,11 @@ void HSimPhantom::BuildPlane(int32_t plane, std::vector<float>* field, std::vect
       const auto cz = static_cast<int64_t>(std::lround(z / m_sampleMm));
       const uint64_t cell =
           (m_seed * 1000003ULL + static_cast<uint64_t>(cx) * 4099ULL + static_cast<uint64_t>(cz)) ^ planeSalt;
-      // The beam's width here: the way between two lines.
-      const double lateral = m_head.kind == HSimScanHead::Kind::Linear ? m_head.linePitchMm
-                             : m_head.kind == HSimScanHead::Kind::Convex ? m_head.lineAngle * (m_head.radiusMm + s)
-                                                                          : m_head.lineAngle * s;
+      // The beam's width here: the way between two lines the probe fires.
+      const double fired = static_cast<double>(kLines - 1) / (m_beamLines - 1);
+      const double lateral = fired * (m_head.kind == HSimScanHead::Kind::Linear    ? m_head.linePitchMm
+                                      : m_head.kind == HSimScanHead::Kind::Convex ? m_head.lineAngle * (m_head.radiusMm + s)
+                                                                                   : m_head.lineAngle * s);
       // The echo loses on its way along the line.
       const double a = EchoAt(x, z, lateral, cell, plane) * std::pow(10.0, -kAttenuationDbPerMm * s / 20.0);
       if (field) (*field)[static_cast<size_t>(i) * kFieldSamples + j] = static_cast<float>(a);

@@ -160,6 +160,12 @@ class HSimPhantom {
   // A value outside the range is refused (false, the old one kept).
   bool SetLeadBytes(int32_t bytes);
   int32_t LeadBytes() const { return m_leadBytes; }
+  // The lines the probe fires across its face (kLines until it is told):
+  // a beam is as wide as the way between two of them, so that a point
+  // target between two lines still reaches both. Fewer than two, or more
+  // than kLines, is refused (false).
+  bool SetBeamLines(int32_t lines);
+  int32_t BeamLines() const { return m_beamLines; }
 
   // The probe sliding across the tissue (the wide view's sweep): the tissue
   // is made span lines wider towards +x, and the frames show the kLines
@@ -271,6 +277,7 @@ class HSimPhantom {
   double m_sampleMm = kDefaultSampleMm;
   double m_colourSampleMm = kDefaultColourSampleMm;
   int32_t m_leadBytes = kHeaderBytes;
+  int32_t m_beamLines = kLines;
   int32_t m_mLine = kMLine;
   int32_t m_slideSpan = 0;
   int32_t m_slide = 0;

@@ -531,6 +531,7 @@ HSimProbe::SequenceTiming HSimProbe::PlaySequence(const uint32_t* ctrl, const ui
     if (kind != 4) lastColour = colour;
     count = std::min(count, slots - t.slots);
     if (kind == 0 && (word >> 14 & 1)) ++t.bFrames;
+    if (kind == 0) t.bLines = std::max(t.bLines, static_cast<int32_t>(word >> 24) + 1);
     if (kind == 3) t.zivudidPulses += count;
     t.ticks += period * count;
     t.slots += count;
@@ -615,6 +616,79 @@ int32_t HSimProbe::BFramePeriodUs() {
   return m_bPeriodUs > 0 ? m_bPeriodUs : m_config.bFramePeriodUs;
 }
 
+int32_t HSimProbe::BFrameLinesLocked() const {
+  // A single line has no place across the face to spread from.
+  const int32_t fired = m_timing.bLines;
+  if (fired < 2) return HSimPhantom::kLines;
+  // The front end's line counts are even, and with one beam a transmit its
+  // sequence leaves the line at one edge unfired: the picture's lines are
+  // the fired ones made even.
+  return std::min(fired + (fired & 1), HSimPhantom::kLines);
+}
+
+int32_t HSimProbe::BFrameLines() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return BFrameLinesLocked();
+}
+
+double HSimProbe::FullLinesPerFrameLineLocked() const {
+  return static_cast<double>(HSimPhantom::kLines - 1) / (std::max(BFrameLinesLocked(), 2) - 1);
+}
+
+void HSimProbe::SetSliding(int32_t linesPerFrame, int32_t span) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_config.slideLinesPerFrame = linesPerFrame > 0 ? linesPerFrame : 0;
+  if (linesPerFrame > 0) {
+    const double full = std::ceil(std::max(span, 0) * FullLinesPerFrameLineLocked());
+    m_phantom.SetSlideSpan(static_cast<int32_t>(std::min(full, 4096.0)));
+  }
+  m_slideFrames = 0;
+  m_phantom.SetSlide(0);
+}
+
+HSimProbe::FiredLines HSimProbe::LastFiredLines() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_lastFired;
+}
+
+auto HSimProbe::FiredSpanLocked() const -> FiredSpan {
+  const FiredSpan face{0, HSimPhantom::kLines - 1};
+  const uint32_t lines = m_ctrl[kZoomLinesWord];
+  const auto count = static_cast<int32_t>(m_ctrl[kZoomLineCountWord] & 0xFFFF);
+  // A window is set in all three words, as the depths are cut.
+  if (lines == 0 || m_ctrl[kZoomDepthWord] == 0 || count < 2) return face;
+  const double first = (lines & 0xFFFF) / 16.0, last = (lines >> 16) / 16.0;
+  if (!(last > first)) return face;
+  // The box's lines count the picture's lines across the face.
+  const double scale = static_cast<double>(HSimPhantom::kLines - 1) / (count - 1);
+  return {std::clamp(first * scale, face.first, face.last), std::clamp(last * scale, face.first, face.last)};
+}
+
+void HSimProbe::SpreadLinesLocked(uint8_t* frame, int32_t lines, FiredSpan span) const {
+  const bool face = span.first == 0 && span.last == HSimPhantom::kLines - 1;
+  if (lines >= HSimPhantom::kLines && face) return;
+  lines = std::min(lines, HSimPhantom::kLines);
+  constexpr size_t kBytes = HSimPhantom::kLineBytes;
+  // A line between two of the face's full set hears both, by how near it
+  // lies to each: the middle of the face has no line of the full set when
+  // the count is even. The lines are made into a copy: inside a box a
+  // line's sources may lie before it.
+  m_spread.assign(frame, frame + static_cast<size_t>(HSimPhantom::kLines) * kBytes);
+  for (int32_t i = 0; i < lines; ++i) {
+    const double at = span.first + static_cast<double>(i) * (span.last - span.first) / std::max(lines - 1, 1);
+    const auto near = std::clamp(static_cast<int32_t>(at), 0, HSimPhantom::kLines - 2);
+    // A slid frame's last line lies past the face's last line made: it
+    // hears that one.
+    const double share = std::min(at - near, 1.0);
+    const uint8_t* a = m_spread.data() + static_cast<size_t>(near) * kBytes;
+    const uint8_t* b = a + kBytes;
+    uint8_t* out = frame + static_cast<size_t>(i) * kBytes;
+    for (size_t k = 0; k < kBytes; ++k)
+      out[k] = static_cast<uint8_t>(std::lround(a[k] + share * (static_cast<int32_t>(b[k]) - a[k])));
+  }
+  std::memset(frame + static_cast<size_t>(lines) * kBytes, 0, static_cast<size_t>(HSimPhantom::kLines - lines) * kBytes);
+}
+
 int32_t HSimProbe::MLinePeriodUs() {
   std::lock_guard<std::mutex> guard(m_lock);
   return m_mPeriodUs > 0 ? m_mPeriodUs : m_config.mLinePeriodUs;
@@ -660,17 +734,16 @@ void HSimProbe::KeepZoomWindowLocked(uint8_t* frame) const {
   const uint32_t lines = m_ctrl[kZoomLinesWord], depths = m_ctrl[kZoomDepthWord];
   const auto count = static_cast<int32_t>(m_ctrl[kZoomLineCountWord] & 0xFFFF);
   if (lines == 0 || depths == 0 || count < 2) return;
-  const double first = (lines & 0xFFFF) / 16.0, last = (lines >> 16) / 16.0;
+  // Every line lies inside the box: only the depths outside it are cut.
   const double nearMm = (depths & 0xFFFF) / 10.0, farMm = (depths >> 16) / 10.0;
   const double sampleMm = m_phantom.SampleMm();
   const int32_t lead = m_phantom.LeadBytes();
-  for (int32_t i = 0; i < HSimPhantom::kLines; ++i) {
+  const int32_t made = std::max(m_frameLines, 2);
+  for (int32_t i = 0; i < made; ++i) {
     uint8_t* line = frame + static_cast<size_t>(i) * HSimPhantom::kLineBytes;
-    const double at = static_cast<double>(i) * (count - 1) / (HSimPhantom::kLines - 1);
-    const bool fired = at >= first - 0.5 && at <= last + 0.5;
     for (int32_t b = HSimPhantom::kHeaderBytes; b < HSimPhantom::kLineBytes; ++b) {
       const double depth = (b - lead) * sampleMm;
-      if (!fired || depth < nearMm - sampleMm || depth > farMm + sampleMm) line[b] = 0;
+      if (depth < nearMm - sampleMm || depth > farMm + sampleMm) line[b] = 0;
     }
   }
 }
@@ -745,7 +818,7 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
     // one now set has lost the echoes it must show.
     const bool fresh = !m_config.repeatFrames || !m_framesMadeOnce || colour != m_framesInColour ||
                        nyquistMs != m_framesNyquistMs || SamplesPerLineLocked() > m_trimmedSamples ||
-                       ZoomWindowChangedLocked() || m_biplaneModel;
+                       ZoomWindowChangedLocked() || m_biplaneModel || m_frameLines != BFrameLinesLocked();
     const int32_t plane = m_biplaneModel ? static_cast<int32_t>(m_framesMade & 1) : 0;
     // Repeated frames are the same whenever they are made (again after a
     // mode change): the first frame's noise, the heart in its run-off, where
@@ -754,8 +827,31 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
     const double heartMs =
         m_config.repeatFrames ? 0.3 * m_phantom.Heart().periodMs : static_cast<double>(nowUs) / 1000.0;
     if (fresh) {
-      if (m_config.slideLinesPerFrame > 0) m_phantom.SetSlide(m_slideFrames++ * m_config.slideLinesPerFrame);
+      m_frameLines = BFrameLinesLocked();
+      // The hand slides by the frame's lines: whole lines of the face's
+      // full set in the phantom, the rest in where the frame's lines lie
+      // between them.
+      double slidePart = 0;
+      if (m_config.slideLinesPerFrame > 0) {
+        const double full =
+            static_cast<double>(m_slideFrames++) * m_config.slideLinesPerFrame * FullLinesPerFrameLineLocked();
+        const double whole = std::floor(full);
+        m_phantom.SetSlide(static_cast<int32_t>(whole));
+        // At the tissue's end the hand stands.
+        slidePart = m_phantom.Slide() == static_cast<int32_t>(whole) ? full - whole : 0;
+      }
+      // The beam is as wide as the way between two fired lines, as many
+      // of them as would lie across the whole face at that pitch.
+      FiredSpan span = FiredSpanLocked();
+      constexpr double kFaceLast = HSimPhantom::kLines - 1;
+      m_lastFired = {span.first / kFaceLast, span.last / kFaceLast, m_frameLines};
+      const double pitch = (span.last - span.first) / std::max(m_frameLines - 1, 1);
+      m_phantom.SetBeamLines(static_cast<int32_t>(std::clamp<long>(
+          pitch > 0 ? std::lround((HSimPhantom::kLines - 1) / pitch) + 1 : m_frameLines, 2, HSimPhantom::kLines)));
       m_phantom.MakeBFrame(m_bFrame.data(), seed, plane);
+      span.first += slidePart;
+      span.last += slidePart;
+      SpreadLinesLocked(m_bFrame.data(), m_frameLines, span);
       ApplyEchoPathLocked(m_bFrame.data());
       KeepZoomWindowLocked(m_bFrame.data());
       std::copy(m_ctrl.begin() + kZoomLinesWord, m_ctrl.begin() + kZoomDepthWord + 1, m_zoomWindow);

@@ -168,6 +168,9 @@ class HSimProbe : public HUsbTransport {
     int32_t slots = 0;
     int32_t bFrames = 0;
     int32_t zivudidPulses = 0;
+    // The B lines of a frame: one past the highest line its B slots fire
+    // (0 for a sequence without B slots).
+    int32_t bLines = 0;
     double FramePeriodUs() const { return bFrames > 0 ? static_cast<double>(ticks) / 40.0 / bFrames : 0.0; }
     double SlotPeriodUs() const { return slots > 0 ? static_cast<double>(ticks) / 40.0 / slots : 0.0; }
     // The time between PW samples on average over the pass, B lines
@@ -182,6 +185,9 @@ class HSimProbe : public HUsbTransport {
   // scans with (the configured ones until a sequence gives its own).
   SequenceTiming Timing();
   int32_t BFramePeriodUs();
+  // The lines of each B frame: those the front end's sequence fires, spread
+  // over the whole face (kLines until it sets a sequence).
+  int32_t BFrameLines();
   // Samples of each B line the front end's receive window asks for (all of
   // them until it sets one).
   int32_t SamplesPerLine();
@@ -245,6 +251,15 @@ class HSimProbe : public HUsbTransport {
   uint32_t VolumeSlicesRead();
   bool IsSweeping();
   int32_t SweepSlices();
+  // Where the last B frame's lines were fired: its first and last line as
+  // parts of the way across the face (0 the face's first line, 1 its last)
+  // and how many lines lie evenly between them, both ends counted. No line
+  // before the first frame.
+  struct FiredLines {
+    double first = 0, last = 0;
+    int32_t count = 0;
+  };
+  FiredLines LastFiredLines();
 
   // The channel groups' raw receive data (the gain calibration's captures).
   HSimRawChannels& RawChannels() { return m_raw; }
@@ -283,14 +298,11 @@ class HSimProbe : public HUsbTransport {
   }
   // The hand that slides the probe for a wide view: from the next B frame
   // on it moves linesPerFrame lines a frame from where the tissue starts,
-  // over span lines, and stands at the end; 0 puts it back and still.
-  void SetSliding(int32_t linesPerFrame, int32_t span) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_config.slideLinesPerFrame = linesPerFrame > 0 ? linesPerFrame : 0;
-    if (linesPerFrame > 0) m_phantom.SetSlideSpan(span);
-    m_slideFrames = 0;
-    m_phantom.SetSlide(0);
-  }
+  // over span lines, and stands at the end; 0 puts it back and still. The
+  // lines are those of the frames the probe sends now, the way between
+  // two of them wider than between two of the face's full set when they
+  // are fewer.
+  void SetSliding(int32_t linesPerFrame, int32_t span);
   // From now on every B frame is made from the same echoes and noise (with
   // fresh counters and stamps), so that pictures can be compared across
   // frames.
@@ -356,12 +368,26 @@ class HSimProbe : public HUsbTransport {
   // The scan zoom's window (control 0x8104 to 0x810C): the box's lines in
   // sixteenths of a picture line (last and first, high and low half), the
   // picture's line count, the box's depths under the face in tenths of a
-  // mm. While it is set only the lines and depths inside it are fired and
-  // sampled: everything outside comes back empty.
+  // mm. While it is set the frame's lines are fired across the box alone,
+  // as many as across the whole face and so closer together, and only the
+  // depths inside it are sampled: everything outside comes back empty.
   static constexpr size_t kZoomLinesWord = 65, kZoomLineCountWord = 66, kZoomDepthWord = 67;
   void KeepZoomWindowLocked(uint8_t* frame) const;
   bool ZoomWindowChangedLocked() const;
   uint32_t m_zoomWindow[3] = {};  // the window the B frame was last made in
+  int32_t BFrameLinesLocked() const;
+  // Where the frame's first and last line lie among the phantom's kLines:
+  // its ends, or the zoom box's lines.
+  struct FiredSpan {
+    double first = 0, last = 0;
+  };
+  FiredSpan FiredSpanLocked() const;
+  // Makes the frame's first `lines` lines from the phantom's kLines, each
+  // at its place over the span between the two of them it lies between.
+  void SpreadLinesLocked(uint8_t* frame, int32_t lines, FiredSpan span) const;
+  int32_t m_frameLines = 0;  // the lines the B frame was last made with
+  FiredLines m_lastFired;  // where they were fired
+  mutable std::vector<uint8_t> m_spread;  // the phantom's lines a frame is spread from
   static constexpr size_t kColourBoxDepthWord = 69;
   void KeepColourDepthLocked(uint8_t* frame) const;
   // The picture line (a fraction) a transmit line of that origin and
@@ -419,6 +445,8 @@ class HSimProbe : public HUsbTransport {
   HOperationSystem::HMonotonicClock& m_clock;
   HSimPhantom m_phantom;
   int32_t m_slideFrames = 0;  // B frames made while sliding
+  // The face's full set of lines between two of the frame's lines.
+  double FullLinesPerFrameLineLocked() const;
   HSimEchoPath m_echo;
 
   std::mutex m_lock;

@@ -406,10 +406,12 @@ TEST_F(FeFacade, TheColourBoxsLinesAreTheLinesTheColourScanFires) {
 // picture holds twice as many on this probe).
 TEST_F(FeFacade, TheColourFiringsBeginAtTheBoxAndCoverItWhereverItStands) {
   HFeParamFacade::SetScanMode(8);
+  calc->UpdateBRecvLine();
   const int32_t n = calc->CalcBLineCount();
   const int32_t lines = HFeImgParam::GetInstance().m_Bc.BLineCount;
   ASSERT_GT(n, 64);
-  ASSERT_EQ(lines, 2 * n);
+  // The picture holds the lines received, one a transmit line.
+  ASSERT_EQ(lines, n);
   const auto txLine = [&](int32_t pictureLine) {
     return static_cast<int32_t>(std::lround(pictureLine * (n - 1.0) / (lines - 1.0))) - n / 2;
   };

@@ -1207,6 +1207,8 @@ TEST_F(FeUpdateBTest, ReceiveLinesSpanTheProbesLinesUpToASignedByteEachSide) {
     EXPECT_EQ(image.Setup().bRecvLast, c.last) << c.probe;
     EXPECT_EQ(HFeImgParam::GetInstance().m_Fe.bRecvLineA, c.end - c.start + 1) << c.probe;
     EXPECT_EQ(HFeImgParam::GetInstance().m_Fe.bRecvLineB, c.start) << c.probe;
+    // The frames the pre-processor assembles hold the lines received.
+    EXPECT_EQ(HFeImgParam::GetInstance().m_Bc.BLineCount, c.end - c.start + 1) << c.probe;
   }
 }
 

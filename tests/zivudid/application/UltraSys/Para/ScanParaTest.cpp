@@ -497,14 +497,18 @@ TEST(BDispLineRange, APanStepMovesTheLinesInsideTheWidest) {
     uint8_t op;
     int32_t wantFirst, wantLast;
   };
-  const int32_t lastLine = HFeParamFacade::GetBLineCount() - 1;
+  // The widest range ends at the probe's last line.
+  uint32_t table[HFeParamFacade::kLineRanges] = {};
+  HFeParamFacade::GetBLineRangeTable(table);
+  const auto lastLine = static_cast<int32_t>(table[HFeParamFacade::kLineRanges - 1] >> 16);
+  ASSERT_GT(lastLine, 80);
   const Case cases[] = {
-      {"right at range 0", 0, 100, 150, ParaOp::kStepUp, 110, 160},
-      {"left at range 1", 1, 100, 150, ParaOp::kStepDown, 94, 144},
-      {"right at range 2", 2, 100, 150, ParaOp::kStepUp, 102, 152},
+      {"right at range 0", 0, 40, 70, ParaOp::kStepUp, 50, 80},
+      {"left at range 1", 1, 40, 70, ParaOp::kStepDown, 34, 64},
+      {"right at range 2", 2, 40, 70, ParaOp::kStepUp, 42, 72},
       {"against the last line", 0, lastLine - 15, lastLine - 5, ParaOp::kStepUp, lastLine - 10, lastLine},
-      {"against the first line", 0, 4, 54, ParaOp::kStepDown, 0, 50},
-      {"at the widest range", 3, 100, 150, ParaOp::kStepUp, 100, 150},
+      {"against the first line", 0, 4, 34, ParaOp::kStepDown, 0, 30},
+      {"at the widest range", 3, 40, 70, ParaOp::kStepUp, 40, 70},
   };
   ChangeWatch parent;
   Answers density(3594, {{{24368, ParaOp::kQuery}, 2}});

@@ -90,6 +90,58 @@ TEST_F(DscTableTest, EntriesDescribeTheirPixelsInLineOrder) {
   }
 }
 
+// A frame whose lines are fired over a box of the face's lines (the scan
+// zoom's): its first and last lines lie on the box's edges and the others
+// evenly between, so every pixel inside the box is drawn from the frame's
+// lines at the box's finer pitch; colour keeps the face's lines. The lines
+// shown are the face's, as lines of the frame.
+TEST_F(DscTableTest, AFrameFiredOverABoxSpreadsItsLinesOverTheBox) {
+  constexpr float kFirst = 40.0f, kLast = 103.5f;
+  for (DscProbe probe : {DscProbe::Convex, DscProbe::Linear}) {
+    SCOPED_TRACE(static_cast<int>(probe));
+    DscFan fan = DscFan::Of(probe);
+    fan.lines = 128;
+    fan.Apply(0);
+    DscAreaParam& p = HDscCoefParam::GetInstance()->Area(0);
+    p.m_BFrameLines[0] = kFirst;
+    p.m_BFrameLines[1] = kLast;
+    const int32_t kind = probe == DscProbe::Convex ? 0 : 1;
+    HDscCoefTable table;
+    ASSERT_TRUE(table.Build(kind, fan.lines, 0.0f, 0, 0));
+    ASSERT_GT(table.EntryCount(), 10000);
+    const double pitch = (kLast - kFirst) / (fan.lines - 1);
+    double least = 1e9, most = -1e9;
+    int32_t misplaced = 0;
+    for (int32_t i = 0; i < table.EntryCount(); ++i) {
+      const DscCoefEntry& e = table.BTable()[static_cast<size_t>(i)];
+      double line, sample;
+      ASSERT_TRUE(fan.Inverse(e.dst % DSC_WIDTH, e.dst / DSC_WIDTH, line, sample)) << e.dst;
+      const double frameLine = e.line + (e.w10 + e.w11) / 255.0;
+      if (std::fabs(kFirst + frameLine * pitch - line) > 0.02) ++misplaced;
+      least = std::min(least, line);
+      most = std::max(most, line);
+    }
+    EXPECT_EQ(misplaced, 0);
+    EXPECT_NEAR(least, kFirst, 0.5);
+    EXPECT_NEAR(most, kLast, 0.5);
+    ASSERT_TRUE(table.Build(kind, fan.lines, 0.0f, 1, 0));
+    double colourMost = -1e9;
+    for (int32_t i = 0; i < table.EntryCount(); ++i) {
+      const DscCoefEntry& e = table.ColourTable()[static_cast<size_t>(i)];
+      colourMost = std::max(colourMost, e.line + (e.w10 + e.w11) / 255.0);
+    }
+    EXPECT_GT(colourMost, fan.lines - 2) << "the colour lines span the face";
+  }
+  const DscAreaParam& p = HDscCoefParam::GetInstance()->Area(0);
+  EXPECT_FLOAT_EQ(FaceLineToFrameLine(p, kFirst), 0.0f);
+  EXPECT_FLOAT_EQ(FaceLineToFrameLine(p, kLast), 127.0f);
+  EXPECT_NEAR(FaceLineToFrameLine(p, 71.75f), 63.5f, 1e-4);
+  EXPECT_NEAR(FrameLineToFaceLine(p, 63.5f), 71.75f, 1e-4);
+  DscAreaParam face = p;
+  face.m_BFrameLines[0] = face.m_BFrameLines[1] = 0.0f;
+  EXPECT_FLOAT_EQ(FaceLineToFrameLine(face, 71.75f), 71.75f);
+}
+
 TEST_F(DscTableTest, LinearRowsFollowTheSteeringAngle) {
   const DscFan fan = DscFan::Of(DscProbe::Linear);
   fan.Apply(0);

@@ -606,6 +606,18 @@ class SimProbeTest : public ::testing::Test {
   // The targets every 10 mm and the vessel's centre at the samples the
   // sampling gives; the B line's sample 0 at line byte faceByte.
   void ExpectEchoesAtTheDepthsTheSampleRateGives(int32_t faceByte);
+  // One B frame scanned and read, lines after the 2048-byte preamble.
+  std::vector<uint8_t> BFrame() {
+    WriteWord(0x1FC00 + 4 * 1, 0);
+    WriteWord(0x1FC00 + 4 * 15, 5);
+    Status();
+    clock.Advance(10);
+    EXPECT_EQ(Status() & 1, 1);
+    std::vector<uint8_t> b;
+    EXPECT_EQ(Read(0x20000, b, 0x20000), 0x20000 + 2048);
+    WriteWord(0x1FC00 + 4 * 15, 4);
+    return b;
+  }
   // One B + colour frame scanned and read: its colour frame, lines after
   // the 2048-byte preamble.
   std::vector<uint8_t> ColourFrame() {
@@ -682,39 +694,107 @@ TEST_F(SimProbeTest, BLinesEndWhereTheReceiveWindowEnds) {
   }
 }
 
-// The scan zoom's window: only its lines are fired and only its depths
-// sampled; without it the whole frame comes back again.
-TEST_F(SimProbeTest, OnlyTheZoomWindowsLinesAndDepthsComeBack) {
-  auto frame = [&] {
-    WriteWord(0x1FC00 + 4 * 1, 0);
-    WriteWord(0x1FC00 + 4 * 15, 5);
-    Status();
-    clock.Advance(10);
-    EXPECT_EQ(Status() & 1, 1);
-    std::vector<uint8_t> b;
-    EXPECT_EQ(Read(0x20000, b, 0x20000), 0x20000 + 2048);
-    WriteWord(0x1FC00 + 4 * 15, 4);
-    return b;
-  };
+// A frame holds the lines the sequence's B slots fire, spread over the whole
+// face: each hears the two lines of the face's full set it lies between,
+// and the frame's other lines are empty.
+class RepeatingSimProbeTest : public SimProbeTest {
+ protected:
+  RepeatingSimProbeTest() : SimProbeTest([] {
+    HSimProbeConfig c = Config();
+    c.repeatFrames = true;
+    return c;
+  }()) {}
+};
+
+TEST_F(RepeatingSimProbeTest, FramesHoldTheLinesTheSequenceFiresAcrossTheWholeFace) {
+  const auto frame = [this] { return BFrame(); };
+  const std::vector<uint8_t> whole = frame();
+  EXPECT_EQ(probe.BFrameLines(), Phantom::kLines);
+  for (const int32_t lines : {128, 96}) {
+    SCOPED_TRACE(lines);
+    for (int32_t i = 0; i < lines; ++i)
+      WriteWord(static_cast<uint32_t>(4 * (6144 + i)), static_cast<uint32_t>(i) << 24 | (i == 0 ? 1u << 14 : 0u));
+    WriteWord(0x8000 + 4 * 3, static_cast<uint32_t>(lines - 1));
+    EXPECT_EQ(probe.BFrameLines(), lines);
+    const std::vector<uint8_t> spread = frame();
+    auto echo = [](const std::vector<uint8_t>& b, int32_t line) {
+      const uint8_t* s = b.data() + 2048 + 512 * line + 8;
+      return std::vector<uint8_t>(s, s + 504);
+    };
+    EXPECT_EQ(echo(spread, 0), echo(whole, 0));
+    EXPECT_EQ(echo(spread, lines - 1), echo(whole, 255));
+    // Clear of the point targets down the middle, which a wider beam (the
+    // way between the fired lines) widens.
+    for (int32_t i : {1, lines / 4, 3 * lines / 4 + 1}) {
+      const double at = i * 255.0 / (lines - 1);
+      const auto near = static_cast<int32_t>(at);
+      const std::vector<uint8_t> line = echo(spread, i), a = echo(whole, near), b = echo(whole, near + 1);
+      int32_t outside = 0;
+      double offA = 0, offB = 0;
+      for (size_t k = 0; k < line.size(); ++k) {
+        outside += line[k] < std::min(a[k], b[k]) || line[k] > std::max(a[k], b[k]) ? 1 : 0;
+        offA += std::abs(line[k] - a[k]);
+        offB += std::abs(line[k] - b[k]);
+      }
+      EXPECT_EQ(outside, 0) << "line " << i;
+      // Nearer the one it lies nearer to.
+      if (at - near < 0.4) {
+        EXPECT_LT(offA, offB) << "line " << i;
+      }
+      if (at - near > 0.6) {
+        EXPECT_GT(offA, offB) << "line " << i;
+      }
+    }
+    for (int32_t i : {lines, 255}) EXPECT_EQ(echo(spread, i), std::vector<uint8_t>(504, 0)) << "line " << i;
+  }
+  // The front end's sequence leaves one edge line of its even count unfired.
+  WriteWord(0x8000 + 4 * 3, 126);
+  EXPECT_EQ(probe.BFrameLines(), 128);
+}
+
+// The scan zoom's window: the frame's lines are fired across its box alone,
+// as many as across the face, and only its depths are sampled; without it
+// the whole face comes back again.
+TEST_F(RepeatingSimProbeTest, TheZoomWindowsLinesAreFiredAcrossItsBoxAndOnlyItsDepthsComeBack) {
   auto samples = [](const std::vector<uint8_t>& b, int32_t line, int32_t from, int32_t to) {
     const uint8_t* s = b.data() + 2048 + 512 * line;
     return std::count_if(s + from, s + to, [](uint8_t v) { return v != 0; });
   };
+  // Inside the box's depths (samples 101 to 249 of a line).
+  auto boxEcho = [](const std::vector<uint8_t>& b, int32_t line) {
+    const uint8_t* s = b.data() + 2048 + 512 * line + 8;
+    return std::vector<uint8_t>(s + 101, s + 249);
+  };
+  const std::vector<uint8_t> whole = BFrame();
   // Lines 64 to 127 of 256, 20 to 50 mm under the face (0.2 mm a sample,
   // the face at byte 8).
   WriteWord(0x8000 + 4 * 65, (127u * 16) << 16 | 64u * 16);
   WriteWord(0x8000 + 4 * 66, 256);
   WriteWord(0x8000 + 4 * 67, 500u << 16 | 200u);
-  const std::vector<uint8_t> zoomed = frame();
-  for (int32_t line : {0, 63, 128, 255}) EXPECT_EQ(samples(zoomed, line, 8, 512), 0) << "line " << line;
-  for (int32_t line : {64, 100, 127}) {
+  const std::vector<uint8_t> zoomed = BFrame();
+  for (int32_t line : {0, 100, 255}) {
     EXPECT_EQ(samples(zoomed, line, 8, 8 + 99), 0) << "above the box, line " << line;
     EXPECT_GT(samples(zoomed, line, 8 + 101, 8 + 249), 100) << "in the box, line " << line;
     EXPECT_EQ(samples(zoomed, line, 8 + 252, 512), 0) << "below the box, line " << line;
   }
+  // The first and last lines are the box's edges; one between them hears
+  // the two of the face's lines it lies between, a quarter of a face line
+  // on from the one before it.
+  EXPECT_EQ(boxEcho(zoomed, 0), boxEcho(whole, 64));
+  EXPECT_EQ(boxEcho(zoomed, 255), boxEcho(whole, 127));
+  for (int32_t i : {1, 128, 201}) {
+    const double at = 64 + i * 63.0 / 255;
+    const auto near = static_cast<int32_t>(at);
+    const std::vector<uint8_t> line = boxEcho(zoomed, i), a = boxEcho(whole, near), b = boxEcho(whole, near + 1);
+    int32_t outside = 0;
+    for (size_t k = 0; k < line.size(); ++k) outside += line[k] < std::min(a[k], b[k]) || line[k] > std::max(a[k], b[k]) ? 1 : 0;
+    EXPECT_EQ(outside, 0) << "line " << i;
+  }
+  EXPECT_NE(boxEcho(zoomed, 128), boxEcho(zoomed, 132)) << "the box's lines are not repeated";
   for (int32_t word : {65, 66, 67}) WriteWord(0x8000 + 4 * static_cast<uint32_t>(word), 0);
-  const std::vector<uint8_t> whole = frame();
-  for (int32_t line : {0, 100, 255}) EXPECT_GT(samples(whole, line, 8, 512), 400) << "line " << line;
+  const std::vector<uint8_t> again = BFrame();
+  for (int32_t line : {0, 100, 255}) EXPECT_GT(samples(again, line, 8, 512), 400) << "line " << line;
+  EXPECT_EQ(boxEcho(again, 0), boxEcho(whole, 0));
 }
 
 // The probe samples at 40 MHz over the divisors the front end writes into

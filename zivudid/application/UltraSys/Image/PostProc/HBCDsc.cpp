@@ -23,7 +23,10 @@ struct EntryRange {
 };
 
 EntryRange LinesOf(const std::array<int32_t, DSC_MAX_LINES>& counts, float firstLine, float lastLine, size_t tableSize) {
-  const int32_t first = std::clamp(static_cast<int32_t>(firstLine), 0, DSC_MAX_LINES);
+  // A line's entries fill the way to the next line: a range that starts
+  // part of the way along a line starts at the next, so that nothing is
+  // drawn outside it (the colour box's line range is seldom whole lines).
+  const int32_t first = std::clamp(static_cast<int32_t>(std::ceil(firstLine)), 0, DSC_MAX_LINES);
   const int32_t last = std::clamp(static_cast<int32_t>(lastLine), first, DSC_MAX_LINES);
   EntryRange r;
   for (int32_t i = 0; i < first; ++i) r.start += static_cast<size_t>(std::max(counts[static_cast<size_t>(i)], 0));

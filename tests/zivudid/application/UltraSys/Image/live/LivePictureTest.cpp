@@ -198,6 +198,13 @@ TEST_P(LivePicture, ShowsThePhantomAtItsDepthsAndMatchesItsGolden) {
   const std::vector<uint32_t> picture = area.Next(4);
   HImagingStarter::Instance().Freeze();
   ASSERT_FALSE(picture.empty()) << "no live picture came";
+  // The picture is made of the lines the front end has the probe send, its
+  // density's (fewer than 256 on these probes), over the whole face.
+  const int32_t lines = HFeImgParam::GetInstance().m_Bc.BLineCount;
+  EXPECT_EQ(lines, HFeParamCalc::GetInstance()->CalcBLineCount());
+  EXPECT_LT(lines, 256);
+  EXPECT_EQ(imaging.sim->BFrameLines(), lines);
+  EXPECT_EQ(HDscCoefParam::GetInstance()->Area(0).m_BLineCount, lines);
 
   // Every point target inside the picture is there, within two rows.
   const std::vector<int32_t> rows = PointRows(picture);

@@ -55,12 +55,18 @@
 #include "zivudid/component/ultrasys/src/algorithm/HTImgAlgm.h"
 #include "zivudid/component/ultrasys/src/algorithm/thread/HImgThreads.h"
 #include "zivudid/component/ultrasys/src/algorithm/thread/HVirtualMachine.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
 
 constexpr int32_t kScreenWidth = 1368, kScreenHeight = 768;
+// The picture line at the place across the face that line `of255` of a
+// 256-line picture stands at: the picture holds the lines the probe sends.
+float PictureLine(double of255) {
+  return static_cast<float>(of255 * (HFeImgParam::GetInstance().m_Bc.BLineCount - 1) / 255.0);
+}
 const HViewRect kBRect{0, 0, DSC_WIDTH, DSC_HEIGHT};
 constexpr int32_t kBImageId = 3737;
 // The strip right of the B picture, with room on its right for the value
@@ -304,7 +310,7 @@ TEST_F(TimeLinePicture, MBDrawsTheMTraceBesideTheBPicture) {
   ASSERT_NO_FATAL_FAILURE(BThenScanMode(9, true));
   // The M line a little right of the middle: clear of the point targets
   // down the middle, across the moving wall, nearly straight down.
-  HFeParamFacade::SetMLine(136.0f);
+  HFeParamFacade::SetMLine(PictureLine(136));
   EXPECT_TRUE(g_bModeB && g_bModeM) << "scan mode 9 runs B and M";
   EXPECT_FALSE(g_bModePw);
   EXPECT_TRUE(g_bImagingRunning) << "a mode changed while live runs on";
@@ -453,8 +459,8 @@ TEST_F(TimeLinePicture, TheMTraceFollowsTheMLineAcrossTheMovingWall) {
     float line;
     bool onWall;
   };
-  for (const Case& c : {Case{"across the wall", 136.0f, true}, Case{"beside the wall", 40.0f, false},
-                        Case{"back across it", 136.0f, true}}) {
+  for (const Case& c : {Case{"across the wall", PictureLine(136), true}, Case{"beside the wall", PictureLine(40), false},
+                        Case{"back across it", PictureLine(136), true}}) {
     SCOPED_TRACE(c.name);
     const int32_t rows = travel(c.line);
     std::printf("M line %.1f (%s): brightest row moves %d rows, the wall %.1f\n", c.line, c.name, rows, wallRows);

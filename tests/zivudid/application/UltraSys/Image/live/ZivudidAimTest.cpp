@@ -9,8 +9,10 @@
 
 #include "support/FakeClock.h"
 #include "support/SimImaging.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
@@ -34,17 +36,22 @@ class ZivudidAim : public ::testing::TestWithParam<ProbeCase> {
     HFeParamFacade::SetScanMode(mode);
     HFeParamFacade::EndParaChange();
   }
+  // The picture's lines: those the probe sends a frame, over the face.
+  static double PictureLines() { return HFeImgParam::GetInstance().m_Bc.BLineCount; }
+  // The picture line at a share of the way across (0 the first, 1 the last).
+  static float Across(double share) { return static_cast<float>(share * (PictureLines() - 1.0)); }
+  // The probe's own lines (kLines over its face) a picture line spans.
+  static double PhantomLinesALine() { return (HSimPhantom::kLines - 1.0) / (PictureLines() - 1.0); }
   // The picture line a beam runs along, from the probe's own layout of its
   // lines (linear: across the face; fans: by angle).
   double LineOf(const HSimZivudidBeam& b, double steer) const {
     const HSimProbeModel* m = FindSimulatedProbe(GetParam().id);
-    const double between = m->span / 255.0;
-    if (std::string(m->kind) == "linear") return 127.5 + b.x0 / between;
-    return 127.5 + (b.angle - steer) / between;
+    const double between = m->span / (HSimPhantom::kLines - 1.0), centre = (HSimPhantom::kLines - 1.0) / 2.0;
+    const double line = std::string(m->kind) == "linear" ? centre + b.x0 / between : centre + (b.angle - steer) / between;
+    return line / PhantomLinesALine();
   }
-  // Picture lines a transmit line spans (the probe transmits its density's
-  // lines over the picture's 256), and on the convex probe the front end's
-  // transmit fan, a little wider than the picture's.
+  // A transmit line is a picture line; on the convex probe the front end's
+  // transmit fan is a little wider than the picture's.
   double LineTolerance() const { return GetParam().id == 5 ? 1.1 : 1.5; }
   FakeClock clock;
   SimImaging imaging;
@@ -55,7 +62,9 @@ TEST_P(ZivudidAim, TheGateAndTheZivudidLineGoWhereTheyAreSet) {
   struct Case {
     float line, gateCm, sizeCm;
   };
-  for (const Case& c : {Case{127.5f, 3.0f, 0.5f}, Case{60.0f, 2.5f, 0.2f}, Case{200.0f, 4.0f, 1.0f}}) {
+  ASSERT_EQ(PictureLines(), HFeParamCalc::GetInstance()->CalcBLineCount());
+  for (const Case& c : {Case{Across(0.5), 3.0f, 0.5f}, Case{Across(60.0 / 255), 2.5f, 0.2f},
+                        Case{Across(200.0 / 255), 4.0f, 1.0f}}) {
     SCOPED_TRACE(c.line);
     HFeParamFacade::SetDLine(c.line);
     HFeParamFacade::SetPwGateSize(c.sizeCm);
@@ -116,10 +125,10 @@ TEST_P(ZivudidAim, TheMLineGoesWhereItIsSetInMAloneAndBesideB) {
   for (int32_t mode : {1, 9, 19, 20}) {
     SCOPED_TRACE(mode);
     Mode(mode);
-    for (float line : {127.5f, 40.0f, 220.0f}) {
+    for (float line : {Across(0.5), Across(40.0 / 255), Across(220.0 / 255)}) {
       HFeParamFacade::SetMLine(line);
       // The probe fires the M line along a whole picture line.
-      EXPECT_NEAR(imaging.sim->MLine(), line, LineTolerance() + 0.5) << line;
+      EXPECT_NEAR(imaging.sim->MLine() / PhantomLinesALine(), line, LineTolerance() + 0.5) << line;
     }
   }
 }
@@ -128,7 +137,7 @@ TEST_P(ZivudidAim, TheMLineGoesWhereItIsSetInMAloneAndBesideB) {
 // not steer.
 TEST_P(ZivudidAim, PwSteeringTurnsTheBeamTheWayOfItsCode) {
   Mode(5);
-  HFeParamFacade::SetDLine(100.0f);
+  HFeParamFacade::SetDLine(Across(100.0 / 255));
   HFeParamFacade::SetPwGatePosition(3.0f);
   const double turn = GetParam().id == 5 ? 0.2618 : 0.0;
   for (int32_t code : {-2, 0, 2}) {
@@ -140,7 +149,7 @@ TEST_P(ZivudidAim, PwSteeringTurnsTheBeamTheWayOfItsCode) {
     if (GetParam().id == 5) {
       EXPECT_NEAR(b.angle, steer, 0.002);
     }
-    EXPECT_NEAR(LineOf(b, steer), 100.0, LineTolerance());
+    EXPECT_NEAR(LineOf(b, steer), Across(100.0 / 255), LineTolerance());
   }
 }
 
