@@ -89,7 +89,9 @@ TEST_F(ScanConvertBTest, ConstantInputStaysConstant) {
 }
 
 // Only the displayed lines are converted: entries of the lines before the
-// first are skipped, not taken in their place.
+// first are skipped, not taken in their place, and a range that starts part
+// of the way along a line starts at the next, as a line's entries reach to
+// the next line.
 TEST_F(ScanConvertBTest, OnlyDisplayedLinesAreConverted) {
   const DscFan fan = DscFan::Of(DscProbe::Linear);
   HBeImgRecord* r = Publish(fan);
@@ -97,7 +99,7 @@ TEST_F(ScanConvertBTest, OnlyDisplayedLinesAreConverted) {
   r->lineRange.lastLine = 150.2f;
   const std::vector<uint8_t> out = Convert(r, std::vector<uint8_t>(DSC_MAX_LINES * DSC_LINE_PITCH, 90));
   const double pitch = fan.width / (fan.lines - 1);
-  const int32_t firstColumn = static_cast<int32_t>(std::ceil(399.5 - fan.width / 2 + 100 * pitch));
+  const int32_t firstColumn = static_cast<int32_t>(std::ceil(399.5 - fan.width / 2 + 101 * pitch));
   const int32_t lastColumn = static_cast<int32_t>(std::floor(399.5 - fan.width / 2 + 150 * pitch));
   for (int32_t col = 0; col < DSC_WIDTH; ++col) {
     const bool shown = col >= firstColumn && col <= lastColumn;
@@ -117,7 +119,7 @@ TEST_F(ScanConvertBTest, TheCompactCopyGivesTheTablesOwnBytes) {
     DscProbe probe;
     float firstLine, lastLine;  // 0, 0: the whole fan
   } cases[] = {{DscProbe::Convex, 0, 0},       {DscProbe::Linear, 0, 0},         {DscProbe::Phased, 0, 0},
-               {DscProbe::Convex, 40.3f, 41.9f}, {DscProbe::Linear, 100.7f, 150.2f}, {DscProbe::Phased, 0, 17},
+               {DscProbe::Convex, 40.3f, 42.9f}, {DscProbe::Linear, 100.7f, 150.2f}, {DscProbe::Phased, 0, 17},
                {DscProbe::Convex, 0, 0}};
   HBCDsc dsc;  // one converter for all: each case republishes into the same record
   bool strangerWrites = false;
@@ -136,7 +138,7 @@ TEST_F(ScanConvertBTest, TheCompactCopyGivesTheTablesOwnBytes) {
     size_t before = 0, count = 0;
     for (int32_t line = 0; line < DSC_MAX_LINES; ++line) {
       const auto n = static_cast<size_t>(r->bLineCounts[0][static_cast<size_t>(line)]);
-      if (line < static_cast<int32_t>(r->lineRange.firstLine)) before += n;
+      if (line < static_cast<int32_t>(std::ceil(r->lineRange.firstLine))) before += n;
       else if (line < static_cast<int32_t>(r->lineRange.lastLine)) count += n;
     }
     std::vector<uint8_t> reference(DSC_PIXELS, 9);
