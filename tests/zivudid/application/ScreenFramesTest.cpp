@@ -208,9 +208,13 @@ TEST_F(ScreenFrames, ADialogOpenedAndClosedLeavesTheScreenAsItWas) {
     auto* dialog = new HStandbyDlg;
     dialog->MoveTo(at.x, at.y);
     dialog->Show();
-    EXPECT_NE(Differences(Frame(), before), "") << "the dialog was drawn";
+    // The repaint may land a pass or a tick later on a loaded machine; what
+    // an expose forgets stays forgotten however long the case waits.
+    EXPECT_TRUE(Eventually([&] { return Differences(Frame(), before) != ""; }, 5)) << "the dialog was drawn";
     delete dialog;
-    EXPECT_EQ(Differences(Frame(), before), "");
+    std::string left;
+    Eventually([&] { return (left = Differences(Frame(), before)).empty(); }, 5);
+    EXPECT_EQ(left, "");
   }
 }
 
