@@ -1291,6 +1291,12 @@ TEST_F(PhysioRoad, WithoutTheModuleThePhysioKeySaysSoOnceItCanBePressed) {
   PostUiInput(kPhysioKey, UI_CLICK, 0);
   Pump();
   EXPECT_TRUE(boxes.shown.empty()) << "a greyed key answered";
+  // Frozen once the cine holds a range to review, as a user freezes: the
+  // range's marks come on the screen, and the screen draws the soft edges
+  // of text over what lies beneath from then on (until marks have been
+  // shown once, the edges fall to black: a freeze of a single frame shows
+  // none).
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 1; })) << "no range of frames to freeze";
   ToggleFreeze();
   ASSERT_TRUE(Eventually(Frozen));
   EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(kPhysioKey));

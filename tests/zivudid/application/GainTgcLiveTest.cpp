@@ -28,6 +28,8 @@
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/periapp/BatMonitor/HPowerBoardWire.h"
+#include "zivudid/application/periapp/BatMonitor/HSimPowerBoard.h"
 #include "zivudid/component/imaging/views/HSTCGraph.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
@@ -164,8 +166,19 @@ TEST_F(GainTgcLive, TenGainStepsUpBrightenTheTissueAndTenDownDarkenIt) {
 
 // The acoustic power drives the pulser's supply, and the tissue's echoes
 // follow the voltage: full power shows the tissue brighter than the least,
-// where the supply stands at its floor as at the start.
+// where the supply stands at its floor as at the start. The power board's
+// second rail follows from 20 V up to the probe's B limit of 50 V.
 TEST_F(GainTgcLive, FullAcousticPowerBrightensTheTissueAndTheLeastDarkensIt) {
+  HSimPowerBoard& board = HSimPowerBoard::Instance();
+  ASSERT_TRUE(board.IsRunning());
+  // The last rail voltages the board was set to, in its 10-mV units.
+  const auto rails = [&board] {
+    const auto frames = board.Received();
+    for (auto f = frames.rbegin(); f != frames.rend(); ++f)
+      if (f->size() == 19 && (*f)[0] == PB_SET_PHV_VOLT)
+        return std::vector<int32_t>{(*f)[1] << 7 | (*f)[2], (*f)[3] << 7 | (*f)[4], (*f)[9] << 7 | (*f)[10]};
+    return std::vector<int32_t>{};
+  };
   constexpr int32_t kPowerFunction = 53502;
   const auto powerTo = [&](int32_t level) {
     for (int32_t i = 0; i < 20 && GetFeParaInfo().ApowerLevel != level; ++i) {
@@ -181,9 +194,11 @@ TEST_F(GainTgcLive, FullAcousticPowerBrightensTheTissueAndTheLeastDarkensIt) {
   ASSERT_NO_FATAL_FAILURE(powerTo(0));
   const double least = MeanGrey(0.2, 0.8);
   EXPECT_EQ(probe->Register(HSimProbe::kSupplyRegister) >> 8, 37u) << "30 V, the supply's floor";
+  EXPECT_EQ(rails(), (std::vector<int32_t>{0, 2000, 8000})) << "rail 1, rail 2, limit 1";
   ASSERT_NO_FATAL_FAILURE(powerTo(15));
   const double full = MeanGrey(0.2, 0.8);
   EXPECT_GT(probe->Register(HSimProbe::kSupplyRegister) >> 8, 37u) << "the supply rises with the power";
+  EXPECT_EQ(rails(), (std::vector<int32_t>{0, 5000, 8000}));
   EXPECT_GT(full, least + 5) << "least " << least << ", full " << full;
   EXPECT_NEAR(least, atStart, 1.0) << "the start's power fires at the floor too";
   ASSERT_NO_FATAL_FAILURE(powerTo(start));

@@ -24,6 +24,7 @@
 #include "AppFixture.h"
 #include "GrayCurveSteps.h"
 #include "LoginSteps.h"
+#include "MeasImgFacadeRecorder.h"
 #include "PointerClick.h"
 #include "support/ImageArea.h"
 #include "support/RunProgram.h"
@@ -434,6 +435,10 @@ TEST_F(GrayMapStoreRoad, TheFrozenPicturesHistogramIsCountedUnderTheMapAndItsBan
   ASSERT_TRUE(Eventually(Frozen));
   RunFor(300);
   const std::vector<uint32_t> frozen = ScreenArea::Layer();
+  // The picture counted is the one the 2-D thread draws again into its copy
+  // of the screen, asked for through the imaging side's facade and given
+  // back once read.
+  MeasImgFacadeRecorder facade;
   const std::string frame = ::testing::TempDir() + "/gray_histogram_frame.bin";
   const std::string curve = ::testing::TempDir() + "/gray_histogram_curve.bin";
   std::array<int32_t, 256> counted{};
@@ -482,6 +487,8 @@ TEST_F(GrayMapStoreRoad, TheFrozenPicturesHistogramIsCountedUnderTheMapAndItsBan
         dialog->GetHistogramRegion(x, y, w, h);
         EXPECT_GT(w * h, 10000);
         EXPECT_EQ(dialog->GetHistogramSource(), frozen) << "the picture the histogram counts is the frozen one";
+        EXPECT_EQ(facade.heard, (std::vector<std::string>{"EndImageData", "BeginImageData", "GetDisplayBuffer",
+                                                          "EndImageData"}));
         counted = dialog->GetHistogram()->GetCounts();
         std::ofstream(frame, std::ios::binary)
             .write(reinterpret_cast<const char*>(frozen.data()), static_cast<std::streamsize>(frozen.size() * 4));

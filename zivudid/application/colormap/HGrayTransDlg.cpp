@@ -14,9 +14,8 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/IMeasImgFacade.h"
 #include "zivudid/framework/commontool/HTranslate.h"
-#include "zivudid/framework/simulator/HDisplayDevice.h"
-#include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
@@ -31,6 +30,8 @@ constexpr uint16_t kCurveSetOp = 4, kCurveQueryOp = 9, kCurveLinearOp = 12, kCur
                    kCurvePublished = 65;
 constexpr int32_t kDialogScreenWidth = 1368, kDialogScreenHeight = 768;
 constexpr int32_t kQueryProxyParam = 10;
+// Three seconds: the 2-D thread answers between two frames.
+constexpr int32_t kImageDataTicks = 300;
 constexpr const char* kStoreTip = "Press [Set] to Save Current Trans Curve";
 
 int32_t Number(HEditText* edit) {
@@ -247,14 +248,20 @@ void HGrayTransDlg::BuildStoreKeys() {
   m_histogramBox->SetText("Show Hist Graph");
   m_histogramBox->SetCheck(false);
   m_histogramBox->Show();
-  // The frozen picture as the screen shows it now, before the dialog's
-  // histogram panel can cover any of it.
-  HDisplayDevice* d = GetDisplayDevice(0);
-  if (!d || MainLayerHandle() == SURFACE_HANDLE_NULL || d->GetWidth() != kDialogScreenWidth ||
-      d->GetHeight() != kDialogScreenHeight)
-    return;
-  m_source.assign(static_cast<size_t>(kDialogScreenWidth) * kDialogScreenHeight, 0);
-  if (!d->ReadSurface(MainLayerHandle(), m_source.data(), kDialogScreenWidth, nullptr)) m_source.clear();
+  // The frozen picture as the 2-D thread draws it again into its copy of
+  // the screen, before the dialog's histogram panel can cover any of it: a
+  // copy someone left is let go first, and this one once it is read.
+  IMeasImgFacade* engine = GetMeasImgFacade();
+  if (!engine) return;
+  engine->EndImageData(kImageDataTicks);
+  const uint8_t* copy = nullptr;
+  int32_t width = 0, height = 0;
+  if (engine->BeginImageData(kImageDataTicks) && engine->GetDisplayBuffer(&copy, &width, &height) &&
+      width == kDialogScreenWidth && height == kDialogScreenHeight) {
+    const auto* pixels = reinterpret_cast<const uint32_t*>(copy);
+    m_source.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height));
+  }
+  engine->EndImageData(kImageDataTicks);
 }
 
 void HGrayTransDlg::RecomputeHistogram(const uint8_t* curve) {

@@ -123,6 +123,8 @@ void HFeParamCalc::ReconfigureAndDownload() {
   SelectTable12000();
   // The pulser's supply for the mode and power the new sequence fires at.
   UpdateEmitVolt();
+  // The power board's rails follow the same mode, probe and power.
+  SendBoardVoltages();
   SyncFrameRate();
   // The motor's plan needs the frame rate the new sequence scans at.
   DriveVolumeMotor();

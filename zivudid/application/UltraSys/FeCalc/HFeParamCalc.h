@@ -458,8 +458,9 @@ class HFeParamCalc {
   void UpdateAD9278Control();
 
   // The transmit voltage (link control registers 14 and 16): the probe's
-  // limit for the transmitting mode times the power's factor, 30 to 60 V,
-  // as the pulser supply's code and the negative level beside it.
+  // limit for the transmitting mode times the power's factor, 30 to 60 V
+  // and never above the limit itself, as the pulser supply's code and the
+  // negative level beside it.
   static constexpr int32_t kTxVoltageRegister = 14;
   static constexpr int32_t kTxSwitchRegister = 16;
   // Contrast imaging: B lines with the contrast gain.
@@ -472,6 +473,9 @@ class HFeParamCalc {
   void UpdateEmitVolt();
   // Only while scanning: a stopped front end gets it at its next start.
   void RefreshEmitVoltage();
+  // The power board's two rails computed for the mode, probe and power and
+  // sent.
+  void SendBoardVoltages();
   void SetTxVoltage(double factor);
   // A contrast agent's destruction fires at its own power (percent of what
   // the probe may fire in the mode) until its end gives the acoustic

@@ -10,6 +10,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeUpdateFrame.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HVoltAdjuster.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
@@ -32,8 +33,10 @@ int32_t HFeParamCalc::TxVoltageLimit() const {
 
 HFeParamCalc::TxVoltage HFeParamCalc::TxVoltageOf(int32_t limit, double factor, float reference) {
   TxVoltage t;
-  // Never below the supply's floor of 30 V nor above its 60 V.
+  // Never below the supply's floor of 30 V nor above its 60 V, and never
+  // above what the probe may be driven with: a limit below the floor wins.
   t.volts = std::min(60, static_cast<int32_t>(std::max(30.0, limit * factor)));
+  if (limit > 0) t.volts = std::min(t.volts, limit);
   const double v = t.volts;
   double code = 0;
   if (reference < 2.6f) code = (1.347 - v * 0.0216) / 1.7 * 255.0;
@@ -58,7 +61,15 @@ void HFeParamCalc::UpdateEmitVolt() {
 }
 
 void HFeParamCalc::RefreshEmitVoltage() {
-  if (m_info->Scanning) UpdateEmitVolt();
+  if (!m_info->Scanning) return;
+  UpdateEmitVolt();
+  SendBoardVoltages();
+}
+
+void HFeParamCalc::SendBoardVoltages() {
+  HVoltAdjuster& board = HVoltAdjuster::GetInstance();
+  board.Compute(*m_info);
+  board.Apply();
 }
 
 void HFeParamCalc::BeginDestruction(int32_t power) {

@@ -18,6 +18,7 @@
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
+#include "zivudid/application/UltraSys/SysCtrl/HVoltAdjuster.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/driver/HFeRegOverrides.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
@@ -244,32 +245,6 @@ void UpLoadNetFile(const ScriptArgs& a) {
 }
 
 // --- transmit supply ---
-
-// The supply-voltage adjuster as the console sets it: a value outside its
-// range keeps the current one; CW (scan mode 4) takes 2 to 5 for all four,
-// the others 13 to 80 for the first two and 5 to 80 for the last two.
-class HVoltAdjuster {
- public:
-  static HVoltAdjuster& GetInstance() {
-    static HVoltAdjuster adjuster;
-    return adjuster;
-  }
-  // The four values applied where they are in range; out: the values now.
-  void SetVolts(const float in[4], bool cw, float out[4]) {
-    for (int i = 0; i < 4; ++i) {
-      const float low = cw ? 2.0f : (i < 2 ? 13.0f : 5.0f), high = cw ? 5.0f : 80.0f;
-      if (in[i] >= low && in[i] <= high) m_volts[i] = in[i];
-      out[i] = m_volts[i];
-    }
-  }
-  void SetAutomatic(bool on) { m_automatic = on; }
-  void SetDebugDisplay(bool on) { m_debugDisplay = on; }
-
- private:
-  float m_volts[4] = {};
-  bool m_automatic = false;
-  bool m_debugDisplay = false;
-};
 
 void SetPowerVolt(const ScriptArgs& a) {
   uint8_t reply[16] = {};

@@ -161,6 +161,7 @@ bool HRealImgToolImp::AllocRedrawBuffer() {
 }
 
 void HRealImgToolImp::FreeRedrawBuffer() {
+  SetRedrawSize(0, 0);
   m_global.redrawTable.clear();
   m_global.redrawBuffer.clear();
   m_global.redrawBuffer.shrink_to_fit();

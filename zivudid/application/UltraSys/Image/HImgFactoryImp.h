@@ -86,6 +86,10 @@ class HRealImgToolImp : public HRealImgTool {
   void GetCopy(void* destination, int32_t length) override;
   bool AllocRedrawBuffer() override;
   void FreeRedrawBuffer() override;
+  void SetRedrawSize(int32_t width, int32_t height) override {
+    m_global.word1 = width;
+    m_global.word2 = height;
+  }
   int32_t GetValueB() override { return m_valueB; }
   void SetValueB(int32_t v) override { m_valueB = v; }
   int32_t GetValueA() override { return m_valueA; }

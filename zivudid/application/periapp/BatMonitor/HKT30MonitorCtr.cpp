@@ -1,5 +1,6 @@
 #include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -161,8 +162,18 @@ bool HKT30MonitorCtr::Settling() const {
   return !m_notReset && !m_settled && m_ticks() - m_resetTick < kResetSettleTicks;
 }
 
+bool HKT30MonitorCtr::HoldsWhileSettling() const {
+  return Settling() && m_channel && HMultiFunDev::Instance().Open();
+}
+
 void HKT30MonitorCtr::SendHeldNotices() {
-  for (uint8_t code : std::exchange(m_heldNotices, {})) WriteNotice(code);
+  for (uint8_t code : std::exchange(m_heldNotices, {})) {
+    if (code == PB_SET_PHV_VOLT) {
+      WriteRails(std::exchange(m_heldRails, {}));
+    } else {
+      WriteNotice(code);
+    }
+  }
 }
 
 void HKT30MonitorCtr::WriteNotice(uint8_t code) {
@@ -377,7 +388,9 @@ bool HKT30MonitorCtr::GetBatteryCap(int32_t& left, int32_t& right) {
 
 bool HKT30MonitorCtr::SetPhvVolt(const int32_t set[4], const int32_t limits[4], const uint8_t mode[3]) {
   if (m_phvKnown && std::equal(set, set + 4, m_lastSet) && std::equal(limits, limits + 4, m_lastLimits)) return true;
-  if (!Preamble(true)) return false;
+  // Held rails are told whole or not at all: a refused setting leaves them.
+  const bool settling = HoldsWhileSettling();
+  if (!settling && !Preamble(true)) return false;
   const bool tenths = mode[0] != 0;
   auto convert = [tenths](const int32_t* group, uint32_t out[4]) {
     for (int i = 0; i < 4; ++i) {
@@ -403,6 +416,20 @@ bool HKT30MonitorCtr::SetPhvVolt(const int32_t set[4], const int32_t limits[4], 
   for (uint32_t v : setValues) PutValue14(request, v);
   for (uint32_t v : limitValues) PutValue14(request, v);
   request.push_back(static_cast<uint8_t>((mode[1] ? 1 : 0) | (mode[2] ? 2 : 0) | (mode[0] ? 4 : 0)));
+  if (settling) {
+    // The rails the front end sets at start-up come within the board's
+    // settle time; sleeping it out there held the first picture back by
+    // half a second. Only the latest setting counts, in its place among
+    // the held notices.
+    std::erase(m_heldNotices, PB_SET_PHV_VOLT);
+    m_heldNotices.push_back(PB_SET_PHV_VOLT);
+    m_heldRails = std::move(request);
+    return true;
+  }
+  return WriteRails(std::move(request));
+}
+
+bool HKT30MonitorCtr::WriteRails(std::vector<uint8_t> request) {
   request.push_back(NextSequence());
   Write(request);
   std::vector<uint8_t> a;
@@ -422,7 +449,7 @@ void HKT30MonitorCtr::SendPending(uint8_t code) {
   // reset, it is held for the idle ticks to send rather than sleeping out
   // the settle time on the caller's thread (the first scan start would wait
   // with it).
-  if (Settling() && m_channel && HMultiFunDev::Instance().Open()) {
+  if (HoldsWhileSettling()) {
     if (m_heldNotices.size() < static_cast<size_t>(kPendingCapacity)) m_heldNotices.push_back(code);
     return;
   }

@@ -113,6 +113,9 @@ class HKT30MonitorCtr {
   // right); every output place must be given.
   bool GetBatVer(int32_t* left, int32_t* right, int32_t* state);
   // Set and limit groups of four values each; mode: three flag bytes.
+  // Within the settle time after a reset the setting is held, as the
+  // notices are, and true tells that it was taken: it goes out, awaiting
+  // its answer, before the next command or on the first idle tick after.
   bool SetPhvVolt(const int32_t set[4], const int32_t limits[4], const uint8_t mode[3]);
   // Told without waiting: their answers come as reports.
   void ShutDown();
@@ -171,7 +174,13 @@ class HKT30MonitorCtr {
   void SendPending(uint8_t code);
   // Within the settle time after a reset (a command would sleep it out).
   bool Settling() const;
+  // Settling on an open line: what awaits no answer now is held.
+  bool HoldsWhileSettling() const;
+  // Notices and the held rail setting, in the order they were told.
   void SendHeldNotices();
+  // A rail setting's request (without its sequence number) sent, and its
+  // answer awaited.
+  bool WriteRails(std::vector<uint8_t> request);
   void WriteNotice(uint8_t code);
 
   HGeneralPort* m_channel = nullptr;
@@ -182,8 +191,10 @@ class HKT30MonitorCtr {
   // The settle time after the last reset has been waited for.
   std::atomic<bool> m_settled{false};
   std::deque<Pending> m_pending;
-  // Notices told while the board settled, sent once it has.
+  // Notices told while the board settled, sent once it has; the code of
+  // the rail setting stands for the request held beside.
   std::vector<uint8_t> m_heldNotices;
+  std::vector<uint8_t> m_heldRails;
   int32_t m_lastSet[4] = {}, m_lastLimits[4] = {};
   bool m_phvKnown = false;
   uint8_t m_phvMode = 0;

@@ -6,10 +6,12 @@
 // probe data generator's own bytes, not read back through the store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,8 @@
 #include "tools/probe_data/ProbeDataContent.h"
 #include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/SysCtrl/HVoltAdjuster.h"
+#include "zivudid/application/UltraSys/probedata/HPod.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
@@ -144,6 +148,84 @@ TEST_F(FeFrontEndSupply, ADestructionFiresAtItsPowerAndItsEndGivesThePowersSuppl
   HFeParamFacade::EndContrastDestruction();
   EXPECT_EQ(Received().count(kSupplyRegister), 0u) << "an end without a destruction gives nothing back";
   calc->StopScanning();
+}
+
+// The power board's two rails: each mode's probe pairs (byte 1 rail 1,
+// byte 0 rail 2; every shipped probe's byte 1 is 0) ramped by the power
+// from 20 V up to the pair, sent in millivolts at the end of each set-up
+// and with each power step while scanning.
+TEST_F(FeFrontEndSupply, ThePowerBoardsRailsFollowTheProbesPairsAndThePower) {
+  std::vector<HPhvCommand> board;
+  HVoltAdjuster::SetBoard([&board](const HPhvCommand& c) {
+    board.push_back(c);
+    return true;
+  });
+  const std::vector<uint8_t> bPulses = MakeBlockBytes(257, 6912, &probe);
+  const std::vector<uint8_t> cdPulses = MakeBlockBytes(259, 1660, &probe);
+  const auto rail = [](int32_t pair, int32_t power) {
+    return static_cast<int32_t>(((pair - 20.0f) * static_cast<float>(power) / 15.0f + 20.0f) * 1000.0f);
+  };
+  const struct {
+    int32_t mode, power;
+  } cases[] = {{0, 15}, {0, 0}, {0, 8}, {5, 10}, {8, 15}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", power " << c.power);
+    board.clear();
+    Batch([&] {
+      HFeParamFacade::SetScanMode(c.mode);
+      HFeParamFacade::SetAcousticPower(c.power);
+    });
+    const int32_t b = bPulses[6528 + 48 * info.SysDepth_Level + 8 * info.B_Freq];
+    const int32_t colour = cdPulses[1360 + 60 * info.C_Freq + 2 * info.CFocusNo];
+    const int32_t pw = cdPulses[1360 + 60 * (info.PW_Freq + 2) + 2 * info.PW_FocusNo];
+    const int32_t pair = c.mode == 5 ? pw : (c.mode == 8 ? std::min(b, colour) : b);
+    ASSERT_EQ(board.size(), 1u) << "one command at the set-up's end";
+    EXPECT_EQ(board[0].volts[0], 0) << "the pair's byte 1 is 0";
+    EXPECT_EQ(board[0].volts[1], rail(pair, c.power)) << "pair " << pair;
+    EXPECT_EQ(board[0].limits[1], 80000);
+  }
+  // Still in B with colour.
+  const int32_t pair = std::min<int32_t>(bPulses[6528 + 48 * info.SysDepth_Level + 8 * info.B_Freq],
+                                         cdPulses[1360 + 60 * info.C_Freq + 2 * info.CFocusNo]);
+  calc->StartScanning();
+  board.clear();
+  HFeParamFacade::SetAcousticPower(3);
+  ASSERT_EQ(board.size(), 1u) << "a power step while scanning";
+  EXPECT_EQ(board[0].volts[1], rail(pair, 3));
+  calc->StopScanning();
+  HVoltAdjuster::SetBoard(nullptr);
+}
+
+// A probe that may be driven with less than the link supply's 30 V floor,
+// or less than the board's ramp start of 20 V, gets no more than that.
+TEST_F(FeFrontEndSupply, AProbesLowLimitHoldsBothSuppliesBelowIt) {
+  std::vector<HPhvCommand> board;
+  HVoltAdjuster::SetBoard([&board](const HPhvCommand& c) {
+    board.push_back(c);
+    return true;
+  });
+  constexpr uint8_t kLimit = 12;
+  std::vector<HPodSection> sections = Sections(probe, "LV-5", true);
+  std::vector<uint8_t> bPulses = MakeBlockBytes(257, 6912, &probe);
+  for (size_t at = 6528; at < 6912; at += 2) bPulses[at] = kLimit;
+  const std::string name = HPodNameTable::GetInstance().IdToName(257) + ".bin";
+  for (HPodSection& section : sections)
+    if (section.name.ends_with(name)) section.bytes = MakeBlockSection(257, bPulses);
+  WritePackage("LV-5/pattern0/Normal.pod", "LV-5\\pattern0\\Normal", sections);
+  ASSERT_FALSE(SelectProbePodSet(5, 0, 0).empty());
+  for (const int32_t power : {0, 15}) {
+    SCOPED_TRACE(power);
+    board.clear();
+    const std::map<uint32_t, uint32_t> got = Batch([&] {
+      HFeParamFacade::SetScanMode(0);
+      HFeParamFacade::SetAcousticPower(power);
+    });
+    ASSERT_EQ(got.count(kSupplyRegister), 1u);
+    EXPECT_EQ(got.at(kSupplyRegister) >> 8, kLimit * 5u / 4u) << "the link supply's negative level";
+    ASSERT_EQ(board.size(), 1u);
+    EXPECT_EQ(board[0].volts[1], kLimit * 1000);
+  }
+  HVoltAdjuster::SetBoard(nullptr);
 }
 
 // The pulser is let go only for the probe in the active socket; holding it

@@ -8,6 +8,7 @@
 #include "ConsoleFixture.h"
 #include "zivudid/application/UltraSys/FeConsole/HFeConsoleData.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HVoltAdjuster.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -104,33 +105,47 @@ TEST_F(Hardware, RepliesAreQueuedForThePc) {
   EXPECT_EQ(q[2].payload, std::vector<uint8_t>(264, 0));
 }
 
-TEST_F(Hardware, SupplyVoltagesOutsideTheirModesRangeKeepTheCurrentOnes) {
+// The console's values reach the power board in millivolts; a value
+// outside the scan mode's range keeps the computed voltage (rails 1 and 2
+// from the pairs B 50/60; rails 3 and 4 none).
+TEST_F(Hardware, SupplyVoltagesOutsideTheirModesRangeKeepTheComputedOnes) {
   FeParaInfo& info = GetFeParaInfo();
   const FeParaInfo saved = info;
+  std::vector<HPhvCommand> board;
+  HVoltAdjuster::SetBoard([&board](const HPhvCommand& c) {
+    board.push_back(c);
+    return true;
+  });
+  HVoltAdjuster::GetInstance().Compute(0, 15, HVoltAdjuster::Pairs{{50, 60}, {}, {}});
   // In turn: scan mode, the command's values, the four values reported back.
   const struct {
     int32_t mode;
     const char* values;
     float applied[4];
   } steps[] = {{8, "40 40 20 20", {40, 40, 20, 20}},
-               {8, "12 81 4.5 30", {40, 40, 20, 30}},
+               {8, "12 81 4.5 30", {60, 50, 0, 30}},
                {8, "13 80 5 80", {13, 80, 5, 80}},
-               {4, "3 5 2 6", {3, 5, 2, 80}},
-               {4, "1.5 40 5 2", {3, 5, 5, 2}}};
+               {4, "3 5 2 6", {3, 5, 2, 0}},
+               {4, "1.5 40 5 2", {60, 50, 5, 2}}};
   for (const auto& st : steps) {
     SCOPED_TRACE(st.values);
     info.CurScanMode = st.mode;
+    board.clear();
     Run(std::string("#SetPowerVolt ") + st.values);
     const std::vector<QueuedMessage> q = Queued();
     ASSERT_EQ(q.size(), 1u);
     ASSERT_EQ(q[0].payload.size(), 16u);
+    ASSERT_EQ(board.size(), 1u);
+    EXPECT_EQ(board[0].flags[0], st.mode == 4 ? 0 : 1) << "CW's supply is set in its own range";
     for (int i = 0; i < 4; ++i) {
       const uint32_t bits = GetLE32(q[0].payload.data() + 4 * i);
       float v;
       std::memcpy(&v, &bits, 4);
       EXPECT_EQ(v, st.applied[i]) << i;
+      EXPECT_EQ(board[0].volts[i], static_cast<int32_t>(st.applied[i] * 1000)) << i;
     }
   }
+  HVoltAdjuster::SetBoard(nullptr);
   info = saved;
 }
 

@@ -244,6 +244,8 @@ TEST_F(PowerLink, RefusedValuesAndRepeatedSettingsSendNothing) {
 
   const int32_t set[4] = {3000, 3000, 2500, 2500}, limits[4] = {4000, 4000, 3000, 3000};
   const uint8_t mode[3] = {0, 1, 0};
+  // Settled: the setting goes out at once.
+  g_now += HKT30MonitorCtr::kResetSettleTicks;
   // Not answered: still remembered, so that the same values again send nothing.
   EXPECT_FALSE(ctr().SetPhvVolt(set, limits, mode));
   const Bytes request = board.Read(19);
@@ -274,6 +276,39 @@ TEST_F(PowerLink, ToldCommandsWaitInThePendingQueueUntilAnsweredOrOld) {
   ctr().CheckPending(0, true);
   EXPECT_EQ(ctr().PendingCount(), 0);
   EXPECT_TRUE(Traced("HKT30MonitorCtr::92 is time out"));
+}
+
+// The rails the front end sets at start-up come within the settle time:
+// held in their place among the notices, not slept for, the latest setting
+// alone going out; a refused setting is not held.
+TEST_F(PowerLink, RailsToldWhileTheBoardSettlesGoOutAfterItInTheirPlace) {
+  ResetBoard();
+  // Millivolts, as the front end tells them (rail 1 off).
+  const int32_t set[4] = {0, 30000, 0, 0}, limits[4] = {80000, 80000, 80000, 80000};
+  const int32_t later[4] = {0, 40000, 0, 0}, tooHigh[4] = {0, 90000, 0, 0};
+  const uint8_t mode[3] = {1, 1, 1};
+  ctr().NotifyScanStart();
+  EXPECT_TRUE(ctr().SetPhvVolt(set, limits, mode));
+  EXPECT_FALSE(ctr().SetPhvVolt(tooHigh, limits, mode));
+  ctr().NotifyScanStop();
+  EXPECT_TRUE(ctr().SetPhvVolt(later, limits, mode));
+  EXPECT_FALSE(board.HasInput()) << "sent within the settle time";
+  EXPECT_EQ(g_slept, 0) << "the caller slept out the settle time";
+  g_now += HKT30MonitorCtr::kResetSettleTicks;
+  // The board's answer to the rails is there before they are waited for.
+  ASSERT_TRUE(board.Write({PB_SET_PHV_VOLT, 1, 4}));
+  ctr().CheckPending(0, true);
+  EXPECT_EQ(board.Read(2), (Bytes{PB_SCAN_START, 2}));
+  EXPECT_EQ(board.Read(2), (Bytes{PB_SCAN_STOP, 3}));
+  const Bytes rails = board.Read(19);
+  ASSERT_EQ(rails.size(), 19u);
+  EXPECT_EQ(rails[0], PB_SET_PHV_VOLT);
+  EXPECT_EQ(Bytes(rails.begin() + 3, rails.begin() + 5), (Bytes{31, 32})) << "4000 in 7-bit pieces: the later";
+  EXPECT_EQ(rails[17], 7) << "the flag byte";
+  EXPECT_EQ(rails[18], 4) << "its sequence number";
+  EXPECT_FALSE(board.HasInput()) << "the first setting went out too";
+  EXPECT_EQ(g_slept, 0);
+  EXPECT_FALSE(Traced("HKT30MonitorCtr::SetPhvVolt WaitAckData failed!"));
 }
 
 // The reports through the protocol port's mail, as the reader's line

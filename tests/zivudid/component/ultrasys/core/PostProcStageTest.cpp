@@ -2,13 +2,16 @@
 // switch into cine review and back, and the redraw of every 2-D image.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgPostProc.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
+#include "zivudid/component/ultrasys/src/algorithm/HScreenImg.h"
 
 namespace {
 
@@ -59,8 +62,15 @@ class RedrawTool : public HRealImgTool {
     ++frees;
     held = false;
   }
+  uint8_t* GetRedrawBuffer() override { return held ? buffer.data() : nullptr; }
+  void SetRedrawSize(int32_t w, int32_t h) override {
+    width = w;
+    height = h;
+  }
   bool held = false;
   int32_t allocs = 0, frees = 0;
+  std::vector<uint8_t> buffer = std::vector<uint8_t>(HRealImgGlobal::kRedrawBufferBytes, 0);
+  int32_t width = -1, height = -1;
 };
 
 class BcStage : public ::testing::Test {
@@ -144,6 +154,27 @@ TEST_F(BcStage, RedrawAllForcesTheDisplayOfEveryTwoDImage) {
   stage.OnCommand(1067, 0);
   EXPECT_EQ(factory.real.calls, (std::vector<std::string>{"real.Redisplay!(0)", "real.Redisplay!(2)"}));
   EXPECT_EQ(factory.real.m_forcedDisplay, 0) << "the byte is put back";
+}
+
+// What the redraw left on the screen is the copy its askers read (the gray
+// histogram, the measurements), the whole screen row after row, with its
+// size; without a screen to read there is no copy to size.
+TEST_F(BcStage, TheRedrawLeavesACopyOfTheScreenForItsAskers) {
+  HImgPostProcBc stage;
+  constexpr int32_t kWidth = HRealImgGlobal::kScreenWidth, kHeight = HRealImgGlobal::kScreenHeight;
+  std::vector<uint32_t> screen(static_cast<size_t>(kWidth) * kHeight);
+  for (size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<uint32_t>(i * 2654435761u);
+  HImgDisplayRenderer* renderer = HImgDisplayRenderer::GetInstance();
+  renderer->SetTarget(screen.data(), kWidth, kHeight);
+  EXPECT_EQ(stage.OnCommand(1067, 0), 1);
+  EXPECT_EQ(tool.width, kWidth);
+  EXPECT_EQ(tool.height, kHeight);
+  EXPECT_EQ(std::memcmp(tool.buffer.data(), screen.data(), tool.buffer.size()), 0) << "not the screen";
+  stage.OnCommand(1068, 0);
+  renderer->SetTarget(static_cast<HImgDisplayTarget*>(nullptr));
+  stage.OnCommand(1067, 0);
+  EXPECT_EQ(tool.width, 0);
+  EXPECT_EQ(tool.height, 0);
 }
 
 }  // namespace

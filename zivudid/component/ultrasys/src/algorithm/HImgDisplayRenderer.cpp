@@ -119,6 +119,24 @@ bool HImgDisplayRenderer::Lend(const HViewRect& rect, Fill fill) {
   return true;
 }
 
+bool HImgDisplayRenderer::CopyFrame(uint32_t* out, int32_t width, int32_t height) {
+  if (!out || width <= 0 || height <= 0) return false;
+  HOperationSystem::HLockGuard guard(m_lock);
+  if (!m_target) return false;
+  const HViewRect cut = OnFrame(HViewRect{0, 0, width, height}, *m_target);
+  if (cut.Width() <= 0 || cut.Height() <= 0) return false;
+  int32_t pitch = 0;
+  const uint32_t* pixels = m_target->Lock(cut, &pitch);
+  if (!pixels) return false;
+  for (int32_t y = 0; y < cut.Height(); ++y)
+    std::memcpy(out + static_cast<size_t>(y) * width, pixels + static_cast<size_t>(y) * pitch,
+                static_cast<size_t>(cut.Width()) * sizeof(uint32_t));
+  // Read, not written: no row of the frame changed.
+  const std::vector<int32_t> none(static_cast<size_t>(cut.Height()), 0);
+  m_target->UnlockRows(cut, none.data(), none.data());
+  return true;
+}
+
 void HImgDisplayRenderer::Clear(const HViewRect& rect, const HViewRect& keep) {
   Lend(rect, [&](uint32_t* pixels, int32_t pitch, const HViewRect& cut) {
     for (int32_t y = cut.top; y < cut.bottom; ++y) {

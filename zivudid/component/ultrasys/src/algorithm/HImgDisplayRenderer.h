@@ -80,6 +80,10 @@ class HImgDisplayRenderer {
   void Clear(const HViewRect& rect, const HViewRect& keep);
   // Pictures drawn so far.
   int64_t RenderedCount() const { return m_rendered; }
+  // What the frame holds now, read into out (rows of width pixels, as much
+  // of width x height as the frame has; the rest left as it is); false,
+  // reading nothing, without a frame to lend.
+  bool CopyFrame(uint32_t* out, int32_t width, int32_t height);
 
  private:
   // The window a quarter turned (clockwise on the screen, or the other way)

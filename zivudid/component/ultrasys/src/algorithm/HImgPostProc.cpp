@@ -7,6 +7,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
+#include "zivudid/component/ultrasys/src/algorithm/HScreenImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWideViewRender.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepReal.h"
 
@@ -103,6 +104,15 @@ bool HImgPostProcBc::RedrawAll() {
     }
   }
   base->Unlock();
+  // The screen the images were drawn again on is the copy the askers read:
+  // the whole screen fills the buffer, row after row.
+  static_assert(HRealImgGlobal::kRedrawBufferBytes ==
+                HRealImgGlobal::kScreenWidth * HRealImgGlobal::kScreenHeight * static_cast<int32_t>(sizeof(uint32_t)));
+  if (uint8_t* copy = tool ? tool->GetRedrawBuffer() : nullptr) {
+    const bool copied = HImgDisplayRenderer::GetInstance()->CopyFrame(
+        reinterpret_cast<uint32_t*>(copy), HRealImgGlobal::kScreenWidth, HRealImgGlobal::kScreenHeight);
+    tool->SetRedrawSize(copied ? HRealImgGlobal::kScreenWidth : 0, copied ? HRealImgGlobal::kScreenHeight : 0);
+  }
   return made;
 }
 

@@ -82,6 +82,9 @@ class HRealImgTool {
   // True when the buffer was made now, false when it was held already.
   virtual bool AllocRedrawBuffer() { return false; }
   virtual void FreeRedrawBuffer() {}
+  // The size of the screen the redraw buffer now holds a copy of (the two
+  // global words); the words go back to 0 when the buffer is freed.
+  virtual void SetRedrawSize(int32_t width, int32_t height) {}
   virtual int32_t GetValueB() { return 0; }
   virtual void SetValueB(int32_t) {}
   virtual int32_t GetValueA() { return 0; }
