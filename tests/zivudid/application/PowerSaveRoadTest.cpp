@@ -23,6 +23,8 @@
 #include "zivudid/application/periapp/keyboard/HPanelDevice.h"
 #include "zivudid/application/periapp/keyboard/HSimPanel.h"
 #include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
+#include "zivudid/application/periapp/BatMonitor/HPowerBoardWire.h"
+#include "zivudid/application/periapp/BatMonitor/HSimPowerBoard.h"
 #include "zivudid/application/periapp/brightness/HBrightnessSetting.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/driver/HFeRegOverrides.h"
@@ -177,6 +179,8 @@ TEST_F(PowerSaveRoad, TheIdleTimeBringsTheScreenSaverAndAnInputEndsIt) {
   ASSERT_GT(standbyMs, 0u);
   presets.SendMail(HPowerSaveCtrlContext::kId, PSC_MAIL_RELOAD_PRESETS, 0, 0);
   ClearPowerTrace();
+  HSimPowerBoard& powerBoard = HSimPowerBoard::Instance();
+  powerBoard.ClearReceived();
   HKT30MonitorCtr::SignalPowerEvents(POWER_EVENT_ADAPTER_OFF);
   ASSERT_TRUE(Eventually([] { return State() == PSC_IDLE_TO_WAIT_PRE; }, 5)) << "the adapter's loss was not heard";
   Idle(0);
@@ -192,6 +196,20 @@ TEST_F(PowerSaveRoad, TheIdleTimeBringsTheScreenSaverAndAnInputEndsIt) {
   ASSERT_TRUE(Eventually([] { return State() == PSC_IDLE; }, 5)) << "no wake-up from the standby";
   EXPECT_TRUE(Traced("PSM Ctrl: Exit Standby mode"));
   EXPECT_EQ(HPowerSaveModeContext::Instance().CurrentMode(), POWER_MODE_FREEZE);
+  // Standby lowered the transmit rails (2 V under a 4 V limit) and its end
+  // reset the power board, after which the board stands at its own rails.
+  EXPECT_FALSE(Traced("PowerSaveToolkits : Set Phv Failed"));
+  EXPECT_FALSE(Traced("PowerSaveToolkits :Reset Arm Failed"));
+  std::vector<uint8_t> lowRails{PB_SET_PHV_VOLT, 15, 80, 15, 80, 15, 80, 15, 80, 31, 32, 31, 32, 31, 32, 31, 32, 3};
+  std::vector<uint8_t> codes;
+  bool railsSent = false;
+  for (const std::vector<uint8_t>& r : powerBoard.Received()) {
+    codes.push_back(r[0]);
+    railsSent = railsSent || (r.size() == 19 && std::equal(lowRails.begin(), lowRails.end(), r.begin()));
+  }
+  EXPECT_TRUE(railsSent) << "standby's rails did not reach the board";
+  const auto rails = std::find(codes.begin(), codes.end(), PB_SET_PHV_VOLT);
+  EXPECT_NE(std::find(rails, codes.end(), PB_RESET), codes.end()) << "no board reset after standby's rails";
   HPowerSaveCtrlContext::SetSuspendAction(nullptr);
   presets.SendMail(GENERAL_STORE_ID, kStandbyOn, 4, 0);
   ToggleFreeze();

@@ -228,6 +228,10 @@ bool HKT30MonitorCtr::Ask(uint8_t code, const std::vector<uint8_t>& payload, std
 }
 
 bool HKT30MonitorCtr::Reset() {
+  // The board comes back from its reset at its own rails: the last setting
+  // no longer stands for what it holds, so the same one goes out again. A
+  // reset left unanswered may still have been done.
+  m_phvKnown = false;
   std::vector<uint8_t> answer;
   if (!Ask(PB_RESET, {}, answer, "HKT30MonitorCtr::Reset failed!", false)) return false;
   m_notReset = false;

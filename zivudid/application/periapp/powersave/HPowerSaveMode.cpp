@@ -358,7 +358,10 @@ bool HPowerSaveToolkits::RefreshVideoPrint() {
 }
 
 bool HPowerSaveToolkits::SetPhv() {
-  const int32_t set[4] = {2, 2, 2, 2}, limits[4] = {4, 4, 4, 4};
+  // The low rails of standby, 2 V under a 4 V limit, in the millivolts the
+  // board takes with mode byte 0 clear (it refuses less than 2000 for a
+  // group that is on).
+  const int32_t set[4] = {2000, 2000, 2000, 2000}, limits[4] = {4000, 4000, 4000, 4000};
   // The mode word 0x10100, byte by byte.
   const uint8_t mode[3] = {0x00, 0x01, 0x01};
   return BoardStep(HKT30MonitorCtr::Exists() && HKT30MonitorCtr::Instance().SetPhvVolt(set, limits, mode),

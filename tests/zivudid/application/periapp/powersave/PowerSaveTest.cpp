@@ -16,6 +16,8 @@
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
+#include "zivudid/application/periapp/BatMonitor/HPowerBoardWire.h"
+#include "zivudid/application/periapp/PtyLine.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/driver/HBoardDriver.h"
@@ -487,6 +489,59 @@ TEST_F(PowerSave, LeavingStandbySetsTheSensorChipUpAnew) {
     modes.RequestMode(POWER_MODE_NORMAL);
   }
   chip.Reset();
+}
+
+// The power board's clock for the standby case: the settle time after a
+// reset is slept on it at once.
+uint32_t g_boardNow = 1000;
+uint32_t BoardTicks() { return g_boardNow; }
+void BoardSleep(int32_t ticks) { g_boardNow += static_cast<uint32_t>(ticks); }
+
+// Standby lowers the transmit rails to what the board takes, and the board's
+// reset on leaving standby puts its own rails back: the next standby sends
+// the low ones again.
+TEST_F(PowerSave, StandbyLowersTheRailsEachTimeAcrossTheBoardsReset) {
+  using Bytes = std::vector<uint8_t>;
+  PtyLine board;
+  ASSERT_TRUE(board.IsReady());
+  HPeriPortManager& manager = HPeriPortManager::Instance();
+  manager.ReleasePortTables();
+  ASSERT_TRUE(manager.CreateChannel(PORT_SLOT_POWER_BOARD, 15, board.SlavePath()));
+  // Back in normal mode (a failed step leaves standby) before the board goes.
+  struct PutBack {
+    ~PutBack() {
+      HPowerSaveModeContext::Instance().RequestMode(POWER_MODE_NORMAL);
+      HKT30MonitorCtr::Release();
+      HPeriPortManager::Instance().ReleasePortTables();
+    }
+  } putBack;
+  HKT30MonitorCtr& ctr = HKT30MonitorCtr::Instance();
+  ctr.SetClock(&BoardTicks, &BoardSleep);
+  ctr.SetAnswerTimeoutUs(300000);
+  ASSERT_TRUE(board.Write({PB_RESET, 0, 0, 1}));
+  ASSERT_TRUE(ctr.Reset());
+  board.Read(2);
+
+  // 2000 mV and 4000 mV in 7-bit pieces; flag bits 0 and 1 from mode bytes 1 and 2.
+  Bytes rails{PB_SET_PHV_VOLT};
+  for (int i = 0; i < 4; ++i) rails.insert(rails.end(), {15, 80});
+  for (int i = 0; i < 4; ++i) rails.insert(rails.end(), {31, 32});
+  rails.push_back(3);
+  HPowerSaveModeContext& modes = HPowerSaveModeContext::Instance();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ClearPowerTrace();
+    ASSERT_TRUE(board.Write({PB_SET_PHV_VOLT, 1, 0}));
+    modes.RequestMode(POWER_MODE_STANDBY);
+    const Bytes sent = board.Read(19, 1000);
+    ASSERT_EQ(sent.size(), 19u) << "no rails went to the board";
+    EXPECT_EQ(Bytes(sent.begin(), sent.end() - 1), rails);
+    const std::vector<std::string> lines = PowerTraceLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "PowerSaveToolkits : Set Phv Failed"), 0);
+    ASSERT_TRUE(board.Write({PB_RESET, 0, 0, 1}));
+    modes.RequestMode(POWER_MODE_FREEZE);
+    EXPECT_EQ(board.Read(2).at(0), PB_RESET) << "leaving standby resets the board";
+  }
 }
 
 // The probe link's host: which socket the selector was told, and whether
