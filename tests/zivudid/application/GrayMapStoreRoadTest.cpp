@@ -32,7 +32,10 @@
 #include "zivudid/application/colormap/HGrayMapStore.h"
 #include "zivudid/application/colormap/HGrayTransDlg.h"
 #include "zivudid/application/setup/HUserAccounts.h"
+#include "zivudid/component/imaging/image/HMGrayMap.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
@@ -417,6 +420,94 @@ TEST_F(GrayMapStoreRoad, TheMapStoredIsWhatThePictureShowsAlsoAfterARestart) {
   const std::vector<uint32_t> levels = ScreenArea::Layer();
   const ThroughTheMap restarted = NumpyThroughTheMap(levels, stored, steep);
   EXPECT_TRUE(restarted.Holds()) << restarted.pixels << " " << restarted.matching << " " << restarted.changed;
+}
+
+// The M trace's pixels against a map of four levels: those of the strip
+// showing none of its levels, and those showing one above black.
+struct TraceLevels {
+  int64_t outside = 0, lit = 0;
+};
+TraceLevels TraceAgainst(const std::array<uint8_t, 256>& map) {
+  std::array<bool, 256> shown{};
+  for (const uint8_t level : map) shown[level] = true;
+  const HImgRect r = HBaseImgParam::GetMRect(HBaseImgParam::GetMSn(0));
+  const std::vector<uint32_t> layer = ScreenArea::Layer();
+  TraceLevels t;
+  for (int32_t y = r.top; y < r.bottom; ++y)
+    for (int32_t x = r.left; x < r.right; ++x) {
+      const uint32_t p = layer[static_cast<size_t>(y) * 1368 + static_cast<size_t>(x)] & 0xFFFFFF;
+      const uint32_t level = p & 0xFF;
+      if (p != level * 0x010101u || !shown[level])
+        ++t.outside;
+      else if (level > 0)
+        ++t.lit;
+    }
+  return t;
+}
+
+// A map of four levels stored with Save As over the B picture, under the
+// number of the map the M trace shows: in M/B the trace is drawn through
+// it, every pixel of the strip one of its levels, and so again after a
+// restart, from the store's files.
+TEST_F(GrayMapStoreRoad, AMapStoredOverTheBPictureIsWhatTheMTraceShowsAlsoAfterARestart) {
+  ASSERT_TRUE(UntilLive());
+  LogInAsEngineer();
+  const auto enterM = [&] {
+    Key(SDLK_F2);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << "M/B";
+    ASSERT_TRUE(Eventually([] {
+      return HBaseImgParam::GetMCount() > 0 && FindObjectById(HMImg::kObjectId) != nullptr;
+    }));
+  };
+  enterM();
+  if (HasFatalFailure()) return;
+  const int32_t position = dynamic_cast<HMImg*>(FindObjectById(HMImg::kObjectId))->GetGrayMap()->GetPosition();
+  const int32_t number = HGrayMapStore::Instance().GetMapNumber(QueryExamKey(*app), position, 0);
+  ASSERT_GE(number, 1) << "the shipped store names the trace's map " << position;
+  ASSERT_TRUE(Eventually([] { return TraceAgainst({}).outside > 1000; })) << "no trace on the screen";
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << "B";
+
+  std::array<uint8_t, 256> fourLevels{};
+  for (int32_t i = 0; i < 256; ++i) fourLevels[static_cast<size_t>(i)] = static_cast<uint8_t>(i / 64 * 85);
+  const HGrayCurveTarget b(kBGrayCurve);
+  RunInDialog({
+      [&] {
+        if (!Dialog()) return false;
+        b.SetCurve(fourLevels.data());
+        b.SetGamma(0);
+        b.SetRejection(0);
+        ClickOn(Dialog()->GetSaveAsButton());
+        return true;
+      },
+      [&] { return AnswerSaveAs(number); },
+      [&] {
+        if (Dialog()->GetSaveAsDialog()) return false;
+        Dialog()->OnCancel();
+        return true;
+      },
+  });
+  uint8_t stored[256] = {}, remap = 9, reject = 9;
+  ASSERT_TRUE(HGrayMapStore::Instance().GetStoredMap(0, number, stored, remap, reject));
+  ASSERT_TRUE(std::equal(fourLevels.begin(), fourLevels.end(), stored)) << "map " << number << " not stored";
+
+  // The trace is drawn through it once the sweep has crossed the strip.
+  TraceLevels t;
+  const auto throughTheMap = [&] {
+    t = TraceAgainst(fourLevels);
+    return t.outside == 0 && t.lit > 1000;
+  };
+  enterM();
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(Eventually(throughTheMap, 20)) << t.outside << " pixels off the map, " << t.lit << " lit";
+
+  HCurrentUser::Instance().Logout();
+  Restart();
+  ASSERT_TRUE(UntilLive());
+  enterM();
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(Eventually(throughTheMap, 20)) << "after a restart: " << t.outside << " pixels off the map, " << t.lit
+                                             << " lit";
 }
 
 TEST_F(GrayMapStoreRoad, TheFrozenPicturesHistogramIsCountedUnderTheMapAndItsBandIsPaintedOnThePicture) {

@@ -18,20 +18,6 @@ const HGrayMapFiles* g_grayMapFiles = nullptr;
 // The reject levels and remap tables a map may name.
 constexpr int32_t kRejectLevels = 5, kRemapTables = 3;
 
-// The map the program's store keeps for the column, within the ranges the
-// keys step through (a file may hold anything); 0 when it keeps none.
-int32_t LoadStoredEntry(int32_t row, int32_t examKey, int32_t column, HGrayMapEntry& entry) {
-  const HGrayMapFiles* files = g_grayMapFiles;
-  if (!files || !files->load) return 0;
-  HGrayMapEntry stored = entry;
-  const int32_t number = files->load(row, examKey, column, stored);
-  if (number < 1) return 0;
-  entry = stored;
-  entry.first = std::clamp(entry.first, 0, kRemapTables);
-  entry.second = std::clamp(entry.second, 0, kRejectLevels);
-  return number;
-}
-
 // The blocks there are (application thread only), which a map stored from
 // any of them reaches.
 std::vector<HPostProcess*>& LiveBlocks() {
@@ -51,6 +37,43 @@ bool LevelsAscend(const HGrayMapSaveRecord& record) {
 }  // namespace
 
 void SetGrayMapFiles(const HGrayMapFiles* files) { g_grayMapFiles = files; }
+
+int32_t LoadStoredGrayMap(int32_t row, int32_t examKey, int32_t column, HGrayMapEntry& entry) {
+  const HGrayMapFiles* files = g_grayMapFiles;
+  if (!files || !files->load) return 0;
+  HGrayMapEntry stored = entry;
+  const int32_t number = files->load(row, examKey, column, stored);
+  if (number < 1) return 0;
+  entry = stored;
+  entry.first = std::clamp(entry.first, 0, kRemapTables);
+  entry.second = std::clamp(entry.second, 0, kRejectLevels);
+  return number;
+}
+
+void LoadGrayMapEntries(HGrayMapValue& set, int32_t row, int32_t examKey) {
+  for (int32_t n = 1; n <= HGrayMapValue::kColumns; ++n) {
+    HGrayMapEntry& e = set.entries[n - 1];
+    HMGrayMap::BuildCurve(n, e.curve);
+    e.first = 0;
+    e.second = 0;
+    LoadStoredGrayMap(row, examKey, n, e);
+  }
+}
+
+bool TakeStoredGrayMaps(HGrayMapValue& set, int32_t row, int32_t examKey, int32_t storeNumber) {
+  if (storeNumber < 1) return false;
+  bool selectedChanged = false;
+  for (int32_t n = 1; n <= HGrayMapValue::kColumns; ++n) {
+    HGrayMapEntry stored = set.entries[n - 1];
+    if (LoadStoredGrayMap(row, examKey, n, stored) != storeNumber) continue;
+    HGrayMapEntry& e = set.entries[n - 1];
+    if (n == set.selection &&
+        (e.first != stored.first || e.second != stored.second || !std::equal(e.curve, e.curve + 256, stored.curve)))
+      selectedChanged = true;
+    e = stored;
+  }
+  return selectedChanged;
+}
 
 void HGrayLevelBand::Apply(std::array<uint32_t, 256>& palette) const {
   if (colour == 0) return;
@@ -98,14 +121,7 @@ HGrayMapValue HPostProcess::LoadGrayMapSet() {
   // Without a stored map, the same family of curves as the M trace's: the
   // straight one in the middle, lifting the weak echoes below it and
   // pressing them above.
-  const int32_t examKey = QueryExamKey(*this);
-  for (int32_t n = 1; n <= kMaps; ++n) {
-    HGrayMapEntry& e = set.entries[n - 1];
-    HMGrayMap::BuildCurve(n, e.curve);
-    e.first = 0;
-    e.second = 0;
-    LoadStoredEntry(StoreRow(), examKey, n, e);
-  }
+  LoadGrayMapEntries(set, StoreRow(), QueryExamKey(*this));
   int32_t found = 0;
   const int32_t key =
       m_alternativeDefault && m_mode.alternativeDefaultKey ? m_mode.alternativeDefaultKey : m_mode.numberMail;
@@ -116,18 +132,8 @@ HGrayMapValue HPostProcess::LoadGrayMapSet() {
 
 void HPostProcess::TakeStoredMap(int32_t storeNumber, bool announce) {
   if (storeNumber < 1) return;
-  const int32_t examKey = QueryExamKey(*this);
-  bool shownChanged = false;
-  for (int32_t n = 1; n <= kMaps; ++n) {
-    HGrayMapEntry stored = m_set.entries[n - 1];
-    if (LoadStoredEntry(StoreRow(), examKey, n, stored) != storeNumber) continue;
-    HGrayMapEntry& e = m_set.entries[n - 1];
-    if (n == m_set.selection &&
-        (e.first != stored.first || e.second != stored.second || !std::equal(e.curve, e.curve + 256, stored.curve)))
-      shownChanged = true;
-    e = stored;
-  }
-  if (announce && shownChanged) Report(HImgIds::kNoteDispValue);
+  if (TakeStoredGrayMaps(m_set, StoreRow(), QueryExamKey(*this), storeNumber) && announce)
+    Report(HImgIds::kNoteDispValue);
 }
 
 void HPostProcess::TakeStoredMapEverywhere(int32_t row, int32_t storeNumber, const HPostProcess* storing) {
@@ -139,6 +145,8 @@ void HPostProcess::TakeStoredMapEverywhere(int32_t row, int32_t storeNumber, con
     if (std::find(live.begin(), live.end(), b) == live.end() || b->StoreRow() != row) continue;
     b->TakeStoredMap(storeNumber, b != storing);
   }
+  // The M trace's maps are a block of their own, kept in the 2-D row.
+  HMGrayMap::TakeStoredMapEverywhere(row, storeNumber);
 }
 
 void HPostProcess::ResetToDefault() {

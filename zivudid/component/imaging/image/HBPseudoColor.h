@@ -59,6 +59,19 @@ struct HGrayMapFiles {
   int32_t (*load)(int32_t row, int32_t examKey, int32_t column, HGrayMapEntry& entry);
 };
 void SetGrayMapFiles(const HGrayMapFiles* files);
+// The map the program's store keeps for an exam mode's column of the row,
+// its remap and reject within the ranges the keys step through (a file may
+// hold anything), and the store's number of it; 0, the entry left alone,
+// when it keeps none or no store is installed.
+int32_t LoadStoredGrayMap(int32_t row, int32_t examKey, int32_t column, HGrayMapEntry& entry);
+// Every map of a set afresh: the one the store keeps for the exam mode's
+// column of the row, the built-in curve of its number (neither remapped
+// nor rejected) where it keeps none. The selection stays.
+void LoadGrayMapEntries(HGrayMapValue& set, int32_t row, int32_t examKey);
+// The store took a map under its number: the maps of the set whose column
+// the store names by it, taken afresh from it; true when the selected one
+// changed.
+bool TakeStoredGrayMaps(HGrayMapValue& set, int32_t row, int32_t examKey, int32_t storeNumber);
 // Echo levels start..end (0 to 255) of a picture shown in colour
 // (0x00RRGGBB) over its gray map; colour 0: none.
 struct HGrayLevelBand {

@@ -2,18 +2,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "zivudid/application/UltraSys/Para/HParaField.h"
+#include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/imaging/image/HPwBeParams.h"
+
+namespace {
+// The traces' maps there are (application thread only), which a map stored
+// from any picture reaches.
+std::vector<HMGrayMap*>& LiveMaps() {
+  static std::vector<HMGrayMap*> maps;
+  return maps;
+}
+}  // namespace
 
 HMGrayMap::HMGrayMap(HObject* image) : HObject(image, kLocalId) {
-  for (int32_t p = 1; p <= kPositions; ++p) {
-    HGrayMapEntry& e = m_value.entries[p - 1];
-    BuildCurve(p, e.curve);
-    e.first = 0;
-    e.second = 255;
-  }
+  // Neither remapped nor rejected: the curve alone, as it always drew.
+  for (int32_t p = 1; p <= kPositions; ++p) BuildCurve(p, m_value.entries[p - 1].curve);
   m_value.selection = kDefaultPosition;
+  LiveMaps().push_back(this);
+}
+
+HMGrayMap::~HMGrayMap() {
+  std::vector<HMGrayMap*>& maps = LiveMaps();
+  maps.erase(std::remove(maps.begin(), maps.end(), this), maps.end());
 }
 
 void HMGrayMap::BuildCurve(int32_t position, uint8_t* out256) {
@@ -32,14 +46,34 @@ void HMGrayMap::OnMail(HMessage& record) {
   const int32_t before = m_value.selection;
   record.result = field.Handle(record, m_value.selection);
   if (m_value.selection == before) return;
-  HImgParaValue v{kTargetMailId, 0, reinterpret_cast<intptr_t>(&m_value)};
-  NotifyParent(HImgIds::kNoteDispValue, 0, reinterpret_cast<intptr_t>(&v));
+  Report(HImgIds::kNoteDispValue);
 }
 
 void HMGrayMap::ResetToDefault() {
+  LoadGrayMapEntries(m_value, kStoreRow, QueryExamKey(*this));
   m_value.selection = kDefaultPosition;
+  Report(HImgIds::kNoteStoreDispValue);
+}
+
+void HMGrayMap::TakeStoredMap(int32_t storeNumber) {
+  if (storeNumber >= 1 && TakeStoredGrayMaps(m_value, kStoreRow, QueryExamKey(*this), storeNumber))
+    Report(HImgIds::kNoteDispValue);
+}
+
+void HMGrayMap::TakeStoredMapEverywhere(int32_t row, int32_t storeNumber) {
+  if (row != kStoreRow) return;
+  // An image drawing its changed map may make or end others: walk a copy,
+  // and only the maps that are still there.
+  const std::vector<HMGrayMap*> maps = LiveMaps();
+  for (HMGrayMap* m : maps) {
+    const std::vector<HMGrayMap*>& live = LiveMaps();
+    if (std::find(live.begin(), live.end(), m) != live.end()) m->TakeStoredMap(storeNumber);
+  }
+}
+
+void HMGrayMap::Report(int32_t note) {
   HImgParaValue v{kTargetMailId, 0, reinterpret_cast<intptr_t>(&m_value)};
-  NotifyParent(HImgIds::kNoteStoreDispValue, 0, reinterpret_cast<intptr_t>(&v));
+  NotifyParent(note, 0, reinterpret_cast<intptr_t>(&v));
 }
 
 void HMGrayMap::TakePosition(int32_t position) {

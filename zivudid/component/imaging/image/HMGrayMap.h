@@ -4,7 +4,9 @@
 // is the straight curve; positions below it lift the weak echoes, positions
 // above it press them down. A child of the M image: it reports the chosen
 // position with its curves as the image's display value 2258, which the
-// image stores, applies to the engine and publishes.
+// image stores, applies to the engine and publishes. Where the program's
+// gray-map store keeps a map for the exam mode's column (in the 2-D row, as
+// B's), the position shows that map with its remap and reject instead.
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
@@ -18,14 +20,24 @@ class HMGrayMap : public HObject {
   // The straight curve: the trace shows its samples as they are.
   static constexpr int32_t kDefaultPosition = 6;
 
+  // The row of the program's gray-map store the trace's maps are kept in.
+  static constexpr int32_t kStoreRow = 0;
+
   explicit HMGrayMap(HObject* image);
+  ~HMGrayMap() override;
   const char* GetClassName() const override { return "HMGrayMap"; }
   bool IsOwnMail(int32_t mailId) const { return mailId == kMailId; }
   // The integer ops of its mail step or set the position; a change is
   // reported to the image.
   void OnMail(HMessage& record) override;
-  // The straight curve, stored without being announced.
+  // The eighteen maps afresh (the store's where it keeps them) and the
+  // straight position, stored without being announced.
   void ResetToDefault();
+  // The store took a map under its number: the positions whose column the
+  // store names by it take it afresh, announced when the shown one changed.
+  void TakeStoredMap(int32_t storeNumber);
+  // The same for every trace's maps the row keeps.
+  static void TakeStoredMapEverywhere(int32_t row, int32_t storeNumber);
   // A stored position (a cine's record): taken silently, out of range ones
   // keep the present position.
   void TakePosition(int32_t position);
@@ -37,5 +49,6 @@ class HMGrayMap : public HObject {
   static void BuildCurve(int32_t position, uint8_t* out256);
 
  private:
+  void Report(int32_t note);
   HGrayMapValue m_value;
 };

@@ -3,6 +3,7 @@
 #include "zivudid/component/imaging/image/HMarkValues.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
+#include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
 
 namespace {
 HDscParamFacade& Strips() { return *HDscParamFacade::GetInstance(); }
@@ -437,17 +439,21 @@ void HMImg::AfterValue(int32_t paraId) {
 
 void HMImg::ApplyGrayCurve() {
   // A record that never chose a map (position 0) shows the samples as
-  // they are.
+  // they are. The map's remap and reject as B's are; records written
+  // before the trace took them hold 255 for the reject, which is none.
   uint8_t curve[256];
-  if (m_dispRec.graySelection >= 1)
+  int32_t remap = 0, reject = 0;
+  if (m_dispRec.graySelection >= 1) {
     std::copy_n(m_dispRec.grayCurve, 256, curve);
-  else
+    remap = m_dispRec.grayFirst;
+    reject = m_dispRec.graySecond;
+    if (reject < 0 || reject >= HGrayMapCompute::kRejectLevels) reject = 0;
+  } else {
     HMGrayMap::BuildCurve(HMGrayMap::kDefaultPosition, curve);
-  uint32_t tint[256];
-  const bool tinted = m_dispRec.pseudoColorOn != 0 && m_pseudoColor->TintTable(tint);
-  uint32_t table[256];
-  for (int32_t i = 0; i < 256; ++i) table[i] = tinted ? tint[curve[i]] : curve[i] * 0x010101u;
-  HDscParamFacade::GetInstance()->SetMColorMap(EngineRecord(), table);
+  }
+  const std::array<uint32_t, 256> table =
+      m_pseudoColor->DisplayPalette(curve, remap, reject, m_dispRec.pseudoColorOn != 0);
+  HDscParamFacade::GetInstance()->SetMColorMap(EngineRecord(), table.data());
 }
 
 void HMImg::ResetImage() {

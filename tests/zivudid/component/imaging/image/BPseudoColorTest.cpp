@@ -253,6 +253,35 @@ int32_t LoadFromFake(int32_t row, int32_t key, int32_t column, HGrayMapEntry& en
   return n;
 }
 constexpr HGrayMapFiles kFakeStore{&SaveToFake, &LoadFromFake};
+// A key's op as the M link hands it to the trace, and the trace's palette
+// in the engine.
+intptr_t AskTrace(HMImg& trace, int32_t mail, uint16_t op, intptr_t data = 0) {
+  HImgParaQuery query{op, mail, data, 0};
+  trace.QueryPara(&query);
+  return query.result;
+}
+std::vector<uint32_t> DrawnTrace() {
+  const uint32_t* m = HBeImgParam::GetMColorMap(0);
+  return m ? std::vector<uint32_t>(m, m + 256) : std::vector<uint32_t>{};
+}
+
+// The fake installed for a case's length: store map 1 halves the levels
+// with remap 2 and a reject beyond the keys' levels, map 2 turns them over.
+struct FakeStoreInstalled {
+  FakeStoreInstalled() {
+    g_store = {};
+    for (int32_t i = 0; i < 256; ++i) {
+      g_store.maps[0].curve[i] = static_cast<uint8_t>(i / 2);
+      g_store.maps[1].curve[i] = static_cast<uint8_t>(255 - i);
+    }
+    g_store.maps[0].first = 2;
+    g_store.maps[0].second = 9;
+    SetGrayMapFiles(&kFakeStore);
+  }
+  ~FakeStoreInstalled() { SetGrayMapFiles(nullptr); }
+  FakeStoreInstalled(const FakeStoreInstalled&) = delete;
+  FakeStoreInstalled& operator=(const FakeStoreInstalled&) = delete;
+};
 
 TEST_F(BPseudoColor, TheMapsAreTheStoresWhereItKeepsThemAndAStoredMapIsWhatItsColumnsShow) {
   const auto builtIn = [](int32_t n) {
@@ -273,17 +302,7 @@ TEST_F(BPseudoColor, TheMapsAreTheStoresWhereItKeepsThemAndAStoredMapIsWhatItsCo
     EXPECT_EQ(GrayMaps()->GetSet().entries[n - 1].first, 0);
     EXPECT_EQ(GrayMaps()->GetSet().entries[n - 1].second, 0);
   }
-  g_store = {};
-  for (int32_t i = 0; i < 256; ++i) {
-    g_store.maps[0].curve[i] = static_cast<uint8_t>(i / 2);
-    g_store.maps[1].curve[i] = static_cast<uint8_t>(255 - i);
-  }
-  g_store.maps[0].first = 2;
-  g_store.maps[0].second = 9;  // beyond the keys' levels
-  SetGrayMapFiles(&kFakeStore);
-  struct Uninstall {
-    ~Uninstall() { SetGrayMapFiles(nullptr); }
-  } uninstall;
+  const FakeStoreInstalled installed;
   image.ResetImage();
   EXPECT_EQ(g_store.row, 0) << "the 2-D maps";
   for (int32_t n = 1; n <= 18; ++n) {
@@ -357,6 +376,56 @@ TEST_F(BPseudoColor, TheMapsAreTheStoresWhereItKeepsThemAndAStoredMapIsWhatItsCo
   EXPECT_EQ(g_store.row, 1);
   EXPECT_EQ(spectrum.GetSet().entries[4].second, 1);
   EXPECT_TRUE(std::equal(steep.begin(), steep.end(), spectrum.GetSet().entries[4].curve));
+}
+
+// The M trace's maps come from the same row of the store as B's: each
+// position the store names shows the stored map, remapped and rejected as
+// B draws it, the others their own curve; a map B stores under a number
+// is what the trace's position of that number draws at once. A record
+// written before the trace took the reject (255 there) draws no reject.
+TEST_F(BPseudoColor, TheTracesMapsAreTheStoresAndAMapStoredFromBIsWhatTheTraceDraws) {
+  const FakeStoreInstalled installed;
+  HMImg trace(nullptr);
+  EXPECT_EQ(g_store.row, 0) << "the 2-D maps";
+  const auto ask = [&](int32_t mail, uint16_t op, intptr_t data = 0) { return AskTrace(trace, mail, op, data); };
+  const auto drawn = DrawnTrace;
+  const auto through = [](const uint8_t* curve, int32_t remap, int32_t reject) {
+    uint8_t effective[256];
+    HGrayMapCompute::EffectiveMap(curve, remap, reject, effective);
+    std::vector<uint32_t> out(256);
+    for (size_t i = 0; i < 256; ++i) out[i] = effective[i] * 0x010101u;
+    return out;
+  };
+  std::array<uint8_t, 256> straight{};
+  HMGrayMap::BuildCurve(HMGrayMap::kDefaultPosition, straight.data());
+  ASSERT_EQ(trace.GetGrayMap()->GetPosition(), HMGrayMap::kDefaultPosition);
+  EXPECT_EQ(drawn(), through(straight.data(), 0, 0)) << "a position the store does not name";
+  ask(HMGrayMap::kMailId, ParaOp::kSet, 5);
+  EXPECT_EQ(drawn(), through(g_store.maps[0].curve, 2, 5)) << "store map 1, its reject within the keys' levels";
+  ask(HMGrayMap::kMailId, ParaOp::kSet, 9);
+  EXPECT_EQ(drawn(), through(g_store.maps[1].curve, 0, 0)) << "store map 2";
+
+  // B, at a map of its own, stores a steep one with reject 1 as map 2.
+  Ask(HPostProcess::kNumberMail, ParaOp::kSet, 4);
+  std::array<uint8_t, 256> steep{};
+  for (int32_t i = 0; i < 256; ++i) steep[static_cast<size_t>(i)] = static_cast<uint8_t>(std::min(255, 2 * i));
+  Ask(IMG_MAIL_GRAY_CURVE, ParaOp::kSet, reinterpret_cast<intptr_t>(steep.data()));
+  Ask(IMG_MAIL_GRAY_GAMMA, ParaOp::kSet, 0);
+  Ask(IMG_MAIL_GRAY_REJECTION, ParaOp::kSet, 1);
+  HGrayMapSaveRecord record{2, {0, 32, 64, 96, 128, 160, 192, 224, 255}};
+  ASSERT_EQ(Ask(IMG_MAIL_GRAY_CURVE, 51, reinterpret_cast<intptr_t>(&record)), 1);
+  EXPECT_EQ(drawn(), through(steep.data(), 0, 1)) << "the trace did not take the map B stored";
+  EXPECT_EQ(trace.GetDispParaRec().graySecond, 1) << "the display record keeps the map drawn";
+  ask(HMGrayMap::kMailId, ParaOp::kSet, 2);
+  EXPECT_EQ(drawn(), through(g_store.maps[0].curve, 2, 5)) << "another number's positions stay";
+
+  HMDispParaRec old = trace.GetDispParaRec();
+  old.graySelection = 3;
+  std::copy_n(steep.begin(), 256, old.grayCurve);
+  old.grayFirst = 0;
+  old.graySecond = 255;
+  trace.ApplyDispParaRec(old);
+  EXPECT_EQ(drawn(), through(steep.data(), 0, 0)) << "an old record's reject";
 }
 
 // A swap puts the grey maps in use aside and takes fresh ones at the
@@ -566,15 +635,8 @@ TEST_F(BPseudoColor, AStoredPictureIsDrawnThroughTheMapsItWasStoredWith) {
 TEST_F(BPseudoColor, AStoredTraceIsTintedAsItWasStored) {
   SetSpectrumTints(&kBTints);
   HMImg trace(nullptr);
-  const auto ask = [&](int32_t mail, uint16_t op, intptr_t data = 0) {
-    HImgParaQuery query{op, mail, data, 0};
-    trace.QueryPara(&query);
-    return query.result;
-  };
-  const auto drawn = [] {
-    const uint32_t* m = HBeImgParam::GetMColorMap(0);
-    return m ? std::vector<uint32_t>(m, m + 256) : std::vector<uint32_t>{};
-  };
+  const auto ask = [&](int32_t mail, uint16_t op, intptr_t data = 0) { return AskTrace(trace, mail, op, data); };
+  const auto drawn = DrawnTrace;
   ask(HMPseudoColor::kIndexMail, ParaOp::kSet, 2);
   const HMDispParaRec stored = trace.GetDispParaRec();
   const std::vector<uint32_t> shown = drawn();
