@@ -60,6 +60,7 @@
 #include "MeasImgFacadeRecorder.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HScanTimingState.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/application/Gui/TouchScreen/HImgParamTouchPanel.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
@@ -318,6 +319,37 @@ class PwGate : public AppFixture {
     Key(SDLK_F5);
     const auto* depth = dynamic_cast<const HDepth*>(FindObjectById(HDepth::kObjectId));
     return depth ? depth->CurrentDepth() : 0.0f;
+  }
+  // PW alone on the deepest picture, the gate first moved to gateCm beside
+  // the B picture; the picture's depth.
+  float PwAloneWithTheGateAt(float gateCm) {
+    const float deepest = DeepestPictureBesideTheCursor();
+    EXPECT_EQ(Mode(), 0x4008);
+    MoveGateTo(gateCm);
+    Key(SDLK_F6);
+    EXPECT_EQ(Mode(), 0x4004);
+    return deepest;
+  }
+  // The spectrum's PRF (Hz) and its velocity axis's span, as the picture
+  // has them, and how often the probe fires.
+  struct Shown {
+    int32_t prf;
+    float span;
+    double pulseUs;
+  };
+  static Shown ShownNow(const HPwImg& pw, HSimProbe& probe) {
+    const HDopDispParaRec& d = pw.GetDispParaRec();
+    return Shown{pw.GetParaRec().prf, d.velocity[1] - d.velocity[0], probe.Timing().PulsePeriodUs()};
+  }
+  // The passes until the probe fires at the PRF the front end sets and the
+  // spectrum has it.
+  void ExpectRunningAtTheFrontEndsPrf(const HPwImg& pw, HSimProbe& probe) {
+    const float prf = GetFeParaInfo().D_Prf;
+    EXPECT_TRUE(Eventually([&] {
+      return pw.GetParaRec().prf == static_cast<int32_t>(prf * 1000.0f + 0.5f) &&
+             std::fabs(probe.Timing().PulsePeriodUs() * prf / 1000.0 - 1.0) < 0.1;
+    })) << "the spectrum has " << pw.GetParaRec().prf << " Hz, the probe fires every "
+        << probe.Timing().PulsePeriodUs() << " us, at " << prf << " kHz";
   }
   // PW with the gate in the vessel, Update, and the spectrum running.
   void RunSpectrumInTheVessel() {
@@ -639,40 +671,19 @@ TEST_F(PwGate, TheHprfKeyFreesADeepGatesPrfFromItsDepth) {
 TEST_F(PwGate, TheScaleKeyStepsOnlyOverScalesTheGatesPrfReaches) {
   Pump();
   HObject asker;
-  const float deepest = DeepestPictureBesideTheCursor();
-  ASSERT_EQ(Mode(), 0x4008);
+  const float deepest = PwAloneWithTheGateAt(2.4f);
   ASSERT_GT(deepest, 12.0f) << "cm";
-  MoveGateTo(2.4f);
-  Key(SDLK_F6);
-  ASSERT_EQ(Mode(), 0x4004);
   ASSERT_EQ(asker.SendMail(HPwHprfSwitch::kObjectId, HPwHprfSwitch::kMailId, 9, 0), 0) << "high PRF";
   auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
   ASSERT_NE(probe, nullptr);
   const auto* pw = dynamic_cast<const HPwImg*>(FindObjectById(HPwImg::kObjectId));
   ASSERT_NE(pw, nullptr);
   const auto scale = [&] { return static_cast<int32_t>(asker.SendMail(PW_SCALE_ID, 24369, 9, 0)); };
-  // The spectrum's PRF (Hz) and its velocity axis's span, as the picture
-  // has them, and how often the probe fires.
-  struct Shown {
-    int32_t prf;
-    float span;
-    double pulseUs;
-  };
-  const auto shown = [&] {
-    const HDopDispParaRec& d = pw->GetDispParaRec();
-    return Shown{pw->GetParaRec().prf, d.velocity[1] - d.velocity[0], probe->Timing().PulsePeriodUs()};
-  };
-  // The key, then the passes until the probe fires at the PRF the front
-  // end sets and the spectrum has it.
+  const auto shown = [&] { return ShownNow(*pw, *probe); };
   const auto key = [&](int32_t step) {
     PostUiInput(53465, UI_INC_DEC, step);
     Pump();
-    const float prf = GetFeParaInfo().D_Prf;
-    EXPECT_TRUE(Eventually([&] {
-      return pw->GetParaRec().prf == static_cast<int32_t>(prf * 1000.0f + 0.5f) &&
-             std::fabs(probe->Timing().PulsePeriodUs() * prf / 1000.0 - 1.0) < 0.1;
-    })) << "the spectrum has " << pw->GetParaRec().prf << " Hz, the probe fires every "
-        << probe->Timing().PulsePeriodUs() << " us, at " << prf << " kHz";
+    ExpectRunningAtTheFrontEndsPrf(*pw, *probe);
   };
   // Which way of the key widens the scale (the level counts up).
   const int32_t first = scale();
@@ -715,6 +726,54 @@ TEST_F(PwGate, TheScaleKeyStepsOnlyOverScalesTheGatesPrfReaches) {
   MoveGateTo(2.4f);
   EXPECT_EQ(scale(), deep) << "the scale stays where the deep gate left it";
   EXPECT_EQ(openFully(), nearFace) << "the gate near the face opens the scales again";
+}
+
+// With high PRF the levels the gate's PRF gives are not all those below
+// one limit: each depth leaves its own gaps, where a pulse in flight would
+// come back with the gate's echo. The user's scale outlives the depths that
+// take it away: the gate deep takes it and the scale comes down to an open
+// level; deeper still that level closes while the user's opens again, and
+// the scale goes back to the user's, not one further down: the spectrum's
+// PRF and velocity axis and the probe's pulse rate are the user's again.
+TEST_F(PwGate, WithHighPrfTheGateThatOpensTheUsersScaleAgainBringsItBack) {
+  Pump();
+  HObject asker;
+  ASSERT_GT(PwAloneWithTheGateAt(2.4f), 20.0f) << "cm";
+  PostUiInput(53356, UI_CLICK, 0);
+  Pump();
+  ASSERT_EQ(asker.SendMail(HPwHprfSwitch::kObjectId, HPwHprfSwitch::kMailId, 9, 0), 1) << "high PRF";
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  const auto* pw = dynamic_cast<const HPwImg*>(FindObjectById(HPwImg::kObjectId));
+  ASSERT_NE(pw, nullptr);
+  const auto scale = [&] { return static_cast<int32_t>(asker.SendMail(PW_SCALE_ID, 24369, 9, 0)); };
+  const auto open = [](int32_t level) { return GetScanTimingState().dLevelReachable[static_cast<size_t>(level)] != 0; };
+  const auto settled = [&] {
+    ExpectRunningAtTheFrontEndsPrf(*pw, *probe);
+    return ShownNow(*pw, *probe);
+  };
+  constexpr int32_t kUsers = HPwScale::kFactoryLevel;
+  asker.SendMail(PW_SCALE_ID, 24369, ParaOp::kSet, kUsers);
+  Pump();
+  ASSERT_EQ(scale(), kUsers);
+  const Shown users = settled();
+
+  MoveGateTo(17.0f);
+  ASSERT_FALSE(open(kUsers)) << "the deep gate leaves the user's scale open";
+  const int32_t left = scale();
+  EXPECT_LT(left, kUsers);
+  EXPECT_TRUE(open(left)) << "the scale stands on a level the gate's PRF cannot give";
+  EXPECT_LT(settled().prf, users.prf);
+
+  MoveGateTo(19.5f);
+  ASSERT_FALSE(open(left)) << "the deeper gate keeps the level the deep one left";
+  ASSERT_TRUE(open(kUsers)) << "the deeper gate leaves the user's scale closed";
+  EXPECT_EQ(scale(), kUsers) << "the scale went to another level, not back to the user's";
+  EXPECT_EQ(GetFeParaInfo().D_Scale_Level, kUsers) << "the front end's scale";
+  const Shown back = settled();
+  EXPECT_EQ(back.prf, users.prf) << "the spectrum's PRF";
+  EXPECT_FLOAT_EQ(back.span, users.span) << "the velocity axis";
+  EXPECT_NEAR(back.pulseUs, users.pulseUs, 0.01 * users.pulseUs) << "the probe's pulse period";
 }
 
 // The PW page's own keys (they reached nobody): the scale, gain, wall

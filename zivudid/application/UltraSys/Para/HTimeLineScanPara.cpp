@@ -141,29 +141,72 @@ bool HPwScale::Available(int32_t level) const {
          m_available[static_cast<size_t>(level)] != 0;
 }
 
-int32_t HPwScale::AvailableNear(int32_t level) const {
-  for (int32_t i = std::min(level, m_maximum); i >= m_minimum; --i)
+int32_t HPwScale::Search(int32_t level, int32_t way) const {
+  if (m_wrap != 0) {
+    for (int32_t n = 1, i = level; n <= m_maximum; ++n) {
+      i = ((i + way) % kLevels + kLevels) % kLevels;
+      if (Available(i)) return i;
+    }
+    return -1;
+  }
+  for (int32_t i = level + way; i >= m_minimum && i <= m_maximum; i += way)
     if (Available(i)) return i;
-  for (int32_t i = level + 1; i <= m_maximum; ++i)
-    if (Available(i)) return i;
-  return std::clamp(level, m_minimum, m_maximum);
+  return -1;
 }
 
 void HPwScale::Clamp(int32_t& v) {
   HDataParameter::Clamp(v);
-  v = AvailableNear(v);
+  if (Available(v)) return;
+  int32_t found = m_searchUpward ? -1 : Search(v, -1);
+  if (found < 0) found = Search(v, 1);
+  if (found < 0 && Available(m_value)) found = m_value;
+  if (found >= 0) v = found;
+}
+
+template <class Change>
+void HPwScale::UserChange(bool upward, Change change) {
+  m_searchUpward = upward;
+  change();
+  m_searchUpward = false;
+  m_lastApplied = m_value;
+}
+
+void HPwScale::SetValue(int32_t v) {
+  UserChange(false, [&] { HDataParameter::SetValue(v); });
+}
+void HPwScale::StepUp() {
+  UserChange(true, [&] { HDataParameter::StepUp(); });
+}
+void HPwScale::StepDown() {
+  UserChange(false, [&] { HDataParameter::StepDown(); });
+}
+void HPwScale::StepUpBy(int32_t n) {
+  UserChange(true, [&] { HDataParameter::StepUpBy(n); });
+}
+void HPwScale::StepDownBy(int32_t n) {
+  UserChange(false, [&] { HDataParameter::StepDownBy(n); });
+}
+
+void HPwScale::ResetToDefault() {
+  m_available.fill(1);
+  HDataParameter::ResetToDefault();
+  m_lastApplied = m_value;
 }
 
 int32_t HPwScale::GetDefaultValue() { return PresetDefaultOr(kFactoryLevel); }
 
-void HPwScale::StepUp() {
-  for (int32_t i = m_value + 1; i <= m_maximum; ++i)
-    if (Available(i)) return ChangeTo(i);
-}
-
-void HPwScale::StepDown() {
-  for (int32_t i = m_value - 1; i >= m_minimum; --i)
-    if (Available(i)) return ChangeTo(i);
+// A level the new table still allows stays. Otherwise the user's own level
+// comes back when it is allowed, else the nearest allowed one below it (the
+// way round the levels when the parameter wraps); the user's level is kept
+// for the next table.
+void HPwScale::TakeTable(const uint8_t* table) {
+  std::copy(table, table + kLevels, m_available.begin());
+  if (Available(m_value)) return;
+  int32_t v = m_lastApplied;
+  m_searchUpward = m_wrap != 0;
+  Clamp(v);
+  m_searchUpward = false;
+  ChangeTo(v);
 }
 
 void HPwScale::OnMail(HMessage& record) {
@@ -176,10 +219,7 @@ void HPwScale::OnMail(HMessage& record) {
     return;
   }
   if (record.mailId == kAvailabilityMail) {
-    if (const auto* table = reinterpret_cast<const uint8_t*>(record.data)) {
-      std::copy(table, table + kLevels, m_available.begin());
-      SetValue(m_value);
-    }
+    if (const auto* table = reinterpret_cast<const uint8_t*>(record.data)) TakeTable(table);
     return;
   }
   if (record.mailId == kLevelMail) {

@@ -48,7 +48,10 @@ class HMDESpeed : public HDataParameter {
 
 // The PW velocity scale: an index into the front end's thirty scale
 // levels. The front end's availability table (24556) says which levels the
-// gate and depth allow; the value always stands on one of them.
+// gate and depth allow; the value always stands on one of them. The level
+// the user last chose is kept apart from the one the table leaves, so that a
+// table that takes the value's level away brings back the user's own where
+// it is allowed again.
 class HPwScale : public HDataParameter {
  public:
   static constexpr int32_t kObjectId = PW_SCALE_ID;
@@ -61,16 +64,31 @@ class HPwScale : public HDataParameter {
   void OnMail(HMessage& record) override;
   void Apply() override;
   int32_t GetDefaultValue() override;
+  void ResetToDefault() override;
+  void SetValue(int32_t v) override;
   void StepUp() override;
   void StepDown() override;
+  void StepUpBy(int32_t n) override;
+  void StepDownBy(int32_t n) override;
+  // Onto an available level: below first, unless the value is being
+  // stepped up; when neither way finds one, the value stays where it is.
   void Clamp(int32_t& v) override;
+  int32_t GetLastApplied() const { return m_lastApplied; }
 
  private:
   bool Available(int32_t level) const;
-  // The nearest available level at or below level; above it when none is.
-  int32_t AvailableNear(int32_t level) const;
+  // The first available level from level one way, wrapping round the
+  // thirty levels when the parameter wraps; -1 when there is none.
+  int32_t Search(int32_t level, int32_t way) const;
+  // Runs a user's change with the search going the given way, and keeps
+  // the level it ends on as the user's own.
+  template <class Change>
+  void UserChange(bool upward, Change change);
+  void TakeTable(const uint8_t* table);
 
   std::array<uint8_t, kLevels> m_available{};
+  int32_t m_lastApplied = 0;
+  bool m_searchUpward = false;
 };
 
 // The CW velocity scale: a step of the front end's thirty CW pulse rates,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 #include <string>
 
 #include "ParaTestSupport.h"
@@ -127,6 +128,60 @@ TEST(PwScale, TheValueStandsOnALevelTheFrontEndAllows) {
   EXPECT_EQ(scale.GetValue(), 28);
   SendParaMail(scale, HPwScale::kLevelMail, 69, 0);
   EXPECT_EQ(scale.GetValue(), 8) << "the preset's 10 is not allowed";
+}
+
+// The level the user chose outlives the tables that take it away: a table
+// that leaves the value's level alone changes nothing, one that takes it
+// brings back the user's level where it allows it, else the nearest allowed
+// one below the user's level, not below the value the last table left.
+TEST(PwScale, ANewTableBringsBackTheUsersLevelWhereItAllowsIt) {
+  FakePresetProxy presets;
+  presets.values[24369] = 20;
+  ChangeWatch parent;
+  HPwScale scale(&parent);
+  scale.ResetToDefault();
+  ASSERT_EQ(scale.GetValue(), 20);
+  struct Case {
+    const char* what;
+    std::vector<int32_t> barred;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"the gate deep: levels from 15 up barred", {15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29}, 14},
+      {"back near the face: 14 is still allowed", {}, 14},
+      {"deep again", {15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29}, 14},
+      {"14 barred, 20 allowed again", {14, 13}, 20},
+      {"20 barred: the nearest below the user's level", {20, 19}, 18},
+      {"18 and 20 barred, 19 allowed", {18, 20}, 19},
+      {"everything from the minimum up to 20 barred",
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20},
+       21},
+  };
+  for (const Case& c : cases) {
+    std::array<uint8_t, HPwScale::kLevels> allowed{};
+    allowed.fill(1);
+    for (const int32_t level : c.barred) allowed[static_cast<size_t>(level)] = 0;
+    SendParaMail(scale, HPwScale::kAvailabilityMail, 0, reinterpret_cast<intptr_t>(allowed.data()));
+    EXPECT_EQ(scale.GetValue(), c.expected) << c.what;
+    EXPECT_EQ(scale.GetLastApplied(), 20) << c.what;
+  }
+
+  // The user's own choices, and only they, become the level that comes back.
+  std::array<uint8_t, HPwScale::kLevels> allowed{};
+  allowed.fill(1);
+  allowed[10] = allowed[11] = allowed[12] = 0;
+  SendParaMail(scale, HPwScale::kAvailabilityMail, 0, reinterpret_cast<intptr_t>(allowed.data()));
+  SendParaMail(scale, 24369, ParaOp::kSet, 9);
+  SendParaMail(scale, 24369, ParaOp::kStepUp, 0);
+  ASSERT_EQ(scale.GetValue(), 13) << "a step up skips the barred levels upward";
+  EXPECT_EQ(scale.GetLastApplied(), 13);
+  SendParaMail(scale, 24369, ParaOp::kSet, 11);
+  EXPECT_EQ(scale.GetValue(), 9) << "a level set goes down first";
+  SendParaMail(scale, HPwScale::kLevelMail, 0, 25);
+  ASSERT_EQ(scale.GetValue(), 25);
+  allowed[25] = 0;
+  SendParaMail(scale, HPwScale::kAvailabilityMail, 0, reinterpret_cast<intptr_t>(allowed.data()));
+  EXPECT_EQ(scale.GetValue(), 9) << "a level handed over is not the user's";
 }
 
 TEST(CwScale, StartsAtThePresetOrTheFactoryStepAndTakesNewLimitsInsideTheTable) {
