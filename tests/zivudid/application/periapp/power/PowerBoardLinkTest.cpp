@@ -258,11 +258,13 @@ TEST_F(PowerLink, RefusedValuesAndRepeatedSettingsSendNothing) {
 }
 
 // The board comes back from a reset at its own rails: the setting the
-// program had sent goes out again, once the settle time has passed.
+// program had sent goes out again, held while the board settles and sent
+// once it has.
 TEST_F(PowerLink, AfterABoardResetTheSameRailsAreSentAgain) {
   ResetBoard();
   const int32_t set[4] = {3000, 3000, 2500, 2500}, limits[4] = {4000, 4000, 3000, 3000};
   const uint8_t mode[3] = {0, 1, 0};
+  g_now += HKT30MonitorCtr::kResetSettleTicks;
   ASSERT_TRUE(board.Write({PB_SET_PHV_VOLT, 1, 0}));
   ASSERT_TRUE(ctr().SetPhvVolt(set, limits, mode));
   const Bytes first = board.Read(19);
@@ -274,14 +276,17 @@ TEST_F(PowerLink, AfterABoardResetTheSameRailsAreSentAgain) {
   ASSERT_TRUE(ctr().Reset());
   EXPECT_EQ(board.Read(2).at(0), 134);
   const int32_t slept = g_slept;
-  ASSERT_TRUE(board.Write({PB_SET_PHV_VOLT, 1, 0}));
   EXPECT_TRUE(ctr().SetPhvVolt(set, limits, mode));
+  EXPECT_FALSE(board.HasInput()) << "sent within the settle time";
+  g_now += HKT30MonitorCtr::kResetSettleTicks;
+  ASSERT_TRUE(board.Write({PB_SET_PHV_VOLT, 1, 1}));
+  ctr().CheckPending(0, true);
   const Bytes again = board.Read(19);
   ASSERT_EQ(again.size(), 19u) << "the rails were not sent after the reset";
   EXPECT_EQ(Bytes(again.begin(), again.end() - 1), Bytes(first.begin(), first.end() - 1));
-  EXPECT_EQ(g_slept - slept, static_cast<int32_t>(HKT30MonitorCtr::kResetSettleTicks))
-      << "sent within the settle time";
+  EXPECT_EQ(g_slept, slept) << "the caller slept out the settle time";
   EXPECT_FALSE(Traced("HKT30MonitorCtr::Set Phv Volt  failed!"));
+  EXPECT_FALSE(Traced("HKT30MonitorCtr::SetPhvVolt WaitAckData failed!"));
 }
 
 TEST_F(PowerLink, ToldCommandsWaitInThePendingQueueUntilAnsweredOrOld) {

@@ -531,6 +531,8 @@ TEST_F(PowerSave, StandbyLowersTheRailsEachTimeAcrossTheBoardsReset) {
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     ClearPowerTrace();
+    // Long after the reset, as standby comes: the board has settled.
+    g_boardNow += HKT30MonitorCtr::kResetSettleTicks;
     ASSERT_TRUE(board.Write({PB_SET_PHV_VOLT, 1, 0}));
     modes.RequestMode(POWER_MODE_STANDBY);
     const Bytes sent = board.Read(19, 1000);
