@@ -19,6 +19,7 @@
 #include "DialogStepDriver.h"
 #include "SoftKeyBarProgram.h"
 #include "support/GoldenFrame.h"
+#include "zivudid/application/Gui/HMeasRulerView.h"
 #include "zivudid/application/Gui/HMultiButtonElem.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/Gui/HParamMultiButton.h"
@@ -29,6 +30,7 @@
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HBParaArea.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
@@ -102,6 +104,51 @@ TEST_F(ImageMenuLive, EachPressAndEachRepeatOfADepthKeyStepsTheDepthOnce) {
     EXPECT_TRUE(Eventually([&] { return DepthLabels() != labels; })) << "the depth axis stays as it was";
     EXPECT_EQ(GetFeParaInfo().DisplayH_Level, level + s.by) << "more than one step";
   }
+}
+
+// The B image's pixel scale, which the ruler and the measurement's image
+// records read, is the picture's own: a centimetre of the depth axis beside
+// it spans 10 / scale screen pixels, live, at another depth and frozen; the
+// display zoom magnifies the picture and divides the scale.
+TEST_F(ImageMenuLive, TheBImagesPixelScaleIsThePicturesAgainstItsDepthAxis) {
+  ASSERT_TRUE(Eventually([] { return SingleB() && SingleB()->GetBProxy() && !DepthLabels().empty(); }));
+  const auto expectTheAxisScale = [](const char* when) {
+    SCOPED_TRACE(when);
+    const HBCImgQueryProxy* proxy = SingleB()->GetBProxy();
+    const float mmPerPixel = proxy->GetPixelScale();
+    ASSERT_GT(mmPerPixel, 0.0f);
+    const HEquidistanceScale& axis = SingleB()->GetDepthAxis()->GetVerticalAxis()->GetScale();
+    ASSERT_GT(axis.pixelsPerUnit, 0.0f);
+    EXPECT_NEAR(10.0f / mmPerPixel, axis.pixelsPerUnit, 0.01f * axis.pixelsPerUnit) << mmPerPixel << " mm a pixel";
+    EXPECT_FLOAT_EQ(HBImageRulerView().GetMmPerPixel(), mmPerPixel) << "the ruler measures with it";
+  };
+  expectTheAxisScale("live");
+  const float before = SingleB()->GetBProxy()->GetPixelScale();
+  const auto labels = DepthLabels();
+  for (int32_t i = 0; i < 2; ++i) Key(SDLK_PERIOD, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return DepthLabels() != labels; }));
+  EXPECT_GT(SingleB()->GetBProxy()->GetPixelScale(), before) << "deeper, a pixel holds more";
+  expectTheAxisScale("deeper");
+  // Ctrl+Z shows fewer of the picture's rows over the window: a pixel holds
+  // less, as many times less as the engine's zoom window is lower.
+  const float unzoomed = SingleB()->GetBProxy()->GetPixelScale();
+  const auto zoomRows = [] {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
+    return r->zoomWindow[3] - r->zoomWindow[1];
+  };
+  Key(SDLK_z, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return zoomRows() < DSC_HEIGHT; }));
+  EXPECT_NEAR(SingleB()->GetBProxy()->GetPixelScale(), unzoomed * static_cast<float>(zoomRows()) / DSC_HEIGHT,
+              0.01f * unzoomed)
+      << "zoomed";
+  EXPECT_FLOAT_EQ(HBImageRulerView().GetMmPerPixel(), SingleB()->GetBProxy()->GetPixelScale());
+  Key(SDLK_z, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return zoomRows() == DSC_HEIGHT; }));
+  EXPECT_FLOAT_EQ(SingleB()->GetBProxy()->GetPixelScale(), unzoomed);
+  ToggleFreeze();
+  ASSERT_TRUE(Frozen());
+  expectTheAxisScale("frozen");
 }
 
 class ImageMenuBar : public SoftKeyBarProgram {

@@ -822,10 +822,12 @@ void HImgProxyForApp::BuildBRecord(HAppBImgRec& rec, const HModeImage* image, co
     if (const HBCImgQueryProxy* proxy = b->GetQueryProxy()) {
       rec.scanShape = proxy->GetScanShape();
       // A display transform never set has no zoom yet: the picture is
-      // shown at its depth's own scale, not at none.
+      // shown at its depth's own scale, not at none. A live record has no
+      // depth scale: the proxy answers the scale its picture is drawn at.
       const float zoom = proxy->GetGeomZoomScale();
-      const float perPixel =
-          zoom != 0.0f ? proxy->GetPixelScale() : proxy->GetDepthScale() / (proxy->GetImageZoomX() * proxy->GetImageZoomY());
+      const float perPixel = zoom != 0.0f || !(proxy->GetDepthScale() > 0.0f)
+                                 ? proxy->GetPixelScale()
+                                 : proxy->GetDepthScale() / (proxy->GetImageZoomX() * proxy->GetImageZoomY());
       rec.pixelScale = perPixel / 10.0f;
       rec.colorMode = proxy->GetColorMode();
       intptr_t value = 0;

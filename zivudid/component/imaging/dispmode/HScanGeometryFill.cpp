@@ -174,17 +174,8 @@ void FillScanGeometry(const HBCImgQueryProxy* proxy, HScanGeometry* geometry) {
   // A live image's record holds no scan geometry: its picture is drawn
   // through its scan-conversion area, which then says where everything lies.
   if (!(proxy->GetDepthScale() > 0.0f)) {
-    const int32_t index = proxy->GetConversionArea();
-    HViewRect placed;
-    if (index != proxy->GetImgIndex()) {
-      // Drawn from another area's conversion into its own window.
-      placed = HViewRect{proxy->GetRectX(), proxy->GetRectY(), proxy->GetRectX() + proxy->GetRectWidth(),
-                         proxy->GetRectY() + proxy->GetRectHeight()};
-    } else if (HBeImgParam* block = HBeImgParam::GetInstance(); const HBeImgRecord* r = block->GetRecord(index)) {
-      HBeImgParamLock lock(block);
-      placed = r->imageRect;
-    }
-    FillScanGeometryFromArea(HDscCoefParam::GetInstance()->Area(index), placed, geometry);
+    FillScanGeometryFromArea(HDscCoefParam::GetInstance()->Area(proxy->GetConversionArea()),
+                             proxy->GetConversionWindow(), geometry);
     return;
   }
   Fill(*proxy, BLines(*proxy), *geometry);

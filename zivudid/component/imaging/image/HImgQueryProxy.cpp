@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HImgParaRecordDop.h"
 #include "zivudid/component/imaging/image/HImgParaRecordWV.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 
 bool HImgQueryProxy::IsCineEmpty() const { return m_image->IsCineEmpty(); }
 bool HImgQueryProxy::IsLive() const { return m_image->IsLive(); }
@@ -163,8 +165,32 @@ float HBCImgQueryProxy::GetImageZoomX() const { return 1.0f; }
 float HBCImgQueryProxy::GetImageZoomY() const { return 1.0f; }
 
 float HBCImgQueryProxy::GetPixelScale() const {
+  if (!(GetDepthScale() > 0.0f)) {
+    const int32_t area = GetConversionArea();
+    if (area < 0 || area >= HDscCoefParam::kAreas) return 0.0f;
+    const DscAreaParam& a = HDscCoefParam::GetInstance()->Area(area);
+    if (!(a.m_PixelSize > 0.0f)) return 0.0f;
+    // The scan image's rows fill the window's height, and the display zoom
+    // shows a part of them over the whole window.
+    const int32_t height = GetConversionWindow().Height();
+    const double rows = height > 0 ? height / static_cast<double>(DSC_HEIGHT) : 1.0;
+    const double zoom = a.m_ZoomX > 0.0f ? a.m_ZoomX : 1.0;
+    return static_cast<float>(a.m_PixelSize / (rows * zoom));
+  }
   const float divisor = GetGeomZoomScale() * GetImageZoomX() * GetImageZoomY();
   return divisor == 0.0f ? 0.0f : GetDepthScale() / divisor;
+}
+
+HViewRect HBCImgQueryProxy::GetConversionWindow() const {
+  const int32_t index = GetConversionArea();
+  if (index != GetImgIndex()) return HViewRect{GetRectX(), GetRectY(), GetRectX() + GetRectWidth(), GetRectY() + GetRectHeight()};
+  HViewRect placed;
+  HBeImgParam* block = HBeImgParam::GetInstance();
+  if (const HBeImgRecord* r = block->GetRecord(index)) {
+    HBeImgParamLock lock(block);
+    placed = r->imageRect;
+  }
+  return placed;
 }
 
 int32_t HBCImgQueryProxy::GetZoomedHeight() const {

@@ -13,6 +13,7 @@ struct HMitiRecord;
 class HMImg;
 class HPwImg;
 class HWVImgParaRec;
+struct HViewRect;
 
 class HImgQueryProxy {
  public:
@@ -74,7 +75,10 @@ class HBCImgQueryProxy : public HImgQueryProxy {
   bool QueryPara(int32_t queryId, intptr_t& out) const;
   // 0 fan, 1 parallelogram, 2 trapezium, -1 another probe type.
   int32_t GetScanShape() const;
-  // Millimetres per screen pixel; 0 when a zoom factor is 0.
+  // Millimetres per screen pixel; 0 when a zoom factor is 0. A live
+  // picture's record holds no depth scale: the scale is then the one its
+  // scan-conversion area draws at, in the window it draws into and through
+  // its display zoom (0 before the area has a pixel size).
   float GetPixelScale() const;
   int32_t GetDepth() const;
   float GetDepthValue() const;
@@ -151,6 +155,9 @@ class HBCImgQueryProxy : public HImgQueryProxy {
   int32_t GetScreenShift() const;
   // The engine area whose conversion draws the picture.
   int32_t GetConversionArea() const;
+  // The screen window that conversion draws the picture into: the image's
+  // own rectangle when it is drawn from another area's conversion.
+  HViewRect GetConversionWindow() const;
 
  private:
   const HBCImg* m_bcImage;

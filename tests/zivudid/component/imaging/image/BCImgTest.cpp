@@ -403,6 +403,40 @@ TEST_F(BCImage, ProxyScalesFollowTheRecordsAndAnswer0ForAZeroZoom) {
   }
 }
 
+// A live record holds no depth scale: the picture's scale is the one its
+// conversion area draws at, in the window it fills and through the zoom.
+TEST_F(BCImage, ALivePicturesPixelScaleIsTheConvertersOnScreen) {
+  ASSERT_EQ(image.GetParaRec().depthScale, 0.0f);
+  DscAreaParam& area = HDscCoefParam::GetInstance()->Area(image.GetImgIndex());
+  HBeImgRecord* record = HBeImgParam::GetInstance()->GetRecord(image.GetImgIndex());
+  ASSERT_NE(record, nullptr);
+  const HViewRect before = record->imageRect;
+  struct Case {
+    float pixelSize;
+    int32_t windowHeight;
+    float zoom;
+    float pixelScale;
+  };
+  for (const Case c : {Case{0.25f, 480, 1.0f, 0.25f}, Case{0.25f, 240, 1.0f, 0.5f}, Case{0.25f, 480, 2.0f, 0.125f},
+                       Case{0.3f, 0, 1.0f, 0.3f}, Case{0.0f, 480, 1.0f, 0.0f}}) {
+    area.m_PixelSize = c.pixelSize;
+    area.m_ZoomX = area.m_ZoomY = c.zoom;
+    record->imageRect = HViewRect{100, 40, 740, 40 + c.windowHeight};
+    EXPECT_FLOAT_EQ(image.GetQueryProxy()->GetPixelScale(), c.pixelScale)
+        << c.pixelSize << " mm, " << c.windowHeight << " rows, zoom " << c.zoom;
+  }
+  // A stored picture keeps the scale of its record.
+  HImgParaValue geometry{2337, 0, 0};
+  HGeomTransValue value;
+  value.scale = 1.0f;
+  geometry.value = reinterpret_cast<intptr_t>(&value);
+  image.StoreDispParaValue(&geometry);
+  image.GetParaRec().depthScale = 0.2f;
+  EXPECT_FLOAT_EQ(image.GetQueryProxy()->GetPixelScale(), 0.2f);
+  record->imageRect = before;
+  HDscCoefParam::GetInstance()->Reset();
+}
+
 TEST_F(BCImage, QueriesReachTheImagesOwnParameters) {
   HImgParaQuery query{9, HPuncturePilot::kStyleMail, 0, -5};
   HObject asker;
