@@ -143,6 +143,20 @@ void SeedPhases(std::vector<double>& phases, size_t n, uint64_t seed) {
   for (double& p : phases) p = 2.0 * kPi * r.Uniform();
 }
 
+// The gate's blood hands over to the next beat's between these phases of
+// the beat: after the run-off has settled and well before the end diastole
+// the trace measures, slowly enough that the exchange widens no bin.
+constexpr double kRenewFrom = 0.45, kRenewTo = 0.65;
+
+// The phase offsets of beat `beat`'s draw of n groups: none in the first
+// beat, so that it sounds as the seed's phases alone make it.
+void DrawBeatOffsets(std::vector<double>& offsets, size_t n, uint64_t seed, int64_t beat) {
+  offsets.assign(n, 0.0);
+  if (beat <= 0) return;
+  HSimRandom r(seed ^ Mix(static_cast<uint64_t>(beat) * 0x9E3779B1ULL + 0x424C4F44ULL));
+  for (double& o : offsets) o = 2.0 * kPi * r.Uniform();
+}
+
 }  // namespace
 
 double HSimPhantom::VesselDistanceMm(double xMm, double zMm) {
@@ -159,8 +173,8 @@ HSimPhantom::HSimPhantom(uint64_t seed)
     : m_seed(seed),
       m_field(static_cast<size_t>(kLines) * kFieldSamples),
       m_compressed(m_field.size()),
-      m_pw{{}, {}, {}, 0.0, 0.0, HSimRandom(seed ^ 0x5057)},
-      m_cw{{}, {}, {}, 0.0, 0.0, HSimRandom(seed ^ 0x4357)} {}
+      m_pw(HSimRandom(seed ^ 0x5057)),
+      m_cw(HSimRandom(seed ^ 0x4357)) {}
 
 bool HSimPhantom::SetDiastolicFloor(double ms) {
   if (!std::isfinite(ms) || ms < 0.0 || ms > HSimHeart::kRunOffStartMps) return false;
@@ -706,6 +720,8 @@ void HSimPhantom::MakeStreamGroups(IqStream& stream, bool pulsed, double rateHz)
   }
   stream.clutter = 60000.0 * echo;
   SeedPhases(stream.phases, stream.fraction.size(), m_seed ^ (pulsed ? 0x50574750ULL : 0x43574C));
+  stream.renews = pulsed;
+  stream.beat = -1;
   stream.madeForRate = pulsed ? rateHz : 0.0;
   stream.stale = false;
 }
@@ -729,6 +745,27 @@ void HSimPhantom::MakeIqSamples(uint8_t* out, int64_t first, int32_t n, double r
     double tMs = static_cast<double>(first + s) * step * 1000.0;
     double vmax = m_heart.PeakVelocity(tMs);
     double i = 0, q = 0;
+    // This beat's draw of the gate's blood, handing over to the next one's
+    // (weights of constant power) from kRenewFrom to kRenewTo.
+    double now = 1.0, next = 0.0;
+    if (stream.renews) {
+      const double beats = tMs / m_heart.periodMs, whole = std::floor(beats), phi = beats - whole;
+      const auto beat = static_cast<int64_t>(whole);
+      if (beat != stream.beat) {
+        const uint64_t seed = m_seed ^ 0x52454E45ULL;
+        DrawBeatOffsets(stream.offset, groups, seed, beat);
+        DrawBeatOffsets(stream.nextOffset, groups, seed, beat + 1);
+        stream.beat = beat;
+      }
+      if (phi >= kRenewTo) {
+        now = 0.0;
+        next = 1.0;
+      } else if (phi > kRenewFrom) {
+        const double u = 0.5 * kPi * (phi - kRenewFrom) / (kRenewTo - kRenewFrom);
+        now = std::cos(u);
+        next = std::sin(u);
+      }
+    }
     // Each group keeps its phase between samples; it moves at its share of
     // the axis's velocity as the beam sees it, shifted at the frequency the
     // probe transmits.
@@ -738,11 +775,21 @@ void HSimPhantom::MakeIqSamples(uint8_t* out, int64_t first, int32_t n, double r
       double& phase = stream.phases[k];
       phase += 2.0 * kPi * fd * step;
       double amp = echo * stream.amplitude[k] * (1.0 + 0.1 * stream.noise.Gaussian());
+      double re = 0, im = 0;
+      if (now > 0) {
+        const double at = stream.renews ? phase + stream.offset[k] : phase;
+        re += now * std::cos(at);
+        im += now * std::sin(at);
+      }
+      if (next > 0) {
+        re += next * std::cos(phase + stream.nextOffset[k]);
+        im += next * std::sin(phase + stream.nextOffset[k]);
+      }
       // The probe's demodulation turns I + jQ clockwise for flow towards
       // it: a negative frequency, which the spectrum shows above the base
       // line.
-      i += amp * std::cos(phase);
-      q -= amp * std::sin(phase);
+      i += amp * re;
+      q -= amp * im;
     }
     // Wall clutter: strong and slow, moving with the heart.
     double clutterHz = 30.0 * std::sin(2.0 * kPi * m_heart.Phase(tMs));

@@ -217,7 +217,11 @@ class HSimPhantom {
   // each), starting at sample index first (at rateHz, the pulse rate).
   // The echoes of every earlier pulse reach the gate as well: the gate
   // also hears the depths a whole number of pulse periods' round trips
-  // above it (what high PRF takes).
+  // above it (what high PRF takes). The blood in the gate is other blood
+  // each beat: its scatterers' phases are drawn again once a beat (the first
+  // beat's are the seed's), the old draw handing over to the new smoothly
+  // through the quiet middle of diastole, so that a beat's systole and its
+  // end diastole each hear one draw and no transit widens the spectrum.
   void MakePwSamples(uint8_t* out, int64_t first, int32_t n, double rateHz = kPrfHz);
   // n CW samples, I then Q as the PW ones, at rateHz: with no gate the
   // beam's whole path through the vessel sums, so every velocity of the
@@ -332,6 +336,7 @@ class HSimPhantom {
   // velocity as the beam sees it, with its amplitude), the phases of the
   // groups and of the clutter, kept across blocks, and its noise.
   struct IqStream {
+    explicit IqStream(HSimRandom random) : noise(random) {}
     std::vector<double> fraction, amplitude, phases;
     double clutter = 0.0;
     double clutterPhase = 0.0;
@@ -340,6 +345,12 @@ class HSimPhantom {
     // beam changed since.
     double madeForRate = -1.0;
     bool stale = true;
+    // Whether the groups' blood is drawn again each beat (PW's gate), the
+    // beat the offsets below are for, and the offsets of the groups'
+    // phases in that beat's draw and in the next's.
+    bool renews = false;
+    int64_t beat = -1;
+    std::vector<double> offset, nextOffset;
   };
   // Groups along the beam from nearMm to farMm of it: the stretch inside
   // the lumen gets `groups` groups spread evenly along it.

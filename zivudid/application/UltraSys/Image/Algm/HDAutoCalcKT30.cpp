@@ -19,6 +19,8 @@ int32_t FirstLowest(const int16_t* x, int32_t from, int32_t to, int32_t fallback
     if (x[i] < x[at]) at = i;
   return at;
 }
+
+int32_t Middle(int32_t a, int32_t b, int32_t c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
 }  // namespace
 
 void HDCycleDetector::Start(int32_t period) {
@@ -166,11 +168,14 @@ void HDAutoCalcKT30::Measure(int64_t start) {
   const int64_t oldest = std::max<int64_t>(m_line - size, 0), newest = m_line - 1;
   // The cycle's starts lie on the rise of its peaks, so the lowest value
   // between them is the one just before the next rise: the end diastole.
-  int32_t peak = at(previous), lowest = at(previous);
+  // A speckle null drops a single line's trace far below the slow flow
+  // around it, which no flow does in one line: the lowest is taken of each
+  // line's middle value with its neighbours.
+  int32_t peak = at(previous), lowest = INT32_MAX;
   int64_t total = 0;
   for (int64_t i = previous; i <= start; ++i) {
     peak = std::max<int32_t>(peak, at(i));
-    lowest = std::min<int32_t>(lowest, at(i));
+    lowest = std::min<int32_t>(lowest, i > oldest && i < newest ? Middle(at(i - 1), at(i), at(i + 1)) : at(i));
     int32_t narrowest = at(i);
     for (int64_t j = std::max(i - kSpreadLines, oldest); j <= std::min(i + kSpreadLines, newest); ++j)
       narrowest = std::min<int32_t>(narrowest, at(j));

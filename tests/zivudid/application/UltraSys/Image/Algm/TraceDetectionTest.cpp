@@ -454,6 +454,37 @@ TEST(CycleDetection, BeatsOfAKnownTraceGiveTheirLengthAndValues) {
   }
 }
 
+// A speckle null drops one line's trace of slow flow to the base line's
+// noise; the slow flow around it runs on. The end diastole stays the
+// flow's, wherever in the diastole the null falls.
+TEST(CycleDetection, ALinesSpeckleNullLeavesTheEndDiastole) {
+  constexpr int32_t kPeriod = 100, kPeak = 110, kEndDiastole = 20, kBase = 128, kWidth = 400;
+  const auto run = [&](int32_t nullAt) {
+    HDAutoCalcKT30 calc;
+    calc.Initial(8);
+    calc.SetEnabled(true);
+    for (int32_t line = 0; line < 8 * kPeriod; ++line) {
+      R r;
+      const int32_t v = line % kPeriod == nullAt ? 3 : Beat(line, kPeriod, kPeak, kEndDiastole);
+      r.value[R::kUpperPeak] = r.value[R::kDominantPeak] = kBase + v;
+      r.value[R::kLowerPeak] = kBase;
+      calc.ProcessPeak(r, kBase, 1, kWidth, line % kWidth);
+    }
+    return calc.Values();
+  };
+  const HDCycleValues clean = run(-1);
+  ASSERT_TRUE(clean.valid);
+  for (const int32_t at : {50, kPeriod - 10, kPeriod - 2}) {
+    SCOPED_TRACE(at);
+    const HDCycleValues got = run(at);
+    ASSERT_TRUE(got.valid);
+    // Beside the null the lowest line's neighbours stand for it: a bin at
+    // most from the flow's own.
+    EXPECT_NEAR(got.endDiastole, clean.endDiastole, 1);
+    EXPECT_EQ(got.peak, clean.peak);
+  }
+}
+
 // Without a run above the threshold, once two seconds of lines are stored
 // after the search start, the threshold falls by one per line.
 TEST(CycleDetection, AFlatTraceLowersTheThresholdOnePerLine) {

@@ -1058,9 +1058,10 @@ TEST_F(TimeLinePicture, AmbDrawsTheEditedLineOverTheBPicture) {
 // there comes from the phantom's definition, worked out by a Python tool of
 // its own. Both calculations are checked: the imaging side's, live, and the
 // measurement side's, which reads the marked cycle's envelope back from the
-// strip when the spectrum is frozen. The peak, the heart rate and the
-// resistance index lie within 5 %, and so, live, do the end diastole, the
-// mean and the pulsatility; frozen those lie within the bounds said below.
+// strip when the spectrum is frozen. Over several beats the peak and the
+// end diastole lie within a bin of the vessel's, the heart rate and the
+// resistance index within 5 %, and so, live, do the mean and the
+// pulsatility; frozen those lie within the bounds said below.
 struct AutoCalcProbe {
   uint8_t id;
   uint16_t code;
@@ -1133,21 +1134,6 @@ TEST_P(AutoCalcAgainstPhantom, TheCyclesValuesAreTheVesselsOwn) {
   ASSERT_NE(r, nullptr);
   const int32_t side = SwitchRecord(*r, &HRealDImgBePara::AutoTraceSwitch, true, 1);
   HRealImgCmd::GetInstance().ResetTimeLineStrip(4, HBaseImgParam::GetPwSn(0));
-  // About four beats.
-  const double pulseUs = imaging.sim->Timing().PulsePeriodUs();
-  ASSERT_GT(pulseUs, 0);
-  const auto blocks = static_cast<int32_t>(3300.0e3 / (pulseUs * 256)) + 1;
-  HImagingStarter::Instance().Unfreeze();
-  clock.AdvanceUs(blocks * std::llround(pulseUs * 256));
-  ASSERT_TRUE(Eventually([&] { return imaging.sim->TimeLineBlocksMade() >= blocks; }));
-  const int32_t lines = static_cast<int32_t>(3300.0 / 8) - 8;
-  ASSERT_TRUE(Eventually([&] { return LinesKept(CINE_KIND_PW, 0) >= lines; })) << LinesKept(CINE_KIND_PW, 0);
-  HImagingStarter::Instance().Freeze();
-  SwitchRecord(*r, &HRealDImgBePara::AutoTraceSwitch, false, side);
-  const HSpecCycleMark mark = HRealImgTool::GetInstance()->GetCycleMark(HSpecAutoCalcView::kPwStrip);
-  ASSERT_TRUE(mark.measured);
-  ASSERT_TRUE(mark.valid) << "the cycle is marked on the strip";
-  EXPECT_EQ(mark.side, 1);
   const HVelocityPair axis = PwVelocityRange(static_cast<float>(rec.prf), rec.txFreq, 0, 0);
   const double perBin = (axis.top - axis.bottom) / 256.0;
 
@@ -1175,55 +1161,127 @@ TEST_P(AutoCalcAgainstPhantom, TheCyclesValuesAreTheVesselsOwn) {
   ASSERT_FALSE(shown->IsReversed());
   region.d.velocityScale = (shown->GetVelocityMax() - shown->GetVelocityMin()) / static_cast<float>(region.height - 1);
   region.d.baselineRow = static_cast<int32_t>(shown->GetVelocityMax() / region.d.velocityScale + 0.50001f);
-  region.d.timeScale = static_cast<float>(mark.linePeriod);
-  const HPWAutoTraceSegment segment =
-      MakeAutoTraceSegment(mark.valid, mark.measured, mark.startColumn, mark.endColumn, mark.side, false);
-  std::vector<int16_t> rows, xs;
-  ASSERT_TRUE(HPWAutoCalcEngine::ReadCycleEnvelope(strip, segment, region, rows));
-  HPWAutoCalcEngine::LevelsToRegionRows(rows, region);
-  for (int32_t c = mark.startColumn; c <= mark.endColumn; ++c) xs.push_back(static_cast<int16_t>(c));
-  const HPWAutoResult frozen = HPWAutoCalcEngine::Calculate(xs, rows, region);
-  ASSERT_EQ(frozen.state, 0);
-  const float* f = frozen.values;
+  // The marked cycle's values as the measurement side reads them from the
+  // strip's envelope, which a freeze keeps as it stands.
+  const auto measured = [&](const HSpecCycleMark& m, HPWAutoResult& out) {
+    region.d.timeScale = static_cast<float>(m.linePeriod);
+    const HPWAutoTraceSegment segment =
+        MakeAutoTraceSegment(m.valid, m.measured, m.startColumn, m.endColumn, m.side, false);
+    std::vector<int16_t> rows, xs;
+    ASSERT_TRUE(HPWAutoCalcEngine::ReadCycleEnvelope(strip, segment, region, rows));
+    HPWAutoCalcEngine::LevelsToRegionRows(rows, region);
+    for (int32_t c = m.startColumn; c <= m.endColumn; ++c) xs.push_back(static_cast<int16_t>(c));
+    out = HPWAutoCalcEngine::Calculate(xs, rows, region);
+    ASSERT_EQ(out.state, 0);
+  };
 
-  // The trace stands at the fastest blood, not a window's lobe nor the
-  // smoother's tails above it, also for slow flow far above the noise (the
-  // late diastole). Live, the calculation takes back the time the analysis
-  // window widens each flank of the flow by, so the mean and the
-  // pulsatility lie within 5 %. The end diastole is the lowest line of the
-  // cycle: the phantom's lowest value lasts an instant at the R wave (the
-  // run-off before it stands 9 % higher), shorter than the analysis
-  // window, and speckle moves the run-off's trace by about a bin (6 % of
-  // it), so the lowest line lies about that far below the run-off.
-  // Frozen, besides: the widened flanks lift the mean, and the end diastole
-  // is the envelope at the marked cycle's last column, the lowest line of a
-  // short stretch before the next rise rather than of the whole cycle: the
-  // bounds of these are wider there. The frozen peak reads the strip's rows
-  // on the scale the strip shows, so it lies within a bin of the live one.
+  // A beat's trace stands high or low as its blood's speckle falls, so the
+  // values are those of several beats, each of other blood, taken as the
+  // program measures them: every cycle the imaging side measures, live,
+  // and every cycle it marks on the strip as the measurement side reads it.
+  struct Values {
+    double ps = 0, ed = 0, mean = 0, ri = 0, pi = 0, hr = 0;
+  };
+  constexpr size_t kCycles = 8;
+  std::vector<Values> live, frozen;
+  const int64_t blockUs = std::llround(imaging.sim->Timing().PulsePeriodUs() * 256);
+  ASSERT_GT(blockUs, 0);
+  // Half a beat at a time: no two cycles end within one step.
+  const auto stepBlocks = static_cast<int32_t>(400.0e3 / static_cast<double>(blockUs)) + 1;
+  int32_t blocks = 0;
+  // The first cycle the program measures runs from the strip's first
+  // lines, before the trace stood on a beat: it is left out.
+  HSpecCycleMark lastLive, lastMarked;
+  bool first = true;
+  HImagingStarter::Instance().Unfreeze();
+  for (int32_t step = 0; step < 40 && (live.size() < kCycles || frozen.size() < kCycles); ++step) {
+    clock.AdvanceUs(stepBlocks * blockUs);
+    blocks += stepBlocks;
+    ASSERT_TRUE(Eventually([&] { return imaging.sim->TimeLineBlocksMade() >= blocks; }));
+    const auto lines = static_cast<int32_t>(blocks * blockUs / 8000) - 8;
+    ASSERT_TRUE(Eventually([&] { return LinesKept(CINE_KIND_PW, 0) >= lines; })) << LinesKept(CINE_KIND_PW, 0);
+    const HSpecCycleMark m = HRealImgTool::GetInstance()->GetCycleMark(HSpecAutoCalcView::kPwStrip);
+    if (!m.measured) continue;
+    EXPECT_EQ(m.side, 1);
+    if (first) {
+      lastLive = lastMarked = m;
+      first = false;
+      continue;
+    }
+    if (live.size() < kCycles && (m.peak != lastLive.peak || m.endDiastole != lastLive.endDiastole ||
+                                  m.lines != lastLive.lines || m.mean != lastLive.mean)) {
+      live.push_back({m.peak * perBin, m.endDiastole * perBin, m.mean * perBin, m.resistance, m.pulsatility,
+                      60000.0 / (m.lines * m.linePeriod)});
+      lastLive = m;
+    }
+    if (m.valid && frozen.size() < kCycles &&
+        (m.startColumn != lastMarked.startColumn || m.endColumn != lastMarked.endColumn)) {
+      HPWAutoResult got;
+      ASSERT_NO_FATAL_FAILURE(measured(m, got));
+      const float* f = got.values;
+      frozen.push_back({f[HPWAutoResult::PS], f[HPWAutoResult::ED], f[HPWAutoResult::TAMAX], f[HPWAutoResult::RI],
+                        f[HPWAutoResult::PI], f[HPWAutoResult::HR]});
+      lastMarked = m;
+    }
+  }
+  ASSERT_EQ(live.size(), kCycles);
+  ASSERT_EQ(frozen.size(), kCycles);
+  // Speckle moves the trace of slow flow by a bin (the systole's by
+  // several), and a null drops a line of it to the noise, which the
+  // calculation passes over: live, every beat's end diastole lies within
+  // the bin next to the vessel's, whole bins as the trace reads them.
+  for (size_t c = 0; c < live.size(); ++c) {
+    EXPECT_NEAR(live[c].ed, truth.ed, 1.5 * perBin) << "beat " << c;
+  }
+  HImagingStarter::Instance().Freeze();
+  SwitchRecord(*r, &HRealDImgBePara::AutoTraceSwitch, false, side);
+  // Frozen, the measurement side reads the last marked cycle from the strip
+  // on the scale the strip shows: within a bin of the imaging side's peak.
+  const HSpecCycleMark mark = HRealImgTool::GetInstance()->GetCycleMark(HSpecAutoCalcView::kPwStrip);
+  ASSERT_TRUE(mark.measured);
+  ASSERT_TRUE(mark.valid) << "the cycle is marked on the strip";
+  HPWAutoResult last;
+  ASSERT_NO_FATAL_FAILURE(measured(mark, last));
+  EXPECT_NEAR(last.values[HPWAutoResult::PS], mark.peak * perBin, perBin);
+
+  // Over the beats the trace stands at the fastest blood, not a window's
+  // lobe nor the smoother's tails above it, also for slow flow far above
+  // the noise (the late diastole): the peak and the end diastole lie within
+  // a bin of the vessel's. Live, the calculation takes back the time the
+  // analysis window widens each flank of the flow by, so the mean and the
+  // pulsatility lie within 5 %. Frozen, the widened flanks lift the mean:
+  // its bounds and the pulsatility's are wider there.
+  const auto average = [](const std::vector<Values>& v) {
+    Values a;
+    for (const Values& c : v) {
+      a.ps += c.ps / static_cast<double>(v.size());
+      a.ed += c.ed / static_cast<double>(v.size());
+      a.mean += c.mean / static_cast<double>(v.size());
+      a.ri += c.ri / static_cast<double>(v.size());
+      a.pi += c.pi / static_cast<double>(v.size());
+      a.hr += c.hr / static_cast<double>(v.size());
+    }
+    return a;
+  };
   struct Reading {
     const char* name;
-    double ps, ed, mean, ri, pi, hr;
-    double edHigh, meanHigh, piSpread;
-  } const readings[] = {
-      {"live", mark.peak * perBin, mark.endDiastole * perBin, mark.mean * perBin, mark.resistance, mark.pulsatility,
-       60000.0 / (mark.lines * mark.linePeriod), 1.05, 1.05, 0.05},
-      {"frozen", f[HPWAutoResult::PS], f[HPWAutoResult::ED], f[HPWAutoResult::TAMAX], f[HPWAutoResult::RI],
-       f[HPWAutoResult::PI], f[HPWAutoResult::HR], 1.15, 1.15, 0.12}};
-  for (const Reading& got : readings) {
-    SCOPED_TRACE(got.name);
+    Values got;
+    double meanHigh, piSpread;
+  } const readings[] = {{"live", average(live), 1.05, 0.05}, {"frozen", average(frozen), 1.15, 0.12}};
+  for (const Reading& reading : readings) {
+    SCOPED_TRACE(reading.name);
+    const Values& got = reading.got;
     std::printf("%s %s: PS %.2f (%.2f) ED %.2f (%.2f) mean %.2f (%.2f) RI %.3f (%.3f) PI %.3f (%.3f) HR %.1f (%.1f)\n",
-                GetParam().name, got.name, got.ps, truth.ps, got.ed, truth.ed, got.mean, truth.mean, got.ri, truth.ri,
-                got.pi, truth.pi, got.hr, truth.hr);
-    EXPECT_NEAR(got.ps, truth.ps, truth.ps * 0.05);
+                GetParam().name, reading.name, got.ps, truth.ps, got.ed, truth.ed, got.mean, truth.mean, got.ri,
+                truth.ri, got.pi, truth.pi, got.hr, truth.hr);
+    EXPECT_NEAR(got.ps, truth.ps, perBin);
+    EXPECT_NEAR(got.ed, truth.ed, perBin);
     EXPECT_NEAR(got.hr, truth.hr, truth.hr * 0.05);
     EXPECT_NEAR(got.ri, truth.ri, truth.ri * 0.05);
-    EXPECT_GE(got.ed, truth.ed * 0.95);
-    EXPECT_LE(got.ed, truth.ed * got.edHigh);
     EXPECT_GE(got.mean, truth.mean * 0.95);
-    EXPECT_LE(got.mean, truth.mean * got.meanHigh);
-    EXPECT_NEAR(got.pi, truth.pi, truth.pi * got.piSpread);
+    EXPECT_LE(got.mean, truth.mean * reading.meanHigh);
+    EXPECT_NEAR(got.pi, truth.pi, truth.pi * reading.piSpread);
   }
-  EXPECT_NEAR(f[HPWAutoResult::PS], mark.peak * perBin, perBin);
 }
 
 INSTANTIATE_TEST_SUITE_P(Probes, AutoCalcAgainstPhantom,
