@@ -624,26 +624,6 @@ class CineRounds : public ModeKeysLive {
 
 using RoundsFromB = CineRounds;
 
-// The column the frame on show is drawn at, read from the screen: the
-// marker stands above the line it moves along, alone in the row just over
-// the line. -1 when no pixel of its colour is there.
-int32_t PaintedMarkerColumn(HCineProgressGraph* bar) {
-  HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
-  if (!device) return -1;
-  const HRect line = bar->GetLine()->GetWidget()->GetRect();
-  const uint32_t colour = bar->GetBar()->GetWidget()->GetOwnBackColor();
-  const int32_t width = line.Width() + 8;
-  std::vector<uint32_t> row(static_cast<size_t>(width));
-  device->ReadBlockEx(line.left - 4, line.top - 3, width, 1, row.data(), width);
-  int32_t first = -1, last = -1;
-  for (int32_t i = 0; i < width; ++i) {
-    if ((row[static_cast<size_t>(i)] & 0xFFFFFF) != (colour & 0xFFFFFF)) continue;
-    if (first < 0) first = i;
-    last = i;
-  }
-  return first < 0 ? -1 : line.left - 4 + (first + last) / 2;
-}
-
 // What the bar's counter counts: the frame on show ("12/40"), or the time
 // into the cine ("1.2/3.4" seconds), here in milliseconds.
 int32_t CounterValue(const HCineProgressGraph* bar) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <compare>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "CineBars.h"
 #include "UltraSys/ImagingTreeSupport.h"
 #include "support/GoldenFrame.h"
 #include "support/ImageArea.h"
@@ -47,6 +49,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/application/Gui/HSysTimeFuncToolButton.h"
+#include "src/kernel/HInputMails.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HCursor.h"
@@ -156,6 +159,20 @@ class ScreenFrames : public AppFixture {
         for (int32_t x = r.left; x < r.right; ++x) frame[size_t(y) * size_t(kScreenWidth) + size_t(x)] = 0x808080;
     }
     return Dumped(std::move(frame));
+  }
+
+  // The frame with the cine bars cleared: their counters show how many
+  // frames the freeze caught, which the host's speed decides; where they
+  // stand and what they follow has its own case.
+  static std::vector<uint32_t> WithoutCineBars(std::vector<uint32_t> frame) {
+    if (frame.size() != size_t(kScreenWidth) * size_t(kScreenHeight)) return frame;
+    for (HCineProgressGraph* bar : ShownCineBars()) {
+      HRect r = OnScreen(bar);
+      r.IntersectWith(HRect(0, 0, kScreenWidth, kScreenHeight));
+      for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x) frame[size_t(y) * size_t(kScreenWidth) + size_t(x)] = 0;
+    }
+    return frame;
   }
 
   // HALCYRA_SCREEN_DUMP names a folder that receives every frame a test looks at.
@@ -483,7 +500,7 @@ TEST_F(ScreenFrames, TheContrastAndCompareDisplaysMatchTheCommittedFrames) {
   Freeze();
   PressFunctionKey(sender, IMG_FUNC_CINE_COMPARE);
   ASSERT_TRUE(Eventually([] { return Mode() == HCompareTwoBMode::kId; })) << std::hex << Mode();
-  ExpectGoldenFrame(AppGoldenPath("compare.png"), SettledUiFrame(), kScreenWidth, kScreenHeight);
+  ExpectGoldenFrame(AppGoldenPath("compare.png"), WithoutCineBars(SettledUiFrame()), kScreenWidth, kScreenHeight);
   PressFunctionKey(sender, IMG_FUNC_CINE_COMPARE);
   ASSERT_TRUE(Eventually([] { return Mode() == HDispModeContext::kB1; })) << std::hex << Mode();
   ToggleFreeze();
@@ -497,7 +514,7 @@ TEST_F(ScreenFrames, TheContrastAndCompareDisplaysMatchTheCommittedFrames) {
   // keys' controller hands it to the display modes as it comes.
   sender.SendMail(HModeKeyCtrl::kObjectId, 24968, 0, 0);
   ASSERT_TRUE(Eventually([] { return Mode() == HContrastTICMode::kId; })) << std::hex << Mode();
-  ExpectGoldenFrame(AppGoldenPath("contrast_tic.png"), SettledUiFrame(), kScreenWidth, kScreenHeight);
+  ExpectGoldenFrame(AppGoldenPath("contrast_tic.png"), WithoutCineBars(SettledUiFrame()), kScreenWidth, kScreenHeight);
   {
     // Below the two small pictures, where the dual display's right picture
     // stood, the picture layer holds nothing of it.
@@ -515,6 +532,103 @@ TEST_F(ScreenFrames, TheContrastAndCompareDisplaysMatchTheCommittedFrames) {
   ToggleFreeze();
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
   PressFunctionKey(sender, 53514);
+  ASSERT_TRUE(Eventually([] { return Mode() == HDispModeContext::kB1; })) << std::hex << Mode();
+}
+
+// Where a cine bar stands on the screen and whose picture it reviews.
+struct ShownBar {
+  int32_t x, y, imageId;
+  auto operator<=>(const ShownBar&) const = default;
+};
+std::vector<ShownBar> BarsOnScreen() {
+  std::vector<ShownBar> shown;
+  for (HCineProgressGraph* bar : ShownCineBars()) {
+    const HRect r = OnScreen(bar);
+    const auto* view = dynamic_cast<const HImageView*>(bar->GetParent());
+    shown.push_back({r.left, r.top, view ? view->GetImgId() : 0});
+  }
+  std::sort(shown.begin(), shown.end());
+  return shown;
+}
+ShownBar LayoutBar(const std::string& stem, int32_t imageId) {
+  const HLayoutInfoFile& l = HLayoutInfoFile::Instance();
+  return {l.GetValue((stem + "_X").c_str()), l.GetValue((stem + "_Y").c_str()), imageId};
+}
+std::string Text(const std::vector<ShownBar>& bars) {
+  std::string text;
+  for (const ShownBar& b : bars)
+    text += "(" + std::to_string(b.x) + ", " + std::to_string(b.y) + ") of " + std::to_string(b.imageId) + " ";
+  return text;
+}
+
+// Frozen, the compare display and the contrast review stand with the cine
+// bars the layout file puts under their pictures (their layouts come up
+// after the review began), and a trackball step moves the marker painted on
+// the controlled picture's bar with the frame on show.
+TEST_F(ScreenFrames, TheFrozenCompareAndContrastReviewShowTheirCineBarsWhereTheLayoutPutsThem) {
+  constexpr int32_t kContrastKey = 53514, kTicMail = 24968, kFirstB = 3737, kSecondB = 3738;
+  HObject sender;
+  // Steps the review by trackball until the bar of imageId shows another
+  // frame; that bar's painted marker must stand where its frame puts it,
+  // elsewhere than before.
+  const auto stepsTheBarOf = [&](int32_t imageId) {
+    HCineProgressGraph* bar = nullptr;
+    for (HCineProgressGraph* b : ShownCineBars())
+      if (const auto* view = dynamic_cast<const HImageView*>(b->GetParent()); view && view->GetImgId() == imageId) bar = b;
+    if (!bar) return testing::AssertionFailure() << "no bar for " << imageId;
+    const auto centre = [bar] { return bar->GetBar()->GetWidget()->GetX() + bar->GetBar()->GetWidget()->GetWidth() / 2; };
+    Pump();
+    const int32_t frame = bar->GetPlayer()->GetCurrentFrame(), before = PaintedMarkerColumn(bar);
+    if (before != centre()) return testing::AssertionFailure() << "the marker is painted at " << before << ", not " << centre();
+    for (int32_t i = 0; i < 8 && bar->GetPlayer()->GetCurrentFrame() == frame; ++i) {
+      sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<intptr_t>(static_cast<uint16_t>(-6)));
+      Pump();
+    }
+    if (bar->GetPlayer()->GetCurrentFrame() == frame) return testing::AssertionFailure() << "the step leaves frame " << frame;
+    int32_t after = -1;
+    Eventually([&] {
+      Pump();
+      after = PaintedMarkerColumn(bar);
+      return after == centre();
+    });
+    if (after != centre() || after == before)
+      return testing::AssertionFailure() << "the marker stays painted at " << after << " (was " << before << ", meant " << centre() << ")";
+    return testing::AssertionSuccess();
+  };
+
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) >= 10; }));
+  Freeze();
+  PressFunctionKey(sender, IMG_FUNC_CINE_COMPARE);
+  ASSERT_TRUE(Eventually([] { return Mode() == HCompareTwoBMode::kId; })) << std::hex << Mode();
+  // Each side's bar reviews its own copy of the cine.
+  const std::vector<ShownBar> compared = {LayoutBar("CineBarPos_DualB_Left", kFirstB),
+                                          LayoutBar("CineBarPos_DualB_Right", kSecondB)};
+  EXPECT_TRUE(Eventually([&] { return BarsOnScreen() == compared; })) << Text(BarsOnScreen());
+  EXPECT_TRUE(stepsTheBarOf(kFirstB)) << "the controlled left side";
+  PressFunctionKey(sender, IMG_FUNC_CINE_COMPARE);
+  ASSERT_TRUE(Eventually([] { return Mode() == HDispModeContext::kB1; })) << std::hex << Mode();
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+
+  PressFunctionKey(sender, kContrastKey);
+  ASSERT_TRUE(Eventually([] { return Mode() == HContrastMode::kId; })) << std::hex << Mode();
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) >= 10; }));
+  Freeze();
+  sender.SendMail(HModeKeyCtrl::kObjectId, kTicMail, 0, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == HContrastTICMode::kId; })) << std::hex << Mode();
+  // The contrast picture is the one reviewed: its bar stands under it, where
+  // the quad display has its upper bar on that side.
+  const auto* left = dynamic_cast<const HBImageView*>(FindObjectById(VIEW_ID_DUAL_B_LEFT));
+  ASSERT_NE(left, nullptr);
+  const std::vector<ShownBar> reviewed = {
+      LayoutBar(left->GetImgId() == kFirstB ? "CineBarPos_QuadB_LT" : "CineBarPos_QuadB_RT", kFirstB)};
+  EXPECT_TRUE(Eventually([&] { return BarsOnScreen() == reviewed; })) << Text(BarsOnScreen());
+  EXPECT_TRUE(stepsTheBarOf(kFirstB)) << "the contrast picture";
+  sender.SendMail(HModeKeyCtrl::kObjectId, kTicMail, 0, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == HContrastMode::kId; })) << std::hex << Mode();
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  PressFunctionKey(sender, kContrastKey);
   ASSERT_TRUE(Eventually([] { return Mode() == HDispModeContext::kB1; })) << std::hex << Mode();
 }
 

@@ -7,6 +7,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/component/imaging/dispmode/HModeSteps.h"
+#include "zivudid/framework/arch/HChangeBatch.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
@@ -122,6 +123,9 @@ bool HCompareTwoBMode::CanEnter() const {
 }
 
 void HCompareTwoBMode::OnEnter(HNestedStateContext&) {
+  // One batch for the whole hand-over: the reviews' notices start outside
+  // any other, and would be forgotten with their bars.
+  HChangeBatchScope batch;
   HDispModeContext& c = Context();
   HDispModeRes& r = Res();
   c.DeactivateAllImages();

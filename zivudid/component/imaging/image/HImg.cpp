@@ -268,6 +268,7 @@ void HImg::NotifyCinePlayer(int32_t flag) {
   // has become meanwhile (a B picture held beside a spectrum is live again
   // by the time its review ends).
   if (flag && (!m_cinePartition || m_cinePartition->IsLive())) return;
+  m_cineReviewed = flag ? 1 : 0;
   RecordChange(HImgIds::kCinePlayer, flag, reinterpret_cast<intptr_t>(m_cinePlayer));
 }
 

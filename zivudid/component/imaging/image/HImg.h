@@ -158,6 +158,9 @@ class HImg : public HObject {
   const char* GetName() const { return m_name; }
   void BroadcastUpdate();
   void NotifyCinePlayer(int32_t flag);
+  // Its frozen cine is under review: what a view built afterwards (a new
+  // layout over the review) needs to put up the bar it never heard of.
+  bool IsCineReviewed() const { return m_cineReviewed != 0 && m_cinePartition && !m_cinePartition->IsLive(); }
   void MakeName();
   // The player is made by whoever builds the image set, as a child of the
   // image so that it asks the image its questions.
@@ -183,6 +186,7 @@ class HImg : public HObject {
   uint8_t m_live = 0;
   uint8_t m_frozen = 0;
   uint8_t m_shown = 0;
+  uint8_t m_cineReviewed = 0;
   int32_t m_imgIndex = 0;
   int32_t m_cineIndex = 0;
   int32_t m_probe = 0;

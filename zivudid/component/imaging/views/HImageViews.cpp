@@ -342,12 +342,14 @@ void HImageView::UpdateOptimizeKey() {
   SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, on ? 0x001 : 0x101, reinterpret_cast<intptr_t>(&kItem));
 }
 
-void HImageView::OnCineCursor(const HMessage& record) {
+void HImageView::OnCineCursor(const HMessage& record) { ShowCineProgress(record.param != 0); }
+
+void HImageView::ShowCineProgress(bool on) {
   const HItemLayout& bar = GetViewLayout().cineBar;
   // A change carries 32 bits of data, too few for the player's address: the
   // player is the image's own, so the view asks the image for it.
   const HViewCinePlayer* player = GetShownCinePlayer();
-  if (record.param == 0 || !bar.visible || !player) {
+  if (!on || !bar.visible || !player) {
     DeleteCineProgress();
     return;
   }
@@ -371,6 +373,10 @@ void HImageView::BuildArea() {
   CreateDecorations();
   RegisterInterests();
   m_built = true;
+  // A layout put up over a review that had already begun (the frozen
+  // compare and the contrast review) was built after the review's notice
+  // went out, and would stand without its bar.
+  if (m_proxy && m_proxy->IsCineReviewed()) ShowCineProgress(true);
 }
 
 void HImageView::TearDown() {
@@ -823,8 +829,11 @@ void HBImageView::OnImageSetChanged(HMessage& record) {
 }
 
 const HViewCinePlayer* HBImageView::GetShownCinePlayer() const {
-  // The two-B display reviews whichever of its images has more to show.
-  if (GetLayout().watchBothBImages) return ViewCinePlayerOf(PickBImage());
+  // The two-B display reviews whichever of its images has more to show; a
+  // picture reviewed on its own player (each side of a compared cine) keeps
+  // its own, or its bar would follow the other side's steps.
+  const HViewImgQuery* own = GetProxy();
+  if (GetLayout().watchBothBImages && !(own && own->IsCineReviewed())) return ViewCinePlayerOf(PickBImage());
   return HLayoutImageView<HBImageViewLayout>::GetShownCinePlayer();
 }
 

@@ -145,6 +145,7 @@ class HImageView : public HChangeInterestedGraphGroup {
   bool ReportsToLayer() const;
   // The review cursor of the image's player came on (param set) or went off.
   void OnCineCursor(const HMessage& record);
+  void ShowCineProgress(bool on);
   void DeleteCineProgress();
   void TearDown();
   void RegisterInterests();

@@ -242,6 +242,10 @@ class HImgViewFace : public HProxyFace<HImgMarkFace> {
     return pw ? pw->GetTdiMode() : 0;
   }
   const HViewCinePlayer* GetCinePlayer() const override;
+  bool IsCineReviewed() const override {
+    const HImg* image = Image();
+    return image && image->IsCineReviewed();
+  }
 };
 
 // An image that answers no query proxy (the time-line strips), read from

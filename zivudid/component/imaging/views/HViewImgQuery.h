@@ -54,6 +54,8 @@ class HViewImgQuery {
   virtual bool IsTeqOn() const { return false; }
   // The image's cine player, none without a cine partition.
   virtual const HViewCinePlayer* GetCinePlayer() const { return nullptr; }
+  // The image's frozen cine is under review, its bar wanted.
+  virtual bool IsCineReviewed() const { return false; }
 };
 
 // The face of that kind of the image imageId, or none when there is no such
