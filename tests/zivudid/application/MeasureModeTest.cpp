@@ -2969,7 +2969,8 @@ constexpr int32_t kSimpsonEdvOperation = 104163, kSimpsonEdvItem = 102627;  // M
 // side of the valve round the apex to the other, [Set] ends the outline and
 // its base line closes it, the axis runs to the apex, and [Set] cuts the
 // discs: their volume, as Python sums the discs' diameters, is in the
-// result window and the exam, near the cone the outline is.
+// result window and the exam, near the cone the outline is (each disc of
+// the cone as wide as it is at its middle).
 TEST_F(MeasureModeWithProbe, TheVentriclesDiscsGiveItsVolumeInTheWindowAndTheExam) {
   ASSERT_TRUE(MeasureOb(kCardiacPackage));
   auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
@@ -3006,7 +3007,7 @@ TEST_F(MeasureModeWithProbe, TheVentriclesDiscsGiveItsVolumeInTheWindowAndTheExa
   std::snprintf(program, sizeof program,
                 "import math\nd=%s]\ns=%.9g;L=%.9g;W=%.9g\nh=L*s/len(d)\n"
                 "v=sum(x*x for x in d)*s*s*3.1415926*h/4000\n"
-                "cone=sum(math.pi/4*(F/20*W*s)**2*L*s/20 for F in range(20))/1000\nprint(repr(v),repr(cone))",
+                "cone=sum(math.pi/4*((F+0.5)/20*W*s)**2*L*s/20 for F in range(20))/1000\nprint(repr(v),repr(cone))",
                 list.c_str(), static_cast<double>(s), static_cast<double>(axis.Length()),
                 static_cast<double>(base.Length()));
   const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
