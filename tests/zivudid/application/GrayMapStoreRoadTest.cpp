@@ -6,7 +6,9 @@
 // restart the dialog starts from the levels stored. On the frozen picture
 // "Show Hist Graph" shows the histogram of the picture under the map, as
 // numpy counts it, and the pseudo colour paints the band of levels chosen
-// on the picture until it is switched off.
+// on the picture until it is switched off. The M trace's positions show
+// the maps the store names for the exam in use, also after the user takes
+// another probe.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -16,31 +18,41 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <utility>
 #include <string>
 #include <vector>
 
 #include "AppFixture.h"
+#include "DialogStepDriver.h"
 #include "GrayCurveSteps.h"
 #include "LoginSteps.h"
 #include "MeasImgFacadeRecorder.h"
 #include "PointerClick.h"
 #include "support/ImageArea.h"
 #include "support/RunProgram.h"
+#include "zivudid/application/UltraSys/HProbeSelectDlg.h"
+#include "zivudid/application/UltraSys/HProbeSlotManager.h"
+#include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/application/colormap/HGrayCurveGraphs.h"
 #include "zivudid/application/colormap/HGrayMapStore.h"
 #include "zivudid/application/colormap/HGrayTransDlg.h"
+#include "zivudid/application/preset/HExamPodMap.h"
+#include "zivudid/application/preset/HSettingsPresetServers.h"
 #include "zivudid/application/setup/HUserAccounts.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HListView.h"
 
 namespace gray_map_store_road {
 
@@ -88,6 +100,11 @@ class GrayMapStoreRoad : public AppFixture {
     WithProbeData(root);
   }
   GrayMapStoreRoad() : AppFixture(Prepare) { started = StartDisplay(&presenter); }
+  // A prepare step of a shipped drive C, which starts the display itself.
+  struct OnShippedDrive {};
+  GrayMapStoreRoad(void (*prepare)(const TempRoot& root), OnShippedDrive) : AppFixture(prepare) {
+    started = DisplayStartedForTheProgram();
+  }
   ~GrayMapStoreRoad() override {
     HCurrentUser::Instance().Logout();
     app->ReleaseUiSources();
@@ -132,6 +149,44 @@ class GrayMapStoreRoad : public AppFixture {
     numbers->SetCurSel(static_cast<int16_t>(number - 1));
     ClickOn(dynamic_cast<HGraphObject*>(saveAs->FindChildById(DIALOG_OK_ID)));
     return true;
+  }
+  // M/B from the F2 key, with its trace.
+  void EnterM() {
+    Key(SDLK_F2);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << "M/B";
+    ASSERT_TRUE(Eventually([] {
+      return HBaseImgParam::GetMCount() > 0 && FindObjectById(HMImg::kObjectId) != nullptr;
+    }));
+  }
+  // A map of four levels, its steps far apart.
+  static std::array<uint8_t, 256> FourLevels() {
+    std::array<uint8_t, 256> map{};
+    for (int32_t i = 0; i < 256; ++i) map[static_cast<size_t>(i)] = static_cast<uint8_t>(i / 64 * 85);
+    return map;
+  }
+  // The map, neither remapped nor rejected, stored from the B picture with
+  // Save As under the number.
+  void StoreWithSaveAs(const std::array<uint8_t, 256>& map, int32_t number) {
+    const HGrayCurveTarget b(kBGrayCurve);
+    RunInDialog({
+        [&] {
+          if (!Dialog()) return false;
+          b.SetCurve(map.data());
+          b.SetGamma(0);
+          b.SetRejection(0);
+          ClickOn(Dialog()->GetSaveAsButton());
+          return true;
+        },
+        [&] { return AnswerSaveAs(number); },
+        [&] {
+          if (Dialog()->GetSaveAsDialog()) return false;
+          Dialog()->OnCancel();
+          return true;
+        },
+    });
+    uint8_t stored[256] = {}, remap = 9, reject = 9;
+    ASSERT_TRUE(HGrayMapStore::Instance().GetStoredMap(0, number, stored, remap, reject));
+    ASSERT_TRUE(std::equal(map.begin(), map.end(), stored)) << "map " << number << " not stored";
   }
   HHeadlessPresenter presenter;
   bool started = false;
@@ -452,14 +507,7 @@ TraceLevels TraceAgainst(const std::array<uint8_t, 256>& map) {
 TEST_F(GrayMapStoreRoad, AMapStoredOverTheBPictureIsWhatTheMTraceShowsAlsoAfterARestart) {
   ASSERT_TRUE(UntilLive());
   LogInAsEngineer();
-  const auto enterM = [&] {
-    Key(SDLK_F2);
-    ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << "M/B";
-    ASSERT_TRUE(Eventually([] {
-      return HBaseImgParam::GetMCount() > 0 && FindObjectById(HMImg::kObjectId) != nullptr;
-    }));
-  };
-  enterM();
+  EnterM();
   if (HasFatalFailure()) return;
   const int32_t position = dynamic_cast<HMImg*>(FindObjectById(HMImg::kObjectId))->GetGrayMap()->GetPosition();
   const int32_t number = HGrayMapStore::Instance().GetMapNumber(QueryExamKey(*app), position, 0);
@@ -468,28 +516,9 @@ TEST_F(GrayMapStoreRoad, AMapStoredOverTheBPictureIsWhatTheMTraceShowsAlsoAfterA
   Key(SDLK_F1);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << "B";
 
-  std::array<uint8_t, 256> fourLevels{};
-  for (int32_t i = 0; i < 256; ++i) fourLevels[static_cast<size_t>(i)] = static_cast<uint8_t>(i / 64 * 85);
-  const HGrayCurveTarget b(kBGrayCurve);
-  RunInDialog({
-      [&] {
-        if (!Dialog()) return false;
-        b.SetCurve(fourLevels.data());
-        b.SetGamma(0);
-        b.SetRejection(0);
-        ClickOn(Dialog()->GetSaveAsButton());
-        return true;
-      },
-      [&] { return AnswerSaveAs(number); },
-      [&] {
-        if (Dialog()->GetSaveAsDialog()) return false;
-        Dialog()->OnCancel();
-        return true;
-      },
-  });
-  uint8_t stored[256] = {}, remap = 9, reject = 9;
-  ASSERT_TRUE(HGrayMapStore::Instance().GetStoredMap(0, number, stored, remap, reject));
-  ASSERT_TRUE(std::equal(fourLevels.begin(), fourLevels.end(), stored)) << "map " << number << " not stored";
+  const std::array<uint8_t, 256> fourLevels = FourLevels();
+  StoreWithSaveAs(fourLevels, number);
+  if (HasFatalFailure()) return;
 
   // The trace is drawn through it once the sweep has crossed the strip.
   TraceLevels t;
@@ -497,17 +526,118 @@ TEST_F(GrayMapStoreRoad, AMapStoredOverTheBPictureIsWhatTheMTraceShowsAlsoAfterA
     t = TraceAgainst(fourLevels);
     return t.outside == 0 && t.lit > 1000;
   };
-  enterM();
+  EnterM();
   if (HasFatalFailure()) return;
   EXPECT_TRUE(Eventually(throughTheMap, 20)) << t.outside << " pixels off the map, " << t.lit << " lit";
 
   HCurrentUser::Instance().Logout();
   Restart();
   ASSERT_TRUE(UntilLive());
-  enterM();
+  EnterM();
   if (HasFatalFailure()) return;
   EXPECT_TRUE(Eventually(throughTheMap, 20)) << "after a restart: " << t.outside << " pixels off the map, " << t.lit
                                              << " lit";
+}
+
+// The same program with the convex and the linear probe in two sockets,
+// started on the convex one.
+class GrayMapStoreTwoProbes : public GrayMapStoreRoad {
+ protected:
+  static constexpr int32_t kConvexProbe = 33, kLinearProbe = 5;
+  // The shipped store names one map for a column whatever the exam; here
+  // each group of exams names the maps one column further on than the one
+  // before it.
+  static void TwoSockets(const TempRoot& root) {
+    setenv("HALCYRA_SIM_PROBES", "33,5", 1);
+    WithShippedDriveC(root);
+    HPodProbeDirectory::GetInstance().UseStore();
+    const std::string groups = root.Host("C:\\Corbanite\\res\\GrayMap\\BGrayMapGroupIndex.bin");
+    std::vector<char> bytes;
+    {
+      std::ifstream in(groups, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    constexpr size_t kTable = 8 + HGrayMapStore::kKeys;
+    ASSERT_EQ(bytes.size(), kTable + HGrayMapStore::kGroups * HGrayMapStore::kColumns) << groups;
+    for (int32_t g = 0; g < HGrayMapStore::kGroups; ++g)
+      for (int32_t c = 0; c < HGrayMapStore::kColumns; ++c)
+        bytes[kTable + static_cast<size_t>(g * HGrayMapStore::kColumns + c)] =
+            static_cast<char>((c + g) % HGrayMapStore::kColumns + 1);
+    // The shipped file is a link to the build's: this drive gets its own.
+    std::remove(groups.c_str());
+    std::ofstream(groups, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  GrayMapStoreTwoProbes() : GrayMapStoreRoad(&TwoSockets, OnShippedDrive{}) {
+    HObject asker;
+    asker.SendMail(SYSTEM_STORE_ID, MAIL_SYSTEM_DEFAULT_PROBE, 4, kConvexProbe);
+    Restart();
+  }
+  ~GrayMapStoreTwoProbes() override {
+    unsetenv("HALCYRA_SIM_PROBES");
+    ResourcePackInstance().Unload();
+  }
+  static HProbeSlotManager* Slots() {
+    return dynamic_cast<HProbeSlotManager*>(FindObjectById(HProbeSlotManager::kObjectId));
+  }
+};
+
+// The stored maps a trace's position shows are those of the exam in use:
+// a map of four levels stored on the convex probe under the number the
+// linear probe's exam names for the trace's position leaves the convex
+// trace alone, and once the user takes the linear probe in Probe & Exam
+// its trace is drawn through that map.
+TEST_F(GrayMapStoreTwoProbes, AfterTheOtherProbeIsChosenTheMTraceShowsTheMapsItsExamStores) {
+  ASSERT_TRUE(UntilLive());
+  ASSERT_EQ(Slots()->CurrentProbe(), kConvexProbe);
+  LogInAsEngineer();
+  const auto tracePosition = [] {
+    return dynamic_cast<HMImg*>(FindObjectById(HMImg::kObjectId))->GetGrayMap()->GetPosition();
+  };
+  EnterM();
+  if (HasFatalFailure()) return;
+  const int32_t position = tracePosition();
+  HObject asker;
+  const int32_t convexKey = QueryExamKey(*app);
+  // The linear probe's exams in the pattern after the convex one's.
+  asker.SendMail(EXAM_MODE_MANAGER_ID, MAIL_POD_SET, 0, (intptr_t{kLinearProbe} << 16) | (convexKey + 1));
+  const auto linearKey = static_cast<int32_t>(asker.SendMail(EXAM_MODE_MANAGER_ID, EXAM_MAIL_POD_GET, 0, kLinearProbe));
+  const int32_t shown = HGrayMapStore::Instance().GetMapNumber(convexKey, position, 0);
+  const int32_t number = HGrayMapStore::Instance().GetMapNumber(linearKey, position, 0);
+  ASSERT_GE(number, 1) << "the shipped store names the linear probe's map " << position;
+  ASSERT_NE(number, shown) << "keys " << convexKey << " and " << linearKey << " name one map";
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << "B";
+
+  const std::array<uint8_t, 256> fourLevels = FourLevels();
+  StoreWithSaveAs(fourLevels, number);
+  if (HasFatalFailure()) return;
+
+  // The linear probe's first exam, clicked in Probe & Exam.
+  DialogStepDriver user(app, {HProbeSelectDlg::kObjectId});
+  user.OnNextDialog([&] {
+    auto* d = dynamic_cast<HProbeSelectDlg*>(FindObjectById(HProbeSelectDlg::kObjectId));
+    ASSERT_NE(d, nullptr);
+    for (int32_t c = 0; c < d->FilledColumns(); ++c) {
+      HListView* list = d->GetList(c);
+      if (d->ColumnSlot(c) == 1 && list->GetItemCount() > 0) ClickOn(list->GetItemRect(0));
+    }
+  });
+  Key(SDLK_e, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.ran; })) << "no Probe & Exam";
+  ASSERT_TRUE(Eventually([] { return FindObjectById(HProbeSelectDlg::kObjectId) == nullptr; }));
+  ASSERT_TRUE(Eventually([&] { return Slots()->CurrentProbe() == kLinearProbe && !Frozen(); }))
+      << "still on probe " << Slots()->CurrentProbe();
+  ASSERT_EQ(QueryExamKey(*app), linearKey);
+
+  TraceLevels t;
+  const auto throughTheMap = [&] {
+    t = TraceAgainst(fourLevels);
+    return t.outside == 0 && t.lit > 1000;
+  };
+  EnterM();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(tracePosition(), position);
+  EXPECT_TRUE(Eventually(throughTheMap, 20)) << t.outside << " pixels off the map, " << t.lit << " lit";
 }
 
 TEST_F(GrayMapStoreRoad, TheFrozenPicturesHistogramIsCountedUnderTheMapAndItsBandIsPaintedOnThePicture) {

@@ -459,6 +459,10 @@ void HMImg::ApplyGrayCurve() {
 void HMImg::ResetImage() {
   m_paraRec.Reset();
   HImg::ResetImage();
+  // A new exam mode or preset names other stored maps for the positions,
+  // as it does for B's: the trace takes them afresh with the straight one.
+  m_grayMap->ResetToDefault();
+  ApplyGrayCurve();
 }
 
 void HMImg::ReceiveFeParameter(const HFeParaRecord& record) {
