@@ -28,12 +28,15 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
+#include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/marks/HImgZoomCtrl.h"
 #include "zivudid/component/imaging/marks/HViewFinding.h"
 #include "zivudid/component/imaging/views/HViewImgQuery.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/component/imaging/views/HColorZoomParaAreas.h"
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
+#include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HParamViewItems.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
@@ -549,6 +552,67 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
 // scan image left and up, so the picture on the screen moves right and down
 // with the hand, and the knob steps the zoom; unzoomed the trackball pans
 // nothing.
+// What is drawn over the picture is placed with the B geometry: zoomed and
+// panned, a screen pixel taken back through it to the body and out through
+// the unzoomed geometry lands on the same tissue in the unzoomed picture,
+// as the speckle shows, where the unzoomed geometry's own pixel does not.
+TEST_F(FlipZoomKeys, TheOverlaysGeometryFollowsTheZoomedAndPannedPicture) {
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101);
+  const HViewRect r = Record().imageRect;
+  const int32_t w = r.Width(), h = r.Height();
+  const auto geometry = [] {
+    HScanGeometry g;
+    auto* view = dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_SINGLE_B));
+    if (view && view->GetBProxy()) FillScanGeometry(view->GetBProxy(), &g);
+    return g;
+  };
+  ASSERT_TRUE(Eventually([&] { return geometry().PixelsPerSample > 0; }));
+  HScanGeometry unzoomedGeometry = geometry();
+  const std::vector<uint32_t> unzoomed = Picture(r);
+  // Mean grey difference of the shown picture against the unzoomed one read
+  // where the given geometry's pixels lie in it, over the middle of the
+  // window (every third pixel each way).
+  const auto difference = [&](const std::vector<uint32_t>& shown, HScanGeometry g) {
+    HCoordiConvert from(&g), to(&unzoomedGeometry);
+    double sum = 0;
+    int64_t n = 0;
+    for (int32_t y = h / 4; y < 3 * h / 4; y += 3)
+      for (int32_t x = w / 4; x < 3 * w / 4; x += 3) {
+        double px = 0, py = 0, ux = 0, uy = 0;
+        from.ScreenToPhysical(x + r.left, y + r.top, &px, &py);
+        to.PhysicalToScreen(px, py, &ux, &uy);
+        const auto ix = static_cast<int32_t>(std::lround(ux)) - r.left;
+        const auto iy = static_cast<int32_t>(std::lround(uy)) - r.top;
+        if (ix < 0 || ix >= w || iy < 0 || iy >= h) continue;
+        sum += std::abs(static_cast<int32_t>(shown[static_cast<size_t>(y) * w + x] & 0xFF) -
+                        static_cast<int32_t>(unzoomed[static_cast<size_t>(iy) * w + ix] & 0xFF));
+        ++n;
+      }
+    return n > 0 ? sum / static_cast<double>(n) : 1e9;
+  };
+  // A pan moves by whole samples and the zoomed picture is resampled: it
+  // lies within a pixel of the geometry's, not on it, and matches far
+  // better there than where the geometry before the change lies.
+  Key(SDLK_z, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return Record().zoomWindow[3] - Record().zoomWindow[1] < DSC_HEIGHT; }));
+  ASSERT_TRUE(Eventually([&] { return geometry().Zoom > 1.0; })) << "the geometry zooms with the picture";
+  const std::vector<uint32_t> zoomed = Picture(r);
+  EXPECT_GT(difference(zoomed, unzoomedGeometry), 2.5 * difference(zoomed, geometry())) << "the picture is magnified";
+  WindowInputCapture().CaptureMouse();
+  const HBeImgRecord before = Record();
+  const HScanGeometry zoomedGeometry = geometry();
+  for (int32_t i = 0; i < 10; ++i) {
+    WindowInputCapture().MouseMoveBy(3, 2);
+    Pump();
+  }
+  ASSERT_TRUE(Eventually([&] { return Record().zoomWindow[1] < before.zoomWindow[1]; }));
+  ASSERT_TRUE(Eventually([&] { return geometry().PanY != zoomedGeometry.PanY; })) << "the geometry pans";
+  const std::vector<uint32_t> panned = Picture(r);
+  EXPECT_GT(difference(panned, zoomedGeometry), 2.5 * difference(panned, geometry())) << "the picture moved";
+  Key(SDLK_z, kCtrl);
+}
+
 TEST_F(FlipZoomKeys, TheTrackballPansTheZoomedPicture) {
   Pump();
   ASSERT_EQ(Mode(), 0x1101);

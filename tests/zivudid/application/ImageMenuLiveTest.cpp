@@ -143,6 +143,12 @@ TEST_F(ImageMenuLive, TheBImagesPixelScaleIsThePicturesAgainstItsDepthAxis) {
               0.01f * unzoomed)
       << "zoomed";
   EXPECT_FLOAT_EQ(HBImageRulerView().GetMmPerPixel(), SingleB()->GetBProxy()->GetPixelScale());
+  // The depth axis and the marks' geometry are magnified with the picture.
+  ASSERT_TRUE(Eventually([] {
+    return SingleB()->GetDepthAxis()->GetVerticalAxis()->GetScale().pixelsPerUnit >
+           10.0f / SingleB()->GetBProxy()->GetPixelScale() * 0.99f;
+  }));
+  expectTheAxisScale("zoomed");
   Key(SDLK_z, kCtrl);
   ASSERT_TRUE(Eventually([&] { return zoomRows() == DSC_HEIGHT; }));
   EXPECT_FLOAT_EQ(SingleB()->GetBProxy()->GetPixelScale(), unzoomed);

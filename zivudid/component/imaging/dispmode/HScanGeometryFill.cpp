@@ -4,6 +4,7 @@
 
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HZoomWindow.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 
 namespace {
@@ -132,6 +133,40 @@ void FillAreaLines(const DscAreaParam& a, float spacing, int32_t lineCount, HSca
   g.SampleFirst = 0;
 }
 
+// The display zoom draws the engine's zoom window over the whole window:
+// the picture is magnified about the window's middle, and the zoom window's
+// middle, away from the picture's (a pan), is what lies there.
+void FollowDisplayZoom(const DscAreaParam& a, int32_t index, HScanGeometry& g) {
+  const float zoom = a.m_ZoomY > 0.0f ? a.m_ZoomY : 1.0f;
+  g.Zoom = zoom;
+  g.PanX = g.PanY = 0;
+  if (zoom == 1.0f || !(g.SampleSpacing > 0.0)) return;
+  HBeImgParam* block = HBeImgParam::GetInstance();
+  const HBeImgRecord* r = block->GetRecord(index);
+  if (!r) return;
+  HZoomInput in;
+  {
+    HBeImgParamLock lock(block);
+    in = ZoomInputOf(*r, false);
+  }
+  // What the window shows zoomed, against what it shows unzoomed: the whole
+  // picture, or within a scan zoom's box the box, each cut to the window's
+  // aspect as the engine cuts them.
+  const HZoomRect shown = ZoomRectangle(in);
+  const int32_t* box = a.m_ScanWindow;
+  in.stored = box[2] > box[0] && box[3] > box[1] ? HZoomRect{box[0], box[1], box[2], box[3]} : HZoomRect{};
+  in.viewShift = 0;
+  const HZoomRect whole = ZoomRectangle(in);
+  // A pan counts the geometry's samples (the B or the colour lines'): an
+  // engine pixel is m_PixelSize of the picture.
+  const double samplesPerPixel = a.m_PixelSize / g.SampleSpacing;
+  const auto pan = [&](int32_t from, int32_t to, int32_t wholeFrom, int32_t wholeTo) {
+    return static_cast<int32_t>(std::lround((wholeFrom + wholeTo - from - to) / 2.0 * samplesPerPixel));
+  };
+  g.PanX = pan(shown.left, shown.right, whole.left, whole.right);
+  g.PanY = pan(shown.top, shown.bottom, whole.top, whole.bottom);
+}
+
 }  // namespace
 
 void FillScanGeometryFromArea(const DscAreaParam& a, const HViewRect& placed, HScanGeometry* geometry) {
@@ -174,8 +209,10 @@ void FillScanGeometry(const HBCImgQueryProxy* proxy, HScanGeometry* geometry) {
   // A live image's record holds no scan geometry: its picture is drawn
   // through its scan-conversion area, which then says where everything lies.
   if (!(proxy->GetDepthScale() > 0.0f)) {
-    FillScanGeometryFromArea(HDscCoefParam::GetInstance()->Area(proxy->GetConversionArea()),
-                             proxy->GetConversionWindow(), geometry);
+    const int32_t index = proxy->GetConversionArea();
+    const DscAreaParam& a = HDscCoefParam::GetInstance()->Area(index);
+    FillScanGeometryFromArea(a, proxy->GetConversionWindow(), geometry);
+    FollowDisplayZoom(a, index, *geometry);
     return;
   }
   Fill(*proxy, BLines(*proxy), *geometry);
@@ -188,6 +225,7 @@ void FillColorScanGeometry(const HBCImgQueryProxy* proxy, HScanGeometry* geometr
     const DscAreaParam& a = HDscCoefParam::GetInstance()->Area(proxy->GetConversionArea());
     HScanGeometry& g = *geometry;
     FillAreaLines(a, a.m_CSampleSpacing, a.m_CLineCount, g);
+    FollowDisplayZoom(a, proxy->GetConversionArea(), g);
     g.SampleLast = a.m_CSampleCount - 1;
     switch (g.ProbeType) {
       case 0: g.LinearWidth = a.m_CWidth * a.m_PixelSize; break;
