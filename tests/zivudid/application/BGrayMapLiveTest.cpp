@@ -253,7 +253,14 @@ TEST_F(BGrayMapLive, TheGrayMapKeyLiftsAndPressesTheTissue) {
       }
     return n;
   };
-  const std::pair<int64_t, int64_t> straightSides = sides(second);
+  // The flow beats: a picture taken in diastole, which a slow machine may
+  // give several times in a row, shows little of it.
+  const auto flowSides = [&](const std::array<uint32_t, 256>& palette) {
+    std::pair<int64_t, int64_t> n{0, 0};
+    Eventually([&] { return std::max((n = sides(palette)).first, n.second) > 200; }, 20);
+    return n;
+  };
+  const std::pair<int64_t, int64_t> straightSides = flowSides(second);
   ASSERT_GT(std::max(straightSides.first, straightSides.second), 200) << "no flow on the screen";
   ASSERT_NE(straightSides.first, straightSides.second);
   Press(kColourInvertFunction);
@@ -262,7 +269,7 @@ TEST_F(BGrayMapLive, TheGrayMapKeyLiftsAndPressesTheTissue) {
   InvertColourPalette(inverted, false);
   EXPECT_EQ(drawnPalette(), inverted);
   EXPECT_TRUE(displayMapShows(inverted));
-  const std::pair<int64_t, int64_t> invertedSides = sides(second);
+  const std::pair<int64_t, int64_t> invertedSides = flowSides(second);
   EXPECT_GT(std::max(invertedSides.first, invertedSides.second), 200) << "no flow on the screen";
   EXPECT_EQ(straightSides.first > straightSides.second, invertedSides.second > invertedSides.first)
       << "towards " << straightSides.first << " away " << straightSides.second << ", inverted towards "
