@@ -417,10 +417,14 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
     // the B picture's scale: the rows whose brightest pixel stands out, below
     // the bright skin line, in stretches of a target's height.
     const int32_t skin = static_cast<int32_t>(2.0 / bPixelMm), gap = static_cast<int32_t>(3.0 / bPixelMm);
+    // Only the first frame's columns: the targets stand down the middle of
+    // the tissue the sweep starts over; a long sweep (a loaded machine ends
+    // it late) goes on over other tissue.
+    const int32_t across = std::min(w, p.RoiWidth());
     std::vector<int32_t> rowMax(static_cast<size_t>(h));
     for (int32_t y = 0; y < h; ++y) {
       const uint8_t* row = pano + static_cast<size_t>(y) * w;
-      rowMax[static_cast<size_t>(y)] = *std::max_element(row, row + w);
+      rowMax[static_cast<size_t>(y)] = *std::max_element(row, row + across);
     }
     std::vector<int32_t> below(rowMax.begin() + skin, rowMax.end());
     std::nth_element(below.begin(), below.begin() + below.size() / 2, below.end());
