@@ -222,6 +222,25 @@ TEST_F(AMLines, TheGreySamplesMixTheFourNeighboursAndThePairEdgesAreOutside) {
   }
 }
 
+// The capture samples along the line as the strip's back-end record holds
+// it, whatever the sampling values held before they were handed over.
+TEST_F(AMLines, TheCaptureSamplesAlongTheLineTheRecordHolds) {
+  HAMImgAlgm algm;
+  SamplePoints({2.5f, 3.5f});
+  std::array<HAMSamplePoint, HRealAMImgBePara::kDots> table{};
+  HBeImgParam::LockAm(0);
+  HBeImgParam::GetAmSampleDotCoord(0, table.data());
+  EXPECT_FLOAT_EQ(table[0].sample, 3.5f) << "handed over in the picture's own samples";
+  table[0] = {4.5f, 6.5f};  // 52, 54, 62 and 64
+  HBeImgParam::SetAmSampleDotCoord(0, table.data());
+  HBeImgParam::UnlockAm(0);
+  AddFrame(10, 0);
+  ASSERT_EQ(HAMCapture::GetInstance().Capture(), 1);
+  const auto lines = Queued(algm);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0][HAMLine::kGreyAt], 58);
+}
+
 // The strip's image stores each line into the AM cine and sweeps it in as
 // a column: the 480 points over the strip's 240 rows take every second
 // point, the last row the pair before the end.
