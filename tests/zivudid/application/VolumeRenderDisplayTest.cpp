@@ -1212,6 +1212,40 @@ namespace {
 // The image touch pad's B page offers 3D/4D; its press (what the pad's
 // command button posts) frames the volume on the preview as the panel's key
 // does, and a second press goes back to B.
+// The render display ends only the 4D sweep it started live: entered
+// frozen (back from the ROI reset), unfrozen (the sweep re-acquired) and
+// left live for the preview, the sweep goes on and the 4D cine records on.
+TEST_F(VolumeRenderDisplay, EnteredFrozenAndLeftLiveTheReacquiredSweepGoesOn) {
+  constexpr int32_t kResetRoiKey = 53664, kRestartImagingKey = 53662;
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Lit(Area(Frame())) > 5000; }, 60)) << "no B scan before";
+  Key(SDLK_F12);
+  ASSERT_EQ(Mode(), 0x7002) << "the preview";
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x7000) << "the render display";
+  const auto* capture = dynamic_cast<const HVolumeCapture*>(FindObjectById(HVolumeCapture::kObjectId));
+  ASSERT_NE(capture, nullptr);
+  ASSERT_TRUE(capture->IsActive()) << "no 4D sweep";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  EXPECT_FALSE(capture->IsActive()) << "the frozen 4D sweep went on";
+  PostUiInput(kResetRoiKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7003; }, 30)) << "ReSet ROI left " << Mode();
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(kRestartImagingKey).first >= 0; }, 30)) << "no Restart Imaging key";
+  PressSoftKey(kRestartImagingKey);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7000 && Frozen(); }, 30)) << "Restart Imaging left " << Mode();
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  ASSERT_EQ(Mode(), 0x7000) << "unfrozen 4D left the render display";
+  ASSERT_TRUE(capture->IsActive()) << "unfrozen, the 4D sweep did not start again";
+  Key(SDLK_F6);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7002; }, 30)) << "[Update] left " << Mode();
+  EXPECT_TRUE(capture->IsActive()) << "the display entered frozen stopped the sweep";
+  const auto* fourD = dynamic_cast<const H4DCinePartition*>(FindObjectById(3544));
+  ASSERT_NE(fourD, nullptr);
+  EXPECT_NE(fourD->GetState(), HCinePartition::kFrozen) << "the display entered frozen froze the 4D cine";
+}
+
 TEST_F(VolumeRenderDisplay, ThePadsKeyEntersThePreviewAsThePanelsKeyDoes) {
   const std::vector<HTouchPresetInfo> page = DefaultBTouchPage();
   EXPECT_TRUE(std::any_of(page.begin(), page.end(), [](const HTouchPresetInfo& c) {
@@ -1583,6 +1617,10 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   ExpectGoldenScreen("volume_render_reacquired.png");
   if (!Frozen()) ToggleFreeze();
   ASSERT_TRUE(Eventually(Frozen));
+  // Frozen, only a 4D sweep stops: the still volume's capture goes on.
+  const auto* capture = dynamic_cast<const HVolumeCapture*>(FindObjectById(HVolumeCapture::kObjectId));
+  ASSERT_NE(capture, nullptr);
+  EXPECT_TRUE(capture->IsActive()) << "the frozen still volume's capture stopped";
   // "ReSet ROI": the frozen B picture the volume was taken over, with the
   // box on it and the ROI reset's keys; the box narrowed across, "Restart
   // Imaging" renders the same volume within it, still frozen: the VOI
@@ -1649,8 +1687,9 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   roiAsker.SendMail(kBTransmitter, kBFlip, 4, 0);
   roiAsker.SendMail(kBTransmitter, kBTintOn, 4, 0);
   // The capture parameters move on to the next volume's splay while the
-  // ROI is set again: the volume shown again is still the one captured,
-  // with the values it was captured with.
+  // ROI is set again (the still volume's capture runs on): the volume
+  // shown again is still the one captured, with the values it was
+  // captured with.
   const int32_t splay = image->Proxy().GetCapturedSplayAngle();
   PostUiInput(kResetRoiKey, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x7003; }, 30)) << "ReSet ROI again left " << Mode();
