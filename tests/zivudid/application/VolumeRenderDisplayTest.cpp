@@ -1753,6 +1753,40 @@ TEST_F(VolumePreviewValues, AStillVolumesCaptureFreezesWhenItsProbeIsTakenAway) 
   EXPECT_EQ(Mode(), 0x7000) << "the gathered volume stands";
 }
 
+// "Adjusting VOI" on a volume with a cut asks whether the cut may go:
+// Cancel keeps the cut and leaves the VOI adjustment off; OK switches it on
+// and the cut goes.
+TEST_F(VolumePreviewValues, AdjustingTheVoiAsksBeforeTheCutGoes) {
+  constexpr int32_t kAdjustVoiKey = 53599;
+  ASSERT_NO_FATAL_FAILURE(CaptureAStillVolume());
+  std::vector<uint32_t> still;
+  ASSERT_TRUE(StillVolume(still, 90)) << "no still volume";
+  const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+  ASSERT_NE(image, nullptr);
+  HVolumeCutRegion square;
+  square.inside = 1;
+  for (int32_t y = 40; y < 80; ++y) {
+    square.rows.push_back(y);
+    square.runs.emplace_back(40, 79);
+  }
+  HObject asker;
+  asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeCutMail::kCutAtOnce, 0, reinterpret_cast<intptr_t>(&square));
+  ASSERT_EQ(image->CutHistory().Value().count, 1) << "no cut";
+  ASSERT_FALSE(image->Record().adjustingVoi);
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    boxes.answer = ok;
+    const size_t asked = boxes.questions.size();
+    PostUiInput(kAdjustVoiKey, UI_CLICK, 0);
+    Pump();
+    ASSERT_EQ(boxes.questions.size(), asked + 1) << "not asked";
+    EXPECT_EQ(boxes.questions.back(), "Confirm: This operation will clear all cut effect,are you sure to continue?");
+    EXPECT_EQ(image->Record().adjustingVoi, ok);
+    EXPECT_EQ(image->CutHistory().Value().count, ok ? 0 : 1);
+  }
+  boxes.answer = true;
+}
+
 TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) {
   constexpr int32_t kCutKey = 53748, kExitKey = 53749;
   const auto press = [&](int32_t funcId) { PressOrTouchKey(funcId); };
