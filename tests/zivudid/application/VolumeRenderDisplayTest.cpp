@@ -331,6 +331,23 @@ uint32_t ProbeRegister(int32_t r) {
   return value;
 }
 
+// The capture the sweeps go through.
+const HVolumeCapture* TheVolumeCapture() {
+  return dynamic_cast<const HVolumeCapture*>(FindObjectById(HVolumeCapture::kObjectId));
+}
+
+// Cuts the 3D view's square from first to last (pixels, both ways) at once.
+void CutSquareAtOnce(int32_t first, int32_t last) {
+  HVolumeCutRegion square;
+  square.inside = 1;
+  for (int32_t y = first; y <= last; ++y) {
+    square.rows.push_back(y);
+    square.runs.emplace_back(first, last);
+  }
+  HObject asker;
+  asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeCutMail::kCutAtOnce, 0, reinterpret_cast<intptr_t>(&square));
+}
+
 // The committed frames of the rendered volume come first in the run: the
 // simulated sweep restarts on the wall clock, and a capture before it would
 // change which slices the first volume holds.
@@ -832,7 +849,7 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   EXPECT_EQ(Mode(), 0x7000) << "the pad's 3D/4D went through in the render display";
   // Frozen, the 4D sweep stops; unfrozen, it sweeps again and the render
   // display stays.
-  const auto* capture = dynamic_cast<const HVolumeCapture*>(FindObjectById(HVolumeCapture::kObjectId));
+  const HVolumeCapture* capture = TheVolumeCapture();
   ASSERT_NE(capture, nullptr);
   EXPECT_TRUE(capture->IsActive()) << "no 4D sweep";
   ToggleFreeze();
@@ -842,13 +859,7 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   // freeze: the sweep goes on with new volumes.
   const auto* rendered = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
   ASSERT_NE(rendered, nullptr);
-  HVolumeCutRegion square;
-  square.inside = 1;
-  for (int32_t y = 40; y < 80; ++y) {
-    square.rows.push_back(y);
-    square.runs.emplace_back(40, 79);
-  }
-  asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeCutMail::kCutAtOnce, 0, reinterpret_cast<intptr_t>(&square));
+  CutSquareAtOnce(40, 79);
   EXPECT_EQ(rendered->CutHistory().Value().count, 1) << "no cut of the frozen volume";
   asker.SendMail(AutoRotationMail::kSwitchId, AutoRotationMail::kSwitchMail, VolumeParaOp::kSet, 1);
   EXPECT_EQ(asker.SendMail(AutoRotationMail::kSwitchId, AutoRotationMail::kSwitchMail, VolumeParaOp::kQuery, 0), 1);
@@ -1223,7 +1234,7 @@ TEST_F(VolumeRenderDisplay, EnteredFrozenAndLeftLiveTheReacquiredSweepGoesOn) {
   ASSERT_EQ(Mode(), 0x7002) << "the preview";
   Key(SDLK_F6);
   ASSERT_EQ(Mode(), 0x7000) << "the render display";
-  const auto* capture = dynamic_cast<const HVolumeCapture*>(FindObjectById(HVolumeCapture::kObjectId));
+  const HVolumeCapture* capture = TheVolumeCapture();
   ASSERT_NE(capture, nullptr);
   ASSERT_TRUE(capture->IsActive()) << "no 4D sweep";
   ToggleFreeze();
@@ -1618,7 +1629,7 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   if (!Frozen()) ToggleFreeze();
   ASSERT_TRUE(Eventually(Frozen));
   // Frozen, only a 4D sweep stops: the still volume's capture goes on.
-  const auto* capture = dynamic_cast<const HVolumeCapture*>(FindObjectById(HVolumeCapture::kObjectId));
+  const HVolumeCapture* capture = TheVolumeCapture();
   ASSERT_NE(capture, nullptr);
   EXPECT_TRUE(capture->IsActive()) << "the frozen still volume's capture stopped";
   // "ReSet ROI": the frozen B picture the volume was taken over, with the
@@ -1763,14 +1774,7 @@ TEST_F(VolumePreviewValues, AdjustingTheVoiAsksBeforeTheCutGoes) {
   ASSERT_TRUE(StillVolume(still, 90)) << "no still volume";
   const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
   ASSERT_NE(image, nullptr);
-  HVolumeCutRegion square;
-  square.inside = 1;
-  for (int32_t y = 40; y < 80; ++y) {
-    square.rows.push_back(y);
-    square.runs.emplace_back(40, 79);
-  }
-  HObject asker;
-  asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeCutMail::kCutAtOnce, 0, reinterpret_cast<intptr_t>(&square));
+  CutSquareAtOnce(40, 79);
   ASSERT_EQ(image->CutHistory().Value().count, 1) << "no cut";
   ASSERT_FALSE(image->Record().adjustingVoi);
   for (const bool ok : {false, true}) {
