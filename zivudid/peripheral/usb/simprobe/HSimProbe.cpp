@@ -841,15 +841,15 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
       // full set in the phantom, the rest in where the frame's lines lie
       // between them. Its first frame is a step along already: a frame
       // made before it started, taken with its first, shows the move.
-      double slidePart = 0;
+      // Standing still it stands where it is, between lines as well.
       if (m_config.slideLinesPerFrame > 0) {
         m_slideAt = std::min(m_slideAt + m_config.slideLinesPerFrame * FullLinesPerFrameLineLocked(),
                              static_cast<double>(m_phantom.SlideSpan()));
-        const double whole = std::floor(m_slideAt);
-        m_phantom.SetSlide(static_cast<int32_t>(whole));
-        // At the tissue's end the hand stands.
-        slidePart = m_phantom.Slide() == static_cast<int32_t>(whole) ? m_slideAt - whole : 0;
       }
+      const double whole = std::floor(m_slideAt);
+      m_phantom.SetSlide(static_cast<int32_t>(whole));
+      // At the tissue's end the hand stands.
+      const double slidePart = m_phantom.Slide() == static_cast<int32_t>(whole) ? m_slideAt - whole : 0;
       // The beam is as wide as the way between two fired lines, as many
       // of them as would lie across the whole face at that pitch.
       FiredSpan span = FiredSpanLocked();
