@@ -1,7 +1,6 @@
 #include "zivudid/framework/arch/HMsgManager.h"
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 
 #include "pal/HLog.h"
@@ -203,23 +202,9 @@ void HMsgManager::DispatchMessage(HMessage& record) {
     return;
   }
   if (g_longIdle >= 2) {
-    // The pacing never sleeps past a repaint that falls due: a full 20 ms
-    // taken 20 ms after the last tick put the next one 40 ms after it, and
-    // what a dialog's close uncovered stayed on the screen a tick longer.
-    const int32_t wait = IdleWaitMs();
-    if (wait > 0) KernelWaitLoop(wait);
+    KernelWaitLoop(20);
     g_longIdle = 0;
   }
-}
-
-int32_t HMsgManager::IdleWaitMs() const {
-  constexpr int32_t kIdleWaitMs = 20;
-  if (!m_screen || m_screen->IsInvalidRegionEmpty()) return kIdleWaitMs;
-  uint32_t s = 0, us = 0;
-  m_repaintStopwatch.Elapsed(s, us);
-  const double due = kRepaintMs - (s * 1000.0 + us / 1000.0);
-  if (due <= 0) return 0;
-  return due >= kIdleWaitMs ? kIdleWaitMs : static_cast<int32_t>(std::ceil(due));
 }
 
 void HMsgManager::RunModal(HInnerMsgLoopInfo* info) {

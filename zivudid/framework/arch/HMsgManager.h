@@ -49,9 +49,6 @@ class HMsgManager : public HObject {
   bool ServiceInterruptsAndTimers();
   bool PopMail(HMessage& record);
   void MakeIdleMail(HMessage& record);
-  // How long the idle pacing may sleep: 20 ms, or less, down to none, when
-  // the screen waits for a repaint tick that falls due sooner.
-  int32_t IdleWaitMs() const;
   void RunModal(HInnerMsgLoopInfo* info);
 
   void SetScreen(HAbstractScreen* screen) { m_screen = screen; }

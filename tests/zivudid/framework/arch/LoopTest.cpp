@@ -223,24 +223,6 @@ TEST_F(LoopTest, RepaintTickNeedsAnInvalidScreenAndWaitsItsTurn) {
   EXPECT_EQ(Next(), "screen:repaint");
 }
 
-// The idle pacing sleeps its 20 ms only while no repaint tick falls due
-// sooner: it wakes for the tick, and does not sleep once it is due.
-TEST_F(LoopTest, TheIdleWaitEndsWhenTheRepaintTickFallsDue) {
-  clock.Advance(40000);
-  EXPECT_EQ(app->IdleWaitMs(), 20) << "nothing invalid";
-  static_cast<RepaintScreen*>(app->GetScreen())->Invalidate();
-  EXPECT_EQ(app->IdleWaitMs(), 0) << "the tick is due";
-  EXPECT_EQ(Next(), "screen:repaint");
-  static_cast<RepaintScreen*>(app->GetScreen())->Invalidate();
-  EXPECT_EQ(app->IdleWaitMs(), 20);
-  clock.Advance(20000);
-  EXPECT_EQ(app->IdleWaitMs(), 5);
-  clock.Advance(4500);
-  EXPECT_EQ(app->IdleWaitMs(), 1);
-  clock.Advance(500);
-  EXPECT_EQ(app->IdleWaitMs(), 0);
-}
-
 TEST_F(LoopTest, IdleMailsAndTheirPacing) {
   IdleListener idle(app, &trace);
   for (int i = 0; i < 15; ++i) EXPECT_EQ(Next(), "idle1");
