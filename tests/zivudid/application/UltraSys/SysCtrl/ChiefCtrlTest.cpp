@@ -179,25 +179,28 @@ TEST_F(ChiefCtrlTest, ATimersActionIsOneBatchThatNestsItsOwnAndJoinsAnOpenOne) {
   EXPECT_EQ(log.entries, (std::vector<std::string>{"view" + both, "image" + both, "app" + both}));
 }
 
-// A control holding the trackball through its imaging-side applicant: it
-// notes each event with whether a batch was open, and a move changes two
-// values.
-class TrackballControl : public HObject {
+// A control holding the trackball or the knob through its imaging-side
+// applicant: it notes each event with whether a batch was open, and a move
+// or a turn changes two values.
+template <class Applicant>
+class HeldControl : public HObject {
  public:
-  TrackballControl(UltraImgSysChiefCtrl& chief, MailLog& log) : HObject(nullptr, 0), m_chief(chief), m_log(log) {}
+  HeldControl(UltraImgSysChiefCtrl& chief, MailLog& log) : HObject(nullptr, 0), m_chief(chief), m_log(log) {}
   void OnBroadcast(HMessage&) override {
     Note("moved");
     Record(3943, 2459, 65, 1);
     Record(3811, 1981, 65, 4);
   }
   void OnMail(HMessage& m) override { Note(m.mailId == RES_MAIL_LOST ? "lost" : "gained"); }
-  HMouseResApplicantForUISC applicant{this};
+  Applicant applicant{this};
 
  private:
   void Note(const std::string& what) { m_log.Add(what + (m_chief.IsChanging() ? " in a batch" : "")); }
   UltraImgSysChiefCtrl& m_chief;
   MailLog& m_log;
 };
+using TrackballControl = HeldControl<HMouseResApplicantForUISC>;
+using KnobControl = HeldControl<HEncoderResApplicantForUISC>;
 
 TEST_F(ChiefCtrlTest, ATrackballMoveIsOneBatchAndAHandOverBetweenImagingControlsNone) {
   TrackballControl zoom(*chief, log), cine(*chief, log);
@@ -223,6 +226,38 @@ TEST_F(ChiefCtrlTest, ATrackballMoveIsOneBatchAndAHandOverBetweenImagingControls
     c.event();
     ASSERT_FALSE(log.entries.empty()) << c.what;
     EXPECT_EQ(log.entries[0], c.seen) << c.what;
+    EXPECT_EQ(chief->GetDepth(), 0) << c.what;
+  }
+}
+
+// A knob's turn reaches the control inside a batch, so the two values it
+// changes are delivered once; a loss or gain of the knob, from any holder,
+// is a batch of its own too.
+TEST_F(ChiefCtrlTest, AKnobTurnIsOneBatchAndSoIsEachLossOrGainOfTheKnob) {
+  KnobControl gain(*chief, log), cine(*chief, log);
+  HObject menuOwner(nullptr, 0);
+  HMouseResApplicant menu(&menuOwner);
+  const std::string both = "{3811/1981=65,4 3943/2459=65,1}";
+  HMessage turn(nullptr, 0, 0x400E, 1, 0);
+  gain.applicant.Forward(turn);
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"moved in a batch", "view" + both, "image" + both, "app" + both}));
+  const struct {
+    const char* what;
+    std::function<void()> event;
+    const char* seen;
+  } cases[] = {
+      {"lost to another imaging control", [&] { gain.applicant.OnLost(&cine.applicant, 1, 2); }, "lost in a batch"},
+      {"gained from another imaging control", [&] { gain.applicant.OnGained(&cine.applicant, 1, 2); },
+       "gained in a batch"},
+      {"gained with no other holder", [&] { gain.applicant.OnGained(nullptr, 0, 2); }, "gained in a batch"},
+      {"lost to another kind of holder", [&] { gain.applicant.OnLost(&menu, 1, 2); }, "lost in a batch"},
+  };
+  for (const auto& c : cases) {
+    log.entries.clear();
+    c.event();
+    ASSERT_FALSE(log.entries.empty()) << c.what;
+    EXPECT_EQ(log.entries[0], c.seen) << c.what;
+    EXPECT_EQ(log.entries.size(), 4u) << c.what << ": one delivery at the batch's end";
     EXPECT_EQ(chief->GetDepth(), 0) << c.what;
   }
 }
