@@ -179,52 +179,77 @@ TEST_F(ChiefCtrlTest, ATimersActionIsOneBatchThatNestsItsOwnAndJoinsAnOpenOne) {
   EXPECT_EQ(log.entries, (std::vector<std::string>{"view" + both, "image" + both, "app" + both}));
 }
 
-// A control holding the trackball through its imaging-side applicant: it
-// notes each event with whether a batch was open, and a move changes two
-// values.
-class TrackballControl : public HObject {
+// A control holding the trackball or the knob through its imaging-side
+// applicant: it notes each event with whether a batch was open, and a move
+// or a turn changes two values.
+template <class Applicant>
+class HeldControl : public HObject {
  public:
-  TrackballControl(UltraImgSysChiefCtrl& chief, MailLog& log) : HObject(nullptr, 0), m_chief(chief), m_log(log) {}
+  HeldControl(UltraImgSysChiefCtrl& chief, MailLog& log) : HObject(nullptr, 0), m_chief(chief), m_log(log) {}
   void OnBroadcast(HMessage&) override {
     Note("moved");
     Record(3943, 2459, 65, 1);
     Record(3811, 1981, 65, 4);
   }
   void OnMail(HMessage& m) override { Note(m.mailId == RES_MAIL_LOST ? "lost" : "gained"); }
-  HMouseResApplicantForUISC applicant{this};
+  Applicant applicant{this};
 
  private:
   void Note(const std::string& what) { m_log.Add(what + (m_chief.IsChanging() ? " in a batch" : "")); }
   UltraImgSysChiefCtrl& m_chief;
   MailLog& m_log;
 };
+using TrackballControl = HeldControl<HMouseResApplicantForUISC>;
+using KnobControl = HeldControl<HEncoderResApplicantForUISC>;
 
-TEST_F(ChiefCtrlTest, ATrackballMoveIsOneBatchAndAHandOverBetweenImagingControlsNone) {
-  TrackballControl zoom(*chief, log), cine(*chief, log);
+// What the owner of an imaging-side applicant saw of each event, and what
+// the observers heard: a move (or turn) that changes two values, then a loss
+// to and a gain from another imaging control, a gain with no other holder,
+// a loss to and a gain from another kind of holder. No batch stays open.
+template <class Applicant>
+std::vector<std::string> EventsSeen(UltraImgSysChiefCtrl& chief, MailLog& log, int32_t moveMail) {
+  HeldControl<Applicant> held(chief, log), other(chief, log);
   HObject menuOwner(nullptr, 0);
   HMouseResApplicant menu(&menuOwner);
-  const std::string both = "{3811/1981=65,4 3943/2459=65,1}";
-  HMessage move(nullptr, 0, 0x4028, 0, 0);
-  zoom.applicant.Forward(move);
-  EXPECT_EQ(log.entries, (std::vector<std::string>{"moved in a batch", "view" + both, "image" + both, "app" + both}));
-  const struct {
-    const char* what;
-    std::function<void()> event;
-    const char* seen;
-  } cases[] = {
-      {"lost to another imaging control", [&] { zoom.applicant.OnLost(&cine.applicant, 1, 2); }, "lost"},
-      {"gained from another imaging control", [&] { zoom.applicant.OnGained(&cine.applicant, 1, 2); }, "gained"},
-      {"gained with no other holder", [&] { zoom.applicant.OnGained(nullptr, 0, 2); }, "gained"},
-      {"lost to another kind of holder", [&] { zoom.applicant.OnLost(&menu, 1, 2); }, "lost in a batch"},
-      {"gained from another kind of holder", [&] { zoom.applicant.OnGained(&menu, 1, 2); }, "gained in a batch"},
+  const std::function<void()> events[] = {
+      [&] {
+        HMessage move(nullptr, 0, moveMail, 1, 0);
+        held.applicant.Forward(move);
+      },
+      [&] { held.applicant.OnLost(&other.applicant, 1, 2); },
+      [&] { held.applicant.OnGained(&other.applicant, 1, 2); },
+      [&] { held.applicant.OnGained(nullptr, 0, 2); },
+      [&] { held.applicant.OnLost(&menu, 1, 2); },
+      [&] { held.applicant.OnGained(&menu, 1, 2); },
   };
-  for (const auto& c : cases) {
+  std::vector<std::string> seen;
+  for (const auto& event : events) {
     log.entries.clear();
-    c.event();
-    ASSERT_FALSE(log.entries.empty()) << c.what;
-    EXPECT_EQ(log.entries[0], c.seen) << c.what;
-    EXPECT_EQ(chief->GetDepth(), 0) << c.what;
+    event();
+    std::string text;
+    for (const std::string& entry : log.entries) text += (text.empty() ? "" : " ") + entry;
+    seen.push_back(text + (chief.GetDepth() != 0 ? " (batch open)" : ""));
   }
+  return seen;
+}
+
+const std::string kBoth = "{3811/1981=65,4 3943/2459=65,1}";
+const std::string kMovedOnce = "moved in a batch view" + kBoth + " image" + kBoth + " app" + kBoth;
+
+TEST_F(ChiefCtrlTest, ATrackballMoveIsOneBatchAndAHandOverBetweenImagingControlsNone) {
+  EXPECT_EQ(EventsSeen<HMouseResApplicantForUISC>(*chief, log, 0x4028),
+            (std::vector<std::string>{kMovedOnce, "lost", "gained", "gained",
+                                      "lost in a batch view{} image{} app{}",
+                                      "gained in a batch view{} image{} app{}"}));
+}
+
+// A knob's turn reaches the control inside a batch, so the two values it
+// changes are delivered once; a loss or gain of the knob, from any holder,
+// is a batch of its own too.
+TEST_F(ChiefCtrlTest, AKnobTurnIsOneBatchAndSoIsEachLossOrGainOfTheKnob) {
+  const std::string lost = "lost in a batch view{} image{} app{}", gained = "gained in a batch view{} image{} app{}";
+  EXPECT_EQ(EventsSeen<HEncoderResApplicantForUISC>(*chief, log, 0x400E),
+            (std::vector<std::string>{kMovedOnce, lost, gained, gained, lost, gained}));
 }
 
 TEST_F(ChiefCtrlTest, ObserversAddedOrRemovedDuringDeliveryChangeTheNextDelivery) {
