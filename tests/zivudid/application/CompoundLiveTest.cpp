@@ -27,6 +27,7 @@
 
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
@@ -145,6 +146,16 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
   const HBSpatCompPara para = HFeImgParam::GetInstance().GetCompounding(&probeType);
   EXPECT_EQ(probeType, 0) << "linear";
   ASSERT_EQ(para.m_nScanAngleNum, 3);
+  // The geometry the sub-frames are made with goes with them (the service
+  // dump prints it): the B line's rate divider, the sound speed, the
+  // probe's pitch and the line density.
+  EXPECT_EQ(para.m_SSR, GetFeParaInfo().B_SSR);
+  EXPECT_GT(para.m_SSR, 0);
+  EXPECT_GE(para.m_C, 1400);
+  EXPECT_LE(para.m_C, 1700);
+  EXPECT_EQ(para.m_ElePitch, PodGetPitchMm());
+  EXPECT_GT(para.m_ElePitch, 0.0f);
+  EXPECT_EQ(para.m_Density, GetFeParaInfo().B_Density);
   // The live image's area was given the settings, and its tables built and
   // published for them: the frames go through those.
   ASSERT_TRUE(Eventually([&] {

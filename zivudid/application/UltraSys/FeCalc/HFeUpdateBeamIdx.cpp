@@ -1,5 +1,6 @@
 // The B receive beams per transmit, the B down-sampling counts and the B
 // spatial compounding set-up.
+#include <cmath>
 #include <cstring>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
@@ -87,6 +88,10 @@ void HFeParamCalc::UpdateBCompounding(bool on) {
     c.m_Win_Len_L[k] = c.m_Win_Len_R[k] = steered ? kCompoundRampLines : 0;
     c.m_Frame_Weight[k] = 1.0f;
   }
+  c.m_SSR = m_info->B_SSR;
+  c.m_C = static_cast<int32_t>(std::lround(SoundSpeedMmPerUs() * 1000.0f));
+  c.m_ElePitch = PodGetPitchMm();
+  c.m_Density = m_info->B_Density;
   c.m_BeforeLineCount = c.m_LineCount = static_cast<int16_t>(bc.BLineCount);
   c.m_DotPerLine = static_cast<int16_t>(bc.BDotInRect);
   fe.SetCompounding(c, PodGetProbeType());

@@ -165,8 +165,13 @@ void HPostParaSnapB::ApplySnapshotB(int32_t area, bool force) {
   if (force || HBeImgParam::GetDscCUploadDotPerLine(area) != v.value1)
     HBeImgParam::SetDscCUploadDotPerLine(area, static_cast<int16_t>(v.value1));
   if (force || HBeImgParam::GetDscBEnhancePara(area) != v.block2) HBeImgParam::SetDscBEnhancePara(area, v.block2.data());
-  if (force || HBeImgParam::GetDscBSpatCompPara(area) != v.block3)
+  if (force) {
     HBeImgParam::SetDscBSpatCompPara(area, v.block3.data());
+  } else if (HBeImgParam::GetDscBSpatCompPara(area) != v.block3) {
+    // As a change list's new compounding block does.
+    HBeImgParam::SetDscBSpatCompPara(area, v.block3.data());
+    MarkForRebuild(area);
+  }
   if (force || HBeImgParam::GetDscPostBlock4(area) != v.block4) HBeImgParam::SetDscPostBlock4(area, v.block4.data());
   if (force || HBeImgParam::GetDscPostValue9(area) != v.value9)
     HBeImgParam::SetDscPostValue9(area, static_cast<int16_t>(v.value9));

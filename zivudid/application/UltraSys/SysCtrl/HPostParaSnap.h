@@ -30,8 +30,9 @@ class HPostParaSnapB {
   // marks the area's scan-conversion tables for rebuilding. A change of an
   // unknown kind, or one holding fewer bytes than its kind's, is skipped.
   void ApplyChangesB(int32_t area, const HPostParaChangeList& list);
-  // Every value into the area: compared as a change list would be, or all
-  // written (force), without rebuild marks.
+  // Every value into the area: compared as a change list would be (a new
+  // compounding block marks the tables for rebuilding), or all written
+  // (force), without rebuild marks.
   void ApplySnapshotB(int32_t area, bool force);
   // The values as group id under parent; false (and nothing added) when a
   // value or the group cannot be added.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -233,6 +234,46 @@ TEST_F(BCImage, AChangeListReachesTheAreasValuesAndANewCompoundingBlockMarksItsT
   image.ApplyAll();
   EXPECT_EQ(HBeImgParam::GetDscPostValue9(0), 65534);
   clearMarks();
+  TakeLog();
+  TakeChanges();
+}
+
+// A snapshot the image takes (a stored image loaded, the live values given
+// back after review) compares as a change list does: a compounding block
+// other than the area's marks its tables for rebuilding once; applying all
+// of them at once marks nothing.
+TEST_F(BCImage, ATakenSnapshotWithAnotherCompoundingBlockMarksTheAreasTablesOnce) {
+  HDscCoefParam* tables = HDscCoefParam::GetInstance();
+  const auto marks = [&] {
+    const DscAreaParam& a = tables->Area(0);
+    return std::to_string(a.m_bChanged) + std::to_string(a.m_bDirty);
+  };
+  const std::array<uint8_t, 104> live = HBeImgParam::GetDscBSpatCompPara(0);
+  HPostParaSnapB stored = image.GetPostParaSnap();
+  stored.Values().block3 = live;
+  stored.Values().block3[4] ^= 5;
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    const char* marks;
+  } steps[] = {
+      {"another block", [&] { image.TakePostParaSnap(stored); }, "11"},
+      {"the same again", [&] { image.TakePostParaSnap(stored); }, "00"},
+      {"all at once, after the area changed", [&] {
+         HBeImgParam::SetDscBSpatCompPara(0, live.data());
+         image.ApplyAll();
+       }, "00"},
+  };
+  for (const Step& step : steps) {
+    tables->SetChanged(0, false);
+    tables->SetDirty(0, false);
+    step.run();
+    EXPECT_EQ(marks(), step.marks) << step.what;
+    EXPECT_EQ(HBeImgParam::GetDscBSpatCompPara(0), stored.Values().block3) << step.what;
+  }
+  HBeImgParam::SetDscBSpatCompPara(0, live.data());
+  tables->SetChanged(0, false);
+  tables->SetDirty(0, false);
   TakeLog();
   TakeChanges();
 }

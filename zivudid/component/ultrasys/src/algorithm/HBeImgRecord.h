@@ -137,6 +137,13 @@ struct HBSpatCompPara {
   uint8_t m_Win_Len_L[3] = {};
   uint8_t m_Win_Len_R[3] = {};
   float m_Frame_Weight[3] = {};
+  // The geometry the sub-frames were made with: the B line's sample-rate
+  // divider, the sound speed (m/s), the element pitch (mm) and the line
+  // density step.
+  int32_t m_SSR = 0;
+  int32_t m_C = 0;
+  float m_ElePitch = 0.0f;
+  int32_t m_Density = 0;
   int16_t m_BeforeLineCount = 0;
   int16_t m_LineCount = 0;
   int16_t m_DotPerLine = 0;

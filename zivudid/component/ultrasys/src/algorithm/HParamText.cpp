@@ -141,6 +141,10 @@ std::ostream& WriteSpatCompText(std::ostream& out, const HBSpatCompPara& r) {
   t.Ints("m_Win_Len_L", r.m_Win_Len_L, 3);
   t.Ints("m_Win_Len_R", r.m_Win_Len_R, 3);
   t.Reals("m_Frame_Weight", r.m_Frame_Weight, 3);
+  t.Int("m_SSR", r.m_SSR);
+  t.Int("m_C", r.m_C);
+  t.Real("m_ElePitch", r.m_ElePitch);
+  t.Int("m_Density", r.m_Density);
   t.Int("m_LineCount", static_cast<uint16_t>(r.m_LineCount));
   t.Int("m_DotPerLine", static_cast<uint16_t>(r.m_DotPerLine));
   return out;

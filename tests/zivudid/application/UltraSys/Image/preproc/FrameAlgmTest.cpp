@@ -670,4 +670,34 @@ TEST_F(ParameterDump, EveryRunningKindWritesItsRecordsUnderTheirFieldNames) {
             std::string::npos);
 }
 
+// The compounding record names the geometry its sub-frames were made with,
+// in the front-end file and in the image's own record alike.
+TEST_F(ParameterDump, TheCompoundingRecordCarriesItsSampleRateSoundSpeedPitchAndDensity) {
+  HFeImgParam::GetInstance().ResetForTests();
+  HBeImgParam& be = *HBeImgParam::GetInstance();
+  HBSpatCompPara c;
+  c.m_bSpatComp = 1;
+  c.m_SSR = 2;
+  c.m_C = 1540;
+  c.m_ElePitch = 0.3f;
+  c.m_Density = 1;
+  c.m_LineCount = 128;
+  HFeImgParam::GetInstance().SetCompounding(c, 0);
+  be.Lock();
+  be.GetRecord(0)->SetDefaults();
+  be.Unlock();
+  ASSERT_TRUE(be.SetBSpatCompPara(0, c));
+  ClearAllModes();
+  SetModeB();
+  HImgPreProcImp pre;
+  EXPECT_EQ(pre.DumpParameters(), 2);
+  const char* geometry = "\r\nm_SSR = 2\r\nm_C = 1540\r\nm_ElePitch = 0.3\r\nm_Density = 1\r\nm_LineCount = 128\r\n";
+  for (const char* file : {"E:\\dump\\ParamDump\\BC_fe_param.txt", "E:\\dump\\ParamDump\\BC_be_param.txt"})
+    EXPECT_NE(root.ReadFile(file).find(geometry), std::string::npos) << file;
+  HFeImgParam::GetInstance().ResetForTests();
+  be.Lock();
+  be.GetRecord(0)->SetDefaults();
+  be.Unlock();
+}
+
 }  // namespace
