@@ -47,7 +47,8 @@ TEST(ContrastDestructer, TheScreensAreDrawnAsTheDestructionStartsAndNotAfterItsW
   };
   class Screen : public HObject {
    public:
-    explicit Screen(std::vector<Drawn>& drawn, bool& keyOff) : HObject(nullptr, SCREEN_OBJECT_ID), m_drawn(drawn), m_keyOff(keyOff) {}
+    Screen(std::vector<Drawn>& drawn, bool& keyOff)
+        : HObject(nullptr, SCREEN_OBJECT_ID), m_drawn(drawn), m_keyOff(keyOff) {}
     void OnMail(HMessage& record) override {
       if (record.mailId != SCREEN_MAIL_REPAINT_TICK) return;
       m_drawn.push_back({HOperationSystem::GetMonotonicClock().NowMs(),
