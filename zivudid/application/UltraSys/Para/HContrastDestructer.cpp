@@ -4,6 +4,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
 
 HContrastDestructer::HContrastDestructer(HObject* parent) : HBoolParameter(parent, kObjectId) {
   Configure(kMailId, kTargetMailId, false);
@@ -35,8 +36,10 @@ void HContrastDestructer::Update() {
     SendValue();
     int32_t function = kDestructFunction;
     SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, 1, reinterpret_cast<intptr_t>(&function));
-    // The screens stand as they were drawn for the destruction's whole
-    // span: the application thread waits it out.
+    // The screens stand as they are drawn now for the destruction's whole
+    // span, the application thread waiting it out: so both are drawn at
+    // once, showing the destruction on and its key off.
+    for (int32_t screen : {SCREEN_OBJECT_ID, SCREEN_OBJECT_ID + 1}) SendMail(screen, SCREEN_MAIL_REPAINT_TICK, 0, 0);
     HFeParamFacade::BeginContrastDestruction(m_power->GetValue());
     HOperationSystem::HMonotonicClock& clock = HOperationSystem::GetMonotonicClock();
     const int64_t start = clock.NowMs();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -28,6 +29,9 @@ constexpr Range kRanges[] = {{0, 4, 1, true},    {0, 1, 1, false},  {0, 1990, 10
                              {25, 100, 25, false}, {0, 14, 1, false}, {0, 30, 1, false},   {0, 1, 1, false}};
 
 bool IsSwitch(HEcgFeParamSet::Field f) { return f == HEcgFeParamSet::kTriggerOn || f == HEcgFeParamSet::kMarkerOn; }
+
+// Every ECG function item: the gain, the trigger and each mode's settings.
+constexpr int32_t kEcgItems[] = {53315, 53311, 53312, 53320, 53321, 53699, 53313, 53454, 53735};
 
 int32_t IntervalIndex(int32_t interval) {
   const auto& t = HEcgFeParamSet::kIntervals;
@@ -217,7 +221,7 @@ void HEcgFeParamSet::OnScanSwitch(bool on) {
     m_values[kMode] = 0;
     ModeRule();
   }
-  for (int32_t item : {53315, 53311, 53312, 53320, 53321, 53699, 53313, 53454, 53735}) MaskItem(*this, item, true);
+  for (int32_t item : kEcgItems) MaskItem(*this, item, true);
 }
 
 bool HEcgFeParamSet::Step(Field f, uint8_t op, int32_t data, int32_t& v) const {
@@ -284,6 +288,16 @@ void HEcgFeParamSet::Change(Field f, int32_t v) {
 }
 
 void HEcgFeParamSet::OnMail(HMessage& record) {
+  // The panel's refresh: a frozen picture takes no ECG setting; a live one
+  // offers what the switch and the trigger mode allow.
+  if (record.mailId == HolderMail::kFreeze) {
+    if (record.data != 0) {
+      for (int32_t item : kEcgItems) MaskItem(*this, item, true);
+    } else {
+      OnScanSwitch(SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kMailId, ParaOp::kQuery, 0) == 1);
+    }
+    return;
+  }
   const auto it = std::find(kMails.begin(), kMails.end(), record.mailId);
   if (it == kMails.end()) return;
   const auto f = static_cast<Field>(it - kMails.begin());

@@ -10,6 +10,7 @@
 
 #include "ParaTestSupport.h"
 #include "zivudid/application/UltraSys/Para/HECGScanPara.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HEcgCtrl.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -177,6 +178,27 @@ TEST_F(EcgSwitch, ItWaitsForTheModuleToBeReady) {
   module.PublishMail(HECGScanSwitch::kLostMail, 0, 1);
   EXPECT_EQ(sender.SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kMailId, ParaOp::kQuery, 0), 0);
   EXPECT_EQ(sender.SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kRequestedMail, 0, 0), 1);
+}
+
+
+// The panel's refresh tells the settings whether the picture is frozen: a
+// frozen one takes no ECG setting, a live one gets back what the switch on
+// allows, and with the switch off nothing is offered.
+TEST_F(EcgSwitch, AFrozenPictureGreysEveryEcgItemAndTheLiveOneOffersThemAgain) {
+  auto refresh = [&](bool frozen) {
+    sender.SendMail(HEcgFeParamSet::kObjectId, HolderMail::kFreeze, 0, frozen ? 1 : 0);
+  };
+  sender.SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kMailId, ParaOp::kSet, 1);
+  module.PublishMail(HECGScanSwitch::kReadyMail, 0, 0);
+  ASSERT_FALSE(around.ui.masked.at(53315)) << "scanning by the ECG offers its gain";
+  refresh(true);
+  for (int32_t item : {53315, 53311, 53312, 53320, 53321, 53699, 53313, 53454, 53735})
+    EXPECT_TRUE(around.ui.masked.at(item)) << item;
+  refresh(false);
+  for (int32_t item : {53315, 53454, 53735}) EXPECT_FALSE(around.ui.masked.at(item)) << item;
+  sender.SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kMailId, ParaOp::kSet, 0);
+  refresh(false);
+  EXPECT_TRUE(around.ui.masked.at(53315));
 }
 
 }  // namespace
