@@ -300,7 +300,6 @@ void HWideViewCaptureMode::StartCapture() {
   ++m_captureStarts;
   m_capturing = true;
   m_progress = 0;
-  m_speedClass = 1;
   if (again) ReleaseProgressBar(m_endpoint);
   ApplyProgressBar(m_endpoint, kProgressSteps, 0);
   // The chief counts each registration: a sweep started over keeps one of
@@ -308,7 +307,10 @@ void HWideViewCaptureMode::StartCapture() {
   // report is taken once and none outlives the capture.
   if (again) Listen(kObjectId, {MAIL_DEVICE_PROGRESS, MAIL_SWEEP_SPEED}, false);
   Listen(kObjectId, {MAIL_DEVICE_PROGRESS, MAIL_SWEEP_SPEED}, true);
-  ShowHelpBarPrompt(&Context(), Translate(kCapturingPrompt));
+  // A sweep started over on a new geometry is the same hand's sweep: the
+  // speed prompt showing stays, and so does the class it is compared with
+  // (a capture's end brings that back to steady).
+  if (!again) ShowHelpBarPrompt(&Context(), Translate(kCapturingPrompt));
   GreyItems(DispModeIds::ModeItemList::kWideViewCapture);
 }
 

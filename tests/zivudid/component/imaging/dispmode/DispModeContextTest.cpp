@@ -744,6 +744,15 @@ TEST_F(DispModeTest, TheSweepsSpeedClassChangesPromptTheHand) {
                         {1, HWideViewCaptureMode::kCapturingPrompt},
                         {2, HWideViewCaptureMode::kTooFastPrompt}};
   for (const Step& s : steps) EXPECT_EQ(told(s.speedClass), s.prompt) << "class " << s.speedClass;
+  // A zoom or pan of B starts the sweep over without a word of its own: the
+  // hand still slides too fast, and the help bar goes on saying so.
+  HObject bImage(nullptr, HBackendControllers::kFirstBImageId);
+  help.text = HWideViewCaptureMode::kTooFastPrompt;
+  bImage.PublishMail(HBeGeomTransPara::kGeometryParaId, 0, 0);
+  ASSERT_EQ(context->SendMail(HWideViewCaptureMode::kObjectId, HWideViewCaptureMode::kCapturingMail, 0, 0), 1);
+  EXPECT_EQ(help.text, HWideViewCaptureMode::kTooFastPrompt) << "the sweep started over took the speed prompt";
+  EXPECT_EQ(told(2), "") << "the speed class is kept over the new start";
+  EXPECT_EQ(told(1), HWideViewCaptureMode::kCapturingPrompt);
   // Leaving takes the prompt along.
   help.text = "kept";
   Mail(25063);
