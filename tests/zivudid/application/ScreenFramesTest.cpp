@@ -38,6 +38,7 @@
 #include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
+#include "zivudid/component/imaging/views/HComboColorBar.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
@@ -52,6 +53,7 @@
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
@@ -658,6 +660,88 @@ HViewRect LayoutWindow(const std::string& start, const std::string& size) {
   const HLayoutInfoFile& l = HLayoutInfoFile::Instance();
   const int32_t x = l.GetValue((start + "StartX").c_str()), y = l.GetValue((start + "StartY").c_str());
   return HViewRect{x, y, x + l.GetValue((size + "Width").c_str()), y + l.GetValue((size + "Height").c_str())};
+}
+
+// The left picture of a side-by-side display and its grey-map legend: the
+// screen rectangle its depth numbers take (their points' bounds), the
+// legend's shown bars, and the grey pixels (the bar's levels) inside the
+// numbers' rectangle on the user interface's layer.
+struct LeftLegend {
+  HRect numbers;
+  std::vector<HRect> bars;
+  int64_t greyOverNumbers = 0;
+};
+template <class T>
+T* FindBelow(HObject* o) {
+  if (auto* t = dynamic_cast<T*>(o)) return t;
+  HObject* first = o->GetFirstChild();
+  for (HObject* c = first; c; c = c->NextSibling()) {
+    if (T* t = FindBelow<T>(c)) return t;
+    if (c->NextSibling() == first) break;
+  }
+  return nullptr;
+}
+LeftLegend LeftPictureLegend(const std::vector<uint32_t>& ui) {
+  LeftLegend legend;
+  auto* view = dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_DUAL_B_LEFT));
+  if (!view) return legend;
+  if (const HBImageAxis* axes = FindBelow<HBImageAxis>(view); axes && axes->GetVerticalAxis())
+    if (const HSinglePtn* labels = axes->GetVerticalAxis()->GetLabelPattern())
+      for (int32_t i = 0; i < labels->GetPointCount(); ++i) {
+        const HPatternPoint p = labels->GetPoint(i);
+        legend.numbers.UnionWith(HRect(p.x, p.y, p.x + 1, p.y + 1));
+      }
+  if (const HComboColorBar* bars = view->GetColorLegend())
+    for (HMapBar* bar : {bars->GetGrayBar(), bars->GetColorBar()})
+      if (bar && bar->IsShown()) legend.bars.push_back(OnScreen(bar));
+  for (int32_t y = legend.numbers.top; y < legend.numbers.bottom; ++y)
+    for (int32_t x = legend.numbers.left; x < legend.numbers.right; ++x) {
+      const uint32_t v = ui[size_t(y) * size_t(kScreenWidth) + size_t(x)];
+      const uint32_t r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+      if (r == g && g == b && r > 8 && r < 248) ++legend.greyOverNumbers;
+    }
+  return legend;
+}
+
+// In every side-by-side display whose left picture carries its depth
+// numbers outside its left edge (two B, contrast beside its tissue picture,
+// and the frozen contrast review with both pictures small in the upper
+// half), the grey-map bar stands inside the left picture, clear of the
+// numbers, and no longer than the picture is high.
+TEST_F(ScreenFrames, TheGreyMapBarStandsClearOfTheLeftPicturesDepthNumbers) {
+  constexpr uint8_t kCtrl = 4;
+  constexpr int32_t kContrastKey = 53514;
+  HObject sender;
+  const auto expectClear = [&](const char* display, const HViewRect& window) {
+    SCOPED_TRACE(display);
+    const std::vector<uint32_t> ui = SettledUiFrame();
+    const LeftLegend legend = LeftPictureLegend(ui);
+    ASSERT_FALSE(legend.numbers.IsEmpty()) << "no depth numbers on the left picture";
+    ASSERT_FALSE(legend.bars.empty()) << "no grey-map bar beside the left picture";
+    EXPECT_LT(legend.numbers.right, window.left + 2) << "the numbers stand inside the picture";
+    for (const HRect& bar : legend.bars) {
+      EXPECT_FALSE(Overlap(bar, legend.numbers)) << Text(bar) << " over the numbers at " << Text(legend.numbers);
+      EXPECT_GE(bar.left, window.left) << Text(bar);
+      EXPECT_GE(bar.top, window.top) << Text(bar);
+      EXPECT_LE(bar.bottom, window.bottom) << Text(bar) << " runs on below the picture";
+    }
+    EXPECT_EQ(legend.greyOverNumbers, 0) << "grey-map pixels over the depth numbers";
+  };
+  const HViewRect twoB = LayoutWindow("BBLWin", "BBWin");
+  Key(SDLK_d, kCtrl);
+  ASSERT_TRUE(Eventually([] { return FindObjectById(VIEW_ID_DUAL_B_LEFT) != nullptr; }));
+  expectClear("two B", twoB);
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == HDispModeContext::kB1; })) << std::hex << Mode();
+
+  PressFunctionKey(sender, kContrastKey);
+  ASSERT_TRUE(Eventually([] { return Mode() == HContrastMode::kId; })) << std::hex << Mode();
+  expectClear("contrast", twoB);
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) >= 10; }));
+  Freeze();
+  sender.SendMail(HModeKeyCtrl::kObjectId, 24968, 0, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == HContrastTICMode::kId; })) << std::hex << Mode();
+  expectClear("contrast review", LayoutWindow("FourB_B1_Win", "FourB_Win"));
 }
 
 // The contrast display puts up the screen format its code names, and the
