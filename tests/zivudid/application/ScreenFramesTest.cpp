@@ -61,6 +61,7 @@
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/simulator/HPatternManager.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/peripheral/file/HResourcePack.h"
 #include "zivudid/peripheral/file/HWinFile.h"
@@ -941,6 +942,39 @@ TEST_F(BiplaneScreenFrames, AfterContrastEachPlaneTakesItsPictureOfTheContrastDi
   ASSERT_TRUE(Eventually([] { return Mode() == HBiPlaneSyncMode::kId; })) << std::hex << Mode();
   EXPECT_EQ(grayMap(3738), tissueMap) << "the left plane";
   EXPECT_EQ(grayMap(3737), contrastMap) << "the right plane";
+}
+
+// The B values and the information line drawn again once a pattern (the M
+// line of M/B) has brought up the screen's pattern layers, back in B, give
+// the pixels of their first drawing: the text does not draw heavier.
+TEST_F(ScreenFrames, TheValuesDrawAgainAsTheyFirstDrew) {
+  ASSERT_TRUE(UntilLive());
+  auto* screen = dynamic_cast<HAbstractScreen*>(FindObjectById(SCREEN_OBJECT_ID));
+  ASSERT_TRUE(screen && screen->GetPatternManager());
+  // The B value column and the line with the power and the safety indices.
+  const HRect areas[] = {HRect(0, 60, 140, 240), OnScreen(FindObjectById(HMITIPanelCtrl::kObjectId))};
+  const auto text = [&] {
+    const std::vector<uint32_t> ui = SettledUiFrame();
+    std::vector<uint32_t> out;
+    for (const HRect& r : areas)
+      for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x) out.push_back(ui[size_t(y) * size_t(kScreenWidth) + size_t(x)]);
+    return out;
+  };
+  ASSERT_FALSE(screen->GetPatternManager()->HasLayer(0)) << "the layers were up before the first drawing";
+  const std::vector<uint32_t> first = text();
+  ASSERT_NE(std::count(first.begin(), first.end(), 0u), static_cast<std::ptrdiff_t>(first.size())) << "no text";
+  Key(SDLK_F2);
+  ASSERT_TRUE(Eventually([] { return FindObjectById(VIEW_ID_MB_B) != nullptr; })) << std::hex << Mode();
+  ASSERT_TRUE(Eventually([&] { return screen->GetPatternManager()->HasLayer(0); })) << "no pattern layer came up";
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == HDispModeContext::kB1; })) << std::hex << Mode();
+  ASSERT_TRUE(screen->GetPatternManager()->HasLayer(0));
+  const std::vector<uint32_t> again = text();
+  ASSERT_EQ(again.size(), first.size());
+  size_t changed = 0;
+  for (size_t i = 0; i < first.size(); ++i) changed += first[i] != again[i];
+  EXPECT_EQ(changed, 0u) << "pixels of the values drawn otherwise than at first";
 }
 
 // The dual M/B display, entered from M/B with the dual key: both pairs
