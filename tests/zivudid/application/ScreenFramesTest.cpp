@@ -38,6 +38,7 @@
 #include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
+#include "zivudid/component/imaging/views/HComboColorBar.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
@@ -52,6 +53,7 @@
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
@@ -59,6 +61,7 @@
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/simulator/HPatternManager.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/peripheral/file/HResourcePack.h"
 #include "zivudid/peripheral/file/HWinFile.h"
@@ -671,6 +674,88 @@ HViewRect LayoutWindow(const std::string& start, const std::string& size) {
   return HViewRect{x, y, x + l.GetValue((size + "Width").c_str()), y + l.GetValue((size + "Height").c_str())};
 }
 
+// The left picture of a side-by-side display and its grey-map legend: the
+// screen rectangle its depth numbers take (their points' bounds), the
+// legend's shown bars, and the grey pixels (the bar's levels) inside the
+// numbers' rectangle on the user interface's layer.
+struct LeftLegend {
+  HRect numbers;
+  std::vector<HRect> bars;
+  int64_t greyOverNumbers = 0;
+};
+template <class T>
+T* FindBelow(HObject* o) {
+  if (auto* t = dynamic_cast<T*>(o)) return t;
+  HObject* first = o->GetFirstChild();
+  for (HObject* c = first; c; c = c->NextSibling()) {
+    if (T* t = FindBelow<T>(c)) return t;
+    if (c->NextSibling() == first) break;
+  }
+  return nullptr;
+}
+LeftLegend LeftPictureLegend(const std::vector<uint32_t>& ui) {
+  LeftLegend legend;
+  auto* view = dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_DUAL_B_LEFT));
+  if (!view) return legend;
+  if (const HBImageAxis* axes = FindBelow<HBImageAxis>(view); axes && axes->GetVerticalAxis())
+    if (const HSinglePtn* labels = axes->GetVerticalAxis()->GetLabelPattern())
+      for (int32_t i = 0; i < labels->GetPointCount(); ++i) {
+        const HPatternPoint p = labels->GetPoint(i);
+        legend.numbers.UnionWith(HRect(p.x, p.y, p.x + 1, p.y + 1));
+      }
+  if (const HComboColorBar* bars = view->GetColorLegend())
+    for (HMapBar* bar : {bars->GetGrayBar(), bars->GetColorBar()})
+      if (bar && bar->IsShown()) legend.bars.push_back(OnScreen(bar));
+  for (int32_t y = legend.numbers.top; y < legend.numbers.bottom; ++y)
+    for (int32_t x = legend.numbers.left; x < legend.numbers.right; ++x) {
+      const uint32_t v = ui[size_t(y) * size_t(kScreenWidth) + size_t(x)];
+      const uint32_t r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+      if (r == g && g == b && r > 8 && r < 248) ++legend.greyOverNumbers;
+    }
+  return legend;
+}
+
+// In every side-by-side display whose left picture carries its depth
+// numbers outside its left edge (two B, contrast beside its tissue picture,
+// and the frozen contrast review with both pictures small in the upper
+// half), the grey-map bar stands inside the left picture, clear of the
+// numbers, and no longer than the picture is high.
+TEST_F(ScreenFrames, TheGreyMapBarStandsClearOfTheLeftPicturesDepthNumbers) {
+  constexpr uint8_t kCtrl = 4;
+  constexpr int32_t kContrastKey = 53514;
+  HObject sender;
+  const auto expectClear = [&](const char* display, const HViewRect& window) {
+    SCOPED_TRACE(display);
+    const std::vector<uint32_t> ui = SettledUiFrame();
+    const LeftLegend legend = LeftPictureLegend(ui);
+    ASSERT_FALSE(legend.numbers.IsEmpty()) << "no depth numbers on the left picture";
+    ASSERT_FALSE(legend.bars.empty()) << "no grey-map bar beside the left picture";
+    EXPECT_LT(legend.numbers.right, window.left + 2) << "the numbers stand inside the picture";
+    for (const HRect& bar : legend.bars) {
+      EXPECT_FALSE(Overlap(bar, legend.numbers)) << Text(bar) << " over the numbers at " << Text(legend.numbers);
+      EXPECT_GE(bar.left, window.left) << Text(bar);
+      EXPECT_GE(bar.top, window.top) << Text(bar);
+      EXPECT_LE(bar.bottom, window.bottom) << Text(bar) << " runs on below the picture";
+    }
+    EXPECT_EQ(legend.greyOverNumbers, 0) << "grey-map pixels over the depth numbers";
+  };
+  const HViewRect twoB = LayoutWindow("BBLWin", "BBWin");
+  Key(SDLK_d, kCtrl);
+  ASSERT_TRUE(Eventually([] { return FindObjectById(VIEW_ID_DUAL_B_LEFT) != nullptr; }));
+  expectClear("two B", twoB);
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == HDispModeContext::kB1; })) << std::hex << Mode();
+
+  PressFunctionKey(sender, kContrastKey);
+  ASSERT_TRUE(Eventually([] { return Mode() == HContrastMode::kId; })) << std::hex << Mode();
+  expectClear("contrast", twoB);
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) >= 10; }));
+  Freeze();
+  sender.SendMail(HModeKeyCtrl::kObjectId, 24968, 0, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == HContrastTICMode::kId; })) << std::hex << Mode();
+  expectClear("contrast review", LayoutWindow("FourB_B1_Win", "FourB_Win"));
+}
+
 // The contrast display puts up the screen format its code names, and the
 // pictures and the views over them follow it: both pictures side by side
 // (12), the contrast picture alone in the single window (13) once "DualLive"
@@ -868,6 +953,39 @@ TEST_F(BiplaneScreenFrames, AfterContrastEachPlaneTakesItsPictureOfTheContrastDi
   ASSERT_TRUE(Eventually([] { return Mode() == HBiPlaneSyncMode::kId; })) << std::hex << Mode();
   EXPECT_EQ(grayMap(3738), tissueMap) << "the left plane";
   EXPECT_EQ(grayMap(3737), contrastMap) << "the right plane";
+}
+
+// The B values and the information line drawn again once a pattern (the M
+// line of M/B) has brought up the screen's pattern layers, back in B, give
+// the pixels of their first drawing: the text does not draw heavier.
+TEST_F(ScreenFrames, TheValuesDrawAgainAsTheyFirstDrew) {
+  ASSERT_TRUE(UntilLive());
+  auto* screen = dynamic_cast<HAbstractScreen*>(FindObjectById(SCREEN_OBJECT_ID));
+  ASSERT_TRUE(screen && screen->GetPatternManager());
+  // The B value column and the line with the power and the safety indices.
+  const HRect areas[] = {HRect(0, 60, 140, 240), OnScreen(FindObjectById(HMITIPanelCtrl::kObjectId))};
+  const auto text = [&] {
+    const std::vector<uint32_t> ui = SettledUiFrame();
+    std::vector<uint32_t> out;
+    for (const HRect& r : areas)
+      for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x) out.push_back(ui[size_t(y) * size_t(kScreenWidth) + size_t(x)]);
+    return out;
+  };
+  ASSERT_FALSE(screen->GetPatternManager()->HasLayer(0)) << "the layers were up before the first drawing";
+  const std::vector<uint32_t> first = text();
+  ASSERT_NE(std::count(first.begin(), first.end(), 0u), static_cast<std::ptrdiff_t>(first.size())) << "no text";
+  Key(SDLK_F2);
+  ASSERT_TRUE(Eventually([] { return FindObjectById(VIEW_ID_MB_B) != nullptr; })) << std::hex << Mode();
+  ASSERT_TRUE(Eventually([&] { return screen->GetPatternManager()->HasLayer(0); })) << "no pattern layer came up";
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == HDispModeContext::kB1; })) << std::hex << Mode();
+  ASSERT_TRUE(screen->GetPatternManager()->HasLayer(0));
+  const std::vector<uint32_t> again = text();
+  ASSERT_EQ(again.size(), first.size());
+  size_t changed = 0;
+  for (size_t i = 0; i < first.size(); ++i) changed += first[i] != again[i];
+  EXPECT_EQ(changed, 0u) << "pixels of the values drawn otherwise than at first";
 }
 
 // The dual M/B display, entered from M/B with the dual key: both pairs

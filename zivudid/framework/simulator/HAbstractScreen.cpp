@@ -106,7 +106,7 @@ bool HAbstractScreen::Repaint() {
       if (!o->IsShown() || o->IsGroup() || o->DirtyRegion().IsEmpty()) continue;
       HRegion clip = o->DirtyRegion().Intersected(o->ShapeRegion());
       if (clip.IsEmpty()) continue;
-      HPainter painter(m_device, m_patterns.get(), &clip, o->GetX(), o->GetY(), &o->DirtyRegion());
+      HPainter painter(m_device, FrameBackground(), &clip, o->GetX(), o->GetY(), &o->DirtyRegion());
       o->Paint(painter);
     }
   }
@@ -123,7 +123,7 @@ void HAbstractScreen::PaintAll() {
     if (!o->IsShown()) continue;
     HRegion alt = o->ShapeRegion().Intersected(HRegion(m_screenRect));
     if (alt.IsEmpty()) continue;
-    HPainter painter(m_device, m_patterns.get(), &o->ShapeRegion(), o->GetX(), o->GetY(), &alt);
+    HPainter painter(m_device, FrameBackground(), &o->ShapeRegion(), o->GetX(), o->GetY(), &alt);
     o->Paint(painter);
   }
   m_device->Flush();

@@ -13,6 +13,7 @@
 #include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/framework/simulator/HRectView.h"
 
+class HBackgroundSource;
 class HFrameDevice;
 class HPatternManager;
 
@@ -44,6 +45,16 @@ class HAbstractScreen : public HRectView {
   void SetHoverObject(HGraphObject* object) override { m_hoverObject = object; }
   HCursor* GetCursor() const override { return m_cursor.get(); }
   HPatternManager* GetPatternManager() override { return m_patterns.get(); }
+  // What the frame device's text and anti-aliased points take as the colour
+  // beneath them. None: the device does not blend, and a point that is less
+  // than half covered keeps the pixel already there, which is what the
+  // objects beneath painted before (the repaint goes in tree order). The
+  // pattern layers cannot stand in for it: by the time an object paints on
+  // the device its layer already holds the object itself, so its own
+  // anti-aliased pixels would come back as its background, and where no
+  // layer is up they answer black. The same text then drew outlined in
+  // black at first and heavier once a pattern had brought the layers up.
+  static HBackgroundSource* FrameBackground() { return nullptr; }
   bool CanShow() override { return true; }
   void Erase() override;
   void Paint(HPainter& painter) override;

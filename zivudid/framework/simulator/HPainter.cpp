@@ -602,7 +602,7 @@ void DrawNoticeBox(int32_t x, int32_t y, int32_t width, int32_t height, const ch
   auto* screen = dynamic_cast<HAbstractScreen*>(FindObjectById(SCREEN_OBJECT_ID));
   const HRegion* clip = screen ? screen->GetScreenRegion() : nullptr;
   if (!device || !clip || !g_noticeFont) return;
-  HPainter painter(device, screen->GetPatternManager(), clip, x, y);
+  HPainter painter(device, HAbstractScreen::FrameBackground(), clip, x, y);
   painter.SetFont(g_noticeFont);
   painter.SetBackColor(backColour);
   painter.FillRect(0, 0, width - 1, height - 1);

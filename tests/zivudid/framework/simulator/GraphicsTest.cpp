@@ -9,6 +9,7 @@
 #include "src/kernel/HObject.h"
 #include "support/GoldenFrame.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
@@ -533,6 +534,67 @@ TEST_F(TreeFixture, SeeThroughTextRedrawsOverWhatLiesBeneathIt) {
   text->Hide();
   ASSERT_TRUE(screen->Repaint());
   expectShows(nullptr);
+  HPainter::SetDefaultFont(saved);
+}
+
+namespace {
+// Every glyph one row of four points, from barely to fully covered, as a
+// scalable font's edges come out.
+struct GreyFont : DotFont {
+  static constexpr uint8_t kCoverage[4] = {40, 100, 160, 255};
+  HFontGlyphGrids GetGlyph(const char*) override {
+    HFontGlyphGrids g;
+    g.advance = 5;
+    g.bitmap = kCoverage;
+    g.pitch = 4;
+    g.rows = 1;
+    g.grays = 1;
+    return g;
+  }
+};
+}  // namespace
+
+// Text drawn again, as a value row draws its value on each update, gives
+// the pixels of its first drawing: the points under half covered show what
+// lies beneath (the frame does not blend), the others the ink, whether or
+// not a pattern has brought up the pattern layers meanwhile.
+TEST_F(TreeFixture, AntiAliasedTextRedrawsAsItFirstDrew) {
+  GreyFont font;
+  HPainterFont* saved = HPainter::GetDefaultFont();
+  HPainter::SetDefaultFont(&font);
+  new SolidView(screen, 0, 0, 30, 12, 0x0000FF);
+  auto* layer = new HGraphGroup(screen, 0, 0, 0);
+  auto* text = new TextView(layer, 2, 2);
+  text->SetText("ab");
+  screen->Show();
+  screen->Repaint();
+  const auto row = [&] {
+    std::vector<uint32_t> pixels;
+    for (int x = 2; x < 12; ++x) pixels.push_back(Px(x, 2));
+    return pixels;
+  };
+  const std::vector<uint32_t> beneathAndInk = {0x0000FF, 0x0000FF, TextView::kInk, TextView::kInk, 0x0000FF,
+                                               0x0000FF, 0x0000FF, TextView::kInk, TextView::kInk, 0x0000FF};
+  EXPECT_EQ(row(), beneathAndInk) << "first drawing";
+  for (int i = 0; i < 3; ++i) {
+    text->Draw();
+    ASSERT_TRUE(screen->Repaint());
+    EXPECT_EQ(row(), beneathAndInk) << "drawn again " << i + 1;
+  }
+  // A pattern elsewhere on the screen: the manager now keeps layers, the
+  // text's own among them.
+  auto* pattern = new HSinglePtn(screen, -1, 0, 30, 10, 10);
+  pattern->Show();
+  screen->Repaint();
+  pattern->AppendPoint(1, 31);
+  ASSERT_TRUE(pattern->IsAttached());
+  for (int i = 0; i < 3; ++i) {
+    text->Draw();
+    ASSERT_TRUE(screen->Repaint());
+    EXPECT_EQ(row(), beneathAndInk) << "drawn again over the layers " << i + 1;
+  }
+  screen->PaintAll();
+  EXPECT_EQ(row(), beneathAndInk) << "the whole screen painted";
   HPainter::SetDefaultFont(saved);
 }
 

@@ -63,11 +63,11 @@ const char* VariantKey(int32_t variant) {
   }
 }
 
-// The bi-plane's left picture carries its depth scale on its left edge, with
-// the numbers just outside it: the shared legend place, a few pixels left of
-// the picture, would cover them. The legend moves across, as a whole, to the
-// two-B left bar's place just inside the picture; a layout file without
-// that place keeps the shared one.
+// The left picture of a side-by-side display carries its depth scale on its
+// left edge, with the numbers just outside it: the shared legend place, a
+// few pixels left of the picture, would cover them. The legend moves
+// across, as a whole, to the two-B left bar's place just inside the
+// picture; a layout file without that place keeps the shared one.
 void BesideLeftEdgeScale(HColorBarLayout& bars) {
   const int32_t x = Key("BBLeftColorLevelBarStartX");
   if (x <= 0) return;
@@ -75,6 +75,18 @@ void BesideLeftEdgeScale(HColorBarLayout& bars) {
   for (HItemLayout* item :
        std::initializer_list<HItemLayout*>{&bars.colorBar, &bars.grayBar, &bars.topLabel, &bars.bottomLabel})
     item->x = static_cast<int16_t>(item->x + shift);
+}
+
+// The legend's bars sized for a picture `height` high where the shared place
+// is made for one `fullHeight` high: the bars shrink in proportion and the
+// lower label follows their end, so the legend stays beside its picture
+// rather than running on below it. Sizes the layout file leaves out keep
+// the legend as it is.
+void ForPictureHeight(HColorBarLayout& bars, int32_t height, int32_t fullHeight) {
+  if (height <= 0 || fullHeight <= 0 || height >= fullHeight) return;
+  const int32_t barHeight = bars.colorBar.height * height / fullHeight;
+  bars.colorBar.height = bars.grayBar.height = static_cast<uint16_t>(barHeight);
+  bars.bottomLabel.y = static_cast<int16_t>(bars.colorBar.y + barHeight);
 }
 
 bool HasSomethingToShow(const HViewImgQuery* proxy) { return proxy && !proxy->IsCineEmpty(); }
@@ -151,11 +163,9 @@ class HBBLayouting : public HDispModeLayouting {
       SetColorBarGeometry(m_right.colorBar, 0);
       m_right.colorBarShown = !m_biPlane;
     }
-    if (m_biPlane) {
-      BesideLeftEdgeScale(m_left.colorBar);
-      // Where the right picture has its legend, it shares the left one's place.
-      if (info.leftActive == 0) BesideLeftEdgeScale(m_right.colorBar);
-    }
+    BesideLeftEdgeScale(m_left.colorBar);
+    // Where the right picture has its legend, it shares the left one's place.
+    if (info.leftActive == 0) BesideLeftEdgeScale(m_right.colorBar);
     if (info.activeParamsOnly != 0) {
       const bool leftSide = m_biPlane || info.leftActive != 0;
       m_left.showParamAreas = leftSide;
@@ -518,6 +528,7 @@ class HContrastPairLayouting : public HBBLayouting {
     if (GetInfo().Code() != 19) return;
     CineBarAt(m_left.cineBar, "CineBarPos_QuadB_LT");
     CineBarAt(m_right.cineBar, "CineBarPos_QuadB_RT");
+    ForPictureHeight(m_left.colorBar, Key("FourB_WinHeight"), Key("BBWinHeight"));
   }
 
  private:

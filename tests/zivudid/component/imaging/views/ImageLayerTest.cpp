@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -269,26 +270,43 @@ TEST_F(ImageLayerTest, TheContrastPairPutsTheTissuePictureOnItsSide) {
   EXPECT_EQ(DockedViewIds(), (std::vector<int32_t>{3762, 3841}));
 }
 
-// The bi-plane's left picture has its depth numbers just outside its left
-// edge, where the shared legend place lies: its legend, and the right
-// picture's that shares it, stand just inside the picture instead. Two B
-// keeps the shared place, and so does a layout file without the other.
-TEST_F(ImageLayerTest, TheBiplaneLegendStandsInsideTheLeftPicture) {
+// The left picture of every side-by-side display (two B, bi-plane, contrast
+// and its review) has its depth numbers just outside its left edge, where
+// the shared legend place lies: its legend, and the right picture's that
+// shares it, stand just inside the picture instead; a layout file without
+// that place keeps the shared one. The review's pictures are half as high,
+// and so is its legend's bar, the lower label following the bar's end.
+TEST_F(ImageLayerTest, TheSideBySideLegendStandsInsideTheLeftPicture) {
   struct Case {
     int32_t code;
     int32_t insideKey;
     int16_t left;
+    uint16_t barHeight;
   };
-  const Case cases[] = {{17, 178, 178}, {1, 178, 140}, {17, 0, 140}};
+  const Case cases[] = {{17, 178, 178, 256}, {1, 178, 178, 256}, {12, 178, 178, 256}, {19, 178, 178, 128},
+                        {17, 0, 140, 256},   {1, 0, 140, 256},   {19, 0, 140, 128}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.insideKey));
-    HLayoutInfoFile::Instance().Clear();
-    HLayoutInfoFile::Instance().SetValue("COMBO_BAR_LEFT", 140);
-    HLayoutInfoFile::Instance().SetValue("BBLeftColorLevelBarStartX", c.insideKey);
+    HLayoutInfoFile& file = HLayoutInfoFile::Instance();
+    file.Clear();
+    for (const auto& [key, value] :
+         std::initializer_list<std::pair<const char*, int32_t>>{{"COMBO_BAR_LEFT", 140},
+                                                                {"COMBO_BAR_TOP", 100},
+                                                                {"COLOR_BAR_WIDTH", 16},
+                                                                {"GRAY_BAR_WIDTH", 8},
+                                                                {"COLOR_BAR_HEIGHT", 256},
+                                                                {"COLOR_BAR_LABEL_WIDTH", 36},
+                                                                {"COLOR_BAR_LABEL_HEIGHT", 20},
+                                                                {"BBWinHeight", 480},
+                                                                {"FourB_WinHeight", 240},
+                                                                {"BBLeftColorLevelBarStartX", c.insideKey}})
+      file.SetValue(key, value);
     HDispFormatInfo info = Record(c.code);
     info.leftActive = 0;
     Publish(info);
-    for (int32_t id : {3763, 3764}) {
+    // The contrast displays keep the legend on the left picture alone.
+    const bool contrast = c.code == 12 || c.code == 19;
+    for (int32_t id : contrast ? std::vector<int32_t>{3763} : std::vector<int32_t>{3763, 3764}) {
       const auto* view = ViewAt<HBImageView>(id);
       ASSERT_NE(view, nullptr) << id;
       const HColorBarLayout& bars = view->GetLayout().colorBar;
@@ -296,6 +314,10 @@ TEST_F(ImageLayerTest, TheBiplaneLegendStandsInsideTheLeftPicture) {
       EXPECT_EQ(bars.grayBar.x, c.left + bars.colorBar.width) << id;
       EXPECT_EQ(bars.topLabel.x, c.left) << id;
       EXPECT_EQ(bars.bottomLabel.x, c.left) << id;
+      EXPECT_EQ(bars.colorBar.height, c.barHeight) << id;
+      EXPECT_EQ(bars.grayBar.height, c.barHeight) << id;
+      EXPECT_EQ(bars.colorBar.y, 120) << id;
+      EXPECT_EQ(bars.bottomLabel.y, 120 + c.barHeight) << id;
     }
   }
 }
