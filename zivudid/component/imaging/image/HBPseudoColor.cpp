@@ -38,6 +38,12 @@ bool LevelsAscend(const HGrayMapSaveRecord& record) {
 
 void SetGrayMapFiles(const HGrayMapFiles* files) { g_grayMapFiles = files; }
 
+int32_t PresetGrayMapNumber(HObject& asker, int32_t key, int32_t kind) {
+  int32_t found = 0;
+  const intptr_t preset = QueryImagePreset(asker, key, kind, found);
+  return found ? std::clamp(static_cast<int32_t>(preset), 1, HGrayMapValue::kColumns) : HMGrayMap::kDefaultPosition;
+}
+
 int32_t LoadStoredGrayMap(int32_t row, int32_t examKey, int32_t column, HGrayMapEntry& entry) {
   const HGrayMapFiles* files = g_grayMapFiles;
   if (!files || !files->load) return 0;
@@ -122,11 +128,9 @@ HGrayMapValue HPostProcess::LoadGrayMapSet() {
   // straight one in the middle, lifting the weak echoes below it and
   // pressing them above.
   LoadGrayMapEntries(set, StoreRow(), QueryExamKey(*this));
-  int32_t found = 0;
   const int32_t key =
       m_alternativeDefault && m_mode.alternativeDefaultKey ? m_mode.alternativeDefaultKey : m_mode.numberMail;
-  const intptr_t preset = QueryImagePreset(*this, key, m_mode.presetKind, found);
-  set.selection = found ? std::clamp(static_cast<int32_t>(preset), 1, kMaps) : HMGrayMap::kDefaultPosition;
+  set.selection = PresetGrayMapNumber(*this, key, m_mode.presetKind);
   return set;
 }
 

@@ -59,6 +59,9 @@ struct HGrayMapFiles {
   int32_t (*load)(int32_t row, int32_t examKey, int32_t column, HGrayMapEntry& entry);
 };
 void SetGrayMapFiles(const HGrayMapFiles* files);
+// The map number the image preset names under the key (asked as the
+// image's kind), within 1 to 18; the straight map's where it names none.
+int32_t PresetGrayMapNumber(HObject& asker, int32_t key, int32_t kind);
 // The map the program's store keeps for an exam mode's column of the row,
 // its remap and reject within the ranges the keys step through (a file may
 // hold anything), and the store's number of it; 0, the entry left alone,
