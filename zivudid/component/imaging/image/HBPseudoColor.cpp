@@ -66,6 +66,18 @@ void LoadGrayMapEntries(HGrayMapValue& set, int32_t row, int32_t examKey) {
   }
 }
 
+namespace {
+bool SameEntry(const HGrayMapEntry& x, const HGrayMapEntry& y) {
+  return x.first == y.first && x.second == y.second && std::equal(x.curve, x.curve + 256, y.curve);
+}
+}  // namespace
+
+bool SameShownGrayMap(const HGrayMapValue& a, const HGrayMapValue& b) {
+  if (a.selection != b.selection) return false;
+  if (a.selection < 1 || a.selection > HGrayMapValue::kColumns) return true;
+  return SameEntry(a.entries[a.selection - 1], b.entries[b.selection - 1]);
+}
+
 bool TakeStoredGrayMaps(HGrayMapValue& set, int32_t row, int32_t examKey, int32_t storeNumber) {
   if (storeNumber < 1) return false;
   bool selectedChanged = false;
@@ -73,9 +85,7 @@ bool TakeStoredGrayMaps(HGrayMapValue& set, int32_t row, int32_t examKey, int32_
     HGrayMapEntry stored = set.entries[n - 1];
     if (LoadStoredGrayMap(row, examKey, n, stored) != storeNumber) continue;
     HGrayMapEntry& e = set.entries[n - 1];
-    if (n == set.selection &&
-        (e.first != stored.first || e.second != stored.second || !std::equal(e.curve, e.curve + 256, stored.curve)))
-      selectedChanged = true;
+    if (n == set.selection && !SameEntry(e, stored)) selectedChanged = true;
     e = stored;
   }
   return selectedChanged;

@@ -71,6 +71,9 @@ int32_t LoadStoredGrayMap(int32_t row, int32_t examKey, int32_t column, HGrayMap
 // column of the row, the built-in curve of its number (neither remapped
 // nor rejected) where it keeps none. The selection stays.
 void LoadGrayMapEntries(HGrayMapValue& set, int32_t row, int32_t examKey);
+// Whether two sets show the same map: the same number and, where that is
+// one of the eighteen, the same curve, remap and reject.
+bool SameShownGrayMap(const HGrayMapValue& a, const HGrayMapValue& b);
 // The store took a map under its number: the maps of the set whose column
 // the store names by it, taken afresh from it; true when the selected one
 // changed.
