@@ -9,6 +9,8 @@
 // on the picture until it is switched off. The M trace's positions show
 // the maps the store names for the exam in use, also after the user takes
 // another probe, and the grey map and tint the exam's image preset names.
+// A map stored while a still is reviewed is what the live picture shows
+// after the review.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -19,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <numeric>
 #include <sstream>
 #include <utility>
 #include <string>
@@ -30,6 +33,7 @@
 #include "LoginSteps.h"
 #include "MeasImgFacadeRecorder.h"
 #include "PointerClick.h"
+#include "SavedStills.h"
 #include "support/ImageArea.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/UltraSys/HProbeSelectDlg.h"
@@ -46,6 +50,8 @@
 #include "zivudid/application/preset/imgpreset/HImgPresetPages.h"
 #include "zivudid/application/preset/imgpreset/HProbeIdMap.h"
 #include "zivudid/application/setup/HUserAccounts.h"
+#include "zivudid/component/imaging/cine/HReviewFileState.h"
+#include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
@@ -483,19 +489,19 @@ TEST_F(GrayMapStoreRoad, TheMapStoredIsWhatThePictureShowsAlsoAfterARestart) {
   EXPECT_TRUE(restarted.Holds()) << restarted.pixels << " " << restarted.matching << " " << restarted.changed;
 }
 
-// The M trace's pixels against a map of four levels: those of the strip
-// showing none of its levels, and those showing one above black.
+// The pixels of a screen rectangle against a map: those showing none of
+// its levels (or a colour), and those showing one above black.
 struct TraceLevels {
   int64_t outside = 0, lit = 0;
 };
-TraceLevels TraceAgainst(const std::array<uint8_t, 256>& map) {
+TraceLevels LevelsAgainst(const std::array<uint8_t, 256>& map, int32_t left, int32_t top, int32_t right,
+                          int32_t bottom) {
   std::array<bool, 256> shown{};
   for (const uint8_t level : map) shown[level] = true;
-  const HImgRect r = HBaseImgParam::GetMRect(HBaseImgParam::GetMSn(0));
   const std::vector<uint32_t> layer = ScreenArea::Layer();
   TraceLevels t;
-  for (int32_t y = r.top; y < r.bottom; ++y)
-    for (int32_t x = r.left; x < r.right; ++x) {
+  for (int32_t y = top; y < bottom; ++y)
+    for (int32_t x = left; x < right; ++x) {
       const uint32_t p = layer[static_cast<size_t>(y) * 1368 + static_cast<size_t>(x)] & 0xFFFFFF;
       const uint32_t level = p & 0xFF;
       if (p != level * 0x010101u || !shown[level])
@@ -504,6 +510,11 @@ TraceLevels TraceAgainst(const std::array<uint8_t, 256>& map) {
         ++t.lit;
     }
   return t;
+}
+// The M trace's strip against a map.
+TraceLevels TraceAgainst(const std::array<uint8_t, 256>& map) {
+  const HImgRect r = HBaseImgParam::GetMRect(HBaseImgParam::GetMSn(0));
+  return LevelsAgainst(map, r.left, r.top, r.right, r.bottom);
 }
 
 // A map of four levels stored with Save As over the B picture, under the
@@ -646,6 +657,54 @@ TEST_F(GrayMapStoreTwoProbes, AfterTheOtherProbeIsChosenTheMTraceShowsTheMapsIts
   EXPECT_TRUE(Eventually(throughTheMap, 20)) << t.outside << " pixels off the map, " << t.lit << " lit";
 }
 
+// The B picture against a map.
+TraceLevels PictureAgainst(const std::array<uint8_t, 256>& map) {
+  const HViewRect r = BPictureRect();
+  return LevelsAgainst(map, r.left, r.top, r.right, r.bottom);
+}
+
+// A map of four levels stored with Save As over a still opened from the
+// strip, under the number of the map the live picture shows: once the user
+// scans again the live picture is drawn through it, as it is when the map
+// is stored over the live picture.
+TEST_F(GrayMapStoreRoad, AMapStoredOverAReviewedStillIsWhatTheLivePictureShowsAfterTheReview) {
+  ASSERT_TRUE(UntilLive());
+  LogInAsEngineer();
+  HObject asker;
+  const auto shownNumber = [&] {
+    const auto position = static_cast<int32_t>(asker.SendMail(B_TRANSMITTER_ID, HPostProcess::kNumberMail, 9, 0));
+    return HGrayMapStore::Instance().GetMapNumber(QueryExamKey(*app), position, 0);
+  };
+  const int32_t number = shownNumber();
+  ASSERT_GE(number, 1) << "the shipped store names no map for the picture's";
+  const std::array<uint8_t, 256> fourLevels = FourLevels();
+  ASSERT_TRUE(Eventually([&] { return PictureAgainst(fourLevels).outside > 10000; })) << "no scan on the screen";
+  ToggleFreeze();
+  ASSERT_TRUE(Frozen());
+  ProgramResult read;
+  ASSERT_NO_FATAL_FAILURE(SaveTheOneStill(read));
+  HImageListWindow* strip = ImageStrip();
+  ASSERT_NE(strip, nullptr);
+  ASSERT_TRUE(Eventually([&] { return strip->GetThumbCtrl()->GetRowCount() == 1; }));
+  ActivateStripThumbnail(*strip);
+  ASSERT_TRUE(Eventually([] { return GetReviewFileState().IsReviewing(); })) << "the still does not open";
+  ASSERT_EQ(shownNumber(), number) << "the still shows another map";
+
+  StoreWithSaveAs(fourLevels, number);
+  if (HasFatalFailure()) return;
+  ToggleFreeze();
+  ASSERT_FALSE(Frozen());
+  ASSERT_TRUE(Eventually([] { return !GetReviewFileState().IsReviewing(); })) << "the review goes on";
+  TraceLevels t;
+  EXPECT_TRUE(Eventually(
+      [&] {
+        t = PictureAgainst(fourLevels);
+        return t.outside == 0 && t.lit > 10000;
+      },
+      20))
+      << "live again: " << t.outside << " pixels off the map stored, " << t.lit << " lit";
+}
+
 // The M page of the image preset panel and the user's Probe & Exam: a grey
 // map or tint the page stores for an exam is what the trace shows once the
 // user takes that exam, and the trace shows none of it in an exam whose
@@ -715,15 +774,9 @@ class GrayMapMPreset : public GrayMapStoreRoad {
   static HMImg* Trace() { return dynamic_cast<HMImg*>(FindObjectById(HMImg::kObjectId)); }
   // The strip's pixels in a colour that is no grey.
   static int64_t TintedPixels() {
-    const HImgRect r = HBaseImgParam::GetMRect(HBaseImgParam::GetMSn(0));
-    const std::vector<uint32_t> layer = ScreenArea::Layer();
-    int64_t n = 0;
-    for (int32_t y = r.top; y < r.bottom; ++y)
-      for (int32_t x = r.left; x < r.right; ++x) {
-        const uint32_t p = layer[static_cast<size_t>(y) * 1368 + static_cast<size_t>(x)] & 0xFFFFFF;
-        n += p != (p & 0xFF) * 0x010101u;
-      }
-    return n;
+    std::array<uint8_t, 256> everyLevel{};
+    std::iota(everyLevel.begin(), everyLevel.end(), uint8_t{0});
+    return TraceAgainst(everyLevel).outside;
   }
 };
 

@@ -25,6 +25,16 @@ std::vector<HPostProcess*>& LiveBlocks() {
   return blocks;
 }
 
+// Every map stored, by its row and number, in order (application thread
+// only), which a set put aside takes when it comes back.
+struct StoredMap {
+  int32_t row, number;
+};
+std::vector<StoredMap>& StoredMaps() {
+  static std::vector<StoredMap> stored;
+  return stored;
+}
+
 // The levels a store may keep: nine within 0..255, each above the one
 // before (the curve is a spline through them).
 bool LevelsAscend(const HGrayMapSaveRecord& record) {
@@ -151,6 +161,7 @@ void HPostProcess::TakeStoredMap(int32_t storeNumber, bool announce) {
 }
 
 void HPostProcess::TakeStoredMapEverywhere(int32_t row, int32_t storeNumber, const HPostProcess* storing) {
+  StoredMaps().push_back({row, storeNumber});
   // A block announcing its change may make or end others: walk a copy, and
   // only the blocks that are still there.
   const std::vector<HPostProcess*> blocks = LiveBlocks();
@@ -161,6 +172,24 @@ void HPostProcess::TakeStoredMapEverywhere(int32_t row, int32_t storeNumber, con
   }
   // The M trace's maps are a block of their own, kept in the 2-D row.
   HMGrayMap::TakeStoredMapEverywhere(row, storeNumber);
+}
+
+HPostProcess::Aside HPostProcess::PutAside() const { return {m_set, StoredMaps().size()}; }
+
+HGrayMapValue HPostProcess::TakeBack(const Aside& aside) {
+  HGrayMapValue set = aside.set;
+  const std::vector<StoredMap>& stored = StoredMaps();
+  if (aside.storesBefore >= stored.size()) return set;
+  const int32_t examKey = QueryExamKey(*this);
+  for (size_t i = aside.storesBefore; i < stored.size(); ++i)
+    if (stored[i].row == StoreRow()) TakeStoredGrayMaps(set, StoreRow(), examKey, stored[i].number);
+  return set;
+}
+
+void HPostProcess::PutBackSet(const Aside& aside) {
+  m_set = TakeBack(aside);
+  // The live record named the shown map as it was before the review.
+  if (!SameShownGrayMap(m_set, aside.set)) Report(HImgIds::kNoteDispValue);
 }
 
 void HPostProcess::ResetToDefault() {
@@ -298,13 +327,13 @@ void HBPseudoColor::SwapGrayMapSet(int32_t flag) {
   const bool other = (flag & 0xFFFF) != 0;
   HGrayMapValue taken;
   if (m_firstSwap || !m_savedSet) {
-    m_savedSet = std::make_unique<HGrayMapValue>(maps->GetSet());
+    m_savedSet = std::make_unique<HPostProcess::Aside>(maps->PutAside());
     maps->SetAlternativeDefault(other);
     taken = maps->LoadGrayMapSet();
     m_firstSwap = false;
   } else {
-    taken = *m_savedSet;
-    *m_savedSet = maps->GetSet();
+    taken = maps->TakeBack(*m_savedSet);
+    *m_savedSet = maps->PutAside();
     maps->SetAlternativeDefault(other);
   }
   maps->TakeSet(taken);

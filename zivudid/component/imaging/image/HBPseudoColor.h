@@ -192,10 +192,25 @@ class HPostProcess : public HObject {
                            int32_t& reject, HImgParaValue& changed, HPostProcess* block);
   const HGrayMapValue& GetSet() const { return m_set; }
   int32_t GetNumber() const { return m_set.selection; }
-  // A whole set kept before a review, given back silently once the live
-  // record has named its shown map again: the record holds that map
-  // alone, the other seventeen keep their live edits only through this.
+  // A whole set in use from now, silently.
   void PutBackSet(const HGrayMapValue& set) { m_set = set; }
+  // A set put aside while another is in use (a review's records, a swap),
+  // with the count of maps stored until then: a map stored while it waits
+  // reaches it when it is taken back, as it reached the set in use.
+  struct Aside {
+    HGrayMapValue set;
+    size_t storesBefore = 0;
+  };
+  Aside PutAside() const;
+  // The set put aside with the maps the store took since, of the exam in
+  // use now.
+  HGrayMapValue TakeBack(const Aside& aside);
+  // A set kept before a review, given back once the live record has named
+  // its shown map again: the record holds that map alone, the other
+  // seventeen keep their live edits only through this. Silently, unless a
+  // map stored during the review changed the shown one: then announced, so
+  // that the picture and the keys show what is stored.
+  void PutBackSet(const Aside& aside);
 
  private:
   void Report(int32_t note);
@@ -267,7 +282,7 @@ class HBPseudoColor : public HPostPseudoColor {
   void SwapGrayMapSet(int32_t flag);
 
  private:
-  std::unique_ptr<HGrayMapValue> m_savedSet;
+  std::unique_ptr<HPostProcess::Aside> m_savedSet;
   bool m_firstSwap = true;
 };
 
