@@ -68,6 +68,12 @@ int32_t BrightStripPixels() {
   return BrightPixelsIn(strip.left, strip.top, strip.right, strip.bottom);
 }
 
+int32_t BrightTracePixels() {
+  if (HBaseImgParam::GetMCount() < 1) return -1;
+  const HImgRect trace = HBaseImgParam::GetMRect(HBaseImgParam::GetMSn(0));
+  return BrightPixelsIn(trace.left, trace.top, trace.right, trace.bottom);
+}
+
 
 // The map record as its bytes: the curve, then the rejection and the gamma
 // (32 bits each, little-endian).
@@ -233,6 +239,71 @@ TEST_F(GrayCurveRoad, TheCurveTurnsTheLivePictureAndCancelGivesBackTheMapRecord)
        },
        [] { return HBeImgParam::GetPwColorMap(HBaseImgParam::GetPwSn(0)); }, BrightBesidePixels},
       [&](const std::function<bool()>& done) { return Eventually(done, 60); });
+}
+
+// In M/B the gray curve key opens the M trace's own dialog over the
+// trace's map: every point pulled to black blackens the trace (live once
+// the sweep has crossed it, frozen at once, drawn again from its cine)
+// while the B picture beside keeps its tissue and its map, and Cancel gives
+// the trace's record back byte for byte.
+TEST_F(GrayCurveRoad, InMBTheKeyOpensTheTracesDialogWhichDarkensTheTraceLiveAndFrozen) {
+  ASSERT_TRUE(Eventually([] { return BrightPixels() > 1000; })) << "no live picture";
+  HBGrayCurveTarget::Record bBefore;
+  ASSERT_TRUE(HBGrayCurveTarget::Read(bBefore));
+  Key(SDLK_F2);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << "no M/B " << std::hex << Mode();
+  ASSERT_TRUE(Eventually([] { return BrightTracePixels() > 1000; })) << "no trace " << BrightTracePixels();
+  const HGrayCurveTarget trace(kMGrayCurve);
+  for (const bool frozen : {false, true}) {
+    SCOPED_TRACE(frozen ? "frozen" : "live");
+    if (frozen) {
+      PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+      ASSERT_TRUE(Eventually(Frozen));
+    }
+    HGrayCurveTarget::Record before, black;
+    ASSERT_TRUE(trace.Read(before));
+    int32_t besideBlack = -1;
+    HGrayTransDlg* dialog = nullptr;
+    // The B picture's dialog in its place is a failure, and is let go.
+    StepsWhileOpen notB(app, kBGrayCurve.dialogId, {[] {
+                          ADD_FAILURE() << "the key opened the B picture's dialog";
+                          return true;
+                        }},
+                        0);
+    StepsWhileOpen steps(
+        app, kMGrayCurve.dialogId,
+        {
+            [&] {
+              dialog = dynamic_cast<HGrayTransDlg*>(FindObjectById(kMGrayCurve.dialogId));
+              if (!dialog || !dialog->IsInitialised()) return false;
+              EXPECT_EQ(dialog->GetGraph()->GetMap(), std::vector<uint8_t>(before.curve.begin(), before.curve.end()));
+              PullEveryPointToBlack(*dialog);
+              return true;
+            },
+            [&] {
+              if (BrightTracePixels() != 0) return false;
+              EXPECT_TRUE(trace.Read(black));
+              besideBlack = BrightBesidePixels();
+              dialog->OnCancel();
+              return true;
+            },
+        },
+        // The sweep paints the strip again only after its width.
+        30000);
+    Key(SDLK_g, kCtrl | kShift);
+    ASSERT_TRUE(Eventually([&] { return steps.done == 2 || ::testing::Test::HasFailure(); }, 60));
+    ASSERT_FALSE(::testing::Test::HasFailure()) << BrightTracePixels() << " lit trace pixels";
+    EXPECT_EQ(FindObjectById(kMGrayCurve.dialogId), nullptr);
+    EXPECT_EQ(black.curve, (std::array<uint8_t, 256>{})) << "every point at black";
+    EXPECT_GT(besideBlack, 1000) << "the B picture went black with the trace";
+    HBGrayCurveTarget::Record bAfter;
+    ASSERT_TRUE(HBGrayCurveTarget::Read(bAfter));
+    EXPECT_EQ(bAfter.curve, bBefore.curve) << "the trace's dialog edited the B picture's map";
+    HGrayCurveTarget::Record after;
+    ASSERT_TRUE(trace.Read(after));
+    ExpectSameBytes(before, after, "trace_record");
+    EXPECT_TRUE(Eventually([] { return BrightTracePixels() > 1000; }, 60)) << "the trace is back";
+  }
 }
 
 }  // namespace

@@ -127,34 +127,42 @@ class GrayMapStoreRoad : public AppFixture {
   void LogInAsEngineer() {
     ::LogInAsEngineer(app, [this](const std::function<bool()>& done) { return Eventually(done, 10); });
   }
-  // Opens the dialog with its keys and runs the steps in it; the dialog
-  // must be closed by the last of them.
-  void RunInDialog(std::vector<StepsWhileOpen::Step> steps) {
+  // Opens the dialog with its keys (the B picture's unless another is
+  // named) and runs the steps in it; the dialog must be closed by the last
+  // of them. Another curve dialog opened in its place fails and is let go.
+  void RunInDialog(std::vector<StepsWhileOpen::Step> steps, int32_t id = HGrayTransDlg::kId) {
     // A step that fails ends a Save As dialog first: the curve dialog's
     // loop runs below it.
     for (StepsWhileOpen::Step& step : steps)
-      step = [inner = std::move(step)] {
+      step = [inner = std::move(step), id] {
         const bool done = inner();
-        HGrayTransDlg* dialog = Dialog();
+        HGrayTransDlg* dialog = Dialog(id);
         if (::testing::Test::HasFailure() && dialog && dialog->GetSaveAsDialog())
           dialog->GetSaveAsDialog()->EndDialog(DIALOG_CANCEL);
         return done;
       };
     const size_t count = steps.size();
-    StepsWhileOpen running(app, HGrayTransDlg::kId, std::move(steps), 10000);
+    const int32_t other = id == HGrayTransDlg::kId ? kMGrayCurve.dialogId : HGrayTransDlg::kId;
+    StepsWhileOpen wrong(app, other, {[other] {
+                           ADD_FAILURE() << "the key opened dialog " << other;
+                           return true;
+                         }},
+                         0);
+    // The trace's sweep shows an edit only after the strip's width.
+    StepsWhileOpen running(app, id, std::move(steps), 30000);
     Key(SDLK_g, kCtrl | kShift);
-    ASSERT_TRUE(Eventually([&] { return running.done == count || ::testing::Test::HasFailure(); }));
+    ASSERT_TRUE(Eventually([&] { return running.done == count || ::testing::Test::HasFailure(); }, 60));
     ASSERT_FALSE(::testing::Test::HasFailure());
-    EXPECT_TRUE(Eventually([] { return FindObjectById(HGrayTransDlg::kId) == nullptr; }));
+    EXPECT_TRUE(Eventually([id] { return FindObjectById(id) == nullptr; }));
   }
-  static HGrayTransDlg* Dialog() {
-    auto* dialog = dynamic_cast<HGrayTransDlg*>(FindObjectById(HGrayTransDlg::kId));
+  static HGrayTransDlg* Dialog(int32_t id = HGrayTransDlg::kId) {
+    auto* dialog = dynamic_cast<HGrayTransDlg*>(FindObjectById(id));
     return dialog && dialog->IsInitialised() ? dialog : nullptr;
   }
   // The Save As dialog's OK, clicked once the dialog runs (its number set
   // first); a failed step ends it, so that no loop stays open.
-  static bool AnswerSaveAs(int32_t number) {
-    HGrayMapSaveAsDlg* saveAs = Dialog()->GetSaveAsDialog();
+  static bool AnswerSaveAs(int32_t number, int32_t id = HGrayTransDlg::kId) {
+    HGrayMapSaveAsDlg* saveAs = Dialog(id)->GetSaveAsDialog();
     if (!saveAs || !saveAs->IsRunning()) return false;
     HComboBox* numbers = saveAs->GetNumberCombo();
     EXPECT_EQ(numbers->GetCount(), HGrayMapStore::Instance().GetMapCount(0));
@@ -170,6 +178,12 @@ class GrayMapStoreRoad : public AppFixture {
       return HBaseImgParam::GetMCount() > 0 && FindObjectById(HMImg::kObjectId) != nullptr;
     }));
   }
+  // An engineer in M/B with the trace on the screen; number: the store's
+  // number of the map the trace shows.
+  void EngineerInMWithTheTrace(int32_t& number);
+  // The program restarted: in M/B the trace is drawn through the map, from
+  // the store's files.
+  void ExpectTheTraceThroughAfterARestart(const std::array<uint8_t, 256>& map);
   // A map of four levels, its steps far apart.
   static std::array<uint8_t, 256> FourLevels() {
     std::array<uint8_t, 256> map{};
@@ -517,19 +531,43 @@ TraceLevels TraceAgainst(const std::array<uint8_t, 256>& map) {
   return LevelsAgainst(map, r.left, r.top, r.right, r.bottom);
 }
 
-// A map of four levels stored with Save As over the B picture, under the
-// number of the map the M trace shows: in M/B the trace is drawn through
-// it, every pixel of the strip one of its levels, and so again after a
-// restart, from the store's files.
-TEST_F(GrayMapStoreRoad, AMapStoredOverTheBPictureIsWhatTheMTraceShowsAlsoAfterARestart) {
+// Whether every pixel of the strip is one of the map's levels, many of
+// them lit (t: what was counted).
+bool TraceDrawnThrough(const std::array<uint8_t, 256>& map, TraceLevels& t) {
+  t = TraceAgainst(map);
+  return t.outside == 0 && t.lit > 1000;
+}
+
+void GrayMapStoreRoad::EngineerInMWithTheTrace(int32_t& number) {
   ASSERT_TRUE(UntilLive());
   LogInAsEngineer();
   EnterM();
   if (HasFatalFailure()) return;
   const int32_t position = dynamic_cast<HMImg*>(FindObjectById(HMImg::kObjectId))->GetGrayMap()->GetPosition();
-  const int32_t number = HGrayMapStore::Instance().GetMapNumber(QueryExamKey(*app), position, 0);
+  number = HGrayMapStore::Instance().GetMapNumber(QueryExamKey(*app), position, 0);
   ASSERT_GE(number, 1) << "the shipped store names the trace's map " << position;
   ASSERT_TRUE(Eventually([] { return TraceAgainst({}).outside > 1000; })) << "no trace on the screen";
+}
+
+void GrayMapStoreRoad::ExpectTheTraceThroughAfterARestart(const std::array<uint8_t, 256>& map) {
+  HCurrentUser::Instance().Logout();
+  Restart();
+  ASSERT_TRUE(UntilLive());
+  EnterM();
+  if (HasFatalFailure()) return;
+  TraceLevels t;
+  EXPECT_TRUE(Eventually([&] { return TraceDrawnThrough(map, t); }, 20))
+      << "after a restart: " << t.outside << " pixels off the map, " << t.lit << " lit";
+}
+
+// A map of four levels stored with Save As over the B picture, under the
+// number of the map the M trace shows: in M/B the trace is drawn through
+// it, every pixel of the strip one of its levels, and so again after a
+// restart, from the store's files.
+TEST_F(GrayMapStoreRoad, AMapStoredOverTheBPictureIsWhatTheMTraceShowsAlsoAfterARestart) {
+  int32_t number = 0;
+  EngineerInMWithTheTrace(number);
+  if (HasFatalFailure()) return;
   Key(SDLK_F1);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << "B";
 
@@ -539,21 +577,62 @@ TEST_F(GrayMapStoreRoad, AMapStoredOverTheBPictureIsWhatTheMTraceShowsAlsoAfterA
 
   // The trace is drawn through it once the sweep has crossed the strip.
   TraceLevels t;
-  const auto throughTheMap = [&] {
-    t = TraceAgainst(fourLevels);
-    return t.outside == 0 && t.lit > 1000;
-  };
+  const auto throughTheMap = [&] { return TraceDrawnThrough(fourLevels, t); };
   EnterM();
   if (HasFatalFailure()) return;
   EXPECT_TRUE(Eventually(throughTheMap, 20)) << t.outside << " pixels off the map, " << t.lit << " lit";
 
-  HCurrentUser::Instance().Logout();
-  Restart();
-  ASSERT_TRUE(UntilLive());
-  EnterM();
+  ExpectTheTraceThroughAfterARestart(fourLevels);
+}
+
+// A map of four levels set in the M trace's own dialog, which the gray
+// curve key opens in M/B, is what the trace is drawn through at once, every
+// pixel of the strip one of its levels; stored with Save As under the
+// number of the trace's map, it is what the trace shows after a restart,
+// from the store's files.
+TEST_F(GrayMapStoreRoad, AMapStoredFromTheTracesDialogIsWhatTheTraceShowsAlsoAfterARestart) {
+  int32_t number = 0;
+  EngineerInMWithTheTrace(number);
   if (HasFatalFailure()) return;
-  EXPECT_TRUE(Eventually(throughTheMap, 20)) << "after a restart: " << t.outside << " pixels off the map, " << t.lit
-                                             << " lit";
+
+  const std::array<uint8_t, 256> fourLevels = FourLevels();
+  const HGrayCurveTarget m(kMGrayCurve);
+  TraceLevels t;
+  const auto throughTheMap = [&] { return TraceDrawnThrough(fourLevels, t); };
+  const int32_t id = kMGrayCurve.dialogId;
+  RunInDialog(
+      {
+          [&] {
+            if (!Dialog(id)) return false;
+            EXPECT_EQ(Dialog(id)->GetCurrentMapNumber(), number);
+            m.SetCurve(fourLevels.data());
+            m.SetGamma(0);
+            m.SetRejection(0);
+            return true;
+          },
+          // Drawn through it once the sweep has crossed the strip.
+          [&] { return throughTheMap(); },
+          [&] {
+            ClickOn(Dialog(id)->GetSaveAsButton());
+            return true;
+          },
+          [&] { return AnswerSaveAs(number, id); },
+          [&] {
+            if (Dialog(id)->GetSaveAsDialog()) return false;
+            ClickOn(dynamic_cast<HGraphObject*>(Dialog(id)->FindChildById(DIALOG_OK_ID)));
+            return true;
+          },
+      },
+      id);
+  if (HasFatalFailure()) return;
+  uint8_t stored[256] = {}, remap = 9, reject = 9;
+  ASSERT_TRUE(HGrayMapStore::Instance().GetStoredMap(0, number, stored, remap, reject));
+  EXPECT_TRUE(std::equal(fourLevels.begin(), fourLevels.end(), stored)) << "map " << number << " not stored";
+  EXPECT_EQ(remap, 0);
+  EXPECT_EQ(reject, 0);
+  EXPECT_TRUE(Eventually(throughTheMap, 20)) << "kept with OK: " << t.outside << " pixels off the map";
+
+  ExpectTheTraceThroughAfterARestart(fourLevels);
 }
 
 // The same program with the convex and the linear probe in two sockets,
@@ -647,10 +726,7 @@ TEST_F(GrayMapStoreTwoProbes, AfterTheOtherProbeIsChosenTheMTraceShowsTheMapsIts
   ASSERT_EQ(QueryExamKey(*app), linearKey);
 
   TraceLevels t;
-  const auto throughTheMap = [&] {
-    t = TraceAgainst(fourLevels);
-    return t.outside == 0 && t.lit > 1000;
-  };
+  const auto throughTheMap = [&] { return TraceDrawnThrough(fourLevels, t); };
   EnterM();
   if (HasFatalFailure()) return;
   ASSERT_EQ(tracePosition(), position);
@@ -803,12 +879,7 @@ TEST_F(GrayMapMPreset, TheMGrayMapTheExamsPresetNamesIsWhatTheTraceShowsInThatEx
   ASSERT_EQ(remap, 0);
   ASSERT_EQ(reject, 0);
   TraceLevels t;
-  ASSERT_TRUE(Eventually(
-      [&] {
-        t = TraceAgainst(map);
-        return t.outside == 0 && t.lit > 1000;
-      },
-      20))
+  ASSERT_TRUE(Eventually([&] { return TraceDrawnThrough(map, t); }, 20))
       << "map " << Trace()->GetGrayMap()->GetPosition() << ": " << t.outside << " pixels off map " << kMap << ", "
       << t.lit << " lit";
 

@@ -174,24 +174,131 @@ class SoundTap : public HSoundSink {
   std::vector<int16_t> m_played;
 };
 
-// The power of stereo sound (left + j right, 256-point transforms over the
-// whole recording) at Doppler shifts of more than 150 Hz either way, above
-// the wall's slow clutter.
-double ShiftPowerAbove150Hz(const std::vector<int16_t>& stereo, uint32_t rate) {
+// The power of stereo sound (left + j right) at Doppler shifts of more
+// than 150 Hz either way, above the wall's slow clutter, window by window:
+// one 256-point transform each.
+std::vector<double> ShiftPowerByWindow(const std::vector<int16_t>& stereo, uint32_t rate) {
   HSpectrumFft fft;
   constexpr int32_t n = HSpectrumFft::kPoints;
-  double power = 0;
+  std::vector<double> windows;
   for (size_t at = 0; at + 2 * n <= stereo.size(); at += 2 * n) {
     for (int32_t i = 0; i < n; ++i)
       fft.Input()[i] = {static_cast<double>(stereo[at + 2 * i]), static_cast<double>(stereo[at + 2 * i + 1])};
     fft.Run();
+    double power = 0;
     for (int32_t k = 0; k < n; ++k) {
       const double hz = static_cast<double>(k < n / 2 ? k : n - k) * rate / n;
       if (hz > 150) power += std::norm(fft.Output()[k]);
     }
+    windows.push_back(power);
   }
+  return windows;
+}
+
+// The same over the whole recording.
+double ShiftPowerAbove150Hz(const std::vector<int16_t>& stereo, uint32_t rate) {
+  const std::vector<double> windows = ShiftPowerByWindow(stereo, rate);
+  double power = 0;
+  for (const double w : windows) power += w;
   return power;
 }
+
+// The beat of a sound's loudness: the lag between 0.4 and 1.2 s (one beat
+// of the phantom's heart, not two) at which its shift power, window by
+// window, is most like itself, and how alike (the correlation, 1 for a
+// strict repetition, about 0 for steady noise); and its swing, how much
+// louder the loudest tenth of the windows is than the faintest tenth.
+struct Beat {
+  double periodMs = 0, likeness = 0, swing = 0;
+};
+Beat BeatOf(const std::vector<int16_t>& stereo, uint32_t rate) {
+  const std::vector<double> power = ShiftPowerByWindow(stereo, rate);
+  const double windowMs = 1000.0 * HSpectrumFft::kPoints / rate;
+  double mean = 0;
+  for (const double p : power) mean += p;
+  mean /= std::max<size_t>(1, power.size());
+  const auto lag = [&](size_t l) {
+    double together = 0, alone = 0;
+    for (size_t i = 0; i < power.size(); ++i) {
+      alone += (power[i] - mean) * (power[i] - mean);
+      if (i + l < power.size()) together += (power[i] - mean) * (power[i + l] - mean);
+    }
+    return alone > 0 ? together / alone * static_cast<double>(power.size()) / static_cast<double>(power.size() - l) : 0.0;
+  };
+  Beat best;
+  best.likeness = -1;
+  for (auto l = static_cast<size_t>(400 / windowMs); l <= static_cast<size_t>(1200 / windowMs) && l < power.size();
+       ++l)
+    if (const double r = lag(l); r > best.likeness) best = {static_cast<double>(l) * windowMs, r};
+  std::vector<double> sorted = power;
+  std::sort(sorted.begin(), sorted.end());
+  if (!sorted.empty()) {
+    const double faint = sorted[sorted.size() / 10], loud = sorted[sorted.size() * 9 / 10];
+    best.swing = faint > 0 ? loud / faint : 0.0;
+  }
+  return best;
+}
+
+// The root mean square of a sound's samples, in full scales.
+double LevelOf(const std::vector<int16_t>& stereo) {
+  double sum = 0;
+  for (const int16_t s : stereo) sum += static_cast<double>(s) * s;
+  return stereo.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(stereo.size())) / 32768.0;
+}
+
+// What SDL's audio device plays, as the file SDL's disk driver writes it
+// (16-bit stereo at the device's rate, by the clock): the sound a listener
+// of the program's own loudspeaker would hear, headless. Opening the device
+// at a new rate starts the file again.
+class SdlDiskSound {
+ public:
+  explicit SdlDiskSound(std::string path) : m_path(std::move(path)) {}
+  // The sound from now on is what Since answers.
+  void Mark() {
+    m_mark = Size();
+    m_rate = HDirectSound::GetInstance().GetFrequency();
+  }
+  // True once seconds of sound have been played since the mark (or since
+  // the device last started again, when that came after it).
+  bool Holds(double seconds) {
+    const uint32_t rate = HDirectSound::GetInstance().GetFrequency();
+    if (Size() < m_mark || rate != m_rate) {
+      m_mark = 0;
+      m_rate = rate;
+    }
+    return Size() >= m_mark + Bytes(seconds);
+  }
+  std::vector<int16_t> Since(double seconds, uint32_t* rate) const {
+    *rate = m_rate;
+    std::vector<int16_t> samples(Bytes(seconds) / 2);
+    std::FILE* f = std::fopen(m_path.c_str(), "rb");
+    if (!f) return {};
+    std::vector<uint8_t> bytes(Bytes(seconds));
+    const bool read = std::fseek(f, static_cast<long>(m_mark), SEEK_SET) == 0 &&
+                      std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    std::fclose(f);
+    if (!read) return {};
+    for (size_t i = 0; i < samples.size(); ++i)
+      samples[i] = static_cast<int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    return samples;
+  }
+
+ private:
+  size_t Size() const {
+    std::FILE* f = std::fopen(m_path.c_str(), "rb");
+    if (!f) return 0;
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fclose(f);
+    return size > 0 ? static_cast<size_t>(size) : 0;
+  }
+  size_t Bytes(double seconds) const {
+    return static_cast<size_t>(seconds * m_rate) * HDirectSound::kFrameBytes;
+  }
+  std::string m_path;
+  size_t m_mark = 0;
+  uint32_t m_rate = 0;
+};
 
 class PwGate : public AppFixture {
  protected:
@@ -435,6 +542,63 @@ TEST_F(PwGate, TheSpectrumComesFromWhereTheTrackballPutsTheGate) {
   EXPECT_GT(sound[0], 0) << "the vessel's flow sounds";
   EXPECT_LT(sound[1], sound[0] / 20) << "the sound comes from the gate, not from the vessel above it";
   EXPECT_GT(focus[1], focus[0]) << "the deeper gate, the deeper focus";
+}
+
+// The program's own loudspeaker, the device main opens beside a headless
+// window when HALCYRA_SOUND asks for SDL, SDL's disk driver standing for the
+// card: with the gate in the vessel the Doppler sound beats with the
+// phantom's heart, loud in systole and faint between beats; with the gate
+// in the still tissue below it the loudspeaker falls near silent.
+TEST_F(PwGate, TheLoudspeakerBeatsWithTheVesselsFlowAndFallsNearSilentInTheTissueBelow) {
+  const std::string file = root.Path() + "/loudspeaker.raw";
+  const std::pair<const char*, std::string> settings[] = {
+      {"HALCYRA_SOUND", "sdl"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", file}};
+  for (const auto& [name, value] : settings) setenv(name, value.c_str(), 1);
+  struct AtEnd {
+    std::function<void()> run;
+    ~AtEnd() { run(); }
+  } releaseSound{[&] {
+    if (!Frozen()) ToggleFreeze();
+    HDirectSound::GetInstance().Release();
+    for (const auto& setting : settings) unsetenv(setting.first);
+  }};
+  ASSERT_EQ(HDirectSound::GetInstance().Create("headless"), 0) << "SDL's disk audio device does not open";
+  ASSERT_STREQ(HDirectSound::GetInstance().SinkName(), "sdl");
+  Pump();
+  Key(SDLK_F5);
+  ASSERT_EQ(Mode(), 0x4008);
+  ASSERT_NE(Range(), nullptr);
+  SdlDiskSound loudspeaker(file);
+  constexpr double kSeconds = 5.0;  // six beats
+  struct Heard {
+    double level = 0, shift = 0;
+    Beat beat;
+  };
+  const auto listen = [&](float depth, const char* where) {
+    MoveGateTo(depth);
+    if (Mode() == 0x4008) Key(SDLK_F6);
+    EXPECT_EQ(Mode(), 0x4004);
+    // The spectrum runs from the gate's new place before the listening.
+    BrightShare();
+    loudspeaker.Mark();
+    EXPECT_TRUE(Eventually([&] { return loudspeaker.Holds(kSeconds); }, 60)) << "the loudspeaker plays nothing";
+    uint32_t rate = 0;
+    const std::vector<int16_t> sound = loudspeaker.Since(kSeconds, &rate);
+    Heard h;
+    if (sound.empty() || rate == 0) return h;
+    h = {LevelOf(sound), ShiftPowerAbove150Hz(sound, rate), BeatOf(sound, rate)};
+    std::printf("the gate %s: level %.4f, shift power %.3g, beat %.0f ms alike %.2f, swing %.1f\n", where, h.level,
+                h.shift, h.beat.periodMs, h.beat.likeness, h.beat.swing);
+    return h;
+  };
+  const Heard vessel = listen(2.4f, "in the vessel");
+  const Heard tissue = listen(3.9f, "in the tissue below");
+  EXPECT_GT(vessel.level, 0.01) << "the vessel's flow is heard";
+  EXPECT_NEAR(vessel.beat.periodMs, HSimHeart::kPeriodMs, 0.1 * HSimHeart::kPeriodMs) << "it beats with the heart";
+  EXPECT_GT(vessel.beat.likeness, 0.4) << "beat after beat alike";
+  EXPECT_GT(vessel.beat.swing, 10) << "loud in systole, faint between beats";
+  EXPECT_LT(tissue.level, vessel.level / 10) << "the tissue is near silent";
+  EXPECT_LT(tissue.shift, vessel.shift / 100) << "no flow's shift sounds from the tissue";
 }
 
 // On a mirrored, upside-down or turned picture the trackball still moves

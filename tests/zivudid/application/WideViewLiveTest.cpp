@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <set>
 #include <numeric>
 #include <cstdint>
 #include <cstdio>
@@ -53,6 +55,8 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HWVImg.h"
+#include "zivudid/component/imaging/image/HBPseudoColor.h"
+#include "zivudid/component/imaging/image/HMGrayMap.h"
 #include "zivudid/component/measure/HMeasLayer.h"
 #include "zivudid/component/measure/calipers/HRuler.h"
 #include "zivudid/component/imaging/dispmode/HWideViewModeStates.h"
@@ -227,6 +231,85 @@ TEST_F(WideViewLive, TheSweepHoldsWhatWouldChangeItsPictureAndAFlipStartsItOver)
   EXPECT_TRUE(Eventually([&] { return !flipped(); })) << "the flip stays";
   asker.SendMail(HBFrameCorre::kObjectId, HBFrameCorre::kMailId, ParaOp::kSet, 0);
   asker.SendMail(HBFrameComp::kObjectId, HBFrameComp::kMailId, ParaOp::kSet, 0);
+}
+
+// The panorama grows from the B picture's echo levels and shows them as
+// the picture did: with B's most lifting grey map chosen, the sweep's
+// panorama on the screen is drawn in that map's greys, not the straight
+// ramp's, and the frozen panorama keeps the map.
+TEST_F(WideViewLive, TheGrowingPanoramaShowsThroughTheBPicturesGreyMap) {
+  HViewRect rect;
+  ExpectBImaging(rect);
+  auto* b = dynamic_cast<HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId));
+  ASSERT_NE(b, nullptr);
+  constexpr int32_t kGrayMapFunction = 53306;
+  Press(kGrayMapFunction, HPostProcess::kMaps - HMGrayMap::kDefaultPosition + 1);
+  ASSERT_EQ(b->GetDispParaRec().graySelection, 1) << "the most lifting map";
+  std::array<uint32_t, 256> palette{};
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    palette = HBeImgParam::GetInstance()->GetRecord(0)->grayPalette;
+  }
+  // The panorama keeps every other level: the colours it can show through
+  // B's map, and those the straight ramp would give.
+  std::set<uint32_t> mapped, ramp;
+  for (uint32_t k = 0; k < 128; ++k) {
+    mapped.insert(palette[2 * k] & 0xFFFFFF);
+    ramp.insert(2 * k * 0x010101u);
+  }
+  ASSERT_GT(std::count_if(mapped.begin(), mapped.end(), [&](uint32_t c) { return !ramp.count(c); }), 32)
+      << "the map is too near the ramp to tell them apart";
+  Press(MENU_FUNC_LORVEX);
+  ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
+  Update();
+  ASSERT_EQ(Capturing(), 1);
+  HAuxImagePara& p = HAuxImagePara::Instance();
+  ASSERT_TRUE(p.View(0).on);
+  RunFor(1500);
+  const auto* wide = dynamic_cast<const HWVImg*>(FindObjectById(HWVImg::kObjectId));
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(wide->GetParaRec().graySelection, 1) << "the wide view's map";
+  EXPECT_TRUE(std::equal(b->GetDispParaRec().grayCurve, b->GetDispParaRec().grayCurve + 256,
+                         wide->GetParaRec().grayCurve))
+      << "the wide view's curve is not the B picture's";
+  // The panorama's pixels on the screen, as it grows.
+  struct Shown {
+    int64_t lit = 0, mapOnly = 0, foreign = 0;
+  };
+  const auto shown = [&] {
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    Shown s;
+    for (int32_t y = p.View(0).y; y < p.View(0).y + p.View(0).height; ++y)
+      for (int32_t x = p.View(0).x; x < p.View(0).x + p.View(0).width; ++x) {
+        const uint32_t c = layer[static_cast<size_t>(y) * width + x] & 0xFFFFFF;
+        if (c == 0) continue;
+        ++s.lit;
+        s.mapOnly += mapped.count(c) && !ramp.count(c);
+        s.foreign += !mapped.count(c);
+      }
+    return s;
+  };
+  const Shown growing = shown();
+  std::printf("the growing panorama: %lld lit pixels, %lld in the map's greys alone, %lld in neither\n",
+              static_cast<long long>(growing.lit), static_cast<long long>(growing.mapOnly),
+              static_cast<long long>(growing.foreign));
+  ASSERT_GT(growing.lit, 1000) << "no panorama on the screen";
+  EXPECT_GT(growing.mapOnly, growing.lit / 4) << "the panorama is not drawn through B's map";
+  EXPECT_LT(growing.foreign, growing.lit / 100) << "greys that B's map does not give";
+  Update();
+  ASSERT_TRUE(Eventually(Frozen));
+  ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "no result display";
+  RunFor(300);
+  const Shown frozen = shown();
+  EXPECT_GT(frozen.mapOnly, frozen.lit / 4) << "the frozen panorama lost B's map";
+  EXPECT_EQ(wide->GetParaRec().graySelection, 1);
+  // Live again and back to B, the panorama gives the picture's place back.
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return Mode() == HWideViewCaptureMode::kId; }));
+  Press(MENU_FUNC_LORVEX);
+  ASSERT_EQ(Mode(), 0x1101);
+  EXPECT_FALSE(p.View(0).on);
 }
 
 TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePicturesPlace) {

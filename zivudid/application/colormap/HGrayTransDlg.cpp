@@ -8,6 +8,7 @@
 
 #include "zivudid/application/colormap/HGrayCurveGraphs.h"
 #include "zivudid/application/colormap/HGrayMapStore.h"
+#include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/views/HCinePlayParaTable.h"
@@ -550,10 +551,21 @@ intptr_t RunGrayCurveDialog(const HGrayCurveMode& mode) {
   return result;
 }
 
+bool HGrayCurveEditor::TraceControlled() {
+  const auto* proxy =
+      reinterpret_cast<const HImgQueryProxy*>(SendMail(M_TRANSMITTER_ID, IMG_MAIL_QUERY_PROXY, kQueryProxyParam, 0));
+  const auto* trace = proxy ? dynamic_cast<const HImg*>(FindObjectById(proxy->GetImgId())) : nullptr;
+  return trace && trace->IsShown() && trace->IsCurrent();
+}
+
 void HGrayCurveEditor::OnMail(HMessage& record) {
   const HGrayCurveMode* mode = nullptr;
   if (record.mailId == IMG_MAIL_GRAY_MAP)
-    mode = record.data == kVolumeSectionGrayCurve.transmitter ? &kVolumeSectionGrayCurve : &kBGrayCurve;
+    mode = record.data == kVolumeSectionGrayCurve.transmitter ? &kVolumeSectionGrayCurve
+           : TraceControlled()                                ? &kMGrayCurve
+                                                              : &kBGrayCurve;
+  else if (record.mailId == M_MAIL_GRAY_CURVE_DIALOG)
+    mode = &kMGrayCurve;
   else if (record.mailId == AM_MAIL_GRAY_CURVE_DIALOG)
     mode = &kAMGrayCurve;
   else if (record.mailId == PW_MAIL_GRAY_CURVE_DIALOG)

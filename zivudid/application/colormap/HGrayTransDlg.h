@@ -1,9 +1,10 @@
 #pragma once
-// The gray curve dialog ("Gray Curve") over the current B image or the
-// anatomical M strip: the image's gray map as a curve through nine points,
-// its gamma (remap) and rejection, a reset to linear; every change shows on
-// the picture at once, and Cancel gives back the map, the two values and
-// the picture's palette as they were at opening. For a user who may change
+// The gray curve dialog ("Gray Curve") over the current B image, the M
+// trace, the anatomical M strip or a spectrum: the image's gray map as a
+// curve through nine points, its gamma (remap) and rejection, a reset to
+// linear; every change shows on the picture at once, and Cancel gives back
+// the map, the two values and the picture's palette as they were at
+// opening. For a user who may change
 // the stored maps it stores the curve (Save, Save As) and, over the frozen B
 // picture, shows the picture's gray histogram and a band of its levels in
 // colour. The editor opens it when its function is pressed.
@@ -13,6 +14,7 @@
 
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
+#include "zivudid/component/imaging/image/HMGrayMap.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
@@ -56,6 +58,12 @@ inline constexpr HGrayCurveMode kVolumeSectionGrayCurve{
 inline constexpr HGrayCurveMode kAMGrayCurve{AM_IMAGE_TRANSMITTER_ID, AM_MAIL_GRAY_CURVE, AM_MAIL_GRAY_REJECTION,
                                              AM_MAIL_GRAY_GAMMA, AM_CHANGE_GRAY_CURVE, 3889, false,
                                              kAMPostProcMode.numberMail};
+// The M trace, which draws its map itself: its maps are stored in the 2-D
+// row with B's.
+inline constexpr HGrayCurveMode kMGrayCurve{M_TRANSMITTER_ID,      kMGrayCurveMails.curveMail,
+                                            kMGrayCurveMails.rejectMail, kMGrayCurveMails.remapMail,
+                                            kMGrayCurveMails.curveTarget, 3793, false,
+                                            HMGrayMap::kMailId,    kMGrayCurveMails.storeRow};
 // The PW and the CW spectrum, whose images draw their maps themselves.
 inline constexpr HGrayCurveMode kPwGrayCurve{PW_TRANSMITTER_ID,        kPwGrayCurveMails.curveMail,
                                              kPwGrayCurveMails.rejectMail, kPwGrayCurveMails.remapMail,
@@ -273,11 +281,17 @@ intptr_t RunGrayCurveDialog(const HGrayCurveMode& mode = kBGrayCurve);
 
 // The object the gray-curve functions address: the B picture's open mail
 // opens its dialog (over the rendered volume's sections when the data
-// names their transmitter), the anatomical M strip's opens the strip's.
+// names their transmitter), or the M trace's while the trace is shown and
+// the controls act on it; the trace's, the anatomical M strip's and the
+// spectra's open theirs.
 class HGrayCurveEditor : public HObject {
  public:
   static constexpr int32_t kObjectId = GRAY_CURVE_EDITOR_ID;
   explicit HGrayCurveEditor(HObject* parent) : HObject(parent, kObjectId) {}
   const char* GetClassName() const override { return "HGrayCurveEditor"; }
   void OnMail(HMessage& record) override;
+
+ private:
+  // Whether the M link's image is shown and the controls act on it.
+  bool TraceControlled();
 };

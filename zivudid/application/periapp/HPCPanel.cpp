@@ -201,7 +201,8 @@ HPCPanel::HPCPanel(HObject* parent, HKeyHalInterface* hal, HKeyAppInterface* app
     // So is its [Change] key: a step of the measurement or a switch of the
     // calipers' ends.
     m_keyTable.push_back({WINDOW_CHANGE_KEY, FUNC_CHANGE_KEY});
-    // And its gray curve key: the dialog of the B image's gray map.
+    // And its gray curve key: the dialog of the B image's gray map, or of
+    // the M trace's in M.
     m_keyTable.push_back({WINDOW_GRAY_CURVE_KEY, FUNC_GRAY_CURVE});
     m_functions = config->functions;
     for (const HScanRow& row : config->scanTable) {

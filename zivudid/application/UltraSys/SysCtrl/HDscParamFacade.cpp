@@ -932,6 +932,10 @@ void HDscParamFacade::SetAmColorMap(const uint32_t* map256) {
   HBeImgParamLock lock(HBeImgParam::GetInstance());
   HBeImgParam::SetAmColorMap(0, map256);
 }
+void HDscParamFacade::RedrawMStrip() {
+  Trace(__func__, 0);
+  HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_TIMELINE), kStripRedrawRequest, TIMELINE_KIND_M, 0);
+}
 void HDscParamFacade::RedrawAmStrip() {
   Trace(__func__, 0);
   HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_TIMELINE), kStripRedrawRequest, TIMELINE_KIND_AM, 0);

@@ -260,6 +260,9 @@ class HDscParamFacade {
   // The 256 display colours of an M image's samples, into its engine record
   // (0 or 1); the trace's next columns take them.
   void SetMColorMap(int32_t imgIndex, const uint32_t* map256);
+  // The frozen M trace shown drawn again from its cine, through the map its
+  // record has now.
+  void RedrawMStrip();
   // The anatomical M strip: the map its grey shows through, whether flow
   // may show over it, and its colour look-ups made again.
   void SetAmColorMap(const uint32_t* map256);

@@ -283,6 +283,9 @@ void HWideViewCaptureMode::StartCapture() {
   AuxImaging::HAuxImagePara::HScanArea scan;
   const bool found = b && FindScanArea(*b, picture, scan);
   PrepareCapture(HFeImgParam::GetInstance().m_Bc.BLineCount, picture, found ? &scan : nullptr);
+  // The panorama grows from the B picture's levels and shows them as the
+  // picture did.
+  if (HWVImg* wide = WideImage(Res()); wide && b) wide->SetReferenceDisplay(b->GetDispParaRec());
   const bool again = m_capturing;
   // The 2-D thread's wide-view stage already runs the sweep: it starts
   // over rather than being selected again, which would keep the old one.

@@ -101,6 +101,14 @@ bool TakeStoredGrayMaps(HGrayMapValue& set, int32_t row, int32_t examKey, int32_
   return selectedChanged;
 }
 
+void TakeGrayMapEdit(HGrayMapValue& set, const uint8_t* curve, int32_t remap, int32_t reject) {
+  if (set.selection < 1 || set.selection > HGrayMapValue::kColumns) return;
+  HGrayMapEntry& e = set.entries[set.selection - 1];
+  if (curve) std::copy_n(curve, sizeof e.curve, e.curve);
+  e.first = remap;
+  e.second = reject;
+}
+
 void HGrayLevelBand::Apply(std::array<uint32_t, 256>& palette) const {
   if (colour == 0) return;
   const int32_t low = std::clamp(start, 0, 255), high = std::clamp(end, 0, 255);
@@ -203,11 +211,7 @@ void HPostProcess::TakeSet(const HGrayMapValue& set) {
 }
 
 void HPostProcess::TakeEdit(const uint8_t* curve, int32_t remap, int32_t reject) {
-  if (m_set.selection < 1 || m_set.selection > kMaps) return;
-  HGrayMapEntry& e = m_set.entries[m_set.selection - 1];
-  if (curve) std::copy_n(curve, sizeof e.curve, e.curve);
-  e.first = remap;
-  e.second = reject;
+  TakeGrayMapEdit(m_set, curve, remap, reject);
 }
 
 void HPostProcess::TakeShown(int32_t number, const uint8_t* curve, int32_t remap, int32_t reject) {

@@ -34,6 +34,9 @@ inline constexpr HGrayCurveMails kBGrayCurveMails{IMG_MAIL_GRAY_CURVE,     IMG_C
 inline constexpr HGrayCurveMails kAMGrayCurveMails{AM_MAIL_GRAY_CURVE,     AM_CHANGE_GRAY_CURVE,
                                                    AM_MAIL_GRAY_REJECTION, AM_CHANGE_GRAY_REJECTION,
                                                    AM_MAIL_GRAY_GAMMA,     AM_CHANGE_GRAY_GAMMA};
+inline constexpr HGrayCurveMails kMGrayCurveMails{M_MAIL_GRAY_CURVE,     M_CHANGE_GRAY_CURVE,
+                                                  M_MAIL_GRAY_REJECTION, M_CHANGE_GRAY_REJECTION,
+                                                  M_MAIL_GRAY_GAMMA,     M_CHANGE_GRAY_GAMMA};
 
 inline constexpr HGrayCurveMails kPwGrayCurveMails{25156, 2393, 25158, 2395, 25157, 2394, 1};
 inline constexpr HGrayCurveMails kTvdGrayCurveMails{25166, 2419, 25164, 2420, 25165, 2418, 1};
@@ -78,6 +81,9 @@ bool SameShownGrayMap(const HGrayMapValue& a, const HGrayMapValue& b);
 // the store names by it, taken afresh from it; true when the selected one
 // changed.
 bool TakeStoredGrayMaps(HGrayMapValue& set, int32_t row, int32_t examKey, int32_t storeNumber);
+// The shown map of a set takes a curve dialog's edit (a null curve keeps
+// its curve); nothing when the set shows none.
+void TakeGrayMapEdit(HGrayMapValue& set, const uint8_t* curve, int32_t remap, int32_t reject);
 // Echo levels start..end (0 to 255) of a picture shown in colour
 // (0x00RRGGBB) over its gray map; colour 0: none.
 struct HGrayLevelBand {

@@ -79,3 +79,7 @@ void HMGrayMap::Report(int32_t note) {
 void HMGrayMap::TakePosition(int32_t position) {
   if (position >= 1 && position <= kPositions) m_value.selection = position;
 }
+
+void HMGrayMap::TakeEdit(const uint8_t* curve, int32_t remap, int32_t reject) {
+  TakeGrayMapEdit(m_value, curve, remap, reject);
+}

@@ -45,6 +45,9 @@ class HMGrayMap : public HObject {
   // keep the present position.
   void TakePosition(int32_t position);
   int32_t GetPosition() const { return m_value.selection; }
+  // The curve dialog edited the shown map: the maps keep the edit, so that
+  // the position shows it edited when it is chosen again.
+  void TakeEdit(const uint8_t* curve, int32_t remap, int32_t reject);
   const HGrayMapValue& GetValue() const { return m_value; }
 
   // The curve of a position: 255 x (i / 255) ^ g, g rising by a tenth a

@@ -91,6 +91,11 @@ void TakeFreqText(Rec& record) {
   std::snprintf(record.freqText, sizeof record.freqText, "%s", HFeParamFacade::ZivudidFreqText(record.freqIndex));
 }
 
+// The curve dialog's mails on the trace's gray map record.
+bool IsMGrayCurveMail(int32_t mailId) {
+  return mailId == M_MAIL_GRAY_CURVE || mailId == M_MAIL_GRAY_REJECTION || mailId == M_MAIL_GRAY_GAMMA;
+}
+
 intptr_t ProxyAnswer(const HMessage& record, int32_t kind, const HImgQueryProxy* proxy) {
   return record.param == kind || record.param == kAnyKind ? reinterpret_cast<intptr_t>(proxy) : 0;
 }
@@ -207,6 +212,10 @@ void HMImg::OnMail(HMessage& record) {
     m_grayMap->OnMail(record);
     return;
   }
+  if (IsMGrayCurveMail(record.mailId)) {
+    EditGrayMap(record);
+    return;
+  }
   if (m_pseudoColor->Takes(record.mailId)) {
     m_pseudoColor->OnMail(record);
     return;
@@ -235,6 +244,8 @@ void HMImg::QueryPara(HImgParaQuery* query) {
     m_timeMark->OnMail(mail);
   else if (m_grayMap->IsOwnMail(query->mailId))
     m_grayMap->OnMail(mail);
+  else if (IsMGrayCurveMail(query->mailId))
+    EditGrayMap(mail);
   else if (m_pseudoColor->Takes(query->mailId))
     m_pseudoColor->OnMail(mail);
   else if (!TakeFlowMapKey(mail))
@@ -434,7 +445,24 @@ void HMImg::AfterValue(int32_t paraId) {
   }
   if (paraId == HMGrayMap::kTargetMailId || paraId == HMPseudoColor::kIndexTarget ||
       paraId == HMPseudoColor::kSwitchTarget)
-    ApplyGrayCurve();
+    ShowGrayCurve();
+}
+
+void HMImg::ShowGrayCurve() {
+  ApplyGrayCurve();
+  if (IsActive() && !IsLive()) Strips().RedrawMStrip();
+}
+
+void HMImg::EditGrayMap(HMessage& mail) {
+  HMDispParaFields& d = m_dispRec;
+  HImgParaValue changed{};
+  // The trace's maps are no block of the blocks' list: a map it stores
+  // reaches them all, and its own maps as any other trace's.
+  HPostProcess::EditShownMap(kMGrayCurveMails, mail, d.grayCurve, d.grayFirst, d.graySecond, changed, nullptr);
+  if (changed.paraId == 0) return;
+  m_grayMap->TakeEdit(d.grayCurve, d.grayFirst, d.graySecond);
+  ShowGrayCurve();
+  PublishParaValue(&changed);
 }
 
 void HMImg::ApplyGrayCurve() {

@@ -189,6 +189,13 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
   // The display record's grey curve, through the tint while it is on, into
   // the engine's record of the trace.
   void ApplyGrayCurve();
+  // The same, and a frozen trace shown drawn again through it (live, the
+  // next columns take it).
+  void ShowGrayCurve();
+  // A curve dialog's mail on the shown map (its curve, rejection or gamma):
+  // the display record and the maps keep the edit, the trace shows it and
+  // the change is published; the store op stores the map.
+  void EditGrayMap(HMessage& mail);
   // The record's colour M mode, colour box and priority into the engine,
   // the flow through the map the colour keys chose for the mode's kind.
   void ApplyColour();

@@ -133,6 +133,18 @@ void HWVImg::ShowGrayMap() {
     HRealImgCmd::GetInstance().RedrawWideView();
 }
 
+void HWVImg::SetReferenceDisplay(const HBCDispParaRec& b) {
+  HWVImgParaRec& r = m_paraRec;
+  std::memcpy(r.grayCurve, b.grayCurve, sizeof r.grayCurve);
+  r.grayFirst = b.grayFirst;
+  r.graySecond = b.graySecond;
+  r.graySelection = b.graySelection;
+  // The tint's switch and map reach the record through the tint's report.
+  m_pseudoColor->TakeStored({b.pseudoColorMap, b.pseudoColorOn != 0, b.graySelection, b.grayCurve, b.grayFirst,
+                             b.graySecond});
+  ShowGrayMap();
+}
+
 void HWVImg::ApplyGrayMap(const HWVImgParaRec& record) {
   HWVImgParaRec& r = m_paraRec;
   std::memcpy(r.grayCurve, record.grayCurve, sizeof r.grayCurve);

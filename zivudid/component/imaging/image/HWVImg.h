@@ -19,6 +19,7 @@
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
+class HBCDispParaRec;
 class HBCImgParaRec;
 class HWVPseudoColor;
 
@@ -72,6 +73,10 @@ class HWVImg : public HImg {
   // The panorama was built from a B image with that record, shown at that
   // display scale; its curved scales are shown as the system setting says.
   void TakeOverBRecord(const HBCImgParaRec& b, float displayScale);
+  // The B picture a sweep is taken from shows its levels through that
+  // display record's grey map and tint: the growing panorama takes them
+  // over, so that the sweep looks as the picture did.
+  void SetReferenceDisplay(const HBCDispParaRec& b);
   // Millimetres a pixel of the panorama at display scale 1 and zoom 1.
   void SetDepthScale(float mmPerPixel) { m_paraRec.depthScale = mmPerPixel; }
   // The panorama's zoom switched on or off, announced.

@@ -26,7 +26,8 @@ enum HMenuFunctionId : int32_t {
   // which a measurement takes as the next step and the body marks as the
   // next library.
   FUNC_CHANGE_KEY = 45070,
-  // Opens the gray curve dialog of the current B image.
+  // Opens the gray curve dialog of the current B image (of the M trace
+  // while the trace is shown and the controls act on it).
   FUNC_GRAY_CURVE = 53787,
   // The anatomical M menu's "Curve": the strip's gray curve dialog.
   FUNC_AM_GRAY_CURVE = 53544,

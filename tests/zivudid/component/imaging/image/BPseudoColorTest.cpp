@@ -264,6 +264,14 @@ std::vector<uint32_t> DrawnTrace() {
   const uint32_t* m = HBeImgParam::GetMColorMap(0);
   return m ? std::vector<uint32_t>(m, m + 256) : std::vector<uint32_t>{};
 }
+// The grays a curve shows, remapped and rejected.
+std::vector<uint32_t> GrayThrough(const uint8_t* curve, int32_t remap, int32_t reject) {
+  uint8_t effective[256];
+  HGrayMapCompute::EffectiveMap(curve, remap, reject, effective);
+  std::vector<uint32_t> out(256);
+  for (size_t i = 0; i < 256; ++i) out[i] = effective[i] * 0x010101u;
+  return out;
+}
 
 // The fake installed for a case's length: store map 1 halves the levels
 // with remap 2 and a reject beyond the keys' levels, map 2 turns them over.
@@ -389,13 +397,7 @@ TEST_F(BPseudoColor, TheTracesMapsAreTheStoresAndAMapStoredFromBIsWhatTheTraceDr
   EXPECT_EQ(g_store.row, 0) << "the 2-D maps";
   const auto ask = [&](int32_t mail, uint16_t op, intptr_t data = 0) { return AskTrace(trace, mail, op, data); };
   const auto drawn = DrawnTrace;
-  const auto through = [](const uint8_t* curve, int32_t remap, int32_t reject) {
-    uint8_t effective[256];
-    HGrayMapCompute::EffectiveMap(curve, remap, reject, effective);
-    std::vector<uint32_t> out(256);
-    for (size_t i = 0; i < 256; ++i) out[i] = effective[i] * 0x010101u;
-    return out;
-  };
+  const auto through = GrayThrough;
   std::array<uint8_t, 256> straight{};
   HMGrayMap::BuildCurve(HMGrayMap::kDefaultPosition, straight.data());
   ASSERT_EQ(trace.GetGrayMap()->GetPosition(), HMGrayMap::kDefaultPosition);
@@ -426,6 +428,88 @@ TEST_F(BPseudoColor, TheTracesMapsAreTheStoresAndAMapStoredFromBIsWhatTheTraceDr
   old.graySecond = 255;
   trace.ApplyDispParaRec(old);
   EXPECT_EQ(drawn(), through(steep.data(), 0, 0)) << "an old record's reject";
+}
+
+// The curve dialog's mails on the trace's shown map, as the M link hands
+// them over: op 4 sets the curve, the rejection and the gamma, op 12 makes
+// the curve straight, op 9 answers them; the trace is drawn through each,
+// each change published once under its own id, and the map keeps its edit
+// when it is chosen again. A frozen trace shown is drawn again from its
+// cine; a live one takes the map in its next columns. The store op stores
+// the map shown, and the trace's positions of that number show it.
+TEST_F(BPseudoColor, TheTracesCurveMailsEditItsShownMapAndAFrozenTraceIsDrawnAgain) {
+  const FakeStoreInstalled installed;
+  HMImg trace(nullptr);
+  PublicationLog told{log, {M_CHANGE_GRAY_CURVE, M_CHANGE_GRAY_REJECTION, M_CHANGE_GRAY_GAMMA}};
+  const auto ask = [&](int32_t mail, uint16_t op, intptr_t data = 0) { return AskTrace(trace, mail, op, data); };
+  const auto value = [&](int32_t mail) {
+    HImgParaValue query{mail, 0, -1};
+    trace.GetParaValue(&query);
+    return query.value;
+  };
+  const auto through = GrayThrough;
+  // The ids published, in order, and whether the frozen trace was drawn again.
+  const auto changes = [&] {
+    Log out;
+    for (const std::string& line : TakeLog()) {
+      if (line.rfind("publish ", 0) == 0) out.push_back(line.substr(0, line.find('(') + 4));
+      if (line.rfind("RedrawMStrip", 0) == 0) out.push_back("redraw");
+    }
+    return out;
+  };
+  // Position 4: a map the store does not name.
+  ask(HMGrayMap::kMailId, ParaOp::kSet, 4);
+  std::array<uint8_t, 256> steep{};
+  for (int32_t i = 0; i < 256; ++i) steep[static_cast<size_t>(i)] = static_cast<uint8_t>(std::min(255, 2 * i));
+  TakeLog();
+  ask(M_MAIL_GRAY_CURVE, ParaOp::kSet, reinterpret_cast<intptr_t>(steep.data()));
+  EXPECT_EQ(DrawnTrace(), through(steep.data(), 0, 0));
+  ask(M_MAIL_GRAY_REJECTION, ParaOp::kSet, 2);
+  EXPECT_EQ(DrawnTrace(), through(steep.data(), 0, 2));
+  ask(M_MAIL_GRAY_GAMMA, ParaOp::kSet, 3);
+  EXPECT_EQ(DrawnTrace(), through(steep.data(), 3, 2));
+  ask(M_MAIL_GRAY_GAMMA, ParaOp::kSet, 3);
+  EXPECT_EQ(changes(), (Log{"publish 2254(65,", "publish 2255(65,", "publish 2256(65,"}))
+      << "one publication a change, none for the same gamma again, and no redraw of a trace not shown";
+  const auto* curve = reinterpret_cast<const uint8_t*>(value(M_MAIL_GRAY_CURVE));
+  ASSERT_NE(curve, nullptr);
+  EXPECT_TRUE(std::equal(steep.begin(), steep.end(), curve));
+  EXPECT_EQ(value(M_MAIL_GRAY_REJECTION), 2);
+  EXPECT_EQ(value(M_MAIL_GRAY_GAMMA), 3);
+  EXPECT_EQ(ask(M_MAIL_GRAY_REJECTION, ParaOp::kMaximum), 5);
+  EXPECT_EQ(ask(M_MAIL_GRAY_GAMMA, ParaOp::kMaximum), 3);
+
+  // Another map and this one again: the edit stays with its map.
+  ask(HMGrayMap::kMailId, ParaOp::kSet, 7);
+  EXPECT_NE(DrawnTrace(), through(steep.data(), 3, 2));
+  ask(HMGrayMap::kMailId, ParaOp::kSet, 4);
+  EXPECT_EQ(DrawnTrace(), through(steep.data(), 3, 2)) << "the map came back without its edit";
+
+  // Shown and frozen, every change is drawn again at once; live, not.
+  trace.SetActive(true);
+  TakeLog();
+  ask(M_MAIL_GRAY_CURVE, 12);
+  std::array<uint8_t, 256> straight{};
+  for (int32_t i = 0; i < 256; ++i) straight[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+  EXPECT_EQ(DrawnTrace(), through(straight.data(), 3, 2));
+  EXPECT_EQ(changes(), (Log{"redraw", "publish 2254(65,"}));
+  trace.Unfreeze();
+  TakeLog();
+  ask(M_MAIL_GRAY_REJECTION, ParaOp::kSet, 0);
+  EXPECT_EQ(changes(), (Log{"publish 2255(65,"}));
+  EXPECT_EQ(DrawnTrace(), through(straight.data(), 3, 0));
+
+  // The steep curve stored as store map 1: positions 2 and 5 show it.
+  ask(M_MAIL_GRAY_CURVE, ParaOp::kSet, reinterpret_cast<intptr_t>(steep.data()));
+  HGrayMapSaveRecord record{1, {0, 32, 64, 96, 128, 160, 192, 224, 255}};
+  ASSERT_EQ(ask(M_MAIL_GRAY_CURVE, 51, reinterpret_cast<intptr_t>(&record)), 1);
+  EXPECT_TRUE(std::equal(steep.begin(), steep.end(), g_store.maps[0].curve));
+  EXPECT_EQ(g_store.maps[0].first, 3);
+  EXPECT_EQ(g_store.maps[0].second, 0);
+  EXPECT_EQ(DrawnTrace(), through(steep.data(), 3, 0)) << "storing changes the map shown";
+  ask(HMGrayMap::kMailId, ParaOp::kSet, 5);
+  EXPECT_EQ(DrawnTrace(), through(steep.data(), 3, 0)) << "position 5 does not show the map stored";
+  EXPECT_EQ(trace.GetDispParaRec().graySelection, 5);
 }
 
 // A swap puts the grey maps in use aside and takes fresh ones at the

@@ -201,6 +201,15 @@ constexpr int32_t AM_MAIL_GRAY_CURVE_DIALOG = 25125;
 constexpr int32_t AM_CHANGE_GRAY_CURVE = 2352;
 constexpr int32_t AM_CHANGE_GRAY_REJECTION = 2353;
 constexpr int32_t AM_CHANGE_GRAY_GAMMA = 2354;
+// The M trace's gray map record, the same way through the M link, and the
+// mail that opens the trace's curve dialog.
+constexpr int32_t M_MAIL_GRAY_CURVE = 24983;
+constexpr int32_t M_MAIL_GRAY_REJECTION = 24984;
+constexpr int32_t M_MAIL_GRAY_GAMMA = 24985;
+constexpr int32_t M_MAIL_GRAY_CURVE_DIALOG = 24989;
+constexpr int32_t M_CHANGE_GRAY_CURVE = 2254;
+constexpr int32_t M_CHANGE_GRAY_REJECTION = 2255;
+constexpr int32_t M_CHANGE_GRAY_GAMMA = 2256;
 // The mails that open the PW and the CW spectrum's curve dialogs.
 constexpr int32_t PW_MAIL_GRAY_CURVE_DIALOG = 25159;
 constexpr int32_t CW_MAIL_GRAY_CURVE_DIALOG = 25218;
