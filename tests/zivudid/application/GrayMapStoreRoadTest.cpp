@@ -822,10 +822,13 @@ class GrayMapMPreset : public GrayMapStoreRoad {
     page->OnChildMail(m);
     panel.Apply();
   }
-  // The exam clicked in Probe & Exam from B, live again on it and in M/B.
-  void ChooseExam(int32_t exam) {
-    Key(SDLK_F1);
-    ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << "B";
+  // The exam clicked in Probe & Exam from B (or from M/B, which the switch
+  // keeps), live again on it and in M/B.
+  void ChooseExam(int32_t exam, bool fromB = true) {
+    if (fromB) {
+      Key(SDLK_F1);
+      ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << "B";
+    }
     DialogStepDriver user(app, {HProbeSelectDlg::kObjectId});
     bool clicked = false;
     user.OnNextDialog([&] {
@@ -845,9 +848,19 @@ class GrayMapMPreset : public GrayMapStoreRoad {
     ASSERT_TRUE(clicked) << "Probe & Exam lists no exam " << exam;
     ASSERT_TRUE(Eventually([] { return FindObjectById(HProbeSelectDlg::kObjectId) == nullptr; }));
     ASSERT_TRUE(Eventually([&] { return CurrentExam() == exam && !Frozen(); })) << "still in exam " << CurrentExam();
-    EnterM();
+    if (fromB) EnterM();
   }
   static HMImg* Trace() { return dynamic_cast<HMImg*>(FindObjectById(HMImg::kObjectId)); }
+  // Live in M/B with its trace on the screen, in the first exam of two.
+  void InMWithAnotherExam(int32_t& first, int32_t& other) {
+    ASSERT_TRUE(UntilLive());
+    EnterM();
+    if (HasFatalFailure()) return;
+    first = CurrentExam();
+    other = OtherExam();
+    ASSERT_GE(other, 0) << "the probe offers one exam";
+    ASSERT_TRUE(Eventually([] { return TraceAgainst({}).outside > 1000; })) << "no trace on the screen";
+  }
   // The strip's pixels in a colour that is no grey.
   static int64_t TintedPixels() {
     std::array<uint8_t, 256> everyLevel{};
@@ -860,11 +873,9 @@ class GrayMapMPreset : public GrayMapStoreRoad {
 // user takes that exam, every pixel of the trace is one of that map's
 // levels; back in the first exam the trace shows levels the map has none of.
 TEST_F(GrayMapMPreset, TheMGrayMapTheExamsPresetNamesIsWhatTheTraceShowsInThatExam) {
-  ASSERT_TRUE(UntilLive());
-  EnterM();
+  int32_t first = -1, other = -1;
+  InMWithAnotherExam(first, other);
   if (HasFatalFailure()) return;
-  const int32_t first = CurrentExam(), other = OtherExam();
-  ASSERT_GE(other, 0) << "the probe offers one exam";
   constexpr int32_t kMap = 18;
   ASSERT_NE(Trace()->GetGrayMap()->GetPosition(), kMap);
   StoreOnMPage(other, kGrayMapBox, kMap);
@@ -898,12 +909,9 @@ TEST_F(GrayMapMPreset, TheMGrayMapTheExamsPresetNamesIsWhatTheTraceShowsInThatEx
 // the trace is drawn in colour; back in the first exam, whose preset names
 // no tint, it is grey again, as the user left it there.
 TEST_F(GrayMapMPreset, TheMTintTheExamsPresetNamesIsWhatTheTraceIsDrawnInInThatExam) {
-  ASSERT_TRUE(UntilLive());
-  EnterM();
+  int32_t first = -1, other = -1;
+  InMWithAnotherExam(first, other);
   if (HasFatalFailure()) return;
-  const int32_t first = CurrentExam(), other = OtherExam();
-  ASSERT_GE(other, 0) << "the probe offers one exam";
-  ASSERT_TRUE(Eventually([] { return TraceAgainst({}).outside > 1000; })) << "no trace on the screen";
   ASSERT_EQ(TintedPixels(), 0) << "the trace starts in colour";
   StoreOnMPage(other, kTintBox, 1);
   if (HasFatalFailure()) return;
@@ -1063,6 +1071,23 @@ TEST_F(GrayMapStoreRoad, TheFrozenPicturesHistogramIsCountedUnderTheMapAndItsBan
   EXPECT_GT(*std::max_element(counted.begin(), counted.end()), 0);
   std::remove(frame.c_str());
   std::remove(curve.c_str());
+}
+
+// Another exam chosen in Probe & Exam while M/B runs: the mode stays and
+// the trace sweeps the strip again, and so after a second switch.
+TEST_F(GrayMapMPreset, AnExamChosenWhileMBRunsKeepsTheTraceSweeping) {
+  int32_t first = -1, other = -1;
+  InMWithAnotherExam(first, other);
+  if (HasFatalFailure()) return;
+  for (const int32_t exam : {other, first}) {
+    SCOPED_TRACE(exam);
+    ChooseExam(exam, false);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(Mode(), 0x2001) << "the switch left M/B";
+    // The strip is cleared with the switch and swept again.
+    ASSERT_TRUE(Eventually([] { return TraceAgainst({}).outside > 1000; }, 20))
+        << "the strip stays black: " << TraceAgainst({}).outside << " pixels lit";
+  }
 }
 
 }  // namespace gray_map_store_road
