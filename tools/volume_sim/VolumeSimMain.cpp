@@ -82,6 +82,7 @@ class ToolFrontEnd : public IVolumeCaptureFrontEnd {
   void SetVolumeCaptureMode(int32_t m) override { Note("capture mode", m); }
   void SetVolumeFrameCount(int32_t f) override { Note("volume frames", frames = f); }
   void RestartVolumeAcquisition() override { log += "restart\n"; }
+  bool IsImagingFrozen() override { return false; }
   void SetLineDensity(int32_t d) override { Note("line density", d); }
   void SetLineRange(uint32_t r) override {
     lineRange = r;

@@ -19,7 +19,6 @@
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
-#include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
 #include "zivudid/component/imaging/dispmode/HWideViewModeStates.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
@@ -178,6 +177,7 @@ void HZivudidImage::InitUltrasound() {
   HImagingStarter::Instance().ShowOn(&m_screenImage);
   for (int32_t mail : kLayoutMails) SubscribeMail(mail, DISP_MODE_CONTEXT_ID);
   SubscribeMail(HBCZoomNaviImg::kActiveChanged, HBCZoomNaviImg::kObjectId);
+  SubscribeMail(HWideViewCaptureMode::kSweepingMail, HWideViewCaptureMode::kObjectId);
 }
 
 void HZivudidImage::OnMail(HMessage& record) {
@@ -185,18 +185,18 @@ void HZivudidImage::OnMail(HMessage& record) {
     if (record.mailId == mail) HImagingStarter::Instance().FollowBWindow();
   // The display zoom's navigation picture shown or put away.
   if (record.mailId == HBCZoomNaviImg::kActiveChanged) HImagingStarter::Instance().FollowBWindow();
-  if (record.mailId == DISP_MODE_CHANGED_MAIL) FollowWideView(reinterpret_cast<const HDispModeInfo*>(record.data));
+  if (record.mailId == HWideViewCaptureMode::kSweepingMail) FollowSweep(record.data != 0);
 }
 
-void HZivudidImage::FollowWideView(const HDispModeInfo* info) {
-  // The simulated probe has no hand to slide it: in the wide view's capture
-  // it slides by itself, as far as the stitching expects a frame.
+void HZivudidImage::FollowSweep(bool sweeping) {
+  // The simulated probe has no hand to slide it: while a sweep runs it
+  // slides by itself, as far as the stitching expects a frame, from where
+  // the sweep starts. Sliding from the moment the capture display showed,
+  // it would have left the tissue under the B picture (and, after a few
+  // seconds, reached the tissue's end) before the user started the sweep.
   auto* sim = dynamic_cast<HSimProbe*>(m_transport.get());
-  if (!sim || !info) return;
-  const bool wide = info->modeId == HWideViewCaptureMode::kId;
-  if (wide == m_sliding) return;
-  m_sliding = wide;
-  sim->SetSliding(wide ? AuxImaging::HAuxImagePara::kSweepLinesPerFrame : 0, kSweepSpanLines);
+  if (!sim) return;
+  sim->SetSliding(sweeping ? AuxImaging::HAuxImagePara::kSweepLinesPerFrame : 0, kSweepSpanLines);
 }
 
 void HZivudidImage::Reconfigure(int32_t) {
@@ -218,6 +218,7 @@ void HZivudidImage::OnMachineNotify(HChildMessage& record) {
 void HZivudidImage::ExitUltrasound() {
   for (int32_t mail : kLayoutMails) UnsubscribeMail(mail, DISP_MODE_CONTEXT_ID);
   UnsubscribeMail(HBCZoomNaviImg::kActiveChanged, HBCZoomNaviImg::kObjectId);
+  UnsubscribeMail(HWideViewCaptureMode::kSweepingMail, HWideViewCaptureMode::kObjectId);
   m_probeTerminal.reset();
   m_tree.reset();
   HEcgCtrl::GetInstance().Stop();

@@ -17,8 +17,6 @@ class HSimWlanProbe;
 class HSimWirelessStream;
 class HSimUsbStreamProbe;
 
-struct HDispModeInfo;
-
 class HZivudidImage : public HMachinePart {
  public:
   explicit HZivudidImage(HObject* parent);
@@ -30,7 +28,8 @@ class HZivudidImage : public HMachinePart {
   void OnMail(HMessage& record) override;
 
  private:
-  void FollowWideView(const HDispModeInfo* info);
+  // The simulated probe slides by itself while a wide view's sweep runs.
+  void FollowSweep(bool sweeping);
   // The simulated wireless probe while it is chosen: its register port and
   // its picture stream, switched on with the ultrasound and off with it.
   void SwitchOnWirelessProbe();
@@ -41,7 +40,6 @@ class HZivudidImage : public HMachinePart {
   // The simulated USB bitstream probe while it is chosen: plugged before
   // the probe manager looks for probes, unplugged after it is gone.
   std::unique_ptr<HSimUsbStreamProbe> m_usbStreamProbe;
-  bool m_sliding = false;
   HScreenImageTarget m_screenImage;
   // The chief controller, the imaging parameters and the frozen/live state
   // live below it while imaging is up.

@@ -338,6 +338,53 @@ TEST_F(AnatomicMLive, TheStripShowsTheTraceAlongTheLineAndFollowsTheTrackball) {
 // (each grey v as red v, green v, no blue), the next sweep is drawn
 // through it (every lit pixel is one of its entries); the grey map again
 // brings the grey back.
+// The trace is sampled along the line as the strip's back-end record holds
+// it: the line the user moves reaches the record in the picture's dots,
+// marks the strip changed, and the new trace lines follow the record.
+TEST_F(AnatomicMLive, TheTraceIsSampledAlongTheLineItsRecordHolds) {
+  auto held = [] {
+    std::array<HAMSamplePoint, HRealAMImgBePara::kDots> table{};
+    HBeImgParam::LockAm(0);
+    HBeImgParam::GetAmSampleDotCoord(0, table.data());
+    HBeImgParam::UnlockAm(0);
+    HAMSamplingParams::Points points{};
+    std::copy_n(table.begin(), points.size(), points.begin());
+    return points;
+  };
+  auto same = [](const HAMSamplingParams::Points& a, const HAMSamplingParams::Points& b) {
+    for (size_t k = 0; k < a.size(); ++k)
+      if (std::fabs(a[k].line - b[k].line) > 0.001f || std::fabs(a[k].sample - b[k].sample) > 0.001f) return false;
+    return true;
+  };
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101);
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; })) << "the AM key gives no anatomical M";
+  ASSERT_TRUE(Eventually([] { return AmLines() > 100; })) << "no trace lines come";
+  ASSERT_TRUE(Eventually([&] { return same(held(), Points()); })) << "the record does not hold the line";
+  const HAMSamplingParams::Points before = held();
+  EXPECT_GT(before[240].sample, 20.0f) << "the line has no depth in the record";
+  HBaseImgParam::SetAmChanged(0, false);
+  WindowInputCapture().CaptureMouse();
+  for (int32_t i = 0; i < 20; ++i) {
+    WindowInputCapture().MouseMoveBy(4, 0);
+    Pump();
+  }
+  ASSERT_TRUE(Eventually([&] { return held()[240].line > before[240].line + 10; }))
+      << "the record keeps the line where it was: " << before[240].line << " " << held()[240].line;
+  EXPECT_TRUE(HBaseImgParam::GetAmChanged(0)) << "the moved line does not mark the strip changed";
+  ASSERT_TRUE(Eventually([&] { return same(held(), Points()); }));
+  const HAMSamplingParams::Points after = held();
+  const int32_t moved = AmLines();
+  ASSERT_TRUE(Eventually([&] { return AmLines() > moved + 50; }));
+  const std::vector<uint8_t> now = AmLine(AmLines() - 1);
+  EXPECT_LT(Mismatch(now, after) * 2, Mismatch(now, before)) << "the trace is not taken along the record's line";
+  // Nothing moves: the same line sent again leaves the strip unchanged.
+  HBaseImgParam::SetAmChanged(0, false);
+  HAMSamplingParams::GetInstance().Apply();
+  EXPECT_FALSE(HBaseImgParam::GetAmChanged(0));
+}
+
 TEST_F(AnatomicMLive, TheStripIsDrawnThroughItsDisplayMap) {
   Pump();
   PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);

@@ -125,6 +125,19 @@ class ScreenFrames : public AppFixture {
     // Only what the program itself repaints: a full repaint would hide
     // what an expose forgets.
     Pump();
+    return Presented();
+  }
+
+  // The frame as the first repaint tick after what was invalidated left
+  // it: the passes of Frame may end just as the loop's idle wait does,
+  // before the tick it waited for, and further passes would bring later
+  // repaints.
+  std::vector<uint32_t> RepaintedFrame() {
+    EXPECT_TRUE(Eventually([this] { return app->GetScreen()->IsInvalidRegionEmpty(); }));
+    return Presented();
+  }
+
+  std::vector<uint32_t> Presented() {
     PresentNow();
     std::vector<uint32_t> frame;
     int32_t width = 0, height = 0;
@@ -226,13 +239,11 @@ TEST_F(ScreenFrames, ADialogOpenedAndClosedLeavesTheScreenAsItWas) {
     auto* dialog = new HStandbyDlg;
     dialog->MoveTo(at.x, at.y);
     dialog->Show();
-    // The repaint may land a pass or a tick later on a loaded machine; what
-    // an expose forgets stays forgotten however long the case waits.
-    EXPECT_TRUE(Eventually([&] { return Differences(Frame(), before) != ""; }, 5)) << "the dialog was drawn";
+    // The first repaint after the show draws the dialog, the first after
+    // the delete gives back everything under it: a frame is compared once.
+    EXPECT_NE(Differences(RepaintedFrame(), before), "") << "the dialog was drawn";
     delete dialog;
-    std::string left;
-    Eventually([&] { return (left = Differences(Frame(), before)).empty(); }, 5);
-    EXPECT_EQ(left, "");
+    EXPECT_EQ(Differences(RepaintedFrame(), before), "");
   }
 }
 

@@ -194,6 +194,13 @@ TEST_F(VideoKeyRoad, WithTheVcrTheKeyWaitsForTheRecordersStatusAndReplays) {
   // The menu is on the screen by itself: the VCR's layer holds back the
   // menu key, so the corner could not open it.
   ASSERT_TRUE(WithTicks([] { return MenuShown() == "VCR Mode" && ToolAreaOpen(); })) << standing();
+  // The playback program's first message, sent as it starts, carries code
+  // 1, the recorder's play key: the tape plays once the recorder has
+  // answered. The stop waits for that play: the program starts apart from
+  // this one, and started late on a loaded machine its play came after the
+  // stop and was carried out after it.
+  ASSERT_TRUE(WithTicks([&] { return control->LastExecuted() == 20750; })) << standing();
+  EXPECT_EQ(&control->Context()->Current(), &VcrPlay());
   HMenuElement* stop = MenuRow(VCR_FUNC_STOP);
   ASSERT_NE(stop, nullptr) << standing();
   ClickOn(stop);

@@ -331,6 +331,23 @@ uint32_t ProbeRegister(int32_t r) {
   return value;
 }
 
+// The capture the sweeps go through.
+const HVolumeCapture* TheVolumeCapture() {
+  return dynamic_cast<const HVolumeCapture*>(FindObjectById(HVolumeCapture::kObjectId));
+}
+
+// Cuts the 3D view's square from first to last (pixels, both ways) at once.
+void CutSquareAtOnce(int32_t first, int32_t last) {
+  HVolumeCutRegion square;
+  square.inside = 1;
+  for (int32_t y = first; y <= last; ++y) {
+    square.rows.push_back(y);
+    square.runs.emplace_back(first, last);
+  }
+  HObject asker;
+  asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeCutMail::kCutAtOnce, 0, reinterpret_cast<intptr_t>(&square));
+}
+
 // The committed frames of the rendered volume come first in the run: the
 // simulated sweep restarts on the wall clock, and a capture before it would
 // change which slices the first volume holds.
@@ -832,7 +849,7 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   EXPECT_EQ(Mode(), 0x7000) << "the pad's 3D/4D went through in the render display";
   // Frozen, the 4D sweep stops; unfrozen, it sweeps again and the render
   // display stays.
-  const auto* capture = dynamic_cast<const HVolumeCapture*>(FindObjectById(HVolumeCapture::kObjectId));
+  const HVolumeCapture* capture = TheVolumeCapture();
   ASSERT_NE(capture, nullptr);
   EXPECT_TRUE(capture->IsActive()) << "no 4D sweep";
   ToggleFreeze();
@@ -842,13 +859,7 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   // freeze: the sweep goes on with new volumes.
   const auto* rendered = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
   ASSERT_NE(rendered, nullptr);
-  HVolumeCutRegion square;
-  square.inside = 1;
-  for (int32_t y = 40; y < 80; ++y) {
-    square.rows.push_back(y);
-    square.runs.emplace_back(40, 79);
-  }
-  asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeCutMail::kCutAtOnce, 0, reinterpret_cast<intptr_t>(&square));
+  CutSquareAtOnce(40, 79);
   EXPECT_EQ(rendered->CutHistory().Value().count, 1) << "no cut of the frozen volume";
   asker.SendMail(AutoRotationMail::kSwitchId, AutoRotationMail::kSwitchMail, VolumeParaOp::kSet, 1);
   EXPECT_EQ(asker.SendMail(AutoRotationMail::kSwitchId, AutoRotationMail::kSwitchMail, VolumeParaOp::kQuery, 0), 1);
@@ -1212,6 +1223,40 @@ namespace {
 // The image touch pad's B page offers 3D/4D; its press (what the pad's
 // command button posts) frames the volume on the preview as the panel's key
 // does, and a second press goes back to B.
+// The render display ends only the 4D sweep it started live: entered
+// frozen (back from the ROI reset), unfrozen (the sweep re-acquired) and
+// left live for the preview, the sweep goes on and the 4D cine records on.
+TEST_F(VolumeRenderDisplay, EnteredFrozenAndLeftLiveTheReacquiredSweepGoesOn) {
+  constexpr int32_t kResetRoiKey = 53664, kRestartImagingKey = 53662;
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Lit(Area(Frame())) > 5000; }, 60)) << "no B scan before";
+  Key(SDLK_F12);
+  ASSERT_EQ(Mode(), 0x7002) << "the preview";
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x7000) << "the render display";
+  const HVolumeCapture* capture = TheVolumeCapture();
+  ASSERT_NE(capture, nullptr);
+  ASSERT_TRUE(capture->IsActive()) << "no 4D sweep";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  EXPECT_FALSE(capture->IsActive()) << "the frozen 4D sweep went on";
+  PostUiInput(kResetRoiKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7003; }, 30)) << "ReSet ROI left " << Mode();
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(kRestartImagingKey).first >= 0; }, 30)) << "no Restart Imaging key";
+  PressSoftKey(kRestartImagingKey);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7000 && Frozen(); }, 30)) << "Restart Imaging left " << Mode();
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  ASSERT_EQ(Mode(), 0x7000) << "unfrozen 4D left the render display";
+  ASSERT_TRUE(capture->IsActive()) << "unfrozen, the 4D sweep did not start again";
+  Key(SDLK_F6);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7002; }, 30)) << "[Update] left " << Mode();
+  EXPECT_TRUE(capture->IsActive()) << "the display entered frozen stopped the sweep";
+  const auto* fourD = dynamic_cast<const H4DCinePartition*>(FindObjectById(3544));
+  ASSERT_NE(fourD, nullptr);
+  EXPECT_NE(fourD->GetState(), HCinePartition::kFrozen) << "the display entered frozen froze the 4D cine";
+}
+
 TEST_F(VolumeRenderDisplay, ThePadsKeyEntersThePreviewAsThePanelsKeyDoes) {
   const std::vector<HTouchPresetInfo> page = DefaultBTouchPage();
   EXPECT_TRUE(std::any_of(page.begin(), page.end(), [](const HTouchPresetInfo& c) {
@@ -1583,6 +1628,10 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   ExpectGoldenScreen("volume_render_reacquired.png");
   if (!Frozen()) ToggleFreeze();
   ASSERT_TRUE(Eventually(Frozen));
+  // Frozen, only a 4D sweep stops: the still volume's capture goes on.
+  const HVolumeCapture* capture = TheVolumeCapture();
+  ASSERT_NE(capture, nullptr);
+  EXPECT_TRUE(capture->IsActive()) << "the frozen still volume's capture stopped";
   // "ReSet ROI": the frozen B picture the volume was taken over, with the
   // box on it and the ROI reset's keys; the box narrowed across, "Restart
   // Imaging" renders the same volume within it, still frozen: the VOI
@@ -1649,8 +1698,9 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   roiAsker.SendMail(kBTransmitter, kBFlip, 4, 0);
   roiAsker.SendMail(kBTransmitter, kBTintOn, 4, 0);
   // The capture parameters move on to the next volume's splay while the
-  // ROI is set again: the volume shown again is still the one captured,
-  // with the values it was captured with.
+  // ROI is set again (the still volume's capture runs on): the volume
+  // shown again is still the one captured, with the values it was
+  // captured with.
   const int32_t splay = image->Proxy().GetCapturedSplayAngle();
   PostUiInput(kResetRoiKey, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x7003; }, 30)) << "ReSet ROI again left " << Mode();
@@ -1712,6 +1762,33 @@ TEST_F(VolumePreviewValues, AStillVolumesCaptureFreezesWhenItsProbeIsTakenAway) 
   HProbeSlotManager::SetSlotSource(nullptr);
   ASSERT_TRUE(froze) << "the capture ran on without its probe";
   EXPECT_EQ(Mode(), 0x7000) << "the gathered volume stands";
+}
+
+// "Adjusting VOI" on a volume with a cut asks whether the cut may go:
+// Cancel keeps the cut and leaves the VOI adjustment off; OK switches it on
+// and the cut goes.
+TEST_F(VolumePreviewValues, AdjustingTheVoiAsksBeforeTheCutGoes) {
+  constexpr int32_t kAdjustVoiKey = 53599;
+  ASSERT_NO_FATAL_FAILURE(CaptureAStillVolume());
+  std::vector<uint32_t> still;
+  ASSERT_TRUE(StillVolume(still, 90)) << "no still volume";
+  const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+  ASSERT_NE(image, nullptr);
+  CutSquareAtOnce(40, 79);
+  ASSERT_EQ(image->CutHistory().Value().count, 1) << "no cut";
+  ASSERT_FALSE(image->Record().adjustingVoi);
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    boxes.answer = ok;
+    const size_t asked = boxes.questions.size();
+    PostUiInput(kAdjustVoiKey, UI_CLICK, 0);
+    Pump();
+    ASSERT_EQ(boxes.questions.size(), asked + 1) << "not asked";
+    EXPECT_EQ(boxes.questions.back(), "Confirm: This operation will clear all cut effect,are you sure to continue?");
+    EXPECT_EQ(image->Record().adjustingVoi, ok);
+    EXPECT_EQ(image->CutHistory().Value().count, ok ? 0 : 1);
+  }
+  boxes.answer = true;
 }
 
 TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) {

@@ -377,8 +377,12 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
     }
   }
   {
+    // The user stands ready a while, here a dozen frames: the probe is
+    // not moved before the sweep starts, which starts over the tissue the
+    // ready picture shows (the simulated hand, had it slid from here, would
+    // have carried the point targets below out of the picture).
     const int32_t frames = BFrames();
-    EXPECT_TRUE(Eventually([&] { return BFrames() > frames + 5; })) << "the ready display's B picture stands still";
+    EXPECT_TRUE(Eventually([&] { return BFrames() > frames + 12; })) << "the ready display's B picture stands still";
     EXPECT_FALSE(HAuxImagePara::Instance().View(0).on) << "a panorama before Update";
     EXPECT_EQ(dynamic_cast<HProgressBarResManager*>(FindObjectById(PROGRESS_BAR_MANAGER_ID))->GetProgressCtrl(), nullptr)
         << "a capture's progress before Update";
@@ -495,31 +499,19 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
   // the hand's travel over those frames, to a millimetre.
   EXPECT_NEAR(lastPlace * bPixelMm, handSteps * slideMm, 1.0) << handSteps << " steps of " << slideMm << " mm";
   EXPECT_EQ(w, lastPlace + p.RoiWidth()) << "the panorama ends with the last frame";
-#if defined(__SANITIZE_ADDRESS__)
-  constexpr bool kTargetsChecked = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  constexpr bool kTargetsChecked = false;
-#else
-  constexpr bool kTargetsChecked = true;
-#endif
-#else
-  constexpr bool kTargetsChecked = true;
-#endif
-  // Under the sanitizers on a fully loaded machine the panorama's target
-  // rows come out elsewhere (a row 5 to 6 mm down stands out, the 10 mm one
-  // does not) while the frames' places still add up; until that is
-  // explained the targets are checked in the optimised build, the one users
-  // run, alone.
-  if (kTargetsChecked) {
+  {
     // Down the panorama the phantom's point targets stand 10 mm apart on
     // the B picture's scale: the rows whose brightest pixel stands out, below
     // the bright skin line, in stretches of a target's height.
     const int32_t skin = static_cast<int32_t>(2.0 / bPixelMm), gap = static_cast<int32_t>(3.0 / bPixelMm);
+    // Only the first frame's columns: the targets stand down the middle of
+    // the tissue the sweep starts over; a long sweep (a loaded machine ends
+    // it late) goes on over other tissue.
+    const int32_t across = std::min(w, p.RoiWidth());
     std::vector<int32_t> rowMax(static_cast<size_t>(h));
     for (int32_t y = 0; y < h; ++y) {
       const uint8_t* row = pano + static_cast<size_t>(y) * w;
-      rowMax[static_cast<size_t>(y)] = *std::max_element(row, row + w);
+      rowMax[static_cast<size_t>(y)] = *std::max_element(row, row + across);
     }
     std::vector<int32_t> below(rowMax.begin() + skin, rowMax.end());
     std::nth_element(below.begin(), below.begin() + below.size() / 2, below.end());
@@ -533,7 +525,10 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
       last = y;
     }
     if (first >= 0) middles.push_back((first + last) / 2.0);
-    ASSERT_GE(middles.size(), 2U) << "fewer than two point targets, levels " << typical << " to " << top;
+    std::string depths;
+    for (double m : middles) depths += " " + std::to_string(m * bPixelMm);
+    ASSERT_GE(middles.size(), 2U) << "fewer than two point targets, levels " << typical << " to " << top
+                                  << ", rows standing out at (mm)" << depths;
     // The panorama's top row is the skin line, as the B picture's is.
     EXPECT_NEAR(middles[0] * bPixelMm, 10.0, 0.3) << "the first target's depth";
     for (size_t k = 1; k < middles.size(); ++k)
@@ -1030,13 +1025,25 @@ print("screen ok", zoom, place)
     ASSERT_NE(probe, nullptr);
     Update();
     ASSERT_EQ(Capturing(), 1);
+    // Held still where the hand stands (sent back to the tissue's start it
+    // would make a frame that fits nowhere, which the stitching leaves out,
+    // and every frame after it); faster from there; the steady pace again
+    // from the start, near where the stitching's last frame lies.
     struct Pace {
       int32_t linesPerFrame, span;
+      bool fromStart;
       const char* prompt;
     };
-    const Pace paces[] = {{0, 0, HWideViewCaptureMode::kTooSlowPrompt},
-                          {p.m_LineCount, 4096, HWideViewCaptureMode::kTooFastPrompt},
-                          {HAuxImagePara::kSweepLinesPerFrame, 1024, HWideViewCaptureMode::kCapturingPrompt}};
+    const Pace paces[] = {{0, 0, false, HWideViewCaptureMode::kTooSlowPrompt},
+                          {p.m_LineCount, 4096, false, HWideViewCaptureMode::kTooFastPrompt},
+                          {HAuxImagePara::kSweepLinesPerFrame, 1024, true, HWideViewCaptureMode::kCapturingPrompt}};
+    const auto setPace = [&](const Pace& pace) {
+      if (pace.fromStart) {
+        probe->SetSliding(pace.linesPerFrame, pace.span);
+      } else {
+        probe->ChangeSlidePace(pace.linesPerFrame, pace.span);
+      }
+    };
     // The stitching judges the pace from the frames it has taken; on a
     // loaded machine it falls behind the B cine, whose filling ends the
     // capture: a capture that ends before the pace is judged is started
@@ -1049,10 +1056,14 @@ print("screen ok", zoom, place)
       ASSERT_EQ(Capturing(), 1);
     };
     for (const Pace& pace : paces) {
-      probe->SetSliding(pace.linesPerFrame, pace.span);
+      setPace(pace);
       bool shown = false;
       for (int32_t capture = 0; capture < 3 && !shown; ++capture) {
-        if (capture > 0) captureAgain();
+        // A sweep started again starts the hand at the program's pace.
+        if (capture > 0) {
+          captureAgain();
+          setPace(pace);
+        }
         Eventually([&] { return HelpText() == pace.prompt || Capturing() != 1; }, 20);
         shown = HelpText() == pace.prompt;
       }

@@ -244,7 +244,9 @@ bool HVolumeCapture::FinishChangeOperation() {
 }
 
 void HVolumeCapture::BeginChangeOperation() {
-  if (!m_active) return;
+  // Frozen, the volume shown stays: restarting the acquisition under it
+  // would let it go. The next start takes the values as they stand then.
+  if (!m_active || m_frontEnd.IsImagingFrozen()) return;
   if (m_monitor.IsRunning()) {
     m_monitor.Touch();
     return;
@@ -273,7 +275,7 @@ void HVolumeCapture::ApplyScanRegion() {
 
 template <typename Apply>
 void HVolumeCapture::Changed(bool changed, Apply&& apply) {
-  if (!changed || !m_active) return;
+  if (!changed || !m_active || m_frontEnd.IsImagingFrozen()) return;
   BeginChangeOperation();
   apply();
   m_frontEnd.SetVolumeScanQuality(m_quality);

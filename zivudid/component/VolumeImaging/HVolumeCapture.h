@@ -69,6 +69,9 @@ class IVolumeCaptureFrontEnd {
   // The current probe's render engine configuration; false when it has
   // none.
   virtual bool BuildVolumeEngineConfig(std::vector<uint8_t>& out) = 0;
+  // Whether the imaging system stands frozen: a frozen volume is what the
+  // user looks at, and a change made meanwhile frames the next sweep.
+  virtual bool IsImagingFrozen() = 0;
 };
 
 class HVolumeCapture;

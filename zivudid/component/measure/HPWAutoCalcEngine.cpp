@@ -373,22 +373,56 @@ std::vector<HDAutoCalcDef> HPWAutoCalcEngine::BuildDefinitions(const HPWAutoResu
   return defs;
 }
 
+void HPWAutoCalcEngine::PassOverEndFade(std::vector<int16_t>& levels, int16_t following, int32_t zero) {
+  const auto n = static_cast<int32_t>(levels.size());
+  if (following < 0 || n < 2) return;
+  const auto flow = [zero](int16_t level) { return std::abs(level - zero); };
+  // The longest fade first, so that a fade's first line is not taken for
+  // the flow before it.
+  for (int32_t j = std::min(kFadeLines, n - 1); j >= 1; --j) {
+    const int16_t before = levels[static_cast<size_t>(n - 1 - j)];
+    if (before < 0) continue;
+    const int16_t bound = flow(before) <= flow(following) ? before : following;
+    if (flow(bound) < kFadeFloor) continue;
+    const bool fade = std::all_of(levels.end() - j, levels.end(), [&](int16_t level) {
+      return level >= 0 && 2 * flow(level) <= flow(bound);
+    });
+    if (fade) {
+      std::fill(levels.end() - j, levels.end(), bound);
+      return;
+    }
+  }
+}
+
 bool HPWAutoCalcEngine::ReadCycleEnvelope(HMeasImgInterface& image, const HPWAutoTraceSegment& segment,
                                           const HMeasAreaDesc& region, std::vector<int16_t>& levels) {
   // The envelope kinds 1 to 3 are the image side's rows 0 to 2.
   const int32_t first = segment.start.column, last = segment.end.column;
-  if (segment.envelopeKind != 3) return image.ReadEnvelopeColumns(first, last, segment.envelopeKind - 1, levels);
-  std::vector<int16_t> upper, lower;
-  if (!image.ReadEnvelopeColumns(first, last, 0, upper) || !image.ReadEnvelopeColumns(first, last, 1, lower))
-    return false;
   const bool inverted = region.d.inverted != 0;
   const int32_t zero = HPWAutoDataReader::ComputeBaselineLevel(inverted, 0, region.height, region.d.baselineRow);
-  int64_t above = 0, below = 0;
-  for (size_t i = 0; i < std::min(upper.size(), lower.size()); ++i) {
-    if (upper[i] >= 0) above += upper[i] - zero;
-    if (lower[i] >= 0) below += zero - lower[i];
+  int32_t kind = segment.envelopeKind - 1;
+  if (segment.envelopeKind != 3) {
+    if (!image.ReadEnvelopeColumns(first, last, kind, levels)) return false;
+  } else {
+    std::vector<int16_t> upper, lower;
+    if (!image.ReadEnvelopeColumns(first, last, 0, upper) || !image.ReadEnvelopeColumns(first, last, 1, lower))
+      return false;
+    int64_t above = 0, below = 0;
+    for (size_t i = 0; i < std::min(upper.size(), lower.size()); ++i) {
+      if (upper[i] >= 0) above += upper[i] - zero;
+      if (lower[i] >= 0) below += zero - lower[i];
+    }
+    kind = above >= below ? 0 : 1;
+    levels = above >= below ? std::move(upper) : std::move(lower);
   }
-  levels = above >= below ? std::move(upper) : std::move(lower);
+  // The cycle ends where the next one starts to rise, at the lowest of the
+  // lines before the rise, and a fade of the gate's blood, whose echoes
+  // cancel for a line or a few, is the lowest there is: the end diastole
+  // would read the noise. The column after the end tells a fade, where the
+  // flow comes back at once, from flow that ends slow.
+  std::vector<int16_t> following;
+  if (image.ReadEnvelopeColumns(last + 1, last + 1, kind, following) && following.size() == 1)
+    PassOverEndFade(levels, following[0], zero);
   return true;
 }
 

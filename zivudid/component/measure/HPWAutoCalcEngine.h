@@ -162,10 +162,19 @@ class HPWAutoCalcEngine {
   // cycle's diastole can give the other side's noise, below the zero line
   // of flow that runs above it: the cycle is read on the side whose flow
   // is the larger over all its columns, that side's own envelope, as the
-  // image side's cycle detection chooses its side. False when the image
-  // side cannot read the columns.
+  // image side's cycle detection chooses its side. A fade at the cycle's
+  // end is passed over (PassOverEndFade, with the column after the end).
+  // False when the image side cannot read the columns.
   static bool ReadCycleEnvelope(HMeasImgInterface& image, const HPWAutoTraceSegment& segment,
                                 const HMeasAreaDesc& region, std::vector<int16_t>& levels);
+  // A fade at the cycle's end, up to kFadeLines lines whose flow lies at
+  // half or less of that of the line before them and of the column after
+  // the cycle (following, negative when unknown), stands at the lower of
+  // the two; a dip from flow of less than kFadeFloor levels is the noise's
+  // own and stays. zero: the zero line's level.
+  static constexpr int32_t kFadeLines = 3;
+  static constexpr int32_t kFadeFloor = 4;
+  static void PassOverEndFade(std::vector<int16_t>& levels, int16_t following, int32_t zero);
   // The strip's envelope levels (negative where none) as rows of the
   // region, counted from its top, on the region's own velocity scale.
   static void LevelsToRegionRows(std::vector<int16_t>& levels, const HMeasAreaDesc& region);

@@ -16,7 +16,7 @@ namespace {
 struct RecordingFrontEnd : IVolumeCaptureFrontEnd {
   std::vector<std::string> log;
   int32_t batches = 0;  // open batches
-  bool config = false;
+  bool config = false, frozen = false;
   void Add(const std::string& s) { log.push_back(s); }
   void BeginParaBatch() override {
     ++batches;
@@ -32,6 +32,7 @@ struct RecordingFrontEnd : IVolumeCaptureFrontEnd {
   void SetVolumeCaptureMode(int32_t m) override { Add("capturemode " + std::to_string(m)); }
   void SetVolumeFrameCount(int32_t f) override { Add("frames " + std::to_string(f)); }
   void RestartVolumeAcquisition() override { Add("restart"); }
+  bool IsImagingFrozen() override { return frozen; }
   void SetLineDensity(int32_t d) override { Add("density " + std::to_string(d)); }
   void SetLineRange(uint32_t r) override {
     Add("lines " + std::to_string(r >> 16) + "/" + std::to_string(r & 0xFFFF));
@@ -172,6 +173,29 @@ TEST_F(Capture, RateChangesAndChangesWhileInactiveOpenNothing) {
   EXPECT_FLOAT_EQ(capture.CaptureRate(), 2.5F);
   capture.SetCaptureRate(2.55F);
   EXPECT_FLOAT_EQ(capture.CaptureRate(), 2.5F) << "closer than 0.1 counts as equal";
+}
+
+// A still sweep's capture goes on under its frozen volume: a value set
+// meanwhile restarts nothing (the volume shown would go) and reaches the
+// front end with the next start.
+TEST_F(Capture, ChangesWhileFrozenRestartNothingAndTheNextStartTakesThem) {
+  vr.StartVolume();
+  capture.SetCaptureMode(0);
+  capture.StartCapture();
+  fe.log.clear();
+  fe.frozen = true;
+  capture.SetSplayAngle(30);
+  capture.SetScanQuality(4);
+  capture.OnBModeChange();
+  EXPECT_TRUE(fe.log.empty());
+  EXPECT_EQ(vr.UpdateDepth(), 0);
+  EXPECT_FALSE(capture.Monitor().IsRunning());
+  EXPECT_TRUE(capture.IsActive());
+  fe.frozen = false;
+  capture.StartCapture();
+  EXPECT_EQ(fe.log, (std::vector<std::string>{"config", "batch+", "scanmode 14", "splay 30", "density 1",
+                                              "lines 320/160", "points 479/0", "capturemode 0", "quality 4",
+                                              "batch-"}));
 }
 
 TEST_F(Capture, StopWhileAnOperationIsOpenClosesItFirst) {

@@ -268,6 +268,80 @@ TEST(AutoCalcCycle, AWrappedCycleGoesOnAtTheLeftEdgeAndTheRatiosNeedTheirDivisor
   EXPECT_EQ(HPWAutoCalcEngine::BuildDefinitions(r, shown, 3)[0].state, 0);
 }
 
+// A cycle whose envelope (levels, one per column from column 10) runs
+// from a systolic peak down a slow diastole to its end, the last level
+// given being the column after the end (none when that is -2: the image
+// side cannot read it). The region's zero line stands at level 59.
+struct EndingCycle : CycleImage {
+  HPWAutoTraceSegment GetAutoTraceSegment() override {
+    HPWAutoTraceSegment s = CycleImage::GetAutoTraceSegment();
+    s.end.column = 10 + static_cast<int32_t>(levels.size()) - 2;
+    s.end.x = s.start.x + s.end.column - 10;
+    s.sampleCount = static_cast<int32_t>(levels.size()) - 1;
+    return s;
+  }
+  bool ReadEnvelopeColumns(int32_t first, int32_t last, int32_t, std::vector<int16_t>& out) override {
+    out.clear();
+    for (int32_t c = first; c <= last; ++c) {
+      const int32_t i = c - 10;
+      if (i < 0 || i >= static_cast<int32_t>(levels.size()) || levels[static_cast<size_t>(i)] == -2) return false;
+      out.push_back(levels[static_cast<size_t>(i)]);
+    }
+    return true;
+  }
+  std::vector<int16_t> levels;
+};
+
+// The gate's blood fades for a line or a few as its echoes cancel, and the
+// cycle's end, the lowest line before the next rise, falls on such a fade
+// where there is one: the end diastole is the flow around it, not the
+// noise. Flow that ends slow, a fade the column after the end cannot
+// show, and the noise of a vessel without diastolic flow keep their last
+// line.
+TEST(AutoCalcCycle, AFadeAtTheCyclesEndLeavesTheEndDiastoleOnTheFlow) {
+  constexpr int16_t kZero = 59;
+  const auto at = [](int32_t flow) { return static_cast<int16_t>(kZero + flow); };
+  const std::vector<int16_t> systole = {at(20), at(150), at(110), at(60), at(40), at(30), at(26), at(24)};
+  const struct Case {
+    const char* name;
+    std::vector<int16_t> end;  // the cycle's last lines and the column after it
+    int32_t endFlow;           // the end diastole's flow, in levels
+  } cases[] = {
+      {"a line's fade", {at(22), at(21), at(2), at(26)}, 21},
+      {"three lines' fade", {at(22), at(21), at(3), at(1), at(0), at(26)}, 21},
+      {"a fade that ends the flow before a slower start", {at(22), at(21), at(3), at(1), at(18)}, 18},
+      {"slow flow that ends lower", {at(22), at(20), at(18), at(16), at(26)}, 16},
+      {"flow that ends stopped", {at(22), at(21), at(3), at(1), at(2)}, 1},
+      {"four lines' low flow", {at(22), at(21), at(3), at(2), at(1), at(0), at(26)}, 0},
+      {"no column after the end", {at(22), at(21), at(3), at(1), -2}, 1},
+      {"the noise of no diastolic flow", {at(3), at(2), at(3), at(0), at(3)}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* image = new EndingCycle;
+    image->levels = systole;
+    image->levels.insert(image->levels.end(), c.end.begin(), c.end.end());
+    GetMeasImgInterfaceHolder().Set(image);
+    SetAutoResultsPublisher(&Capture);
+    g_published.clear();
+    {
+      HPWAutoCalcEngine engine;
+      engine.UpdateRegion(Spectrum(false), false);
+      engine.SetAutoOn(true);
+    }
+    SetAutoResultsPublisher(nullptr);
+    GetMeasImgInterfaceHolder().DeleteHeld();
+    ASSERT_FALSE(g_published.empty());
+    const std::vector<HDAutoCalcDef>& defs = g_published.back();
+    ASSERT_EQ(defs[1].itemId, 100137);
+    // A level's velocity on the region's scale: 0.5 cm/s a row.
+    std::vector<int16_t> rows = {at(c.endFlow), at(150)};
+    HPWAutoCalcEngine::LevelsToRegionRows(rows, Spectrum(false));
+    EXPECT_FLOAT_EQ(defs[1].value, 0.5f * static_cast<float>(230 - rows[0]));
+    EXPECT_FLOAT_EQ(defs[0].value, 0.5f * static_cast<float>(230 - rows[1])) << "the peak stays";
+  }
+}
+
 // An X mark's stroke lies along its diagonal through the centre, 3 pixels
 // each way (the pen two pixels wide either way); rising: y falls as x grows.
 bool IsStroke(const std::vector<HPoint>& points, HPoint centre, bool rising) {

@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "src/kernel/HEnvironmentConfig.h"
-#include "zivudid/component/ultrasys/src/algorithm/HAMSamplingParams.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HParamText.h"
 #include "zivudid/peripheral/file/HHostPath.h"
@@ -187,25 +187,13 @@ std::string BcBackEnd() {
 }
 
 std::string AmBackEnd() {
-  const HAMSamplingParams::Values v = HAMSamplingParams::GetInstance().Get();
-  std::vector<float> cols, rows;
-  for (int32_t i = 0; i < v.pointCount && i < HAMSamplingParams::kPoints; ++i) {
-    cols.push_back(v.points[i].line);
-    rows.push_back(v.points[i].sample);
-  }
-  HAmBackEndText am;
-  am.colorMap = HBeImgParam::GetAmColorMap(0);
-  am.cols = cols.data();
-  am.rows = rows.data();
-  am.points = static_cast<int32_t>(cols.size());
-  am.stride = 1;
-  am.displayDotPerLine = v.pointCount;
-  am.sourceImage = v.sourceImage;
-  am.frameRate = v.frameRate;
-  am.interval = v.linePeriod;
-  am.rangeStart = v.rangeFirst;
-  am.rangeEnd = v.rangeLast;
-  return Text([&](std::ostream& o) { WriteAmBackEndText(o, am); });
+  const HRealAMImgBePara* am = HBeImgParam::GetAmPara(0);
+  if (!am) return {};
+  std::array<HAMSamplePoint, HRealAMImgBePara::kDots> points{};
+  HBeImgParam::LockAm(0);
+  HBeImgParam::GetAmSampleDotCoord(0, points.data());
+  HBeImgParam::UnlockAm(0);
+  return Text([&](std::ostream& o) { WriteAmBackEndText(o, *am, points.data()); });
 }
 
 }  // namespace

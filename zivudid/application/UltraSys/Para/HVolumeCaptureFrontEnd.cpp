@@ -10,6 +10,8 @@
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/UltraSys/SysCtrl/HVolumeProbeData.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
 
@@ -109,6 +111,10 @@ void HVolumeCaptureFrontEnd::SetVolumeScanQuality(int32_t quality) {
   HProbeLink::GetInstance().SetVolumeProbeData(&HVolumeMotorData::ForQuality(m_state.quality));
   ReportSweep();
   PlanSweep();
+}
+
+bool HVolumeCaptureFrontEnd::IsImagingFrozen() {
+  return m_sender.SendMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FROZEN_QUERY, 0, 0) != 0;
 }
 
 void HVolumeCaptureFrontEnd::RestartVolumeAcquisition() {

@@ -68,6 +68,8 @@ class HVolumeCaptureFrontEnd : public IVolumeCaptureFrontEnd, public IVolumeImag
   void AxialRangeToSamples(float top, float bottom, int32_t& first, int32_t& last) override;
   // The probe data holds no render-engine configuration.
   bool BuildVolumeEngineConfig(std::vector<uint8_t>&) override { return false; }
+  // As the imaging system answers (not frozen without one).
+  bool IsImagingFrozen() override;
 
   void SendRenderGeometryCommand(const HVolumeRenderGeometry& geometry) override;
   // The mechanical volume probe's sweep while a volume scan mode is set.

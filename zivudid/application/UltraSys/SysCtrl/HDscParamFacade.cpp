@@ -943,7 +943,7 @@ void HDscParamFacade::RedrawAmStrip() {
 void HDscParamFacade::SetAMColorAvailable(bool on) {
   {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
-    HBeImgParam::SetAMColorAvailable(on);
+    HBeImgParam::SetAcmColorOn(0, on);
   }
   Trace("SetAMColorAvailable", on ? 1 : 0, 0);
 }

@@ -1445,8 +1445,23 @@ void HVolumeRenderImage::OnChildNotify(HChildMessage& record) {
   HImg::OnChildNotify(record);
 }
 
+bool HVolumeRenderImage::CutsMayGoFor(const HMessage& record) {
+  if (!m_facade.IsVolumeActive()) return true;
+  const uint8_t op = record.param & 0xFF;
+  using namespace VolumeParaOp;
+  const bool changing = op <= kSet || op == kClear || op == kSetOn || op == kToggle;
+  bool confirm = false;
+  if (record.mailId == VolumeRenderMail::kAdjustingVoiMail)
+    confirm = changing && !m_adjustingVoi->Value() && op != kClear && (op != kSet || record.data != 0);
+  else if (record.mailId == VolumeControls::kFreehandQuality.paraMail)
+    confirm = changing;
+  return !confirm || m_cutHistory->ConfirmClear() != 0;
+}
+
 bool HVolumeRenderImage::Route(HMessage& record) {
   const auto channel = static_cast<size_t>((record.param >> 8) & 0xFF);
+  // Refused, the mail is dropped as handled.
+  if (!CutsMayGoFor(record)) return true;
   HObject* to = nullptr;
   switch (record.mailId) {
     case VolumeControls::kZoom.paraMail: to = m_zoom; break;

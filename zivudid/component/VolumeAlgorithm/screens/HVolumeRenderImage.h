@@ -808,6 +808,10 @@ class HVolumeRenderImage : public HImg, public HFeParaReceiver {
   void OnQuickRenderStopped();
   bool Route(HMessage& record);
   bool Handle(HMessage& record);
+  // A change the cuts of the shown volume do not survive (the VOI
+  // adjustment switched on, the freehand quality changed): the user is
+  // asked first, and the confirmation clears them. False when refused.
+  bool CutsMayGoFor(const HMessage& record);
   void Store(const HVolumeParaNotice& notice);
   // The arrangement's shown areas and rectangles to the views.
   void ApplyArrangement(const HArrange& arrange);

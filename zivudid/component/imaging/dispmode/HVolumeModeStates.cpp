@@ -172,17 +172,18 @@ bool HVolumeRenderDisplayMode::HandleEvent(HDispModeContext& c, const HModeEvent
   }
   switch (event.code) {
     case ModeEvent::kFrozen:
-      // A frozen sweep stops: the last volume stays, a 4D cine may be
-      // reviewed and saved, and the capture's values set meanwhile frame
-      // the next sweep instead of restarting the acquisition under the
-      // frozen volume (which let it go).
       StopProbeWatch();
       // Frozen, no front-end value reaches the images: the volume stands
       // with the values it was swept with, and the re-acquisition hands
       // them what the front end holds by then.
       HFeParaTransmitterManager::Instance().ResetAll();
-      c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStop, 0, 0);
-      if (CaptureMode(c) == kFourD) ReviewFourDCine(true);
+      // A frozen 4D sweep stops, and its cine may be reviewed and saved. A
+      // still volume's capture goes on (the capture restarts nothing while
+      // the system is frozen, so the volume shown stays).
+      if (CaptureMode(c) == kFourD) {
+        c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStop, 0, 0);
+        ReviewFourDCine(true);
+      }
       HookUpCinePlayer();
       SetFunctionAvailable(c, kSaveCineFunction, true);
       return true;
@@ -343,6 +344,7 @@ void HVolumeMode::OnExit(HNestedStateContext&) {
 void HVolumeRenderDisplayMode::OnEnter(HNestedStateContext&) {
   HDispModeContext& c = Context();
   SetFunctionAvailable(c, kRenderFunction, true);
+  m_enteredLive = !c.IsFrozen();
   c.DeactivateAllImages();
   // The scan's images leave the screen with their parameter areas and
   // axes; the rendered volume is the one image shown.
@@ -506,12 +508,13 @@ void HVolumeRenderDisplayMode::OnExit(HNestedStateContext&) {
     chief->RemoveListener(kObjectId, INPUT_MAIL_CLOSE);
   CopySettingsBack(c);
   SetFunctionAvailable(c, kRenderFunction, false);
-  // A live 4D sweep ends with the display that shows it, and its cine keeps
+  // A 4D sweep this display started live ends with it, and its cine keeps
   // the volumes it closed, as the B cine keeps the picture the sweep was
   // framed on: frozen, nothing records into either any more (a frozen
   // sweep was stopped and frozen at the freeze already; a partition
-  // frozen before stays as it is).
-  if (!c.ModeInfo().frozen && CaptureMode(c) == kFourD && !GetReviewFileState().IsReviewing()) {
+  // frozen before stays as it is). Entered frozen, the display leaves the
+  // sweep it re-acquired as it is.
+  if (m_enteredLive && CaptureMode(c) == kFourD && !GetReviewFileState().IsReviewing()) {
     c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStop, 0, 0);
     for (HModeCinePartition* part : {Res().GetBCCineMemory()->GetPartition(0), Res().Get4DCinePartition()})
       if (HCinePartition* cine = part ? part->GetBound() : nullptr) cine->Freeze();

@@ -114,6 +114,9 @@ class HVolumeRenderDisplayMode : public HDispModeState {
   void StopProbeWatch();
   // The list of locked items taken on entry (the review's or the scan's).
   int32_t m_lockedList = 0;
+  // Entered on a live scan: only the sweep this display started ends with
+  // it (the mode record's frozen flag follows later freezes).
+  bool m_enteredLive = false;
   // The cines the other images held as the display began, theirs again as
   // it ends.
   HDispModeContext::HHeldCines m_heldCines;

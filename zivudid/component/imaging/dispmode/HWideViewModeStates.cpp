@@ -287,6 +287,11 @@ void HWideViewCaptureMode::StartCapture() {
   // picture did.
   if (HWVImg* wide = WideImage(Res()); wide && b) wide->SetReferenceDisplay(b->GetDispParaRec());
   const bool again = m_capturing;
+  // The sweep's start is told just before the stitching takes its first
+  // frame: the simulated hand starts sliding there, so that the sweep starts
+  // over the tissue the ready picture showed and its first frames already
+  // move. A sweep started over goes on with the hand where it is.
+  if (!again) m_endpoint->PublishMail(kSweepingMail, 0, 1);
   // The 2-D thread's wide-view stage already runs the sweep: it starts
   // over rather than being selected again, which would keep the old one.
   if (again) HRealImgCmd::GetInstance().RenewWvEngine();
@@ -314,6 +319,7 @@ void HWideViewCaptureMode::StopCapture() {
     ReleaseProgressBar(m_endpoint);
     m_speedClass = 1;
     HRealImgCmd::GetInstance().StopVolumeRead();
+    m_endpoint->PublishMail(kSweepingMail, 0, 0);
   }
   m_updates = 0;
   GreyItems(0);

@@ -55,6 +55,7 @@ class HWideViewCaptureMode : public HSingleBState {
   static constexpr int32_t kId = 0x8000;
   static constexpr int32_t kObjectId = WIDE_VIEW_CAPTURE_ID;
   static constexpr int32_t kCapturingMail = WIDE_VIEW_MAIL_CAPTURING;
+  static constexpr int32_t kSweepingMail = WIDE_VIEW_MAIL_SWEEPING;
   static constexpr int32_t kCaptureRate = 20;
   // The front end's acquisition rate while the display lasts: none of its
   // own.

@@ -174,6 +174,7 @@ class HSimPhantom {
   bool SetSlideSpan(int32_t span);
   void SetSlide(int32_t at) { m_slide = at < 0 ? 0 : (at > m_slideSpan ? m_slideSpan : at); }
   int32_t Slide() const { return m_slide; }
+  int32_t SlideSpan() const { return m_slideSpan; }
   // A B frame of kLines lines: each line an 8-byte header (left zero here)
   // and kSamples log-compressed samples below 0xFF; line byte b holds
   // the sample b - LeadBytes(). Plane 1 is the plane at right angles to the

@@ -637,13 +637,22 @@ double HSimProbe::FullLinesPerFrameLineLocked() const {
 
 void HSimProbe::SetSliding(int32_t linesPerFrame, int32_t span) {
   std::lock_guard<std::mutex> guard(m_lock);
+  SetSlidePaceLocked(linesPerFrame, span);
+  m_slideAt = 0;
+  m_phantom.SetSlide(0);
+}
+
+void HSimProbe::ChangeSlidePace(int32_t linesPerFrame, int32_t span) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  SetSlidePaceLocked(linesPerFrame, span);
+}
+
+void HSimProbe::SetSlidePaceLocked(int32_t linesPerFrame, int32_t span) {
   m_config.slideLinesPerFrame = linesPerFrame > 0 ? linesPerFrame : 0;
   if (linesPerFrame > 0) {
     const double full = std::ceil(std::max(span, 0) * FullLinesPerFrameLineLocked());
     m_phantom.SetSlideSpan(static_cast<int32_t>(std::min(full, 4096.0)));
   }
-  m_slideFrames = 0;
-  m_phantom.SetSlide(0);
 }
 
 HSimProbe::FiredLines HSimProbe::LastFiredLines() {
@@ -830,16 +839,17 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
       m_frameLines = BFrameLinesLocked();
       // The hand slides by the frame's lines: whole lines of the face's
       // full set in the phantom, the rest in where the frame's lines lie
-      // between them.
-      double slidePart = 0;
+      // between them. Its first frame is a step along already: a frame
+      // made before it started, taken with its first, shows the move.
+      // Standing still it stands where it is, between lines as well.
       if (m_config.slideLinesPerFrame > 0) {
-        const double full =
-            static_cast<double>(m_slideFrames++) * m_config.slideLinesPerFrame * FullLinesPerFrameLineLocked();
-        const double whole = std::floor(full);
-        m_phantom.SetSlide(static_cast<int32_t>(whole));
-        // At the tissue's end the hand stands.
-        slidePart = m_phantom.Slide() == static_cast<int32_t>(whole) ? full - whole : 0;
+        m_slideAt = std::min(m_slideAt + m_config.slideLinesPerFrame * FullLinesPerFrameLineLocked(),
+                             static_cast<double>(m_phantom.SlideSpan()));
       }
+      const double whole = std::floor(m_slideAt);
+      m_phantom.SetSlide(static_cast<int32_t>(whole));
+      // At the tissue's end the hand stands.
+      const double slidePart = m_phantom.Slide() == static_cast<int32_t>(whole) ? m_slideAt - whole : 0;
       // The beam is as wide as the way between two fired lines, as many
       // of them as would lie across the whole face at that pitch.
       FiredSpan span = FiredSpanLocked();

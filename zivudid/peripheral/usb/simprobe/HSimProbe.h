@@ -296,13 +296,15 @@ class HSimProbe : public HUsbTransport {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_commands;
   }
-  // The hand that slides the probe for a wide view: from the next B frame
-  // on it moves linesPerFrame lines a frame from where the tissue starts,
-  // over span lines, and stands at the end; 0 puts it back and still. The
-  // lines are those of the frames the probe sends now, the way between
-  // two of them wider than between two of the face's full set when they
-  // are fewer.
+  // The hand that slides the probe for a wide view: from where the tissue
+  // starts it moves linesPerFrame lines a frame, the next B frame already
+  // one move along, over span lines, and stands at the end; 0 puts it back
+  // and still. The lines are those of the frames the probe sends now, the
+  // way between two of them wider than between two of the face's full set
+  // when they are fewer.
   void SetSliding(int32_t linesPerFrame, int32_t span);
+  // The hand's pace changed where it stands (0: it stands still there).
+  void ChangeSlidePace(int32_t linesPerFrame, int32_t span);
   // From now on every B frame is made from the same echoes and noise (with
   // fresh counters and stamps), so that pictures can be compared across
   // frames.
@@ -444,7 +446,8 @@ class HSimProbe : public HUsbTransport {
   HSimProbeConfig m_config;
   HOperationSystem::HMonotonicClock& m_clock;
   HSimPhantom m_phantom;
-  int32_t m_slideFrames = 0;  // B frames made while sliding
+  double m_slideAt = 0;  // where the sliding hand stands, in lines of the face's full set
+  void SetSlidePaceLocked(int32_t linesPerFrame, int32_t span);
   // The face's full set of lines between two of the frame's lines.
   double FullLinesPerFrameLineLocked() const;
   HSimEchoPath m_echo;

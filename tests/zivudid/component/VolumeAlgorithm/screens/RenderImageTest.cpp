@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -27,6 +28,8 @@
 #include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/widgets/HCommonDlgManager.h"
 #include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
@@ -1199,6 +1202,78 @@ TEST_F(RenderImage, TheFreehandQualityGoesIntoTheVolumeDescriptionAndStopsAtItsE
     EXPECT_EQ(image.Record().freehandQuality, c.held);
   }
   EXPECT_EQ(Renders(), renders) << "a render was asked for";
+}
+
+namespace {
+// The confirmation boxes the user answers: how many were shown, and the
+// answer given to each.
+struct AnsweringPresenter : HCommonDlgPresenter {
+  intptr_t ShowBox(Kind kind, const char*, const char*, const MUFBoxInfo&) override {
+    if (kind == BOX_CONFIRM) ++asked;
+    return answer;
+  }
+  int32_t asked = 0;
+  intptr_t answer = DLG_RESULT_CANCEL;
+};
+}  // namespace
+
+// Switching the VOI adjustment on, or another freehand quality, loses the
+// cut of the shown volume: the user is asked first. Refused, the mail
+// changes nothing; agreed, the cut goes and the change is made. Switching
+// the adjustment off, and a volume without cuts, ask nothing.
+TEST_F(RenderImage, TheVoiAdjustmentAndTheFreehandQualityAskBeforeTheCutGoes) {
+  RecordApplicationThread();
+  AnsweringPresenter presenter;
+  HCommonDlgManager dialogs{nullptr};
+  dialogs.SetPresenter(&presenter);
+  HVolumeCutRegion square;
+  square.inside = 1;
+  for (int32_t y = 10; y < 20; ++y) {
+    square.rows.push_back(y);
+    square.runs.emplace_back(10, 19);
+  }
+  const auto cutPending = [&] { return image.CutHistory().Value().IsPreviewPending(); };
+  const int32_t quality = image.Record().freehandQuality;
+  struct Change {
+    int32_t mail;
+    uint8_t op;
+    intptr_t data;
+    std::function<bool()> made;
+  } changes[] = {
+      {VolumeRenderMail::kAdjustingVoiMail, VolumeParaOp::kSet, 1, [&] { return image.Record().adjustingVoi; }},
+      {VolumeRenderMail::kAdjustingVoiMail, VolumeParaOp::kToggle, 0, [&] { return image.Record().adjustingVoi; }},
+      {VolumeControls::kFreehandQuality.paraMail, VolumeParaOp::kStepDown, 0,
+       [&] { return image.Record().freehandQuality != quality; }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(testing::Message() << c.mail << " op " << int(c.op));
+    Mail(VolumeCutMail::kPreview, 0, reinterpret_cast<intptr_t>(&square));
+    ASSERT_TRUE(cutPending());
+    presenter.asked = 0;
+    presenter.answer = DLG_RESULT_CANCEL;
+    Mail(c.mail, c.op, c.data);
+    EXPECT_EQ(presenter.asked, 1);
+    EXPECT_FALSE(c.made()) << "refused, yet changed";
+    EXPECT_TRUE(cutPending()) << "refused, yet the cut went";
+    presenter.answer = DLG_RESULT_OK;
+    Mail(c.mail, c.op, c.data);
+    EXPECT_EQ(presenter.asked, 2);
+    EXPECT_TRUE(c.made());
+    EXPECT_FALSE(cutPending()) << "the cut outlived the change";
+    // Without a cut nothing is asked.
+    Mail(VolumeRenderMail::kAdjustingVoiMail, VolumeParaOp::kSet, 0);
+    Mail(VolumeControls::kFreehandQuality.paraMail, VolumeParaOp::kSet, quality);
+    EXPECT_EQ(presenter.asked, 2);
+  }
+  // Switching the adjustment off loses nothing.
+  Mail(VolumeRenderMail::kAdjustingVoiMail, VolumeParaOp::kSet, 1);
+  Mail(VolumeCutMail::kPreview, 0, reinterpret_cast<intptr_t>(&square));
+  presenter.asked = 0;
+  Mail(VolumeRenderMail::kAdjustingVoiMail, VolumeParaOp::kSet, 0);
+  EXPECT_EQ(presenter.asked, 0);
+  EXPECT_FALSE(image.Record().adjustingVoi);
+  dialogs.SetPresenter(nullptr);
+  SetApplicationThreadId(0);
 }
 
 namespace {

@@ -1424,11 +1424,11 @@ TEST_F(DispModeTest, TheRoiIsSetAgainOnTheFrozenBPictureAndTheVolumeRenderedWith
   EXPECT_EQ(res->GetBImg(0)->GetCineObject(), nullptr);
   Mail(24915);
   EXPECT_EQ(Mode(), 0x7000) << "live: no frozen picture to set the box on";
-  // Frozen, the still sweep stops: values set for the next one no longer
-  // restart the acquisition under the frozen volume.
+  // Frozen, only a 4D sweep stops: a still volume's capture goes on (the
+  // capture itself restarts nothing under a frozen volume).
   const int32_t stops = peers.capture.stops;
   Freeze();
-  EXPECT_EQ(peers.capture.stops, stops + 1) << "the frozen still sweep went on";
+  EXPECT_EQ(peers.capture.stops, stops) << "the frozen still volume's capture stopped";
   Mail(24915);
   ASSERT_EQ(Mode(), 0x7003);
   EXPECT_EQ(res->GetBImg(0)->GetCineObject(), bCine) << "the frozen B picture without its cine";

@@ -69,29 +69,29 @@ TEST_F(AMColourMode, TheFrontEndsColourOffHoldsTheStripAtNone) {
 // stamp the strip makes its colour look-ups again on.
 TEST_F(AMColourMode, TheCurrentKindsSwitchIsTheStripsColourSwitch) {
   mode.ResetToDefault();
-  EXPECT_TRUE(HBeImgParam::GetAMColorAvailable());
+  EXPECT_TRUE(HBeImgParam::GetAcmColorOn(0));
   mode.SetAvailable(1, false);
-  EXPECT_TRUE(HBeImgParam::GetAMColorAvailable()) << "none counts as allowed";
+  EXPECT_TRUE(HBeImgParam::GetAcmColorOn(0)) << "none counts as allowed";
   const uint32_t stamp = HBeImgParam::GetAMColorStamp();
   mode.SetFrontEndMode(1);
-  EXPECT_FALSE(HBeImgParam::GetAMColorAvailable());
+  EXPECT_FALSE(HBeImgParam::GetAcmColorOn(0));
   EXPECT_NE(HBeImgParam::GetAMColorStamp(), stamp);
   mode.SetFrontEndMode(2);
-  EXPECT_TRUE(HBeImgParam::GetAMColorAvailable());
+  EXPECT_TRUE(HBeImgParam::GetAcmColorOn(0));
   // By mail, as the image menu's switches send it.
   HMessage off{};
   off.mailId = Mode::kFirstAvailableMail + 1;
   off.param = 4;
   off.data = 0;
   mode.OnMail(off);
-  EXPECT_FALSE(HBeImgParam::GetAMColorAvailable());
+  EXPECT_FALSE(HBeImgParam::GetAcmColorOn(0));
   HMessage velocity{};
   velocity.mailId = Mode::kModeMail;
   velocity.param = 4;
   velocity.data = 1;
   mode.OnMail(velocity);
   EXPECT_EQ(velocity.result, 1);
-  EXPECT_FALSE(HBeImgParam::GetAMColorAvailable()) << "velocity was switched off before";
+  EXPECT_FALSE(HBeImgParam::GetAcmColorOn(0)) << "velocity was switched off before";
 }
 
 }  // namespace

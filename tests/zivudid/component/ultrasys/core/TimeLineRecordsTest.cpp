@@ -4,10 +4,12 @@
 // numbers outside the registries.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "support/FakeClock.h"
 #include "zivudid/component/ultrasys/RecordingWindow.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 
 namespace {
@@ -65,6 +67,9 @@ TEST_F(TimeLineRecords, SoundAndRateSettersTellTheTimeLineThread) {
       {"PW PRF", [] { HBeImgParam::SetPwPrf(0, 4000.0f); }, {{1064, 4}}},
       {"CW PRF", [] { HBeImgParam::SetCwPrf(0, 8000.0f); }, {{1064, 5}}},
       {"dots of M record 1", [] { HBeImgParam::SetMDisplayDotPerLine(1, 480); }, {{1077, 3}}},
+      {"dots of colour M record 1", [] { HBeImgParam::SetCmDisplayDotPerLine(1, 300); }, {{1077, 10}}},
+      {"dots of the anatomical M strip", [] { HBeImgParam::SetAmDisplayDotPerLine(0, 480); }, {{1077, 9}}},
+      {"dots of its colour", [] { HBeImgParam::SetAcmDisplayDotPerLine(0, 480); }, {{1077, 9}}},
       {"the PW gain", [] { HBeImgParam::SetPwIQSpecGain(0, 0.5); }, {}},
       {"a PW record that does not exist", [] { HBeImgParam::SetPwProcSound(1, false); }, {}},
   };
@@ -128,4 +133,139 @@ TEST_F(TimeLineRecords, SerialNumbersOutsideTheRegistriesAreRefused) {
   HBeImgParam::SetMGain(kMBeRecords, 3.0f);
   EXPECT_EQ(HBeImgParam::GetMGain(kMBeRecords), 0.0f);
   EXPECT_EQ(HBeImgParam::GetPwBaseLine(0), 128);
+}
+
+TEST_F(TimeLineRecords, TheStripsTellTheirDotsPerLineUnderTheirOwnNumbers) {
+  HBeImgParam::SetCmDisplayDotPerLine(1, 300);
+  HBeImgParam::SetAcmDisplayDotPerLine(0, 200);
+  ASSERT_EQ(timeLine.messages.size(), 2u);
+  EXPECT_EQ(timeLine.messages[0].lparam, 1);
+  EXPECT_EQ(timeLine.messages[1].lparam, 0);
+  EXPECT_EQ(HBeImgParam::GetCmDisplayDotPerLine(1), 300);
+  EXPECT_EQ(HBeImgParam::GetAcmDisplayDotPerLine(0), 200);
+}
+
+TEST_F(TimeLineRecords, TheAnatomicalMRecordStartsWithItsOwnValuesAndNothingTold) {
+  HBeImgParam::SetAmDisplayDotPerLine(0, 123);
+  HBeImgParam::SetAmInterval(0, 3);
+  HBeImgParam::SetAmScanLines(0, 9, 99);
+  const std::array<HAMSamplePoint, HRealAMImgBePara::kDots> moved = [] {
+    std::array<HAMSamplePoint, HRealAMImgBePara::kDots> t{};
+    t.fill(HAMSamplePoint{4, 5});
+    return t;
+  }();
+  HBeImgParam::SetAmSampleDotCoord(0, moved.data());
+  timeLine.messages.clear();
+  HBeImgParam::ResetTimeLineRecords();
+  // Only the two sound requests: the strip's dots are set before the
+  // records count as made.
+  EXPECT_EQ(Sent(), (Sends{{1058, 4}, {1058, 5}}));
+  EXPECT_EQ(HBeImgParam::GetAmDisplayDotPerLine(0), 600);
+  EXPECT_FLOAT_EQ(HBeImgParam::GetAmBFrameRate(0), 50.0f);
+  EXPECT_EQ(HBeImgParam::GetAmInterval(0), 8);
+  EXPECT_EQ(HBeImgParam::GetAmBCineNum(0), 0);
+  uint16_t first = 1, last = 0;
+  HBeImgParam::GetAmScanLines(0, &first, &last);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(last, 255);
+  std::array<HAMSamplePoint, HRealAMImgBePara::kDots> line{};
+  line.fill(HAMSamplePoint{7, 7});
+  HBeImgParam::GetAmSampleDotCoord(0, line.data());
+  for (const HAMSamplePoint& p : line) {
+    ASSERT_EQ(p.line, 0.0f);
+    ASSERT_EQ(p.sample, 0.0f);
+  }
+  EXPECT_EQ(HBeImgParam::GetAmColorMap(0)[0x40], 0x404040u);
+  EXPECT_TRUE(HBeImgParam::GetAcmColorOn(0));
+  EXPECT_EQ(HBeImgParam::GetAmPara(1), nullptr);
+  EXPECT_EQ(HBeImgParam::GetAcmPara(1), nullptr);
+  // A table read and written back stays as it was.
+  HBeImgParam::SetAmSampleDotCoord(0, moved.data());
+  HBeImgParam::GetAmSampleDotCoord(0, line.data());
+  HBeImgParam::SetAmSampleDotCoord(0, line.data());
+  EXPECT_EQ(HBeImgParam::GetAmPara(0)->SampleDotCoord[599].sample, 5.0f);
+}
+
+TEST_F(TimeLineRecords, ColourStretchesAreScaledToTheMStripAndKeptAsTheyAreForAnatomicalM) {
+  HBaseImgParam::ResetForTests();
+  const int32_t sn = HBaseImgParam::AddMParam();
+  ASSERT_EQ(sn, 0);
+  HBeImgParam::SetCmDisplayDots(0, 120, 360);
+  HBeImgParam::SetAcmDisplayDots(0, 120, 360);
+  for (const auto& [height, start, end] : {std::array<int32_t, 3>{240, 60, 180}, std::array<int32_t, 3>{480, 120, 360},
+                                           std::array<int32_t, 3>{100, 25, 75}}) {
+    HBaseImgParam::SetMRect(0, 10, 30, 600, 30 + height);
+    int32_t a = -1, b = -1;
+    HBeImgParam::GetCmDisplayDots(0, &a, &b);
+    EXPECT_EQ(a, start) << height;
+    EXPECT_EQ(b, end) << height;
+    HBeImgParam::GetAcmDisplayDots(0, &a, &b);
+    EXPECT_EQ(a, 120) << height;
+    EXPECT_EQ(b, 360) << height;
+  }
+  for (int32_t any : {0, 1, 7}) {
+    EXPECT_EQ(HBeImgParam::GetCmColorMap2DSize(any), 65536);
+    EXPECT_EQ(HBeImgParam::GetAcmColorMap2DSize(any), 65536);
+  }
+  // The colour M values kept for the colour algorithms.
+  HBeImgParam::SetCmColorImgType(1, 4);
+  HBeImgParam::SetCmFSLevel(1, -3);
+  HBeImgParam::SetCmTdimMixer(1, 10, 20, 30);
+  uint8_t priority[16] = {};
+  priority[15] = 1;
+  HBeImgParam::SetCmPriority(1, priority);
+  EXPECT_EQ(HBeImgParam::GetCmColorImgType(1), 4);
+  EXPECT_EQ(HBeImgParam::GetCmFSLevel(1), -3);
+  uint8_t k = 0, th1 = 0, th2 = 0;
+  HBeImgParam::GetCmTdimMixer(1, &k, &th1, &th2);
+  EXPECT_EQ((std::array<int32_t, 3>{k, th1, th2}), (std::array<int32_t, 3>{10, 20, 30}));
+  EXPECT_EQ(HBeImgParam::GetCmPriority(1)[15], 1);
+  EXPECT_EQ(HBeImgParam::GetCmColorImgType(0), 0) << "the neighbour is untouched";
+  HBaseImgParam::ResetForTests();
+}
+
+// The sample line comes with its depth in rows of the 480-row picture and
+// is kept in dots of the sampled picture's lines; only a move of 0.0001 or
+// more is written and marks the strip changed.
+TEST_F(TimeLineRecords, TheSampleLineIsKeptInTheSampledPicturesDotsAndWrittenOnlyWhenItMoves) {
+  HBaseImgParam::ResetForTests();
+  ASSERT_EQ(HBaseImgParam::AddAmParam(), 0);
+  HBeImgParam* block = HBeImgParam::GetInstance();
+  HBeImgRecord* b = block->GetRecord(1);
+  ASSERT_NE(b, nullptr);
+  const uint16_t savedDots = b->bSamplesPerLine;
+  b->bSamplesPerLine = 240;
+  HBeImgParam::SetAmBCineNum(0, 1);
+  std::array<HAMSamplePoint, 480> points{};
+  for (size_t i = 0; i < points.size(); ++i) points[i] = {10.0f + 0.25f * static_cast<float>(i), static_cast<float>(i)};
+  struct Step {
+    const char* what;
+    float nudge;  // added to the sample of point 300
+    bool written;
+  };
+  const Step steps[] = {
+      {"a new line", 0.0f, true},
+      {"the same line again", 0.0f, false},
+      {"moved less than the tolerance", 0.00008f, false},
+      {"moved by the tolerance", 0.0004f, true},
+  };
+  for (const Step& s : steps) {
+    HBaseImgParam::SetAmChanged(0, false);
+    std::array<HAMSamplePoint, 480> given = points;
+    given[300].sample += s.nudge;
+    EXPECT_EQ(HBeImgParam::SetAmSampleLine(given.data(), static_cast<int32_t>(given.size())), s.written) << s.what;
+    EXPECT_EQ(HBaseImgParam::GetAmChanged(0), s.written) << s.what;
+  }
+  std::array<HAMSamplePoint, HRealAMImgBePara::kDots> held{};
+  HBeImgParam::LockAm(0);
+  HBeImgParam::GetAmSampleDotCoord(0, held.data());
+  HBeImgParam::UnlockAm(0);
+  // Half the rows: the picture's lines have 240 dots.
+  EXPECT_FLOAT_EQ(held[100].line, 35.0f);
+  EXPECT_FLOAT_EQ(held[100].sample, 50.0f);
+  EXPECT_FLOAT_EQ(held[479].sample, 239.5f);
+  EXPECT_EQ(held[480].line, 0.0f) << "past the points the table is zero";
+  EXPECT_EQ(held[599].sample, 0.0f);
+  b->bSamplesPerLine = savedDots;
+  HBaseImgParam::ResetForTests();
 }

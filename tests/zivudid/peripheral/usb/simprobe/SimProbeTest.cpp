@@ -840,6 +840,42 @@ void SimProbeTest::ExpectEchoesAtTheDepthsTheSampleRateGives(int32_t faceByte) {
   }
 }
 
+// The wide view's hand: each B frame after it starts stands a step further
+// along the tissue, the first already one; a new pace goes on from where
+// the hand stands (none: it stands there), and stopped it is back at the
+// start.
+TEST_F(SimProbeTest, TheSlidingHandMovesAStepAFrameAndChangesPaceWhereItStands) {
+  ASSERT_EQ(probe.BFrameLines(), Phantom::kLines) << "a frame line is a line of the face's full set";
+  const std::vector<uint8_t> start = BFrame();
+  // The lines the frame shows from the start's: the shift whose lines
+  // differ least (the receiver's noise moves each sample by a step or two).
+  const auto shown = [&](const std::vector<uint8_t>& f) {
+    int32_t best = -1;
+    double bestOff = 1e9;
+    for (int32_t shift = 0; shift <= 40; ++shift) {
+      double off = 0;
+      for (int32_t i = 0; i + shift < Phantom::kLines; ++i)
+        for (int32_t j = Phantom::kHeaderBytes; j < Phantom::kLineBytes; ++j)
+          off += std::abs(f[2048 + static_cast<size_t>(i) * Phantom::kLineBytes + j] -
+                          start[2048 + static_cast<size_t>(i + shift) * Phantom::kLineBytes + j]);
+      off /= (Phantom::kLines - shift) * (Phantom::kLineBytes - Phantom::kHeaderBytes);
+      if (off < bestOff) best = shift, bestOff = off;
+    }
+    EXPECT_LT(bestOff, 2.5) << "no shift of the start's lines";
+    return best;
+  };
+  probe.SetSliding(8, 64);
+  EXPECT_EQ(shown(BFrame()), 8);
+  EXPECT_EQ(shown(BFrame()), 16);
+  probe.ChangeSlidePace(0, 0);
+  EXPECT_EQ(shown(BFrame()), 16) << "held still where it stands";
+  EXPECT_EQ(shown(BFrame()), 16);
+  probe.ChangeSlidePace(4, 64);
+  EXPECT_EQ(shown(BFrame()), 20) << "a new pace from where it stands";
+  probe.SetSliding(0, 0);
+  EXPECT_EQ(shown(BFrame()), 0) << "stopped, back at the start";
+}
+
 TEST_F(SimProbeTest, EchoesLieAtTheDepthsItsSampleRateGives) {
   // A linear probe takes the header's bytes before its face.
   ExpectEchoesAtTheDepthsTheSampleRateGives(Phantom::kHeaderBytes);

@@ -58,8 +58,15 @@ bool LoadAMBuildContext(HAMBuildContext& c) {
   if (v.review || v.pointCount <= 0 || v.sourceImage < 0) return false;
   c.count = std::min<int32_t>(v.pointCount, HAMSamplingParams::kPoints);
   c.sourceImage = v.sourceImage;
+  // The line and its colour points are taken together, as the record
+  // holds them at one moment.
+  std::array<HAMSamplePoint, HRealAMImgBePara::kDots> line{}, colourLine{};
+  HBeImgParam::LockAm(0);
+  HBeImgParam::GetAmSampleDotCoord(0, line.data());
+  HBeImgParam::GetAmColorSampleCoord(0, colourLine.data());
+  HBeImgParam::UnlockAm(0);
   c.points.fill(HAMSamplePoint{});
-  std::copy_n(v.points.begin(), c.count, c.points.begin());
+  std::copy_n(line.begin(), c.count, c.points.begin());
   {
     HCineMemoryAccess cine(CINE_KIND_2D, v.sourceImage);
     if (!cine) return false;
@@ -90,7 +97,7 @@ bool LoadAMBuildContext(HAMBuildContext& c) {
         c.colourRange = HAMRange{std::max(w.firstSample, 0), std::min(w.lastSample, kColourLayerPitch - 1),
                                  std::max(w.firstLine, 0.0f), std::min(w.lastLine, static_cast<float>(cLines - 1))};
         c.colourPoints.fill(HAMSamplePoint{});
-        std::copy_n(v.colourPoints.begin(), c.count, c.colourPoints.begin());
+        std::copy_n(colourLine.begin(), c.count, c.colourPoints.begin());
       }
     }
   }
@@ -363,7 +370,7 @@ void HAMImgAlgm::FollowColour(int32_t sourceImage) {
     if (const uint32_t* map = HBeImgParam::GetAmColorMap(0)) std::copy_n(map, 256, m_displayColours.begin());
     stamp = HBeImgParam::GetAMColorStamp();
     if (const HBeImgRecord* r = sourceImage >= 0 ? block->GetRecord(sourceImage) : nullptr) {
-      on = r->colourOn && HBeImgParam::GetAMColorAvailable();
+      on = r->colourOn && HBeImgParam::GetAcmColorOn(0);
       power = r->powerDisplay;
       threshold = r->colourThreshold;
       priority = r->colourPriority;

@@ -153,6 +153,24 @@ bool HDCycleDetector::Step(int32_t upper, int32_t lower, int32_t dominant, int32
   return found;
 }
 
+void HDAutoCalcKT30::PassOverFades(std::vector<int32_t>& flow) {
+  const auto n = static_cast<int32_t>(flow.size());
+  for (int32_t k = 1; k + 1 < n; ++k) {
+    // The longest fade first, so that a fade's first line is not taken for
+    // the flow before it.
+    for (int32_t j = std::min(kFadeLines, n - 1 - k); j >= 1; --j) {
+      const int32_t bound = std::min(flow[static_cast<size_t>(k - 1)], flow[static_cast<size_t>(k + j)]);
+      if (bound < kFadeFloor) continue;
+      const auto first = flow.begin() + k, last = first + j;
+      if (std::all_of(first, last, [bound](int32_t v) { return 2 * v <= bound; })) {
+        std::fill(first, last, bound);
+        k += j - 1;
+        break;
+      }
+    }
+  }
+}
+
 void HDAutoCalcKT30::Measure(int64_t start) {
   const int64_t previous = m_startLine;
   m_startLine = start;
@@ -170,12 +188,20 @@ void HDAutoCalcKT30::Measure(int64_t start) {
   // between them is the one just before the next rise: the end diastole.
   // A speckle null drops a single line's trace far below the slow flow
   // around it, which no flow does in one line: the lowest is taken of each
-  // line's middle value with its neighbours.
+  // line's middle value with its neighbours. A fade of the gate's blood,
+  // its echoes cancelling for a few lines, drops the trace to the noise:
+  // those lines stand at the flow around them.
+  const int64_t from = std::max<int64_t>(previous - kFadeLines - 1, oldest);
+  const int64_t to = std::min<int64_t>(start + kFadeLines + 1, newest);
+  std::vector<int32_t> held;
+  for (int64_t i = from; i <= to; ++i) held.push_back(at(i));
+  PassOverFades(held);
+  const auto flow = [&](int64_t line) { return held[static_cast<size_t>(line - from)]; };
   int32_t peak = at(previous), lowest = INT32_MAX;
   int64_t total = 0;
   for (int64_t i = previous; i <= start; ++i) {
     peak = std::max<int32_t>(peak, at(i));
-    lowest = std::min<int32_t>(lowest, i > oldest && i < newest ? Middle(at(i - 1), at(i), at(i + 1)) : at(i));
+    lowest = std::min<int32_t>(lowest, i > from && i < to ? Middle(flow(i - 1), flow(i), flow(i + 1)) : flow(i));
     int32_t narrowest = at(i);
     for (int64_t j = std::max(i - kSpreadLines, oldest); j <= std::min(i + kSpreadLines, newest); ++j)
       narrowest = std::min<int32_t>(narrowest, at(j));

@@ -108,6 +108,12 @@ class HDAutoCalcKT30 {
   // span lifts the trace by (a window of four lines reaches about a line
   // and a half out).
   static constexpr int64_t kSpreadLines = 1;
+  // A fade of the gate's blood: up to kFadeLines lines whose flow falls to
+  // half or less of the lines on either side, where those hold at least
+  // kFadeFloor bins (below, the dips are the noise's own).
+  static constexpr int32_t kFadeLines = 3;
+  static constexpr int32_t kFadeFloor = 4;
+  static void PassOverFades(std::vector<int32_t>& flow);
   // The mark with its values, and the live marker, to the display.
   void ShowMark() const;
   void ShowLive(int32_t baseLine) const;

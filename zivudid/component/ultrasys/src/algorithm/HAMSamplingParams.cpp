@@ -1,6 +1,9 @@
 #include "zivudid/component/ultrasys/src/algorithm/HAMSamplingParams.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 
 namespace {
 constexpr float kPointTolerance = 0.0001f;
@@ -55,9 +58,35 @@ void HAMSamplingParams::SetPoints(const Points& points) { PutPoints(&Values::poi
 void HAMSamplingParams::SetColourPoints(const Points& points) { PutPoints(&Values::colourPoints, points); }
 
 void HAMSamplingParams::Apply() {
-  std::lock_guard<std::mutex> lock(m_lock);
-  ++m_applied;
-  m_changed = false;
+  Values v;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    ++m_applied;
+    m_changed = false;
+    v = m_values;
+  }
+  // The strip's record takes the picture it samples and its time base,
+  // then the line: the points count samples of that picture's lines, the
+  // record is handed their depth in rows of the 480-row picture. The colour
+  // points, in the colour lines' own samples, go as they are.
+  if (v.sourceImage >= 0) HBeImgParam::SetAmBCineNum(0, v.sourceImage);
+  HBeImgParam::SetAmBFrameRate(0, v.frameRate);
+  HBeImgParam::SetAmInterval(0, v.linePeriod);
+  if (HRealAMImgBePara* am = HBeImgParam::GetAmPara(0)) am->m_PageRange = {v.frozenFirst, v.frozenLast};
+  double dots = 512.0;
+  {
+    HBeImgParam* block = HBeImgParam::GetInstance();
+    HBeImgParamLock lock(block);
+    if (const HBeImgRecord* b = block->GetRecord(HBeImgParam::GetAmBCineNum(0))) dots = b->bSamplesPerLine;
+  }
+  Points rows = v.points;
+  for (HAMSamplePoint& p : rows) p.sample = static_cast<float>(static_cast<double>(p.sample) * 480.0 / dots);
+  HBeImgParam::SetAmSampleLine(rows.data(), kPoints);
+  std::array<HAMSamplePoint, HRealAMImgBePara::kDots> colour{};
+  std::copy(v.colourPoints.begin(), v.colourPoints.end(), colour.begin());
+  HBeImgParam::LockAm(0);
+  HBeImgParam::SetAmColorSampleCoord(0, colour.data());
+  HBeImgParam::UnlockAm(0);
 }
 
 HAMSamplingParams::Values HAMSamplingParams::Get() const {

@@ -37,7 +37,9 @@ class HAMSamplingParams {
   // trace lines alone (the strip's sweep speed, ms a column).
   void SetFrameRate(float frameRate);
   void SetLinePeriod(int32_t periodMs);
-  // The changed values go to the trace's builder; the flag is cleared.
+  // The values go to the anatomical M record, where the trace's builder
+  // takes its sample line from (marked changed only when the line moved);
+  // the flag is cleared.
   void Apply();
 
   struct Values {

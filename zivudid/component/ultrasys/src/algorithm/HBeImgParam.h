@@ -258,11 +258,69 @@ class HBeImgParam {
   static void SetCmPriorityTh(int32_t sn, uint8_t threshold);
   static bool GetCmMDisplay(int32_t sn);
   static void SetCmMDisplay(int32_t sn, bool on);
-  // The anatomical M strip's display values (callers pass 0).
+  static int32_t GetCmColorImgType(int32_t sn);
+  static void SetCmColorImgType(int32_t sn, int32_t type);
+  // The 16 colour-over-grey priority switches.
+  static const uint8_t* GetCmPriority(int32_t sn);
+  static void SetCmPriority(int32_t sn, const uint8_t* bytes16);
+  static int32_t GetCmFSLevel(int32_t sn);
+  static void SetCmFSLevel(int32_t sn, int32_t level);
+  static void GetCmTdimMixer(int32_t sn, uint8_t* k, uint8_t* th1, uint8_t* th2);
+  static void SetCmTdimMixer(int32_t sn, uint8_t k, uint8_t th1, uint8_t th2);
+  // The colour anatomical M record (callers pass 0). Its display stretch
+  // is answered as stored; its dots per line, once inited, are told to the
+  // time-line thread as the anatomical M strip's.
+  static HRealACMImgBePara* GetAcmPara(int32_t sn);
+  static int32_t GetAcmColorRenderingMode(int32_t sn);
+  static void SetAcmColorRenderingMode(int32_t sn, int32_t mode);
+  static int32_t GetAcmDisplayDotPerLine(int32_t sn);
+  static void SetAcmDisplayDotPerLine(int32_t sn, int32_t dots);
+  static void SetAcmDisplayDots(int32_t sn, int32_t start, int32_t end);
+  static void GetAcmDisplayDots(int32_t sn, int32_t* start, int32_t* end);
+  static void SetAcmColorImgType(int32_t sn, int32_t type);
+  static const uint8_t* GetAcmColorMap1D(int32_t sn);
+  static void SetAcmColorMap1D(int32_t sn, const void* source, int32_t bytes);
+  static const uint8_t* GetAcmColorMap2D(int32_t sn);
+  static int32_t GetAcmColorMap2DSize(int32_t sn);
+  static void SetAcmColorMap2D(int32_t sn, const void* source);
+  static uint8_t GetAcmPriorityTh(int32_t sn);
+  static void SetAcmPriorityTh(int32_t sn, uint8_t threshold);
+  static const uint8_t* GetAcmPriority(int32_t sn);
+  static void SetAcmPriority(int32_t sn, const uint8_t* bytes16);
+  // Whether flow may show over the anatomical M strip.
+  static bool GetAcmColorOn(int32_t sn);
+  static void SetAcmColorOn(int32_t sn, bool on);
+  static bool GetAcmMDisplay(int32_t sn);
+  static void SetAcmMDisplay(int32_t sn, bool on);
+  // The anatomical M record (callers pass 0). The two point tables (600
+  // points, 4,800 bytes) are copied whole; whoever copies them holds the
+  // record's lock (LockAm/UnlockAm), which guards nothing else.
+  static HRealAMImgBePara* GetAmPara(int32_t sn);
+  static void LockAm(int32_t sn);
+  static void UnlockAm(int32_t sn);
+  static void GetAmSampleDotCoord(int32_t sn, void* destination);
+  static void SetAmSampleDotCoord(int32_t sn, const void* source);
+  static void GetAmColorSampleCoord(int32_t sn, void* destination);
+  static const HAMSamplePoint* GetAmColorSampleCoordPtr(int32_t sn);
+  static void SetAmColorSampleCoord(int32_t sn, const void* source);
   static const uint32_t* GetAmColorMap(int32_t sn);
   static void SetAmColorMap(int32_t sn, const uint32_t* map256);
-  static bool GetAMColorAvailable();
-  static void SetAMColorAvailable(bool on);
+  static int32_t GetAmDisplayDotPerLine(int32_t sn);
+  static void SetAmDisplayDotPerLine(int32_t sn, int32_t dots);
+  static int32_t GetAmBCineNum(int32_t sn);
+  static void SetAmBCineNum(int32_t sn, int32_t image);
+  static float GetAmBFrameRate(int32_t sn);
+  static void SetAmBFrameRate(int32_t sn, float rate);
+  static int32_t GetAmInterval(int32_t sn);
+  static void SetAmInterval(int32_t sn, int32_t interval);
+  static void GetAmScanLines(int32_t sn, uint16_t* start, uint16_t* end);
+  static void SetAmScanLines(int32_t sn, uint16_t start, uint16_t end);
+  // The anatomical M sample line of n points, their depth in rows of the
+  // 480-row picture: kept as dots of the lines of the picture the strip
+  // samples (BCineNum), the rest of the 600 zero. Only a table that moves
+  // by 0.0001 or more is written, and then the strip is marked changed;
+  // true when it was.
+  static bool SetAmSampleLine(const HAMSamplePoint* points, int32_t n);
   // The strip's colour look-ups are made again from the next line.
   static void ResetAMColorState();
   static uint32_t GetAMColorStamp();

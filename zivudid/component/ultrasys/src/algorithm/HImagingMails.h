@@ -153,6 +153,9 @@ constexpr int32_t DISP_MODE_MAIL_RECORD = 25047;
 constexpr int32_t DISP_MODE_MAIL_CODE = 25048;
 // Asked of the wide-view capture: non-zero while it captures.
 constexpr int32_t WIDE_VIEW_MAIL_CAPTURING = 25084;
+// Published by the wide-view capture when a sweep starts (data 1) and when
+// it ends (data 0); a sweep started over on a new geometry goes on.
+constexpr int32_t WIDE_VIEW_MAIL_SWEEPING = 2479;
 // Writes the ultrasound regions of the screen shown into the data set (an
 // HElement*) that an image file's saver gathers; 1 when a list was written.
 constexpr int32_t DISP_MODE_MAIL_US_REGIONS = 25289;

@@ -380,16 +380,20 @@ std::ostream& WriteCmBackEndText(std::ostream& out, const HRealCMImgBePara& r) {
   return out;
 }
 
-std::ostream& WriteAmBackEndText(std::ostream& out, const HAmBackEndText& r) {
+std::ostream& WriteAmBackEndText(std::ostream& out, const HRealAMImgBePara& r, const HAMSamplePoint* points600) {
   ClassicLocale c(out);
   HParamText t(out);
-  if (r.cols && r.rows) t.Points("SampleDotCoord", r.cols, r.rows, r.points, r.stride);
-  if (r.colorMap) t.Ints("ColorMap", r.colorMap, 256);
-  t.Int("DisplayDotPerLine", r.displayDotPerLine);
-  t.Int("BCineNum", r.sourceImage);
-  t.Real("BFrameRate", r.frameRate);
-  t.Int("Interval", r.interval);
-  t.Range("m_PageRange", r.rangeStart, r.rangeEnd);
+  if (points600) t.Points("SampleDotCoord", &points600[0].line, &points600[0].sample, HRealAMImgBePara::kDots, 2);
+  t.Ints("ColorMap", r.ColorMap, 256);
+  t.Int("DisplayDotPerLine", r.DisplayDotPerLine);
+  t.Int("BCineNum", r.BCineNum);
+  t.Real("BFrameRate", r.BFrameRate);
+  t.Int("Interval", r.Interval);
+  t.Range("m_PageRange", r.m_PageRange.nStart, r.m_PageRange.nEnd);
+  t.Int("BScanStartLineNo", r.BScanStartLineNo);
+  t.Int("BScanEndLineNo", r.BScanEndLineNo);
+  t.Flag("bReBuildCine", r.bReBuildCine);
+  t.Flag("bFrmMode", r.bFrmMode);
   return out;
 }
 

@@ -76,20 +76,9 @@ std::ostream& WriteBcBackEndText(std::ostream& out, const HBeImgRecord& r);
 std::ostream& WriteMBackEndText(std::ostream& out, const HRealMImgBePara& r);
 std::ostream& WriteZivudidBackEndText(std::ostream& out, const HRealDImgBePara& r);
 std::ostream& WriteCmBackEndText(std::ostream& out, const HRealCMImgBePara& r);
-// The anatomical M strip: its map and the sampling it is drawn from.
-struct HAmBackEndText {
-  const uint32_t* colorMap = nullptr;
-  const float* cols = nullptr;  // the sampling points' lines and samples,
-  const float* rows = nullptr;  // every stride floats
-  int32_t points = 0;
-  int32_t stride = 2;
-  int32_t displayDotPerLine = 0;
-  int32_t sourceImage = 0;
-  float frameRate = 0.0f;
-  int32_t interval = 0;
-  int32_t rangeStart = 0, rangeEnd = 0;
-};
-std::ostream& WriteAmBackEndText(std::ostream& out, const HAmBackEndText& r);
+// The anatomical M record; the caller hands a copy of its point table
+// taken under the record's lock.
+std::ostream& WriteAmBackEndText(std::ostream& out, const HRealAMImgBePara& r, const HAMSamplePoint* points600);
 // The ECG strip's back end: its window with the show switch, and the
 // trace's place.
 std::ostream& WriteEcgBackEndText(std::ostream& out, const HImgRect& window, bool shown, float position);

@@ -6,6 +6,10 @@
 // them on the application thread; the time-line algorithms read them per
 // block of lines, through the record or the accessors of HBeImgParam.
 #include <cstdint>
+#include <memory>
+
+#include "pal/HLock.h"
+#include "zivudid/component/ultrasys/src/algorithm/HAMSamplingParams.h"
 
 struct HRealDImgBePara {
   uint32_t ColorMap[256];
@@ -63,14 +67,15 @@ struct HRealMImgBePara {
   uint16_t DynaRangeCoef[256];
 };
 
-// The colour side of an M strip, one beside each M record: which colour
-// the strip shows (rendering mode 0 velocity; other values none), the
-// colour bar the flow codes are shown through (its first 256 entries, the
-// codes as the 2-D picture has them: 0x80 to 0xBF away from the probe,
-// 0xC0 to 0xFF towards it), the stretch of the line colour may cover (in
-// rows of a 480-row strip) and the grey above which the echo keeps its
-// place over the flow.
-struct HRealCMImgBePara {
+// The colour values of a colour M strip, the part that the colour
+// anatomical M strip (record 0 only) has as well: which colour the strip
+// shows (rendering mode 0 velocity; other values none), the colour bar the
+// flow codes are shown through (its first 256 entries, the codes as the 2-D
+// picture has them: 0x80 to 0xBF away from the probe, 0xC0 to 0xFF towards
+// it), the stretch of the line colour may cover (in rows of a 480-row
+// strip), the grey above which the echo keeps its place over the flow, and
+// whether colour shows at all.
+struct HRealACMImgBePara {
   static constexpr int32_t kColorMap1DBytes = 16384;
   static constexpr int32_t kColorMap2DBytes = 65536;
   int32_t ColorRenderingMode;
@@ -83,6 +88,12 @@ struct HRealCMImgBePara {
   uint8_t m_bPriority[16];
   bool m_bColorOn;
   bool m_bMDisplay;
+};
+
+// The colour side of an M strip, one beside each M record, with its
+// colour processing level and tissue mixing values, and the dots per line
+// the post-processing works with.
+struct HRealCMImgBePara : HRealACMImgBePara {
   int32_t m_FSLevel;
   uint8_t m_TDIM_Mixer_KValue;
   uint8_t m_TDIM_Mixer_Th1;
@@ -90,22 +101,43 @@ struct HRealCMImgBePara {
   int32_t m_nPostDotPerLine;
 };
 
-// The display values of the anatomical M strip (record 0 only): the map
-// its grey samples are shown through, the colour switch (flow may show over
-// the grey) and a stamp that a colour state reset moves, on which the strip
-// makes its colour look-ups again.
-struct HRealAMImgDisplay {
+// The anatomical M strip (record 0 only): the points of its sample line in
+// the 2-D picture it samples (scan line, dot of that picture's line), one a
+// displayed dot, and the same points in the picture's colour lines; the map
+// its grey samples are shown through; its size and the picture (BCineNum,
+// its frame rate) it is sampled from. The two point tables change on the
+// application thread while the time-line thread samples along them: both
+// sides copy them under the record's lock. A colour state reset moves the
+// stamp, on which the strip makes its colour look-ups again.
+struct HRealAMImgBePara {
+  static constexpr int32_t kDots = 600;
+  static constexpr int32_t kCoordBytes = kDots * 2 * static_cast<int32_t>(sizeof(float));
+  HAMSamplePoint SampleDotCoord[kDots];
   uint32_t ColorMap[256];
-  bool m_bColorOn;
+  int32_t DisplayDotPerLine;
+  int32_t BCineNum;
+  float BFrameRate;
+  int32_t Interval;
+  struct {
+    int32_t nStart, nEnd;
+  } m_PageRange;
+  uint16_t BScanStartLineNo;
+  uint16_t BScanEndLineNo;
+  bool bReBuildCine;
+  bool bFrmMode;
+  std::unique_ptr<HOperationSystem::HLock> m_pLock = std::make_unique<HOperationSystem::HLock>();
+  HAMSamplePoint m_ColorSampleCoord[kDots];
   uint32_t m_ColourStamp;
 };
+static_assert(sizeof(HAMSamplePoint) == 2 * sizeof(float), "a sample point is two floats");
 
 // Registry sizes: the PW and CW records are asked for with serial number 0;
 // M has one record for each of its two images.
 constexpr int32_t kZivudidBeRecords = 1;
 constexpr int32_t kMBeRecords = 2;
 // Request kind codes of the time-line thread.
-constexpr int16_t kTimeLineKindM = 3, kTimeLineKindPw = 4, kTimeLineKindCw = 5;
+constexpr int16_t kTimeLineKindM = 3, kTimeLineKindPw = 4, kTimeLineKindCw = 5, kTimeLineKindAm = 9,
+                  kTimeLineKindCm = 10;
 
 // The plain fields of the Zivudid record: name and type.
 #define HAL_ZIVUDID_BE_FIELDS(X) \

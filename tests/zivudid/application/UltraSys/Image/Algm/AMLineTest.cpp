@@ -67,6 +67,7 @@ class AMLines : public ::testing::Test {
     p.SetPointCount(HAMSamplingParams::kPoints);
     p.SetPoints(points);
     p.SetLineTiming(rate, period);
+    p.Apply();
   }
   // A B frame whose sample (l, s) is 2 s + 10 l + offset, stamped time.
   static void AddFrame(uint32_t time, int32_t offset) {
@@ -221,6 +222,25 @@ TEST_F(AMLines, TheGreySamplesMixTheFourNeighboursAndThePairEdgesAreOutside) {
   }
 }
 
+// The capture samples along the line as the strip's back-end record holds
+// it, whatever the sampling values held before they were handed over.
+TEST_F(AMLines, TheCaptureSamplesAlongTheLineTheRecordHolds) {
+  HAMImgAlgm algm;
+  SamplePoints({2.5f, 3.5f});
+  std::array<HAMSamplePoint, HRealAMImgBePara::kDots> table{};
+  HBeImgParam::LockAm(0);
+  HBeImgParam::GetAmSampleDotCoord(0, table.data());
+  EXPECT_FLOAT_EQ(table[0].sample, 3.5f) << "handed over in the picture's own samples";
+  table[0] = {4.5f, 6.5f};  // 52, 54, 62 and 64
+  HBeImgParam::SetAmSampleDotCoord(0, table.data());
+  HBeImgParam::UnlockAm(0);
+  AddFrame(10, 0);
+  ASSERT_EQ(HAMCapture::GetInstance().Capture(), 1);
+  const auto lines = Queued(algm);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0][HAMLine::kGreyAt], 58);
+}
+
 // The strip's image stores each line into the AM cine and sweeps it in as
 // a column: the 480 points over the strip's 240 rows take every second
 // point, the last row the pair before the end.
@@ -316,7 +336,7 @@ class AMColourLines : public AMLines {
     std::array<uint32_t, 256> grey{};
     for (uint32_t i = 0; i < 256; ++i) grey[i] = i * 0x010101u;
     HBeImgParam::SetAmColorMap(0, grey.data());
-    HBeImgParam::SetAMColorAvailable(true);
+    HBeImgParam::SetAcmColorOn(0, true);
     AMLines::TearDown();
   }
   // Colour points: the first at `at`, the second outside the box.
@@ -325,6 +345,7 @@ class AMColourLines : public AMLines {
     points[0] = at;
     points[1] = {3.5f, 45.5f};
     HAMSamplingParams::GetInstance().SetColourPoints(points);
+    HAMSamplingParams::GetInstance().Apply();
   }
   // B as AddFrame's; the flow: velocity step v (signed) and power p at
   // colour lines 3-4, samples 10-11, still elsewhere.
@@ -442,10 +463,10 @@ TEST_F(AMColourLines, TheStripsMapAndColourSwitchDecideWhatTheColumnShows) {
   ASSERT_TRUE(algm.LineToColumn(line.data(), HImgRect{0, 0, 10, 480}, sn));
   EXPECT_EQ(algm.ColumnBuffer()[30], 20u << 8 | 40u) << "the grey through the strip's map";
   EXPECT_EQ(algm.ColumnBuffer()[150], 0xA00000u + 0xC0u + 20u) << "the flow in the picture's colour";
-  HBeImgParam::SetAMColorAvailable(false);
+  HBeImgParam::SetAcmColorOn(0, false);
   ASSERT_TRUE(algm.LineToColumn(line.data(), HImgRect{0, 0, 10, 480}, sn));
   EXPECT_EQ(algm.ColumnBuffer()[150], 20u << 8 | 40u) << "the strip's colour off";
-  HBeImgParam::SetAMColorAvailable(true);
+  HBeImgParam::SetAcmColorOn(0, true);
   for (uint32_t i = 0; i < 256; ++i) HBeImgParam::GetInstance()->GetRecord(0)->colourPalette[i] = 0x00B000u + i;
   HBeImgParam::ResetAMColorState();
   ASSERT_TRUE(algm.LineToColumn(line.data(), HImgRect{0, 0, 10, 480}, sn));

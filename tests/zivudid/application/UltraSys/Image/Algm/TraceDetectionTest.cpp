@@ -455,34 +455,40 @@ TEST(CycleDetection, BeatsOfAKnownTraceGiveTheirLengthAndValues) {
 }
 
 // A speckle null drops one line's trace of slow flow to the base line's
-// noise; the slow flow around it runs on. The end diastole stays the
-// flow's, wherever in the diastole the null falls.
-TEST(CycleDetection, ALinesSpeckleNullLeavesTheEndDiastole) {
+// noise, a fade of the gate's blood a few lines; the slow flow around them
+// runs on. The end diastole stays the flow's, wherever in the diastole the
+// dip falls. Four lines of low flow are the flow's own.
+TEST(CycleDetection, ALinesSpeckleNullOrAFadeLeavesTheEndDiastole) {
   constexpr int32_t kPeriod = 100, kPeak = 110, kEndDiastole = 20, kBase = 128, kWidth = 400;
-  const auto run = [&](int32_t nullAt) {
+  const auto run = [&](int32_t dipAt, int32_t lines) {
     HDAutoCalcKT30 calc;
     calc.Initial(8);
     calc.SetEnabled(true);
     for (int32_t line = 0; line < 8 * kPeriod; ++line) {
       R r;
-      const int32_t v = line % kPeriod == nullAt ? 3 : Beat(line, kPeriod, kPeak, kEndDiastole);
+      const int32_t t = line % kPeriod;
+      const int32_t v = t >= dipAt && t < dipAt + lines ? 3 : Beat(line, kPeriod, kPeak, kEndDiastole);
       r.value[R::kUpperPeak] = r.value[R::kDominantPeak] = kBase + v;
       r.value[R::kLowerPeak] = kBase;
       calc.ProcessPeak(r, kBase, 1, kWidth, line % kWidth);
     }
     return calc.Values();
   };
-  const HDCycleValues clean = run(-1);
+  const HDCycleValues clean = run(-1, 0);
   ASSERT_TRUE(clean.valid);
-  for (const int32_t at : {50, kPeriod - 10, kPeriod - 2}) {
-    SCOPED_TRACE(at);
-    const HDCycleValues got = run(at);
+  const struct {
+    int32_t at, lines;
+  } dips[] = {{50, 1}, {kPeriod - 10, 1}, {kPeriod - 2, 1}, {50, 3}, {kPeriod - 4, 3}, {kPeriod - 3, 3}};
+  for (const auto& dip : dips) {
+    SCOPED_TRACE(::testing::Message() << dip.lines << " at " << dip.at);
+    const HDCycleValues got = run(dip.at, dip.lines);
     ASSERT_TRUE(got.valid);
-    // Beside the null the lowest line's neighbours stand for it: a bin at
+    // Beside the dip the lowest line's neighbours stand for it: a bin at
     // most from the flow's own.
     EXPECT_NEAR(got.endDiastole, clean.endDiastole, 1);
     EXPECT_EQ(got.peak, clean.peak);
   }
+  EXPECT_EQ(run(kPeriod - 5, 4).endDiastole, 3) << "four lines are no fade";
 }
 
 // Without a run above the threshold, once two seconds of lines are stored
