@@ -8,7 +8,9 @@
 // numpy counts it, and the pseudo colour paints the band of levels chosen
 // on the picture until it is switched off. The M trace's positions show
 // the maps the store names for the exam in use, also after the user takes
-// another probe.
+// another probe, and the grey map and tint the exam's image preset names.
+// A map stored while a still is reviewed is what the live picture shows
+// after the review.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -19,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <numeric>
 #include <sstream>
 #include <utility>
 #include <string>
@@ -30,6 +33,7 @@
 #include "LoginSteps.h"
 #include "MeasImgFacadeRecorder.h"
 #include "PointerClick.h"
+#include "SavedStills.h"
 #include "support/ImageArea.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/UltraSys/HProbeSelectDlg.h"
@@ -38,9 +42,16 @@
 #include "zivudid/application/colormap/HGrayCurveGraphs.h"
 #include "zivudid/application/colormap/HGrayMapStore.h"
 #include "zivudid/application/colormap/HGrayTransDlg.h"
+#include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HExamPodMap.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSettingsPresetServers.h"
+#include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
+#include "zivudid/application/preset/imgpreset/HImgPresetPages.h"
+#include "zivudid/application/preset/imgpreset/HProbeIdMap.h"
 #include "zivudid/application/setup/HUserAccounts.h"
+#include "zivudid/component/imaging/cine/HReviewFileState.h"
+#include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
@@ -53,6 +64,7 @@
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HPageCtrl.h"
 
 namespace gray_map_store_road {
 
@@ -161,7 +173,7 @@ class GrayMapStoreRoad : public AppFixture {
   // M/B from the F2 key, with its trace.
   void EnterM() {
     Key(SDLK_F2);
-    ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << "M/B";
+    ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << "M/B, not " << std::hex << Mode();
     ASSERT_TRUE(Eventually([] {
       return HBaseImgParam::GetMCount() > 0 && FindObjectById(HMImg::kObjectId) != nullptr;
     }));
@@ -491,19 +503,19 @@ TEST_F(GrayMapStoreRoad, TheMapStoredIsWhatThePictureShowsAlsoAfterARestart) {
   EXPECT_TRUE(restarted.Holds()) << restarted.pixels << " " << restarted.matching << " " << restarted.changed;
 }
 
-// The M trace's pixels against a map of four levels: those of the strip
-// showing none of its levels, and those showing one above black.
+// The pixels of a screen rectangle against a map: those showing none of
+// its levels (or a colour), and those showing one above black.
 struct TraceLevels {
   int64_t outside = 0, lit = 0;
 };
-TraceLevels TraceAgainst(const std::array<uint8_t, 256>& map) {
+TraceLevels LevelsAgainst(const std::array<uint8_t, 256>& map, int32_t left, int32_t top, int32_t right,
+                          int32_t bottom) {
   std::array<bool, 256> shown{};
   for (const uint8_t level : map) shown[level] = true;
-  const HImgRect r = HBaseImgParam::GetMRect(HBaseImgParam::GetMSn(0));
   const std::vector<uint32_t> layer = ScreenArea::Layer();
   TraceLevels t;
-  for (int32_t y = r.top; y < r.bottom; ++y)
-    for (int32_t x = r.left; x < r.right; ++x) {
+  for (int32_t y = top; y < bottom; ++y)
+    for (int32_t x = left; x < right; ++x) {
       const uint32_t p = layer[static_cast<size_t>(y) * 1368 + static_cast<size_t>(x)] & 0xFFFFFF;
       const uint32_t level = p & 0xFF;
       if (p != level * 0x010101u || !shown[level])
@@ -513,6 +525,12 @@ TraceLevels TraceAgainst(const std::array<uint8_t, 256>& map) {
     }
   return t;
 }
+// The M trace's strip against a map.
+TraceLevels TraceAgainst(const std::array<uint8_t, 256>& map) {
+  const HImgRect r = HBaseImgParam::GetMRect(HBaseImgParam::GetMSn(0));
+  return LevelsAgainst(map, r.left, r.top, r.right, r.bottom);
+}
+
 // Whether every pixel of the strip is one of the map's levels, many of
 // them lit (t: what was counted).
 bool TraceDrawnThrough(const std::array<uint8_t, 256>& map, TraceLevels& t) {
@@ -715,6 +733,199 @@ TEST_F(GrayMapStoreTwoProbes, AfterTheOtherProbeIsChosenTheMTraceShowsTheMapsIts
   EXPECT_TRUE(Eventually(throughTheMap, 20)) << t.outside << " pixels off the map, " << t.lit << " lit";
 }
 
+// The B picture against a map.
+TraceLevels PictureAgainst(const std::array<uint8_t, 256>& map) {
+  const HViewRect r = BPictureRect();
+  return LevelsAgainst(map, r.left, r.top, r.right, r.bottom);
+}
+
+// A map of four levels stored with Save As over a still opened from the
+// strip, under the number of the map the live picture shows: once the user
+// scans again the live picture is drawn through it, as it is when the map
+// is stored over the live picture.
+TEST_F(GrayMapStoreRoad, AMapStoredOverAReviewedStillIsWhatTheLivePictureShowsAfterTheReview) {
+  ASSERT_TRUE(UntilLive());
+  LogInAsEngineer();
+  HObject asker;
+  const auto shownNumber = [&] {
+    const auto position = static_cast<int32_t>(asker.SendMail(B_TRANSMITTER_ID, HPostProcess::kNumberMail, 9, 0));
+    return HGrayMapStore::Instance().GetMapNumber(QueryExamKey(*app), position, 0);
+  };
+  const int32_t number = shownNumber();
+  ASSERT_GE(number, 1) << "the shipped store names no map for the picture's";
+  const std::array<uint8_t, 256> fourLevels = FourLevels();
+  ASSERT_TRUE(Eventually([&] { return PictureAgainst(fourLevels).outside > 10000; })) << "no scan on the screen";
+  ToggleFreeze();
+  ASSERT_TRUE(Frozen());
+  ProgramResult read;
+  ASSERT_NO_FATAL_FAILURE(SaveTheOneStill(read));
+  HImageListWindow* strip = ImageStrip();
+  ASSERT_NE(strip, nullptr);
+  ASSERT_TRUE(Eventually([&] { return strip->GetThumbCtrl()->GetRowCount() == 1; }));
+  ActivateStripThumbnail(*strip);
+  ASSERT_TRUE(Eventually([] { return GetReviewFileState().IsReviewing(); })) << "the still does not open";
+  ASSERT_EQ(shownNumber(), number) << "the still shows another map";
+
+  StoreWithSaveAs(fourLevels, number);
+  if (HasFatalFailure()) return;
+  ToggleFreeze();
+  ASSERT_FALSE(Frozen());
+  ASSERT_TRUE(Eventually([] { return !GetReviewFileState().IsReviewing(); })) << "the review goes on";
+  TraceLevels t;
+  EXPECT_TRUE(Eventually(
+      [&] {
+        t = PictureAgainst(fourLevels);
+        return t.outside == 0 && t.lit > 10000;
+      },
+      20))
+      << "live again: " << t.outside << " pixels off the map stored, " << t.lit << " lit";
+}
+
+// The M page of the image preset panel and the user's Probe & Exam: a grey
+// map or tint the page stores for an exam is what the trace shows once the
+// user takes that exam, and the trace shows none of it in an exam whose
+// preset names none.
+class GrayMapMPreset : public GrayMapStoreRoad {
+ protected:
+  static constexpr int32_t kGrayMapBox = 2, kTintBox = 3;
+  static uint32_t CurrentSelection() {
+    return static_cast<uint32_t>(HObject().SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_CURRENT, 0, 0));
+  }
+  static int32_t CurrentExam() { return static_cast<int16_t>(CurrentSelection() & 0xFFFF); }
+  static int16_t CurrentProbe() { return static_cast<int16_t>(CurrentSelection() >> 16); }
+  // An exam of the probe in use other than the current one (-1: none).
+  static int32_t OtherExam() {
+    std::vector<HExamModeDesc> modes;
+    HObject().SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_PROBE_MODES, static_cast<uint16_t>(MapProbeId(CurrentProbe())),
+                       reinterpret_cast<intptr_t>(&modes));
+    for (const HExamModeDesc& d : modes)
+      if (d.id != CurrentExam()) return d.id;
+    return -1;
+  }
+  // The value chosen in a box of the M page for the exam on the probe in
+  // use, and applied.
+  static void StoreOnMPage(int32_t exam, int32_t box, int32_t value) {
+    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, static_cast<int16_t>(exam), CurrentProbe());
+    ASSERT_EQ(panel.GetExamMode(), exam);
+    panel.GetPageCtrl()->SetCurrentPageById(kMPresetPageId);
+    HPresetPageBase* page = panel.CurrentPage();
+    ASSERT_NE(page, nullptr);
+    ParamBoxInfo* info = page->Box(box);
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(info->combo, nullptr);
+    const auto at = std::find(info->itemValues.begin(), info->itemValues.end(), value);
+    ASSERT_NE(at, info->itemValues.end()) << "box " << box << " lists no " << value;
+    info->combo->SetCurSel(static_cast<int16_t>(at - info->itemValues.begin()));
+    HChildMessage m;
+    m.senderId = info->combo->GetObjectId();
+    m.mailId = COMBO_MAIL_CHOSEN;
+    page->OnChildMail(m);
+    panel.Apply();
+  }
+  // The exam clicked in Probe & Exam from B (or from M/B, which the switch
+  // keeps), live again on it and in M/B.
+  void ChooseExam(int32_t exam, bool fromB = true) {
+    if (fromB) {
+      Key(SDLK_F1);
+      ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << "B";
+    }
+    DialogStepDriver user(app, {HProbeSelectDlg::kObjectId});
+    bool clicked = false;
+    user.OnNextDialog([&] {
+      auto* d = dynamic_cast<HProbeSelectDlg*>(FindObjectById(HProbeSelectDlg::kObjectId));
+      ASSERT_NE(d, nullptr);
+      for (int32_t c = 0; c < d->FilledColumns() && !clicked; ++c) {
+        HListView* list = d->GetList(c);
+        for (int32_t i = 0; i < list->GetItemCount() && !clicked; ++i)
+          if (static_cast<int32_t>(list->GetItemData(i)) == exam) {
+            ClickOn(list->GetItemRect(i));
+            clicked = true;
+          }
+      }
+    });
+    Key(SDLK_e, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return user.ran; })) << "no Probe & Exam";
+    ASSERT_TRUE(clicked) << "Probe & Exam lists no exam " << exam;
+    ASSERT_TRUE(Eventually([] { return FindObjectById(HProbeSelectDlg::kObjectId) == nullptr; }));
+    ASSERT_TRUE(Eventually([&] { return CurrentExam() == exam && !Frozen(); })) << "still in exam " << CurrentExam();
+    if (fromB) EnterM();
+  }
+  static HMImg* Trace() { return dynamic_cast<HMImg*>(FindObjectById(HMImg::kObjectId)); }
+  // Live in M/B with its trace on the screen, in the first exam of two.
+  void InMWithAnotherExam(int32_t& first, int32_t& other) {
+    ASSERT_TRUE(UntilLive());
+    EnterM();
+    if (HasFatalFailure()) return;
+    first = CurrentExam();
+    other = OtherExam();
+    ASSERT_GE(other, 0) << "the probe offers one exam";
+    ASSERT_TRUE(Eventually([] { return TraceAgainst({}).outside > 1000; })) << "no trace on the screen";
+  }
+  // The strip's pixels in a colour that is no grey.
+  static int64_t TintedPixels() {
+    std::array<uint8_t, 256> everyLevel{};
+    std::iota(everyLevel.begin(), everyLevel.end(), uint8_t{0});
+    return TraceAgainst(everyLevel).outside;
+  }
+};
+
+// A grey map far from the straight one chosen for another exam: once the
+// user takes that exam, every pixel of the trace is one of that map's
+// levels; back in the first exam the trace shows levels the map has none of.
+TEST_F(GrayMapMPreset, TheMGrayMapTheExamsPresetNamesIsWhatTheTraceShowsInThatExam) {
+  int32_t first = -1, other = -1;
+  InMWithAnotherExam(first, other);
+  if (HasFatalFailure()) return;
+  constexpr int32_t kMap = 18;
+  ASSERT_NE(Trace()->GetGrayMap()->GetPosition(), kMap);
+  StoreOnMPage(other, kGrayMapBox, kMap);
+  if (HasFatalFailure()) return;
+
+  ChooseExam(other);
+  if (HasFatalFailure()) return;
+  const int32_t number = HGrayMapStore::Instance().GetMapNumber(QueryExamKey(*app), kMap, 0);
+  std::array<uint8_t, 256> map{};
+  uint8_t remap = 9, reject = 9;
+  ASSERT_TRUE(HGrayMapStore::Instance().GetStoredMap(0, number, map.data(), remap, reject)) << number;
+  ASSERT_EQ(remap, 0);
+  ASSERT_EQ(reject, 0);
+  TraceLevels t;
+  ASSERT_TRUE(Eventually([&] { return TraceDrawnThrough(map, t); }, 20))
+      << "map " << Trace()->GetGrayMap()->GetPosition() << ": " << t.outside << " pixels off map " << kMap << ", "
+      << t.lit << " lit";
+
+  ChooseExam(first);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(Eventually(
+      [&] {
+        t = TraceAgainst(map);
+        return t.outside > 1000;
+      },
+      20))
+      << "back in exam " << first << ": " << t.outside << " pixels off map " << kMap;
+}
+
+// The first tint chosen for another exam: once the user takes that exam
+// the trace is drawn in colour; back in the first exam, whose preset names
+// no tint, it is grey again, as the user left it there.
+TEST_F(GrayMapMPreset, TheMTintTheExamsPresetNamesIsWhatTheTraceIsDrawnInInThatExam) {
+  int32_t first = -1, other = -1;
+  InMWithAnotherExam(first, other);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(TintedPixels(), 0) << "the trace starts in colour";
+  StoreOnMPage(other, kTintBox, 1);
+  if (HasFatalFailure()) return;
+
+  ChooseExam(other);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Eventually([] { return TintedPixels() > 1000; }, 20)) << TintedPixels() << " pixels in colour";
+
+  ChooseExam(first);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(Eventually([] { return TintedPixels() == 0 && TraceAgainst({}).outside > 1000; }, 20))
+      << TintedPixels() << " pixels in colour";
+}
+
 TEST_F(GrayMapStoreRoad, TheFrozenPicturesHistogramIsCountedUnderTheMapAndItsBandIsPaintedOnThePicture) {
   ASSERT_TRUE(UntilLive());
   LogInAsEngineer();
@@ -860,6 +1071,23 @@ TEST_F(GrayMapStoreRoad, TheFrozenPicturesHistogramIsCountedUnderTheMapAndItsBan
   EXPECT_GT(*std::max_element(counted.begin(), counted.end()), 0);
   std::remove(frame.c_str());
   std::remove(curve.c_str());
+}
+
+// Another exam chosen in Probe & Exam while M/B runs: the mode stays and
+// the trace sweeps the strip again, and so after a second switch.
+TEST_F(GrayMapMPreset, AnExamChosenWhileMBRunsKeepsTheTraceSweeping) {
+  int32_t first = -1, other = -1;
+  InMWithAnotherExam(first, other);
+  if (HasFatalFailure()) return;
+  for (const int32_t exam : {other, first}) {
+    SCOPED_TRACE(exam);
+    ChooseExam(exam, false);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(Mode(), 0x2001) << "the switch left M/B";
+    // The strip is cleared with the switch and swept again.
+    ASSERT_TRUE(Eventually([] { return TraceAgainst({}).outside > 1000; }, 20))
+        << "the strip stays black: " << TraceAgainst({}).outside << " pixels lit";
+  }
 }
 
 }  // namespace gray_map_store_road

@@ -94,6 +94,17 @@ void HNestedState::ChangeTo(HNestedStateContext& context, int32_t targetId) {
   context.EndTransition();
 }
 
+void HNestedState::Reenter(HNestedStateContext& context) {
+  context.BeginTransition();
+  std::list<HNestedState*> path;
+  GetPath(path);
+  // The root stays.
+  path.pop_front();
+  for (auto s = path.rbegin(); s != path.rend(); ++s) (*s)->OnExit(context);
+  for (HNestedState* s : path) s->OnEnter(context);
+  context.EndTransition();
+}
+
 // ------------------------------------------------------------------- root
 
 HNestedRootState::HNestedRootState(int32_t id) : HNestedState(nullptr, id) { m_states[id] = this; }

@@ -40,8 +40,13 @@ class HNestedState {
   void GetPath(std::list<HNestedState*>& path);
   // Enters every state from the root down to this one.
   void EnterFrom(HNestedStateContext& context);
-  // Switches the context to the state registered under the id.
+  // Switches the context to the state registered under the id. A switch to
+  // the current state leaves and enters that state alone.
   void ChangeTo(HNestedStateContext& context, int32_t targetId);
+  // Leaves this state and every ancestor below the root, innermost first,
+  // and enters them again, outermost first: what they set up on entry is
+  // set up anew. The context's state stays this one.
+  void Reenter(HNestedStateContext& context);
 
   HNestedState* GetParent() const { return m_parent; }
   int32_t GetId() const { return m_id; }

@@ -143,6 +143,15 @@ TEST_F(NestedStateTest, SwitchToTheCurrentStateReentersTheCaller) {
   EXPECT_EQ(context.GetCurrentState(), a);
 }
 
+TEST_F(NestedStateTest, ReenteringLeavesAndEntersTheWholePathBelowTheRoot) {
+  a->SetInitialChild(12);
+  context.SetCurrentState(a1);
+  a1->Reenter(context);
+  EXPECT_EQ(Take(), (Log{"-A1", "-A", "+A", "+A1"})) << "no initial child is followed";
+  EXPECT_EQ(context.GetCurrentState(), a1);
+  EXPECT_FALSE(context.IsBusy());
+}
+
 TEST_F(NestedStateTest, SwitchToNowhereOrFromNoStateChangesNothing) {
   a1->ChangeTo(context, 21);  // no current state yet
   EXPECT_EQ(context.GetCurrentState(), nullptr);

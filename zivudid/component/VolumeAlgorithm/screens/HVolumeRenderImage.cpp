@@ -400,25 +400,17 @@ HVolumeSectionPseudoColor::HVolumeSectionPseudoColor(HVolumeRenderImage& image, 
   HGrayMapValue straight;
   for (HGrayMapEntry& e : straight.entries) HImgParaRecord::IdentityCurve(e.curve);
   m_grayMaps->PutBackSet(straight);
+  m_applied = straight;
 }
-
-namespace {
-bool SameShownMap(const HGrayMapValue& a, const HGrayMapValue& b) {
-  if (a.selection != b.selection) return false;
-  if (a.selection < 1 || a.selection > HGrayMapValue::kColumns) return true;
-  const HGrayMapEntry& x = a.entries[a.selection - 1];
-  const HGrayMapEntry& y = b.entries[b.selection - 1];
-  return x.first == y.first && x.second == y.second && std::equal(x.curve, x.curve + 256, y.curve);
-}
-}  // namespace
 
 void HVolumeSectionPseudoColor::OnMail(HMessage& record) {
   const auto op = static_cast<uint8_t>(record.param & 0xFF);
   HVolumeParaNotice notice{};
   if (m_grayMaps->Takes(record.mailId)) {
-    const HGrayMapValue before = m_grayMaps->GetSet();
+    m_ownChange = true;
     m_grayMaps->OnMail(record);
-    if (!SameShownMap(before, m_grayMaps->GetSet())) Apply();
+    m_ownChange = false;
+    ApplyIfShownChanged();
     return;
   }
   if (record.mailId == kSectionMap) {
@@ -467,6 +459,10 @@ void HVolumeSectionPseudoColor::OnChildNotify(HChildMessage& record) {
   if (value.paraId == kVolumeSectionPostProcMode.setTarget) {
     const HVolumeParaNotice notice{value.paraId, 0, value.value};
     NotifyParent(kVolumeParaPeers.stored, 0, reinterpret_cast<intptr_t>(&notice));
+    // A map stored over another picture may change the one shown here
+    // without a mail of the sections' own (which builds the table once it
+    // ends).
+    if (told && !m_ownChange) ApplyIfShownChanged();
     return;
   }
   if (!told) return;
@@ -485,9 +481,14 @@ void HVolumeSectionPseudoColor::EditCurve() {
 
 void HVolumeSectionPseudoColor::LoadShownGrayMap(int32_t number, const uint8_t* curve, int32_t gamma,
                                                  int32_t rejection) {
-  const HGrayMapValue before = m_grayMaps->GetSet();
+  m_ownChange = true;
   m_grayMaps->TakeShown(number, curve, gamma, rejection);
-  if (!SameShownMap(before, m_grayMaps->GetSet())) Apply();
+  m_ownChange = false;
+  ApplyIfShownChanged();
+}
+
+void HVolumeSectionPseudoColor::ApplyIfShownChanged() {
+  if (!SameShownGrayMap(m_applied, m_grayMaps->GetSet())) Apply();
 }
 
 void HVolumeSectionPseudoColor::Load(int32_t map, bool on) {
@@ -523,6 +524,7 @@ void HVolumeSectionPseudoColor::Apply() {
   // An echo level is shown at the grey the shown map gives it, in the
   // colour map's colour of that grey.
   const HGrayMapValue& set = m_grayMaps->GetSet();
+  m_applied = set;
   uint8_t grey[256];
   if (set.selection >= 1 && set.selection <= HGrayMapValue::kColumns) {
     const HGrayMapEntry& e = set.entries[set.selection - 1];

@@ -427,7 +427,14 @@ class HVolumeSectionPseudoColor : public HObject {
   HSectionPalette& m_palette;
   // The map's and the on flag's values told to the parent.
   void TellSelection();
+  // The table built again where the shown grey map is no longer the one
+  // it was built through.
+  void ApplyIfShownChanged();
   HPostProcess* m_grayMaps;
+  // The grey maps the table was last built through.
+  HGrayMapValue m_applied;
+  // While a change of the sections' own reaches the grey maps.
+  bool m_ownChange = false;
   std::vector<int32_t> m_table;
   int32_t m_map = 1;
   bool m_on = true;

@@ -44,7 +44,8 @@ bool Apply(const HCineFilePart<Record>& part, HCinePartition& partition) {
 // Every grey-map block below an image with its eighteen maps as they
 // stand. An image's records hold only the map it shows, so a stored image
 // taking its map number overwrites the live edits of that number in the
-// block; the review's end puts the whole sets back after the records.
+// block; the review's end puts the whole sets back after the records, with
+// the maps stored during the review.
 class KeptGrayMaps {
  public:
   explicit KeptGrayMaps(HObject& image) { Collect(&image, reinterpret_cast<intptr_t>(&m_sets)); }
@@ -53,10 +54,10 @@ class KeptGrayMaps {
   }
 
  private:
-  using Sets = std::vector<std::pair<HPostProcess*, HGrayMapValue>>;
+  using Sets = std::vector<std::pair<HPostProcess*, HPostProcess::Aside>>;
   static void Collect(HObject* object, intptr_t sets) {
     if (auto* block = dynamic_cast<HPostProcess*>(object))
-      reinterpret_cast<Sets*>(sets)->emplace_back(block, block->GetSet());
+      reinterpret_cast<Sets*>(sets)->emplace_back(block, block->PutAside());
     object->ForEachChild2(Collect, sets);
   }
   Sets m_sets;

@@ -168,9 +168,14 @@ void HDispModeContext::PublishModeChanged() {
   PublishMail(DISP_MODE_CHANGED_MAIL, 0, reinterpret_cast<intptr_t>(&m_modeInfo));
 }
 
-void HDispModeContext::Transition(int32_t id) {
+void HDispModeContext::Transition(int32_t id, bool wholeMode) {
   m_inTransition = 1;
-  if (HNestedState* current = GetCurrentState()) current->ChangeTo(*this, id);
+  if (HNestedState* current = GetCurrentState()) {
+    if (wholeMode && current->GetId() == id)
+      current->Reenter(*this);
+    else
+      current->ChangeTo(*this, id);
+  }
   m_inTransition = 0;
   m_modeInfo.zoomNaviImg = m_res->GetZoomNaviImg();
 }
@@ -220,13 +225,13 @@ void HDispModeContext::RestartInMode(int32_t id) {
 
 void HDispModeContext::RestartInDefaultMode() { Restart(GetDefaultModeId()); }
 
-void HDispModeContext::Restart(int32_t id) {
+void HDispModeContext::Restart(int32_t id, bool wholeMode) {
   if (!CanEnterMode(id)) id = kB1;
   CloseFrontEndPath();
   ClaimRunMode();
   // No description goes with the announcement: the old one no longer holds.
   PublishModeChanging(id, 0);
-  Transition(id);
+  Transition(id, wholeMode);
   PublishModeChanged();
 }
 
@@ -344,8 +349,10 @@ void HDispModeContext::EnterState() {
   } else if (m_imagesReset) {
     // The reload took every image out of its mode (a probe or exam switch
     // keeps the mode): the mode takes its images again, so that the one it
-    // controls is current and reports what is shown for it.
-    Restart(GetCurrentModeId());
+    // controls is current and reports what is shown for it. Its outer
+    // states place and activate them (M/B's its trace), so the whole mode
+    // is entered again.
+    Restart(GetCurrentModeId(), true);
   }
   m_imagesReset = false;
   // A return to live that the states did not hear of (a switch out of a

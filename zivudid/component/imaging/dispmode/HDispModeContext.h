@@ -202,8 +202,11 @@ class HDispModeContext : public HNestedStateContext, public HObject, public HRun
   void DispatchModeEvent(int32_t code, int32_t param, intptr_t data);
 
  private:
-  void Transition(int32_t id);
-  void Restart(int32_t id);
+  // To the mode: from the current state to it, or, with wholeMode and the
+  // mode current, through every state of it again from the outside in.
+  void Transition(int32_t id, bool wholeMode = false);
+  // The mode entered anew, announced (see Transition).
+  void Restart(int32_t id, bool wholeMode = false);
   // The front-end holders and the post-processing transmitter stop passing
   // values until a live entry opens them again.
   void CloseFrontEndPath();

@@ -25,6 +25,16 @@ std::vector<HPostProcess*>& LiveBlocks() {
   return blocks;
 }
 
+// Every map stored, by its row and number, in order (application thread
+// only), which a set put aside takes when it comes back.
+struct StoredMap {
+  int32_t row, number;
+};
+std::vector<StoredMap>& StoredMaps() {
+  static std::vector<StoredMap> stored;
+  return stored;
+}
+
 // The levels a store may keep: nine within 0..255, each above the one
 // before (the curve is a spline through them).
 bool LevelsAscend(const HGrayMapSaveRecord& record) {
@@ -37,6 +47,12 @@ bool LevelsAscend(const HGrayMapSaveRecord& record) {
 }  // namespace
 
 void SetGrayMapFiles(const HGrayMapFiles* files) { g_grayMapFiles = files; }
+
+int32_t PresetGrayMapNumber(HObject& asker, int32_t key, int32_t kind) {
+  int32_t found = 0;
+  const intptr_t preset = QueryImagePreset(asker, key, kind, found);
+  return found ? std::clamp(static_cast<int32_t>(preset), 1, HGrayMapValue::kColumns) : HMGrayMap::kDefaultPosition;
+}
 
 int32_t LoadStoredGrayMap(int32_t row, int32_t examKey, int32_t column, HGrayMapEntry& entry) {
   const HGrayMapFiles* files = g_grayMapFiles;
@@ -60,6 +76,18 @@ void LoadGrayMapEntries(HGrayMapValue& set, int32_t row, int32_t examKey) {
   }
 }
 
+namespace {
+bool SameEntry(const HGrayMapEntry& x, const HGrayMapEntry& y) {
+  return x.first == y.first && x.second == y.second && std::equal(x.curve, x.curve + 256, y.curve);
+}
+}  // namespace
+
+bool SameShownGrayMap(const HGrayMapValue& a, const HGrayMapValue& b) {
+  if (a.selection != b.selection) return false;
+  if (a.selection < 1 || a.selection > HGrayMapValue::kColumns) return true;
+  return SameEntry(a.entries[a.selection - 1], b.entries[b.selection - 1]);
+}
+
 bool TakeStoredGrayMaps(HGrayMapValue& set, int32_t row, int32_t examKey, int32_t storeNumber) {
   if (storeNumber < 1) return false;
   bool selectedChanged = false;
@@ -67,9 +95,7 @@ bool TakeStoredGrayMaps(HGrayMapValue& set, int32_t row, int32_t examKey, int32_
     HGrayMapEntry stored = set.entries[n - 1];
     if (LoadStoredGrayMap(row, examKey, n, stored) != storeNumber) continue;
     HGrayMapEntry& e = set.entries[n - 1];
-    if (n == set.selection &&
-        (e.first != stored.first || e.second != stored.second || !std::equal(e.curve, e.curve + 256, stored.curve)))
-      selectedChanged = true;
+    if (n == set.selection && !SameEntry(e, stored)) selectedChanged = true;
     e = stored;
   }
   return selectedChanged;
@@ -130,11 +156,9 @@ HGrayMapValue HPostProcess::LoadGrayMapSet() {
   // straight one in the middle, lifting the weak echoes below it and
   // pressing them above.
   LoadGrayMapEntries(set, StoreRow(), QueryExamKey(*this));
-  int32_t found = 0;
   const int32_t key =
       m_alternativeDefault && m_mode.alternativeDefaultKey ? m_mode.alternativeDefaultKey : m_mode.numberMail;
-  const intptr_t preset = QueryImagePreset(*this, key, m_mode.presetKind, found);
-  set.selection = found ? std::clamp(static_cast<int32_t>(preset), 1, kMaps) : HMGrayMap::kDefaultPosition;
+  set.selection = PresetGrayMapNumber(*this, key, m_mode.presetKind);
   return set;
 }
 
@@ -145,6 +169,7 @@ void HPostProcess::TakeStoredMap(int32_t storeNumber, bool announce) {
 }
 
 void HPostProcess::TakeStoredMapEverywhere(int32_t row, int32_t storeNumber, const HPostProcess* storing) {
+  StoredMaps().push_back({row, storeNumber});
   // A block announcing its change may make or end others: walk a copy, and
   // only the blocks that are still there.
   const std::vector<HPostProcess*> blocks = LiveBlocks();
@@ -155,6 +180,24 @@ void HPostProcess::TakeStoredMapEverywhere(int32_t row, int32_t storeNumber, con
   }
   // The M trace's maps are a block of their own, kept in the 2-D row.
   HMGrayMap::TakeStoredMapEverywhere(row, storeNumber);
+}
+
+HPostProcess::Aside HPostProcess::PutAside() const { return {m_set, StoredMaps().size()}; }
+
+HGrayMapValue HPostProcess::TakeBack(const Aside& aside) {
+  HGrayMapValue set = aside.set;
+  const std::vector<StoredMap>& stored = StoredMaps();
+  if (aside.storesBefore >= stored.size()) return set;
+  const int32_t examKey = QueryExamKey(*this);
+  for (size_t i = aside.storesBefore; i < stored.size(); ++i)
+    if (stored[i].row == StoreRow()) TakeStoredGrayMaps(set, StoreRow(), examKey, stored[i].number);
+  return set;
+}
+
+void HPostProcess::PutBackSet(const Aside& aside) {
+  m_set = TakeBack(aside);
+  // The live record named the shown map as it was before the review.
+  if (!SameShownGrayMap(m_set, aside.set)) Report(HImgIds::kNoteDispValue);
 }
 
 void HPostProcess::ResetToDefault() {
@@ -288,13 +331,13 @@ void HBPseudoColor::SwapGrayMapSet(int32_t flag) {
   const bool other = (flag & 0xFFFF) != 0;
   HGrayMapValue taken;
   if (m_firstSwap || !m_savedSet) {
-    m_savedSet = std::make_unique<HGrayMapValue>(maps->GetSet());
+    m_savedSet = std::make_unique<HPostProcess::Aside>(maps->PutAside());
     maps->SetAlternativeDefault(other);
     taken = maps->LoadGrayMapSet();
     m_firstSwap = false;
   } else {
-    taken = *m_savedSet;
-    *m_savedSet = maps->GetSet();
+    taken = maps->TakeBack(*m_savedSet);
+    *m_savedSet = maps->PutAside();
     maps->SetAlternativeDefault(other);
   }
   maps->TakeSet(taken);

@@ -62,6 +62,9 @@ struct HGrayMapFiles {
   int32_t (*load)(int32_t row, int32_t examKey, int32_t column, HGrayMapEntry& entry);
 };
 void SetGrayMapFiles(const HGrayMapFiles* files);
+// The map number the image preset names under the key (asked as the
+// image's kind), within 1 to 18; the straight map's where it names none.
+int32_t PresetGrayMapNumber(HObject& asker, int32_t key, int32_t kind);
 // The map the program's store keeps for an exam mode's column of the row,
 // its remap and reject within the ranges the keys step through (a file may
 // hold anything), and the store's number of it; 0, the entry left alone,
@@ -71,6 +74,9 @@ int32_t LoadStoredGrayMap(int32_t row, int32_t examKey, int32_t column, HGrayMap
 // column of the row, the built-in curve of its number (neither remapped
 // nor rejected) where it keeps none. The selection stays.
 void LoadGrayMapEntries(HGrayMapValue& set, int32_t row, int32_t examKey);
+// Whether two sets show the same map: the same number and, where that is
+// one of the eighteen, the same curve, remap and reject.
+bool SameShownGrayMap(const HGrayMapValue& a, const HGrayMapValue& b);
 // The store took a map under its number: the maps of the set whose column
 // the store names by it, taken afresh from it; true when the selected one
 // changed.
@@ -192,10 +198,25 @@ class HPostProcess : public HObject {
                            int32_t& reject, HImgParaValue& changed, HPostProcess* block);
   const HGrayMapValue& GetSet() const { return m_set; }
   int32_t GetNumber() const { return m_set.selection; }
-  // A whole set kept before a review, given back silently once the live
-  // record has named its shown map again: the record holds that map
-  // alone, the other seventeen keep their live edits only through this.
+  // A whole set in use from now, silently.
   void PutBackSet(const HGrayMapValue& set) { m_set = set; }
+  // A set put aside while another is in use (a review's records, a swap),
+  // with the count of maps stored until then: a map stored while it waits
+  // reaches it when it is taken back, as it reached the set in use.
+  struct Aside {
+    HGrayMapValue set;
+    size_t storesBefore = 0;
+  };
+  Aside PutAside() const;
+  // The set put aside with the maps the store took since, of the exam in
+  // use now.
+  HGrayMapValue TakeBack(const Aside& aside);
+  // A set kept before a review, given back once the live record has named
+  // its shown map again: the record holds that map alone, the other
+  // seventeen keep their live edits only through this. Silently, unless a
+  // map stored during the review changed the shown one: then announced, so
+  // that the picture and the keys show what is stored.
+  void PutBackSet(const Aside& aside);
 
  private:
   void Report(int32_t note);
@@ -267,7 +288,7 @@ class HBPseudoColor : public HPostPseudoColor {
   void SwapGrayMapSet(int32_t flag);
 
  private:
-  std::unique_ptr<HGrayMapValue> m_savedSet;
+  std::unique_ptr<HPostProcess::Aside> m_savedSet;
   bool m_firstSwap = true;
 };
 

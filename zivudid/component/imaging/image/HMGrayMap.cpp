@@ -51,7 +51,7 @@ void HMGrayMap::OnMail(HMessage& record) {
 
 void HMGrayMap::ResetToDefault() {
   LoadGrayMapEntries(m_value, kStoreRow, QueryExamKey(*this));
-  m_value.selection = kDefaultPosition;
+  m_value.selection = PresetGrayMapNumber(*this, kMailId, kPresetKind);
   Report(HImgIds::kNoteStoreDispValue);
 }
 

@@ -17,8 +17,11 @@ class HMGrayMap : public HObject {
   static constexpr int32_t kLocalId = 16423;
   static constexpr int32_t kMailId = 24987, kTargetMailId = 2258;
   static constexpr int32_t kPositions = HGrayMapValue::kColumns;
-  // The straight curve: the trace shows its samples as they are.
+  // The straight curve: the trace shows its samples as they are; the
+  // position where the image preset names none.
   static constexpr int32_t kDefaultPosition = 6;
+  // The M image's kind, which the preset is asked with.
+  static constexpr int32_t kPresetKind = 1;
 
   // The row of the program's gray-map store the trace's maps are kept in.
   static constexpr int32_t kStoreRow = 0;
@@ -31,7 +34,7 @@ class HMGrayMap : public HObject {
   // reported to the image.
   void OnMail(HMessage& record) override;
   // The eighteen maps afresh (the store's where it keeps them) and the
-  // straight position, stored without being announced.
+  // position the image preset names, stored without being announced.
   void ResetToDefault();
   // The store took a map under its number: the positions whose column the
   // store names by it take it afresh, announced when the shown one changed.

@@ -487,9 +487,11 @@ void HMImg::ApplyGrayCurve() {
 void HMImg::ResetImage() {
   m_paraRec.Reset();
   HImg::ResetImage();
-  // A new exam mode or preset names other stored maps for the positions,
-  // as it does for B's: the trace takes them afresh with the straight one.
+  // A new exam mode or preset names other stored maps for the positions
+  // and its own map and tint, as it does for B's: the trace takes them
+  // afresh.
   m_grayMap->ResetToDefault();
+  m_pseudoColor->ResetToDefault();
   ApplyGrayCurve();
 }
 

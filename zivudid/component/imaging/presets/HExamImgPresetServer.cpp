@@ -90,14 +90,20 @@ constexpr uint32_t kValueQuery = 9;
 // Taken from no running parameter: the image holds no selection while
 // colour is not shown. A base line of a new record starts at the preset
 // file's reset value, the middle: a zero there would put the whole velocity
-// span on one side of it, which nobody chose.
+// span on one side of it, which nobody chose. The M page's grey map and
+// tint likewise: the trace holds them only while it is shown. They are
+// asked by the trace's own keys whatever the kind (-1); a grey map of 0 is
+// one the page never chose (they count from 1), which leaves the trace's
+// own default.
 struct PageField {
   int32_t startMail;
   int32_t word;
   int32_t kind;
   bool resetWhenNew;
+  bool noneWhenZero = false;
 };
 constexpr PageField kPageFields[] = {
+    {24987, ImgPresetWord::kMGrayMap, -1, false, true},  {24976, ImgPresetWord::kMColorize, -1, false},
     {25010, ImgPresetWord::kCMap, kColour, false},      {24995, ImgPresetWord::kCInvert, kColour, false},
     {24996, ImgPresetWord::kCBaseLine, kColour, true},  {25011, ImgPresetWord::kPowerMap, kPower, false},
     {24997, ImgPresetWord::kPowerInvert, kPower, false}, {25133, 527, kColour, false},  // TVI map
@@ -465,9 +471,9 @@ bool HExamImgPresetServer::AnswerStartValue(int32_t mailId, int32_t kind, intptr
     return true;
   }
   for (const PageField& f : kPageFields) {
-    if (f.startMail != mailId || f.kind != kind) continue;
+    if (f.startMail != mailId || (f.kind >= 0 && f.kind != kind)) continue;
     const ImgPresetRecord* r = StoredEntry();
-    if (!r) return false;
+    if (!r || (f.noneWhenZero && r->Word(f.word) == 0)) return false;
     value = r->Word(f.word);
     return true;
   }

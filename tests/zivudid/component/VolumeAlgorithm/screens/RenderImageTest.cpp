@@ -31,6 +31,7 @@
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/widgets/HCommonDlgManager.h"
 #include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
+#include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -654,6 +655,47 @@ TEST_F(RenderImage, SectionsShowEchoesThroughTheGreyMapACaptureHandsThemFromB) {
   EXPECT_EQ(Mail(24982, VolumeParaOp::kQuery), 3);
   EXPECT_EQ(Last().sectionTable, keptTable);
   EXPECT_EQ(image.Record().colourCount, 5);
+}
+
+// A store whose column 5 is its map 1, which a map saved under 1 replaces.
+HGrayMapEntry g_storedOne{};
+bool SaveStoredOne(int32_t, const HGrayMapSaveRecord& r, const uint8_t* curve, int32_t remap, int32_t reject) {
+  if (r.number != 1) return false;
+  std::copy_n(curve, 256, g_storedOne.curve);
+  g_storedOne.first = remap;
+  g_storedOne.second = reject;
+  return true;
+}
+int32_t LoadStoredOne(int32_t, int32_t, int32_t column, HGrayMapEntry& entry) {
+  if (column != 5) return 0;
+  entry = g_storedOne;
+  return 1;
+}
+constexpr HGrayMapFiles kStoreOfOne{&SaveStoredOne, &LoadStoredOne};
+
+TEST_F(RenderImage, AMapStoredOverAnotherPictureThatTheSectionsShowColoursThemAtOnce) {
+  for (int32_t i = 0; i < 256; ++i) g_storedOne.curve[i] = static_cast<uint8_t>(i);
+  SetGrayMapFiles(&kStoreOfOne);
+  struct Uninstall {
+    ~Uninstall() { SetGrayMapFiles(nullptr); }
+  } uninstall;
+  Mail(24986, VolumeParaOp::kSet, 5);
+  ASSERT_EQ(Last().sectionTable[128], 1 << 16 | 128) << "map 5 starts straight";
+  // B's picture, at a map of its own, stores an inverted map as map 1.
+  std::array<uint8_t, 256> inverted{};
+  for (int32_t i = 0; i < 256; ++i) inverted[size_t(i)] = static_cast<uint8_t>(255 - i);
+  int32_t remap = 0, reject = 0;
+  HGrayMapSaveRecord record{1, {0, 32, 64, 96, 128, 160, 192, 224, 255}};
+  HObject asker;
+  HMessage store(&asker, 0, IMG_MAIL_GRAY_CURVE, 51, reinterpret_cast<intptr_t>(&record));
+  HImgParaValue changed{};
+  const size_t before = Renders();
+  HPostProcess::EditShownMap(kBGrayCurveMails, store, inverted.data(), remap, reject, changed, nullptr);
+  ASSERT_EQ(store.result, 1);
+  ASSERT_EQ(Renders(), before + 1) << "the sections are not coloured again";
+  EXPECT_EQ(Last().sectionTable[128], 1 << 16 | 127);
+  EXPECT_EQ(Last().sectionTable[7], 1 << 16 | 248);
+  EXPECT_EQ(image.Record().colourTable[7], 248) << "the render record keeps the map shown";
 }
 
 // The section colour's map answers its range, in which its keys show where

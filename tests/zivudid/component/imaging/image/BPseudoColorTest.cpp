@@ -556,6 +556,43 @@ TEST_F(BPseudoColor, ASwapTradesTheGreyMapsInUseForTheSetItKeeps) {
   expectMap(7, curve64(7));
 }
 
+// A map stored while a swap keeps a set aside is in that set when a later
+// swap takes it back, as it is in the set in use: the column the store
+// names by its number shows it.
+TEST_F(BPseudoColor, AMapStoredWhileASetIsPutAsideIsInItWhenASwapTakesItBack) {
+  const FakeStoreInstalled installed;
+  image.ResetImage();
+  auto* tint = dynamic_cast<HBPseudoColor*>(image.FindChildById(HBPseudoColor::kLocalId));
+  ASSERT_NE(tint, nullptr);
+  // Column 5 shows store map 1; the set goes aside for a fresh one.
+  Ask(HPostProcess::kNumberMail, ParaOp::kSet, 5);
+  tint->SwapGrayMapSet(0);
+  // At a column the store does not name, a steep map stored as map 1.
+  Ask(HPostProcess::kNumberMail, ParaOp::kSet, 4);
+  std::array<uint8_t, 256> steep{};
+  for (int32_t i = 0; i < 256; ++i) steep[static_cast<size_t>(i)] = static_cast<uint8_t>(std::min(255, 2 * i));
+  Ask(IMG_MAIL_GRAY_CURVE, ParaOp::kSet, reinterpret_cast<intptr_t>(steep.data()));
+  Ask(IMG_MAIL_GRAY_GAMMA, ParaOp::kSet, 0);
+  Ask(IMG_MAIL_GRAY_REJECTION, ParaOp::kSet, 0);
+  HGrayMapSaveRecord record{1, {0, 32, 64, 96, 128, 160, 192, 224, 255}};
+  ASSERT_EQ(Ask(IMG_MAIL_GRAY_CURVE, 51, reinterpret_cast<intptr_t>(&record)), 1);
+
+  tint->SwapGrayMapSet(0);
+  ASSERT_EQ(GrayMaps()->GetNumber(), 5);
+  const HGrayMapEntry& shown = GrayMaps()->GetSet().entries[4];
+  EXPECT_TRUE(std::equal(steep.begin(), steep.end(), shown.curve)) << "the set put aside kept the map from before";
+  EXPECT_EQ(shown.first, 0);
+  std::array<uint32_t, 256> expected{};
+  uint8_t effective[256];
+  HGrayMapCompute::EffectiveMap(steep.data(), 0, 0, effective);
+  for (size_t i = 0; i < 256; ++i) expected[i] = effective[i] * 0x010101u;
+  EXPECT_EQ(Palette(), expected) << "the picture shows the map stored";
+  // The set this swap put aside, at column 4, comes back as it was left.
+  tint->SwapGrayMapSet(0);
+  EXPECT_EQ(GrayMaps()->GetNumber(), 4);
+  EXPECT_TRUE(std::equal(steep.begin(), steep.end(), GrayMaps()->GetSet().entries[3].curve));
+}
+
 TEST_F(BPseudoColor, TheTintsSwitchAndIndexFollowEachOther) {
   // No tint map to be had: the switch stays off.
   Ask(HBPseudoColor::kSwitchMail, ParaOp::kOn);
