@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -26,6 +27,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
+#include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
@@ -757,6 +759,42 @@ TEST_F(CineRounds, ACineKeepsThePwParameterMapAndItsOpeningRestoresIt) {
   EXPECT_TRUE(Eventually([&] { return std::string(map->FindByItem(kPS)) == "Peak S"; })) << "the name is not restored";
   EXPECT_EQ(map->GetUnit(0), 5001);
   HPWParameterMapTable::Reset();
+}
+
+// A PW cine keeps the processing set its spectrum was drawn with (the
+// values the spectrum's gain, compression, trace and sound settings are
+// taken from): saved while the set's gain curve stood apart from the
+// probe's, as a tuned or another probe's would, and opened from its
+// thumbnail with the probe's set back, the review has the saved set; live
+// again, the probe's set is back.
+TEST_F(CineRounds, APwCineKeepsItsProcessingSetForItsReview) {
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101);
+  Key(SDLK_F5);
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x4004);
+  const int32_t lines = PwLines();
+  ASSERT_TRUE(Eventually([&] { return PwLines() > lines + 40; })) << "the spectrum does not scan";
+  HZivudidProcSet& table = GetZivudidProcTable()->first;
+  const auto same = [&table](const HZivudidProcSet& set) { return std::memcmp(&table, &set, sizeof set) == 0; };
+  Press(SDLK_f, kCtrl);
+  ASSERT_TRUE(Eventually(Frozen)) << "Freeze";
+  const HZivudidProcSet probe = table;
+  HZivudidProcSet saved = probe;
+  // A rising curve of its own, which the gain takes as it takes a probe's.
+  for (int32_t i = 0; i < 31; ++i) saved.gainCurve1[i] = 0.5f + 0.25f * static_cast<float>(i);
+  saved.compression[3] = probe.compression[3] + 1.0f;
+  table = saved;
+  Press(SDLK_s, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return SavedCines() == 1; })) << "Save stored no cine";
+  table = probe;
+  Press(SDLK_f, kCtrl);
+  ASSERT_TRUE(Eventually([] { return !Frozen(); })) << "Freeze does not answer";
+  ASSERT_TRUE(same(probe));
+  OpenFirstThumbnail();
+  EXPECT_TRUE(Eventually([&] { return same(saved); })) << "the review has not the saved set";
+  Press(SDLK_f, kCtrl);
+  EXPECT_TRUE(Eventually([&] { return !Frozen() && same(probe); })) << "live has not the probe's set back";
 }
 
 // A user's round from live B: first the Dual key in single B and B again,

@@ -58,7 +58,7 @@ static_assert(sizeof(HZivudidProcSet) == 124 * 4, "every value one 32-bit word")
 // Older data sets of the PW set have no back-end values 0 and 2.
 bool Optional(bool first, const Element& e) { return first && (e.firstTag == 26 || e.firstTag == 28); }
 
-bool SaveSet(HZivudidProcSet& set, bool first, HElement* group, int32_t id) {
+bool SaveSet(const HZivudidProcSet& set, bool first, HElement* group, int32_t id) {
   if (!group) return false;
   HIntIDTag tag(id);
   auto sub = std::make_unique<HGroupElement>(TAG_KIND_INT, &tag);
@@ -68,7 +68,7 @@ bool SaveSet(HZivudidProcSet& set, bool first, HElement* group, int32_t id) {
   std::vector<uint8_t> bytes;
   for (const Element& e : kElements) {
     bytes.resize(static_cast<size_t>(e.words) * 4);
-    const uint8_t* w = Words(set, e);
+    const uint8_t* w = reinterpret_cast<const uint8_t*>(&set) + e.offset;
     for (int32_t i = 0; i < e.words; ++i) PutLE32(bytes.data() + 4 * i, GetWord(w + 4 * i));
     const bool added = AddIntTagValue(bytes.data(), e.words * 4, first ? e.firstTag : e.secondTag, g);
     if (!Optional(first, e)) ok = added && ok;
@@ -160,4 +160,15 @@ bool LoadZivudidProcFirstSet(HElement* group, int32_t id, HFile* file) {
 }
 bool LoadZivudidProcSecondSet(HElement* group, int32_t id, HFile* file) {
   return LoadSet(GetZivudidProcTable()->second, false, group, id, file);
+}
+
+bool SaveZivudidProcSet(const HZivudidProcSet& set, bool first, HElement* group, int32_t id) {
+  return SaveSet(set, first, group, id);
+}
+
+bool LoadZivudidProcSet(HZivudidProcSet& set, bool first, HElement* group, int32_t id, HFile* file) {
+  HZivudidProcSet read = set;
+  if (!LoadSet(read, first, group, id, file)) return false;
+  set = read;
+  return true;
 }

@@ -55,3 +55,7 @@ bool SaveZivudidProcSecondSet(HElement* group, int32_t id);
 // one the data set is read from lazily (null when it is all in memory).
 bool LoadZivudidProcFirstSet(HElement* group, int32_t id, HFile* file);
 bool LoadZivudidProcSecondSet(HElement* group, int32_t id, HFile* file);
+// The same for a set held elsewhere (an image file's copy), in the first
+// set's tags or the second's; a set not read whole is left as it was.
+bool SaveZivudidProcSet(const HZivudidProcSet& set, bool first, HElement* group, int32_t id);
+bool LoadZivudidProcSet(HZivudidProcSet& set, bool first, HElement* group, int32_t id, HFile* file);

@@ -23,6 +23,8 @@ constexpr int32_t kHeaderGroup = 1;
 constexpr int32_t kBcPartAt = 2, kMPartAt = 14, kPwPart = 18, kCwPart = 22, kAmPartAt = 26;
 constexpr int32_t kBcImageAt = 2, kMImageAt = 18, kPwImage = 22, kCwImage = 26, kAmImageAt = 14, kWvImage = 30;
 constexpr int32_t kLabelItem = 11, kScanGroup = 3, kPostGroup = 12, kBeGroup = 13, kCmGroup = 14;
+// A spectrum's processing set, inside its scan-conversion group.
+constexpr int32_t kProcGroup = 1;
 constexpr int32_t kBlockValues = 5;
 
 // --- writing ---
@@ -73,6 +75,9 @@ bool WritePart(const HCineFilePart<Record>& part, int32_t tag, HElement* parent)
 
 template <typename Record>
 constexpr bool kSpectrumRecord = std::is_same_v<Record, HPwImgParaRec> || std::is_same_v<Record, HCwImgParaRec>;
+// A PW spectrum keeps the processing table's first set, a CW one its second.
+template <typename Record>
+constexpr bool kFirstSetOf = std::is_same_v<Record, HPwImgParaRec>;
 
 template <typename Record, typename Second>
 bool WriteBeRecords(const HCineFileImage<Record, Second>& image, HElement* g) {
@@ -96,6 +101,8 @@ bool WriteImage(const HCineFileImage<Record, Second>& image, int32_t tag, HEleme
   ok = scan && ok;
   for (int32_t k = 0; scan && image.hasScan && k < HDscScanSetup::kValues; ++k)
     ok = AddNumber(static_cast<int32_t>(image.scan.values[static_cast<size_t>(k)]), k + 1, scan) && ok;
+  if constexpr (kSpectrumRecord<Record>)
+    if (scan && image.hasProc) ok = SaveZivudidProcSet(image.proc, kFirstSetOf<Record>, scan, kProcGroup) && ok;
   if (image.hasPost) {
     if constexpr (std::is_same_v<Record, HBCImgParaRec>) ok = image.post.WriteSnapshotB(g, kPostGroup) && ok;
     if constexpr (std::is_same_v<Record, HMImgParaRec>) ok = image.post.WriteSnapshotM(g, kPostGroup) && ok;
@@ -208,6 +215,18 @@ bool ReadBeRecords(HElement* image, HFile& file, HCineFileImage<Record, Second>&
   return true;
 }
 
+// A spectrum's processing set: none when absent (files of earlier
+// versions); one that is there is read whole, else the file is refused.
+template <typename Record, typename Second>
+bool ReadProc(HElement* image, HFile& file, HCineFileImage<Record, Second>& entry) {
+  if constexpr (kSpectrumRecord<Record>) {
+    HElement* scan = FindIntTagGroup(image, kScanGroup);
+    entry.hasProc = scan && FindIntTagGroup(scan, kProcGroup) != nullptr;
+    if (entry.hasProc) return LoadZivudidProcSet(entry.proc, kFirstSetOf<Record>, scan, kProcGroup, &file);
+  }
+  return true;
+}
+
 template <typename Record, typename Second>
 bool ReadImage(HElement* parent, int32_t tag, HFile& file, HCineFileImage<Record, Second>& image) {
   HElement* g = FindIntTagGroup(parent, tag);
@@ -216,7 +235,7 @@ bool ReadImage(HElement* parent, int32_t tag, HFile& file, HCineFileImage<Record
   constexpr bool kScanKept = std::is_same_v<Record, HBCImgParaRec>;
   return g && image.record.ReadElement(g, 1, &file) && image.second.ReadElement(g, 2, &file) &&
          (!kScanKept || ReadScan(g, image.hasScan, image.scan)) && ReadPost(g, file, image) &&
-         ReadBeRecords(g, file, image) &&
+         ReadBeRecords(g, file, image) && ReadProc(g, file, image) &&
          GetText(g, kLabelItem, HCineFileContent::kLabelBytes, file, image.label);
 }
 

@@ -21,6 +21,7 @@
 #include "zivudid/component/imaging/image/HImgParaRecordM.h"
 #include "zivudid/component/imaging/image/HImgParaRecordWV.h"
 #include "zivudid/application/UltraSys/SysCtrl/HPostParaSnap.h"
+#include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 
 class HElement;
 class HGroupElement;
@@ -120,7 +121,9 @@ struct HCineBeRecordsOf<HCwImgParaRec> {
 // for B/colour images; files of earlier versions and images without one
 // have none), its post-processing values (B/colour and M; files of earlier
 // versions have none), its whole back-end records (M, PW, CW; none in files
-// of earlier versions) and label.
+// of earlier versions), the processing set a spectrum was drawn with (PW
+// the table's first set, CW its second; none in files of earlier versions)
+// and label.
 template <typename Record, typename Second>
 struct HCineFileImage {
   Record record;
@@ -131,6 +134,8 @@ struct HCineFileImage {
   typename HCinePostSnapOf<Record>::Type post;
   bool hasBe = false;
   typename HCineBeRecordsOf<Record>::Type be{};
+  bool hasProc = false;
+  HZivudidProcSet proc{};
   std::string label;  // at most 127 bytes on file
 };
 

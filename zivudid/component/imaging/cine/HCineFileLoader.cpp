@@ -16,6 +16,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
 #include "zivudid/peripheral/file/HDataSet.h"
@@ -128,6 +129,12 @@ void TakeBeRecords(Image&, const HCineFileImage<Record, HDopDispParaRec>& saved,
     if (there) restores->push_back([live] { ApplyBeRecordD(0, kCw, live); });
   }
   if (saved.hasBe) ApplyBeRecordD(0, kCw, saved.be);
+  // The settings changed while the file is reviewed are taken from the set
+  // it was saved with; live goes back to the probe's.
+  if (!saved.hasProc) return;
+  HZivudidProcSet& set = kCw ? GetZivudidProcTable()->second : GetZivudidProcTable()->first;
+  if (restores) restores->push_back([&set, live = set] { set = live; });
+  set = saved.proc;
 }
 
 // A time-line image takes both records; live keeps the ones it had.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
+#include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/component/imaging/cine/HCineMemory.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
@@ -277,6 +278,11 @@ void TakeBeRecords(HCineFileImage<Record, HDopDispParaRec>& saved) {
       std::is_same_v<Record, HCwImgParaRec> ? HBeImgParam::GetCwPara(0) : HBeImgParam::GetPwPara(0);
   saved.hasBe = d != nullptr;
   if (d) saved.be = *d;
+  // The set the spectrum's gain, compression, trace and sound settings are
+  // taken from: a review on another probe goes on with the saved one.
+  const HZivudidProcTable& table = *GetZivudidProcTable();
+  saved.proc = std::is_same_v<Record, HCwImgParaRec> ? table.second : table.first;
+  saved.hasProc = true;
 }
 
 }  // namespace

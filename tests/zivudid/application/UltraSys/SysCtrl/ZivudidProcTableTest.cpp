@@ -168,5 +168,15 @@ TEST(ZivudidProcTable, ALoadReportsMissingOrShortElements) {
       // What was there is read, whatever else is missing.
       EXPECT_EQ(std::memcmp(got.envelopeA, want.envelopeA, sizeof want.envelopeA), 0) << c.what;
     }
+    // A set held apart (an image file's copy) is taken only whole.
+    HZivudidProcSet held{};
+    held.audioProcessing = 9.0f;
+    const HZivudidProcSet before = held;
+    EXPECT_EQ(LoadZivudidProcSet(held, c.first, &set, c.groupId, nullptr), c.result) << c.what;
+    if (!c.result) {
+      EXPECT_EQ(std::memcmp(&held, &before, sizeof held), 0) << "a set not read whole is kept: " << c.what;
+    } else {
+      EXPECT_EQ(std::memcmp(held.gainCurve1, want.gainCurve1, sizeof want.gainCurve1), 0) << c.what;
+    }
   }
 }

@@ -15,6 +15,7 @@
 
 #include "CineSaveFixture.h"
 #include "support/OwnCineFiles.h"
+#include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/imaging/cine/HCineFileLoader.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
@@ -233,6 +234,19 @@ TEST_F(FileLoader, PostProcessingValuesGoWithTheImagesAndReviewGivesThemBack) {
   HRealDImgBePara savedPwBe{};
   savedPwBe.Prf = 7100.0f;
   savedPwBe.BaseLine = 96;
+  // The processing set the spectrum was drawn with, and the probe's now.
+  HZivudidProcSet savedSet{}, liveSet{};
+  savedSet.gainCurve1[15] = 3.5f;
+  savedSet.compression[3] = 40.0f;
+  savedSet.backEnd2 = 0.25f;
+  liveSet.gainCurve1[15] = 1.0f;
+  liveSet.compression[3] = 60.0f;
+  const HZivudidProcSet original = GetZivudidProcTable()->first;
+  GetZivudidProcTable()->first = liveSet;
+  const auto set = [] {
+    const HZivudidProcSet& s = GetZivudidProcTable()->first;
+    return std::tuple(s.gainCurve1[15], s.compression[3], s.backEnd2);
+  };
   const auto write = [&](const std::string& path, bool withValues) {
     root.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22}, {31, 32, 33}, {41, 42, 43, 44}));
     CineParts parts{0x2001, 2, 2, 3, 2};
@@ -245,6 +259,8 @@ TEST_F(FileLoader, PostProcessingValuesGoWithTheImagesAndReviewGivesThemBack) {
         c.images.m[0].be = savedMBe;
         c.images.pw.be = savedPwBe;
         c.images.m[0].hasBe = c.images.pw.hasBe = true;
+        c.images.pw.proc = savedSet;
+        c.images.pw.hasProc = true;
       };
     const auto container = CineContainer(parts);
     ASSERT_TRUE(container);
@@ -295,7 +311,9 @@ TEST_F(FileLoader, PostProcessingValuesGoWithTheImagesAndReviewGivesThemBack) {
     EXPECT_EQ(shown(), std::tuple(320, 7, 1, 200, uint16_t{7}, int16_t{200}));
     EXPECT_EQ(HBeImgParam::GetDscBSpatCompPara(0), savedB.Values().block3);
     EXPECT_EQ(engine(), std::tuple(2.5f, 55.0f, 0x123456u, 5, 7100.0f, 96)) << "the saved strip and spectrum";
+    EXPECT_EQ(set(), std::tuple(3.5f, 40.0f, 0.25f)) << "the spectrum's saved processing set";
     live.Restore();
+    EXPECT_EQ(set(), std::tuple(1.0f, 60.0f, 0.0f)) << "the probe's set back at review's end";
     EXPECT_EQ(shown(), before) << "the live values back at review's end";
     EXPECT_EQ(engine(), engineBefore) << "the live records back at review's end";
   }
@@ -304,6 +322,8 @@ TEST_F(FileLoader, PostProcessingValuesGoWithTheImagesAndReviewGivesThemBack) {
   earlier.ApplyImageRecords(images, nullptr);
   EXPECT_EQ(shown(), before) << "a file without the values keeps the images' own";
   EXPECT_EQ(std::get<0>(engine()), std::get<0>(engineBefore)) << "a file without the records keeps the engine's";
+  EXPECT_EQ(set(), std::tuple(1.0f, 60.0f, 0.0f)) << "a file without the set keeps the probe's";
+  GetZivudidProcTable()->first = original;
 }
 
 // A colour image filed before the priority could be chosen holds 0 there and
