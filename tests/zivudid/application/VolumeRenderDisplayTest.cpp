@@ -39,6 +39,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "VolumeProbeFixture.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
+#include "zivudid/component/VolumeImaging/HVolumeDataClip.h"
 #include "zivudid/component/VolumeAlgorithm/HVolumeRayCaster.h"
 #include "zivudid/component/VolumeAlgorithm/screens/H3DAutoRotation.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutModel.h"
@@ -1762,6 +1763,39 @@ TEST_F(VolumePreviewValues, AStillVolumesCaptureFreezesWhenItsProbeIsTakenAway) 
   HProbeSlotManager::SetSlotSource(nullptr);
   ASSERT_TRUE(froze) << "the capture ran on without its probe";
   EXPECT_EQ(Mode(), 0x7000) << "the gathered volume stands";
+}
+
+// The box on the preview moves on while a 4D sweep stands frozen; [Update]
+// frames the next sweep on the preview (its package the capture type's
+// own, which keeps the box) in the box the shown one was captured in.
+TEST_F(VolumePreviewValues, BackOnThePreviewTheBoxIsTheOneTheVolumeWasCapturedIn) {
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
+  Key(SDLK_F12);
+  ASSERT_EQ(Mode(), 0x7002) << "the preview";
+  const HVolumePreviewParaAreaSpec names;
+  ASSERT_TRUE(Eventually([&] { return Row(0) == "|" + names.volumeKindNames[1] + "|"; }, 30)) << Row(0);
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x7000) << "the render display";
+  if (!Frozen()) ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  HObject asker;
+  const auto* captured =
+      reinterpret_cast<const HVolumeRoi*>(asker.SendMail(HRoi::kObjectId, VolumeRenderMail::kCaptureBoxRoiMail, 9, 0));
+  ASSERT_NE(captured, nullptr);
+  const HVolumeRectF box = captured->box;
+  HVolumeRoi moved = Roi();
+  moved.box = {box.left + 0.05F, box.top + 0.1F, box.right - 0.05F, box.bottom};
+  asker.SendMail(VolumeRenderMail::kCaptureBoxId, VolumeRenderMail::kCaptureBoxRoiMail, 4,
+                 reinterpret_cast<intptr_t>(&moved));
+  ASSERT_FLOAT_EQ(Box().top, box.top + 0.1F) << "the box did not move";
+  Key(SDLK_F6);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7002 && !Frozen(); }, 30)) << "[Update] left " << Mode();
+  const HVolumeRectF framed = Box();
+  EXPECT_FLOAT_EQ(framed.left, box.left);
+  EXPECT_FLOAT_EQ(framed.top, box.top) << "the preview kept the box moved on";
+  EXPECT_FLOAT_EQ(framed.right, box.right);
+  EXPECT_FLOAT_EQ(framed.bottom, box.bottom);
 }
 
 // "Adjusting VOI" on a volume with a cut asks whether the cut may go:
