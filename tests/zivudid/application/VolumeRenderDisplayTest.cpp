@@ -1224,6 +1224,32 @@ namespace {
 // The image touch pad's B page offers 3D/4D; its press (what the pad's
 // command button posts) frames the volume on the preview as the panel's key
 // does, and a second press goes back to B.
+// A frozen 4D sweep's cine plays in the cinema; live again, the sweep goes
+// on and the cinema stands still over it.
+TEST_F(VolumeRenderDisplay, LiveAgainTheFourDCineStopsPlaying) {
+  const auto* cinema = dynamic_cast<const HCinePlayerCtrl*>(FindObjectById(HCinePlayerCtrl::kObjectId));
+  ASSERT_NE(cinema, nullptr);
+  HObject asker;
+  const auto speed = [&] { return asker.SendMail(HCinePlayerCtrl::kObjectId, HCineMail::kSpeed, 9, 0); };
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Lit(Area(Frame())) > 5000; }, 60)) << "no B scan before";
+  Key(SDLK_F12);
+  ASSERT_EQ(Mode(), 0x7002) << "the preview";
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x7000) << "the render display";
+  const int32_t liveState = cinema->GetStateNumber();
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  EXPECT_TRUE(Eventually([&] { return cinema->GetStateNumber() != liveState; }, 30)) << "the frozen cine is not reviewed";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  Pump();
+  EXPECT_EQ(Mode(), 0x7000);
+  EXPECT_EQ(cinema->GetStateNumber(), liveState) << "the cinema still reviews";
+  EXPECT_EQ(speed(), 0) << "the cine plays on";
+  EXPECT_TRUE(TheVolumeCapture()->IsActive()) << "the sweep did not go on";
+}
+
 // The render display ends only the 4D sweep it started live: entered
 // frozen (back from the ROI reset), unfrozen (the sweep re-acquired) and
 // left live for the preview, the sweep goes on and the 4D cine records on.

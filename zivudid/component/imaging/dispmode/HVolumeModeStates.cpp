@@ -267,6 +267,10 @@ void HVolumeRenderDisplayMode::Reacquire(HDispModeContext& c) {
   // is rendered anew.
   c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kFinishOperation, 0, 0);
   m_dataReady = HVolumeDataWait::WaitForCurrentVolume(HOperationSystem::GetMonotonicClock());
+  // The review of the frozen sweep's cine ends: the cinema holds the
+  // volume's player, stopped, for the sweep that goes on.
+  StopCine();
+  Res().GetCinePlayerCtrl()->SetPlayer(&Res().GetVolumeRenderImg()->GetCinePlayer());
   ModeSteps::HoldFrontEndPath(c, 0);
   ReviewFourDCine(false);
   RouteParaTransmitters();

@@ -1203,6 +1203,11 @@ TEST_F(DispModeTest, TheFourDCineIsReviewedFrozenAndRecordsAnewOnceUnfrozen) {
     Unfreeze();
     ASSERT_EQ(Mode(), 0x7000);
     handedTheValues("unfrozen " + std::to_string(round));
+    // The review ends before the sweep goes on: the cinema is switched off
+    // over the volume's player, before the front end's values are handed.
+    const size_t off = Position(trace, "CineCtrl.EnterOff 0");
+    EXPECT_LT(off, Position(trace, "mail 3783 25255 p0 d0")) << round;
+    EXPECT_EQ(res->GetCinePlayerCtrl()->GetPlayer(), &player) << round;
     EXPECT_EQ(cine->GetState(), HCinePartition::kLive) << round;
     EXPECT_EQ(player.GetPartition(), nullptr) << round;
     EXPECT_TRUE(volume->HasNoReviewData()) << round;
