@@ -101,6 +101,16 @@ class VolumeRenderDisplay : public AppFixture {
  protected:
   VolumeRenderDisplay() : AppFixture(Prepare) {}
   explicit VolumeRenderDisplay(void (*prepare)(const TempRoot&)) : AppFixture(prepare) {}
+  // From the B scan through the 4D preview ([Update]) to the render display
+  // of the sweep.
+  void EnterFourDRenderDisplay() {
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Lit(Area(Frame())) > 5000; }, 60)) << "no B scan before";
+  Key(SDLK_F12);
+  ASSERT_EQ(Mode(), 0x7002) << "the preview";
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x7000) << "the render display";
+  }
   ~VolumeRenderDisplay() override {
     unsetenv("HALCYRA_SIM_PROBE");
     unsetenv("HALCYRA_SIM_STILL_VOLUME");
@@ -1221,9 +1231,6 @@ TEST_F(VolumeRenderDisplay, TheTrackballFramesTheSweepWithTheBoxOnThePreview) {
 
 namespace {
 
-// The image touch pad's B page offers 3D/4D; its press (what the pad's
-// command button posts) frames the volume on the preview as the panel's key
-// does, and a second press goes back to B.
 // A frozen 4D sweep's cine plays in the cinema; live again, the sweep goes
 // on and the cinema stands still over it.
 TEST_F(VolumeRenderDisplay, LiveAgainTheFourDCineStopsPlaying) {
@@ -1231,12 +1238,7 @@ TEST_F(VolumeRenderDisplay, LiveAgainTheFourDCineStopsPlaying) {
   ASSERT_NE(cinema, nullptr);
   HObject asker;
   const auto speed = [&] { return asker.SendMail(HCinePlayerCtrl::kObjectId, HCineMail::kSpeed, 9, 0); };
-  Pump();
-  ASSERT_TRUE(Eventually([&] { return Lit(Area(Frame())) > 5000; }, 60)) << "no B scan before";
-  Key(SDLK_F12);
-  ASSERT_EQ(Mode(), 0x7002) << "the preview";
-  Key(SDLK_F6);
-  ASSERT_EQ(Mode(), 0x7000) << "the render display";
+  ASSERT_NO_FATAL_FAILURE(EnterFourDRenderDisplay());
   const int32_t liveState = cinema->GetStateNumber();
   ToggleFreeze();
   ASSERT_TRUE(Eventually(Frozen));
@@ -1255,12 +1257,7 @@ TEST_F(VolumeRenderDisplay, LiveAgainTheFourDCineStopsPlaying) {
 // left live for the preview, the sweep goes on and the 4D cine records on.
 TEST_F(VolumeRenderDisplay, EnteredFrozenAndLeftLiveTheReacquiredSweepGoesOn) {
   constexpr int32_t kResetRoiKey = 53664, kRestartImagingKey = 53662;
-  Pump();
-  ASSERT_TRUE(Eventually([&] { return Lit(Area(Frame())) > 5000; }, 60)) << "no B scan before";
-  Key(SDLK_F12);
-  ASSERT_EQ(Mode(), 0x7002) << "the preview";
-  Key(SDLK_F6);
-  ASSERT_EQ(Mode(), 0x7000) << "the render display";
+  ASSERT_NO_FATAL_FAILURE(EnterFourDRenderDisplay());
   const HVolumeCapture* capture = TheVolumeCapture();
   ASSERT_NE(capture, nullptr);
   ASSERT_TRUE(capture->IsActive()) << "no 4D sweep";
@@ -1284,6 +1281,9 @@ TEST_F(VolumeRenderDisplay, EnteredFrozenAndLeftLiveTheReacquiredSweepGoesOn) {
   EXPECT_NE(fourD->GetState(), HCinePartition::kFrozen) << "the display entered frozen froze the 4D cine";
 }
 
+// The image touch pad's B page offers 3D/4D; its press (what the pad's
+// command button posts) frames the volume on the preview as the panel's key
+// does, and a second press goes back to B.
 TEST_F(VolumeRenderDisplay, ThePadsKeyEntersThePreviewAsThePanelsKeyDoes) {
   const std::vector<HTouchPresetInfo> page = DefaultBTouchPage();
   EXPECT_TRUE(std::any_of(page.begin(), page.end(), [](const HTouchPresetInfo& c) {
