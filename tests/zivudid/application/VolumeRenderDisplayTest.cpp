@@ -39,6 +39,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "VolumeProbeFixture.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
+#include "zivudid/component/VolumeImaging/HVolumeDataClip.h"
 #include "zivudid/component/VolumeAlgorithm/HVolumeRayCaster.h"
 #include "zivudid/component/VolumeAlgorithm/screens/H3DAutoRotation.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutModel.h"
@@ -100,6 +101,16 @@ class VolumeRenderDisplay : public AppFixture {
  protected:
   VolumeRenderDisplay() : AppFixture(Prepare) {}
   explicit VolumeRenderDisplay(void (*prepare)(const TempRoot&)) : AppFixture(prepare) {}
+  // From the B scan through the 4D preview ([Update]) to the render display
+  // of the sweep.
+  void EnterFourDRenderDisplay() {
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Lit(Area(Frame())) > 5000; }, 60)) << "no B scan before";
+  Key(SDLK_F12);
+  ASSERT_EQ(Mode(), 0x7002) << "the preview";
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x7000) << "the render display";
+  }
   ~VolumeRenderDisplay() override {
     unsetenv("HALCYRA_SIM_PROBE");
     unsetenv("HALCYRA_SIM_STILL_VOLUME");
@@ -1220,20 +1231,33 @@ TEST_F(VolumeRenderDisplay, TheTrackballFramesTheSweepWithTheBoxOnThePreview) {
 
 namespace {
 
-// The image touch pad's B page offers 3D/4D; its press (what the pad's
-// command button posts) frames the volume on the preview as the panel's key
-// does, and a second press goes back to B.
+// A frozen 4D sweep's cine plays in the cinema; live again, the sweep goes
+// on and the cinema stands still over it.
+TEST_F(VolumeRenderDisplay, LiveAgainTheFourDCineStopsPlaying) {
+  const auto* cinema = dynamic_cast<const HCinePlayerCtrl*>(FindObjectById(HCinePlayerCtrl::kObjectId));
+  ASSERT_NE(cinema, nullptr);
+  HObject asker;
+  const auto speed = [&] { return asker.SendMail(HCinePlayerCtrl::kObjectId, HCineMail::kSpeed, 9, 0); };
+  ASSERT_NO_FATAL_FAILURE(EnterFourDRenderDisplay());
+  const int32_t liveState = cinema->GetStateNumber();
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  EXPECT_TRUE(Eventually([&] { return cinema->GetStateNumber() != liveState; }, 30)) << "the frozen cine is not reviewed";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  Pump();
+  EXPECT_EQ(Mode(), 0x7000);
+  EXPECT_EQ(cinema->GetStateNumber(), liveState) << "the cinema still reviews";
+  EXPECT_EQ(speed(), 0) << "the cine plays on";
+  EXPECT_TRUE(TheVolumeCapture()->IsActive()) << "the sweep did not go on";
+}
+
 // The render display ends only the 4D sweep it started live: entered
 // frozen (back from the ROI reset), unfrozen (the sweep re-acquired) and
 // left live for the preview, the sweep goes on and the 4D cine records on.
 TEST_F(VolumeRenderDisplay, EnteredFrozenAndLeftLiveTheReacquiredSweepGoesOn) {
   constexpr int32_t kResetRoiKey = 53664, kRestartImagingKey = 53662;
-  Pump();
-  ASSERT_TRUE(Eventually([&] { return Lit(Area(Frame())) > 5000; }, 60)) << "no B scan before";
-  Key(SDLK_F12);
-  ASSERT_EQ(Mode(), 0x7002) << "the preview";
-  Key(SDLK_F6);
-  ASSERT_EQ(Mode(), 0x7000) << "the render display";
+  ASSERT_NO_FATAL_FAILURE(EnterFourDRenderDisplay());
   const HVolumeCapture* capture = TheVolumeCapture();
   ASSERT_NE(capture, nullptr);
   ASSERT_TRUE(capture->IsActive()) << "no 4D sweep";
@@ -1257,6 +1281,9 @@ TEST_F(VolumeRenderDisplay, EnteredFrozenAndLeftLiveTheReacquiredSweepGoesOn) {
   EXPECT_NE(fourD->GetState(), HCinePartition::kFrozen) << "the display entered frozen froze the 4D cine";
 }
 
+// The image touch pad's B page offers 3D/4D; its press (what the pad's
+// command button posts) frames the volume on the preview as the panel's key
+// does, and a second press goes back to B.
 TEST_F(VolumeRenderDisplay, ThePadsKeyEntersThePreviewAsThePanelsKeyDoes) {
   const std::vector<HTouchPresetInfo> page = DefaultBTouchPage();
   EXPECT_TRUE(std::any_of(page.begin(), page.end(), [](const HTouchPresetInfo& c) {
@@ -1762,6 +1789,39 @@ TEST_F(VolumePreviewValues, AStillVolumesCaptureFreezesWhenItsProbeIsTakenAway) 
   HProbeSlotManager::SetSlotSource(nullptr);
   ASSERT_TRUE(froze) << "the capture ran on without its probe";
   EXPECT_EQ(Mode(), 0x7000) << "the gathered volume stands";
+}
+
+// The box on the preview moves on while a 4D sweep stands frozen; [Update]
+// frames the next sweep on the preview (its package the capture type's
+// own, which keeps the box) in the box the shown one was captured in.
+TEST_F(VolumePreviewValues, BackOnThePreviewTheBoxIsTheOneTheVolumeWasCapturedIn) {
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
+  Key(SDLK_F12);
+  ASSERT_EQ(Mode(), 0x7002) << "the preview";
+  const HVolumePreviewParaAreaSpec names;
+  ASSERT_TRUE(Eventually([&] { return Row(0) == "|" + names.volumeKindNames[1] + "|"; }, 30)) << Row(0);
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x7000) << "the render display";
+  if (!Frozen()) ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  HObject asker;
+  const auto* captured =
+      reinterpret_cast<const HVolumeRoi*>(asker.SendMail(HRoi::kObjectId, VolumeRenderMail::kCaptureBoxRoiMail, 9, 0));
+  ASSERT_NE(captured, nullptr);
+  const HVolumeRectF box = captured->box;
+  HVolumeRoi moved = Roi();
+  moved.box = {box.left + 0.05F, box.top + 0.1F, box.right - 0.05F, box.bottom};
+  asker.SendMail(VolumeRenderMail::kCaptureBoxId, VolumeRenderMail::kCaptureBoxRoiMail, 4,
+                 reinterpret_cast<intptr_t>(&moved));
+  ASSERT_FLOAT_EQ(Box().top, box.top + 0.1F) << "the box did not move";
+  Key(SDLK_F6);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7002 && !Frozen(); }, 30)) << "[Update] left " << Mode();
+  const HVolumeRectF framed = Box();
+  EXPECT_FLOAT_EQ(framed.left, box.left);
+  EXPECT_FLOAT_EQ(framed.top, box.top) << "the preview kept the box moved on";
+  EXPECT_FLOAT_EQ(framed.right, box.right);
+  EXPECT_FLOAT_EQ(framed.bottom, box.bottom);
 }
 
 // "Adjusting VOI" on a volume with a cut asks whether the cut may go:

@@ -267,6 +267,10 @@ void HVolumeRenderDisplayMode::Reacquire(HDispModeContext& c) {
   // is rendered anew.
   c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kFinishOperation, 0, 0);
   m_dataReady = HVolumeDataWait::WaitForCurrentVolume(HOperationSystem::GetMonotonicClock());
+  // The review of the frozen sweep's cine ends: the cinema holds the
+  // volume's player, stopped, for the sweep that goes on.
+  StopCine();
+  Res().GetCinePlayerCtrl()->SetPlayer(&Res().GetVolumeRenderImg()->GetCinePlayer());
   ModeSteps::HoldFrontEndPath(c, 0);
   ReviewFourDCine(false);
   RouteParaTransmitters();
@@ -483,21 +487,35 @@ void HVolumeRenderDisplayMode::LoadFrozenSweep() {
 
 void HVolumeRenderDisplayMode::CopySettingsBack(HDispModeContext& c) {
   if (!FindObjectById(kPreviewTransmitterId)) return;
-  // The volume as captured: its mode, splay angle and scan quality.
+  const auto toPreview = [&c](int32_t mail, intptr_t value) {
+    c.SendMail(kPreviewTransmitterId, mail, kPreviewSetOp, value);
+  };
+  // The box the volume was captured in frames the preview again.
+  if (FindObjectById(HRoi::kObjectId) && FindObjectById(kCaptureBoxId))
+    if (const intptr_t roi = c.SendMail(HRoi::kObjectId, kCaptureBoxRoiMail, kQueryRoiOp, 0))
+      c.SendMail(kCaptureBoxId, kCaptureBoxRoiMail, kPreviewSetOp, roi);
+  // The volume as captured: its mode, splay angle and scan quality, which
+  // the capture parameters may have moved on from for the next sweep, and
+  // the hand's sweep it was made with.
+  const auto* shown = reinterpret_cast<const IVolumeRenderQuery*>(
+      c.SendMail(kRenderTransmitterId, IMG_MAIL_QUERY_PROXY, IVolumeRenderQuery::kProxyKind, 0));
+  const auto captured = [shown](int32_t mail, int32_t& out) { return shown && shown->QueryValue(mail, &out); };
   const struct {
-    int32_t object, mail, preview;
-  } captured[] = {{kCaptureModeId, kCaptureModeMail, VolumePreviewMail::kCaptureMode},
-                  {VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, VolumePreviewMail::kSplayAngle},
-                  {VolumeCaptureMail::kQualityId, VolumeCaptureMail::kQualityMail, VolumePreviewMail::kScanQuality}};
-  for (const auto& v : captured)
-    if (FindObjectById(v.object))
-      c.SendMail(kPreviewTransmitterId, v.preview, kPreviewSetOp, c.SendMail(v.object, v.mail, kQueryRoiOp, 0));
+    int32_t render, preview;
+  } asCaptured[] = {{kCaptureModeMail, VolumePreviewMail::kCaptureMode},
+                    {VolumeCaptureMail::kSplayMail, VolumePreviewMail::kSplayAngle},
+                    {VolumeCaptureMail::kQualityMail, VolumePreviewMail::kScanQuality}};
+  for (const auto& v : asCaptured)
+    if (int32_t value = 0; captured(v.render, value)) toPreview(v.preview, value);
   // The look the user gave the rendered volume.
-  for (int32_t mail : {VolumeControls::kViewDirection.paraMail, VolumeControls::kViewRotation.paraMail,
-                       VolumeControls::kFreehandQuality.paraMail})
-    c.SendMail(kPreviewTransmitterId, mail, kPreviewSetOp, c.SendMail(kRenderTransmitterId, mail, kQueryRoiOp, 0));
+  for (int32_t mail : {VolumeControls::kViewDirection.paraMail, VolumeControls::kViewRotation.paraMail})
+    toPreview(mail, c.SendMail(kRenderTransmitterId, mail, kQueryRoiOp, 0));
   if (const intptr_t texture = c.SendMail(kRenderTransmitterId, kTextureRecord, kQueryRoiOp, 0))
-    c.SendMail(kPreviewTransmitterId, kTextureRecord, kPreviewSetOp, texture);
+    toPreview(kTextureRecord, texture);
+  toPreview(VolumeControls::kFreehandQuality.paraMail,
+            c.SendMail(kRenderTransmitterId, VolumeControls::kFreehandQuality.paraMail, kQueryRoiOp, 0));
+  for (int32_t mail : {VolumePreviewMail::kSwingType, VolumePreviewMail::kSwingAngle, VolumePreviewMail::kSwingRange})
+    if (int32_t value = 0; captured(mail, value)) toPreview(mail, value);
 }
 
 void HVolumeRenderDisplayMode::OnExit(HNestedStateContext&) {
@@ -506,7 +524,8 @@ void HVolumeRenderDisplayMode::OnExit(HNestedStateContext&) {
   ClosePanel();
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
     chief->RemoveListener(kObjectId, INPUT_MAIL_CLOSE);
-  CopySettingsBack(c);
+  // A file under review frames nothing the next capture takes.
+  if (!GetReviewFileState().IsReviewing()) CopySettingsBack(c);
   SetFunctionAvailable(c, kRenderFunction, false);
   // A 4D sweep this display started live ends with it, and its cine keeps
   // the volumes it closed, as the B cine keeps the picture the sweep was

@@ -40,6 +40,7 @@
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeImaging/HVolumeDataBuffer.h"
 #include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 
 
 TEST_F(DispModeTest, LiveChangeModeHoldsImagingAroundTheTransition) {
@@ -636,6 +637,7 @@ class CaptureBoxAndCapture {
     Box() : HObject(nullptr, 3503) {}
     void OnMail(HMessage& r) override {
       if (r.mailId == 24885 && r.param == 9) r.result = reinterpret_cast<intptr_t>(&roi);
+      if (r.mailId == 24885 && r.param == 4 && r.data) roi = *reinterpret_cast<const HVolumeRoi*>(r.data);
     }
     HVolumeRoi roi;
   };
@@ -1210,6 +1212,11 @@ TEST_F(DispModeTest, TheFourDCineIsReviewedFrozenAndRecordsAnewOnceUnfrozen) {
     Unfreeze();
     ASSERT_EQ(Mode(), 0x7000);
     handedTheValues("unfrozen " + std::to_string(round));
+    // The review ends before the sweep goes on: the cinema is switched off
+    // over the volume's player, before the front end's values are handed.
+    const size_t off = Position(trace, "CineCtrl.EnterOff 0");
+    EXPECT_LT(off, Position(trace, "mail 3783 25255 p0 d0")) << round;
+    EXPECT_EQ(res->GetCinePlayerCtrl()->GetPlayer(), &player) << round;
     EXPECT_EQ(cine->GetState(), HCinePartition::kLive) << round;
     EXPECT_EQ(player.GetPartition(), nullptr) << round;
     EXPECT_TRUE(volume->HasNoReviewData()) << round;
@@ -1330,18 +1337,45 @@ TEST_F(DispModeTest, UpdateInTheRenderDisplayFramesTheVolumeAgainOnceTheCutsMayG
   EXPECT_EQ(Mode(), 0x1101);
 }
 
-// Leaving the render display hands the preview the volume as captured and
-// the look the user gave it, so the next capture is framed with them.
+// Leaving the render display hands the preview the volume as captured (its
+// mode, splay, quality, box and hand's sweep, which the capture may have
+// moved on from) and the look the user gave it, so the next capture is
+// framed with them.
 TEST_F(DispModeTest, LeavingTheRenderDisplayHandsThePreviewTheRenderedLook) {
   struct Values {
-    int32_t splay = 0, quality = 0, direction = 0, rotation = 0, freehand = 0;
+    int32_t mode = -1, splay = 0, quality = 0, direction = 0, rotation = 0, freehand = 0;
+    int32_t sweep[3] = {};
     const void* texture = nullptr;
   };
+  // What the rendered image answers of the volume it shows.
+  struct Shown : IVolumeRenderQuery {
+    void GetTextureWords(int32_t (&)[kTextureWords]) const override {}
+    int32_t GetRenderSelect() const override { return 0; }
+    int32_t GetCaptureMode() const override { return 0; }
+    int32_t GetLayoutSelect() const override { return 0; }
+    int32_t GetViewDirection() const override { return 0; }
+    int32_t GetViewRotation() const override { return 0; }
+    int32_t GetZoom() const override { return 100; }
+    bool IsRenderValid(int32_t) const override { return false; }
+    bool GetRenderRect(int32_t, int32_t (&out)[4]) const override {
+      std::fill(std::begin(out), std::end(out), 0);
+      return false;
+    }
+    bool QueryValue(int32_t mailId, int32_t* out) const override {
+      const auto v = values.find(mailId);
+      if (v == values.end()) return false;
+      *out = v->second;
+      return true;
+    }
+    std::map<int32_t, int32_t> values{{24892, 0}, {24893, 40}, {24894, 2}, {24902, 0}, {24903, 50}, {24904, 90}};
+  } captured;
   // The rendered image and the preview behind their transmitters.
   struct Image : HObject {
-    Image(int32_t id, Values& v) : HObject(nullptr, id), values(v) {}
+    Image(int32_t id, Values& v, const IVolumeRenderQuery* shown) : HObject(nullptr, id), values(v), shown(shown) {}
     void OnMail(HMessage& r) override {
-      if (r.mailId == IMG_MAIL_GET_VALUE) {
+      if (r.mailId == IMG_MAIL_QUERY_PROXY && (r.param & 0xFF) == IVolumeRenderQuery::kProxyKind) {
+        r.result = reinterpret_cast<intptr_t>(shown);
+      } else if (r.mailId == IMG_MAIL_GET_VALUE) {
         auto* q = reinterpret_cast<HImgParaValue*>(r.data);
         switch (q->paraId) {
           case 24901: q->value = values.direction; break;
@@ -1355,30 +1389,43 @@ TEST_F(DispModeTest, LeavingTheRenderDisplayHandsThePreviewTheRenderedLook) {
         if ((c->param & 0xFF) != 4) return;
         const auto v = static_cast<int32_t>(c->data);
         switch (c->mailId) {
+          case 24942: values.mode = v; break;
           case 24943: values.splay = v; break;
           case 24944: values.quality = v; break;
           case 24901: values.direction = v; break;
           case 24924: values.rotation = v; break;
           case 24919: values.freehand = v; break;
+          case 24902: case 24903: case 24904: values.sweep[c->mailId - 24902] = v; break;
           case 24890: values.texture = reinterpret_cast<const void*>(c->data); break;
           default: break;
         }
       }
     }
     Values& values;
+    const IVolumeRenderQuery* shown;
   };
-  struct Captured : HObject {
-    Captured(int32_t id, int32_t mail, int32_t value) : HObject(nullptr, id), mail(mail), value(value) {}
+  // The capture parameters, which frame the next sweep by now.
+  struct Next : HObject {
+    Next(int32_t id, int32_t mail, int32_t value) : HObject(nullptr, id), mail(mail), value(value) {}
     void OnMail(HMessage& r) override {
       if (r.mailId == mail && (r.param & 0xFF) == 9) r.result = value;
     }
     int32_t mail, value;
   };
+  // The box the volume was captured in.
+  struct RenderRoi : HObject {
+    RenderRoi() : HObject(nullptr, 3477) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == 24885 && (r.param & 0xFF) == 9) r.result = reinterpret_cast<intptr_t>(&roi);
+    }
+    HVolumeRoi roi;
+  } renderRoi;
+  renderRoi.roi.box = {0.1F, 0.2F, 0.7F, 0.9F};
   // The texture record is handed on by its address.
   const int32_t rendered[74] = {2};
   Values shown, preview;
-  Image render(3472, shown), previewImage(3508, preview);
-  Captured splay(3478, 24893, 40), quality(3479, 24894, 2);
+  Image render(3472, shown, &captured), previewImage(3508, preview, nullptr);
+  Next mode(3526, 24892, 1), splay(3478, 24893, 55), quality(3479, 24894, 3);
   StartLive();
   CaptureBoxAndCapture peers;
   Mail(2230, 0, 1);
@@ -1386,11 +1433,16 @@ TEST_F(DispModeTest, LeavingTheRenderDisplayHandsThePreviewTheRenderedLook) {
   ASSERT_EQ(Mode(), 0x7000);
   // The user's look, given on the render display (the capture's start gave
   // it the preview's).
-  shown = Values{0, 0, 5, 180, 3, rendered};
+  shown = Values{-1, 0, 0, 5, 180, 3, {}, rendered};
   Mail(2230, 0, 0);
   ASSERT_EQ(Mode(), 0x1101);
+  EXPECT_EQ(preview.mode, 0) << "the captured mode";
   EXPECT_EQ(preview.splay, 40) << "the captured splay angle";
   EXPECT_EQ(preview.quality, 2) << "the captured scan quality";
+  EXPECT_EQ(preview.sweep[0], 0);
+  EXPECT_EQ(preview.sweep[1], 50) << "the sweep's angle";
+  EXPECT_EQ(preview.sweep[2], 90) << "the sweep's range";
+  EXPECT_TRUE(peers.box.roi == renderRoi.roi) << "the box the volume was captured in";
   EXPECT_EQ(preview.direction, 5);
   EXPECT_EQ(preview.rotation, 180);
   EXPECT_EQ(preview.freehand, 3);
