@@ -8,6 +8,7 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -16,9 +17,11 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LiveDisplayFixture.h"
+#include "GrayCurveSteps.h"
 #include "SavedCineRecords.h"
 #include "UltraSys/ImagingTreeSupport.h"
 #include "support/ImageArea.h"
@@ -35,6 +38,8 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
@@ -401,6 +406,100 @@ TEST_F(MStripLive, TheGrayMapKeyStepsTheTracesBrightness) {
   ASSERT_EQ(Image()->GetGrayMap()->GetPosition(), HMGrayMap::kPositions - 1);
   EXPECT_TRUE(Eventually([&] { return StripMean() < straight * 0.8; }))
       << "straight " << straight << ", pressed " << StripMean();
+}
+
+// The grey bar beside the trace, as the screen shows it down its middle
+// column, against the map the engine draws the trace through: every row the
+// entry the bar stands for there (a black entry shows as the darkest grey).
+// The number of rows that differ, and the first of them.
+std::pair<int32_t, int32_t> BarRowsOff(const HMapBar& bar, const uint32_t* map) {
+  const HRect r = bar.GetRect();
+  const std::vector<uint32_t> ui = ScreenArea::UiLayer();
+  const int32_t width = GetDisplayDevice(0)->GetWidth();
+  int32_t off = 0, first = -1;
+  for (int32_t row = 0; row < r.Height(); ++row) {
+    uint32_t want = map[MapBarEntry(row, r.Height(), 256)] & 0xFFFFFF;
+    if (want == 0) want = 0x010101;
+    if ((ui[static_cast<size_t>(r.top + row) * width + r.left + r.Width() / 2] & 0xFFFFFF) == want) continue;
+    if (first < 0) first = row;
+    ++off;
+  }
+  return {off, first};
+}
+
+// The grey map's key on the trace shown alone (beside B in M/B only B's
+// picture has a grey bar), live and frozen: the grey bar beside the trace
+// shows on the screen the map the trace is now drawn through, not the B
+// picture's.
+TEST_F(MStripLive, TheGreyBarShowsTheMapTheTraceIsDrawnThrough) {
+  constexpr int32_t kSingleM = 0x3000;
+  for (int32_t press = 0; press < 3 && Mode() != kSingleM; ++press) Press(IMG_FUNC_MB_FORMAT);
+  ASSERT_EQ(Mode(), kSingleM) << "the format key gave no trace alone";
+  auto* view = dynamic_cast<HMImageView*>(FindObjectById(VIEW_ID_SINGLE_M));
+  ASSERT_TRUE(view && view->GetColorLegend() && view->GetColorLegend()->GetGrayBar()) << "the trace has no grey bar";
+  const HMapBar& bar = *view->GetColorLegend()->GetGrayBar();
+  ASSERT_GT(bar.GetRect().Height(), 50);
+  const int32_t sn = Image()->EngineRecord();
+  const auto matches = [&](const char* when) {
+    std::pair<int32_t, int32_t> off;
+    EXPECT_TRUE(Eventually([&] {
+      Pump();
+      off = BarRowsOff(bar, HBeImgParam::GetMColorMap(sn));
+      return off.first == 0;
+    })) << when << ": " << off.first << " rows of the bar are not the trace's map, the first " << off.second;
+  };
+  matches("at the start");
+  for (const bool frozen : {false, true}) {
+    if (frozen) {
+      PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+      ASSERT_TRUE(Eventually([] { return Frozen(); }));
+    }
+    std::array<uint32_t, 256> before{};
+    std::copy_n(HBeImgParam::GetMColorMap(sn), 256, before.begin());
+    Press(kGrayMapFunction, frozen ? 2 : 1);
+    ASSERT_FALSE(std::equal(before.begin(), before.end(), HBeImgParam::GetMColorMap(sn))) << "the key left the map";
+    // The B picture keeps its map, which the bar showed in its place.
+    const auto* b = reinterpret_cast<const uint32_t*>(HObject().SendMail(B_TRANSMITTER_ID, IMG_MAIL_GRAY_MAP, 0, 0));
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(std::equal(b, b + 256, HBeImgParam::GetMColorMap(sn))) << "the trace's map is the picture's";
+    matches(frozen ? "frozen, after the key" : "live, after the key");
+  }
+
+  // The trace's curve dialog, on the frozen trace: every point pulled to
+  // black blackens the trace's map and the bar with it; Cancel gives both
+  // their map back.
+  std::array<uint32_t, 256> kept{};
+  std::copy_n(HBeImgParam::GetMColorMap(sn), 256, kept.begin());
+  const int32_t id = kMGrayCurve.dialogId;
+  std::pair<int32_t, int32_t> off{-1, -1};
+  std::array<uint32_t, 256> edited{};
+  StepsWhileOpen steps(app, id,
+                       {[&] {
+                          auto* dialog = dynamic_cast<HGrayTransDlg*>(FindObjectById(id));
+                          if (!dialog || !dialog->IsInitialised()) return false;
+                          PullEveryPointToBlack(*dialog);
+                          return true;
+                        },
+                        [&] {
+                          std::copy_n(HBeImgParam::GetMColorMap(sn), 256, edited.begin());
+                          off = {0, -1};
+                          for (int32_t i = 0; i < 256; ++i)
+                            if (bar.MapEntry(i) != edited[static_cast<size_t>(i)]) ++off.first;
+                          return off.first == 0;
+                        },
+                        [&] {
+                          dynamic_cast<HGrayTransDlg*>(FindObjectById(id))->OnCancel();
+                          return true;
+                        }},
+                       30000);
+  constexpr uint8_t kShiftHeld = 1;
+  Key(SDLK_g, kCtrl | kShiftHeld);
+  ASSERT_TRUE(Eventually([&] { return steps.done == 3 || HasFailure(); }, 60));
+  EXPECT_EQ(off.first, 0) << "entries of the bar not the edited map";
+  EXPECT_EQ(std::count(edited.begin(), edited.end(), 0u), 256) << "the points pulled to black left the map";
+  ASSERT_TRUE(Eventually([id] { return FindObjectById(id) == nullptr; }));
+  EXPECT_TRUE(std::equal(kept.begin(), kept.end(), HBeImgParam::GetMColorMap(sn))) << "Cancel left the edit";
+  matches("after the dialog's Cancel");
 }
 
 // The dots of the time marks on the screen's interface layer, along one row

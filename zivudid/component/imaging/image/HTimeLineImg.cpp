@@ -231,6 +231,12 @@ void HMImg::OnMail(HMessage& record) {
     record.result = reinterpret_cast<intptr_t>(LegendColours());
     return;
   }
+  // The bars ask for the map in force: the flow's (parameter 1), or the
+  // one the echo is drawn through.
+  if (record.mailId == IMG_MAIL_CURRENT_MAP) {
+    record.result = reinterpret_cast<intptr_t>(record.param == 1 ? LegendColours() : m_shownGray.data());
+    return;
+  }
   HTimeLineRecImg::OnMail(record);
 }
 
@@ -479,9 +485,8 @@ void HMImg::ApplyGrayCurve() {
   } else {
     HMGrayMap::BuildCurve(HMGrayMap::kDefaultPosition, curve);
   }
-  const std::array<uint32_t, 256> table =
-      m_pseudoColor->DisplayPalette(curve, remap, reject, m_dispRec.pseudoColorOn != 0);
-  HDscParamFacade::GetInstance()->SetMColorMap(EngineRecord(), table.data());
+  m_shownGray = m_pseudoColor->DisplayPalette(curve, remap, reject, m_dispRec.pseudoColorOn != 0);
+  HDscParamFacade::GetInstance()->SetMColorMap(EngineRecord(), m_shownGray.data());
 }
 
 void HMImg::ResetImage() {

@@ -213,6 +213,9 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
   HMGrayMap* m_grayMap;
   HMPseudoColor* m_pseudoColor;
   HBeMColorMode* m_colourMode;
+  // The 256 colours the echo is drawn through now (the grey map, through
+  // the tint while it is on), which the trace's grey bar shows.
+  std::array<uint32_t, 256> m_shownGray{};
   HPostParaSnapM m_postSnap;
   // Set by 1969 and cleared by 1968: colour box changes wait meanwhile.
   bool m_colourSuspended = false;

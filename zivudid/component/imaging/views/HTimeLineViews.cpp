@@ -17,7 +17,9 @@
 #include "zivudid/component/ultrasys/src/algorithm/HAMSamplingParams.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/image/HMGrayMap.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
 #include "zivudid/component/imaging/views/HBParaArea.h"
@@ -50,7 +52,12 @@ constexpr int32_t kMDynamicBChange = 1903;
 constexpr int32_t kMViewChanges[] = {2291, 1900, 1951, 1893, 1903, 1904, 1981, 1894, 2312, 2387, 1923,
                                      1958, 1929, 1946, 1930, 2246, 1989, 2385, 2293, 2014, 2015, 1897,
                                      // A colour kind's map stepped or inverted: the colour bar shows it.
-                                     2296, 2297, 2376, 2382};
+                                     2296, 2297, 2376, 2382,
+                                     // The trace's grey map, its tint and a curve dialog's edit of
+                                     // the map: the grey bar shows what the trace is drawn through.
+                                     HMGrayMap::kTargetMailId, HMPseudoColor::kIndexTarget,
+                                     HMPseudoColor::kSwitchTarget, M_CHANGE_GRAY_CURVE,
+                                     M_CHANGE_GRAY_REJECTION, M_CHANGE_GRAY_GAMMA};
 constexpr int32_t kVelocityMapState = 2296, kPowerMapState = 2297, kTissueVelocityMapState = 2376,
                   kTissueEnergyMapState = 2382;
 constexpr int32_t kPwViewChanges[] = {2264, 1918, 2438, 2439, 1948, 1947, 2295, 1981, 2294,
@@ -1121,6 +1128,12 @@ void HMImageView::OnChildMail(HChildMessage& record) {
 
 void HMImageView::CreateDecorations() {
   HLayoutImageView<HMImageViewLayout>::CreateDecorations();
+  // The grey bar shows the map the trace is drawn through, not the B
+  // picture's.
+  if (HComboColorBar* legend = GetColorLegend()) {
+    legend->SetGraySource({GetImgId(), IMG_MAIL_CURRENT_MAP, 0, 0});
+    legend->RefreshBars();
+  }
   const HMImageViewLayout& l = GetLayout();
   if (l.textItem.shown) {
     if (!m_focusMark)
@@ -1191,6 +1204,12 @@ void HMImageView::OnMail(HMessage& record) {
     case kPowerMapState:
     case kTissueVelocityMapState:
     case kTissueEnergyMapState:
+    case HMGrayMap::kTargetMailId:
+    case HMPseudoColor::kIndexTarget:
+    case HMPseudoColor::kSwitchTarget:
+    case M_CHANGE_GRAY_CURVE:
+    case M_CHANGE_GRAY_REJECTION:
+    case M_CHANGE_GRAY_GAMMA:
       RefreshColorLegend();
       return;
     case kMColorModeChange:
