@@ -17,6 +17,7 @@
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
+#include "zivudid/application/UltraSys/Para/HECGScanPara.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/Para/HRestoreDataSet.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
@@ -117,7 +118,7 @@ class KeptSwitchReceiver : public HObject {
   std::vector<std::pair<int32_t, int32_t>> received;
 };
 
-TEST_F(RestoreDataSetTest, TheSecondExamSwitchBringsBackTheColourModeAndTheTissueEqualisation) {
+TEST_F(RestoreDataSetTest, TheSecondExamSwitchBringsBackTheColourModeTheEcgTriggerAndTheTissueEqualisation) {
   const auto colourMode = [&] {
     std::array<int32_t, 4> block{};
     sender.SendMail(ColorModeMail::kObject, ColorModeMail::kBlock, ParaOp::kQuery, reinterpret_cast<intptr_t>(block.data()));
@@ -130,17 +131,22 @@ TEST_F(RestoreDataSetTest, TheSecondExamSwitchBringsBackTheColourModeAndTheTissu
     sender.SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kExamSwitchRestore, 0, 0);
     setColourMode(between);
     sender.SendMail(HBTeq::kObjectId, HBTeq::kMailId, ParaOp::kSet, 0);
+    sender.SendMail(HEcgFeParamSet::kObjectId, ECG_MAIL_TRIGGER_ON, ParaOp::kSet, 0);
     sender.SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kExamSwitchRestore, 0, 1);
   };
   KeptSwitchReceiver key;
   const std::array<int32_t, 4> colour{1, 2, 0, 1}, none{0, 0, 0, 0};
   setColourMode(colour);
   sender.SendMail(HBTeq::kObjectId, HBTeq::kMailId, ParaOp::kSet, 1);
+  sender.SendMail(HEcgFeParamSet::kObjectId, ECG_MAIL_TRIGGER_ON, ParaOp::kSet, 1);
+  const auto triggerOn = [&] { return sender.SendMail(HEcgFeParamSet::kObjectId, ECG_MAIL_TRIGGER_ON, ParaOp::kQuery, 0); };
   ASSERT_EQ(colourMode(), colour);
+  ASSERT_EQ(triggerOn(), 1);
   ASSERT_EQ(sender.SendMail(HBTeq::kObjectId, HBTeq::kMailId, ParaOp::kQuery, 0), 1);
   exam(none);
   exam(none);
   EXPECT_EQ(colourMode(), colour);
+  EXPECT_EQ(triggerOn(), 1) << "the ECG trigger";
   sender.SendMail(HRestoreDataSet::kObjectId, HRestoreDataSet::kEnhancementMail, 0, 0);
   EXPECT_EQ(key.received, (std::vector<std::pair<int32_t, int32_t>>{{ParaOp::kSet, 1}}));
 }
