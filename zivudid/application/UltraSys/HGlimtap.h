@@ -7,13 +7,14 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/Para/HRestoreDataSet.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 
 class HGlimtap : public HObject {
  public:
-  static constexpr int32_t kObjectId = 3652;
+  static constexpr int32_t kObjectId = HRestoreDataSet::kOptimiseKeyId;
   // The key, and the restore of the B tissue equalisation's state.
-  static constexpr int32_t kKeyMail = 24422, kRestoreMail = 24524;
+  static constexpr int32_t kKeyMail = 24422, kRestoreMail = HRestoreDataSet::kEnhancementMail;
   static constexpr int32_t kStateChanged = IMG_CHANGE_OPTIMIZE;
   explicit HGlimtap(HObject* parent);
   ~HGlimtap() override;

@@ -187,6 +187,7 @@ void HParaCtrl::RestoreAllPara() {
   graph.SetPropagation(true);
   if (m_volumeCapture) m_volumeCapture->RestoreDefaults();
   Console("RestoreAllPara 3 \n");
+  if (m_restore) m_restore->SendKeptValues();
   Console("RestoreAllPara 4 \n");
   EndParaBatch(0);
   for (HStrEmitRangeLinkage* linkage : {m_colourSteerLinkage, m_pwSteerLinkage})

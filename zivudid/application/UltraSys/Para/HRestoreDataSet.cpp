@@ -3,9 +3,13 @@
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HBFocus.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
+#include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/application/UltraSys/Para/HScanModePara.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 namespace {
 
@@ -16,6 +20,15 @@ enum class Kept : uint8_t { Short, Flag, Word, FocusCode };
 struct Row {
   int32_t object, mail, answers;
   Kept kept;
+};
+
+// Values no parameter asks as its default: the restore sends them back
+// itself (SendKeptValues), in this order, to the object they came from.
+constexpr Row kSentBack[] = {
+    {HCDispPointRange::kObjectId, HCDispPointRange::kMailId, HCDispPointRange::kMailId, Kept::Word},
+    {HCDispLineRange::kObjectId, HCDispLineRange::kMailId, HCDispLineRange::kMailId, Kept::Word},
+    {ECG_PARAMS_ID, ECG_MAIL_TRIGGER, ECG_MAIL_TRIGGER, Kept::Short},
+    {ECG_PARAMS_ID, ECG_MAIL_TRIGGER_ON, ECG_MAIL_TRIGGER_ON, Kept::Flag},
 };
 
 constexpr Row kRows[] = {
@@ -44,6 +57,16 @@ constexpr Row kRows[] = {
     {HBCSameWidth::kObjectId, HBCSameWidth::kMailId, HBCSameWidth::kMailId, Kept::Short},
 };
 
+int32_t Keep(Kept kept, int32_t v) {
+  switch (kept) {
+    case Kept::Short: return static_cast<int16_t>(v);
+    case Kept::Flag: return v != 0 ? 1 : 0;
+    case Kept::Word: return v;
+    case Kept::FocusCode: return HRestoreDataSet::FocusCode(v);
+  }
+  return v;
+}
+
 }  // namespace
 
 HRestoreDataSet::HRestoreDataSet(HObject* parent) : HObject(parent, kObjectId) {}
@@ -57,16 +80,11 @@ int32_t HRestoreDataSet::FocusCode(int32_t mask) {
 void HRestoreDataSet::Capture(Snapshot& into) {
   m_valid = false;
   for (const Row& r : kRows) {
-    const auto v = static_cast<int32_t>(SendMail(r.object, r.mail, ParaOp::kQuery, 0));
-    int32_t kept = v;
-    switch (r.kept) {
-      case Kept::Short: kept = static_cast<int16_t>(v); break;
-      case Kept::Flag: kept = v != 0 ? 1 : 0; break;
-      case Kept::Word: break;
-      case Kept::FocusCode: kept = FocusCode(v); break;
-    }
-    into.values[r.answers] = kept;
+    into.values[r.answers] = Keep(r.kept, static_cast<int32_t>(SendMail(r.object, r.mail, ParaOp::kQuery, 0)));
   }
+  SendMail(ColorModeMail::kObject, ColorModeMail::kBlock, ParaOp::kQuery, reinterpret_cast<intptr_t>(into.colourMode.data()));
+  for (const Row& r : kSentBack)
+    into.sentBack[r.mail] = Keep(r.kept, static_cast<int32_t>(SendMail(r.object, r.mail, ParaOp::kQuery, 0)));
   into.captured = true;
   m_valid = true;
 }
@@ -92,6 +110,9 @@ void HRestoreDataSet::OnMail(HMessage& record) {
     case kPhaseMail:
       record.result = m_phase ? 1 : 0;
       return;
+    case kEnhancementMail:
+      SendMail(kOptimiseKeyId, kEnhancementMail, ParaOp::kSet, m_enhancement);
+      return;
     default:
       break;
   }
@@ -105,4 +126,20 @@ void HRestoreDataSet::OnMail(HMessage& record) {
   if (it == m_kept.values.end()) return;
   *found = kFoundKept;
   record.result = it->second;
+}
+
+void HRestoreDataSet::SendKeptValues() {
+  // Outside a switch, or before anything was kept, there is nothing to
+  // bring back: an all-zero record would switch colour and the box off.
+  if (!m_phase || !m_kept.captured) return;
+  SendMail(ColorModeMail::kObject, ColorModeMail::kBlock, ParaOp::kSet, reinterpret_cast<intptr_t>(m_kept.colourMode.data()));
+  const auto send = [this](int32_t object, int32_t mail) {
+    const auto it = m_kept.sentBack.find(mail);
+    if (it != m_kept.sentBack.end()) SendMail(object, mail, ParaOp::kSet, it->second);
+  };
+  send(HCDispPointRange::kObjectId, HCDispPointRange::kMailId);
+  send(HCDispLineRange::kObjectId, HCDispLineRange::kMailId);
+  m_enhancement = static_cast<int16_t>(m_kept.values[HBTeq::kMailId]);
+  send(ECG_PARAMS_ID, ECG_MAIL_TRIGGER);
+  send(ECG_PARAMS_ID, ECG_MAIL_TRIGGER_ON);
 }

@@ -4,8 +4,11 @@
 // nothing is answered before a snapshot was kept.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "ParaTestSupport.h"
 #include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
@@ -14,8 +17,10 @@
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
+#include "zivudid/application/UltraSys/Para/HECGScanPara.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/Para/HRestoreDataSet.h"
+#include "zivudid/application/UltraSys/Para/HScanModePara.h"
 
 namespace {
 
@@ -100,6 +105,61 @@ TEST_F(RestoreDataSetTest, AProbeSwitchTakesThePresetsAndKeepsItsSnapshotForTheN
   EXPECT_EQ(Now(), presets);
   Switch(ParaCtrlMail::kExamSwitchRestore, other);
   EXPECT_EQ(Now(), mine);
+}
+
+// Object 3652 as the optimisation key receives the restore's tissue
+// equalisation after a quick switch.
+class KeptSwitchReceiver : public HObject {
+ public:
+  KeptSwitchReceiver() : HObject(nullptr, HRestoreDataSet::kOptimiseKeyId) {}
+  void OnMail(HMessage& record) override {
+    if (record.mailId == HRestoreDataSet::kEnhancementMail) received.push_back({static_cast<int32_t>(record.param), static_cast<int32_t>(record.data)});
+  }
+  std::vector<std::pair<int32_t, int32_t>> received;
+};
+
+TEST_F(RestoreDataSetTest, TheSecondExamSwitchBringsBackTheColourModeTheEcgTriggerAndTheTissueEqualisation) {
+  const auto colourMode = [&] {
+    std::array<int32_t, 4> block{};
+    sender.SendMail(ColorModeMail::kObject, ColorModeMail::kBlock, ParaOp::kQuery, reinterpret_cast<intptr_t>(block.data()));
+    return block;
+  };
+  const auto setColourMode = [&](std::array<int32_t, 4> block) {
+    sender.SendMail(ColorModeMail::kObject, ColorModeMail::kBlock, ParaOp::kSet, reinterpret_cast<intptr_t>(block.data()));
+  };
+  const auto exam = [&](std::array<int32_t, 4> between) {
+    sender.SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kExamSwitchRestore, 0, 0);
+    setColourMode(between);
+    sender.SendMail(HBTeq::kObjectId, HBTeq::kMailId, ParaOp::kSet, 0);
+    sender.SendMail(HEcgFeParamSet::kObjectId, ECG_MAIL_TRIGGER_ON, ParaOp::kSet, 0);
+    sender.SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kExamSwitchRestore, 0, 1);
+  };
+  KeptSwitchReceiver key;
+  const std::array<int32_t, 4> colour{1, 2, 0, 1}, none{0, 0, 0, 0};
+  setColourMode(colour);
+  sender.SendMail(HBTeq::kObjectId, HBTeq::kMailId, ParaOp::kSet, 1);
+  sender.SendMail(HEcgFeParamSet::kObjectId, ECG_MAIL_TRIGGER_ON, ParaOp::kSet, 1);
+  const auto triggerOn = [&] { return sender.SendMail(HEcgFeParamSet::kObjectId, ECG_MAIL_TRIGGER_ON, ParaOp::kQuery, 0); };
+  ASSERT_EQ(colourMode(), colour);
+  ASSERT_EQ(triggerOn(), 1);
+  ASSERT_EQ(sender.SendMail(HBTeq::kObjectId, HBTeq::kMailId, ParaOp::kQuery, 0), 1);
+  exam(none);
+  exam(none);
+  EXPECT_EQ(colourMode(), colour);
+  EXPECT_EQ(triggerOn(), 1) << "the ECG trigger";
+  sender.SendMail(HRestoreDataSet::kObjectId, HRestoreDataSet::kEnhancementMail, 0, 0);
+  EXPECT_EQ(key.received, (std::vector<std::pair<int32_t, int32_t>>{{ParaOp::kSet, 1}}));
+}
+
+TEST_F(RestoreDataSetTest, AProbeSwitchSendsNothingBack) {
+  const std::array<int32_t, 4> colour{1, 2, 0, 1};
+  sender.SendMail(ColorModeMail::kObject, ColorModeMail::kBlock, ParaOp::kSet, reinterpret_cast<intptr_t>(colour.data()));
+  sender.SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kProbeSwitchRestore, 0, 0);
+  sender.SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kProbeSwitchRestore, 0, 1);
+  std::array<int32_t, 4> block{};
+  sender.SendMail(ColorModeMail::kObject, ColorModeMail::kBlock, ParaOp::kQuery, reinterpret_cast<intptr_t>(block.data()));
+  // The restore's presets switch colour off; the snapshot is not sent back.
+  EXPECT_EQ(block, (std::array<int32_t, 4>{}));
 }
 
 TEST(RestoreDataSet, TheFocusMaskIsKeptAsItsFirstZone) {
