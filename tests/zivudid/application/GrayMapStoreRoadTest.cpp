@@ -804,7 +804,7 @@ class GrayMapMPreset : public GrayMapStoreRoad {
   }
   // The value chosen in a box of a page of the panel (the M page unless
   // told) for the exam on the probe in use, and applied.
-  static void StoreOnMPage(int32_t exam, int32_t box, int32_t value, int32_t pageId = kMPresetPageId) {
+  static void StoreInBox(int32_t exam, int32_t box, int32_t value, int32_t pageId = kMPresetPageId) {
     StoreOnPage(exam, pageId, {{box, value}});
   }
   // Values chosen in boxes of one page (box, value), applied together.
@@ -857,21 +857,24 @@ class GrayMapMPreset : public GrayMapStoreRoad {
     if (fromB && thenM) EnterM();
   }
   static HMImg* Trace() { return dynamic_cast<HMImg*>(FindObjectById(HMImg::kObjectId)); }
-  // Live in M/B with its trace on the screen, in the first exam of two.
-  void InMWithAnotherExam(int32_t& first, int32_t& other) {
+  using Against = TraceLevels (*)(const std::array<uint8_t, 256>&);
+  // Live in M/B with its trace on the screen (or in B with its picture), in
+  // the first exam of two.
+  void LiveWithAnotherExam(int32_t& first, int32_t& other, bool inM = true) {
     ASSERT_TRUE(UntilLive());
-    EnterM();
+    if (inM) EnterM();
     if (HasFatalFailure()) return;
     first = CurrentExam();
     other = OtherExam();
     ASSERT_GE(other, 0) << "the probe offers one exam";
-    ASSERT_TRUE(Eventually([] { return TraceAgainst({}).outside > 1000; })) << "no trace on the screen";
+    const Against against = inM ? TraceAgainst : PictureAgainst;
+    ASSERT_TRUE(Eventually([&] { return against({}).outside > 1000; })) << "nothing scanned on the screen";
   }
-  // The strip's pixels in a colour that is no grey.
-  static int64_t TintedPixels() {
+  // The strip's (or the picture's) pixels in a colour that is no grey.
+  static int64_t TintedPixels(Against against = TraceAgainst) {
     std::array<uint8_t, 256> everyLevel{};
     std::iota(everyLevel.begin(), everyLevel.end(), uint8_t{0});
-    return TraceAgainst(everyLevel).outside;
+    return against(everyLevel).outside;
   }
 };
 
@@ -880,11 +883,11 @@ class GrayMapMPreset : public GrayMapStoreRoad {
 // levels; back in the first exam the trace shows levels the map has none of.
 TEST_F(GrayMapMPreset, TheMGrayMapTheExamsPresetNamesIsWhatTheTraceShowsInThatExam) {
   int32_t first = -1, other = -1;
-  InMWithAnotherExam(first, other);
+  LiveWithAnotherExam(first, other);
   if (HasFatalFailure()) return;
   constexpr int32_t kMap = 18;
   ASSERT_NE(Trace()->GetGrayMap()->GetPosition(), kMap);
-  StoreOnMPage(other, kGrayMapBox, kMap);
+  StoreInBox(other, kGrayMapBox, kMap);
   if (HasFatalFailure()) return;
 
   ChooseExam(other);
@@ -916,10 +919,10 @@ TEST_F(GrayMapMPreset, TheMGrayMapTheExamsPresetNamesIsWhatTheTraceShowsInThatEx
 // no tint, it is grey again, as the user left it there.
 TEST_F(GrayMapMPreset, TheMTintTheExamsPresetNamesIsWhatTheTraceIsDrawnInInThatExam) {
   int32_t first = -1, other = -1;
-  InMWithAnotherExam(first, other);
+  LiveWithAnotherExam(first, other);
   if (HasFatalFailure()) return;
   ASSERT_EQ(TintedPixels(), 0) << "the trace starts in colour";
-  StoreOnMPage(other, kTintBox, 1);
+  StoreInBox(other, kTintBox, 1);
   if (HasFatalFailure()) return;
 
   ChooseExam(other);
@@ -943,18 +946,6 @@ class GrayMapBPreset : public GrayMapMPreset {
   static int32_t BPosition() {
     return static_cast<int32_t>(HObject().SendMail(B_TRANSMITTER_ID, HPostProcess::kNumberMail, 9, 0));
   }
-  void InBWithAnotherExam(int32_t& first, int32_t& other) {
-    ASSERT_TRUE(UntilLive());
-    first = CurrentExam();
-    other = OtherExam();
-    ASSERT_GE(other, 0) << "the probe offers one exam";
-    ASSERT_TRUE(Eventually([] { return PictureAgainst({}).outside > 10000; })) << "no scan on the screen";
-  }
-  static int64_t TintedPixels() {
-    std::array<uint8_t, 256> everyLevel{};
-    std::iota(everyLevel.begin(), everyLevel.end(), uint8_t{0});
-    return PictureAgainst(everyLevel).outside;
-  }
 };
 
 // With a harmonic frequency the picture takes the page's THI map, and the
@@ -967,7 +958,7 @@ class GrayMapBPresetMaps : public GrayMapBPreset, public ::testing::WithParamInt
 
 TEST_P(GrayMapBPresetMaps, TheBGrayMapTheExamsPresetNamesIsWhatThePictureShowsInThatExam) {
   int32_t first = -1, other = -1;
-  InBWithAnotherExam(first, other);
+  LiveWithAnotherExam(first, other, false);
   if (HasFatalFailure()) return;
   constexpr int32_t kMap = 18, kFrequencyBox = 7;
   const int32_t firstPosition = BPosition();
@@ -1010,20 +1001,21 @@ INSTANTIATE_TEST_SUITE_P(BAndThi, GrayMapBPresetMaps,
 
 TEST_F(GrayMapBPreset, TheBTintTheExamsPresetNamesIsWhatThePictureIsDrawnInInThatExam) {
   int32_t first = -1, other = -1;
-  InBWithAnotherExam(first, other);
+  LiveWithAnotherExam(first, other, false);
   if (HasFatalFailure()) return;
-  ASSERT_EQ(TintedPixels(), 0) << "the picture starts in colour";
-  StoreOnMPage(other, kBTintBox, 1, HPageBPreset::kId);
+  ASSERT_EQ(TintedPixels(PictureAgainst), 0) << "the picture starts in colour";
+  StoreInBox(other, kBTintBox, 1, HPageBPreset::kId);
   if (HasFatalFailure()) return;
 
   ChooseExam(other, true, false);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(Eventually([] { return TintedPixels() > 10000; }, 20)) << TintedPixels() << " pixels in colour";
+  ASSERT_TRUE(Eventually([] { return TintedPixels(PictureAgainst) > 10000; }, 20))
+      << TintedPixels(PictureAgainst) << " pixels in colour";
 
   ChooseExam(first, true, false);
   if (HasFatalFailure()) return;
-  EXPECT_TRUE(Eventually([] { return TintedPixels() == 0 && PictureAgainst({}).outside > 10000; }, 20))
-      << TintedPixels() << " pixels in colour";
+  EXPECT_TRUE(Eventually([] { return TintedPixels(PictureAgainst) == 0 && PictureAgainst({}).outside > 10000; }, 20))
+      << TintedPixels(PictureAgainst) << " pixels in colour";
 }
 
 TEST_F(GrayMapStoreRoad, TheFrozenPicturesHistogramIsCountedUnderTheMapAndItsBandIsPaintedOnThePicture) {
@@ -1177,7 +1169,7 @@ TEST_F(GrayMapStoreRoad, TheFrozenPicturesHistogramIsCountedUnderTheMapAndItsBan
 // the trace sweeps the strip again, and so after a second switch.
 TEST_F(GrayMapMPreset, AnExamChosenWhileMBRunsKeepsTheTraceSweeping) {
   int32_t first = -1, other = -1;
-  InMWithAnotherExam(first, other);
+  LiveWithAnotherExam(first, other);
   if (HasFatalFailure()) return;
   for (const int32_t exam : {other, first}) {
     SCOPED_TRACE(exam);
