@@ -857,6 +857,15 @@ class GrayMapMPreset : public GrayMapStoreRoad {
     if (fromB && thenM) EnterM();
   }
   static HMImg* Trace() { return dynamic_cast<HMImg*>(FindObjectById(HMImg::kObjectId)); }
+  // The 2-D map the store keeps for a position in the exam in use, which
+  // neither remaps nor rejects.
+  void StoredPlainMap(int32_t position, std::array<uint8_t, 256>& map) {
+    const int32_t number = HGrayMapStore::Instance().GetMapNumber(QueryExamKey(*app), position, 0);
+    uint8_t remap = 9, reject = 9;
+    ASSERT_TRUE(HGrayMapStore::Instance().GetStoredMap(0, number, map.data(), remap, reject)) << number;
+    ASSERT_EQ(remap, 0);
+    ASSERT_EQ(reject, 0);
+  }
   using Against = TraceLevels (*)(const std::array<uint8_t, 256>&);
   // Live in M/B with its trace on the screen (or in B with its picture), in
   // the first exam of two.
@@ -892,12 +901,9 @@ TEST_F(GrayMapMPreset, TheMGrayMapTheExamsPresetNamesIsWhatTheTraceShowsInThatEx
 
   ChooseExam(other);
   if (HasFatalFailure()) return;
-  const int32_t number = HGrayMapStore::Instance().GetMapNumber(QueryExamKey(*app), kMap, 0);
   std::array<uint8_t, 256> map{};
-  uint8_t remap = 9, reject = 9;
-  ASSERT_TRUE(HGrayMapStore::Instance().GetStoredMap(0, number, map.data(), remap, reject)) << number;
-  ASSERT_EQ(remap, 0);
-  ASSERT_EQ(reject, 0);
+  StoredPlainMap(kMap, map);
+  if (HasFatalFailure()) return;
   TraceLevels t;
   ASSERT_TRUE(Eventually([&] { return TraceDrawnThrough(map, t); }, 20))
       << "map " << Trace()->GetGrayMap()->GetPosition() << ": " << t.outside << " pixels off map " << kMap << ", "
@@ -968,12 +974,9 @@ TEST_P(GrayMapBPresetMaps, TheBGrayMapTheExamsPresetNamesIsWhatThePictureShowsIn
 
   ChooseExam(other, true, false);
   if (HasFatalFailure()) return;
-  const int32_t number = HGrayMapStore::Instance().GetMapNumber(QueryExamKey(*app), kMap, 0);
   std::array<uint8_t, 256> map{};
-  uint8_t remap = 9, reject = 9;
-  ASSERT_TRUE(HGrayMapStore::Instance().GetStoredMap(0, number, map.data(), remap, reject)) << number;
-  ASSERT_EQ(remap, 0);
-  ASSERT_EQ(reject, 0);
+  StoredPlainMap(kMap, map);
+  if (HasFatalFailure()) return;
   TraceLevels t;
   ASSERT_TRUE(Eventually(
       [&] {
