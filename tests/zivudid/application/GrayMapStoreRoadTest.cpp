@@ -802,29 +802,35 @@ class GrayMapMPreset : public GrayMapStoreRoad {
       if (d.id != CurrentExam()) return d.id;
     return -1;
   }
-  // The value chosen in a box of the M page for the exam on the probe in
-  // use, and applied.
-  static void StoreOnMPage(int32_t exam, int32_t box, int32_t value) {
+  // The value chosen in a box of a page of the panel (the M page unless
+  // told) for the exam on the probe in use, and applied.
+  static void StoreInBox(int32_t exam, int32_t box, int32_t value, int32_t pageId = kMPresetPageId) {
+    StoreOnPage(exam, pageId, {{box, value}});
+  }
+  // Values chosen in boxes of one page (box, value), applied together.
+  static void StoreOnPage(int32_t exam, int32_t pageId, const std::vector<std::pair<int32_t, int32_t>>& chosen) {
     HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, static_cast<int16_t>(exam), CurrentProbe());
     ASSERT_EQ(panel.GetExamMode(), exam);
-    panel.GetPageCtrl()->SetCurrentPageById(kMPresetPageId);
+    panel.GetPageCtrl()->SetCurrentPageById(pageId);
     HPresetPageBase* page = panel.CurrentPage();
     ASSERT_NE(page, nullptr);
-    ParamBoxInfo* info = page->Box(box);
-    ASSERT_NE(info, nullptr);
-    ASSERT_NE(info->combo, nullptr);
-    const auto at = std::find(info->itemValues.begin(), info->itemValues.end(), value);
-    ASSERT_NE(at, info->itemValues.end()) << "box " << box << " lists no " << value;
-    info->combo->SetCurSel(static_cast<int16_t>(at - info->itemValues.begin()));
-    HChildMessage m;
-    m.senderId = info->combo->GetObjectId();
-    m.mailId = COMBO_MAIL_CHOSEN;
-    page->OnChildMail(m);
+    for (const auto& [box, value] : chosen) {
+      ParamBoxInfo* info = page->Box(box);
+      ASSERT_NE(info, nullptr);
+      ASSERT_NE(info->combo, nullptr);
+      const auto at = std::find(info->itemValues.begin(), info->itemValues.end(), value);
+      ASSERT_NE(at, info->itemValues.end()) << "box " << box << " lists no " << value;
+      info->combo->SetCurSel(static_cast<int16_t>(at - info->itemValues.begin()));
+      HChildMessage m;
+      m.senderId = info->combo->GetObjectId();
+      m.mailId = COMBO_MAIL_CHOSEN;
+      page->OnChildMail(m);
+    }
     panel.Apply();
   }
   // The exam clicked in Probe & Exam from B (or from M/B, which the switch
-  // keeps), live again on it and in M/B.
-  void ChooseExam(int32_t exam, bool fromB = true) {
+  // keeps), live again on it and in M/B (or left in B).
+  void ChooseExam(int32_t exam, bool fromB = true, bool thenM = true) {
     if (fromB) {
       Key(SDLK_F1);
       ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << "B";
@@ -848,24 +854,36 @@ class GrayMapMPreset : public GrayMapStoreRoad {
     ASSERT_TRUE(clicked) << "Probe & Exam lists no exam " << exam;
     ASSERT_TRUE(Eventually([] { return FindObjectById(HProbeSelectDlg::kObjectId) == nullptr; }));
     ASSERT_TRUE(Eventually([&] { return CurrentExam() == exam && !Frozen(); })) << "still in exam " << CurrentExam();
-    if (fromB) EnterM();
+    if (fromB && thenM) EnterM();
   }
   static HMImg* Trace() { return dynamic_cast<HMImg*>(FindObjectById(HMImg::kObjectId)); }
-  // Live in M/B with its trace on the screen, in the first exam of two.
-  void InMWithAnotherExam(int32_t& first, int32_t& other) {
+  // The 2-D map the store keeps for a position in the exam in use, which
+  // neither remaps nor rejects.
+  void StoredPlainMap(int32_t position, std::array<uint8_t, 256>& map) {
+    const int32_t number = HGrayMapStore::Instance().GetMapNumber(QueryExamKey(*app), position, 0);
+    uint8_t remap = 9, reject = 9;
+    ASSERT_TRUE(HGrayMapStore::Instance().GetStoredMap(0, number, map.data(), remap, reject)) << number;
+    ASSERT_EQ(remap, 0);
+    ASSERT_EQ(reject, 0);
+  }
+  using Against = TraceLevels (*)(const std::array<uint8_t, 256>&);
+  // Live in M/B with its trace on the screen (or in B with its picture), in
+  // the first exam of two.
+  void LiveWithAnotherExam(int32_t& first, int32_t& other, bool inM = true) {
     ASSERT_TRUE(UntilLive());
-    EnterM();
+    if (inM) EnterM();
     if (HasFatalFailure()) return;
     first = CurrentExam();
     other = OtherExam();
     ASSERT_GE(other, 0) << "the probe offers one exam";
-    ASSERT_TRUE(Eventually([] { return TraceAgainst({}).outside > 1000; })) << "no trace on the screen";
+    const Against against = inM ? TraceAgainst : PictureAgainst;
+    ASSERT_TRUE(Eventually([&] { return against({}).outside > 1000; })) << "nothing scanned on the screen";
   }
-  // The strip's pixels in a colour that is no grey.
-  static int64_t TintedPixels() {
+  // The strip's (or the picture's) pixels in a colour that is no grey.
+  static int64_t TintedPixels(Against against = TraceAgainst) {
     std::array<uint8_t, 256> everyLevel{};
     std::iota(everyLevel.begin(), everyLevel.end(), uint8_t{0});
-    return TraceAgainst(everyLevel).outside;
+    return against(everyLevel).outside;
   }
 };
 
@@ -874,21 +892,18 @@ class GrayMapMPreset : public GrayMapStoreRoad {
 // levels; back in the first exam the trace shows levels the map has none of.
 TEST_F(GrayMapMPreset, TheMGrayMapTheExamsPresetNamesIsWhatTheTraceShowsInThatExam) {
   int32_t first = -1, other = -1;
-  InMWithAnotherExam(first, other);
+  LiveWithAnotherExam(first, other);
   if (HasFatalFailure()) return;
   constexpr int32_t kMap = 18;
   ASSERT_NE(Trace()->GetGrayMap()->GetPosition(), kMap);
-  StoreOnMPage(other, kGrayMapBox, kMap);
+  StoreInBox(other, kGrayMapBox, kMap);
   if (HasFatalFailure()) return;
 
   ChooseExam(other);
   if (HasFatalFailure()) return;
-  const int32_t number = HGrayMapStore::Instance().GetMapNumber(QueryExamKey(*app), kMap, 0);
   std::array<uint8_t, 256> map{};
-  uint8_t remap = 9, reject = 9;
-  ASSERT_TRUE(HGrayMapStore::Instance().GetStoredMap(0, number, map.data(), remap, reject)) << number;
-  ASSERT_EQ(remap, 0);
-  ASSERT_EQ(reject, 0);
+  StoredPlainMap(kMap, map);
+  if (HasFatalFailure()) return;
   TraceLevels t;
   ASSERT_TRUE(Eventually([&] { return TraceDrawnThrough(map, t); }, 20))
       << "map " << Trace()->GetGrayMap()->GetPosition() << ": " << t.outside << " pixels off map " << kMap << ", "
@@ -910,10 +925,10 @@ TEST_F(GrayMapMPreset, TheMGrayMapTheExamsPresetNamesIsWhatTheTraceShowsInThatEx
 // no tint, it is grey again, as the user left it there.
 TEST_F(GrayMapMPreset, TheMTintTheExamsPresetNamesIsWhatTheTraceIsDrawnInInThatExam) {
   int32_t first = -1, other = -1;
-  InMWithAnotherExam(first, other);
+  LiveWithAnotherExam(first, other);
   if (HasFatalFailure()) return;
   ASSERT_EQ(TintedPixels(), 0) << "the trace starts in colour";
-  StoreOnMPage(other, kTintBox, 1);
+  StoreInBox(other, kTintBox, 1);
   if (HasFatalFailure()) return;
 
   ChooseExam(other);
@@ -924,6 +939,86 @@ TEST_F(GrayMapMPreset, TheMTintTheExamsPresetNamesIsWhatTheTraceIsDrawnInInThatE
   if (HasFatalFailure()) return;
   EXPECT_TRUE(Eventually([] { return TintedPixels() == 0 && TraceAgainst({}).outside > 1000; }, 20))
       << TintedPixels() << " pixels in colour";
+}
+
+// The B page's grey map and tint, as the M page's: chosen for another exam,
+// they are what the B picture shows once the user takes that exam, and
+// back in the first exam, whose preset names neither, it shows neither.
+class GrayMapBPreset : public GrayMapMPreset {
+ public:
+  static constexpr int32_t kBGrayMapBox = 3, kThiGrayMapBox = 4, kBTintBox = 2;
+
+ protected:
+  static int32_t BPosition() {
+    return static_cast<int32_t>(HObject().SendMail(B_TRANSMITTER_ID, HPostProcess::kNumberMail, 9, 0));
+  }
+};
+
+// With a harmonic frequency the picture takes the page's THI map, and the
+// B map only without.
+struct BMapCase {
+  int32_t box, frequency;
+};
+void PrintTo(const BMapCase& c, std::ostream* os) { *os << "box " << c.box << ", frequency " << c.frequency; }
+class GrayMapBPresetMaps : public GrayMapBPreset, public ::testing::WithParamInterface<BMapCase> {};
+
+TEST_P(GrayMapBPresetMaps, TheBGrayMapTheExamsPresetNamesIsWhatThePictureShowsInThatExam) {
+  int32_t first = -1, other = -1;
+  LiveWithAnotherExam(first, other, false);
+  if (HasFatalFailure()) return;
+  constexpr int32_t kMap = 18, kFrequencyBox = 7;
+  const int32_t firstPosition = BPosition();
+  ASSERT_NE(firstPosition, kMap);
+  StoreOnPage(other, HPageBPreset::kId, {{kFrequencyBox, GetParam().frequency}, {GetParam().box, kMap}});
+  if (HasFatalFailure()) return;
+
+  ChooseExam(other, true, false);
+  if (HasFatalFailure()) return;
+  std::array<uint8_t, 256> map{};
+  StoredPlainMap(kMap, map);
+  if (HasFatalFailure()) return;
+  TraceLevels t;
+  ASSERT_TRUE(Eventually(
+      [&] {
+        t = PictureAgainst(map);
+        return t.outside == 0 && t.lit > 10000;
+      },
+      20))
+      << "map " << BPosition() << ": " << t.outside << " pixels off map " << kMap << ", " << t.lit << " lit";
+
+  ChooseExam(first, true, false);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(BPosition(), firstPosition);
+  EXPECT_TRUE(Eventually(
+      [&] {
+        t = PictureAgainst(map);
+        return t.outside > 10000;
+      },
+      20))
+      << "back in exam " << first << ": " << t.outside << " pixels off map " << kMap;
+}
+
+INSTANTIATE_TEST_SUITE_P(BAndThi, GrayMapBPresetMaps,
+                         ::testing::Values(BMapCase{GrayMapBPreset::kBGrayMapBox, 1},
+                                           BMapCase{GrayMapBPreset::kThiGrayMapBox, 3}));
+
+TEST_F(GrayMapBPreset, TheBTintTheExamsPresetNamesIsWhatThePictureIsDrawnInInThatExam) {
+  int32_t first = -1, other = -1;
+  LiveWithAnotherExam(first, other, false);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(TintedPixels(PictureAgainst), 0) << "the picture starts in colour";
+  StoreInBox(other, kBTintBox, 1, HPageBPreset::kId);
+  if (HasFatalFailure()) return;
+
+  ChooseExam(other, true, false);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Eventually([] { return TintedPixels(PictureAgainst) > 10000; }, 20))
+      << TintedPixels(PictureAgainst) << " pixels in colour";
+
+  ChooseExam(first, true, false);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(Eventually([] { return TintedPixels(PictureAgainst) == 0 && PictureAgainst({}).outside > 10000; }, 20))
+      << TintedPixels(PictureAgainst) << " pixels in colour";
 }
 
 TEST_F(GrayMapStoreRoad, TheFrozenPicturesHistogramIsCountedUnderTheMapAndItsBandIsPaintedOnThePicture) {
@@ -1077,7 +1172,7 @@ TEST_F(GrayMapStoreRoad, TheFrozenPicturesHistogramIsCountedUnderTheMapAndItsBan
 // the trace sweeps the strip again, and so after a second switch.
 TEST_F(GrayMapMPreset, AnExamChosenWhileMBRunsKeepsTheTraceSweeping) {
   int32_t first = -1, other = -1;
-  InMWithAnotherExam(first, other);
+  LiveWithAnotherExam(first, other);
   if (HasFatalFailure()) return;
   for (const int32_t exam : {other, first}) {
     SCOPED_TRACE(exam);

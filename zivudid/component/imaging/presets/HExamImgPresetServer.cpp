@@ -90,11 +90,12 @@ constexpr uint32_t kValueQuery = 9;
 // Taken from no running parameter: the image holds no selection while
 // colour is not shown. A base line of a new record starts at the preset
 // file's reset value, the middle: a zero there would put the whole velocity
-// span on one side of it, which nobody chose. The M page's grey map and
-// tint likewise: the trace holds them only while it is shown. They are
-// asked by the trace's own keys whatever the kind (-1); a grey map of 0 is
-// one the page never chose (they count from 1), which leaves the trace's
-// own default.
+// span on one side of it, which nobody chose. The B and M pages' grey maps
+// and tints likewise: the record names what the image takes when the exam
+// starts, not what it shows now. They are asked by the images' own keys
+// whatever the kind (-1); B asks its THI map with its own key when the
+// preset's frequency is a harmonic one. A grey map of 0 is one the page
+// never chose (they count from 1), which leaves the image's own default.
 struct PageField {
   int32_t startMail;
   int32_t word;
@@ -103,6 +104,8 @@ struct PageField {
   bool noneWhenZero = false;
 };
 constexpr PageField kPageFields[] = {
+    {24986, ImgPresetWord::kBGrayMap, -1, false, true},  {25085, ImgPresetWord::kThiGrayMap, -1, false, true},
+    {24975, ImgPresetWord::kBColorize, -1, false},
     {24987, ImgPresetWord::kMGrayMap, -1, false, true},  {24976, ImgPresetWord::kMColorize, -1, false},
     {25010, ImgPresetWord::kCMap, kColour, false},      {24995, ImgPresetWord::kCInvert, kColour, false},
     {24996, ImgPresetWord::kCBaseLine, kColour, true},  {25011, ImgPresetWord::kPowerMap, kPower, false},
