@@ -1,6 +1,8 @@
 // Storing records and reading them back: persist objects, object readers,
 // persist trees and single values.
 #include <cstring>
+#include <mutex>
+#include <string>
 
 #include "zivudid/component/patient/database/HDBSession.h"
 
@@ -21,6 +23,19 @@ void CopyFixedText(char* out, int32_t size, const char* text) {
 }
 
 int32_t ChooseWidth(int32_t size) { return size > 0 ? size : HColumnDescriptor::kDefaultFixedSize; }
+
+// A kind's select text is kept once for the process and shared by every
+// session, on whichever thread: the first to need it writes it while others
+// may be reading it, so it is written and copied under one lock. The lock
+// is never destroyed, as sessions may still query while the process ends.
+template <class Build>
+std::string SelectText(std::string* cache, Build&& build) {
+  if (!cache) return build();
+  static auto* lock = new std::mutex;
+  std::lock_guard<std::mutex> hold(*lock);
+  if (cache->empty()) *cache = build();
+  return *cache;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- binding
@@ -251,15 +266,13 @@ bool HDBSession::ReadCurrent(const HObjectReader* reader, HPersistObject* object
 bool HDBSession::Query(HQueryExpression* where, HPersistObject* object, HDBPropertyExp* tail) {
   if (!m_engine || !object) return false;
   if (where) {
-    std::string local;
-    std::string* base = object->CachedSelect() ? object->CachedSelect() : &local;
-    if (base->empty()) {
+    const std::string base = SelectText(object->CachedSelect(), [&] {
       HSqlText select(object->TableName());
       select.BuildSelectObjectSql(*object, nullptr, nullptr);
-      *base = select.GetText();
-    }
+      return std::string(select.GetText());
+    });
     HSqlText text(object->TableName());
-    text.BuildFromText(*base, where, tail);
+    text.BuildFromText(base, where, tail);
     m_current = RunQuery(text, false);
   }
   return ReadCurrent(object, object);
@@ -268,15 +281,13 @@ bool HDBSession::Query(HQueryExpression* where, HPersistObject* object, HDBPrope
 bool HDBSession::QueryRecords(HQueryExpression* where, HObjectReader* reader, HDBPropertyExp* tail) {
   if (!m_engine || !reader) return false;
   if (where) {
-    std::string local;
-    std::string* base = reader->CachedSelect() ? reader->CachedSelect() : &local;
-    if (base->empty()) {
+    const std::string base = SelectText(reader->CachedSelect(), [&] {
       HSqlText select;
       select.BuildJoinSelectSql(*reader, nullptr, nullptr);
-      *base = select.GetText();
-    }
+      return std::string(select.GetText());
+    });
     HSqlText text;
-    text.BuildFromText(*base, where, tail);
+    text.BuildFromText(base, where, tail);
     if (reader->OwnCursor()) {
       CloseOwnCursor();
       m_ownCursor = RunQuery(text, true);
