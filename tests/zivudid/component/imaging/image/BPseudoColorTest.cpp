@@ -35,6 +35,14 @@ bool BTintTable(int32_t, int32_t index, uint32_t* out256) {
 }
 constexpr HSpectrumTints kBTints{&BTintCount, &BTintTable};
 
+// A curve twice as steep as the straight one, clipped at white: far from
+// every built-in map, so a picture drawn through it is told apart.
+std::array<uint8_t, 256> SteepCurve() {
+  std::array<uint8_t, 256> steep{};
+  for (int32_t i = 0; i < 256; ++i) steep[static_cast<size_t>(i)] = static_cast<uint8_t>(std::min(255, 2 * i));
+  return steep;
+}
+
 class BPseudoColor : public ImageFixture {
  protected:
   static constexpr int32_t kImage = 3737;
@@ -350,8 +358,7 @@ TEST_F(BPseudoColor, TheMapsAreTheStoresWhereItKeepsThemAndAStoredMapIsWhatItsCo
 
   // Map 9 edited and stored as store map 1: columns 2 and 5 show it, map 9
   // stays as edited, the others as they were.
-  std::array<uint8_t, 256> steep{};
-  for (int32_t i = 0; i < 256; ++i) steep[static_cast<size_t>(i)] = static_cast<uint8_t>(std::min(255, 2 * i));
+  const std::array<uint8_t, 256> steep = SteepCurve();
   Ask(IMG_MAIL_GRAY_CURVE, ParaOp::kSet, reinterpret_cast<intptr_t>(steep.data()));
   Ask(IMG_MAIL_GRAY_REJECTION, ParaOp::kSet, 1);
   HGrayMapSaveRecord record{1, {0, 32, 64, 96, 128, 160, 192, 224, 255}};
@@ -409,8 +416,7 @@ TEST_F(BPseudoColor, TheTracesMapsAreTheStoresAndAMapStoredFromBIsWhatTheTraceDr
 
   // B, at a map of its own, stores a steep one with reject 1 as map 2.
   Ask(HPostProcess::kNumberMail, ParaOp::kSet, 4);
-  std::array<uint8_t, 256> steep{};
-  for (int32_t i = 0; i < 256; ++i) steep[static_cast<size_t>(i)] = static_cast<uint8_t>(std::min(255, 2 * i));
+  const std::array<uint8_t, 256> steep = SteepCurve();
   Ask(IMG_MAIL_GRAY_CURVE, ParaOp::kSet, reinterpret_cast<intptr_t>(steep.data()));
   Ask(IMG_MAIL_GRAY_GAMMA, ParaOp::kSet, 0);
   Ask(IMG_MAIL_GRAY_REJECTION, ParaOp::kSet, 1);
@@ -459,8 +465,7 @@ TEST_F(BPseudoColor, TheTracesCurveMailsEditItsShownMapAndAFrozenTraceIsDrawnAga
   };
   // Position 4: a map the store does not name.
   ask(HMGrayMap::kMailId, ParaOp::kSet, 4);
-  std::array<uint8_t, 256> steep{};
-  for (int32_t i = 0; i < 256; ++i) steep[static_cast<size_t>(i)] = static_cast<uint8_t>(std::min(255, 2 * i));
+  const std::array<uint8_t, 256> steep = SteepCurve();
   TakeLog();
   ask(M_MAIL_GRAY_CURVE, ParaOp::kSet, reinterpret_cast<intptr_t>(steep.data()));
   EXPECT_EQ(DrawnTrace(), through(steep.data(), 0, 0));
@@ -569,8 +574,7 @@ TEST_F(BPseudoColor, AMapStoredWhileASetIsPutAsideIsInItWhenASwapTakesItBack) {
   tint->SwapGrayMapSet(0);
   // At a column the store does not name, a steep map stored as map 1.
   Ask(HPostProcess::kNumberMail, ParaOp::kSet, 4);
-  std::array<uint8_t, 256> steep{};
-  for (int32_t i = 0; i < 256; ++i) steep[static_cast<size_t>(i)] = static_cast<uint8_t>(std::min(255, 2 * i));
+  const std::array<uint8_t, 256> steep = SteepCurve();
   Ask(IMG_MAIL_GRAY_CURVE, ParaOp::kSet, reinterpret_cast<intptr_t>(steep.data()));
   Ask(IMG_MAIL_GRAY_GAMMA, ParaOp::kSet, 0);
   Ask(IMG_MAIL_GRAY_REJECTION, ParaOp::kSet, 0);
