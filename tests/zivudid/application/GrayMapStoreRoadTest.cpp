@@ -59,6 +59,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HComboBox.h"
@@ -1167,6 +1168,94 @@ TEST_F(GrayMapStoreRoad, TheFrozenPicturesHistogramIsCountedUnderTheMapAndItsBan
   std::remove(frame.c_str());
   std::remove(curve.c_str());
 }
+
+// "Record Current" in the image preset panel takes the grey map and the
+// tint the B picture (or the M trace) shows: chosen with the image's key,
+// recorded and applied, and the key then moved on, they are what the image
+// shows again when the exam starts over (another exam taken, then this one).
+// With harmonic imaging on (the THI key, a harmonic frequency) B's map is
+// the preset's THI map, which the exam takes with that frequency.
+struct RecordedCase {
+  const char* name;
+  bool inM, harmonic;
+  int32_t function, role, mail, value, movedTo;
+  bool tint;
+};
+void PrintTo(const RecordedCase& c, std::ostream* os) { *os << c.name; }
+class GrayMapRecordCurrent : public GrayMapBPreset, public ::testing::WithParamInterface<RecordedCase> {
+ protected:
+  static intptr_t Shown(int32_t role, int32_t mail) { return HObject().SendMail(role, mail, 9, 0); }
+  // The image's key clicked until the image shows the value.
+  void StepTo(const RecordedCase& c, int32_t value) {
+    for (int32_t i = 0; i < 40 && Shown(c.role, c.mail) != value; ++i) {
+      PostUiInput(c.function, UI_CLICK, 0);
+      Pump();
+    }
+    ASSERT_EQ(Shown(c.role, c.mail), value) << c.name << ": the key does not reach " << value;
+  }
+  // The THI key, and the frequency knob turned up to a harmonic entry.
+  void HarmonicImaging() {
+    PostUiInput(IMG_TOUCH_THI, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([] { return Shown(3634, 24429) != 0; })) << "the THI key does not switch harmonics on";
+    for (int32_t i = 0; i < 6 && Shown(3633, 24497) < 3; ++i) {
+      PostUiInput(IMG_TOUCH_FREQUENCY, UI_INC_DEC, 1);
+      Pump();
+    }
+    ASSERT_GE(Shown(3633, 24497), 3) << "the probe has no harmonic frequency";
+  }
+};
+
+TEST_P(GrayMapRecordCurrent, WhatTheImageShowsWhenRecordedIsWhatItShowsWhenTheExamStartsOver) {
+  const RecordedCase& c = GetParam();
+  int32_t first = -1, other = -1;
+  LiveWithAnotherExam(first, other, c.inM);
+  if (HasFatalFailure()) return;
+  if (c.harmonic) HarmonicImaging();
+  if (HasFatalFailure()) return;
+  StepTo(c, c.value);
+  if (HasFatalFailure()) return;
+  {
+    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
+    ASSERT_EQ(panel.GetExamMode(), first);
+    panel.RecordCurrent();
+    panel.Apply();
+  }
+  StepTo(c, c.movedTo);
+  if (HasFatalFailure()) return;
+  ChooseExam(other, true, c.inM);
+  if (HasFatalFailure()) return;
+  ChooseExam(first, true, c.inM);
+  if (HasFatalFailure()) return;
+
+  const Against against = c.inM ? TraceAgainst : PictureAgainst;
+  const int64_t many = c.inM ? 1000 : 10000;
+  if (c.tint) {
+    EXPECT_TRUE(Eventually([&] { return TintedPixels(against) > many; }, 20))
+        << "tint " << Shown(c.role, c.mail) << ": " << TintedPixels(against) << " pixels in colour";
+    return;
+  }
+  std::array<uint8_t, 256> map{};
+  StoredPlainMap(c.value, map);
+  if (HasFatalFailure()) return;
+  TraceLevels t;
+  EXPECT_TRUE(Eventually(
+      [&] {
+        t = against(map);
+        return t.outside == 0 && t.lit > many;
+      },
+      20))
+      << "map " << Shown(c.role, c.mail) << ": " << t.outside << " pixels off map " << c.value << ", " << t.lit
+      << " lit";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BAndM, GrayMapRecordCurrent,
+    ::testing::Values(RecordedCase{"BGrayMap", false, false, 53306, B_TRANSMITTER_ID, 24986, 18, 1, false},
+                      RecordedCase{"BGrayMapWithThi", false, true, 53306, B_TRANSMITTER_ID, 24986, 18, 1, false},
+                      RecordedCase{"BTint", false, false, 53303, B_TRANSMITTER_ID, 24975, 1, 0, true},
+                      RecordedCase{"MGrayMap", true, false, 53373, 3795, 24987, 18, 1, false},
+                      RecordedCase{"MTint", true, false, 53362, 3795, 24976, 1, 0, true}),
+    [](const ::testing::TestParamInfo<RecordedCase>& info) { return std::string(info.param.name); });
 
 // Another exam chosen in Probe & Exam while M/B runs: the mode stays and
 // the trace sweeps the strip again, and so after a second switch.

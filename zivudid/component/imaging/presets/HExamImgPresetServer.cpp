@@ -91,11 +91,12 @@ constexpr uint32_t kValueQuery = 9;
 // colour is not shown. A base line of a new record starts at the preset
 // file's reset value, the middle: a zero there would put the whole velocity
 // span on one side of it, which nobody chose. The B and M pages' grey maps
-// and tints likewise: the record names what the image takes when the exam
-// starts, not what it shows now. They are asked by the images' own keys
-// whatever the kind (-1); B asks its THI map with its own key when the
-// preset's frequency is a harmonic one. A grey map of 0 is one the page
-// never chose (they count from 1), which leaves the image's own default.
+// and tints are answered here too, and taken from the images that show
+// them (kImageMapFields). They are asked by the images' own keys whatever
+// the kind (-1); B asks its THI map with its own key when the preset's
+// frequency is a harmonic one, and the panorama asks B's tint with a key
+// of its own. A grey map of 0 is one the page never chose (they count from
+// 1), which leaves the image's own default.
 struct PageField {
   int32_t startMail;
   int32_t word;
@@ -105,7 +106,7 @@ struct PageField {
 };
 constexpr PageField kPageFields[] = {
     {24986, ImgPresetWord::kBGrayMap, -1, false, true},  {25085, ImgPresetWord::kThiGrayMap, -1, false, true},
-    {24975, ImgPresetWord::kBColorize, -1, false},
+    {24975, ImgPresetWord::kBColorize, -1, false},       {25032, ImgPresetWord::kBColorize, -1, false},
     {24987, ImgPresetWord::kMGrayMap, -1, false, true},  {24976, ImgPresetWord::kMColorize, -1, false},
     {25010, ImgPresetWord::kCMap, kColour, false},      {24995, ImgPresetWord::kCInvert, kColour, false},
     {24996, ImgPresetWord::kCBaseLine, kColour, true},  {25011, ImgPresetWord::kPowerMap, kPower, false},
@@ -113,6 +114,34 @@ constexpr PageField kPageFields[] = {
     {25135, 173, kColour, false},                        // TVI inversion
     {25134, 172, kColour, true},                         // TVI base line
 };
+
+// The grey maps and tints "Record Current" takes from the images showing
+// them: the role that hands the mail to its image, the mail its value is
+// asked with, and the record word. B's grey map is the THI map's word while
+// harmonic imaging is on; in contrast imaging it is neither, as contrast
+// keeps maps of its own. A role with no image now (the M trace outside the
+// M modes) names nothing: its words keep what the page stored.
+constexpr int32_t kBImageRole = 3794, kMImageRole = 3795;
+constexpr int32_t kBGrayMapMail = 24986;
+struct ImageMapField {
+  int32_t role, valueMail, word;
+};
+constexpr ImageMapField kImageMapFields[] = {
+    {kBImageRole, 24975, ImgPresetWord::kBColorize},
+    {kMImageRole, 24976, ImgPresetWord::kMColorize},
+    {kMImageRole, 24987, ImgPresetWord::kMGrayMap},
+};
+// A running value the capture goes by: its parameter object and the mail
+// that asks it (object 0: the role asked about).
+struct AskedValue {
+  int32_t object, mail;
+};
+// Ordinary imaging's switch, off in contrast imaging; harmonic imaging's.
+constexpr AskedValue kOrdinaryImaging{3707, 24545}, kHarmonicImaging{3634, 24429};
+// An image answers its reading face for any kind; a role without an image
+// answers none.
+constexpr AskedValue kImageFace{0, 24951};
+constexpr uint16_t kAnyImageFace = 10;
 
 // The colour kinds' blood-flow tables (colour, power, TVI, TEI): per state
 // (low, medium, high) a scale level and a wall filter (asked for with 24578),
@@ -553,6 +582,31 @@ void HExamImgPresetServer::Capture(ImgPresetRecord& record, bool probeValuesOnly
     else
       record.SetWord(f.word, value);
   }
+  CaptureImageMaps(record, probeValuesOnly);
+}
+
+bool HExamImgPresetServer::RoleHasImage(int32_t role) {
+  return FindObjectById(role) && SendMail(role, kImageFace.mail, kAnyImageFace, 0) != 0;
+}
+
+void HExamImgPresetServer::CaptureImageMaps(ImgPresetRecord& record, bool probeValuesOnly) {
+  const auto ask = [this](int32_t object, int32_t mail) {
+    return static_cast<int32_t>(SendMailPackParam(object, mail, 0, kValueQuery, 0));
+  };
+  const auto running = [&](const AskedValue& v, int32_t absent) {
+    return FindObjectById(v.object) ? ask(v.object, v.mail) : absent;
+  };
+  const auto take = [&](int32_t word, int32_t value) {
+    if (!probeValuesOnly || static_cast<size_t>(word) * 2 >= kImgPresetBlockBOffset) record.SetWord(word, value);
+  };
+  for (const ImageMapField& f : kImageMapFields)
+    if (RoleHasImage(f.role)) take(f.word, ask(f.role, f.valueMail));
+  // Without the switch there is no contrast imaging to be in.
+  const bool contrast = running(kOrdinaryImaging, 1) == 0;
+  if (contrast || !RoleHasImage(kBImageRole)) return;
+  const bool thi = running(kHarmonicImaging, 0) != 0;
+  take(ImgPresetWord::kThiSwitch, thi ? 1 : 0);
+  take(thi ? ImgPresetWord::kThiGrayMap : ImgPresetWord::kBGrayMap, ask(kBImageRole, kBGrayMapMail));
 }
 
 // The factory copy of the store's block read into a set of its own, which

@@ -79,6 +79,10 @@ class HExamImgPresetServer : public HDataServerBase {
   // The running value of every parameter that is there, into the record
   // (only into block B with probeValuesOnly).
   void Capture(ImgPresetRecord& record, bool probeValuesOnly = false);
+  // The grey maps and tints of the images that show them now, B's map under
+  // the harmonic or the ordinary word.
+  void CaptureImageMaps(ImgPresetRecord& record, bool probeValuesOnly);
+  bool RoleHasImage(int32_t role);
   // A new block of the record for (exam mode, probe) that the caller frees.
   intptr_t NewBlock(int16_t probe);
   intptr_t ReadFactorySet(int16_t probe);

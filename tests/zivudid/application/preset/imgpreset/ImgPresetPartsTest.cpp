@@ -475,6 +475,74 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
   delete store;
 }
 
+// An image role (the B picture's, the M trace's): with an image it answers
+// the image's reading face and the image's values; without one, nothing.
+class ImageRole : public HObject {
+ public:
+  explicit ImageRole(int32_t id) : HObject(nullptr, id) {}
+  void OnMail(HMessage& r) override {
+    if (!shown) return;
+    if (r.mailId == 24951) r.result = r.param == 10 ? 1 : 0;
+    if (const auto it = values.find(r.mailId); it != values.end() && (r.param & 0xFF) == 9) r.result = it->second;
+  }
+  bool shown = true;
+  std::map<int32_t, int32_t> values;
+};
+
+// "Record Current" takes the grey maps and tints the images show: B's map
+// under the THI word while harmonic imaging is on and under neither in
+// contrast imaging; a role with no image leaves its words as the page
+// stored them. The panorama asks B's tint by a key of its own.
+TEST(ImgPresetStore, TakesTheGreyMapsAndTintsTheImagesShow) {
+  TempRoot root;
+  Library library;
+  ExamNode node;
+  HExamImgPresetServer store(&node, 0, 1033);
+  HObject sender;
+  ImageRole b(3794), m(3795);
+  b.values = {{24986, 14}, {24975, 2}};
+  m.values = {{24987, 11}, {24976, 3}};
+  constexpr int32_t kPageValue = 7;
+  namespace W = ImgPresetWord;
+  const struct {
+    const char* name;
+    int32_t ordinary, harmonic;
+    bool mShown;
+    int32_t bMap, thiMap, thiSwitch, mMap, mTint;
+  } cases[] = {
+      {"ordinary", 1, 0, true, 14, kPageValue, 0, 11, 3},
+      {"harmonic", 1, 1, true, kPageValue, 14, 1, 11, 3},
+      {"contrast", 0, 1, true, kPageValue, kPageValue, kPageValue, 11, 3},
+      {"no M trace", 1, 0, false, 14, kPageValue, 0, kPageValue, kPageValue},
+  };
+  for (const auto& c : cases) {
+    RunningValue contrastSwitch(3707, 24545, c.ordinary), thiSwitch(3634, 24429, c.harmonic);
+    m.shown = c.mShown;
+    ImgPresetRecord r;
+    r.SetHeader(4, 12);
+    for (const int32_t w : {W::kBGrayMap, W::kThiGrayMap, W::kThiSwitch, W::kMGrayMap, W::kMColorize, W::kBColorize})
+      r.SetWord(w, kPageValue);
+    HMessage capture(&sender, 0, IMG_PRESET_MAIL_CAPTURE, 0, reinterpret_cast<intptr_t>(r.bytes.data()));
+    store.OnMail(capture);
+    EXPECT_EQ(r.Word(W::kBGrayMap), c.bMap) << c.name;
+    EXPECT_EQ(r.Word(W::kThiGrayMap), c.thiMap) << c.name;
+    EXPECT_EQ(r.Word(W::kThiSwitch), c.thiSwitch) << c.name;
+    EXPECT_EQ(r.Word(W::kBColorize), 2) << c.name;
+    EXPECT_EQ(r.Word(W::kMGrayMap), c.mMap) << c.name;
+    EXPECT_EQ(r.Word(W::kMColorize), c.mTint) << c.name;
+  }
+
+  ImgPresetRecord stored;
+  stored.SetHeader(4, 12);
+  stored.SetWord(ImgPresetWord::kBColorize, 2);
+  ASSERT_EQ(Store(sender, &store, stored), 1);
+  int32_t found = 0;
+  HMessage panorama(&sender, 0, 25032, static_cast<uint16_t>(7 << 8 | 24), reinterpret_cast<intptr_t>(&found));
+  store.OnMail(panorama);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(panorama.result, 2);
+}
+
 // An exam mode's store on the running probe 12, with no imaging running.
 struct ImgPresetFirstRecord : ::testing::Test {
   void SetUp() override {
