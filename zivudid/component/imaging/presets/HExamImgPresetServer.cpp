@@ -119,8 +119,10 @@ constexpr PageField kPageFields[] = {
 // them: the role that hands the mail to its image, the mail its value is
 // asked with, and the record word. B's grey map is the THI map's word while
 // harmonic imaging is on; in contrast imaging it is neither, as contrast
-// keeps maps of its own. A role with no image now (the M trace outside the
-// M modes) names nothing: its words keep what the page stored.
+// keeps maps of its own. The M trace's role keeps its image outside the M
+// modes, whose values are what M shows once entered; a role left without an
+// image (B's between modes) names nothing, and its words keep what the page
+// stored.
 constexpr int32_t kBImageRole = 3794, kMImageRole = 3795;
 constexpr int32_t kBGrayMapMail = 24986;
 struct ImageMapField {

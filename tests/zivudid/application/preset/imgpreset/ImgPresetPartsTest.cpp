@@ -513,7 +513,7 @@ TEST(ImgPresetStore, TakesTheGreyMapsAndTintsTheImagesShow) {
       {"ordinary", 1, 0, true, 14, kPageValue, 0, 11, 3},
       {"harmonic", 1, 1, true, kPageValue, 14, 1, 11, 3},
       {"contrast", 0, 1, true, kPageValue, kPageValue, kPageValue, 11, 3},
-      {"no M trace", 1, 0, false, 14, kPageValue, 0, kPageValue, kPageValue},
+      {"M role without an image", 1, 0, false, 14, kPageValue, 0, kPageValue, kPageValue},
   };
   for (const auto& c : cases) {
     RunningValue contrastSwitch(3707, 24545, c.ordinary), thiSwitch(3634, 24429, c.harmonic);
