@@ -153,7 +153,12 @@ int32_t HDscParamFacade::AllocBImgIndex() {
 }
 
 void HDscParamFacade::ReleaseBImgIndex(int32_t image) {
-  if (HBImageSettings* s = Image(image)) s->inUse = false;
+  HBImageSettings* s = Image(image);
+  if (!s) return;
+  s->inUse = false;
+  // What the area's tables were last built for belonged to the image gone:
+  // the next image in the area has all of them built for itself.
+  HDscCoefCtrl::GetInstance()->ResetArea(image);
 }
 
 const HBImageSettings* HDscParamFacade::GetBImage(int32_t image) const { return Image(image); }
