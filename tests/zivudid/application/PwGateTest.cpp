@@ -1648,12 +1648,17 @@ TEST_F(CwGate, TheTrackballMovesTheCwGateTheProbeFocusesAndTheCursorShowsIt) {
     turnBaseLine(-1);
     EXPECT_EQ(cwValue(25193), baseLine) << "the base line back where it was";
 
+    // CW's sound, gain and dynamic range come from CW's own processing
+    // set, which the probe's values fill when the probe is taken.
+    EXPECT_EQ(std::memcmp(&GetZivudidProcTable()->second, &GetZivudidProcTable()->first, sizeof(HZivudidProcSet)), 0)
+        << "CW's processing set is not the probe's";
     const int32_t volume = cwValue(24322);
     PostUiInput(53721, UI_INC_DEC, volume > 50 ? -3 : 3);
     Pump();
     const int32_t louder = cwValue(24322);
     EXPECT_NE(louder, volume) << "CW's volume";
-    EXPECT_DOUBLE_EQ(HBeImgParam::GetCwSoundGain(0), HDscParamFacade::PwAudioLevel(louder)) << "CW's sound";
+    EXPECT_DOUBLE_EQ(HBeImgParam::GetCwSoundGain(0), HDscParamFacade::AudioLevelOf(GetZivudidProcTable()->second, louder))
+        << "CW's sound";
     EXPECT_NE(FindObjectById(PARAM_ID_VOLUME), nullptr) << "the parameter layer shows no volume";
 
     // The CW page's "Dynamic Range" steps CW's compression, not PW's.

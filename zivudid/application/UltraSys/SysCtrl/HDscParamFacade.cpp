@@ -20,6 +20,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HMappingImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/ultrasys/src/algorithm/thread/HImgWindow.h"
@@ -152,7 +153,12 @@ int32_t HDscParamFacade::AllocBImgIndex() {
 }
 
 void HDscParamFacade::ReleaseBImgIndex(int32_t image) {
-  if (HBImageSettings* s = Image(image)) s->inUse = false;
+  HBImageSettings* s = Image(image);
+  if (!s) return;
+  s->inUse = false;
+  // What the area's tables were last built for belonged to the image gone:
+  // the next image in the area has all of them built for itself.
+  HDscCoefCtrl::GetInstance()->ResetArea(image);
 }
 
 const HBImageSettings* HDscParamFacade::GetBImage(int32_t image) const { return Image(image); }
@@ -643,13 +649,14 @@ struct SpecKind {
   int32_t HZivudidProcSelection::*threshold;
   int32_t HZivudidProcSelection::*smoothing;
   HZivudidProcSet HZivudidProcTable::*set;  // the probe's values of the kind
+  HZivudidFePara HFeImgParam::*frontEnd;
 };
 constexpr SpecKind kPwKind{"SetPw", "RefreshPwImage", &HBeImgParam::GetPwPara, TIMELINE_KIND_PW, &HZivudidProcSelection::pwGain,
                            &HZivudidProcSelection::pwCompression, &HZivudidProcSelection::pwThreshold,
-                           &HZivudidProcSelection::pwSmoothing, &HZivudidProcTable::first};
+                           &HZivudidProcSelection::pwSmoothing, &HZivudidProcTable::first, &HFeImgParam::m_Pw};
 constexpr SpecKind kCwKind{"SetCw", "RefreshCwImage", &HBeImgParam::GetCwPara, TIMELINE_KIND_CW, &HZivudidProcSelection::cwGain,
                            &HZivudidProcSelection::cwCompression, &HZivudidProcSelection::cwThreshold,
-                           &HZivudidProcSelection::cwSmoothing, &HZivudidProcTable::second};
+                           &HZivudidProcSelection::cwSmoothing, &HZivudidProcTable::second, &HFeImgParam::m_Cw};
 
 std::string Named(const SpecKind& k, const char* what) { return std::string(k.prefix) + what; }
 
@@ -703,9 +710,25 @@ bool UsableCompression(const float* s) {
   return s[1] >= 0 && s[1] <= 20 && s[3] > 0 && s[3] <= 100 && s[5] > 0 && s[5] <= 100;
 }
 
+const HZivudidProcSet& SetOf(const SpecKind& k) { return GetZivudidProcTable()->*k.set; }
+
+// A value of the kind's front-end record. The read thread is not told: its
+// answer starts the kind's processing over (clearing its trace), and none
+// of these values is one the processing takes, so a knob step would only
+// cut a gap into the spectrum.
+template <typename T>
+void PutFrontEnd(const SpecKind& k, const char* what, T HZivudidFePara::*field, T value) {
+  T& held = HFeImgParam::GetInstance().*k.frontEnd.*field;
+  if (held == value) return;
+  held = value;
+  Trace(Named(k, what).c_str(), 0, value);
+}
+
+// The level's front-end sound gain and back-end spectrum gain.
 void PutGain(const SpecKind& k, int32_t index) {
   GetZivudidProcSelection()->*k.gain = index;
-  Put(k, "Gain", &HRealDImgBePara::IQSpecGain, HDscParamFacade::PwGainOf(index));
+  PutFrontEnd(k, "SoundGain", &HZivudidFePara::IQSoundGain, HDscParamFacade::SoundGainOf(SetOf(k), index));
+  Put(k, "Gain", &HRealDImgBePara::IQSpecGain, HDscParamFacade::GainOf(SetOf(k), index));
 }
 
 void PutCompress(const SpecKind& k, int32_t value) {
@@ -713,7 +736,7 @@ void PutCompress(const SpecKind& k, int32_t value) {
   HRealDImgBePara* r = k.record(0);
   if (!r) return;
   float set[6];
-  HDscParamFacade::PwCompressionOf(value, set);
+  HDscParamFacade::CompressionOf(SetOf(k), value, set);
   {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
     if (std::equal(set, set + 6, r->LogCoef)) return;
@@ -748,7 +771,7 @@ void PutTraceValues(const SpecKind& k, const char* what, int32_t index,
   {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
     HRealDImgBePara next = *r;
-    fill(GetZivudidProcTable()->*k.set, index, next);
+    fill(SetOf(k), index, next);
     moved = std::memcmp(&next, r, sizeof next) != 0;
     if (moved) *r = next;
   }
@@ -816,6 +839,7 @@ void PutThreshold(const SpecKind& k, int32_t index) {
 
 void PutSmooth(const SpecKind& k, int32_t index) {
   GetZivudidProcSelection()->*k.smoothing = index;
+  PutFrontEnd(k, "HilbertRank", &HZivudidFePara::HilbertFilterRank, HDscParamFacade::HilbertRankOf(SetOf(k)));
   PutTraceValues(k, "TraceSmooth", index, &FillSmooth);
 }
 
@@ -828,7 +852,7 @@ void PutAutoCalc(const SpecKind& k, bool on) {
 
 // A volume also switches the sound on.
 void PutVolume(const SpecKind& k, int32_t volume) {
-  Put(k, "AudioVolume", &HRealDImgBePara::SoundGain, HDscParamFacade::PwAudioLevel(volume));
+  Put(k, "AudioVolume", &HRealDImgBePara::SoundGain, HDscParamFacade::AudioLevelOf(SetOf(k), volume));
   Put(k, "AudioSwitch", &HRealDImgBePara::ProcSound, true);
 }
 
@@ -849,24 +873,38 @@ void PutColorMap(const SpecKind& k, const uint32_t* map256) {
 
 int32_t HDscParamFacade::PwBaselineBin(int32_t level) { return level < 8 ? std::max(level, 0) * 32 : 255; }
 
-double HDscParamFacade::PwGainOf(int32_t index) {
+double HDscParamFacade::GainOf(const HZivudidProcSet& set, int32_t index) {
   const int32_t i = std::clamp(index, 0, kPwGainSteps - 1);
-  const float* curve = GetZivudidProcTable()->first.gainCurve1;
-  if (UsableGainCurve(curve)) return curve[i];
+  if (UsableGainCurve(set.gainCurve1)) return set.gainCurve1[i];
   return std::pow(10.0, (i - 15) / 20.0);
 }
+double HDscParamFacade::PwGainOf(int32_t index) { return GainOf(GetZivudidProcTable()->first, index); }
 
-void HDscParamFacade::PwCompressionOf(int32_t value, float out[6]) {
-  const float* probe = GetZivudidProcTable()->first.compression;
-  const float* set = UsableCompression(probe) ? probe : kPwCompression;
+float HDscParamFacade::SoundGainOf(const HZivudidProcSet& set, int32_t index) {
+  const int32_t i = std::clamp(index, 0, kPwGainSteps - 1);
+  return UsableGainCurve(set.gainCurve2) ? set.gainCurve2[i] : 1.0f;
+}
+
+int32_t HDscParamFacade::HilbertRankOf(const HZivudidProcSet& set) {
+  const float v = set.audioProcessing;
+  if (!(v >= 1.0f && v <= static_cast<float>(kMaxHilbertRank))) return kHilbertRankStart;
+  return static_cast<int32_t>(v + 0.5f);
+}
+
+void HDscParamFacade::CompressionOf(const HZivudidProcSet& from, int32_t value, float out[6]) {
+  const float* set = UsableCompression(from.compression) ? from.compression : kPwCompression;
   std::copy_n(set, 6, out);
   out[3] = static_cast<float>(value) * set[3] / 48.0f;
   if (!(out[3] > 0)) out[3] = set[3];
 }
+void HDscParamFacade::PwCompressionOf(int32_t value, float out[6]) {
+  CompressionOf(GetZivudidProcTable()->first, value, out);
+}
 
-float HDscParamFacade::PwAudioLevel(int32_t volume) {
+float HDscParamFacade::PwAudioLevel(int32_t volume) { return AudioLevelOf(GetZivudidProcTable()->first, volume); }
+float HDscParamFacade::AudioLevelOf(const HZivudidProcSet& set, int32_t volume) {
   const int32_t v = (volume + 1) / 2;
-  const float* g = GetZivudidProcTable()->first.audioGain;
+  const float* g = set.audioGain;
   bool usable = g[6] > 0;
   for (int32_t i = 0; i < 7; ++i) usable = usable && std::isfinite(g[i]) && g[i] >= 0 && (i == 0 || g[i] >= g[i - 1]);
   if (!usable) return v >= 1 && v <= 50 ? static_cast<float>(v) / 25.0f : 0.0f;

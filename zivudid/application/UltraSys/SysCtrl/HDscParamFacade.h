@@ -10,6 +10,7 @@
 class HElement;
 class HFile;
 class HPlatDepBCFrameData;
+struct HZivudidProcSet;
 
 // What the facade holds for one B/colour image beside its scan-conversion
 // area: the settings the image side pushes that the engine reads per image.
@@ -285,13 +286,27 @@ class HDscParamFacade {
   // The echo grey (0 to 127) at and below which flow shows over it.
   void SetMColourPriority(int32_t imgIndex, int32_t threshold);
   static int32_t PwBaselineBin(int32_t level);
-  // The back-end gain of an index: the probe's gain curve, or 1 dB a step
-  // about 0 dB at index 15 where the probe gives none.
+  // Each spectral kind takes its values from its own set of the processing
+  // table (PW the first, CW the second); the Pw forms read the first set.
+  // The back-end gain of an index: the set's first gain curve, or 1 dB a
+  // step about 0 dB at index 15 where the set gives none.
+  static double GainOf(const HZivudidProcSet& set, int32_t index);
   static double PwGainOf(int32_t index);
+  // The front end's IQ sound gain of an index: the set's second gain curve,
+  // or 1 (the sound as it comes) where the set gives none.
+  static float SoundGainOf(const HZivudidProcSet& set, int32_t index);
+  // The front end's Hilbert filter order: the set's sound-processing value,
+  // rounded; the order the record starts with where the set gives none of
+  // 1 to kMaxHilbertRank.
+  static constexpr int32_t kHilbertRankStart = 3;
+  static constexpr int32_t kMaxHilbertRank = 64;
+  static int32_t HilbertRankOf(const HZivudidProcSet& set);
   // The six compression values for c.
+  static void CompressionOf(const HZivudidProcSet& set, int32_t value, float out[6]);
   static void PwCompressionOf(int32_t value, float out[6]);
-  // The level of a volume from the probe's seven sound gains (1 at volume
-  // 50 where the probe gives none).
+  // The level of a volume from the set's seven sound gains (1 at volume 50
+  // where the set gives none).
+  static float AudioLevelOf(const HZivudidProcSet& set, int32_t volume);
   static float PwAudioLevel(int32_t volume);
 
  private:

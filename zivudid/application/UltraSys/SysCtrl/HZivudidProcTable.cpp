@@ -149,6 +149,10 @@ void FillZivudidProcTable(const HProbePodSet& pods) {
   s.backEnd0 = FloatWord(pods.m_BackParam, 0);
   s.backEnd2 = FloatWord(pods.m_BackParam, 2);
   s.backEnd3 = FloatWord(pods.m_BackParam, 3);
+  // The probe's blocks are its Zivudid values; it has none of CW's own, so
+  // CW starts from the same ones, in its own set that a reviewed CW image
+  // may replace.
+  GetZivudidProcTable()->second = s;
 }
 
 bool SaveZivudidProcFirstSet(HElement* group, int32_t id) { return SaveSet(GetZivudidProcTable()->first, true, group, id); }

@@ -1,7 +1,7 @@
 #pragma once
 // The Zivudid back-end processing values taken from the probe data: two sets
-// of the same elements, the first for PW (refreshed from the current probe's
-// blocks), the second for CW (changed only by loading and by its users).
+// of the same elements, the first for PW, the second for CW, both refreshed
+// from the current probe's blocks; loading a set changes only that set.
 // Both sets go to and come from tagged data sets, one sub-group per set.
 // Beside it, the level indices the image-parameter facade last chose.
 // Application thread only.
@@ -45,7 +45,7 @@ struct HZivudidProcSelection {
 
 HZivudidProcTable* GetZivudidProcTable();
 HZivudidProcSelection* GetZivudidProcSelection();
-// The first set from the current probe's blocks (or the given set's).
+// Both sets from the current probe's blocks (or the given set's).
 void FillZivudidProcTable();
 void FillZivudidProcTable(const HProbePodSet& pods);
 // A sub-group with the id holding the set's elements, little-endian words.

@@ -169,6 +169,28 @@ TEST_F(DscParamFacadeTest, AnAreaWithoutMeasuredSamplesGetsAnEmptyTable) {
   }
 }
 
+// An image object gone leaves its area to the next one: what the area's
+// tables were built for is forgotten, so the next image there has them built
+// for itself even where its values equal the old image's.
+TEST_F(DscParamFacadeTest, AnImageReleasedLeavesItsAreaToBeBuiltAnew) {
+  const int32_t area = Facade().AllocBImgIndex();
+  ASSERT_GE(area, 0);
+  DscFan::Of(DscProbe::Linear).Apply(area);
+  HDscCoefCtrl::GetInstance()->UpdateArea(area);
+  ASSERT_EQ(Record(area)->dscUpdated, 1);
+  const auto rebuilt = [&] {
+    Record(area)->dscUpdated = 0;
+    Area(area).m_bChanged = 1;
+    HDscCoefCtrl::GetInstance()->UpdateArea(area);
+    return Record(area)->dscUpdated != 0;
+  };
+  EXPECT_FALSE(rebuilt()) << "nothing moved while the image stays";
+  Facade().ReleaseBImgIndex(area);
+  ASSERT_EQ(Facade().AllocBImgIndex(), area);
+  EXPECT_TRUE(rebuilt()) << "the next image took the old image's tables";
+  Facade().ReleaseBImgIndex(area);
+}
+
 // The engine colours inside the image's box, in the colour scan's lines and
 // samples; until the image gives one, inside the box the front end scans
 // colour in (whose edge lines frame it); with neither the window stays.

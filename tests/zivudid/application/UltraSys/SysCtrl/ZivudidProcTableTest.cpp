@@ -1,4 +1,4 @@
-// The Zivudid processing table: the PW set taken from the probe's blocks,
+// The Zivudid processing table: both sets taken from the probe's blocks,
 // both sets saved to and loaded from tagged data sets (also through a file),
 // and what a load reports when elements are missing or short.
 #include <gtest/gtest.h>
@@ -39,7 +39,10 @@ void Pattern(HZivudidProcTable& t, uint8_t seed) {
 }
 }  // namespace
 
-TEST(ZivudidProcTable, TheFirstSetIsFilledFromTheProbesBlocks) {
+// The probe gives no CW values of its own: CW, which reads the second set,
+// starts from the same ones (an empty CW set would take stand-ins for the
+// probe's values).
+TEST(ZivudidProcTable, BothSetsAreFilledFromTheProbesBlocks) {
   HProbePodSet pods(1);
   FillBlock(pods.m_DEnvelop, 1);
   FillBlock(pods.m_Denvsmooth, 2);
@@ -48,7 +51,7 @@ TEST(ZivudidProcTable, TheFirstSetIsFilledFromTheProbesBlocks) {
   FillBlock(pods.m_DSPCompress, 5);
   FillBlock(pods.m_Dsoundproc, 6);
   FillBlock(pods.m_BackParam, 7);
-  const HZivudidProcSet before = GetZivudidProcTable()->second;
+  std::memset(&GetZivudidProcTable()->second, 0, sizeof(HZivudidProcSet));
   FillZivudidProcTable(pods);
   const HZivudidProcSet& s = GetZivudidProcTable()->first;
   for (int32_t i = 0; i < 6; ++i) {
@@ -72,7 +75,7 @@ TEST(ZivudidProcTable, TheFirstSetIsFilledFromTheProbesBlocks) {
   EXPECT_EQ(s.backEnd0, 7000);
   EXPECT_EQ(s.backEnd2, 7002);
   EXPECT_EQ(s.backEnd3, 7003);
-  EXPECT_EQ(std::memcmp(&before, &GetZivudidProcTable()->second, sizeof before), 0) << "the CW set is left alone";
+  EXPECT_EQ(std::memcmp(&s, &GetZivudidProcTable()->second, sizeof s), 0) << "the CW set is not the probe's";
 }
 
 TEST(ZivudidProcTable, EachSetSavesItsTaggedElementsInOrder) {

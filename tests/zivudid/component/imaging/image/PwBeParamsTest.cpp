@@ -19,6 +19,7 @@
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 
 namespace {
 
@@ -430,6 +431,62 @@ TEST_F(SpectrumColours, AStoredImageIsDrawnThroughTheMapsItWasStoredWith) {
   }
 }
 
+// PW reads the processing table's first set and CW its second: a CW gain,
+// compression or volume step takes CW's own curve, and a gain step also puts
+// the set's second gain curve at the level into the front end's IQ sound
+// gain of the kind, a smoothing step the set's sound-processing value,
+// rounded, into its Hilbert filter order; a set without a usable second
+// curve leaves the sound's gain at 1, one without an order the order 3.
+TEST_F(PwBackEnd, EachKindTakesItsGainCompressionAndSoundFromItsOwnSet) {
+  HZivudidProcTable& table = *GetZivudidProcTable();
+  const HZivudidProcTable kept = table;
+  HFeImgParam& fe = HFeImgParam::GetInstance();
+  const HZivudidFePara keptPw = fe.m_Pw, keptCw = fe.m_Cw;
+  // Rising curves, the CW ones apart from PW's at every level.
+  const auto fill = [](HZivudidProcSet& set, float base) {
+    for (int32_t i = 0; i < 31; ++i) {
+      set.gainCurve1[i] = base + 0.01f * static_cast<float>(i);
+      set.gainCurve2[i] = 2 * base + 0.1f * static_cast<float>(i);
+    }
+    const float compression[6] = {0, 8, 0, 3 * base, 1, 2};
+    std::copy_n(compression, 6, set.compression);
+    for (int32_t i = 0; i < 7; ++i) set.audioGain[i] = base * static_cast<float>(i + 1);
+  };
+  fill(table.first, 1.0f);
+  fill(table.second, 5.0f);
+  HPwImg pw(nullptr);
+  HCwImg cw(nullptr);
+  Command(pw, 25206, kSet, 20);
+  Command(cw, 25206, kSet, 10);
+  EXPECT_FLOAT_EQ(static_cast<float>(HBeImgParam::GetPwIQSpecGain(0)), table.first.gainCurve1[20]);
+  EXPECT_FLOAT_EQ(static_cast<float>(HBeImgParam::GetCwIQSpecGain(0)), table.second.gainCurve1[10]);
+  EXPECT_FLOAT_EQ(fe.m_Pw.IQSoundGain, table.first.gainCurve2[20]) << "PW's front-end gain";
+  EXPECT_FLOAT_EQ(fe.m_Cw.IQSoundGain, table.second.gainCurve2[10]) << "CW's front-end gain";
+  Command(cw, 25208, kSet, 48);
+  EXPECT_FLOAT_EQ(HBeImgParam::GetCwLogCoef(0)[3], 15.0f) << "CW's contrast at 48 is its own set's";
+  Command(cw, 24322, kSet, 100);
+  EXPECT_FLOAT_EQ(HBeImgParam::GetCwSoundGain(0), 35.0f) << "the loudest CW volume is CW's last sound gain";
+  table.first.audioProcessing = 7.4f;
+  table.second.audioProcessing = 11.6f;
+  // Two levels: the second is a step whatever level the image had.
+  for (const intptr_t level : {1, 4}) {
+    Command(pw, 25190, kSet, level);
+    Command(cw, 25190, kSet, level);
+  }
+  EXPECT_EQ(fe.m_Pw.HilbertFilterRank, 7);
+  EXPECT_EQ(fe.m_Cw.HilbertFilterRank, 12);
+  table.second.audioProcessing = 1e9f;
+  Command(cw, 25190, kSet, 2);
+  EXPECT_EQ(fe.m_Cw.HilbertFilterRank, 3) << "no order of the probe's";
+  std::fill_n(table.second.gainCurve2, 31, 0.0f);
+  Command(cw, 25206, kSet, 11);
+  EXPECT_FLOAT_EQ(fe.m_Cw.IQSoundGain, 1.0f) << "no curve of the probe's";
+  EXPECT_FLOAT_EQ(fe.m_Pw.IQSoundGain, table.first.gainCurve2[20]) << "a CW step moved PW's front end";
+  table = kept;
+  fe.m_Pw = keptPw;
+  fe.m_Cw = keptCw;
+}
+
 // The CW image keeps one parameter per display value; each one reaches the
 // engine's CW record through the CW setters, never the PW record.
 TEST_F(PwBackEnd, EachCwValueReachesTheEnginesCwRecord) {
@@ -443,12 +500,12 @@ TEST_F(PwBackEnd, EachCwValueReachesTheEnginesCwRecord) {
   } cases[] = {
       {25193, 6, [] { return HBeImgParam::GetCwBaseLine(0); }, 192},
       {25021, 1, [] { return HBeImgParam::GetCwReverseImg(0); }, 1},
-      {25206, 30, [] { return HBeImgParam::GetCwIQSpecGain(0); }, HDscParamFacade::PwGainOf(30)},
+      {25206, 30, [] { return HBeImgParam::GetCwIQSpecGain(0); }, HDscParamFacade::GainOf(GetZivudidProcTable()->second, 30)},
       {25002, 1, [] { return HBeImgParam::GetCwTraceRng(0); }, 1},
       {24999, 1, [] { return HBeImgParam::GetCwMaxVelTrace(0); }, 1},
       {25092, 1, [] { return HBeImgParam::GetCwAutoTraceSwitch(0); }, 1},
       {25236, 0, [] { return HBeImgParam::GetCwProcSound(0); }, 0},
-      {24322, 100, [] { return HBeImgParam::GetCwSoundGain(0); }, HDscParamFacade::PwAudioLevel(100)},
+      {24322, 100, [] { return HBeImgParam::GetCwSoundGain(0); }, HDscParamFacade::AudioLevelOf(GetZivudidProcTable()->second, 100)},
       // The most sensitive level's edge factor and the strongest smoothing
       // (no CW probe levels: the stand-ins).
       {25189, 5, [] { return HBeImgParam::GetCwNoiseGain(0); }, 1.25},
