@@ -158,6 +158,35 @@ class WideViewLive : public LiveDisplayFixture {
         head.kind == HSimScanHead::Kind::Convex ? head.radiusMm * head.lineAngle : head.linePitchMm;
     return HAuxImagePara::kSweepLinesPerFrame * facePitch * (HSimPhantom::kLines - 1) / (frameLines - 1);
   }
+  // Down the panorama the phantom's point targets, in its first `across`
+  // columns: the rows whose brightest pixel stands out, 2 mm below the
+  // bright skin line (from row `face` down), in stretches of a target's
+  // height; their middles.
+  static std::vector<double> TargetRows(const uint8_t* pano, int32_t w, int32_t h, int32_t across, double bPixelMm,
+                                        int32_t face = 0) {
+    const int32_t skin = face + static_cast<int32_t>(2.0 / bPixelMm), gap = static_cast<int32_t>(3.0 / bPixelMm);
+    std::vector<int32_t> rowMax(static_cast<size_t>(h));
+    for (int32_t y = 0; y < h; ++y) {
+      const uint8_t* row = pano + static_cast<size_t>(y) * w;
+      rowMax[static_cast<size_t>(y)] = *std::max_element(row, row + across);
+    }
+    std::vector<int32_t> below(rowMax.begin() + skin, rowMax.end());
+    std::nth_element(below.begin(), below.begin() + below.size() / 2, below.end());
+    const int32_t typical = below[below.size() / 2], top = *std::max_element(below.begin(), below.end());
+    std::vector<double> middles;
+    int32_t first = -1, last = -1;
+    for (int32_t y = skin; y < h; ++y) {
+      if (rowMax[static_cast<size_t>(y)] * 2 < typical + top) continue;
+      if (first >= 0 && y - last > gap) middles.push_back((first + last) / 2.0), first = -1;
+      if (first < 0) first = y;
+      last = y;
+    }
+    if (first >= 0) middles.push_back((first + last) / 2.0);
+    std::string depths;
+    for (double m : middles) depths += " " + std::to_string(m * bPixelMm);
+    std::printf("point targets at (mm)%s, levels %d to %d\n", depths.c_str(), typical, top);
+    return middles;
+  }
   // Each frame of the panorama stands where the stitching found its
   // tissue: the simulated hand slides a step a frame it sends (a frame lost
   // on the way makes a move of whole steps), and each move is found within
@@ -532,35 +561,11 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
   EXPECT_NEAR(lastPlace * bPixelMm, handSteps * slideMm, 1.0) << handSteps << " steps of " << slideMm << " mm";
   EXPECT_EQ(w, lastPlace + p.RoiWidth()) << "the panorama ends with the last frame";
   {
-    // Down the panorama the phantom's point targets stand 10 mm apart on
-    // the B picture's scale: the rows whose brightest pixel stands out, below
-    // the bright skin line, in stretches of a target's height.
-    const int32_t skin = static_cast<int32_t>(2.0 / bPixelMm), gap = static_cast<int32_t>(3.0 / bPixelMm);
     // Only the first frame's columns: the targets stand down the middle of
     // the tissue the sweep starts over; a long sweep (a loaded machine ends
     // it late) goes on over other tissue.
-    const int32_t across = std::min(w, p.RoiWidth());
-    std::vector<int32_t> rowMax(static_cast<size_t>(h));
-    for (int32_t y = 0; y < h; ++y) {
-      const uint8_t* row = pano + static_cast<size_t>(y) * w;
-      rowMax[static_cast<size_t>(y)] = *std::max_element(row, row + across);
-    }
-    std::vector<int32_t> below(rowMax.begin() + skin, rowMax.end());
-    std::nth_element(below.begin(), below.begin() + below.size() / 2, below.end());
-    const int32_t typical = below[below.size() / 2], top = *std::max_element(below.begin(), below.end());
-    std::vector<double> middles;
-    int32_t first = -1, last = -1;
-    for (int32_t y = skin; y < h; ++y) {
-      if (rowMax[static_cast<size_t>(y)] * 2 < typical + top) continue;
-      if (first >= 0 && y - last > gap) middles.push_back((first + last) / 2.0), first = -1;
-      if (first < 0) first = y;
-      last = y;
-    }
-    if (first >= 0) middles.push_back((first + last) / 2.0);
-    std::string depths;
-    for (double m : middles) depths += " " + std::to_string(m * bPixelMm);
-    ASSERT_GE(middles.size(), 2U) << "fewer than two point targets, levels " << typical << " to " << top
-                                  << ", rows standing out at (mm)" << depths;
+    const std::vector<double> middles = TargetRows(pano, w, h, std::min(w, p.RoiWidth()), bPixelMm);
+    ASSERT_GE(middles.size(), 2U) << "fewer than two point targets";
     // The panorama's top row is the skin line, as the B picture's is.
     EXPECT_NEAR(middles[0] * bPixelMm, 10.0, 0.3) << "the first target's depth";
     for (size_t k = 1; k < middles.size(); ++k)
@@ -1170,10 +1175,12 @@ print("screen ok", zoom, place)
 // On the convex probe the hand slides the curved face across the tissue:
 // the tissue moves under the whole fan by the hand's travel, so each frame
 // stands a whole number of the hand's steps along, the panorama is as long
-// as the hand went, and the phantom's straight vessel, sloping 30 degrees
-// down towards the sweep, runs straight at that slope down the panorama's
-// columns on the B picture's scale. A face turned about the fan's apex
-// instead would move the deep tissue further than the shallow one.
+// as the hand went, the point targets stand 10 mm apart down it and the
+// phantom's straight vessel, sloping 30 degrees down towards the sweep,
+// runs straight at that slope down the panorama's columns, all on the B
+// picture's scale. A face turned about the fan's apex instead would move
+// the deep tissue further than the shallow one, and its frames would fit
+// nowhere.
 TEST_F(WideViewConvexLive, TheSlidFanStitchesAPanoramaOfTheTissuesTrueShape) {
   HViewRect rect;
   ExpectBImaging(rect);
@@ -1210,13 +1217,29 @@ TEST_F(WideViewConvexLive, TheSlidFanStitchesAPanoramaOfTheTissuesTrueShape) {
   ASSERT_GT(p.FrameTableSize(), 5);
   std::printf("convex sweep: %d frames, the hand %.3f mm (%.2f px) a frame, %.4f mm a pixel, panorama %d x %d\n",
               p.FrameTableSize(), handMm, handPx, bPixelMm, w, h);
-  // A fan's pixels lie between its slanting lines, so a move of whole
-  // steps is found within a pixel and a half.
-  const auto [handSteps, lastPlace] = ExpectFramesMoveByWholeSteps(p, handPx, 1.5, true);
+  // A fan's pixels lie between its slanting lines, and its deep speckle
+  // is other speckle after a move (above), so a move of whole steps is
+  // found within two pixels; the moves still add up to the hand's way.
+  const auto [handSteps, lastPlace] = ExpectFramesMoveByWholeSteps(p, handPx, 2.0, true);
   // The sweep's first frame is one the hand reached already on its way.
   EXPECT_LE(handSteps, frames);
   EXPECT_GT(handSteps, frames / 2) << "the hand's steps to the end of its way";
   EXPECT_NEAR(lastPlace * bPixelMm, handSteps * handMm, 1.0) << handSteps << " steps of " << handMm << " mm";
+  {
+    // The point targets down the first frame stand 10 mm apart on the B
+    // picture's scale, below the curved face, whose middle lies lowest: the
+    // deepest first echo across the middle third of the first frame.
+    int32_t face = 0;
+    for (int32_t x = p.RoiWidth() / 3; x < 2 * p.RoiWidth() / 3 && x < w; ++x) {
+      int32_t y = 0;
+      while (y < h && pano[static_cast<size_t>(y) * w + x] == 0) ++y;
+      if (y < h) face = std::max(face, y);
+    }
+    const std::vector<double> middles = TargetRows(pano, w, h, std::min(w, p.RoiWidth()), bPixelMm, face);
+    ASSERT_GE(middles.size(), 4U) << "fewer than four point targets";
+    for (size_t k = 1; k < middles.size(); ++k)
+      EXPECT_NEAR((middles[k] - middles[k - 1]) * bPixelMm, 10.0, 0.3) << "targets " << k - 1 << " and " << k;
+  }
   // The lumen down the columns from the first frame's middle on (the cyst,
   // as dark, lies left of the middle): in each column the first darkest
   // 3 mm between the tissue 4 to 7 mm above and below (the lumen is 7 mm
