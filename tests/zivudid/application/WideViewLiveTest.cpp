@@ -13,7 +13,9 @@
 // itself when the B cine is full;
 // the row again goes back to B, which scans again; the strip's thumbnail
 // shows the kept panorama as it was, measured with its scale, and the kept
-// cine its panorama and the sweep to browse.
+// cine its panorama and the sweep to browse. On the convex probe the sweep
+// slides the fan across the tissue and the panorama keeps the tissue's
+// shape.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -165,6 +167,7 @@ class WideViewLive : public LiveDisplayFixture {
   static std::vector<double> TargetRows(const uint8_t* pano, int32_t w, int32_t h, int32_t across, double bPixelMm,
                                         int32_t face = 0) {
     const int32_t skin = face + static_cast<int32_t>(2.0 / bPixelMm), gap = static_cast<int32_t>(3.0 / bPixelMm);
+    if (skin >= h || across <= 0) return {};
     std::vector<int32_t> rowMax(static_cast<size_t>(h));
     for (int32_t y = 0; y < h; ++y) {
       const uint8_t* row = pano + static_cast<size_t>(y) * w;
