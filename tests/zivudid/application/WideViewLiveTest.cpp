@@ -13,7 +13,9 @@
 // itself when the B cine is full;
 // the row again goes back to B, which scans again; the strip's thumbnail
 // shows the kept panorama as it was, measured with its scale, and the kept
-// cine its panorama and the sweep to browse.
+// cine its panorama and the sweep to browse. On the convex probe the sweep
+// slides the fan across the tissue and the panorama keeps the tissue's
+// shape.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,6 +94,7 @@ class WideViewLive : public LiveDisplayFixture {
  protected:
   // The shipped configuration names the panorama's stitching.
   WideViewLive() : LiveDisplayFixture(&WithLinearProbeAndProgramFolder) {}
+  explicit WideViewLive(void (*prepare)(const TempRoot& root)) : LiveDisplayFixture(prepare) {}
   static void WithLinearProbeAndProgramFolder(const TempRoot& root) {
     WithLinearProbe(root);
     WithShippedProgramFolder(root);
@@ -135,6 +138,95 @@ class WideViewLive : public LiveDisplayFixture {
       return 0;
     return static_cast<uint32_t>(frame[0] | frame[1] << 8 | frame[2] << 16) | static_cast<uint32_t>(frame[3]) << 24;
   }
+  // The millimetres of one of the B picture's pixels.
+  static double BPixelMm() {
+    auto* modes = dynamic_cast<HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));
+    const auto* b = modes ? dynamic_cast<const HBCImg*>(modes->GetRes()->GetBImg(0)->GetImage()) : nullptr;
+    if (!b) return 0.0;
+    HScanGeometry g;
+    FillScanGeometry(b->GetQueryProxy(), &g);
+    return HCoordiConvert(&g).PixelsToDistance(1.0);
+  }
+  // How far the simulated hand moves the probe a frame: the sweep's lines
+  // a frame, as far apart as the frame's lines lie on the face (fewer than
+  // the face's full set, so further apart); a curved face's lines lie its
+  // radius times their angle apart there. 0 without the simulated probe.
+  static double HandStepMm(int32_t probeId) {
+    auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+    const int32_t frameLines = probe ? probe->BFrameLines() : 0;
+    if (frameLines <= 2) return 0.0;
+    const HSimScanHead head = ScanHeadOf(FindSimulatedProbe(probeId));
+    const double facePitch =
+        head.kind == HSimScanHead::Kind::Convex ? head.radiusMm * head.lineAngle : head.linePitchMm;
+    return HAuxImagePara::kSweepLinesPerFrame * facePitch * (HSimPhantom::kLines - 1) / (frameLines - 1);
+  }
+  // Down the panorama the phantom's point targets, in its first `across`
+  // columns: the rows whose brightest pixel stands out, 2 mm below the
+  // bright skin line (from row `face` down), in stretches of a target's
+  // height; their middles.
+  static std::vector<double> TargetRows(const uint8_t* pano, int32_t w, int32_t h, int32_t across, double bPixelMm,
+                                        int32_t face = 0) {
+    const int32_t skin = face + static_cast<int32_t>(2.0 / bPixelMm), gap = static_cast<int32_t>(3.0 / bPixelMm);
+    if (skin >= h || across <= 0) return {};
+    std::vector<int32_t> rowMax(static_cast<size_t>(h));
+    for (int32_t y = 0; y < h; ++y) {
+      const uint8_t* row = pano + static_cast<size_t>(y) * w;
+      rowMax[static_cast<size_t>(y)] = *std::max_element(row, row + across);
+    }
+    std::vector<int32_t> below(rowMax.begin() + skin, rowMax.end());
+    std::nth_element(below.begin(), below.begin() + below.size() / 2, below.end());
+    const int32_t typical = below[below.size() / 2], top = *std::max_element(below.begin(), below.end());
+    std::vector<double> middles;
+    int32_t first = -1, last = -1;
+    for (int32_t y = skin; y < h; ++y) {
+      if (rowMax[static_cast<size_t>(y)] * 2 < typical + top) continue;
+      if (first >= 0 && y - last > gap) middles.push_back((first + last) / 2.0), first = -1;
+      if (first < 0) first = y;
+      last = y;
+    }
+    if (first >= 0) middles.push_back((first + last) / 2.0);
+    std::string depths;
+    for (double m : middles) depths += " " + std::to_string(m * bPixelMm);
+    std::printf("point targets at (mm)%s, levels %d to %d\n", depths.c_str(), typical, top);
+    return middles;
+  }
+  // Each frame of the panorama stands where the stitching found its
+  // tissue: the simulated hand slides a step a frame it sends (a frame lost
+  // on the way makes a move of whole steps), and each move is found within
+  // `within` pixels. A hand that may stand at the tissue's end moves no
+  // more once it stood. The hand's steps over the frames, and the last
+  // frame's place.
+  static std::pair<int32_t, int32_t> ExpectFramesMoveByWholeSteps(const HAuxImagePara& p, double stepPx,
+                                                                  double within = 1.0, bool mayStand = false) {
+    int32_t frame = 0, place = 0, lastFrame = 0, lastPlace = 0, handSteps = 0;
+    bool stood = false;
+    EXPECT_TRUE(p.GetFramePlace(0, lastFrame, lastPlace));
+    EXPECT_EQ(lastPlace, 0);
+    for (int32_t i = 1; i < p.FrameTableSize(); ++i) {
+      EXPECT_TRUE(p.GetFramePlace(i, frame, place));
+      EXPECT_GT(frame, lastFrame);
+      const int32_t moved = place - lastPlace;
+      const auto steps = static_cast<int32_t>(std::lround(moved / stepPx));
+      if (mayStand && steps == 0) stood = true;
+      if (stood) {
+        EXPECT_EQ(steps, 0) << "frame " << frame << " moved " << moved << " after the hand stood";
+      } else {
+        EXPECT_GE(steps, 1) << "frame " << frame << " moved " << moved;
+      }
+      EXPECT_LE(std::abs(moved - steps * stepPx), within)
+          << "frame " << frame << " moved " << moved << ", step " << stepPx;
+      handSteps += steps;
+      lastFrame = frame;
+      lastPlace = place;
+    }
+    return {handSteps, lastPlace};
+  }
+};
+
+// The same on the simulated convex probe, the one the program starts with.
+class WideViewConvexLive : public WideViewLive {
+ protected:
+  WideViewConvexLive() : WideViewLive(&WithProbeDataAndProgramFolder) {}
 };
 
 }  // namespace
@@ -417,24 +509,12 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
   // The hand slides the probe a few lines a frame: as many pitches of the
   // frame's lines on the B picture's scale (the frame's lines lie across
   // the face as the face's full set does, fewer and further apart).
-  double bPixelMm = 0, slideMm = 0;
+  const double bPixelMm = BPixelMm();
+  ASSERT_GT(bPixelMm, 0.0);
+  constexpr int32_t kLinearProbe = 5;
+  const double slideMm = HandStepMm(kLinearProbe);
+  ASSERT_GT(slideMm, 0.0);
   {
-    auto* modes = dynamic_cast<HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));
-    ASSERT_NE(modes, nullptr);
-    const auto* b = dynamic_cast<const HBCImg*>(modes->GetRes()->GetBImg(0)->GetImage());
-    ASSERT_NE(b, nullptr);
-    HScanGeometry g;
-    FillScanGeometry(b->GetQueryProxy(), &g);
-    bPixelMm = HCoordiConvert(&g).PixelsToDistance(1.0);
-    ASSERT_GT(bPixelMm, 0.0);
-    constexpr int32_t kLinearProbe = 5;
-    auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
-    ASSERT_NE(probe, nullptr);
-    const int32_t frameLines = probe->BFrameLines();
-    ASSERT_GT(frameLines, 2);
-    const double pitch = ScanHeadOf(FindSimulatedProbe(kLinearProbe)).linePitchMm * (HSimPhantom::kLines - 1) /
-                         (frameLines - 1);
-    slideMm = HAuxImagePara::kSweepLinesPerFrame * pitch;
     const double slide = slideMm / bPixelMm;
     EXPECT_NEAR(step, slide, slide * 0.02) << "the panorama's columns are not the B picture's";
   }
@@ -477,58 +557,18 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
   // beside them would not slide with the tissue.
   EXPECT_LT(p.RoiWidth(), vw) << "the linear probe's lines fill less than the view: the black beside them is captured";
   EXPECT_GT(w, p.RoiWidth() + 10 * step) << "the panorama grew by fewer than ten frames";
-  // Each frame stands where the stitching found its tissue: the simulated
-  // hand slides a step a frame it sends (a frame lost on the way makes a
-  // move of whole steps), and each move is found within a pixel.
   ASSERT_GT(p.FrameTableSize(), 10);
-  int32_t frame = 0, place = 0, lastFrame = 0, lastPlace = 0, handSteps = 0;
-  ASSERT_TRUE(p.GetFramePlace(0, lastFrame, lastPlace));
-  EXPECT_EQ(lastPlace, 0);
-  for (int32_t i = 1; i < p.FrameTableSize(); ++i) {
-    ASSERT_TRUE(p.GetFramePlace(i, frame, place));
-    EXPECT_GT(frame, lastFrame);
-    const int32_t moved = place - lastPlace;
-    const auto steps = static_cast<int32_t>(std::lround(moved / step));
-    EXPECT_GE(steps, 1) << "frame " << frame << " moved " << moved;
-    EXPECT_LE(std::abs(moved - steps * step), 1) << "frame " << frame << " moved " << moved << ", step " << step;
-    handSteps += steps;
-    lastFrame = frame;
-    lastPlace = place;
-  }
+  const auto [handSteps, lastPlace] = ExpectFramesMoveByWholeSteps(p, step);
   // The moves add up: the panorama's length on the B picture's scale is
   // the hand's travel over those frames, to a millimetre.
   EXPECT_NEAR(lastPlace * bPixelMm, handSteps * slideMm, 1.0) << handSteps << " steps of " << slideMm << " mm";
   EXPECT_EQ(w, lastPlace + p.RoiWidth()) << "the panorama ends with the last frame";
   {
-    // Down the panorama the phantom's point targets stand 10 mm apart on
-    // the B picture's scale: the rows whose brightest pixel stands out, below
-    // the bright skin line, in stretches of a target's height.
-    const int32_t skin = static_cast<int32_t>(2.0 / bPixelMm), gap = static_cast<int32_t>(3.0 / bPixelMm);
     // Only the first frame's columns: the targets stand down the middle of
     // the tissue the sweep starts over; a long sweep (a loaded machine ends
     // it late) goes on over other tissue.
-    const int32_t across = std::min(w, p.RoiWidth());
-    std::vector<int32_t> rowMax(static_cast<size_t>(h));
-    for (int32_t y = 0; y < h; ++y) {
-      const uint8_t* row = pano + static_cast<size_t>(y) * w;
-      rowMax[static_cast<size_t>(y)] = *std::max_element(row, row + across);
-    }
-    std::vector<int32_t> below(rowMax.begin() + skin, rowMax.end());
-    std::nth_element(below.begin(), below.begin() + below.size() / 2, below.end());
-    const int32_t typical = below[below.size() / 2], top = *std::max_element(below.begin(), below.end());
-    std::vector<double> middles;
-    int32_t first = -1, last = -1;
-    for (int32_t y = skin; y < h; ++y) {
-      if (rowMax[static_cast<size_t>(y)] * 2 < typical + top) continue;
-      if (first >= 0 && y - last > gap) middles.push_back((first + last) / 2.0), first = -1;
-      if (first < 0) first = y;
-      last = y;
-    }
-    if (first >= 0) middles.push_back((first + last) / 2.0);
-    std::string depths;
-    for (double m : middles) depths += " " + std::to_string(m * bPixelMm);
-    ASSERT_GE(middles.size(), 2U) << "fewer than two point targets, levels " << typical << " to " << top
-                                  << ", rows standing out at (mm)" << depths;
+    const std::vector<double> middles = TargetRows(pano, w, h, std::min(w, p.RoiWidth()), bPixelMm);
+    ASSERT_GE(middles.size(), 2U) << "fewer than two point targets";
     // The panorama's top row is the skin line, as the B picture's is.
     EXPECT_NEAR(middles[0] * bPixelMm, 10.0, 0.3) << "the first target's depth";
     for (size_t k = 1; k < middles.size(); ++k)
@@ -1133,4 +1173,110 @@ print("screen ok", zoom, place)
   ToggleFreeze();
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
   EXPECT_TRUE(Eventually([&] { return !items.IsItemMasked(HWideViewReconstructMode::kReturnToCaptureItem); }));
+}
+
+// On the convex probe the hand slides the curved face across the tissue:
+// the tissue moves under the whole fan by the hand's travel, so each frame
+// stands a whole number of the hand's steps along, the panorama is as long
+// as the hand went, the point targets stand 10 mm apart down it and the
+// phantom's straight vessel, sloping 30 degrees down towards the sweep,
+// runs straight at that slope down the panorama's columns, all on the B
+// picture's scale. A face turned about the fan's apex instead would move
+// the deep tissue further than the shallow one, and its frames would fit
+// nowhere.
+TEST_F(WideViewConvexLive, TheSlidFanStitchesAPanoramaOfTheTissuesTrueShape) {
+  HViewRect rect;
+  ExpectBImaging(rect);
+  constexpr int32_t kConvexProbe = 33;
+  ASSERT_EQ(ScanHeadOf(FindSimulatedProbe(kConvexProbe)).kind, HSimScanHead::Kind::Convex);
+  Press(MENU_FUNC_LORVEX);
+  ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
+  HAuxImagePara& p = HAuxImagePara::Instance();
+  Update();
+  ASSERT_EQ(Capturing(), 1);
+  ASSERT_TRUE(p.ScanArea().set) << "the capture's region is not the fan's box";
+  const double bPixelMm = BPixelMm();
+  ASSERT_GT(bPixelMm, 0.0);
+  const double handMm = HandStepMm(kConvexProbe);
+  ASSERT_GT(handMm, 0.0);
+  const double handPx = handMm / bPixelMm;
+  // The hand goes 40 mm and stands: the point targets, the cyst and the
+  // inclusion stay in the fan that far. The simulated speckle is finer than
+  // the fan's lines lie apart in depth, so a fan moved over it alone shows
+  // other speckle, and frames of speckle alone share too little to be
+  // placed (a probe's real speckle is as coarse as its beam).
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  constexpr double kTravelMm = 40.0;
+  const auto frames = static_cast<int32_t>(std::lround(kTravelMm / handMm));
+  probe->ChangeSlidePace(HAuxImagePara::kSweepLinesPerFrame, frames * HAuxImagePara::kSweepLinesPerFrame);
+  RunFor(1500);
+  Update();
+  ASSERT_TRUE(Eventually(Frozen)) << "the second Update does not end the capture";
+  ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "no result display";
+  int32_t w = 0, h = 0;
+  const uint8_t* pano = p.GetImage(w, h);
+  ASSERT_NE(pano, nullptr) << "no panorama after the sweep";
+  ASSERT_GT(p.FrameTableSize(), 5);
+  std::printf("convex sweep: %d frames, the hand %.3f mm (%.2f px) a frame, %.4f mm a pixel, panorama %d x %d\n",
+              p.FrameTableSize(), handMm, handPx, bPixelMm, w, h);
+  // A fan's pixels lie between its slanting lines, and its deep speckle
+  // is other speckle after a move (above), so a move of whole steps is
+  // found within two pixels; the moves still add up to the hand's way.
+  const auto [handSteps, lastPlace] = ExpectFramesMoveByWholeSteps(p, handPx, 2.0, true);
+  // The sweep's first frame is one the hand reached already on its way.
+  EXPECT_LE(handSteps, frames);
+  EXPECT_GT(handSteps, frames / 2) << "the hand's steps to the end of its way";
+  EXPECT_NEAR(lastPlace * bPixelMm, handSteps * handMm, 1.0) << handSteps << " steps of " << handMm << " mm";
+  {
+    // The point targets down the first frame stand 10 mm apart on the B
+    // picture's scale, below the curved face, whose middle lies lowest: the
+    // deepest first echo across the middle third of the first frame.
+    int32_t face = 0;
+    for (int32_t x = p.RoiWidth() / 3; x < 2 * p.RoiWidth() / 3 && x < w; ++x) {
+      int32_t y = 0;
+      while (y < h && pano[static_cast<size_t>(y) * w + x] == 0) ++y;
+      if (y < h) face = std::max(face, y);
+    }
+    const std::vector<double> middles = TargetRows(pano, w, h, std::min(w, p.RoiWidth()), bPixelMm, face);
+    ASSERT_GE(middles.size(), 4U) << "fewer than four point targets";
+    for (size_t k = 1; k < middles.size(); ++k)
+      EXPECT_NEAR((middles[k] - middles[k - 1]) * bPixelMm, 10.0, 0.3) << "targets " << k - 1 << " and " << k;
+  }
+  // The lumen down the columns from the first frame's middle on (the cyst,
+  // as dark, lies left of the middle): in each column the first darkest
+  // 3 mm between the tissue 4 to 7 mm above and below (the lumen is 7 mm
+  // high), not beside the black outside the scan.
+  const auto mean = [&](int32_t x, int32_t y0, int32_t y1) {
+    double sum = 0;
+    for (int32_t y = y0; y < y1; ++y) sum += pano[static_cast<size_t>(y) * w + x];
+    return sum / std::max(y1 - y0, 1);
+  };
+  const auto rows = [&](double mm) { return static_cast<int32_t>(std::lround(mm / bPixelMm)); };
+  const int32_t band = std::max(rows(3.0), 3);
+  std::vector<double> xs, zs;
+  for (int32_t x = p.RoiWidth() / 2; x < w; ++x) {
+    double best = 1e9, at = -1;
+    for (int32_t y = rows(7.0); y + band + rows(7.0) < h; ++y) {
+      const double m = mean(x, y, y + band);
+      if (m >= best) continue;
+      const int32_t centre = y + band / 2;
+      const double tissue =
+          std::min(mean(x, centre - rows(7.0), centre - rows(4.0)), mean(x, centre + rows(4.0), centre + rows(7.0)));
+      if (tissue > 0 && m < 0.5 * tissue) best = m, at = y + band / 2.0;
+    }
+    if (at >= 0) xs.push_back(x * bPixelMm), zs.push_back(at * bPixelMm);
+  }
+  ASSERT_GT(xs.size(), 2U) << "no lumen in the panorama's middle";
+  const double span = xs.back() - xs.front();
+  EXPECT_GT(span, 20.0) << "the vessel followed over only " << span << " mm";
+  double n = 0, sx = 0, sz = 0, sxx = 0, sxz = 0;
+  for (size_t i = 0; i < xs.size(); ++i) n += 1, sx += xs[i], sz += zs[i], sxx += xs[i] * xs[i], sxz += xs[i] * zs[i];
+  const double slope = (n * sxz - sx * sz) / (n * sxx - sx * sx), cut = (sz - slope * sx) / n;
+  double worst = 0;
+  for (size_t i = 0; i < xs.size(); ++i) worst = std::max(worst, std::fabs(zs[i] - (cut + slope * xs[i])));
+  std::printf("the lumen over %.1f mm: %.2f mm down a mm across (%.1f degrees), at most %.2f mm off the line\n", span,
+              slope, std::atan(slope) * 180 / 3.14159265358979, worst);
+  EXPECT_NEAR(std::atan(slope) * 180 / 3.14159265358979, 30.0, 2.0) << "the vessel's slope on the panorama";
+  EXPECT_LT(worst, 1.0) << "the vessel bends on the panorama";
 }

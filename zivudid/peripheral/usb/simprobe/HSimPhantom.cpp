@@ -1,6 +1,7 @@
 #include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -270,27 +271,59 @@ void HSimPhantom::EnsureField() const {
 
 bool HSimPhantom::SetSlideSpan(int32_t span) {
   if (span < 0 || span > 4096) return false;
-  if (span != m_slideSpan) m_fieldStale = true;
+  // Only a linear head's field is made wider by the span.
+  if (span != m_slideSpan && SlidesByLines()) m_fieldStale = true;
   m_slideSpan = span;
   SetSlide(m_slide);
   return true;
+}
+
+void HSimPhantom::SetSlide(double at) {
+  m_slide = std::isfinite(at) ? std::clamp(at, 0.0, static_cast<double>(m_slideSpan)) : 0.0;
+  if (!SlidesByLines() && SlideMm() != m_fieldSlideMm) m_fieldStale = true;
+}
+
+double HSimPhantom::SlidePart() const { return SlidesByLines() ? m_slide - std::floor(m_slide) : 0.0; }
+
+double HSimPhantom::SlidePitchMm() const {
+  switch (m_head.kind) {
+    case HSimScanHead::Kind::Linear:
+      return m_head.linePitchMm;
+    case HSimScanHead::Kind::Convex:
+      return m_head.radiusMm * m_head.lineAngle;
+    case HSimScanHead::Kind::Phased:
+      break;
+  }
+  return kPitchMm;
 }
 
 void HSimPhantom::BuildField() const { BuildPlane(0, &m_field, m_compressed); }
 
 void HSimPhantom::BuildPlane(int32_t plane, std::vector<float>* field, std::vector<uint8_t>& compressed) const {
   // The second plane does not slide: the wide view sweeps the first alone.
-  const size_t lines = static_cast<size_t>(kLines + (plane == 0 ? m_slideSpan : 0));
+  const size_t lines = static_cast<size_t>(kLines + (plane == 0 && SlidesByLines() ? m_slideSpan : 0));
+  // Any other head is made where the hand holds it.
+  const double movedMm = plane == 0 && !SlidesByLines() ? SlideMm() : 0.0;
+  if (plane == 0) m_fieldSlideMm = movedMm;
   if (field) field->assign(lines * kFieldSamples, 0.0F);
   compressed.assign(lines * kFieldSamples, 0);
   // The tissue the second plane crosses is other tissue (but for the
   // middle line both share).
   const uint64_t planeSalt = plane == 0 ? 0 : 0x9E3779B97F4A7C15ULL;
+  // The echo loses on its way along the line, the same at a sample's depth
+  // on every line (worked out once: a sliding convex head is made again
+  // for each frame).
+  std::array<double, kFieldSamples> fade{};
+  for (int32_t j = 0; j < kFieldSamples; ++j)
+    fade[static_cast<size_t>(j)] = std::pow(10.0, -kAttenuationDbPerMm * (j * m_sampleMm) / 20.0);
   for (int32_t i = 0; i < static_cast<int32_t>(lines); ++i) {
+    // The line's start and direction, as Point() takes them.
+    double ox, oz;
+    m_head.Origin(i, ox, oz);
+    const double angle = m_head.LineAngle(i), across = std::sin(angle), down = std::cos(angle);
     for (int32_t j = 0; j < kFieldSamples; ++j) {
       const double s = j * m_sampleMm;
-      double x, z;
-      m_head.Point(i, s, x, z);
+      const double x = ox + s * across + movedMm, z = oz + s * down;
       // The speckle belongs to the place: cells of the line pitch across and
       // of the sample depth down, so that every head sees the same tissue.
       const auto cx = static_cast<int64_t>(std::lround(x / kPitchMm + (kLines - 1) / 2.0));
@@ -302,8 +335,7 @@ void HSimPhantom::BuildPlane(int32_t plane, std::vector<float>* field, std::vect
       const double lateral = fired * (m_head.kind == HSimScanHead::Kind::Linear    ? m_head.linePitchMm
                                       : m_head.kind == HSimScanHead::Kind::Convex ? m_head.lineAngle * (m_head.radiusMm + s)
                                                                                    : m_head.lineAngle * s);
-      // The echo loses on its way along the line.
-      const double a = EchoAt(x, z, lateral, cell, plane) * std::pow(10.0, -kAttenuationDbPerMm * s / 20.0);
+      const double a = EchoAt(x, z, lateral, cell, plane) * fade[static_cast<size_t>(j)];
       if (field) (*field)[static_cast<size_t>(i) * kFieldSamples + j] = static_cast<float>(a);
       compressed[static_cast<size_t>(i) * kFieldSamples + j] = Compress(a);
     }
@@ -477,7 +509,7 @@ void HSimPhantom::MakeBFrame(uint8_t* out, uint64_t frameSeed, int32_t plane) co
     m_crossStale = false;
   }
   const std::vector<uint8_t>& tissue = plane == 0 ? m_compressed : m_crossCompressed;
-  const int32_t slide = plane == 0 ? m_slide : 0;
+  const auto slide = static_cast<int32_t>(plane == 0 && SlidesByLines() ? std::floor(m_slide) : 0);
   HSimRandom noise(m_seed ^ Mix(frameSeed));
   for (int32_t i = 0; i < kLines; ++i) {
     uint8_t* line = out + i * kLineBytes;

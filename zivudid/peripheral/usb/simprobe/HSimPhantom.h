@@ -167,14 +167,26 @@ class HSimPhantom {
   bool SetBeamLines(int32_t lines);
   int32_t BeamLines() const { return m_beamLines; }
 
-  // The probe sliding across the tissue (the wide view's sweep): the tissue
-  // is made span lines wider towards +x, and the frames show the kLines
-  // lines from line `at` of it on (0 to span). A span outside 0..4096 is
-  // refused (false).
+  // The probe sliding across the tissue (the wide view's sweep), `at`
+  // lines of the face's full set along towards +x (0 to span; outside, the
+  // nearer end). The head moves as far as that many of its face's lines
+  // lie apart: a linear head by its line pitch, a convex one by the arc
+  // between two lines on its face, a phased one by kPitchMm; the tissue
+  // stands. A linear head's frames show the kLines lines from line
+  // floor(at) of a tissue span lines wider, and SlidePart() is the part of
+  // a line left for the caller to spread; every other head is scanned
+  // where it stands, its lines fanning from the moved face (SlidePart() 0),
+  // so that the tissue moves under the fan as it does under a hand's probe
+  // and not about the fan's apex. A span outside 0..4096 is refused
+  // (false).
   bool SetSlideSpan(int32_t span);
-  void SetSlide(int32_t at) { m_slide = at < 0 ? 0 : (at > m_slideSpan ? m_slideSpan : at); }
-  int32_t Slide() const { return m_slide; }
+  void SetSlide(double at);
+  double Slide() const { return m_slide; }
+  double SlidePart() const;
   int32_t SlideSpan() const { return m_slideSpan; }
+  // How far (mm) the head has moved along x.
+  double SlideMm() const { return m_slide * SlidePitchMm(); }
+  double SlidePitchMm() const;
   // A B frame of kLines lines: each line an 8-byte header (left zero here)
   // and kSamples log-compressed samples below 0xFF; line byte b holds
   // the sample b - LeadBytes(). Plane 1 is the plane at right angles to the
@@ -285,7 +297,11 @@ class HSimPhantom {
   int32_t m_beamLines = kLines;
   int32_t m_mLine = kMLine;
   int32_t m_slideSpan = 0;
-  int32_t m_slide = 0;
+  double m_slide = 0;
+  // Where the field's head stood when it was made (mm along x; a linear
+  // head's field is made once for every place, at 0).
+  mutable double m_fieldSlideMm = 0;
+  bool SlidesByLines() const { return m_head.kind == HSimScanHead::Kind::Linear; }
   HSimHeart m_heart;
   double m_transmitAmplitude = 1.0;
   mutable std::vector<float> m_field;  // attenuated echo amplitude per line and sample

@@ -837,19 +837,18 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
         m_config.repeatFrames ? 0.3 * m_phantom.Heart().periodMs : static_cast<double>(nowUs) / 1000.0;
     if (fresh) {
       m_frameLines = BFrameLinesLocked();
-      // The hand slides by the frame's lines: whole lines of the face's
-      // full set in the phantom, the rest in where the frame's lines lie
-      // between them. Its first frame is a step along already: a frame
+      // The hand slides by the frame's lines: a linear head whole lines of
+      // the face's full set in the phantom, the rest in where the frame's
+      // lines lie between them; any other is scanned where it stands. Its first frame is a step along already: a frame
       // made before it started, taken with its first, shows the move.
       // Standing still it stands where it is, between lines as well.
       if (m_config.slideLinesPerFrame > 0) {
         m_slideAt = std::min(m_slideAt + m_config.slideLinesPerFrame * FullLinesPerFrameLineLocked(),
                              static_cast<double>(m_phantom.SlideSpan()));
       }
-      const double whole = std::floor(m_slideAt);
-      m_phantom.SetSlide(static_cast<int32_t>(whole));
       // At the tissue's end the hand stands.
-      const double slidePart = m_phantom.Slide() == static_cast<int32_t>(whole) ? m_slideAt - whole : 0;
+      m_phantom.SetSlide(m_slideAt);
+      const double slidePart = m_phantom.SlidePart();
       // The beam is as wide as the way between two fired lines, as many
       // of them as would lie across the whole face at that pitch.
       FiredSpan span = FiredSpanLocked();

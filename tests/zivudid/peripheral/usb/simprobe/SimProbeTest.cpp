@@ -139,6 +139,67 @@ TEST(SimPhantom, FramesFollowTheHeadAndSamplingSetBeforeThem) {
   EXPECT_EQ(colourStepwise, colourDirect);
 }
 
+// A probe slid across the tissue (the wide view's sweep) carries its lines
+// along with it: the point targets down the tissue's middle stand where the
+// hand left them, as far to the face's left as it moved and each at its own
+// depth, whether the lines run parallel or fan out from a curved face; a
+// fan is not turned about its apex. A linear head leaves the part of a
+// line to its caller; a fan is scanned where it stands, parts included.
+TEST(SimPhantom, ASlidFaceCarriesItsLinesAcrossTheTissueAndTurnsThemNot) {
+  struct Case {
+    const char* what;
+    HSimScanHead head;
+    double at;
+  };
+  const HSimScanHead linear{}, convex = ScanHeadOf(FindSimulatedProbe(33));
+  ASSERT_EQ(convex.kind, HSimScanHead::Kind::Convex);
+  const Case cases[] = {{"linear, still", linear, 0.0},   {"linear", linear, 40.0},
+                        {"convex, still", convex, 0.0},   {"convex", convex, 40.0},
+                        {"convex, far", convex, 200.0},   {"convex, a part of a line", convex, 120.5}};
+  std::vector<uint8_t> frame(Phantom::kLines * Phantom::kLineBytes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Phantom p(11);
+    p.SetHead(c.head);
+    ASSERT_TRUE(p.SetLeadBytes(0));
+    ASSERT_TRUE(p.SetSlideSpan(256));
+    p.SetSlide(c.at);
+    EXPECT_DOUBLE_EQ(p.Slide(), c.at);
+    const bool byLines = c.head.kind == HSimScanHead::Kind::Linear;
+    EXPECT_DOUBLE_EQ(p.SlidePart(), byLines ? c.at - std::floor(c.at) : 0.0);
+    const double pitch = byLines ? c.head.linePitchMm : c.head.radiusMm * c.head.lineAngle;
+    EXPECT_DOUBLE_EQ(p.SlideMm(), c.at * pitch);
+    // What the frames show of the move: a linear head's whole lines.
+    const double movedMm = byLines ? std::floor(c.at) * pitch : c.at * pitch;
+    p.MakeBFrame(frame.data(), 5);
+    // The targets at 20 to 60 mm: the brightest sample within 3 mm of
+    // each depth, where it lies in the tissue.
+    for (int32_t k = 2; k <= 6; ++k) {
+      int32_t best = -1;
+      double bx = 0, bz = 0;
+      for (int32_t i = 0; i < Phantom::kLines; ++i)
+        for (int32_t j = Phantom::kHeaderBytes; j < Phantom::kLineBytes; ++j) {
+          double x, z;
+          c.head.Point(i, (j - p.LeadBytes()) * p.SampleMm(), x, z);
+          const int32_t v = frame[static_cast<size_t>(i) * Phantom::kLineBytes + j];
+          if (std::fabs(z - 10.0 * k) < 3.0 && v > best) best = v, bx = x + movedMm, bz = z;
+        }
+      // Within a line's way apart there and a sample of its depth.
+      const double across = byLines ? pitch : c.head.lineAngle * (c.head.radiusMm + 10.0 * k);
+      EXPECT_NEAR(bx, 0.0, across + 0.2) << "the target at " << 10 * k << " mm, at " << bz << " mm deep";
+      EXPECT_NEAR(bz, 10.0 * k, p.SampleMm() + 0.2) << "the target at " << 10 * k << " mm";
+    }
+  }
+  // Past the tissue's end the hand stands at it.
+  Phantom p(11);
+  p.SetHead(convex);
+  ASSERT_TRUE(p.SetSlideSpan(64));
+  p.SetSlide(80.0);
+  EXPECT_DOUBLE_EQ(p.Slide(), 64.0);
+  p.SetSlide(-3.0);
+  EXPECT_DOUBLE_EQ(p.Slide(), 0.0);
+}
+
 // The receiver's noise over a line: each sample moves by -1..+2 from its
 // base (two bits of a nibble of the generator's word, lowest nibble first)
 // and stays within 0..254, at the ends of the range, at every length and
