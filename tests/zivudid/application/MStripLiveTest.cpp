@@ -497,7 +497,7 @@ TEST_F(MStripLive, TheGreyBarShowsTheMapTheTraceIsDrawnThrough) {
   ASSERT_TRUE(Eventually([&] { return steps.done == 3 || HasFailure(); }, 60));
   EXPECT_EQ(off.first, 0) << "entries of the bar not the edited map";
   EXPECT_EQ(std::count(edited.begin(), edited.end(), 0u), 256) << "the points pulled to black left the map";
-  ASSERT_TRUE(Eventually([id] { return FindObjectById(id) == nullptr; }));
+  ASSERT_TRUE(Eventually([&] { return FindObjectById(id) == nullptr; }));
   EXPECT_TRUE(std::equal(kept.begin(), kept.end(), HBeImgParam::GetMColorMap(sn))) << "Cancel left the edit";
   matches("after the dialog's Cancel");
 }
