@@ -74,6 +74,12 @@ void Listen(int32_t objectId, std::initializer_list<int32_t> mails, bool on) {
 // there.
 void UnfreezeIntoB(HDispModeContext& c) { c.SendMail(IMAGING_SYSTEM_ID, kRestartInMode, 0, HDispModeContext::kB1); }
 void Unfreeze() { ModeSteps::QueueMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 0); }
+
+// The item's off flag set darkens the key, cleared lights it.
+void SetZoomKeyLamp(HObject& sender, bool on) {
+  static const int32_t kItem = DispModeIds::kZoomKeyItem;
+  sender.SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, on ? 0x001 : 0x101, reinterpret_cast<intptr_t>(&kItem));
+}
 }  // namespace
 
 HWVZoomCtrl::HWVZoomCtrl(HObject* parent)
@@ -82,11 +88,15 @@ HWVZoomCtrl::HWVZoomCtrl(HObject* parent)
       m_knob(std::make_unique<HMultiEncoderResApplicant>(this)) {
   m_trackball->Apply(false, false, kTag, kReviewPriority, false, nullptr, true, nullptr, 0);
   m_knob->Apply(kTag, kReviewPriority, nullptr, nullptr);
+  ShowHelpBarPrompt(this, Translate(kPrompt));
+  SetZoomKeyLamp(*this, true);
 }
 
 HWVZoomCtrl::~HWVZoomCtrl() {
+  SetZoomKeyLamp(*this, false);
   if (m_trackball->Query(kTag) != 0) m_trackball->Release(kTag);
   if (m_knob->Query(kTag) != 0) m_knob->Release(kTag);
+  ClearHelpBarText(this);
 }
 
 float HWVZoomCtrl::KnobFactor(int32_t steps, bool up) {
@@ -98,13 +108,17 @@ void HWVZoomCtrl::OnBroadcast(HMessage& record) {
   const auto op = static_cast<uint16_t>(record.param & 0xFF);
   if (record.mailId != INPUT_MAIL_KNOB_STEP || (op != kTurnUp && op != kTurnDown) || m_knob->Query(kTag) != 2) return;
   const auto steps = static_cast<int32_t>(std::max<intptr_t>(1, record.data));
+  ZoomBy(*this, KnobFactor(steps, op == kTurnUp));
+}
+
+void HWVZoomCtrl::ZoomBy(HObject& sender, float factor) {
   AuxImaging::HAuxImagePara& p = AuxImaging::HAuxImagePara::Instance();
-  if (!p.ZoomStep(KnobFactor(steps, op == kTurnUp))) return;
+  if (!p.ZoomStep(factor)) return;
   HRealImgCmd::GetInstance().RedrawWideView();
   float zoom = p.View(0).zoom;
   // One batch: the panorama's views follow the zoom.
   HChangeBatchScope batch;
-  SendMail(HWVImg::kObjectId, HWVImg::kZoomMail, 0, reinterpret_cast<intptr_t>(&zoom));
+  sender.SendMail(HWVImg::kObjectId, HWVImg::kZoomMail, 0, reinterpret_cast<intptr_t>(&zoom));
 }
 
 intptr_t HWVZoomCtrl::RouteMailA(HMessage& record) {
@@ -142,6 +156,8 @@ bool HWideViewCaptureMode::HandOverPanorama() {
   wide->SetImageRect(static_cast<int16_t>(view.x), static_cast<int16_t>(view.y), static_cast<int16_t>(view.width),
                      static_cast<int16_t>(view.height));
   wide->SyncWithEngine();
+  // A new panorama shows whole, its zoom off, whatever the last one had.
+  wide->SetZoomOn(false);
   // The record keeps the picture and its paths, so that a save holds them.
   wide->StoreEngineState();
   return true;
@@ -452,7 +468,7 @@ HWideViewReconstructMode::HWideViewReconstructMode(HNestedState* parent, HDispMo
 }
 
 HWideViewReconstructMode::~HWideViewReconstructMode() {
-  m_review.reset();
+  m_zoom.reset();
   delete m_endpoint;
 }
 
@@ -470,7 +486,8 @@ void HWideViewReconstructMode::OnEnter(HNestedStateContext&) {
   ModeSteps::PlaceWindow(wide, "SingleBWin");
   wide->SetActive(true);
   ShowPanorama(true);
-  if (!m_review) m_review = std::make_unique<HWVZoomCtrl>(&c);
+  // A panorama left zoomed (for the frames' browse) comes back zoomed.
+  if (const HWVImg* image = WideImage(r); image && image->GetParaRec().zoomOn && !m_zoom) StartZoom();
   ShowHelpBarPrompt(&c, Translate(kPrompt));
   c.ClearAllImageStates();
   wide->SetInMode(true);
@@ -492,7 +509,7 @@ void HWideViewReconstructMode::OnEnter(HNestedStateContext&) {
 
 void HWideViewReconstructMode::OnExit(HNestedStateContext&) {
   HDispModeContext& c = Context();
-  m_review.reset();
+  m_zoom.reset();
   ClearHelpBarText(&c);
   Listen(kObjectId, {kZoomSwitchMail, INPUT_MAIL_CLOSE}, false);
   ModeSteps::SetListedItemsGreyed(c, DispModeIds::ModeItemList::kWideViewResult, false);
@@ -534,17 +551,32 @@ void HWideViewReconstructMode::OnMail(HMessage& record) {
   }
 }
 
-// The knob's zoom and the trackball's pan stay with the panorama while it
-// shows; the switch keeps the record's zoom flag, and off shows the whole
-// panorama again.
+// The zoom key is pressed as every display's zoom key is, with no state
+// of its own: the panorama's zoom decides what it means. On, the knob and
+// the trackball zoom and pan the panorama; off, they are given back and the
+// whole panorama shows again. The record keeps the switch, so that the
+// panorama is shown zoomed again after the frames' browse.
 void HWideViewReconstructMode::SwitchZoom(HMessage& record) {
   if (IsHandled(record)) return;
   MarkHandled(record);
   HWVImg* wide = WideImage(Res());
   if (!wide) return;
-  const bool on = record.data != 0;
+  const bool on = record.data != 0 || !wide->GetParaRec().zoomOn;
   wide->SetZoomOn(on);
-  if (!on) wide->FitToWindow();
+  if (!on) {
+    m_zoom.reset();
+    wide->FitToWindow();
+    return;
+  }
+  if (m_zoom) return;
+  StartZoom();
+  // The actual size's notice (parameter 1) comes with its own zoom.
+  if ((record.param & 0xFFFF) == 0) HWVZoomCtrl::ZoomBy(*m_endpoint, kZoomOnFactor);
+}
+
+void HWideViewReconstructMode::StartZoom() {
+  Context().ClaimRunMode();
+  m_zoom = std::make_unique<HWVZoomCtrl>(&Context());
 }
 
 // ------------------------------------------------------------- the browse
