@@ -41,6 +41,9 @@
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/Para/HECGScanPara.h"
+#include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HEcgCtrl.h"
+#include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HSimEcgModule.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/application/patient/HSendToDialog.h"
@@ -424,6 +427,42 @@ TEST_F(WideViewLive, TheZoomKeyBringsThePanoramaCloserAndGivesItTheKnobAndTheTra
   EXPECT_EQ(FindObjectById(HWVZoomCtrl::kObjectId), nullptr);
   EXPECT_FALSE(lamp()) << "the zoom key's lamp outlives the panorama";
   EXPECT_FALSE(p.View(0).on);
+}
+
+// ECG-triggered scanning, asked for with the module plugged in, rests
+// while the frozen panorama or its sweep's frames show, as under the sweep,
+// and the front end takes it up again back in B.
+TEST_F(WideViewLive, EcgScanningRestsWhileThePanoramaOrItsFramesShow) {
+  HViewRect rect;
+  ExpectBImaging(rect);
+  const FeParaInfo& fe = GetFeParaInfo();
+  HObject asker;
+  ASSERT_TRUE(HSimEcgPeer::Instance().IsRunning());
+  asker.SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kMailId, ParaOp::kSet, 1);
+  HSimEcgPeer::Instance().Plug(true);
+  ASSERT_TRUE(Eventually([&] { return fe.AuxChannel == 1; })) << "no ECG scanning in B";
+  Press(MENU_FUNC_LORVEX);
+  ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
+  EXPECT_EQ(fe.AuxChannel, 0) << "ECG scanning under the sweep";
+  Update();
+  ASSERT_EQ(Capturing(), 1);
+  RunFor(1000);
+  Update();
+  ASSERT_TRUE(Eventually(Frozen)) << "the second Update does not end the capture";
+  ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "no result display";
+  EXPECT_EQ(fe.AuxChannel, 0) << "ECG scanning under the panorama";
+  Press(53436);
+  ASSERT_EQ(Mode(), HWideViewFrameBrowseMode::kId);
+  EXPECT_EQ(fe.AuxChannel, 0) << "ECG scanning under the sweep's frames";
+  Update();
+  ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; }));
+  EXPECT_EQ(fe.AuxChannel, 0) << "ECG scanning under the panorama shown again";
+  Press(MENU_FUNC_LORVEX);
+  ASSERT_EQ(Mode(), 0x1101);
+  EXPECT_TRUE(Eventually([&] { return fe.AuxChannel == 1; })) << "no ECG scanning back in B";
+  HSimEcgPeer::Instance().Plug(false);
+  asker.SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kMailId, ParaOp::kSet, 0);
+  HEcgCtrl::GetInstance().Device().SetPower(false);
 }
 
 TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePicturesPlace) {

@@ -75,6 +75,10 @@ void Listen(int32_t objectId, std::initializer_list<int32_t> mails, bool on) {
 void UnfreezeIntoB(HDispModeContext& c) { c.SendMail(IMAGING_SYSTEM_ID, kRestartInMode, 0, HDispModeContext::kB1); }
 void Unfreeze() { ModeSteps::QueueMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 0); }
 
+// ECG-triggered scanning is left off while the panorama or its frames show,
+// as under the sweep; the displays after them take it up again.
+void HoldEcgScan(HDispModeContext& c, bool held) { c.SendMail(ECG_SWITCH_ID, ECG_MAIL_PRESENT, 0, held ? 0 : 1); }
+
 // The item's off flag set darkens the key, cleared lights it.
 void SetZoomKeyLamp(HObject& sender, bool on) {
   static const int32_t kItem = DispModeIds::kZoomKeyItem;
@@ -257,7 +261,7 @@ void HWideViewCaptureMode::EnterReady() {
   // What would change the picture under a sweep stops while the wide view
   // lasts: ECG-triggered scanning, frame compounding and persistence (held
   // at 0 and given back on leaving), colour and the biopsy guide.
-  c.SendMail(ECG_SWITCH_ID, ECG_MAIL_PRESENT, 0, 0);
+  HoldEcgScan(c, true);
   c.SendMail(HBFrameComp::kObjectId, HBFrameComp::kHoldMail, ParaOp::kSet, 1);
   c.SendMail(HBFrameCorre::kObjectId, HBFrameCorre::kHoldMail, ParaOp::kSet, 1);
   int32_t colourOff[4] = {};
@@ -353,7 +357,7 @@ void HWideViewCaptureMode::OnExit(HNestedStateContext&) {
   // Left to B or to the panorama, no capture holds the image list.
   c.NotifyParentData(DispModeIds::kImageListLockNotice, 0);
   HFeParamFacade::SetAcquisitionRate(kStartRate);
-  c.SendMail(ECG_SWITCH_ID, ECG_MAIL_PRESENT, 0, 1);
+  HoldEcgScan(c, false);
   c.SendMail(HBFrameComp::kObjectId, HBFrameComp::kHoldMail, ParaOp::kSet, 0);
   c.SendMail(HBFrameCorre::kObjectId, HBFrameCorre::kHoldMail, ParaOp::kSet, 0);
   ClearHelpBarText(&Context());
@@ -481,6 +485,7 @@ void HWideViewReconstructMode::OnEnter(HNestedStateContext&) {
   r.GetBImg(0)->NotifyCinePlay(false);
   c.DeactivateAllImages();
   HModeImage* wide = r.GetWVImg();
+  HoldEcgScan(c, true);
   // The panorama stands in the single B picture's place, also when it was
   // opened from a file before any sweep placed the engine's views.
   ModeSteps::PlaceWindow(wide, "SingleBWin");
@@ -521,6 +526,7 @@ void HWideViewReconstructMode::OnExit(HNestedStateContext&) {
   wide->SetInMode(false);
   wide->SetActive(false);
   ShowPanorama(false);
+  HoldEcgScan(c, false);
 }
 
 bool HWideViewReconstructMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
@@ -593,6 +599,7 @@ void HWideViewFrameBrowseMode::OnEnter(HNestedStateContext& context) {
   // The frozen single B display on the sweep's partition, its cine in
   // manual review.
   HSingleBState::OnEnter(context);
+  HoldEcgScan(Context(), true);
   Listen(kObjectId, {INPUT_MAIL_CLOSE}, true);
   // The sweep's frames are browsed as they were captured: no other mode,
   // layout, zoom or guide over them.
@@ -606,6 +613,7 @@ void HWideViewFrameBrowseMode::OnExit(HNestedStateContext&) {
   Listen(kObjectId, {INPUT_MAIL_CLOSE}, false);
   ModeSteps::SetListedItemsGreyed(Context(), DispModeIds::ModeItemList::kWideViewBrowse, false);
   ClearHelpBarText(&Context());
+  HoldEcgScan(Context(), false);
 }
 
 void HWideViewFrameBrowseMode::FillModeInfo() {
