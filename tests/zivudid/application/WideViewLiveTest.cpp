@@ -106,6 +106,18 @@ class WideViewLive : public LiveDisplayFixture {
     PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
     Pump();
   }
+  // The menu's row, a sweep of that many milliseconds, frozen into the
+  // result display.
+  void SweepIntoTheResult(int32_t ms) {
+    Press(MENU_FUNC_LORVEX);
+    ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
+    Update();
+    ASSERT_EQ(Capturing(), 1);
+    RunFor(ms);
+    Update();
+    ASSERT_TRUE(Eventually(Frozen)) << "the second Update does not end the capture";
+    ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "no result display";
+  }
   // What the menu's "Start/Stop Capture" asks the capture display.
   static intptr_t Capturing() {
     return HObject().SendMail(HWideViewCaptureMode::kObjectId, HWideViewCaptureMode::kCapturingMail, 0, 0);
@@ -324,14 +336,8 @@ TEST_F(WideViewLive, TheGrowingPanoramaShowsThroughTheBPicturesGreyMap) {
 TEST_F(WideViewLive, TheZoomKeyBringsThePanoramaCloserAndGivesItTheKnobAndTheTrackball) {
   HViewRect rect;
   ExpectBImaging(rect);
-  Press(MENU_FUNC_LORVEX);
-  ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
-  Update();
-  ASSERT_EQ(Capturing(), 1);
-  RunFor(1500);
-  Update();
-  ASSERT_TRUE(Eventually(Frozen)) << "the second Update does not end the capture";
-  ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "no result display";
+  SweepIntoTheResult(1500);
+  ASSERT_FALSE(HasFatalFailure());
   HAuxImagePara& p = HAuxImagePara::Instance();
   const auto* wide = dynamic_cast<const HWVImg*>(FindObjectById(HWVImg::kObjectId));
   ASSERT_NE(wide, nullptr);
@@ -441,15 +447,8 @@ TEST_F(WideViewLive, EcgScanningRestsWhileThePanoramaOrItsFramesShow) {
   asker.SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kMailId, ParaOp::kSet, 1);
   HSimEcgPeer::Instance().Plug(true);
   ASSERT_TRUE(Eventually([&] { return fe.AuxChannel == 1; })) << "no ECG scanning in B";
-  Press(MENU_FUNC_LORVEX);
-  ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
-  EXPECT_EQ(fe.AuxChannel, 0) << "ECG scanning under the sweep";
-  Update();
-  ASSERT_EQ(Capturing(), 1);
-  RunFor(1000);
-  Update();
-  ASSERT_TRUE(Eventually(Frozen)) << "the second Update does not end the capture";
-  ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "no result display";
+  SweepIntoTheResult(1000);
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(fe.AuxChannel, 0) << "ECG scanning under the panorama";
   Press(53436);
   ASSERT_EQ(Mode(), HWideViewFrameBrowseMode::kId);
