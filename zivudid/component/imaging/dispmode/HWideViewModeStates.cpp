@@ -491,7 +491,8 @@ void HWideViewReconstructMode::OnEnter(HNestedStateContext&) {
   ModeSteps::PlaceWindow(wide, "SingleBWin");
   wide->SetActive(true);
   ShowPanorama(true);
-  // A panorama left zoomed (for the frames' browse) comes back zoomed.
+  // A panorama left zoomed for the frames' browse, or kept zoomed in a
+  // file, shows zoomed again, the knob and the trackball its.
   if (const HWVImg* image = WideImage(r); image && image->GetParaRec().zoomOn && !m_zoom) StartZoom();
   ShowHelpBarPrompt(&c, Translate(kPrompt));
   c.ClearAllImageStates();
