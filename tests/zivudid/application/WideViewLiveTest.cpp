@@ -43,6 +43,9 @@
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/Para/HECGScanPara.h"
+#include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HEcgCtrl.h"
+#include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HSimEcgModule.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/application/patient/HSendToDialog.h"
@@ -89,6 +92,7 @@ namespace {
 
 using AuxImaging::HAuxImagePara;
 using Ticks = std::vector<int16_t>;
+constexpr float kZoomOn = HWideViewReconstructMode::kZoomOnFactor;
 
 class WideViewLive : public LiveDisplayFixture {
  protected:
@@ -104,6 +108,18 @@ class WideViewLive : public LiveDisplayFixture {
   void Update() {
     PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
     Pump();
+  }
+  // The menu's row, a sweep of that many milliseconds, frozen into the
+  // result display.
+  void SweepIntoTheResult(int32_t ms) {
+    Press(MENU_FUNC_LORVEX);
+    ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
+    Update();
+    ASSERT_EQ(Capturing(), 1);
+    RunFor(ms);
+    Update();
+    ASSERT_TRUE(Eventually(Frozen)) << "the second Update does not end the capture";
+    ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "no result display";
   }
   // What the menu's "Start/Stop Capture" asks the capture display.
   static intptr_t Capturing() {
@@ -404,6 +420,142 @@ TEST_F(WideViewLive, TheGrowingPanoramaShowsThroughTheBPicturesGreyMap) {
   EXPECT_FALSE(p.View(0).on);
 }
 
+// The zoom key over the frozen panorama brings it a quarter closer and
+// gives it the knob and the trackball, the key's lamp lit; again, and the
+// whole panorama shows fitted once more and they are given back. Without
+// the zoom the knob brings the panorama no closer and the trackball moves
+// nothing.
+TEST_F(WideViewLive, TheZoomKeyBringsThePanoramaCloserAndGivesItTheKnobAndTheTrackball) {
+  HViewRect rect;
+  ExpectBImaging(rect);
+  SweepIntoTheResult(1500);
+  ASSERT_FALSE(HasFatalFailure());
+  HAuxImagePara& p = HAuxImagePara::Instance();
+  const auto* wide = dynamic_cast<const HWVImg*>(FindObjectById(HWVImg::kObjectId));
+  ASSERT_NE(wide, nullptr);
+  // The box of the panorama's lit pixels in its view on the screen.
+  struct Size {
+    int32_t width, height;
+  };
+  const auto drawn = [&] {
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t screenWidth = GetDisplayDevice(0)->GetWidth();
+    const AuxImaging::HAuxViewPara& v = p.View(0);
+    int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
+    for (int32_t y = v.y; y < v.y + v.height; ++y)
+      for (int32_t x = v.x; x < v.x + v.width; ++x)
+        if ((layer[static_cast<size_t>(y) * screenWidth + x] & 0xFFFFFF) != 0) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    return left > right ? Size{0, 0} : Size{right - left + 1, bottom - top + 1};
+  };
+  const auto lamp = [] {
+    HFuncItem item;
+    GetFuncItemCatalog().Find(item, DispModeIds::kZoomKeyItem);
+    return item.id == DispModeIds::kZoomKeyItem && (item.flags & FUNC_FLAG_OFF) == 0;
+  };
+  // Two knob steps closer, then the trackball to the right and down.
+  WindowInputCapture().CaptureMouse();
+  const auto turnAndMove = [&] {
+    for (int32_t i = 0; i < 2; ++i) {
+      WindowInputCapture().Wheel(-120);
+      Pump();
+    }
+    for (int32_t i = 0; i < 5; ++i) {
+      WindowInputCapture().MouseMoveBy(8, 8);
+      Pump();
+    }
+  };
+  ASSERT_TRUE(Eventually([&] { return HImgDisplayRenderer::GetInstance()->RenderedCount() > 0; }));
+  Pump();
+  const float fit = p.View(0).zoom;
+  const Size fitted = drawn();
+  const AuxImaging::HAuxViewPara view = p.View(0);
+  std::printf("fitted at %.4f: %d x %d of a %d x %d view\n", static_cast<double>(fit), fitted.width, fitted.height,
+              view.width, view.height);
+  ASSERT_GT(fitted.width, 100) << "no panorama on the screen";
+  ASSERT_LT(fitted.width * kZoomOn, view.width * 2) << "a panorama this short leaves the zoom nothing to show";
+  const auto expectWhole = [&](const char* when) {
+    EXPECT_FLOAT_EQ(p.View(0).zoom, fit) << when;
+    EXPECT_EQ(std::vector<int32_t>({p.View(0).panX, p.View(0).panY}), std::vector<int32_t>({0, 0})) << when;
+    EXPECT_EQ(FindObjectById(HWVZoomCtrl::kObjectId), nullptr) << when;
+    EXPECT_FALSE(lamp()) << when;
+    EXPECT_EQ(wide->GetParaRec().zoomOn, 0) << when;
+    const Size shown = drawn();
+    EXPECT_EQ(std::vector<int32_t>({shown.width, shown.height}), std::vector<int32_t>({fitted.width, fitted.height}))
+        << when;
+  };
+  turnAndMove();
+  expectWhole("before the zoom key");
+
+  Press(DispModeIds::kZoomKeyItem);
+  EXPECT_NE(FindObjectById(HWVZoomCtrl::kObjectId), nullptr) << "the zoom does not take the knob and the trackball";
+  EXPECT_TRUE(lamp()) << "the zoom key's lamp";
+  EXPECT_EQ(HelpText(), HWVZoomCtrl::kPrompt);
+  EXPECT_EQ(wide->GetParaRec().zoomOn, 1);
+  EXPECT_NEAR(p.View(0).zoom, fit * kZoomOn, 1e-5F) << "a quarter closer";
+  EXPECT_FLOAT_EQ(wide->GetParaRec().zoomFactor, p.View(0).zoom) << "the record's zoom";
+  {
+    // Grown by a quarter each way, as far as the view reaches.
+    const Size want{std::min(view.width, static_cast<int32_t>(fitted.width * kZoomOn)),
+                    std::min(view.height, static_cast<int32_t>(fitted.height * kZoomOn))};
+    Size shown{};
+    EXPECT_TRUE(Eventually([&] {
+      shown = drawn();
+      return std::abs(shown.width - want.width) <= 2 && std::abs(shown.height - want.height) <= 2;
+    })) << "drawn " << shown.width << " x " << shown.height << ", not " << want.width << " x " << want.height;
+  }
+  turnAndMove();
+  EXPECT_NEAR(p.View(0).zoom, fit * kZoomOn * 1.1F * 1.1F, 1e-4F) << "the knob brings it no closer";
+  EXPECT_NE(std::vector<int32_t>({p.View(0).panX, p.View(0).panY}), std::vector<int32_t>({0, 0}))
+      << "the trackball moves nothing";
+
+  Press(DispModeIds::kZoomKeyItem);
+  Eventually([&] { return drawn().height == fitted.height; });
+  expectWhole("the zoom key again");
+  turnAndMove();
+  expectWhole("after the zoom");
+  WindowInputCapture().ReleaseMouse();
+  // Left zoomed, back to B: the zoom goes with the panorama.
+  Press(DispModeIds::kZoomKeyItem);
+  ASSERT_TRUE(lamp());
+  Press(MENU_FUNC_LORVEX);
+  ASSERT_EQ(Mode(), 0x1101);
+  EXPECT_EQ(FindObjectById(HWVZoomCtrl::kObjectId), nullptr);
+  EXPECT_FALSE(lamp()) << "the zoom key's lamp outlives the panorama";
+  EXPECT_FALSE(p.View(0).on);
+}
+
+// ECG-triggered scanning, asked for with the module plugged in, rests
+// while the frozen panorama or its sweep's frames show, as under the sweep,
+// and the front end takes it up again back in B.
+TEST_F(WideViewLive, EcgScanningRestsWhileThePanoramaOrItsFramesShow) {
+  HViewRect rect;
+  ExpectBImaging(rect);
+  const FeParaInfo& fe = GetFeParaInfo();
+  HObject asker;
+  ASSERT_TRUE(HSimEcgPeer::Instance().IsRunning());
+  asker.SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kMailId, ParaOp::kSet, 1);
+  HSimEcgPeer::Instance().Plug(true);
+  ASSERT_TRUE(Eventually([&] { return fe.AuxChannel == 1; })) << "no ECG scanning in B";
+  SweepIntoTheResult(1000);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(fe.AuxChannel, 0) << "ECG scanning under the panorama";
+  Press(53436);
+  ASSERT_EQ(Mode(), HWideViewFrameBrowseMode::kId);
+  EXPECT_EQ(fe.AuxChannel, 0) << "ECG scanning under the sweep's frames";
+  Update();
+  ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; }));
+  EXPECT_EQ(fe.AuxChannel, 0) << "ECG scanning under the panorama shown again";
+  Press(MENU_FUNC_LORVEX);
+  ASSERT_EQ(Mode(), 0x1101);
+  EXPECT_TRUE(Eventually([&] { return fe.AuxChannel == 1; })) << "no ECG scanning back in B";
+  HSimEcgPeer::Instance().Plug(false);
+  asker.SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kMailId, ParaOp::kSet, 0);
+  HEcgCtrl::GetInstance().Device().SetPower(false);
+}
+
 TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePicturesPlace) {
   HViewRect rect;
   ExpectBImaging(rect);
@@ -695,15 +847,18 @@ print("screen ok", zoom, place)
   };
   const float fittedScale = expectPanoramaRecord("fitted");
 
-  // The knob brings it closer (the thumbnail then frames the part shown),
-  // the trackball moves the view along it.
+  // The zoom key brings it a quarter closer and gives it the knob, which
+  // brings it closer still (the thumbnail then frames the part shown), and
+  // the trackball, which moves the view along it.
+  EXPECT_EQ(FindObjectById(HWVZoomCtrl::kObjectId), nullptr) << "the panorama zoomed before the zoom key";
+  Press(DispModeIds::kZoomKeyItem);
   ASSERT_NE(FindObjectById(HWVZoomCtrl::kObjectId), nullptr) << "no review of the panorama";
   WindowInputCapture().CaptureMouse();
   for (int32_t i = 0; i < 3; ++i) {
     WindowInputCapture().Wheel(-120);
     Pump();
   }
-  EXPECT_NEAR(p.View(0).zoom, fit * 1.1F * 1.1F * 1.1F, 0.001F) << "three steps closer";
+  EXPECT_NEAR(p.View(0).zoom, fit * kZoomOn * 1.1F * 1.1F * 1.1F, 0.001F) << "three steps closer";
   EXPECT_TRUE(p.View(1).on) << "the thumbnail shows the part in view";
   {
     // Where the layout puts the zoom's navigation picture, beside the
@@ -719,7 +874,7 @@ print("screen ok", zoom, place)
                 t.y + t.height <= p.View(0).y || t.y >= p.View(0).y + p.View(0).height)
         << "the thumbnail over the panorama";
   }
-  EXPECT_NEAR(expectPanoramaRecord("closer") * 1.331F, fittedScale, fittedScale * 1e-3F) << "the zoom's scale";
+  EXPECT_NEAR(expectPanoramaRecord("closer") * kZoomOn * 1.331F, fittedScale, fittedScale * 1e-3F) << "the zoom's scale";
   const int32_t panX = p.View(0).panX;
   for (int32_t i = 0; i < 5; ++i) {
     WindowInputCapture().MouseMoveBy(8, 0);
@@ -792,8 +947,16 @@ print("screen ok", zoom, place)
   auto* area = dynamic_cast<HPansweepImageArea*>(panView->GetImageArea());
   ASSERT_NE(area, nullptr);
   EXPECT_EQ(area->GetScale(0), nullptr) << "no scales before the key";
-  // Beside it the B values it was swept with; "Actual Size" shows it 1:1
-  // and the zoom's row joins them.
+  // The zoom key again: the whole panorama, fitted, the knob and the
+  // trackball given back.
+  Press(DispModeIds::kZoomKeyItem);
+  // (The turn there and back leaves the panorama's extent a pixel or so
+  // off what it was.)
+  EXPECT_NEAR(p.View(0).zoom, fit, fit * 0.01F) << "fitted again";
+  EXPECT_EQ(std::vector<int32_t>({p.View(0).panX, p.View(0).panY}), std::vector<int32_t>({0, 0})) << "fitted again";
+  EXPECT_EQ(FindObjectById(HWVZoomCtrl::kObjectId), nullptr) << "the zoom ended, its review stays";
+  // Beside it the B values it was swept with; "Actual Size" shows it 1:1,
+  // zoomed, and the zoom's row joins them.
   ASSERT_NE(panView->GetParaArea(), nullptr);
   ASSERT_NE(panView->GetParaArea()->GetDepthItem(), nullptr);
   char depth[16];
@@ -804,6 +967,7 @@ print("screen ok", zoom, place)
   const int32_t valuesHeight = panView->GetParaArea()->GetHeight();
   Press(53433);
   EXPECT_FLOAT_EQ(p.View(0).zoom, 1.0F) << "actual size";
+  EXPECT_NE(FindObjectById(HWVZoomCtrl::kObjectId), nullptr) << "the actual size does not zoom";
   EXPECT_EQ(wide->GetParaRec().zoomFactor, 1.0F);
   ASSERT_TRUE(panView->GetZoomArea()->IsInColumn());
   ASSERT_NE(panView->GetZoomArea()->GetZoomItem(), nullptr);
@@ -869,6 +1033,7 @@ print("screen ok", zoom, place)
   ASSERT_TRUE(Eventually([&] { return ScreenArea::Layer() != browsed; }));
   Pump();
   expectScreenIsTheModel("again");
+  EXPECT_NE(FindObjectById(HWVZoomCtrl::kObjectId), nullptr) << "the panorama comes back unzoomed";
 
   // F10 keeps the panorama as a still: no frames, its record with the
   // picture, the view and the values it is measured with.

@@ -21,6 +21,9 @@ constexpr int32_t kImageParamNotice = 4120;
 // Function items some displays put away while they stand: "Dual Live" and
 // "Contrast".
 constexpr int32_t kDualLiveItem = 0xD092, kContrastItem = 0xD10A;
+// The zoom key's item: its lamp is lit while a zoom holds the trackball and
+// the knob.
+constexpr int32_t kZoomKeyItem = 0xD01C;
 // The imaging root's lists of the function items a volume mode locks, asked
 // up the parent chain with parameter 2 and an HFuncItemList to fill: every
 // volume mode; the preview; the preview while it captures; the render

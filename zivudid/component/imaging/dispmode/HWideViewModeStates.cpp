@@ -74,6 +74,16 @@ void Listen(int32_t objectId, std::initializer_list<int32_t> mails, bool on) {
 // there.
 void UnfreezeIntoB(HDispModeContext& c) { c.SendMail(IMAGING_SYSTEM_ID, kRestartInMode, 0, HDispModeContext::kB1); }
 void Unfreeze() { ModeSteps::QueueMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 0); }
+
+// ECG-triggered scanning is left off while the panorama or its frames show,
+// as under the sweep; the displays after them take it up again.
+void HoldEcgScan(HDispModeContext& c, bool held) { c.SendMail(ECG_SWITCH_ID, ECG_MAIL_PRESENT, 0, held ? 0 : 1); }
+
+// The item's off flag set darkens the key, cleared lights it.
+void SetZoomKeyLamp(HObject& sender, bool on) {
+  static const int32_t kItem = DispModeIds::kZoomKeyItem;
+  sender.SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, on ? 0x001 : 0x101, reinterpret_cast<intptr_t>(&kItem));
+}
 }  // namespace
 
 HWVZoomCtrl::HWVZoomCtrl(HObject* parent)
@@ -82,11 +92,15 @@ HWVZoomCtrl::HWVZoomCtrl(HObject* parent)
       m_knob(std::make_unique<HMultiEncoderResApplicant>(this)) {
   m_trackball->Apply(false, false, kTag, kReviewPriority, false, nullptr, true, nullptr, 0);
   m_knob->Apply(kTag, kReviewPriority, nullptr, nullptr);
+  ShowHelpBarPrompt(this, Translate(kPrompt));
+  SetZoomKeyLamp(*this, true);
 }
 
 HWVZoomCtrl::~HWVZoomCtrl() {
+  SetZoomKeyLamp(*this, false);
   if (m_trackball->Query(kTag) != 0) m_trackball->Release(kTag);
   if (m_knob->Query(kTag) != 0) m_knob->Release(kTag);
+  ClearHelpBarText(this);
 }
 
 float HWVZoomCtrl::KnobFactor(int32_t steps, bool up) {
@@ -98,13 +112,17 @@ void HWVZoomCtrl::OnBroadcast(HMessage& record) {
   const auto op = static_cast<uint16_t>(record.param & 0xFF);
   if (record.mailId != INPUT_MAIL_KNOB_STEP || (op != kTurnUp && op != kTurnDown) || m_knob->Query(kTag) != 2) return;
   const auto steps = static_cast<int32_t>(std::max<intptr_t>(1, record.data));
+  ZoomBy(*this, KnobFactor(steps, op == kTurnUp));
+}
+
+void HWVZoomCtrl::ZoomBy(HObject& sender, float factor) {
   AuxImaging::HAuxImagePara& p = AuxImaging::HAuxImagePara::Instance();
-  if (!p.ZoomStep(KnobFactor(steps, op == kTurnUp))) return;
+  if (!p.ZoomStep(factor)) return;
   HRealImgCmd::GetInstance().RedrawWideView();
   float zoom = p.View(0).zoom;
   // One batch: the panorama's views follow the zoom.
   HChangeBatchScope batch;
-  SendMail(HWVImg::kObjectId, HWVImg::kZoomMail, 0, reinterpret_cast<intptr_t>(&zoom));
+  sender.SendMail(HWVImg::kObjectId, HWVImg::kZoomMail, 0, reinterpret_cast<intptr_t>(&zoom));
 }
 
 intptr_t HWVZoomCtrl::RouteMailA(HMessage& record) {
@@ -142,6 +160,8 @@ bool HWideViewCaptureMode::HandOverPanorama() {
   wide->SetImageRect(static_cast<int16_t>(view.x), static_cast<int16_t>(view.y), static_cast<int16_t>(view.width),
                      static_cast<int16_t>(view.height));
   wide->SyncWithEngine();
+  // A new panorama shows whole, its zoom off, whatever the last one had.
+  wide->SetZoomOn(false);
   // The record keeps the picture and its paths, so that a save holds them.
   wide->StoreEngineState();
   return true;
@@ -241,7 +261,7 @@ void HWideViewCaptureMode::EnterReady() {
   // What would change the picture under a sweep stops while the wide view
   // lasts: ECG-triggered scanning, frame compounding and persistence (held
   // at 0 and given back on leaving), colour and the biopsy guide.
-  c.SendMail(ECG_SWITCH_ID, ECG_MAIL_PRESENT, 0, 0);
+  HoldEcgScan(c, true);
   c.SendMail(HBFrameComp::kObjectId, HBFrameComp::kHoldMail, ParaOp::kSet, 1);
   c.SendMail(HBFrameCorre::kObjectId, HBFrameCorre::kHoldMail, ParaOp::kSet, 1);
   int32_t colourOff[4] = {};
@@ -337,7 +357,7 @@ void HWideViewCaptureMode::OnExit(HNestedStateContext&) {
   // Left to B or to the panorama, no capture holds the image list.
   c.NotifyParentData(DispModeIds::kImageListLockNotice, 0);
   HFeParamFacade::SetAcquisitionRate(kStartRate);
-  c.SendMail(ECG_SWITCH_ID, ECG_MAIL_PRESENT, 0, 1);
+  HoldEcgScan(c, false);
   c.SendMail(HBFrameComp::kObjectId, HBFrameComp::kHoldMail, ParaOp::kSet, 0);
   c.SendMail(HBFrameCorre::kObjectId, HBFrameCorre::kHoldMail, ParaOp::kSet, 0);
   ClearHelpBarText(&Context());
@@ -452,7 +472,7 @@ HWideViewReconstructMode::HWideViewReconstructMode(HNestedState* parent, HDispMo
 }
 
 HWideViewReconstructMode::~HWideViewReconstructMode() {
-  m_review.reset();
+  m_zoom.reset();
   delete m_endpoint;
 }
 
@@ -465,12 +485,15 @@ void HWideViewReconstructMode::OnEnter(HNestedStateContext&) {
   r.GetBImg(0)->NotifyCinePlay(false);
   c.DeactivateAllImages();
   HModeImage* wide = r.GetWVImg();
+  HoldEcgScan(c, true);
   // The panorama stands in the single B picture's place, also when it was
   // opened from a file before any sweep placed the engine's views.
   ModeSteps::PlaceWindow(wide, "SingleBWin");
   wide->SetActive(true);
   ShowPanorama(true);
-  if (!m_review) m_review = std::make_unique<HWVZoomCtrl>(&c);
+  // A panorama left zoomed for the frames' browse, or kept zoomed in a
+  // file, shows zoomed again, the knob and the trackball its.
+  if (const HWVImg* image = WideImage(r); image && image->GetParaRec().zoomOn && !m_zoom) StartZoom();
   ShowHelpBarPrompt(&c, Translate(kPrompt));
   c.ClearAllImageStates();
   wide->SetInMode(true);
@@ -492,7 +515,7 @@ void HWideViewReconstructMode::OnEnter(HNestedStateContext&) {
 
 void HWideViewReconstructMode::OnExit(HNestedStateContext&) {
   HDispModeContext& c = Context();
-  m_review.reset();
+  m_zoom.reset();
   ClearHelpBarText(&c);
   Listen(kObjectId, {kZoomSwitchMail, INPUT_MAIL_CLOSE}, false);
   ModeSteps::SetListedItemsGreyed(c, DispModeIds::ModeItemList::kWideViewResult, false);
@@ -504,6 +527,7 @@ void HWideViewReconstructMode::OnExit(HNestedStateContext&) {
   wide->SetInMode(false);
   wide->SetActive(false);
   ShowPanorama(false);
+  HoldEcgScan(c, false);
 }
 
 bool HWideViewReconstructMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
@@ -534,17 +558,32 @@ void HWideViewReconstructMode::OnMail(HMessage& record) {
   }
 }
 
-// The knob's zoom and the trackball's pan stay with the panorama while it
-// shows; the switch keeps the record's zoom flag, and off shows the whole
-// panorama again.
+// The zoom key is pressed as every display's zoom key is, with no state
+// of its own: the panorama's zoom decides what it means. On, the knob and
+// the trackball zoom and pan the panorama; off, they are given back and the
+// whole panorama shows again. The record keeps the switch, so that the
+// panorama is shown zoomed again after the frames' browse.
 void HWideViewReconstructMode::SwitchZoom(HMessage& record) {
   if (IsHandled(record)) return;
   MarkHandled(record);
   HWVImg* wide = WideImage(Res());
   if (!wide) return;
-  const bool on = record.data != 0;
+  const bool on = record.data != 0 || !wide->GetParaRec().zoomOn;
   wide->SetZoomOn(on);
-  if (!on) wide->FitToWindow();
+  if (!on) {
+    m_zoom.reset();
+    wide->FitToWindow();
+    return;
+  }
+  if (m_zoom) return;
+  StartZoom();
+  // The actual size's notice (parameter 1) comes with its own zoom.
+  if ((record.param & 0xFFFF) == 0) HWVZoomCtrl::ZoomBy(*m_endpoint, kZoomOnFactor);
+}
+
+void HWideViewReconstructMode::StartZoom() {
+  Context().ClaimRunMode();
+  m_zoom = std::make_unique<HWVZoomCtrl>(&Context());
 }
 
 // ------------------------------------------------------------- the browse
@@ -561,6 +600,7 @@ void HWideViewFrameBrowseMode::OnEnter(HNestedStateContext& context) {
   // The frozen single B display on the sweep's partition, its cine in
   // manual review.
   HSingleBState::OnEnter(context);
+  HoldEcgScan(Context(), true);
   Listen(kObjectId, {INPUT_MAIL_CLOSE}, true);
   // The sweep's frames are browsed as they were captured: no other mode,
   // layout, zoom or guide over them.
@@ -574,6 +614,7 @@ void HWideViewFrameBrowseMode::OnExit(HNestedStateContext&) {
   Listen(kObjectId, {INPUT_MAIL_CLOSE}, false);
   ModeSteps::SetListedItemsGreyed(Context(), DispModeIds::ModeItemList::kWideViewBrowse, false);
   ClearHelpBarText(&Context());
+  HoldEcgScan(Context(), false);
 }
 
 void HWideViewFrameBrowseMode::FillModeInfo() {

@@ -24,14 +24,15 @@ class HBCImg;
 class HMouseResApplicant;
 class HMultiEncoderResApplicant;
 
-// The frozen panorama's review: while it lasts it holds the trackball,
+// The frozen panorama's zoom: while it lasts it holds the trackball,
 // whose moves pan the main view within the panorama's limits, and the
-// knob, whose turns zoom it (1.1 a step up, 0.9 down, 0.1 to 2.0); each
-// change that moved something draws both views again and hands the new
-// zoom or pan to the wide-view image.
+// knob, whose turns zoom it (1.1 a step up, 0.9 down, 0.1 to 2.0), and the
+// zoom key's lamp is lit; each change that moved something draws both
+// views again and hands the new zoom or pan to the wide-view image.
 class HWVZoomCtrl : public HObject {
  public:
   static constexpr int32_t kObjectId = 3800;
+  static constexpr const char* kPrompt = "MultiFunction Knob]Zoom";
   explicit HWVZoomCtrl(HObject* parent);
   ~HWVZoomCtrl() override;
   const char* GetClassName() const override { return "HWVZoomCtrl"; }
@@ -39,6 +40,9 @@ class HWVZoomCtrl : public HObject {
   void OnBroadcast(HMessage& record) override;
   // The knob's steps (n, up or down) as one zoom factor.
   static float KnobFactor(int32_t steps, bool up);
+  // The panorama's zoom times that factor (as far as the engine takes it),
+  // drawn and handed to the wide-view image.
+  static void ZoomBy(HObject& sender, float factor);
 
  private:
   std::unique_ptr<HMouseResApplicant> m_trackball;
@@ -132,8 +136,12 @@ class HWideViewReconstructMode : public HDispModeState {
   // The function items' mails: back to a capture, the sweep's B frames.
   static constexpr int32_t kReturnToCaptureMail = 25035, kReviewCineMail = 25037, kAskedMail = 25093;
   static constexpr int32_t kReturnToCaptureItem = 53441;
-  // The panorama's zoom on or off (data), as a listener of the chief.
+  // The panorama's zoom on or off, as a listener of the chief: the zoom
+  // key's press (data 0) turns it over, the actual size's notice (data 1)
+  // turns it on. Switched on by the key, the panorama comes that much
+  // closer.
   static constexpr int32_t kZoomSwitchMail = IMG_MAIL_ZOOM_KEY;
+  static constexpr float kZoomOnFactor = 1.25f;
   static constexpr const char* kPrompt = "Lorvex: [Update] or [Freeze] Recapture";
   HWideViewReconstructMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res);
   ~HWideViewReconstructMode() override;
@@ -144,8 +152,11 @@ class HWideViewReconstructMode : public HDispModeState {
  private:
   void OnMail(HMessage& record);
   void SwitchZoom(HMessage& record);
+  // The knob and the trackball given to the panorama's zoom.
+  void StartZoom();
   HModeMailEndpoint* m_endpoint;
-  std::unique_ptr<HWVZoomCtrl> m_review;
+  // Only while the panorama's zoom is on.
+  std::unique_ptr<HWVZoomCtrl> m_zoom;
   // "Return to Capture" greyed by this entry (a loaded panorama).
   bool m_captureMasked = false;
   HDispFormatInfo m_layout;

@@ -271,9 +271,11 @@ void HImgZoomCtrl::HideBox() {
 
 void HImgZoomCtrl::OnZoomKey(HMessage& record) {
   if (IsHandled(record)) return;
-  // The rendered volume and its sections zoom by a key pad of their own.
+  // The rendered volume and its sections zoom by a key pad of their own,
+  // the wide view's panorama by its review (the B image behind it is not
+  // shown there).
   const auto code = static_cast<int32_t>(SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_CODE, 0, 0));
-  if (code == kVolumeRenderCode || code == kVolumeSectionsCode) return;
+  if (code == kVolumeRenderCode || code == kVolumeSectionsCode || code == kWideViewReviewCode) return;
   const HViewImgQuery* b = QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN);
   if (!b) return;
   MarkHandled(record);

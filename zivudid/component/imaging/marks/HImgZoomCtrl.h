@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -55,7 +56,7 @@ class HImgZoomCtrl : public HObject {
   // The system settings' zoom choice: 1 the scan zoom.
   static constexpr int32_t kZoomModeMail = 23665;
   // The zoom key's function item, lit while zoomed.
-  static constexpr int32_t kZoomItem = 0xD01C;
+  static constexpr int32_t kZoomItem = DispModeIds::kZoomKeyItem;
   // Questions: any zoom, the display zoom, the scan zoom is on (1) or not.
   static constexpr int32_t kAnyZoomQuery = 25062, kDisplayZoomQuery = 25081, kScanZoomQuery = 25082;
   explicit HImgZoomCtrl(HObject* parent);
