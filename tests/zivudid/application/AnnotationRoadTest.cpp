@@ -42,6 +42,7 @@
 #include "zivudid/component/patient/annotation/HBodyMarkBrowser.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
+#include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HSystemBodyMarkParaKeeper.h"
 #include "zivudid/component/patient/annotation/HCommentCells.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
@@ -941,8 +942,8 @@ TEST_F(AnnotationRoad, WithCommentsOffClearTakesTheNewestBodyMarkPerPress) {
 
 // End Exam (Ctrl+N) takes the body marks and the comments away and ends
 // comment mode; a layout change (the dual key, Ctrl+D) takes the marks of
-// the layout before with their dock.
-TEST_F(AnnotationRoad, EndExamAndALayoutChangeTakeTheMarksAway) {
+// the layout before to the dock of their picture.
+TEST_F(AnnotationRoad, EndExamTakesTheMarksAwayAndALayoutChangeMovesThemWithTheirPicture) {
   ASSERT_TRUE(FreezeAPicture());
   auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
   ASSERT_NE(board, nullptr);
@@ -969,9 +970,12 @@ TEST_F(AnnotationRoad, EndExamAndALayoutChangeTakeTheMarksAway) {
   ASSERT_NE(Mark(), nullptr);
   ASSERT_EQ(Layer()->DockCount(), 1);
   Key(SDLK_d, kRoadCtrl);
-  ASSERT_TRUE(Eventually([&] { return Layer()->MarkCount() == 0; })) << "the layout change takes the marks";
-  EXPECT_EQ(Layer()->DockCount(), 2) << "the new layout's docks, one over each image, empty";
-  EXPECT_TRUE(Blank(Crop(UiFrame(), x, y, 56, 70)));
+  ASSERT_TRUE(Eventually([&] { return Layer()->DockCount() == 2; })) << "the new layout's docks, one over each image";
+  EXPECT_EQ(Layer()->MarkCount(), 1);
+  const HBodyMarkDock* first = Layer()->DockForArea(HBackendControllers::kFirstBImageId);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->GetMark(0), nullptr) << "the mark goes over with its picture";
+  EXPECT_TRUE(first->GetRect().ContainsPoint(first->GetMark(0)->GetX(), first->GetMark(0)->GetY()));
 }
 
 TEST_F(AnnotationRoad, F10KeepsTheBodyMarksAndCommentsAndTheStripsThumbnailBringsThemBack) {
@@ -2133,3 +2137,89 @@ TEST_F(BodyMarkSetupRoad, ThePagePlacesTheDogsMarkerAndCtrlBAndF10KeepItsPlaceAn
 }
 
 }  // namespace
+
+// A mark laid on the first B picture stays on it through the layouts the
+// mode keys put up: the dual display and its other side, the quad display
+// and its next quadrant, M/B and PW+B, and back to B after each, drawn as
+// it was laid; no other picture takes it. Live, then laid on the frozen
+// picture that scans again.
+TEST_F(AnnotationRoad, AMarkOnTheFirstPictureStaysWithItThroughTheLayouts) {
+  constexpr int32_t kFirstB = HBackendControllers::kFirstBImageId;
+  auto quadKey = [this] {
+    SetPanelSecondFunctionHeld(true);
+    Key(SDLK_q);
+    SetPanelSecondFunctionHeld(false);
+  };
+  auto dual = [this] { Key(SDLK_d, kRoadCtrl); };
+  auto b = [this] { Key(SDLK_F1); };
+  struct Step {
+    const char* name;
+    std::function<void()> keys;
+    std::vector<intptr_t> modes;
+  };
+  const std::vector<Step> steps = {
+      {"dual", dual, {0x1211}},
+      {"the dual display's right side", dual, {0x1212}},
+      {"B from dual", b, {0x1101}},
+      {"quad", quadKey, {0x1301}},
+      {"the next quadrant", quadKey, {0x1302}},
+      {"B from quad", b, {0x1101}},
+      {"M/B", [this] { Key(SDLK_F2); }, {0x2001}},
+      {"B from M/B", b, {0x1101}},
+      {"PW+B", [this] { Key(SDLK_F5); Key(SDLK_F6); }, {0x4004, 0x400C}},
+      {"B from PW+B", b, {0x1101}},
+  };
+  std::vector<uint32_t> laid;
+  // The first picture's dock shows the dog inside it, drawn as laid.
+  auto expectShown = [&](const char* where) {
+    SCOPED_TRACE(where);
+    Pump();
+    HBodyMarkDock* dock = nullptr;
+    ASSERT_TRUE(Eventually([&] {
+      Pump();
+      dock = Layer()->DockForArea(kFirstB);
+      return dock && dock->GetMark(0);
+    })) << "the first picture shows no mark";
+    const HBodyMarkCtrl* mark = dock->GetMark(0);
+    EXPECT_EQ(mark->BodyMarkId(), 6);
+    EXPECT_EQ(Layer()->MarkCount(), 1) << "another picture took the mark";
+    EXPECT_TRUE(dock->GetRect().ContainsPoint(mark->GetX(), mark->GetY()));
+    EXPECT_EQ(Crop(UiFrame(), mark->GetX(), mark->GetY(), 56, 70), laid) << "not drawn as it was laid";
+  };
+  auto walk = [&] {
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.name);
+      step.keys();
+      ASSERT_TRUE(Eventually([&] { return std::find(step.modes.begin(), step.modes.end(), Mode()) != step.modes.end(); }))
+          << Mode();
+      expectShown(step.name);
+    }
+  };
+
+  ASSERT_TRUE(UntilLive());
+  ASSERT_EQ(Mode(), 0x1101);
+  Key(SDLK_b, kRoadCtrl);
+  Key(SDLK_b, kRoadCtrl);
+  ASSERT_NE(Mark(), nullptr);
+  laid = Crop(UiFrame(), Mark()->GetX(), Mark()->GetY(), 56, 70);
+  ASSERT_FALSE(Blank(laid));
+  ASSERT_NO_FATAL_FAILURE(walk());
+
+  // Laid on the frozen picture: scanning again, its capture starts over
+  // and the mark still goes over to the next layout.
+  Key(SDLK_SEMICOLON, kRoadCtrl);
+  ASSERT_EQ(Layer()->MarkCount(), 0);
+  ASSERT_TRUE(FreezeAPicture());
+  Key(SDLK_b, kRoadCtrl);
+  Key(SDLK_b, kRoadCtrl);
+  ASSERT_NE(Mark(), nullptr);
+  ToggleFreeze();
+  ASSERT_FALSE(Frozen());
+  expectShown("scanning again");
+  dual();
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1211; }));
+  expectShown("dual after the freeze");
+  b();
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
+  expectShown("B after the freeze");
+}

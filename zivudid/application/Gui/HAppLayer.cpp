@@ -19,6 +19,7 @@
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/image/HSystemBodyMarkParaKeeper.h"
 #include "zivudid/component/ultrasys/src/algorithm/HAppImgSet.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
@@ -73,11 +74,20 @@ class HAppBodyMarkLayer : public HBodyMarkLayer {
  public:
   HAppBodyMarkLayer(HObject* parent, int32_t id) : HBodyMarkLayer(parent, id, nullptr, 0) {
     SubscribeMail(DISP_FORMAT_MAIL, ANY_SENDER);
+    SubscribeMail(FREEZE_MAIL_ANNOUNCE, DISP_MODE_CONTEXT_ID);
   }
   ~HAppBodyMarkLayer() override {
     UnsubscribeMail(DISP_FORMAT_MAIL, ANY_SENDER);
+    UnsubscribeMail(FREEZE_MAIL_ANNOUNCE, DISP_MODE_CONTEXT_ID);
   }
   void OnMail(HMessage& record) override {
+    if (record.mailId == FREEZE_MAIL_ANNOUNCE) {
+      // Scanning again, the pictures started their captures over with no
+      // marks of their own, while their docks still show them: once the
+      // images stand in the layout, they take them back.
+      if (record.data == 0) PostMail(GetObjectId(), DISP_FORMAT_MAIL, 1, 0);
+      return;
+    }
     if (record.mailId == APP_IMG_RECORD_REFRESHED) {
       // A picture that stands still while the others scan keeps (or, in a
       // layout of several, gets) the dock of its area.
@@ -98,16 +108,24 @@ class HAppBodyMarkLayer : public HBodyMarkLayer {
       PostMail(GetObjectId(), DISP_FORMAT_MAIL, 1, 0);
       return;
     }
-    std::vector<std::pair<int32_t, HRect>> areas = ShownBImages();
-    if (areas == m_areas) return;
+    std::vector<int32_t> live;
+    std::vector<std::pair<int32_t, HRect>> areas = ShownBImages(live);
+    if (areas == m_areas) {
+      // The images shown may have started over or been joined by others
+      // (a strip, a spectrum): they keep what the docks show.
+      ReportShownMarks();
+      return;
+    }
     m_areas = std::move(areas);
     // The images keep the marks' records and a new dock lays what its
-    // image keeps: the marks of the layout before are taken from the
-    // images too, so that the new layout's docks start empty.
-    if (MarkCount() > 0) ClearAll();
-    // One B image: its dock is made over the image area when body-mark mode
-    // starts. Two or more: a dock over each, marks going to the current one.
+    // image keeps. Two or more B images: a dock over each, marks going to
+    // the current one. One: its dock lies over the whole image area.
     Relayout(m_areas.size() > 1 ? m_areas : std::vector<std::pair<int32_t, HRect>>{});
+    if (m_areas.size() == 1) {
+      SetDefaultArea(m_areas.front().first);
+      RestoreDocks();
+    }
+    TakeKeptMarks(live);
   }
   int32_t ActiveAreaId() const override {
     const auto* images = dynamic_cast<const HGraphObject*>(FindObjectById(IMAGE_LAYER_ID));
@@ -120,8 +138,8 @@ class HAppBodyMarkLayer : public HBodyMarkLayer {
 
  private:
   // The B images the image layer shows, by image id, with their pictures'
-  // windows, in the layer's order.
-  std::vector<std::pair<int32_t, HRect>> ShownBImages() const {
+  // windows, in the layer's order; `live` gets the ids of those that scan.
+  std::vector<std::pair<int32_t, HRect>> ShownBImages(std::vector<int32_t>& live) const {
     std::vector<std::pair<int32_t, HRect>> out;
     const auto* images = dynamic_cast<const HGraphObject*>(FindObjectById(IMAGE_LAYER_ID));
     if (!images) return out;
@@ -130,8 +148,44 @@ class HAppBodyMarkLayer : public HBodyMarkLayer {
         const HViewImgQuery& image = *view->GetProxy();
         const int32_t x = image.GetRectX(), y = image.GetRectY();
         out.emplace_back(view->GetImgId(), HRect(x, y, x + image.GetRectWidth(), y + image.GetRectHeight()));
+        if (image.IsLive()) live.push_back(view->GetImgId());
       }
     return out;
+  }
+  // A picture that scans shows the system's current marks: where the new
+  // layout's scanning picture keeps none (its capture started over), it
+  // takes the ones the keeper took from the layout before, and the images
+  // shown as one with it (a strip, a spectrum) keep them as well. A frozen
+  // picture, and one opened from a file, keeps what it recorded.
+  void TakeKeptMarks(const std::vector<int32_t>& live) {
+    std::array<BodyMarkRecord, HBodyMarkDock::kSlots> kept;
+    bool read = false, any = false;
+    ReportShownMarks();
+    for (int32_t i = 0; i < kDocks; ++i) {
+      HBodyMarkDock* dock = GetDock(i);
+      if (!dock || dock->MarkCount() > 0 || std::find(live.begin(), live.end(), dock->AreaId()) == live.end()) continue;
+      if (!read) any = ReadKeptMarks(kept);
+      read = true;
+      if (any) dock->TakeRecords(kept);
+    }
+  }
+  void ReportShownMarks() {
+    for (int32_t i = 0; i < kDocks; ++i)
+      if (HBodyMarkDock* dock = GetDock(i); dock && dock->MarkCount() > 0) dock->ReportRecords();
+  }
+  // False when the keeper keeps no mark.
+  static bool ReadKeptMarks(std::array<BodyMarkRecord, HBodyMarkDock::kSlots>& kept) {
+    uint8_t blocks[HBodyMarkDock::kSlots * HSystemBodyMarkParaKeeper::kRecordBytes];
+    for (int32_t s = 0; s < HBodyMarkDock::kSlots; ++s) BodyMarkRecord().Encode(blocks + s * HSystemBodyMarkParaKeeper::kRecordBytes);
+    HObject().SendMail(BODY_MARK_KEEPER_ID, HSystemBodyMarkParaKeeper::kReadMail, 0, reinterpret_cast<intptr_t>(blocks));
+    bool any = false;
+    for (int32_t s = 0; s < HBodyMarkDock::kSlots; ++s) {
+      BodyMarkRecord r;
+      if (!r.Decode(blocks + s * HSystemBodyMarkParaKeeper::kRecordBytes)) r = BodyMarkRecord();
+      any = any || !r.IsEmpty();
+      kept[static_cast<size_t>(s)] = r;
+    }
+    return any;
   }
   std::vector<std::pair<int32_t, HRect>> m_areas;
 };

@@ -656,7 +656,18 @@ void HImgProxyForApp::LinkedChange(HCineCommandRecord* change, const HDispModeIn
   const int32_t passed = change->targetId;
   change->targetId = ContainerIdOf(passed, mode);
   const HAppImgSet* set = RebuildImageSet(info);
-  if (set->Find(passed) < 0) return;
+  const auto keep = [&] {
+    SendMail(BODY_MARK_KEEPER_ID, HSystemBodyMarkParaKeeper::kWriteMail, static_cast<uint16_t>(change->slot), change->data);
+  };
+  if (set->Find(passed) < 0) {
+    // A picture that scans is left out of the set, yet what is laid on it
+    // is the system's current marks: its image keeps them, to record them
+    // with its cine, and so does the keeper, for the layout that follows.
+    if (!IsShownBImage(info, passed)) return;
+    SendMail(change->targetId, BODYMARK_MAIL_STORE_BLOCK, static_cast<uint16_t>(change->slot), change->data);
+    keep();
+    return;
+  }
   bool linked = false;
   for (const int32_t group : {HAppImgSet::kFirstGroup, HAppImgSet::kSecondGroup}) {
     const HAppImgRec* const* members = set->items + group;
@@ -670,7 +681,14 @@ void HImgProxyForApp::LinkedChange(HCineCommandRecord* change, const HDispModeIn
     break;
   }
   if (!linked) SendMail(DISP_MODE_CONTEXT_ID, BODYMARK_MAIL_STORE_BLOCK, 0, reinterpret_cast<intptr_t>(change));
-  SendMail(BODY_MARK_KEEPER_ID, HSystemBodyMarkParaKeeper::kWriteMail, static_cast<uint16_t>(change->slot), change->data);
+  keep();
+}
+
+bool HImgProxyForApp::IsShownBImage(const HDispModeInfo* info, int32_t imageId) {
+  if (!info) return false;
+  for (int32_t i = 0; i < info->shown2DCount && i < 4; ++i)
+    if (info->shown2D[i] && info->shown2D[i]->GetObjectId() == imageId) return true;
+  return false;
 }
 
 void HImgProxyForApp::FillZivudidStates(HAppZivudidRec& rec, int16_t strip) {

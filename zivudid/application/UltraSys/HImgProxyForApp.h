@@ -55,6 +55,8 @@ class HImgProxyForApp : public HObject {
   // The record's id becomes its container's. given: the mode to use in
   // place of the context's current one.
   void LinkedChange(HCineCommandRecord* change, const HDispModeInfo* given = nullptr);
+  // One of the B pictures the layout shows.
+  static bool IsShownBImage(const HDispModeInfo* info, int32_t imageId);
   // The image that holds the one named, in the display mode: a volume
   // view's render image, an anatomical M line's strip, the zoom pair's
   // images in their own mode; any other is its own.

@@ -305,22 +305,30 @@ TEST_F(ImgProxyForApp, ALinkedChangeReachesEveryImageOfItsGroupAndTheBodyMarkKee
   change.slot = 1;
   const struct {
     int32_t mode, target;
-    size_t eachTakes;
+    bool live;
+    size_t firstTakes, secondTakes;
     bool kept;
-  } cases[] = {{0x1401, 5003, 1, true},    // the synchronised pair is one link group
-               {0x1211, 5003, 0, true},    // dual B links nothing: the display context takes it
-               {0x1401, 5009, 0, false}};  // not an image of the set: nothing at all
+  } cases[] = {{0x1401, 5003, false, 1, 1, true},  // the synchronised pair is one link group
+               {0x1211, 5003, false, 0, 0, true},  // dual B links nothing: the display context takes it
+               {0x1401, 5009, false, 0, 0, false},  // not an image of the set: nothing at all
+               // A scanning picture is left out of the set: its own image
+               // takes the record all the same, and so does the keeper.
+               {0x1101, 5002, true, 1, 0, true},
+               {0x1101, 5009, true, 0, 0, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.mode << " " << std::dec << c.target);
     firstTaker.taken.clear();
     secondTaker.taken.clear();
     keeper.Init();
     info.modeId = c.mode;
+    first.SetLive(c.live);
+    second.SetLive(c.live);
     change.targetId = c.target;
     proxy.LinkedChange(&change, &info);
-    const std::vector<std::pair<uint16_t, intptr_t>> expected(c.eachTakes, {uint16_t{1}, change.data});
-    EXPECT_EQ(firstTaker.taken, expected);
-    EXPECT_EQ(secondTaker.taken, expected);
+    using Taken = std::vector<std::pair<uint16_t, intptr_t>>;
+    const std::pair<uint16_t, intptr_t> stored{uint16_t{1}, change.data};
+    EXPECT_EQ(firstTaker.taken, Taken(c.firstTakes, stored));
+    EXPECT_EQ(secondTaker.taken, Taken(c.secondTakes, stored));
     EXPECT_EQ(keeper.GetSlot(1)[0], c.kept ? 42 : 0xFF);
     EXPECT_EQ(keeper.GetSlot(0)[0], 0xFF) << "the other slot stays empty";
   }

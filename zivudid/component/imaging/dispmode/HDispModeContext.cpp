@@ -23,6 +23,7 @@
 #include "zivudid/application/preset/HSettingsPresetServers.h"
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
+#include "zivudid/component/imaging/image/HSystemBodyMarkParaKeeper.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HECGImg.h"
@@ -88,6 +89,10 @@ void HImgParaBackup::ShareBContrastSettings(bool toContrast) {
 
 HDispModeContext::HDispModeContext(HObject* parent) : HObject(parent, kObjectId) {
   ClearFields();
+  // The body-mark keeper reads the shown images' records as a layout
+  // changes; the images are this side's.
+  HSystemBodyMarkParaKeeper::SetImageRecordsReader(
+      [](const HModeImage& image, uint8_t* twoRecords) { image.QueryBodyMarks(twoRecords); });
   m_res = new HDispModeRes(this, HDispModeRes::kObjectId);
   // The split-screen formats of the time-line screens are the context's own
   // parameters: a change of one rebinds the screens through it.

@@ -1,6 +1,7 @@
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "zivudid/component/imaging/cine/HCineMemory.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
@@ -313,6 +314,22 @@ HModeImage::HModeImage(const HModeTraceSink* trace, std::string name, int32_t ob
 void HModeImage::BindImage(HImg* image) {
   m_image = image;
   m_player.BindPlayer(image ? dynamic_cast<HCinePlayer*>(image->GetCinePlayer()) : nullptr);
+}
+
+void HModeImage::QueryBodyMarks(uint8_t* twoRecords) const {
+  if (!twoRecords) return;
+  for (int32_t i = 0; i < 2; ++i) {
+    uint8_t* record = twoRecords + i * HImgIds::kCineBlockBytes;
+    if (m_image) {
+      m_image->LoadCineBlock(i, record);
+      continue;
+    }
+    const HCinePartition* part = m_cine ? m_cine->GetBound() : nullptr;
+    if (part && part->GetBodyMarkBlock(i, record)) continue;
+    const int32_t none = -1;
+    std::memset(record, 0, HImgIds::kCineBlockBytes);
+    std::memcpy(record, &none, sizeof none);
+  }
 }
 
 void HModeImage::Log(const std::string& op) const {

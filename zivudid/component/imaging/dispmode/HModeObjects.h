@@ -281,6 +281,9 @@ class HModeImage {
   virtual void ResetImage();
   // The images that keep their own records (wide view, volume render).
   virtual void StoreRecord(int32_t slot, intptr_t data);
+  // The image's two body-mark records, 88 bytes each, record 0 first: the
+  // bound image's, else its cine's, else empty ones.
+  void QueryBodyMarks(uint8_t* twoRecords) const;
   // Colour mode of a B/colour image (0 off, 1 blood, 2 power, 3 TVI, 4
   // TEI); the M image's tissue mode and the PW image's TVD mode (1 TDI).
   // A bound B/colour image answers through its query proxy, from the

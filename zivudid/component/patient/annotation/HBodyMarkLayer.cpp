@@ -200,6 +200,16 @@ void HBodyMarkDock::LoadRecords() {
   for (int32_t s = 0; s < kSlots; ++s) m_records[static_cast<size_t>(s)] = FetchBodyMarkFromArea(m_areaId, s);
 }
 
+void HBodyMarkDock::TakeRecords(const std::array<BodyMarkRecord, kSlots>& records) {
+  m_records = records;
+  RestoreMarks();
+  ReportRecords();
+}
+
+void HBodyMarkDock::ReportRecords() {
+  for (int32_t s = 0; s < kSlots; ++s) Report(s);
+}
+
 void HBodyMarkDock::RestoreMarks() {
   std::vector<int32_t>& order = m_layer->CreationOrder();
   for (int32_t s = 0; s < kSlots; ++s) {
@@ -546,7 +556,9 @@ bool HBodyMarkLayer::MakeDefaultDock() {
   area.bottom = area.top + Layout("IMAGE_AREA_HEIGHT");
   if (area.Width() <= 0 || area.Height() <= 0) return false;
   m_docks[0] = new HBodyMarkDock(this, m_defaultArea, 0, area, &m_positions);
-  m_docks[0]->Show();
+  // Made as a layout is put up, it keeps the marks hidden while "Display"
+  // is off.
+  if (m_shown) m_docks[0]->Show();
   return true;
 }
 

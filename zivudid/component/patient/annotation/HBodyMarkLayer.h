@@ -124,6 +124,13 @@ class HBodyMarkDock : public HGraphGroup {
   void BeginEdit(int32_t slot, bool link);
   // Takes the area's records again (a saved image opened over the area).
   void LoadRecords();
+  // Lays the marks of the given records and reports them, so that the
+  // area's image keeps them (the marks of the layout before, for a picture
+  // that keeps none of its own).
+  void TakeRecords(const std::array<BodyMarkRecord, kSlots>& records);
+  // Reports both slots again: the area's image, and the images shown as one
+  // with it, keep what the dock shows.
+  void ReportRecords();
   // Lays the marks the records name again, each where its record puts its
   // marker; a user-drawn mark is found by its name, and one that no longer
   // exists is reported gone so that the image forgets it.
