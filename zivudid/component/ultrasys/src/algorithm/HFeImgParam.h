@@ -221,7 +221,6 @@ struct HFeSetupValues {
   int32_t dPrfIndex = 0;
   uint8_t dLineChanged = 0;
   int32_t cwScale = 0;
-  int32_t cmLineRepetition = 0;  // 48 over the user's repetition
   int32_t mPrf = 0;
   int32_t mLineCount = 0;
   int32_t pwGateSize = 0;
