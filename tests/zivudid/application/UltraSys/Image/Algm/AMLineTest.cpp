@@ -70,6 +70,18 @@ class AMLines : public ::testing::Test {
     p.SetLineTiming(rate, period);
     p.Apply();
   }
+  // The strip started on the points at (2.5, 3.5), and the lines of two B
+  // frames 40 apart taken and stored.
+  static void StoreTwoFramesOfLines(HRealAMImg& image) {
+    image.Start(8);
+    SamplePoints({2.5f, 3.5f});
+    for (int32_t f = 0; f < 2; ++f) {
+      AddFrame(static_cast<uint32_t>(10 + f), 40 * f);
+      HAMCapture::GetInstance().Capture();
+    }
+    while (image.Step()) {
+    }
+  }
   // A B frame whose sample (l, s) is 2 s + 10 l + offset, stamped time.
   static void AddFrame(uint32_t time, int32_t offset) {
     std::vector<uint8_t> frame(kAmFrameBytes, 0);
@@ -279,14 +291,7 @@ TEST_F(AMLines, TheImageStoresEachLineAndSweepsItInAsAColumn) {
 // goes black rather than show where the lines were.
 TEST_F(AMLines, AFrozenRebuildSamplesTheStoredLinesAlongTheNewPoints) {
   HRealAMImg image;
-  image.Start(8);
-  SamplePoints({2.5f, 3.5f});
-  for (int32_t f = 0; f < 2; ++f) {
-    AddFrame(static_cast<uint32_t>(10 + f), 40 * f);
-    HAMCapture::GetInstance().Capture();
-  }
-  while (image.Step()) {
-  }
+  StoreTwoFramesOfLines(image);
   int32_t stored = 0;
   {
     HCineMemoryAccess cine(CINE_KIND_AM, 0);
@@ -314,14 +319,7 @@ TEST_F(AMLines, AFrozenRebuildSamplesTheStoredLinesAlongTheNewPoints) {
 // them as they are.
 TEST_F(AMLines, ALiveRedrawAfterTheLineMovedSamplesTheStoredLinesAgain) {
   HRealAMImg image;
-  image.Start(8);
-  SamplePoints({2.5f, 3.5f});
-  for (int32_t f = 0; f < 2; ++f) {
-    AddFrame(static_cast<uint32_t>(10 + f), 40 * f);
-    HAMCapture::GetInstance().Capture();
-  }
-  while (image.Step()) {
-  }
+  StoreTwoFramesOfLines(image);
   const int32_t before = StoredLine(0)[HAMLine::kGreyAt];
   struct Case {
     const char* what;
