@@ -100,6 +100,11 @@ TEST_F(ConsoleLinkLive, AScriptFromThePcStepsTheDepthTheFrontEndAndTheAxisUse) {
   const std::string be = root.ReadFile("C:\\Corbanite\\app\\exe\\ParamDump\\BC_be_param.txt");
   EXPECT_NE(be.find("m_ColorOn = 0\r\n"), std::string::npos) << be.substr(0, 200);
   EXPECT_NE(be.find("m_DisplayRect:\r\nleft:"), std::string::npos);
+  // The live image: its window on, its B picture shown, from its first
+  // line, with the B degree value a fresh image has.
+  for (const char* line : {"m_WindowOn = 1\r\n", "\r\nm_BOn = 1\r\n", "\r\nm_BScanStartLineNo = 0\r\n",
+                           "\r\nm_B_Degree = 1\r\n"})
+    EXPECT_NE(be.find(line), std::string::npos) << line << be.substr(0, 400);
   EXPECT_FALSE(std::filesystem::exists(root.Host("C:\\Corbanite\\app\\exe\\ParamDump\\PW_fe_param.txt")))
       << "only what runs is dumped";
 }

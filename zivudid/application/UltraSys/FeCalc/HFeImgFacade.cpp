@@ -105,8 +105,12 @@ void HFeImgFacade::SetZivudidSampleRate(float rate) {
 }
 void HFeImgFacade::SetCwScale(int32_t v) { HFeImgParam::GetInstance().SetCwScale(v); }
 void HFeImgFacade::SetCmUserPrt(int32_t n) {
-  HBaseImgParam::GetInstance()->SetCmUserPrt(n);
-  if (n != 0) Fe().cmLineRepetition = 48 / n;
+  // The user's line repetition (ms) is the time line's speed divisor: the
+  // strips' sweep follows it, and the ECG reader takes its 48 samples a
+  // package in as many groups as the divisor's milliseconds fit in them.
+  // A divisor the time line cannot step by leaves both as they are.
+  if (!HBaseImgParam::GetInstance()->SetSpeedDiv(n)) return;
+  HFeImgParam::GetInstance().m_Ecg.ReadDotCount = 48 / n;
 }
 void HFeImgFacade::SetMGain(float gain) { HBeImgParam::GetInstance()->SetMGain(gain); }
 void HFeImgFacade::SetMLineCorre(int32_t v) {
@@ -266,7 +270,7 @@ bool HFeImgFacade::QueryLineValues(int32_t first, int32_t last, int32_t kind, ui
   return true;
 }
 
-int32_t HFeImgFacade::GetBaseImageValue() { return HBaseImgParam::GetInstance()->GetCmUserPrt(); }
+int32_t HFeImgFacade::GetBaseImageValue() { return HBaseImgParam::GetInstance()->GetSpeedDiv(); }
 
 int32_t HFeImgFacade::GetLinkLineFactor() {
   const int32_t type = HProbeLink::GetInstance().GetLinkType();

@@ -218,7 +218,10 @@ int32_t HImgPreProcImp::DumpParameters() {
        [&] { return Text([&](std::ostream& o) { WriteMFrontEndText(o, fe.m_M); }); },
        [] { return Text([](std::ostream& o) { WriteMBackEndText(o, *HBeImgParam::GetMPara(0)); }); }},
       {g_bModeAM, nullptr, "AM_be_param.txt", nullptr, AmBackEnd},
-      {g_bModePw, "PW_fe_param.txt", "PW_be_param.txt", [&] { return zivudid(fe.m_Pw, &fe.m_GapFill); },
+      {g_bModePw, "PW_fe_param.txt", "PW_be_param.txt", [&] {
+         const HGapFillPara gaps = fe.CopyGapFill();
+         return zivudid(fe.m_Pw, &gaps);
+       },
        [] { return Text([](std::ostream& o) { WriteZivudidBackEndText(o, *HBeImgParam::GetPwPara(0)); }); }},
       {g_bModeCw, "CW_fe_param.txt", "CW_be_param.txt", [&] { return zivudid(fe.m_Cw, nullptr); },
        [] { return Text([](std::ostream& o) { WriteZivudidBackEndText(o, *HBeImgParam::GetCwPara(0)); }); }},

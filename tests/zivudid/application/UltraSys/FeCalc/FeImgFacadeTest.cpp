@@ -16,6 +16,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
+#include "zivudid/component/ultrasys/src/algorithm/HTImgAlgm.h"
 
 namespace {
 
@@ -122,6 +123,30 @@ TEST_F(FeImgFacadeTest, ColourEnhancementAndCompoundingRecords) {
   EXPECT_EQ(transmitter.log, (std::vector<std::string>{"begin", "kind 9 size 2", "end", "begin", "kind 1 size 4", "end"}));
 }
 
+// The user's line repetition is the time line's speed divisor: the
+// strips' steps a tick follow it, and the ECG reader's groups are 48 over
+// it; a divisor the time line cannot step by changes neither.
+TEST_F(FeImgFacadeTest, TheLineRepetitionSetsTheTimeLineDivisorAndTheEcgReadSize) {
+  HBaseImgParam::ResetForTests();
+  HFeImgParam& p = HFeImgParam::GetInstance();
+  struct Case {
+    int32_t repetition;
+    int32_t divisor;
+    int32_t ecgRead;
+    int32_t stepsPerTick;  // on a probe link other than USB or wireless
+  };
+  const Case cases[] = {{8, 8, 6, 2}, {6, 6, 8, 2}, {12, 12, 4, 1}, {4, 4, 12, 4}, {16, 16, 3, 1},
+                        {0, 16, 3, 1}, {17, 16, 3, 1}, {-4, 16, 3, 1}, {1, 1, 48, 16}};
+  for (const Case& c : cases) {
+    facade.SetCmUserPrt(c.repetition);
+    EXPECT_EQ(HBaseImgParam::GetInstance()->GetSpeedDiv(), c.divisor) << c.repetition;
+    EXPECT_EQ(facade.GetBaseImageValue(), c.divisor) << c.repetition;
+    EXPECT_EQ(p.m_Ecg.ReadDotCount, c.ecgRead) << c.repetition;
+    EXPECT_EQ(TimeLineStepCount(HBaseImgParam::GetInstance()->GetSpeedDiv(), 0), c.stepsPerTick) << c.repetition;
+  }
+  HBaseImgParam::ResetForTests();
+}
+
 TEST_F(FeImgFacadeTest, ModeFlagsValuesAndWallFilterLists) {
   facade.EnableEcgMode();
   facade.EnableB();
@@ -147,13 +172,8 @@ TEST_F(FeImgFacadeTest, ModeFlagsValuesAndWallFilterLists) {
 
   facade.SetMLineCount(7);
   facade.SetMLineCorre(0x1FF);
-  facade.SetCmUserPrt(5);
   EXPECT_EQ(p.m_Fe.mLineCount, 14);
   EXPECT_EQ(p.m_Fe.mLineCorre, 0xFF);
-  EXPECT_EQ(p.m_Fe.cmLineRepetition, 9);
-  EXPECT_EQ(facade.GetBaseImageValue(), 5);
-  facade.SetCmUserPrt(0);
-  EXPECT_EQ(p.m_Fe.cmLineRepetition, 9) << "no repetition of 0 divides";
   facade.SetDPrf(2.5f);
   facade.SetZivudidSampleRate(4.0f);
   const HBeFrontEndValues be = HBeImgParam::GetInstance()->GetFrontEndValues();

@@ -10,6 +10,7 @@
 
 #include "zivudid/component/ultrasys/RecordingWindow.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HParamText.h"
 
 namespace {
@@ -77,12 +78,37 @@ TEST_F(FrontEndBlock, EveryZivudidStoreTellsTheReadThreadItsKind) {
       {"PW gate", [](HFeImgParam& f) { f.SetPwSampleGateSize(1); }, {{1063, 4}}},
       {"PW wall filter A", [](HFeImgParam& f) { f.SetPwWallFiltA(kWall, 3); }, {}},
       {"PW wall filter B", [](HFeImgParam& f) { f.SetPwWallFiltB(kWall, 9); }, {{1063, 4}}},
+      {"CW wall filter A", [](HFeImgParam& f) { f.SetCwWallFiltA(kWall); }, {}},
+      {"CW wall filter B", [](HFeImgParam& f) { f.SetCwWallFiltB(kWall); }, {{1063, 5}}},
+      {"PW gap filler", [](HFeImgParam& f) {
+         HGapFillPara g;
+         g.halfTaper = 7;
+         f.SetPwGapFillPara(g);
+       }, {{1063, 4}}},
+      {"PW continuous samples, live", [](HFeImgParam& f) {
+         g_bImagingRunning = true;
+         f.SetPwContinueDotCount(120);
+       }, {{1063, 4}}},
+      {"B gap, live", [](HFeImgParam& f) { f.SetPwBGapDotCount(9); }, {}},
+      {"colour gap, live", [](HFeImgParam& f) { f.SetPwCGapDotCount(9); }, {}},
+      {"B gap, frozen", [](HFeImgParam& f) {
+         g_bImagingRunning = false;
+         f.SetPwBGapDotCount(6);
+       }, {{1063, 4}}},
+      {"colour gap, frozen", [](HFeImgParam& f) { f.SetPwCGapDotCount(4); }, {{1063, 4}}},
   };
   for (const auto& c : cases) {
     read.messages.clear();
     c.store(fe);
     EXPECT_EQ(Sent(), c.sent) << c.what;
   }
+  g_bImagingRunning = false;
+  EXPECT_EQ(fe.m_Pw.ContinueDotCount, 120);
+  EXPECT_EQ(fe.m_Pw.BGapDotCount, 6) << "the live 9 was not taken";
+  EXPECT_EQ(fe.m_Pw.CGapDotCount, 4);
+  EXPECT_EQ(fe.CopyGapFill().halfTaper, 7);
+  EXPECT_FLOAT_EQ(fe.m_Cw.WallFiltA[1], -1.7356f);
+  EXPECT_FLOAT_EQ(fe.m_Cw.WallFiltB[8], 5.0f);
   EXPECT_FLOAT_EQ(fe.m_Pw.Prf, 5.0f);
   EXPECT_FLOAT_EQ(fe.m_Cw.Prf, 200.0f);
   EXPECT_EQ(fe.m_bPwGateChanged.load(), 1) << "set although the size stayed 1";

@@ -19,7 +19,7 @@ int32_t ToSample(float v) {
 HGapFill::HGapFill() { LoadParameters(); }
 
 void HGapFill::LoadParameters() {
-  const HGapFillPara& p = HFeImgParam::GetInstance().m_GapFill;
+  const HGapFillPara p = HFeImgParam::GetInstance().CopyGapFill();
   m_projection = std::clamp(p.projection, 0, HGapFillPara::kMaxProjection);
   m_baseOffset = std::max(p.baseOffset, 0);
   m_extraOffset = std::max(p.extraOffset, 0);

@@ -304,7 +304,6 @@ void HBaseImgParam::ResetForTests() {
   p->m_nCurEcgSn = 0;
   p->m_nCurMSn = 0;
   p->m_nSpeedDiv = 8;
-  p->m_nCmUserPrt = 0;
   p->m_nZivudidLinePeriod = 10;
   HTrackRegistry::GetInstance().Clear();
 }

@@ -127,9 +127,6 @@ class HBaseImgParam {
   // Milliseconds of Zivudid signal in one spectral line.
   int32_t GetZivudidLinePeriod() const { return m_nZivudidLinePeriod.load(); }
   void SetZivudidLinePeriod(int32_t ms) { m_nZivudidLinePeriod = ms; }
-  // The colour-M line repetition the user chose.
-  int32_t GetCmUserPrt() const { return m_nCmUserPrt.load(); }
-  void SetCmUserPrt(int32_t n) { m_nCmUserPrt = n; }
   // The image areas in use, in display order (ids 0 to 7).
   int32_t GetActiveAreaCount();
   // -1 when n is outside the list.
@@ -232,7 +229,6 @@ class HBaseImgParam {
   std::atomic<int32_t> m_nCurEcgSn{0};
   std::atomic<int32_t> m_nCurMSn{0};
   std::atomic<int32_t> m_nSpeedDiv{8};
-  std::atomic<int32_t> m_nCmUserPrt{0};
   std::atomic<int32_t> m_nZivudidLinePeriod{10};
   // Written on the application thread, read by the imaging threads.
   std::array<std::atomic<int32_t>, 8> m_activeAreas{};

@@ -184,6 +184,9 @@ constexpr int32_t ENH_BLOCK_LEVEL = 64;
 constexpr int32_t ENH_BLOCK_ENABLED = 108;
 constexpr int32_t ENH_BLOCK_DOUBLING = 109;
 
+// The first line of an area that has not been given its lines yet.
+constexpr int32_t kNoScanLine = 65535;
+
 // The displayed lines of an area.
 struct HLineRange {
   int32_t first = 0;
@@ -305,7 +308,10 @@ class HBeImgRecord {
   uint16_t bSamplesPerLine = 512;
   std::array<int32_t, 4> subFrameIndex{};
   int32_t scanKind = 0;
-  HLineRange lineRange;
+  // The imaging start gives every area its lines.
+  HLineRange lineRange{kNoScanLine, 0, 0.0f, 0.0f};
+  // The B degree value of the image, carried for the service's dump.
+  float bDegree = 1.0f;
 
   // Scan-conversion tables, one B table per steering slot.
   std::array<std::vector<DscCoefEntry>, DSC_B_SLOTS> bTables;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 
 HFeImgParam& HFeImgParam::GetInstance() {
@@ -108,6 +109,43 @@ void HFeImgParam::SetPwWallFiltB(const float values[9], int32_t n) {
   ZivudidChanged(kPwChangeCode);
 }
 
+void HFeImgParam::SetPwContinueDotCount(int32_t count) {
+  m_Pw.ContinueDotCount = count;
+  ZivudidChanged(kPwChangeCode);
+}
+
+void HFeImgParam::SetPwBGapDotCount(int32_t count) {
+  if (g_bImagingRunning) return;
+  m_Pw.BGapDotCount = count;
+  ZivudidChanged(kPwChangeCode);
+}
+
+void HFeImgParam::SetPwCGapDotCount(int32_t count) {
+  if (g_bImagingRunning) return;
+  m_Pw.CGapDotCount = count;
+  ZivudidChanged(kPwChangeCode);
+}
+
+void HFeImgParam::SetCwWallFiltA(const float values[9]) { std::copy(values, values + 9, m_Cw.WallFiltA); }
+
+void HFeImgParam::SetCwWallFiltB(const float values[9]) {
+  std::copy(values, values + 9, m_Cw.WallFiltB);
+  ZivudidChanged(kCwChangeCode);
+}
+
+void HFeImgParam::SetPwGapFillPara(const HGapFillPara& para) {
+  {
+    std::lock_guard<std::mutex> guard(m_procLock);
+    m_GapFill = para;
+  }
+  ZivudidChanged(kPwChangeCode);
+}
+
+HGapFillPara HFeImgParam::CopyGapFill() const {
+  std::lock_guard<std::mutex> guard(m_procLock);
+  return m_GapFill;
+}
+
 bool HFeImgParam::SetWallFilter(HZivudidProcPara& block, std::atomic<uint32_t>& changes, const double a[9],
                                 const double b[9]) {
   for (int32_t s = 0; s < 3; ++s) {
@@ -178,7 +216,10 @@ void HFeImgParam::ResetForTests() {
     m_CwProc = HZivudidProcPara{};
     StartCw(m_Cw, m_CwProc);
   }
-  m_GapFill = HGapFillPara{};
+  {
+    std::lock_guard<std::mutex> guard(m_procLock);
+    m_GapFill = HGapFillPara{};
+  }
   m_bPwRestart = 0;
   m_bCwRestart = 0;
   m_pwBlockChanges = 0;

@@ -221,7 +221,6 @@ struct HFeSetupValues {
   int32_t dPrfIndex = 0;
   uint8_t dLineChanged = 0;
   int32_t cwScale = 0;
-  int32_t cmLineRepetition = 0;  // 48 over the user's repetition
   int32_t mPrf = 0;
   int32_t mLineCount = 0;
   int32_t pwGateSize = 0;
@@ -336,6 +335,21 @@ class HFeImgParam {
   void SetPwWallFiltA(const float values[9], int32_t n);
   void SetPwWallFiltB(const float values[9], int32_t n);
   std::atomic<uint8_t> m_bPwGateChanged{0};
+  // Duplex and triplex: the PW samples between two interruptions, and how
+  // many a B line and a colour line take out of the stream (all 0: no
+  // gaps to fill). The gap lengths are taken only while imaging is frozen:
+  // live, a setter changes nothing and tells no one.
+  void SetPwContinueDotCount(int32_t count);
+  void SetPwBGapDotCount(int32_t count);
+  void SetPwCGapDotCount(int32_t count);
+  // The CW record's two wall-filter sets, stored as given (no fixed-point
+  // copy); the second tells the read thread.
+  void SetCwWallFiltA(const float values[9]);
+  void SetCwWallFiltB(const float values[9]);
+  // The PW gap filler's model, whole; the filler takes its copy under the
+  // same lock at every gap, so a change reaches it whole or not yet.
+  void SetPwGapFillPara(const HGapFillPara& para);
+  HGapFillPara CopyGapFill() const;
 
   // The probe's PW wall filter (denominators a0..a8, numerators b0..b8, three
   // sections of three) into the PW processing block, which starts over with

@@ -297,15 +297,17 @@ std::ostream& WriteCmFrontEndText(std::ostream& out, const HCmFePara& r) {
 std::ostream& WriteBcBackEndText(std::ostream& out, const HBeImgRecord& r) {
   ClassicLocale c(out);
   HParamText t(out);
+  t.Flag("m_WindowOn", r.active);
+  t.Int("m_CineNum", r.imageId);
   t.Flag("m_ColorOn", r.colourOn);
   t.Int("m_ColorImgType", r.colourMapMode);
-  t.Flag("m_BOn", r.active);
+  t.Flag("m_BOn", r.greyUnderColour);
   t.Flag("m_bTrans", r.transformNeeded);
   t.Rect("m_DisplayRect", r.imageRect.left, r.imageRect.top, r.imageRect.right, r.imageRect.bottom);
   t.Int("m_BScanStartLineNo", static_cast<uint16_t>(r.lineRange.first));
   t.Int("m_BScanEndLineNo", static_cast<uint16_t>(r.lineRange.last));
   t.Int("m_BDotPerLine", r.bSamplesPerLine);
-  t.Real("m_B_Degree", r.rotation);
+  t.Real("m_B_Degree", r.bDegree);
   t.Flag("m_bZoomDsc", r.zoomed);
   t.Flag("m_ColorMode", r.powerDisplay);
   t.Ints("m_BlackMap", r.grayPalette.data(), 256);

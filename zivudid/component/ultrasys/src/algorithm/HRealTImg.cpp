@@ -9,6 +9,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HCurveManager.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgPreProc.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HTImgAlgm.h"
@@ -348,8 +349,17 @@ bool HRealAMImg::Step() {
 
 void HRealAMImg::Redraw(int32_t sn) {
   if (!m_algm || sn < 0) return;
-  m_algm->ShowRangeOrLatest(HRealCineDevice::GetInstance().GetCineMemory(CINE_KIND_AM, 0), HBaseImgParam::GetAmRect(sn),
-                            m_range, kLineBytes, sn);
+  HRealCinePartition* memory = HRealCineDevice::GetInstance().GetCineMemory(CINE_KIND_AM, 0);
+  // Live, the line moved since the stored lines were taken: they are
+  // sampled again along it before the newest are shown, so that the strip
+  // shows one line throughout.
+  if (g_bImagingRunning && g_bModeAM && HBaseImgParam::GetAmChanged(sn)) Rebuild(memory, sn);
+  m_algm->ShowRangeOrLatest(memory, HBaseImgParam::GetAmRect(sn), m_range, kLineBytes, sn);
+}
+
+void HRealAMImg::Rebuild(HRealCinePartition* memory, int32_t sn) {
+  m_algm->RebuildCineLines(memory);
+  HBaseImgParam::SetAmChanged(sn, false);
 }
 
 int32_t HRealAMImg::OnRequest(uint32_t message, intptr_t param) {
@@ -371,7 +381,7 @@ int32_t HRealAMImg::OnRequest(uint32_t message, intptr_t param) {
       Redraw(sn);
       return 1;
     case 1044:
-      m_algm->RebuildCineLines(HRealCineDevice::GetInstance().GetCineMemory(CINE_KIND_AM, 0));
+      Rebuild(HRealCineDevice::GetInstance().GetCineMemory(CINE_KIND_AM, 0), sn);
       if (m_range.EndPage != -1) Redraw(sn);
       return 1;
     case 1027:

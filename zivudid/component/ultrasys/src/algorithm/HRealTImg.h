@@ -196,6 +196,9 @@ class HRealAMImg : public HRealTImg {
 
  private:
   void Redraw(int32_t sn);
+  // Every stored line sampled again along the line in force; the record's
+  // changed mark is then taken down.
+  void Rebuild(HRealCinePartition* memory, int32_t sn);
   std::vector<uint8_t> m_line;
   TImgPageRange m_range;
   std::unique_ptr<HTImgAlgm> m_algm;

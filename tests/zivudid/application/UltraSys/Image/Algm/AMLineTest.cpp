@@ -17,6 +17,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealTImg.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -68,6 +69,18 @@ class AMLines : public ::testing::Test {
     p.SetPoints(points);
     p.SetLineTiming(rate, period);
     p.Apply();
+  }
+  // The strip started on the points at (2.5, 3.5), and the lines of two B
+  // frames 40 apart taken and stored.
+  static void StoreTwoFramesOfLines(HRealAMImg& image) {
+    image.Start(8);
+    SamplePoints({2.5f, 3.5f});
+    for (int32_t f = 0; f < 2; ++f) {
+      AddFrame(static_cast<uint32_t>(10 + f), 40 * f);
+      HAMCapture::GetInstance().Capture();
+    }
+    while (image.Step()) {
+    }
   }
   // A B frame whose sample (l, s) is 2 s + 10 l + offset, stamped time.
   static void AddFrame(uint32_t time, int32_t offset) {
@@ -278,14 +291,7 @@ TEST_F(AMLines, TheImageStoresEachLineAndSweepsItInAsAColumn) {
 // goes black rather than show where the lines were.
 TEST_F(AMLines, AFrozenRebuildSamplesTheStoredLinesAlongTheNewPoints) {
   HRealAMImg image;
-  image.Start(8);
-  SamplePoints({2.5f, 3.5f});
-  for (int32_t f = 0; f < 2; ++f) {
-    AddFrame(static_cast<uint32_t>(10 + f), 40 * f);
-    HAMCapture::GetInstance().Capture();
-  }
-  while (image.Step()) {
-  }
+  StoreTwoFramesOfLines(image);
   int32_t stored = 0;
   {
     HCineMemoryAccess cine(CINE_KIND_AM, 0);
@@ -304,6 +310,44 @@ TEST_F(AMLines, AFrozenRebuildSamplesTheStoredLinesAlongTheNewPoints) {
     const std::vector<uint8_t> line = StoredLine(i);
     EXPECT_EQ(HAMSourceRecord::Read(line.data()).frameA, 0) << "the line keeps its place " << i;
     EXPECT_EQ(line[HAMLine::kGreyAt], 0) << "a line whose frame is gone shows nothing " << i;
+  }
+}
+
+// Live, a redraw finds the line moved since the stored lines were taken
+// (the record's changed mark): they are sampled again along it, once, and
+// the mark comes down. Frozen, or with the mark down, the redraw leaves
+// them as they are.
+TEST_F(AMLines, ALiveRedrawAfterTheLineMovedSamplesTheStoredLinesAgain) {
+  HRealAMImg image;
+  StoreTwoFramesOfLines(image);
+  const int32_t before = StoredLine(0)[HAMLine::kGreyAt];
+  struct Case {
+    const char* what;
+    bool live;
+    bool moved;
+    int32_t first;  // grey of the first stored line after the redraw
+  };
+  // 52, 54, 62 and 64 give 58 in the first frame.
+  const Case cases[] = {{"frozen", false, true, before}, {"live, the line where it was", true, false, before},
+                        {"live, the line moved", true, true, 58}};
+  for (const Case& c : cases) {
+    SamplePoints({2.5f, 3.5f});
+    if (c.moved) SamplePoints({4.5f, 6.5f});
+    EXPECT_EQ(HBaseImgParam::GetAmChanged(sn), c.moved) << c.what;
+    g_bImagingRunning = c.live;
+    g_bModeAM = true;
+    ASSERT_EQ(image.OnRequest(1027, 0), 1);
+    g_bImagingRunning = false;
+    g_bModeAM = false;
+    EXPECT_EQ(StoredLine(0)[HAMLine::kGreyAt], c.first) << c.what;
+    EXPECT_EQ(HBaseImgParam::GetAmChanged(sn), c.moved && !c.live) << c.what;
+    if (c.moved) {
+      // Back to the first line for the next case, the stored lines with it.
+      SamplePoints({2.5f, 3.5f});
+      ASSERT_EQ(image.OnRequest(1044, 0), 1);
+      EXPECT_FALSE(HBaseImgParam::GetAmChanged(sn)) << "a frozen rebuild takes the mark down too";
+    }
+    HBaseImgParam::SetAmChanged(sn, false);
   }
 }
 

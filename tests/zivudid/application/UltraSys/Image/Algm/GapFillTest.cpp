@@ -21,12 +21,13 @@ class GapFill : public ::testing::Test {
 
   // No wall filter, so the fill itself is what the output shows.
   static void PassThrough(int32_t adaptive = 1) {
-    HGapFillPara& p = HFeImgParam::GetInstance().m_GapFill;
+    HGapFillPara p = HFeImgParam::GetInstance().CopyGapFill();
     for (int32_t s = 0; s < 3; ++s) {
       p.a[3 * s] = 1, p.a[3 * s + 1] = 0, p.a[3 * s + 2] = 0;
       p.b[3 * s] = 1, p.b[3 * s + 1] = 0, p.b[3 * s + 2] = 0;
     }
     p.adaptiveTaper = adaptive;
+    HFeImgParam::GetInstance().SetPwGapFillPara(p);
   }
 
   // Segment k of n samples of f, then gap positions (left at zero).

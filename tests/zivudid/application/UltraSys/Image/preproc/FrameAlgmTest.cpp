@@ -668,6 +668,34 @@ TEST_F(ParameterDump, EveryRunningKindWritesItsRecordsUnderTheirFieldNames) {
     EXPECT_NE(pw.find(line), std::string::npos) << line;
   EXPECT_NE(root.ReadFile("E:\\dump\\ParamDump\\BC_fe_param.txt").find("BLineCount = 256\r\nBFrmK = 51\r\n"),
             std::string::npos);
+  // A fresh image shows its B picture, has no lines in use yet and a B
+  // degree value of 1.
+  const std::string bc = root.ReadFile("E:\\dump\\ParamDump\\BC_be_param.txt");
+  for (const char* line : {"m_WindowOn = 0\r\nm_CineNum = 0\r\n", "\r\nm_BOn = 1\r\n", "\r\nm_BScanStartLineNo = 65535\r\n",
+                           "\r\nm_B_Degree = 1\r\n"})
+    EXPECT_NE(bc.find(line), std::string::npos) << line;
+}
+
+// A shown image whose B picture is switched off under the colour flow:
+// the window is on, the B picture is not.
+TEST_F(ParameterDump, TheImagesBSwitchIsWhatItsRecordShows) {
+  HBeImgParam& be = *HBeImgParam::GetInstance();
+  be.Lock();
+  HBeImgRecord& R = be.GetRecord(0)->SetDefaults();
+  R.active = true;
+  R.imageId = 3;
+  R.greyUnderColour = false;
+  be.Unlock();
+  ClearAllModes();
+  SetModeB();
+  HImgPreProcImp pre;
+  EXPECT_EQ(pre.DumpParameters(), 2);
+  const std::string bc = root.ReadFile("E:\\dump\\ParamDump\\BC_be_param.txt");
+  for (const char* line : {"m_WindowOn = 1\r\nm_CineNum = 3\r\n", "\r\nm_BOn = 0\r\n"})
+    EXPECT_NE(bc.find(line), std::string::npos) << line;
+  be.Lock();
+  be.GetRecord(0)->SetDefaults();
+  be.Unlock();
 }
 
 // The compounding record names the geometry its sub-frames were made with,

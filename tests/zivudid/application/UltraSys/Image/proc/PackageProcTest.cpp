@@ -320,14 +320,28 @@ std::vector<uint8_t> PwPayload(int32_t r, uint32_t first) {
   return p;
 }
 
+// The gap lengths reach the PW processor through the block's setters, which
+// take them only while imaging is frozen: a gap given live leaves the
+// stream as it came.
 TEST_F(ImagingSide, PwRecordsLeaveInStampOrderWithAndWithoutGaps) {
-  HZivudidFePara& pw = HFeImgParam::GetInstance().m_Pw;
+  HFeImgParam& fe = HFeImgParam::GetInstance();
+  HZivudidFePara& pw = fe.m_Pw;
   pw.ReadDotCount = 64;
-  for (bool gaps : {false, true}) {
+  const struct {
+    const char* what;
+    int32_t gap;
+    bool live;
+    bool filled;
+  } cases[] = {{"no gaps", 0, false, false}, {"gaps given frozen", 4, false, true}, {"gaps given live", 4, true, false}};
+  for (const auto& c : cases) {
     HRecordingPreproc::Clear(4);
-    pw.BGapDotCount = gaps ? 4 : 0;
-    pw.CGapDotCount = 0;
-    pw.ContinueDotCount = gaps ? 40 : 0;
+    g_bImagingRunning = false;
+    fe.SetPwBGapDotCount(0);
+    fe.SetPwCGapDotCount(0);
+    g_bImagingRunning = c.live;
+    fe.SetPwBGapDotCount(c.gap);
+    fe.SetPwContinueDotCount(c.gap > 0 ? 40 : 0);
+    g_bImagingRunning = false;
     HPwPackProc proc;
     proc.Reset();
     for (uint32_t pkg = 1; pkg <= 20; ++pkg) {
@@ -335,11 +349,12 @@ TEST_F(ImagingSide, PwRecordsLeaveInStampOrderWithAndWithoutGaps) {
       ASSERT_TRUE(proc.ProcessPackage(p.data(), static_cast<int32_t>(p.size()), pkg));
     }
     HRecordingPreproc::Journal j = HRecordingPreproc::Read(4);
-    EXPECT_GT(j.taken, gaps ? 1000 : 1279) << gaps;
-    EXPECT_EQ(j.outOfOrder, 0) << gaps;
+    EXPECT_EQ(j.taken == 1280, !c.filled) << c.what;
+    EXPECT_GT(j.taken, 1000) << c.what;
+    EXPECT_EQ(j.outOfOrder, 0) << c.what;
   }
   // A package without all its records is refused and counted lost.
-  pw.BGapDotCount = 0;
+  fe.SetPwBGapDotCount(0);
   HPwPackProc proc;
   std::vector<uint8_t> p = PwPayload(10, 5);
   EXPECT_FALSE(proc.ProcessPackage(p.data(), static_cast<int32_t>(p.size()), 1));
