@@ -173,8 +173,8 @@ TEST_F(DualProbeLive, FrozenTheKeyScansAgainFromEitherPicture) {
 
 // The convex probe's picture left in colour: the next press that scans it
 // again scans colour with the gain, scale, wall filter and steering the
-// user chose there, not the exam's presets; the probe fires colour at the
-// pulse rate it fired before.
+// user chose there, not the exam's presets, in the box where the user left
+// it; the probe fires colour at the pulse rate it fired before.
 TEST_F(DualProbeLive, ThePictureLeftInColourScansItAgainWithItsColourGainScaleWallFilterAndSteer) {
   struct Colour {
     int32_t gain, scale, wallFilter, steer;
@@ -184,6 +184,15 @@ TEST_F(DualProbeLive, ThePictureLeftInColourScansItAgainWithItsColourGainScaleWa
     const FeParaInfo& fe = GetFeParaInfo();
     return Colour{fe.C_GainLevel, fe.C_Scale_Level, fe.V_TH_Level, fe.C_SteerLevel};
   };
+  struct Box {
+    int32_t firstLine, lastLine, firstPoint, lastPoint;
+    bool operator==(const Box&) const = default;
+  };
+  const auto box = [] {
+    const FeParaInfo& fe = GetFeParaInfo();
+    return Box{fe.C_DispLineStart, fe.C_DispLineEnd, fe.C_DispPointStart, fe.C_DispPointEnd};
+  };
+  Box placed{};
   const auto inColour = [] { return GetFeParaInfo().CurScanMode == kBWithColour; };
   Colour presets{}, chosen{};
   double nyquistMs = 0.0;
@@ -198,6 +207,14 @@ TEST_F(DualProbeLive, ThePictureLeftInColourScansItAgainWithItsColourGainScaleWa
     for (int32_t i = 0; i < 3; ++i) Key(SDLK_RIGHTBRACKET, kCtrl);
     Pump();
     chosen = now();
+    // The box moved right and down; the probe takes it once the trackball
+    // rests.
+    const Box centred = box();
+    for (int32_t i = 0; i < 4; ++i) Trackball(12, 8);
+    ASSERT_TRUE(Eventually([&] { return box().firstLine != centred.firstLine && box().firstPoint != centred.firstPoint; }))
+        << "the colour box stays at lines " << centred.firstLine << ", points " << centred.firstPoint;
+    RunFor(100);
+    placed = box();
     ASSERT_NE(chosen.gain, presets.gain);
     ASSERT_NE(chosen.scale, presets.scale);
     ASSERT_NE(chosen.wallFilter, presets.wallFilter);
@@ -214,6 +231,9 @@ TEST_F(DualProbeLive, ThePictureLeftInColourScansItAgainWithItsColourGainScaleWa
                            << presets.wallFilter << ", steer " << presets.steer << "; now: gain " << now().gain
                            << ", scale " << now().scale << ", wall filter " << now().wallFilter << ", steer "
                            << now().steer;
+  EXPECT_EQ(box(), placed) << "the box: lines " << box().firstLine << ".." << box().lastLine << ", points "
+                           << box().firstPoint << ".." << box().lastPoint << "; left at lines " << placed.firstLine
+                           << ".." << placed.lastLine << ", points " << placed.firstPoint << ".." << placed.lastPoint;
   const uint32_t frames = Probe()->ColourFramesRead();
   EXPECT_TRUE(Eventually([&] { return Probe()->ColourFramesRead() > frames + 2; })) << "the probe fires no colour";
   EXPECT_NEAR(Probe()->ColourNyquistMs(), nyquistMs, 1e-6 + 1e-3 * nyquistMs) << "another pulse rate";

@@ -22,7 +22,9 @@
 // Named, not anonymous: the folder is compiled as one unit.
 namespace restore_set {
 
-enum class Kept : uint8_t { Short, Flag, Word, FocusCode };
+// FirstLineHigh: the colour box's lines, which answer their first line in
+// the high half but are set with it in the low half; kept as they are set.
+enum class Kept : uint8_t { Short, Flag, Word, FocusCode, FirstLineHigh };
 
 // What a capture asks (op 9 of the mail to the object) and the default
 // query that the snapshot then answers.
@@ -35,7 +37,7 @@ struct Row {
 // itself (SendKeptValues), in this order, to the object they came from.
 constexpr Row kSentBack[] = {
     {HCDispPointRange::kObjectId, HCDispPointRange::kMailId, HCDispPointRange::kMailId, Kept::Word},
-    {HCDispLineRange::kObjectId, HCDispLineRange::kMailId, HCDispLineRange::kMailId, Kept::Word},
+    {HCDispLineRange::kObjectId, HCDispLineRange::kMailId, HCDispLineRange::kMailId, Kept::FirstLineHigh},
     {ECG_PARAMS_ID, ECG_MAIL_TRIGGER, ECG_MAIL_TRIGGER, Kept::Short},
     {ECG_PARAMS_ID, ECG_MAIL_TRIGGER_ON, ECG_MAIL_TRIGGER_ON, Kept::Flag},
 };
@@ -146,6 +148,8 @@ int32_t Keep(Kept kept, int32_t v) {
     case Kept::Flag: return v != 0 ? 1 : 0;
     case Kept::Word: return v;
     case Kept::FocusCode: return HRestoreDataSet::FocusCode(v);
+    case Kept::FirstLineHigh:
+      return static_cast<int32_t>((static_cast<uint32_t>(v) & 0xFFFF) << 16 | (static_cast<uint32_t>(v) >> 16 & 0xFFFF));
   }
   return v;
 }

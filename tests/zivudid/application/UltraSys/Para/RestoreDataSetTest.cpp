@@ -307,9 +307,9 @@ TEST_F(RestoreColourTest, KeptWithColourOffItAnswersNoColourQuery) {
   sender.SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kExamSwitchRestore, 0, 1);
 }
 
-// Beside colour: the B lines' pan, the sweep speed, the ECG trace gain and
-// trigger delay, and a scan zoom in force.
-TEST_F(RestoreColourTest, TheSecondExamSwitchBringsBackThePanTheSweepSpeedTheEcgValuesAndTheScanZoom) {
+// Beside colour: the B lines' pan, the colour box, the sweep speed, the ECG
+// trace gain and trigger delay, and a scan zoom in force.
+TEST_F(RestoreColourTest, TheSecondExamSwitchBringsBackThePanTheColourBoxTheSweepSpeedTheEcgValuesAndTheScanZoom) {
   struct Value {
     const char* name;
     int32_t object, mail;
@@ -332,6 +332,19 @@ TEST_F(RestoreColourTest, TheSecondExamSwitchBringsBackThePanTheSweepSpeedTheEcg
     return now;
   };
   for (const Value& v : values) Put(v.object, v.mail, v.mine);
+  // The colour box, as the box's owner (not built here) holds it. Its lines
+  // answer their first line in the high half: they are compared as they
+  // answer.
+  HCDispLineRange boxLines(nullptr);
+  HCDispPointRange boxPoints(nullptr);
+  const auto box = [&] {
+    return std::pair{Get(HCDispLineRange::kObjectId, HCDispLineRange::kMailId),
+                     Get(HCDispPointRange::kObjectId, HCDispPointRange::kMailId)};
+  };
+  Put(HCDispLineRange::kObjectId, HCDispLineRange::kMailId, HCDispLineRange::Pack(10.0f, 40.0f));
+  Put(HCDispPointRange::kObjectId, HCDispPointRange::kMailId, HCDispPointRange::Pack(100, 300));
+  const auto placed = box();
+  ASSERT_EQ(placed.first, static_cast<intptr_t>(10 * 16) << 16 | 40 * 16);
   // The front end's zoom view is the process's: it is left off.
   struct ZoomOffAtTheEnd {
     HObject& by;
@@ -348,6 +361,8 @@ TEST_F(RestoreColourTest, TheSecondExamSwitchBringsBackThePanTheSweepSpeedTheEcg
   const auto exam = [&] {
     sender.SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kExamSwitchRestore, 0, 0);
     for (const Value& v : values) Put(v.object, v.mail, 0);
+    Put(HCDispLineRange::kObjectId, HCDispLineRange::kMailId, HCDispLineRange::Pack(20.0f, 30.0f));
+    Put(HCDispPointRange::kObjectId, HCDispPointRange::kMailId, HCDispPointRange::Pack(200, 250));
     HScanZoom::State off;
     sender.SendMail(HScanZoom::kObjectId, HScanZoom::kStateMail, 0, reinterpret_cast<intptr_t>(&off));
     sender.SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kExamSwitchRestore, 0, 1);
@@ -355,6 +370,7 @@ TEST_F(RestoreColourTest, TheSecondExamSwitchBringsBackThePanTheSweepSpeedTheEcg
   exam();
   exam();
   for (const Value& v : values) EXPECT_EQ(Get(v.object, v.mail), v.mine) << v.name;
+  EXPECT_EQ(box(), placed) << "the colour box";
   const HScanZoom::State now = zoomNow();
   EXPECT_EQ(now.value, 1) << "the scan zoom";
   EXPECT_EQ(now.box, before.box);
