@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/HInputMails.h"
 #include "src/kernel/HInputQueues.h"
 #include "support/AppMailQueue.h"
 #include "support/FreePort.h"
@@ -391,6 +392,15 @@ class AppFixture : public ::testing::Test {
   void Key(int32_t sdlKey, uint8_t mods = 0) {
     WindowInputCapture().KeyDown(sdlKey, mods, false, false);
     Pump();
+  }
+  // A trackball step of dx, dy pixels as the panel hands it to the pointer
+  // manager; one pass of the loop draws what it moved.
+  void Trackball(int16_t dx, int16_t dy) {
+    HObject sender;
+    sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0,
+                    static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16 |
+                                          static_cast<uint16_t>(dx)));
+    app->RunPass();
   }
   // F10 on the frozen image: its one still under the drive tree, as the
   // independent reader reads it.

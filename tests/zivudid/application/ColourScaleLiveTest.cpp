@@ -141,15 +141,6 @@ class ColourScaleLive : public AppFixture {
     Key(SDLK_q, kCtrl);
     ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == kColourScanMode; })) << "B with power";
   }
-  // A trackball step as the panel hands it to the pointer manager; one
-  // pass of the loop draws what it moved.
-  void Trackball(int16_t dx, int16_t dy) {
-    HObject sender;
-    sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0,
-                    static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16 |
-                                          static_cast<uint16_t>(dx)));
-    app->RunPass();
-  }
   static HComboColorBar* Bar() { return FindFirstOf<HComboColorBar>(HMsgManager::Instance()); }
   static std::string Label(const HValueItem* label) { return label ? label->GetValueText() : std::string(); }
   // The ends Python gives for the front end's colour pulse rate and transmit

@@ -2,19 +2,23 @@
 // and the linear one in two sockets: in the dual-B layout the first press
 // asks which other probe to take and scans the right picture with it while
 // the left one stands; each press after that makes the other picture the
-// scanning one again, with its own probe and the depth it was left at.
+// scanning one again, with its own probe and the depth it was left at, and
+// in colour with the colour gain, scale, wall filter and steering it was
+// left with.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
 #include "zivudid/application/UltraSys/HProbeSelectDlg.h"
 #include "zivudid/application/UltraSys/HProbeSlotManager.h"
+#include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -32,6 +36,10 @@ namespace {
 
 constexpr uint8_t kCtrl = 4;
 constexpr int32_t kConvexProbe = 33, kLinearProbe = 5;
+// B with colour flow, as the colour key enters it from B.
+constexpr int32_t kBWithColour = 8;
+// The colour page's gain, wall filter and steer keys.
+constexpr int32_t kColourGainKey = 53284, kWallFilterKey = 53263, kSteerKey = 53264;
 
 class DualProbeLive : public AppFixture {
  protected:
@@ -83,10 +91,11 @@ class DualProbeLive : public AppFixture {
     EXPECT_TRUE(Backend()->GetBImageAt(scanning)->IsLive()) << "the other picture scans";
     EXPECT_FALSE(Backend()->GetBImageAt(1 - scanning)->IsLive()) << "both pictures scan";
   }
-  // Dual B on the convex probe a few steps deeper than its preset; the
-  // first press finds nothing kept, so the user picks the other probe (the
-  // one offered for the exam in use) and the right picture scans with it.
-  void FirstSwitchToTheLinearProbe() {
+  // Dual B on the convex probe a few steps deeper than its preset (and
+  // what else the user does there); the first press finds nothing kept, so
+  // the user picks the other probe (the one offered for the exam in use)
+  // and the right picture scans with it.
+  void FirstSwitchToTheLinearProbe(const std::function<void()>& onTheConvexProbe = {}) {
     Pump();
     ASSERT_NE(Probe(), nullptr);
     ASSERT_EQ(Slots()->CurrentProbe(), kConvexProbe);
@@ -94,6 +103,7 @@ class DualProbeLive : public AppFixture {
     convexDepth = Depth();
     Key(SDLK_d, kCtrl);
     ExpectScanning(0x1211, kConvexProbe, 0, 0);
+    if (onTheConvexProbe) onTheConvexProbe();
     DialogStepDriver user(app, {HProbeSelectDlg::kObjectId});
     int32_t offered = 0;
     user.OnNextDialog([&] {
@@ -159,6 +169,74 @@ TEST_F(DualProbeLive, FrozenTheKeyScansAgainFromEitherPicture) {
   PressDualProbe();
   ExpectScanning(0x1211, kConvexProbe, 0, 0);
   EXPECT_EQ(Depth(), convexDepth) << "still the convex probe";
+}
+
+// The convex probe's picture left in colour: the next press that scans it
+// again scans colour with the gain, scale, wall filter and steering the
+// user chose there, not the exam's presets, in the box where the user left
+// it; the probe fires colour at the pulse rate it fired before.
+TEST_F(DualProbeLive, ThePictureLeftInColourScansItAgainWithItsColourGainScaleWallFilterAndSteer) {
+  struct Colour {
+    int32_t gain, scale, wallFilter, steer;
+    bool operator==(const Colour&) const = default;
+  };
+  const auto now = [] {
+    const FeParaInfo& fe = GetFeParaInfo();
+    return Colour{fe.C_GainLevel, fe.C_Scale_Level, fe.V_TH_Level, fe.C_SteerLevel};
+  };
+  struct Box {
+    int32_t firstLine, lastLine, firstPoint, lastPoint;
+    bool operator==(const Box&) const = default;
+  };
+  const auto box = [] {
+    const FeParaInfo& fe = GetFeParaInfo();
+    return Box{fe.C_DispLineStart, fe.C_DispLineEnd, fe.C_DispPointStart, fe.C_DispPointEnd};
+  };
+  Box placed{};
+  const auto inColour = [] { return GetFeParaInfo().CurScanMode == kBWithColour; };
+  Colour presets{}, chosen{};
+  double nyquistMs = 0.0;
+  FirstSwitchToTheLinearProbe([&] {
+    Key(SDLK_F3);
+    ASSERT_TRUE(Eventually(inColour)) << "B with colour";
+    presets = now();
+    // Gain, wall filter and steer from their keys, the scale by the knob.
+    PostUiInput(kColourGainKey, UI_INC_DEC, -6);
+    PostUiInput(kWallFilterKey, UI_INC_DEC, 2);
+    PostUiInput(kSteerKey, UI_INC_DEC, 1);
+    for (int32_t i = 0; i < 3; ++i) Key(SDLK_RIGHTBRACKET, kCtrl);
+    Pump();
+    chosen = now();
+    // The box moved right and down; the probe takes it once the trackball
+    // rests.
+    const Box centred = box();
+    for (int32_t i = 0; i < 4; ++i) Trackball(12, 8);
+    ASSERT_TRUE(Eventually([&] { return box().firstLine != centred.firstLine && box().firstPoint != centred.firstPoint; }))
+        << "the colour box stays at lines " << centred.firstLine << ", points " << centred.firstPoint;
+    RunFor(100);
+    placed = box();
+    ASSERT_NE(chosen.gain, presets.gain);
+    ASSERT_NE(chosen.scale, presets.scale);
+    ASSERT_NE(chosen.wallFilter, presets.wallFilter);
+    ASSERT_NE(chosen.steer, presets.steer);
+    ASSERT_TRUE(Eventually([&] { return Probe()->ColourFramesRead() > 2; })) << "the probe fires no colour";
+    nyquistMs = Probe()->ColourNyquistMs();
+  });
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_FALSE(inColour()) << "the linear probe's picture starts in B";
+  PressDualProbe();
+  ExpectScanning(0x1211, kConvexProbe, 0, 0);
+  ASSERT_TRUE(Eventually(inColour)) << "the picture comes back without colour";
+  EXPECT_EQ(now(), chosen) << "presets: gain " << presets.gain << ", scale " << presets.scale << ", wall filter "
+                           << presets.wallFilter << ", steer " << presets.steer << "; now: gain " << now().gain
+                           << ", scale " << now().scale << ", wall filter " << now().wallFilter << ", steer "
+                           << now().steer;
+  EXPECT_EQ(box(), placed) << "the box: lines " << box().firstLine << ".." << box().lastLine << ", points "
+                           << box().firstPoint << ".." << box().lastPoint << "; left at lines " << placed.firstLine
+                           << ".." << placed.lastLine << ", points " << placed.firstPoint << ".." << placed.lastPoint;
+  const uint32_t frames = Probe()->ColourFramesRead();
+  EXPECT_TRUE(Eventually([&] { return Probe()->ColourFramesRead() > frames + 2; })) << "the probe fires no colour";
+  EXPECT_NEAR(Probe()->ColourNyquistMs(), nyquistMs, 1e-6 + 1e-3 * nyquistMs) << "another pulse rate";
 }
 
 }  // namespace

@@ -317,13 +317,7 @@ class PwGate : public AppFixture {
   // A trackball step of dy (and dx) pixels as the panel hands it to the
   // pointer manager, which moves the gate at once; one pass of the loop
   // draws it.
-  void Trackball(int16_t dy, int16_t dx = 0) {
-    HObject sender;
-    sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0,
-                    static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16 |
-                                          static_cast<uint16_t>(dx)));
-    app->RunPass();
-  }
+  void Trackball(int16_t dy, int16_t dx = 0) { AppFixture::Trackball(dx, dy); }
   // The trackball's [Set] button, pressed and let go.
   void Set() {
     HObject sender;

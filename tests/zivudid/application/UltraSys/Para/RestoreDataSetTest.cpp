@@ -12,15 +12,20 @@
 
 #include "ParaTestSupport.h"
 #include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
+#include "zivudid/application/UltraSys/Para/HBDispLineRange.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HBFocus.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
+#include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/application/UltraSys/Para/HECGScanPara.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/Para/HRestoreDataSet.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
+#include "zivudid/application/UltraSys/Para/HScanZoom.h"
+#include "zivudid/application/UltraSys/Para/HSteerPara.h"
+#include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 
 namespace {
 
@@ -160,6 +165,216 @@ TEST_F(RestoreDataSetTest, AProbeSwitchSendsNothingBack) {
   sender.SendMail(ColorModeMail::kObject, ColorModeMail::kBlock, ParaOp::kQuery, reinterpret_cast<intptr_t>(block.data()));
   // The restore's presets switch colour off; the snapshot is not sent back.
   EXPECT_EQ(block, (std::array<int32_t, 4>{}));
+}
+
+// The colour values a user sets, each under its own parameter.
+struct ColourValue {
+  const char* name;
+  int32_t object, mail;
+};
+// A flow state and an IP set give their values defaults: each is set
+// before them.
+constexpr ColourValue kColourValues[] = {
+    {"flow state", HCBloodStatus::kObjectId, HCBloodStatus::kMailId},
+    {"scale", HCScale::kObjectId, HCScale::kMailId},
+    {"wall filter", HCWallFilter::kObjectId, HCWallFilter::kMailId},
+    {"IP set", HCIP::kObjectId, HCIP::kMailId},
+    {"smoothing", HCSmooth::kObjectId, HCSmooth::kMailId},
+    {"gain", HCGain::kObjectId, HCGain::kMailId},
+    {"steer", HCSteer::kObjectId, HCSteer::kMailId},
+    {"priority", HCPriority::kObjectId, HCPriority::kMailId},
+    {"packet size", HCPackSize::kObjectId, HCPackSize::kMailId},
+};
+
+class RestoreColourTest : public RestoreDataSetTest {
+ protected:
+  intptr_t Get(int32_t object, int32_t mail) { return sender.SendMail(object, mail, ParaOp::kQuery, 0); }
+  void Put(int32_t object, int32_t mail, intptr_t v) { sender.SendMail(object, mail, ParaOp::kSet, v); }
+  void SetColourMode(std::array<int32_t, 4> block) {
+    sender.SendMail(ColorModeMail::kObject, ColorModeMail::kBlock, ParaOp::kSet, reinterpret_cast<intptr_t>(block.data()));
+  }
+  // An exam switch while the other image stands in B with its own colour
+  // values.
+  void ExamSwitch() {
+    sender.SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kExamSwitchRestore, 0, 0);
+    SetColourMode({0, 0, 0, 0});
+    for (const ColourValue& v : kColourValues) Put(v.object, v.mail, 0);
+    sender.SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kExamSwitchRestore, 0, 1);
+  }
+  std::vector<intptr_t> ColourValues() {
+    std::vector<intptr_t> now;
+    for (const ColourValue& v : kColourValues) now.push_back(Get(v.object, v.mail));
+    return now;
+  }
+};
+
+// Colour velocity and power: the values the user left in the kind shown
+// come back with it on the second exam switch, and the front end scans
+// with them.
+TEST_F(RestoreColourTest, TheSecondExamSwitchBringsBackTheColourValuesOfTheKindShown) {
+  struct Case {
+    const char* kind;
+    int32_t bColourMode;
+  };
+  for (const Case c : {Case{"velocity", 1}, Case{"power", 2}}) {
+    SCOPED_TRACE(c.kind);
+    SetColourMode({0, c.bColourMode, 0, 0});
+    const std::vector<intptr_t> mine{3, 6, 3, 5, 2, 31, 2, 4, 2};
+    for (size_t i = 0; i < mine.size(); ++i) Put(kColourValues[i].object, kColourValues[i].mail, mine[i]);
+    ASSERT_EQ(ColourValues(), mine);
+    ExamSwitch();
+    ExamSwitch();
+    std::array<int32_t, 4> block{};
+    sender.SendMail(ColorModeMail::kObject, ColorModeMail::kBlock, ParaOp::kQuery, reinterpret_cast<intptr_t>(block.data()));
+    EXPECT_EQ(block[1], c.bColourMode);
+    const std::vector<intptr_t> now = ColourValues();
+    for (size_t i = 0; i < mine.size(); ++i) EXPECT_EQ(now[i], mine[i]) << kColourValues[i].name;
+    EXPECT_EQ(info.C_GainLevel, 31);
+    EXPECT_EQ(info.C_Scale_Level, 6);
+    EXPECT_EQ(info.V_TH_Level, 3) << "the wall filter";
+    EXPECT_EQ(info.C_SteerLevel, 2);
+    EXPECT_EQ(info.C_SmoothLevel, 2);
+    SetColourMode({0, 0, 0, 0});
+  }
+}
+
+// Which default queries the kept record answers while an exam switch
+// restores: the harmonics and the colour kind it was kept under decide.
+TEST_F(RestoreColourTest, TheKeptRecordAnswersOnlyForTheHarmonicsAndColourKindItWasKeptUnder) {
+  // Tissue power with harmonics on.
+  SetColourMode({1, 4, 0, 0});
+  Put(HBIP::kHarmonicObject, HBIP::kHarmonicMail, 1);
+  Put(HCGain::kObjectId, HCGain::kMailId, 17);
+  Put(HCSteer::kObjectId, HCSteer::kMailId, 2);
+  Put(HCPowerDynamic::kObjectId, HCPowerDynamic::kMailId, 35);
+  ASSERT_EQ(Get(HBIP::kHarmonicObject, HBIP::kHarmonicMail), 1);
+  const intptr_t frequency = Get(HCProbeFrq::kObjectId, HCProbeFrq::kMailId);
+  ExamSwitch();
+  // The next switch's restore phase: the record of the first answers.
+  sender.SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kExamSwitchRestore, 0, 0);
+  ASSERT_TRUE(ctrl->GetRestoreDataSet()->InPhase());
+  struct Case {
+    int32_t mail;
+    uint32_t highByte;
+    bool answered;
+    intptr_t value;  // -1: an address
+  };
+  const Case cases[] = {
+      {HCGain::kMailId, 3, true, 17},                   // the kind kept (tissue power)
+      {HCGain::kMailId, 0, false, 0},                   // velocity's is the preset's
+      {HCPowerDynamic::kMailId, 3, true, 35},           // the tissue kinds' shared slot
+      {HCPowerDynamic::kMailId, 1, false, 0},           // flow power's
+      {HCProbeFrq::kMailId, 1, true, frequency},        // the tissue Doppler set
+      {HCProbeFrq::kMailId, 0, false, 0},
+      {HCSteer::kMailId, 0, true, 2},
+      {HPwSteer::kMailId, 0, true, 2},                  // the spectrum starts at the box's steering
+      {HBIP::kMailId, 0, false, 0},                     // harmonics were on
+      {24331, 0, true, 0},                              // the harmonic IP level
+      {HCIP::kRowsMail, 3, true, -1},
+      {HCIP::kRowsMail, 0, false, 0},
+      {HCBloodStatus::kRowsMail, 3, true, -1},
+      {HECGScanSwitch::kMailId, 0, true, 0},
+      {24999, 0, false, 0},                             // a mail it keeps nothing for
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mail " << c.mail << ", high byte " << c.highByte);
+    int32_t found = 0;
+    const intptr_t answer = sender.SendMailPackParam(HRestoreDataSet::kObjectId, c.mail, c.highByte,
+                                                     ParaOp::kDefaultQuery, reinterpret_cast<intptr_t>(&found));
+    EXPECT_EQ(found, c.answered ? HRestoreDataSet::kFoundKept : 0);
+    if (!c.answered) continue;
+    if (c.value >= 0) {
+      EXPECT_EQ(answer, c.value);
+    } else {
+      EXPECT_NE(answer, 0);
+    }
+  }
+  sender.SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kExamSwitchRestore, 0, 1);
+}
+
+// Kept with colour off, the record answers no colour query: colour comes
+// back from the presets.
+TEST_F(RestoreColourTest, KeptWithColourOffItAnswersNoColourQuery) {
+  Put(HCGain::kObjectId, HCGain::kMailId, 17);
+  ExamSwitch();
+  sender.SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kExamSwitchRestore, 0, 0);
+  for (uint32_t kind = 0; kind < 4; ++kind) {
+    int32_t found = 0;
+    sender.SendMailPackParam(HRestoreDataSet::kObjectId, HCGain::kMailId, kind, ParaOp::kDefaultQuery,
+                             reinterpret_cast<intptr_t>(&found));
+    EXPECT_EQ(found, 0) << "kind " << kind;
+  }
+  sender.SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kExamSwitchRestore, 0, 1);
+}
+
+// Beside colour: the B lines' pan, the colour box, the sweep speed, the ECG
+// trace gain and trigger delay, and a scan zoom in force.
+TEST_F(RestoreColourTest, TheSecondExamSwitchBringsBackThePanTheColourBoxTheSweepSpeedTheEcgValuesAndTheScanZoom) {
+  struct Value {
+    const char* name;
+    int32_t object, mail;
+    intptr_t mine;
+  };
+  const Value values[] = {
+      {"pan", HBDispLineRange::kObjectId, HBDispLineRange::kOffsetMail, 8},
+      {"sweep speed", HMDESpeed::kObjectId, HMDESpeed::kMailId, 3},
+      {"ECG gain", HEcgFeParamSet::kObjectId, 24393, 12},
+      {"ECG delay", HEcgFeParamSet::kObjectId, 24362, 300},
+  };
+  HScanZoom::State zoom;
+  zoom.value = 1;
+  zoom.factor = 1.5f;
+  zoom.startDepth = 2.0f;
+  zoom.box = {90, 30, 300, 100};
+  const auto zoomNow = [&] {
+    HScanZoom::State now;
+    sender.SendMail(HScanZoom::kObjectId, HScanZoom::kMailId, ParaOp::kValueList, reinterpret_cast<intptr_t>(&now));
+    return now;
+  };
+  for (const Value& v : values) Put(v.object, v.mail, v.mine);
+  // The colour box, as the box's owner (not built here) holds it. Its lines
+  // answer their first line in the high half: they are compared as they
+  // answer.
+  HCDispLineRange boxLines(nullptr);
+  HCDispPointRange boxPoints(nullptr);
+  const auto box = [&] {
+    return std::pair{Get(HCDispLineRange::kObjectId, HCDispLineRange::kMailId),
+                     Get(HCDispPointRange::kObjectId, HCDispPointRange::kMailId)};
+  };
+  Put(HCDispLineRange::kObjectId, HCDispLineRange::kMailId, HCDispLineRange::Pack(10.0f, 40.0f));
+  Put(HCDispPointRange::kObjectId, HCDispPointRange::kMailId, HCDispPointRange::Pack(100, 300));
+  const auto placed = box();
+  ASSERT_EQ(placed.first, static_cast<intptr_t>(10 * 16) << 16 | 40 * 16);
+  // The front end's zoom view is the process's: it is left off.
+  struct ZoomOffAtTheEnd {
+    HObject& by;
+    ~ZoomOffAtTheEnd() {
+      HScanZoom::State off;
+      by.SendMail(HScanZoom::kObjectId, HScanZoom::kStateMail, 0, reinterpret_cast<intptr_t>(&off));
+    }
+  } zoomOff{sender};
+  sender.SendMail(HScanZoom::kObjectId, HScanZoom::kStateMail, 0, reinterpret_cast<intptr_t>(&zoom));
+  for (const Value& v : values) ASSERT_EQ(Get(v.object, v.mail), v.mine) << v.name;
+  // As the zoom fits its box to the lines shown.
+  const HScanZoom::State before = zoomNow();
+  ASSERT_EQ(before.value, 1);
+  const auto exam = [&] {
+    sender.SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kExamSwitchRestore, 0, 0);
+    for (const Value& v : values) Put(v.object, v.mail, 0);
+    Put(HCDispLineRange::kObjectId, HCDispLineRange::kMailId, HCDispLineRange::Pack(20.0f, 30.0f));
+    Put(HCDispPointRange::kObjectId, HCDispPointRange::kMailId, HCDispPointRange::Pack(200, 250));
+    HScanZoom::State off;
+    sender.SendMail(HScanZoom::kObjectId, HScanZoom::kStateMail, 0, reinterpret_cast<intptr_t>(&off));
+    sender.SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kExamSwitchRestore, 0, 1);
+  };
+  exam();
+  exam();
+  for (const Value& v : values) EXPECT_EQ(Get(v.object, v.mail), v.mine) << v.name;
+  EXPECT_EQ(box(), placed) << "the colour box";
+  const HScanZoom::State now = zoomNow();
+  EXPECT_EQ(now.value, 1) << "the scan zoom";
+  EXPECT_EQ(now.box, before.box);
+  EXPECT_FLOAT_EQ(now.factor, before.factor);
 }
 
 TEST(RestoreDataSet, TheFocusMaskIsKeptAsItsFirstZone) {
