@@ -1159,6 +1159,52 @@ TEST_F(SimProbeTest, TwoTriggersABeatMakeTheirFramesAndAreMarkedOnTheLead) {
   WriteWord(0x1FC00 + 4 * 15, 4);
 }
 
+// The marker without a trigger to scan by (a single trigger switched off,
+// delay A 100 ms): the lead marks the trigger's point once a beat, 100 ms
+// after the R wave, while every frame slot still makes an untagged frame;
+// without the marker bit the same delay marks nothing.
+TEST_F(SimProbeTest, TheMarkerMarksTheTriggerOnTheLeadWithoutTriggeringTheFrames) {
+  WriteWord(0x1FC00 + 4 * 1, 0);  // B
+  WriteWord(0x1FC00 + 4 * 15, 5);
+  const uint32_t delayA = 10u << HSimProbe::kDelayAShift | 10u << HSimProbe::kConstantShift;
+  for (const bool marker : {true, false}) {
+    SCOPED_TRACE(marker ? "marker" : "no marker");
+    WriteWord(0x1FC00 + 4 * HSimProbe::kEcgChannelRegister, 1u | delayA | (marker ? HSimProbe::kMarkerBit : 0u));
+    std::vector<int32_t> waves, triggers;
+    int32_t samples = 0, frames = 0, tagged = 0;
+    std::vector<uint8_t> out;
+    for (int32_t ms = 2; ms <= 2400; ms += 2) {
+      clock.Advance(2);
+      const uint8_t status = Status();
+      if (status & 1) {
+        ASSERT_EQ(Read(HSimProbe::kFrameAddress, out, HSimProbe::kFrameBytes), HSimProbe::kFrameBytes + 2048);
+        ++frames;
+        tagged += out[2048 + HSimProbe::kTriggerByte] != 0 ? 1 : 0;
+      }
+      if (status & 4) {
+        ASSERT_EQ(Read(HSimProbe::kEcgAddress, out, HSimProbe::kEcgBlockBytes), HSimProbe::kEcgBlockBytes + 2048);
+        for (int32_t i = 0; i < HSimProbe::kEcgSamplesPerBlock; ++i, ++samples) {
+          const uint8_t m = out[2048 + 16 * i + 8];
+          if (m == 3 || m >= 5) waves.push_back(samples);
+          if (m == 1 || m == 5) triggers.push_back(samples);
+          EXPECT_NE(m, 2) << "one trigger a beat";
+        }
+      }
+    }
+    EXPECT_GE(frames, 200) << "every frame slot";
+    EXPECT_EQ(tagged, 0);
+    ASSERT_GE(waves.size(), 2u);
+    if (!marker) {
+      EXPECT_TRUE(triggers.empty()) << ::testing::PrintToString(triggers);
+      continue;
+    }
+    ASSERT_GE(triggers.size(), 2u);
+    for (int32_t t : triggers) EXPECT_EQ((t - waves[0] + 400) % 400, 50) << "100 ms after the R wave";
+  }
+  WriteWord(0x1FC00 + 4 * HSimProbe::kEcgChannelRegister, 0);
+  WriteWord(0x1FC00 + 4 * 15, 4);
+}
+
 // With its ECG channel on the probe sends the lead in blocks of 48 samples
 // every 96 ms (500 Hz), counted on from block to block: the R wave marked
 // once a beat, on the beat's highest sample. Off, no block comes.
