@@ -983,6 +983,42 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   HEcgCtrl::GetInstance().Device().SetPower(false);
 }
 
+// A single trigger stepped on the physio page's "Trigger" with its switch
+// off: the probe scans every frame slot and the trace marks nothing; the
+// trigger marker on puts the trigger's point on the trace once a beat (the
+// first trigger's colour, never the second's) while the frames stay
+// untriggered, and off again the probe no longer marks it.
+TEST_F(BatteryRoad, TheTriggerMarkerShowsASingleTriggersPointOnTheTraceWithoutTriggeringTheFrames) {
+  ASSERT_NO_FATAL_FAILURE(StartLiveEcg());
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  const auto ecgRegister = [probe] { return probe->Register(HSimProbe::kEcgChannelRegister); };
+  constexpr uint32_t kFirst = 0xD82F2F, kSecond = 0xFFED39;
+  PostUiInput(IMG_FUNC_ECG_TRIGGER, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([this] {
+    return m_asker.SendMail(HECGTrigModeCtrl::kObjectId, ECG_MAIL_TRIGGER, ParaOp::kQuery, 0) == 1;
+  }));
+  EXPECT_EQ(Mode(), 0x1101);
+  EXPECT_EQ(ecgRegister(), 1u) << "switched off, the single trigger neither scans nor marks";
+  ASSERT_TRUE(Eventually([] { return EcgTrace().peaks.size() >= 3; }));
+  EXPECT_EQ(CountColour(EcgTrace().pixels, kFirst), 0);
+  m_asker.SendMail(ECG_PARAMS_ID, HEcgFeParamSet::kMails[HEcgFeParamSet::kMarkerOn], ParaOp::kSet, 1);
+  EXPECT_TRUE(Eventually([&] { return (ecgRegister() & HSimProbe::kMarkerBit) != 0; }));
+  EXPECT_EQ(ecgRegister() >> HSimProbe::kTriggerShift & 3, 0u);
+  EXPECT_TRUE(Eventually([] {
+    const EcgBand t = EcgTrace();
+    return CountColour(t.pixels, kFirst) > 0 && BeatsApart(t);
+  })) << "the trace does not mark the trigger: " << CountColour(EcgTrace().pixels, kFirst) << " pixels";
+  EXPECT_EQ(CountColour(EcgTrace().pixels, kSecond), 0) << "one trigger a beat";
+  EXPECT_TRUE(Eventually([] {
+    const std::vector<uint8_t> t = NewestTriggers(4);
+    return t.size() == 4 && std::count(t.begin(), t.end(), 0) == 4;
+  })) << ::testing::PrintToString(NewestTriggers(4));
+  m_asker.SendMail(ECG_PARAMS_ID, HEcgFeParamSet::kMails[HEcgFeParamSet::kMarkerOn], ParaOp::kSet, 0);
+  EXPECT_TRUE(Eventually([&] { return ecgRegister() == 1u; }));
+  StopLiveEcg();
+}
+
 // Cines recorded while scanning with ECG on keep the ECG records of their
 // stretch beside the pictures, whichever way they are recorded (the
 // seconds before the press, or those after it until the second press) and

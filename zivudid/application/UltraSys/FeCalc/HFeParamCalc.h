@@ -494,9 +494,23 @@ class HFeParamCalc {
   // The ECG channel riding along with the echo channels.
   void SetAuxChannel(bool on);
   // The ECG trigger the probe scans by: 0 none, 1 one trigger at delay A, 2
-  // two a beat at delays A and B (ms); the probe hears it at once while its
-  // ECG channel is on, else with the channel.
-  void SetEcgTrigger(int32_t kind, int32_t delayAMs, int32_t delayBMs);
+  // two a beat at delays A and B (ms); chosen says a trigger mode is picked
+  // at all, so that the marker can show its points while the probe does not
+  // scan by them. The probe hears it at once while its ECG channel is on,
+  // else with the channel.
+  void SetEcgTrigger(int32_t kind, bool chosen, int32_t delayAMs, int32_t delayBMs);
+  // In the ECG register beside the trigger (bits 4-5) and its delays (bits
+  // 8-15, 16-23, in 10 ms): the marker (bit 2) and the constant (bits 24-31).
+  static constexpr uint32_t kEcgMarkerBit = 1u << 2;
+  static constexpr int32_t kEcgConstantShift = 24;
+  // The probe marks the chosen trigger's points on the lead (they are marked
+  // anyway while it scans by them).
+  void SetEcgTriggerMarker(bool on);
+  // The trigger's constant, carried beside the trigger in the probe's ECG
+  // register (0 to 255).
+  void SetEcgTriggerConstant(int32_t constant);
+  // The ECG register's word for the trigger settings held.
+  uint32_t EcgTriggerWord() const;
 
   // Setters that store their value and rerun what follows it: the pulse
   // inversion switch (control word 12 bit 8), B persistence, enhancement
@@ -683,6 +697,14 @@ class HFeParamCalc {
   };
 
   FeParaInfo* m_info;
+  // The ECG trigger settings the register word is made of.
+  struct EcgTrigger {
+    int32_t kind = 0;
+    bool chosen = false;
+    bool marker = false;
+    int32_t delayAMs = 0, delayBMs = 0, constant = 0;
+  } m_ecgSettings;
+  void WriteEcgTrigger();
   int32_t m_cRecvFirst = 0, m_cRecvLast = 0;
   std::array<int32_t, 2> m_cLineOffset{};
   UpdateList m_updates;

@@ -255,7 +255,13 @@ void HFeParamFacade::SetEcgParam(double value) {
 }
 void HFeParamFacade::SetECGTrigMode(int32_t mode, bool on, int32_t delayAMs, int32_t delayBMs) {
   const int32_t kind = mode == 2 ? 2 : (mode == 1 || mode == 3 || mode == 4) && on ? 1 : 0;
-  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetEcgTrigger(kind, delayAMs, delayBMs);
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetEcgTrigger(kind, mode != 0, delayAMs, delayBMs);
+}
+void HFeParamFacade::SetECGTrigMarker(bool on) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetEcgTriggerMarker(on);
+}
+void HFeParamFacade::SetECGTrigConstant(int32_t constant) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetEcgTriggerConstant(constant);
 }
 void HFeParamFacade::SetMaxFrameRate(float fps) {
   HFeParamCalc* c = HFeParamCalc::GetInstance();

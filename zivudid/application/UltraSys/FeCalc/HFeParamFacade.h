@@ -241,6 +241,12 @@ class HFeParamFacade {
   // The trigger settings the probe acquires by: mode 2 two triggers a beat,
   // modes 1, 3 and 4 one at delay A while the trigger is on, else none.
   static void SetECGTrigMode(int32_t mode, bool on, int32_t delayAMs, int32_t delayBMs);
+  // The trigger marker: the probe marks the points of the trigger mode
+  // chosen on the lead, so that the trace shows them while the probe does
+  // not scan by them (a single trigger switched off).
+  static void SetECGTrigMarker(bool on);
+  // The trigger's constant, carried in the probe's ECG register.
+  static void SetECGTrigConstant(int32_t constant);
   // The highest frame rate the scan may run at (none at or below 0.01 fps);
   // the scan set-up is rewritten with it at the end of the change.
   static void SetMaxFrameRate(float fps);

@@ -214,12 +214,37 @@ void HFeParamCalc::SetAuxChannel(bool on) {
   UpdateRealChannel();
 }
 
-void HFeParamCalc::SetEcgTrigger(int32_t kind, int32_t delayAMs, int32_t delayBMs) {
-  constexpr int32_t kSelector = 0x12, kEcgRegister = 17;
+void HFeParamCalc::SetEcgTrigger(int32_t kind, bool chosen, int32_t delayAMs, int32_t delayBMs) {
+  m_ecgSettings.kind = std::clamp(kind, 0, 2);
+  m_ecgSettings.chosen = chosen || m_ecgSettings.kind > 0;
+  m_ecgSettings.delayAMs = delayAMs;
+  m_ecgSettings.delayBMs = delayBMs;
+  WriteEcgTrigger();
+}
+
+void HFeParamCalc::SetEcgTriggerMarker(bool on) {
+  m_ecgSettings.marker = on;
+  WriteEcgTrigger();
+}
+
+void HFeParamCalc::SetEcgTriggerConstant(int32_t constant) {
+  m_ecgSettings.constant = std::clamp(constant, 0, 255);
+  WriteEcgTrigger();
+}
+
+uint32_t HFeParamCalc::EcgTriggerWord() const {
+  const EcgTrigger& t = m_ecgSettings;
+  const bool marked = t.marker && t.chosen;
+  // Without a trigger to scan by or to mark, the register holds none.
+  if (t.kind == 0 && !marked) return 0;
   const auto tens = [](int32_t ms) { return static_cast<uint32_t>(std::clamp(ms, 0, 2550) / 10); };
-  const uint32_t word = kind <= 0 ? 0u
-                                  : static_cast<uint32_t>(std::min(kind, 2)) << 4 | tens(delayAMs) << 8 |
-                                        tens(delayBMs) << 16;
+  return static_cast<uint32_t>(t.kind) << 4 | (marked ? kEcgMarkerBit : 0u) | tens(t.delayAMs) << 8 |
+         tens(t.delayBMs) << 16 | static_cast<uint32_t>(t.constant) << kEcgConstantShift;
+}
+
+void HFeParamCalc::WriteEcgTrigger() {
+  constexpr int32_t kSelector = 0x12, kEcgRegister = 17;
+  const uint32_t word = EcgTriggerWord();
   HFeImgParam& fe = HFeImgParam::GetInstance();
   if (fe.m_ecgTrigger.exchange(word) == word) return;
   if (m_info->AuxChannel) HBackboneDev::Instance().WriteCtrlReg(kSelector, kEcgRegister, 1u | word);

@@ -278,6 +278,7 @@ void HEcgFeParamSet::Change(Field f, int32_t v) {
       break;
     case kMarkerOn:
       NotifyParent(kParaChangeBegin, 0, 0);
+      HFeParamFacade::SetECGTrigMarker(v != 0);
       SendValue();
       NotifyParent(kParaChangeEnd, 0, 0);
       break;
@@ -411,10 +412,12 @@ void HEcgFeParamSet::Recalculate() {
   }
 }
 
-// The probe acquires by the trigger and the module draws its trace at the
-// ECG level; the cine keeps no trigger setting yet.
+// The probe acquires by the trigger and marks its points as the marker
+// says, and the module draws its trace at the ECG level.
 void HEcgFeParamSet::Apply() {
+  HFeParamFacade::SetECGTrigMarker(Get(kMarkerOn) != 0);
   HFeParamFacade::SetECGLevel(Get(kLevel));
+  HFeParamFacade::SetECGTrigConstant(kConstant);
   HFeParamFacade::SetECGTrigMode(Get(kMode), Get(kTriggerOn) != 0, Get(kDelayA), Get(kDelayB));
 }
 

@@ -46,6 +46,8 @@ class HEcgFeParamSet : public HParameter {
                                                           24563,            24364,               24393, 24526};
   static constexpr std::array<int32_t, kFields> kTargets = {1907, 1908, 1909, 1910, 2052, 1911, 1939, 2032};
   static constexpr int32_t kMaxDelay = 1990;
+  // The trigger's constant, the same for every exam.
+  static constexpr int32_t kConstant = 10;
   static constexpr std::array<int32_t, 15> kIntervals = {100,  200,  300,   400,   500,   1000,  2000, 3000,
                                                          4000, 5000, 10000, 15000, 20000, 25000, 30000};
 

@@ -953,10 +953,11 @@ void HSimProbe::AdvanceEcgLocked(int64_t nowUs) {
   if (m_ecgPending || nowUs < m_nextEcgUs) return;
   // The lead follows the phantom's heart on the probe's clock, so that the
   // R waves fall where the picture's heart contracts.
-  // Triggered scanning marks its triggers on the lead.
+  // Triggered scanning marks its triggers on the lead, and so does the
+  // marker.
   double triggers[2] = {-1.0, -1.0};
-  if (TriggeredLocked()) {
-    const uint32_t r = m_registers[kEcgChannelRegister];
+  const uint32_t r = m_registers[kEcgChannelRegister];
+  if (TriggeredLocked() || (r & kMarkerBit) != 0) {
     triggers[0] = TriggerPhaseLocked(r >> kDelayAShift & 0xFF);
     if ((r >> kTriggerShift & 3) == 2) triggers[1] = TriggerPhaseLocked(r >> kDelayBShift & 0xFF);
   }

@@ -95,7 +95,12 @@ class HSimProbe : public HUsbTransport {
   // 10 ms. Triggered, a B frame is made only at the next frame slot after a
   // delay has passed, and byte 1 of the frame (the first line's high number
   // byte, otherwise 0) says which trigger it answers: 1 or 2.
+  // Bit 2, the marker: the trigger's points are marked on the lead also
+  // while the probe does not scan by them (delay A; delay B too with
+  // trigger 2). Bits 24-31 carry the trigger's constant.
   static constexpr int32_t kTriggerShift = 4, kDelayAShift = 8, kDelayBShift = 16;
+  static constexpr uint32_t kMarkerBit = 1u << 2;
+  static constexpr int32_t kConstantShift = 24;
   static constexpr int32_t kTriggerByte = 1;
   static constexpr uint32_t kEcgAddress = 0x70000;
   static constexpr int32_t kEcgRateHz = 500;

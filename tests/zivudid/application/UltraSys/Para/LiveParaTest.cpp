@@ -26,6 +26,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
@@ -576,4 +577,47 @@ TEST_F(LiveParaTest, TheColourBoxsPointsAreTheSamplesTheProbeColours) {
   box->SetHold(false);
   EXPECT_EQ(box->Last() - box->First() + 1, 49);
   EXPECT_LT(window().second - window().first, moved.second - moved.first) << "released: the shortest box";
+}
+
+// The ECG trigger settings in the probe's ECG register with its channel on:
+// the trigger it scans by (bits 4-5), the marker (bit 2) only while a
+// trigger mode is chosen, delay A in 10 ms and the constant 10 (bits
+// 24-31); with neither a trigger nor its marker, the channel bit alone.
+TEST_F(LiveParaTest, TheEcgTriggerItsMarkerAndItsConstantReachTheProbesEcgRegister) {
+  info.AuxChannel = 1;
+  // Whatever an earlier case left, the first change goes out.
+  HFeImgParam::GetInstance().m_ecgTrigger = ~0u;
+  const auto set = [this](int32_t mail, int32_t value) { sender.SendMail(ECG_PARAMS_ID, mail, ParaOp::kSet, value); };
+  set(24362, 200);
+  ASSERT_EQ(sender.SendMail(ECG_PARAMS_ID, 24362, ParaOp::kQuery, 0), 200);
+  const uint32_t delayA = 20u << HSimProbe::kDelayAShift, constant = 10u << HSimProbe::kConstantShift;
+  struct Case {
+    const char* name;
+    int32_t mode, on, marker;
+    uint32_t trigger;
+    bool marked;
+  };
+  const Case cases[] = {
+      {"a single trigger switched off", 1, 0, 0, 0, false},
+      {"its marker", 1, 0, 1, 0, true},
+      {"switched on", 1, 1, 1, 1, true},
+      {"the marker off again", 1, 1, 0, 1, false},
+      {"two triggers a beat", 2, 0, 0, 2, false},
+      {"no trigger mode: nothing to mark", 0, 0, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set(24526, c.marker);
+    set(ECG_MAIL_TRIGGER, c.mode);
+    set(ECG_MAIL_TRIGGER_ON, c.on);
+    const uint32_t r = sim.Register(HSimProbe::kEcgChannelRegister);
+    EXPECT_EQ(r >> HSimProbe::kTriggerShift & 3, c.trigger);
+    EXPECT_EQ((r & HSimProbe::kMarkerBit) != 0, c.marked);
+    if (c.trigger == 0 && !c.marked) {
+      EXPECT_EQ(r, 1u);
+      continue;
+    }
+    EXPECT_EQ(r & (0xFFu << HSimProbe::kDelayAShift), delayA);
+    EXPECT_EQ(r & (0xFFu << HSimProbe::kConstantShift), constant);
+  }
 }

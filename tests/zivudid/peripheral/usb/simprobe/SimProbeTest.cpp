@@ -664,6 +664,35 @@ class SimProbeTest : public ::testing::Test {
     Request(50);
     return answer[0];
   }
+  // What the probe makes in ms, polled every 2 ms: each B frame's time and
+  // ECG trigger byte, and by sample the lead's R waves (marks[0]) and
+  // triggers 1 and 2 (marks[1], marks[2]).
+  struct Triggered {
+    std::vector<std::pair<int32_t, uint8_t>> frames;
+    std::vector<int32_t> marks[3];
+  };
+  Triggered ReadFramesAndLead(int32_t ms) {
+    Triggered t;
+    int32_t samples = 0;
+    std::vector<uint8_t> out;
+    for (int32_t at = 2; at <= ms; at += 2) {
+      clock.Advance(2);
+      const uint8_t status = Status();
+      if (status & 1) {
+        EXPECT_EQ(Read(HSimProbe::kFrameAddress, out, HSimProbe::kFrameBytes), HSimProbe::kFrameBytes + 2048);
+        t.frames.emplace_back(at, out[2048 + HSimProbe::kTriggerByte]);
+      }
+      if ((status & 4) == 0) continue;
+      EXPECT_EQ(Read(HSimProbe::kEcgAddress, out, HSimProbe::kEcgBlockBytes), HSimProbe::kEcgBlockBytes + 2048);
+      for (int32_t i = 0; i < HSimProbe::kEcgSamplesPerBlock; ++i, ++samples) {
+        const uint8_t m = out[2048 + 16 * i + 8];
+        if (m == 3 || m >= 5) t.marks[0].push_back(samples);
+        if (m == 1 || m == 5) t.marks[1].push_back(samples);
+        if (m == 2 || m == 6) t.marks[2].push_back(samples);
+      }
+    }
+    return t;
+  }
   // The targets every 10 mm and the vessel's centre at the samples the
   // sampling gives; the B line's sample 0 at line byte faceByte.
   void ExpectEchoesAtTheDepthsTheSampleRateGives(int32_t faceByte);
@@ -1105,27 +1134,9 @@ TEST_F(SimProbeTest, TwoTriggersABeatMakeTheirFramesAndAreMarkedOnTheLead) {
   const uint32_t dual = 1u | 2u << HSimProbe::kTriggerShift | 10u << HSimProbe::kDelayAShift |
                         18u << HSimProbe::kDelayBShift;
   WriteWord(0x1FC00 + 4 * HSimProbe::kEcgChannelRegister, dual);
-  std::vector<std::pair<int32_t, uint8_t>> frames;  // (ms, trigger)
-  std::vector<int32_t> marks[3];                     // R waves, triggers 1 and 2, by sample
-  int32_t samples = 0;
-  std::vector<uint8_t> out;
-  for (int32_t ms = 2; ms <= 2400; ms += 2) {
-    clock.Advance(2);
-    const uint8_t status = Status();
-    if (status & 1) {
-      ASSERT_EQ(Read(HSimProbe::kFrameAddress, out, HSimProbe::kFrameBytes), HSimProbe::kFrameBytes + 2048);
-      frames.emplace_back(ms, out[2048 + HSimProbe::kTriggerByte]);
-    }
-    if (status & 4) {
-      ASSERT_EQ(Read(HSimProbe::kEcgAddress, out, HSimProbe::kEcgBlockBytes), HSimProbe::kEcgBlockBytes + 2048);
-      for (int32_t i = 0; i < HSimProbe::kEcgSamplesPerBlock; ++i, ++samples) {
-        const uint8_t m = out[2048 + 16 * i + 8];
-        if (m == 3 || m >= 5) marks[0].push_back(samples);
-        if (m == 1 || m == 5) marks[1].push_back(samples);
-        if (m == 2 || m == 6) marks[2].push_back(samples);
-      }
-    }
-  }
+  const Triggered t = ReadFramesAndLead(2400);
+  const auto& frames = t.frames;
+  const auto& marks = t.marks;
   // Three beats: six frames, the triggers in turn, 80 ms from the first
   // to the second and 720 ms on to the next beat's first, each within a
   // frame slot (10 ms).
@@ -1147,14 +1158,39 @@ TEST_F(SimProbeTest, TwoTriggersABeatMakeTheirFramesAndAreMarkedOnTheLead) {
   }
   // Untriggered, every slot makes an untagged frame.
   WriteWord(0x1FC00 + 4 * HSimProbe::kEcgChannelRegister, 1);
-  int32_t untagged = 0;
-  for (int32_t ms = 0; ms < 100; ms += 2) {
-    clock.Advance(2);
-    if ((Status() & 1) == 0) continue;
-    ASSERT_EQ(Read(HSimProbe::kFrameAddress, out, HSimProbe::kFrameBytes), HSimProbe::kFrameBytes + 2048);
-    untagged += out[2048 + HSimProbe::kTriggerByte] == 0 ? 1 : 0;
+  const Triggered untriggered = ReadFramesAndLead(100);
+  EXPECT_GE(std::count_if(untriggered.frames.begin(), untriggered.frames.end(), [](const auto& f) { return f.second == 0; }),
+            9);
+  WriteWord(0x1FC00 + 4 * HSimProbe::kEcgChannelRegister, 0);
+  WriteWord(0x1FC00 + 4 * 15, 4);
+}
+
+// The marker without a trigger to scan by (a single trigger switched off,
+// delay A 100 ms): the lead marks the trigger's point once a beat, 100 ms
+// after the R wave, while every frame slot still makes an untagged frame;
+// without the marker bit the same delay marks nothing.
+TEST_F(SimProbeTest, TheMarkerMarksTheTriggerOnTheLeadWithoutTriggeringTheFrames) {
+  WriteWord(0x1FC00 + 4 * 1, 0);  // B
+  WriteWord(0x1FC00 + 4 * 15, 5);
+  const uint32_t delayA = 10u << HSimProbe::kDelayAShift | 10u << HSimProbe::kConstantShift;
+  for (const bool marker : {true, false}) {
+    SCOPED_TRACE(marker ? "marker" : "no marker");
+    WriteWord(0x1FC00 + 4 * HSimProbe::kEcgChannelRegister, 1u | delayA | (marker ? HSimProbe::kMarkerBit : 0u));
+    const Triggered t = ReadFramesAndLead(2400);
+    const std::vector<int32_t>& waves = t.marks[0];
+    const std::vector<int32_t>& triggers = t.marks[1];
+    EXPECT_TRUE(t.marks[2].empty()) << "one trigger a beat";
+    const auto tagged = std::count_if(t.frames.begin(), t.frames.end(), [](const auto& f) { return f.second != 0; });
+    EXPECT_GE(t.frames.size(), 200u) << "every frame slot";
+    EXPECT_EQ(tagged, 0);
+    ASSERT_GE(waves.size(), 2u);
+    if (!marker) {
+      EXPECT_TRUE(triggers.empty()) << ::testing::PrintToString(triggers);
+      continue;
+    }
+    ASSERT_GE(triggers.size(), 2u);
+    for (int32_t at : triggers) EXPECT_EQ((at - waves[0] + 400) % 400, 50) << "100 ms after the R wave";
   }
-  EXPECT_GE(untagged, 9);
   WriteWord(0x1FC00 + 4 * HSimProbe::kEcgChannelRegister, 0);
   WriteWord(0x1FC00 + 4 * 15, 4);
 }
