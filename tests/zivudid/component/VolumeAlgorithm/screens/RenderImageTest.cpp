@@ -1649,6 +1649,45 @@ TEST_F(RenderImage, TheBodyMarkBlocksStayWithTheCineTheVolumeCameFrom) {
   image.SetCinePartition(nullptr);
 }
 
+// The scan reaches the engine as a B record's terms compose it: the apex
+// radius is the scale times the radius in samples, a line's sample spacing
+// the picture's 480 rows at that scale over the line's samples, and the
+// line spacing degrees across a fan (from radians) or millimetres along an
+// array (from samples).
+TEST_F(RenderImage, TheScanReachesTheEngineAsTheBRecordsScaleComposesIt) {
+  struct Case {
+    const char* name;
+    HVolumeScanGeometry scan;
+    float apexMm, sampleMm, lineSpacing;
+    int32_t linear;
+  } cases[] = {
+      {"convex", {1, 0.2F, 150.0F, 400, 0.01F, 0x2000, 25.0F}, 30.0F, 0.24F, 0.5729578F, 0},
+      {"phased", {2, 0.1F, 0.0F, 960, 0.02F, 0, 0.0F}, 0.0F, 0.05F, 1.1459156F, 0},
+      {"linear", {0, 0.2F, 0.0F, 480, 2.0F, 0, 0.0F}, 0.0F, 0.2F, 0.4F, 1},
+      {"a type of no known spacing", {3, 0.2F, 10.0F, 480, 2.0F, 0, 0.0F}, 2.0F, 0.2F, 0.0F, 0},
+      {"no samples told", {1, 0.2F, 150.0F, 0, 0.01F, 0, 0.0F}, 30.0F, 0.0F, 0.5729578F, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HVolumeImgParaRec set;
+    set.scan = c.scan;
+    HImgParaValue whole{HImgIds::kWholeRecord, 0, reinterpret_cast<intptr_t>(&set)};
+    image.SetParaValue(&whole);
+    const HVolumeDescription d = vr.CurrentData().CopyData();
+    EXPECT_EQ(d.setting1, c.scan.probeType);
+    EXPECT_EQ(d.setting5, c.linear);
+    EXPECT_FLOAT_EQ(d.factor1, c.apexMm);
+    EXPECT_FLOAT_EQ(d.factor2, c.sampleMm);
+    EXPECT_FLOAT_EQ(d.angle, c.lineSpacing);
+    EXPECT_EQ(d.setting8, c.scan.motorCentreHundredths);
+    EXPECT_FLOAT_EQ(d.setting9, c.scan.motorRadiusMm);
+    HVolumeRenderGeometry g;
+    vr.GetRenderGeometry(g);
+    EXPECT_FLOAT_EQ(g.apexRadiusMm, c.apexMm) << "the engine's reading";
+    EXPECT_FLOAT_EQ(g.sampleMm, c.sampleMm);
+  }
+}
+
 // The captured values describe the volume to the engine: the scan as the
 // imaging core knew it when the volume was shown (a set without one leaves
 // the scan described), the splay, quality and mode from the set. The fit at
@@ -1657,7 +1696,9 @@ TEST_F(RenderImage, TheBodyMarkBlocksStayWithTheCineTheVolumeCameFrom) {
 TEST_F(RenderImage, TheCapturedSetDescribesTheVolumeAndTheFitsTellTheImagingCore) {
   struct Core : IVolumeImagingCore {
     std::vector<HVolumeRenderGeometry> commands;
-    HVolumeScanGeometry scan{0, 0.3F, 0.2F, 0.0F, 100, 5.0F};
+    // A linear array: lines 1.5 samples apart, 400 samples over the
+    // picture's rows at 0.2 mm a row.
+    HVolumeScanGeometry scan{0, 0.2F, 0.0F, 400, 1.5F, 100, 5.0F};
     void SendRenderGeometryCommand(const HVolumeRenderGeometry& g) override { commands.push_back(g); }
     bool GetScanGeometry(HVolumeScanGeometry& out) override {
       out = scan;
@@ -1681,7 +1722,8 @@ TEST_F(RenderImage, TheCapturedSetDescribesTheVolumeAndTheFitsTellTheImagingCore
   EXPECT_EQ(d.setting2, 1) << "a swept volume";
   EXPECT_EQ(d.setting1, 0);
   EXPECT_EQ(d.setting5, 1) << "lines side by side";
-  EXPECT_FLOAT_EQ(d.factor1, 0.2F);
+  EXPECT_FLOAT_EQ(d.factor1, 0.0F) << "no apex";
+  EXPECT_FLOAT_EQ(d.factor2, 0.24F);
   EXPECT_FLOAT_EQ(d.angle, 0.3F);
   EXPECT_EQ(d.setting8, 100);
   EXPECT_FLOAT_EQ(d.setting9, 5.0F);
@@ -1696,7 +1738,7 @@ TEST_F(RenderImage, TheCapturedSetDescribesTheVolumeAndTheFitsTellTheImagingCore
   EXPECT_EQ(d.captureMode, 2);
   EXPECT_EQ(d.setting2, image.Proxy().GetSweepType()) << "a hand's sweep takes its shape";
   EXPECT_FLOAT_EQ(d.setting6, 50.0F);
-  EXPECT_FLOAT_EQ(d.factor1, 0.2F) << "a set without a scan left the scan described";
+  EXPECT_FLOAT_EQ(d.factor2, 0.24F) << "a set without a scan left the scan described";
   EXPECT_EQ(d.setting5, 1);
   // One value at a time goes into the description too; the quality and
   // the angle capture another volume: each hands the imaging core the
