@@ -144,6 +144,11 @@ void HVolumeRenderEngineAdapter::SetRenderParameters(int32_t way, const HVolumeR
   m_block = block;
 }
 
+HVolumeRenderParameters HVolumeRenderEngineAdapter::RenderParameters() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_block;
+}
+
 HVolumeRenderGeometry& HVolumeRenderEngineAdapter::GetRenderGeometry(HVolumeRenderGeometry& out,
                                                                      const HVolumeRenderGeometryInputs& in,
                                                                      float voxelMm) {

@@ -1526,6 +1526,9 @@ bool HVolumeRenderImage::Handle(HMessage& record) {
     case kSnapshotScene: SnapshotScene(); return true;
     case kRestoreScene: RestoreScene(record.data != 0); return true;
     case kFitOnStart: m_fitOnStart = record.data != 0; return true;
+    case kRenderLevelMail:
+      m_facade.SetArgument(&HVolumeRenderArgumentSet::RenderParam8, static_cast<float>(record.data) / 100.0F);
+      return true;
     case kCoordinateReset: {
       const int32_t view = (record.param >> 8) & 0xFF;
       if (view == 0 && record.data < 0) {

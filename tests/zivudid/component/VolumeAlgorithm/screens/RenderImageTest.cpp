@@ -45,13 +45,14 @@ namespace {
 // Takes what each render is handed, as the engine does.
 struct TakingVolume : HIdleActiveVolume {
   struct Taken {
-    bool sceneSet = false, waySet = false, p1 = false, p2 = false, p3 = false, p5 = false, sectionSet = false;
+    bool sceneSet = false, waySet = false, p1 = false, p2 = false, p3 = false, p5 = false, p8 = false;
+    bool sectionSet = false;
     bool colourSet = false, viewOptionSet = false;
     int32_t viewOption = -1;
     std::vector<int32_t> sectionTable, colourTable;
     HVolumeScene scene;
     int32_t way = -1;
-    float level1 = 0, level2 = 0, level3 = 0, level5 = 0;
+    float level1 = 0, level2 = 0, level3 = 0, level5 = 0, level8 = 0;
   };
   std::vector<Taken> renders;
   float voxelMm = 0.0F;
@@ -77,6 +78,8 @@ struct TakingVolume : HIdleActiveVolume {
     t.level2 = set.RenderParam2.Value;
     t.level3 = set.RenderParam3.Value;
     t.level5 = set.RenderParam5.Value;
+    t.p8 = set.RenderParam8.IsSet;
+    t.level8 = set.RenderParam8.Value;
     t.sectionSet = set.SectionColourTable.IsSet;
     t.sectionTable = set.SectionColourTable.Value;
     t.colourSet = set.RenderColourTable.IsSet;
@@ -262,6 +265,19 @@ TEST_F(RenderImage, AKeptLookComesBackInOneRenderAndThenTheStartingOne) {
   before = Renders();
   Mail(VolumeRenderMail::kRestoreScene, 0, 0);
   EXPECT_EQ(Renders(), before) << "nothing to bring back";
+}
+
+// The render view find's level (100 while the VOI is adjusted, 50 else)
+// reaches the engine as a fraction, one render each.
+TEST_F(RenderImage, TheRenderLevelReachesTheEngineInHundredths) {
+  for (const auto& [data, level] : {std::pair{50, 0.5F}, std::pair{100, 1.0F}, std::pair{50, 0.5F}}) {
+    const size_t before = Renders();
+    Mail(VolumeRenderMail::kRenderLevelMail, 0, data);
+    ASSERT_EQ(Renders(), before + 1) << data;
+    EXPECT_TRUE(Last().p8) << data;
+    EXPECT_FLOAT_EQ(Last().level8, level) << data;
+    EXPECT_FALSE(Last().sceneSet) << "the level alone";
+  }
 }
 
 // The read side: the volume's readers (kind 6) get the proxy, an asker of
