@@ -267,6 +267,49 @@ TEST_F(RenderImage, AKeptLookComesBackInOneRenderAndThenTheStartingOne) {
   EXPECT_EQ(Renders(), before) << "nothing to bring back";
 }
 
+// The record's own values are answered by address, through the proxy and
+// to a value query of the image (as its transmitter asks): what the address
+// shows follows the parameter. A 32-bit answer holds none of them.
+TEST_F(RenderImage, TheRecordsValuesAreAnsweredByTheirAddress) {
+  const HVolumeRenderParaRec& rec = image.Record();
+  const auto at = [](const auto& value) { return reinterpret_cast<intptr_t>(&value); };
+  const std::pair<int32_t, intptr_t> cases[] = {
+      {24835, at(rec.voi)},    {24850, at(rec.sceneSize)},   {24873, at(rec.curver)},      {24874, at(rec.camber)},
+      {24885, at(rec.roi)},    {24890, at(rec.texture)},     {24980, at(rec.colourTable)},
+  };
+  const auto asked = [&](int32_t mail) {
+    HImgParaValue query{mail, 0, 0};
+    sender.SendMail(HVolumeRenderImage::kRenderImageId, IMG_MAIL_GET_VALUE, 0, reinterpret_cast<intptr_t>(&query));
+    return query.value;
+  };
+  for (const auto& [mail, address] : cases) {
+    intptr_t wide = 0;
+    EXPECT_TRUE(image.Proxy().QueryValue(mail, &wide)) << mail;
+    EXPECT_EQ(wide, address) << mail;
+    EXPECT_EQ(asked(mail), address) << mail;
+    int32_t narrow = -7;
+    EXPECT_FALSE(image.Proxy().QueryValue(mail, &narrow)) << mail;
+    EXPECT_EQ(narrow, 0) << mail;
+  }
+  const float voi[6] = {-0.25F, 0.3F, -0.2F, 0.2F, -0.1F, 0.35F};
+  Mail(24835, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(voi));
+  const auto* shown = reinterpret_cast<const float*>(asked(24835));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(std::vector<float>(shown, shown + 6), std::vector<float>(std::begin(voi), std::end(voi)));
+  HVolumeRoi roi;
+  roi.scan = {-20.0F, 0.0F, 20.0F, 60.0F};
+  sender.SendMail(HRoi::kObjectId, VolumeRenderMail::kCaptureBoxRoiMail, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(&roi));
+  const auto* kept = reinterpret_cast<const HVolumeRoi*>(asked(24885));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_TRUE(*kept == roi);
+  // A number still comes as it is, and a view's value by its channel.
+  Mail(24891, VolumeParaOp::kSet, 150);
+  EXPECT_EQ(asked(24891), 150);
+  HImgParaValue valid{24898, 0, 0};
+  sender.SendMail(HVolumeRenderImage::kRenderImageId, IMG_MAIL_GET_VALUE, 0, reinterpret_cast<intptr_t>(&valid));
+  EXPECT_EQ(valid.value, image.Proxy().IsRenderValid(0) ? 1 : 0);
+}
+
 // The render view find's level (100 while the VOI is adjusted, 50 else)
 // reaches the engine as a fraction, one render each.
 TEST_F(RenderImage, TheRenderLevelReachesTheEngineInHundredths) {
