@@ -282,8 +282,8 @@ int main(int argc, char** argv) {
     d.captureMode = fourD ? 1 : 0;
     d.setting1 = acq.lineKind == HVolumeAcquisition::kFan ? 1 : 0;
     d.angle = acq.lineSpacing;
-    d.factor1 = acq.sampleMm;
-    d.factor2 = acq.apexRadiusMm;
+    d.factor1 = acq.apexRadiusMm;
+    d.factor2 = acq.sampleMm;
     d.setting6 = static_cast<float>(splay);
     d.setting8 = static_cast<int32_t>(std::lround(probe.CentreAngleDeg() * 100.0));
     d.setting9 = acq.motorRadiusMm;

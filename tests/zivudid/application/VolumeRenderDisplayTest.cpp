@@ -1837,6 +1837,10 @@ TEST_F(VolumePreviewValues, AdjustingTheVoiAsksBeforeTheCutGoes) {
   CutSquareAtOnce(40, 79);
   ASSERT_EQ(image->CutHistory().Value().count, 1) << "no cut";
   ASSERT_FALSE(image->Record().adjustingVoi);
+  // The engine renders at half its level, and at the whole while the VOI
+  // is adjusted.
+  const auto level = [] { return HVolumeRenderEngineAdapter::GetInstance().RenderParameters().Param[7]; };
+  EXPECT_TRUE(Eventually([&] { return level() == 0.5F; })) << "the engine's level " << level();
   for (const bool ok : {false, true}) {
     SCOPED_TRACE(ok ? "OK" : "Cancel");
     boxes.answer = ok;
@@ -1847,6 +1851,8 @@ TEST_F(VolumePreviewValues, AdjustingTheVoiAsksBeforeTheCutGoes) {
     EXPECT_EQ(boxes.questions.back(), "Confirm: This operation will clear all cut effect,are you sure to continue?");
     EXPECT_EQ(image->Record().adjustingVoi, ok);
     EXPECT_EQ(image->CutHistory().Value().count, ok ? 0 : 1);
+    const float want = ok ? 1.0F : 0.5F;
+    EXPECT_TRUE(Eventually([&] { return level() == want; })) << "the engine's level " << level();
   }
   boxes.answer = true;
 }

@@ -6,9 +6,9 @@
 //
 // The acquisition values this engine reads: setting 1 the probe type (0
 // linear, else a fan), angle the line spacing (degrees for a fan,
-// millimetres for a linear array), factor 1 the sample spacing (mm), factor
-// 2 the fan's apex radius (mm), setting 8 the motor's centre angle in
-// hundredths of a degree, setting 9 the motor radius (mm).
+// millimetres for a linear array), factor 1 the fan's apex radius (mm),
+// factor 2 the spacing of a line's samples (mm), setting 8 the motor's
+// centre angle in hundredths of a degree, setting 9 the motor radius (mm).
 #include <cstdint>
 #include <mutex>
 

@@ -144,6 +144,11 @@ void HVolumeRenderEngineAdapter::SetRenderParameters(int32_t way, const HVolumeR
   m_block = block;
 }
 
+HVolumeRenderParameters HVolumeRenderEngineAdapter::RenderParameters() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_block;
+}
+
 HVolumeRenderGeometry& HVolumeRenderEngineAdapter::GetRenderGeometry(HVolumeRenderGeometry& out,
                                                                      const HVolumeRenderGeometryInputs& in,
                                                                      float voxelMm) {
@@ -152,9 +157,9 @@ HVolumeRenderGeometry& HVolumeRenderEngineAdapter::GetRenderGeometry(HVolumeRend
   std::copy(std::begin(in.clip), std::end(in.clip), out.clip);
   out.sweep = in.sweep;
   out.voxelMm = std::isfinite(voxelMm) && voxelMm > 0.0F ? in.unit * voxelMm : 0.0F;
-  out.apexRadiusMm = in.factor2;
+  out.apexRadiusMm = in.factor1;
   out.lineSpacing = in.angle;
-  out.sampleMm = in.factor1;
+  out.sampleMm = in.factor2;
   out.volumeValue = in.setting7;
   out.quality = in.quality;
   out.modeFloat = in.modeFloat;
@@ -166,8 +171,8 @@ HVolumeAcquisition AcquisitionOf(const HVolumeDescription& d) {
   HVolumeAcquisition a;
   a.lineKind = d.setting1 == 0 ? HVolumeAcquisition::kLinear : HVolumeAcquisition::kFan;
   a.lineSpacing = d.angle;
-  a.sampleMm = d.factor1;
-  a.apexRadiusMm = d.factor2;
+  a.sampleMm = d.factor2;
+  a.apexRadiusMm = d.factor1;
   a.motorCentreDeg = static_cast<float>(d.setting8) / 100.0F;
   a.motorRadiusMm = d.setting9;
   return a;
@@ -276,7 +281,7 @@ bool HVolumeRenderEngineAdapter::LoadCineVolume(const HVolumeDescription& d, con
   const float step[3] = {static_cast<float>(lines) / grid.nx, static_cast<float>(rows) / grid.ny,
                          static_cast<float>(frames) / grid.nz};
   grid.spacingMm[0] = (d.angle > 0.0F ? d.angle : 1.0F) * step[0];
-  grid.spacingMm[1] = (d.factor1 > 0.0F ? d.factor1 : 1.0F) * step[1];
+  grid.spacingMm[1] = (d.factor2 > 0.0F ? d.factor2 : 1.0F) * step[1];
   grid.spacingMm[2] = step[2];
   const size_t slice = static_cast<size_t>(lines) * static_cast<size_t>(rows);
   for (int32_t z = 0; z < grid.nz; ++z) {

@@ -50,6 +50,8 @@ class HVolumeRenderEngineAdapter {
   static void BuildColorTable(std::vector<int32_t>& table, const std::vector<int32_t>& source, const float p[7],
                               float a, float b);
   void SetRenderParameters(int32_t way, const HVolumeRenderParameters& block);
+  // The block last set (what the renders are composed with).
+  HVolumeRenderParameters RenderParameters();
   // The render geometry of the composed inputs: the two shape flags folded
   // into one word, the unit scaled by the millimetres one voxel of the
   // engine's volume spans (0 without a volume).

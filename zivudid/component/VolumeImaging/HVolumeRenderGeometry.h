@@ -48,13 +48,19 @@ struct HVolumeRenderGeometry {
 
 struct HVolumeDescription;
 
-// The probe's scan as the imaging core knows it: what the engine resamples a
-// sweep's slices with.
+// The probe's scan as the imaging core knows it, in the terms of a B
+// image's record: what the engine resamples a sweep's slices with. WriteTo
+// composes the engine's values from it: the apex radius (scale x radius),
+// the spacing of a line's samples (480 x scale / the samples of a line) and
+// the line spacing (degrees across a fan, millimetres along an array).
 struct HVolumeScanGeometry {
+  // The picture's rows a volume line's samples span.
+  static constexpr int32_t kPictureRows = 480;
   int32_t probeType = -1;  // 0 lines side by side, 1 or 2 a fan; -1 not known
-  float lineSpacing = 0.0F;  // degrees across a fan, millimetres along a linear array
-  float sampleMm = 0.0F;
-  float apexRadiusMm = 0.0F;
+  float scale = 0.0F;      // millimetres a sample of the B picture spans
+  float radiusSamples = 0.0F;  // the fan's apex behind the face, in those samples (0: none)
+  int32_t lineSamples = 0;     // the samples a volume line takes over the picture's rows
+  float lineSpacing = 0.0F;    // radians across a fan, samples along a linear array
   int32_t motorCentreHundredths = 0;  // the motor's centre, in hundredths of a degree
   float motorRadiusMm = 0.0F;
   bool IsKnown() const { return probeType >= 0; }

@@ -17,6 +17,9 @@ constexpr int32_t kDescribeHandSweepMail = 24952;
 // Start (after the geometry), stop, fit on start, rotate the render view by
 // the float[3] the data points to (channel: the render selection, 0 to 3).
 constexpr int32_t kStartRendering = 24866, kStopRendering = 24867, kFitOnStart = 24863, kRotateView = 24870;
+// The engine's level, in hundredths (the render view find sends 100 while
+// the VOI is adjusted, else 50).
+constexpr int32_t kRenderLevelMail = 24852;
 // The scene is driven from outside (data 1: each turn renders in full, no
 // working copy), sent to the image itself.
 constexpr int32_t kExternalScene = 24879;

@@ -135,6 +135,11 @@ class IVolumeRenderInterface {
   void SetImagingCore(IVolumeImagingCore* core) { m_core.store(core); }
   IVolumeImagingCore* ImagingCore() const { return m_core.load(); }
   void SendRenderGeometryCommand(const HVolumeRenderGeometry& geometry);
+  // x times a over b: a scan's scale shared out over its samples (0 over
+  // none).
+  static float ScaleValue(float x, int32_t a, int32_t b) {
+    return b == 0 ? 0.0F : static_cast<float>(a) * x / static_cast<float>(b);
+  }
   // The engine's volume for an image file, and back from one (kept until
   // the volume runs when it does not yet).
   void GetVolumeRawData(HVolumeRawData& out);

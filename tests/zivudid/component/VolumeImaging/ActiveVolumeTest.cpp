@@ -51,7 +51,7 @@ struct ActiveVolumeOnGrid : ::testing::Test {
     b.description.frameStatus.count = 5;
     // A linear array 1 mm a line and a sample, the motor at its axis.
     b.description.angle = 1.0F;
-    b.description.factor1 = 1.0F;
+    b.description.factor2 = 1.0F;
     b.frameStatusChanged = 1;
     return b;
   }
@@ -289,7 +289,10 @@ TEST_F(ActiveVolumeOnGrid, AFreehandUpdateGathersTheCineFramesOntoTheGrid) {
 // samples lie, the ball comes out round and of its size in the sections
 // through its middle. The frames are made here from the probe's geometry:
 // drawn along, each frame's plane slides over the range; rocked, it turns
-// about an axis just behind the face's corners, over the angle.
+// about an axis just behind the face's corners, over the angle. The probe
+// is described as a B image's record keeps its scan: a picture scale half
+// the samples' spacing, so that a line's samples span 240 of the picture's
+// rows.
 TEST(HandSweep, ABallSweptByHandRendersRoundAndToSizeInEverySection) {
   struct Case {
     const char* name;
@@ -335,9 +338,16 @@ TEST(HandSweep, ABallSweptByHandRendersRoundAndToSizeInEverySection) {
           buffer.Data[at] = inside ? 200 : static_cast<uint8_t>(20 + (l * 7 + s * 3 + f * 5) % 40);
         }
     }
+    HVolumeScanGeometry scan;
+    scan.probeType = c.probeType;
+    scan.scale = c.sampleMm / 2.0F;
+    scan.lineSamples = HVolumeScanGeometry::kPictureRows / 2;
+    scan.radiusSamples = c.apexMm / scan.scale;
+    scan.lineSpacing = c.probeType == 0 ? c.lineSpacing / scan.scale
+                                        : static_cast<float>(c.lineSpacing * kVolumeDegToRad);
     HVolumeDescription d;
-    d.captureMode = 2, d.setting1 = c.probeType, d.setting2 = c.sweepType;
-    d.angle = c.lineSpacing, d.factor1 = c.sampleMm, d.factor2 = c.apexMm;
+    scan.WriteTo(d);
+    d.captureMode = 2, d.setting2 = c.sweepType;
     (c.sweepType == 0 ? d.sweepRange : d.sweepAngle) = c.extent;
     HVolumeRenderEngineAdapter adapter;
     ASSERT_TRUE(adapter.LoadCineVolume(d, buffer));

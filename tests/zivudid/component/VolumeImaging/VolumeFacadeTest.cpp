@@ -143,7 +143,7 @@ TEST_F(Facade, TheRenderGeometryFollowsTheCaptureModeAndReachesTheImagingCore) {
       d.captureMode = c.mode, d.setting1 = c.setting1, d.setting2 = c.setting2;
       d.setting6 = 45.0F, d.sweepRange = 120.0F, d.sweepAngle = 30.0F;
       d.clip[0] = 3, d.clip[1] = 90, d.clip[2] = 20, d.clip[3] = 400;
-      d.factor1 = 0.15F, d.factor2 = 40.0F, d.angle = 0.5F, d.setting7 = 20.84F;
+      d.factor1 = 40.0F, d.factor2 = 0.15F, d.angle = 0.5F, d.setting7 = 20.84F;
     });
     HVolumeRenderGeometry g;
     EXPECT_EQ(&vr.GetRenderGeometry(g), &g);
@@ -261,7 +261,7 @@ TEST(FacadeRawData, RawDataGivenBeforeTheStartIsShownAfterTheFirstRenderableStat
     vr.CurrentData().Change([](HVolumeDescription& d) {
       d.captureMode = 1;
       d.angle = 1.0F;
-      d.factor1 = 1.0F;
+      d.factor2 = 1.0F;
     });
     HVolumeFrameStatus status;
     status.count = 5;

@@ -24,10 +24,14 @@ void WriteProbeRegister(int32_t reg, uint32_t value) { HBackboneDev::Instance().
 bool IsVolumeScanMode(int32_t mode) { return mode == 14 || mode == 15; }
 
 // The mechanical volume probe's sweep geometry: a fan of lines 0.5 degrees
-// apart from a virtual apex 40 mm behind the face, samples 0.15 mm apart,
-// the motor axis 25 mm behind the face and the plane straight down at motor
-// count 0x2000 of 0.01 degrees.
-constexpr HVolumeScanGeometry kVolumeProbeGeometry{1, 0.5F, 0.15F, 40.0F, 0x2000, 25.0F};
+// apart from a virtual apex 40 mm behind the face, samples 0.15 mm apart
+// (a line's 480 samples span the picture's rows), the motor axis 25 mm
+// behind the face and the plane straight down at motor count 0x2000 of 0.01
+// degrees.
+constexpr float kSampleMm = 0.15F;
+constexpr HVolumeScanGeometry kVolumeProbeGeometry{
+    1,      kSampleMm, static_cast<float>(40.0 / kSampleMm), HVolumeScanGeometry::kPictureRows,
+    static_cast<float>(0.5 * 3.14159265358979323846 / 180.0), 0x2000, 25.0F};
 
 // The line range counts sixteenths of a line.
 HVolumeLineWindow WindowOf(uint32_t lineRange, uint32_t pointRange) {

@@ -27,13 +27,15 @@ bool ToVolumeScanGeometry(const HScanGeometry& g, HVolumeScanGeometry& out) {
   if (g.LineCount < 2 || !(g.SampleSpacing > 0.0)) return false;
   HVolumeScanGeometry v;
   v.probeType = g.ProbeType;
-  v.sampleMm = static_cast<float>(g.SampleSpacing);
+  v.scale = static_cast<float>(g.SampleSpacing);
+  // A B frame keeps one sample a picture row.
+  v.lineSamples = HVolumeScanGeometry::kPictureRows;
   const double gaps = g.LineCount - 1;
   if (g.ProbeType == 0) {
-    v.lineSpacing = static_cast<float>(g.LinearWidth / gaps);
+    v.lineSpacing = static_cast<float>(g.LinearWidth / gaps / g.SampleSpacing);
   } else {
-    v.lineSpacing = static_cast<float>(g.SectorAngle / gaps / kVolumeDegToRad);
-    v.apexRadiusMm = static_cast<float>(g.RadiusOffset + g.StartDepth);
+    v.lineSpacing = static_cast<float>(g.SectorAngle / gaps);
+    v.radiusSamples = static_cast<float>((g.RadiusOffset + g.StartDepth) / g.SampleSpacing);
   }
   if (!(v.lineSpacing > 0.0F) || !std::isfinite(v.lineSpacing)) return false;
   out = v;

@@ -42,10 +42,11 @@ struct HVolumeScanGeometry;
 
 // The scan of the B image the box lies on; false when there is none.
 bool BScanGeometry(HScanGeometry& g);
-// A B scan as the volume engine places a hand's frames by: the spacing of
-// its lines (mm along a linear array, degrees across a fan), of its samples
-// and, for a fan, the apex's distance from the first sample. False (out
-// untouched) when the scan has fewer than two lines or no sample spacing.
+// A B scan as the volume engine places a hand's frames by: its sample
+// scale, the spacing of its lines (samples along a linear array, radians
+// across a fan) and, for a fan, the apex's distance from the first sample
+// in samples. False (out untouched) when the scan has fewer than two lines
+// or no sample spacing.
 bool ToVolumeScanGeometry(const HScanGeometry& g, HVolumeScanGeometry& out);
 
 // The frame in scan lines and samples, all four inclusive.

@@ -1526,6 +1526,9 @@ bool HVolumeRenderImage::Handle(HMessage& record) {
     case kSnapshotScene: SnapshotScene(); return true;
     case kRestoreScene: RestoreScene(record.data != 0); return true;
     case kFitOnStart: m_fitOnStart = record.data != 0; return true;
+    case kRenderLevelMail:
+      m_facade.SetArgument(&HVolumeRenderArgumentSet::RenderParam8, static_cast<float>(record.data) / 100.0F);
+      return true;
     case kCoordinateReset: {
       const int32_t view = (record.param >> 8) & 0xFF;
       if (view == 0 && record.data < 0) {
@@ -1636,6 +1639,15 @@ void HVolumeRenderImage::GetParaValue(HImgParaValue* value) {
     };
     if (value->value)
       *reinterpret_cast<std::shared_ptr<HImgKeptRecord>*>(value->value) = std::make_shared<Kept>(m_image);
+    return;
+  }
+  // What the records hold answers first (by address where the value is a
+  // record of its own), then the views' values by the channel (coordinate
+  // systems A and B are known there without an answer: the asker's word
+  // stays); the rest is asked of the parameters.
+  if (intptr_t v = value->value;
+      m_proxy.QueryValue(value->paraId, &v) || m_proxy.QueryChannelValue(value->subCode & 0xFF, value->paraId, &v)) {
+    value->value = v;
     return;
   }
   HMessage record(this, GetObjectId(), value->paraId,
@@ -1766,16 +1778,46 @@ bool HVolumeRenderImgQueryProxy::QueryChannelValue(int32_t channel, int32_t mail
   return true;
 }
 
+namespace {
+// The ids the record answers with the address of a value of its own: the
+// VOI, the scene render size, the VOI curver and camber points, the ROI,
+// the texture settings and the section colour entries. No 32-bit answer
+// holds one.
+bool AnswersAddress(int32_t mailId) {
+  switch (mailId) {
+    case VolumeGeometryMail::kVoi: case 24850: case 24873: case VolumeGeometryMail::kCamber:
+    case VolumeRenderMail::kCaptureBoxRoiMail: case VolumeRenderMail::kTextureRecord: case 24980:
+    case VolumeRenderMail::kCaptureRateMail:
+      return true;
+    default: return false;
+  }
+}
+}  // namespace
+
 bool HVolumeRenderImgQueryProxy::QueryValue(int32_t mailId, int32_t* out) const {
-  int32_t v = 0;
+  intptr_t v = 0;
+  const bool known = !AnswersAddress(mailId) && QueryValue(mailId, &v);
+  if (out) *out = known ? static_cast<int32_t>(v) : 0;
+  return known;
+}
+
+bool HVolumeRenderImgQueryProxy::QueryValue(int32_t mailId, intptr_t* out) const {
+  intptr_t v = 0;
   bool known = true;
-  // The capture's numbers (its rate is a float, answered by address
-  // elsewhere).
-  if (intptr_t captured = 0; mailId != VolumeRenderMail::kCaptureRateMail && m_image.Query(mailId, captured)) {
-    if (out) *out = static_cast<int32_t>(captured);
+  // The capture's values (its rate by address).
+  if (intptr_t captured = 0; m_image.Query(mailId, captured)) {
+    if (out) *out = captured;
     return true;
   }
+  const auto address = [](const auto& value) { return reinterpret_cast<intptr_t>(&value); };
   switch (mailId) {
+    case VolumeGeometryMail::kVoi: v = address(m_rec.voi); break;
+    case 24850: v = address(m_rec.sceneSize); break;
+    case 24873: v = address(m_rec.curver); break;
+    case VolumeGeometryMail::kCamber: v = address(m_rec.camber); break;
+    case VolumeRenderMail::kCaptureBoxRoiMail: v = address(m_rec.roi); break;
+    case VolumeRenderMail::kTextureRecord: v = address(m_rec.texture); break;
+    case 24980: v = address(m_rec.colourTable); break;
     case VolumeControls::kZoom.paraMail: v = m_rec.zoom; break;
     case VolumeControls::kViewDirection.paraMail: v = m_rec.viewDirection; break;
     case VolumeControls::kViewRotation.paraMail: v = m_rec.viewRotation; break;
@@ -1802,7 +1844,7 @@ bool HVolumeRenderImgQueryProxy::QueryValue(int32_t mailId, int32_t* out) const 
     case 24982: v = m_rec.lastColour[1]; break;
     default: known = false; break;
   }
-  if (out) *out = v;
+  if (known && out) *out = v;
   return known;
 }
 

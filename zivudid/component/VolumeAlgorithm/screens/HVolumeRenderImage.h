@@ -517,7 +517,14 @@ class HVolumeRenderImgQueryProxy : public IVolumeRenderQuery {
   int32_t GetZoom() const override { return m_rec.zoom; }
   bool IsRenderValid(int32_t view) const override;
   bool GetRenderRect(int32_t view, int32_t (&out)[4]) const override;
+  // The values that fit 32 bits; an address answers false (out 0).
   bool QueryValue(int32_t mailId, int32_t* out) const override;
+  // Every value the records answer, the addresses of the VOI (24835), the
+  // scene render size (24850), the VOI curver (24873) and camber (24874)
+  // points, the ROI (24885), the texture settings (24890), the section
+  // colour entries (24980) and the capture rate among them. False (out
+  // untouched) for a mail they do not answer.
+  bool QueryValue(int32_t mailId, intptr_t* out) const;
   // The per-view values: 24898 the view's valid flag, 24899 its rectangle's
   // address, 24842 the address of coordinate system C (one for every view);
   // 24840 and 24841 are known without an answer. False (out untouched) for

@@ -158,8 +158,6 @@ using HFunctions = HVolumeRenderFuncSelectionCtrl;
 // Told to the display-mode context in 4D: the 4D freeze function is (2162)
 // or is not (2163) the one selected.
 constexpr int32_t kFourDFreezeOn = 2162, kFourDFreezeOff = 2163;
-// The VOI's section frame: 100 while the VOI is adjusted, else 50.
-constexpr int32_t kVoiFrameShare = 24852;
 constexpr int32_t kCurveItem = IMG_FUNC_VOLUME_RESET_VOI_CURVE;
 }  // namespace
 
@@ -198,7 +196,7 @@ int32_t HVolumeRenderViewFind::Function() {
 void HVolumeRenderViewFind::Attach(bool adjusting) {
   if (!FindObjectById(kRenderTransmitterId)) return;
   SendMail(kRenderTransmitterId, VolumeGeometryMail::kAttachVoi, 0, adjusting ? 1 : 0);
-  SendMail(kRenderTransmitterId, kVoiFrameShare, 0, adjusting ? 100 : 50);
+  SendMail(kRenderTransmitterId, VolumeRenderMail::kRenderLevelMail, 0, adjusting ? 100 : 50);
 }
 
 void HVolumeRenderViewFind::ClearCuts() {

@@ -45,13 +45,14 @@ namespace {
 // Takes what each render is handed, as the engine does.
 struct TakingVolume : HIdleActiveVolume {
   struct Taken {
-    bool sceneSet = false, waySet = false, p1 = false, p2 = false, p3 = false, p5 = false, sectionSet = false;
+    bool sceneSet = false, waySet = false, p1 = false, p2 = false, p3 = false, p5 = false, p8 = false;
+    bool sectionSet = false;
     bool colourSet = false, viewOptionSet = false;
     int32_t viewOption = -1;
     std::vector<int32_t> sectionTable, colourTable;
     HVolumeScene scene;
     int32_t way = -1;
-    float level1 = 0, level2 = 0, level3 = 0, level5 = 0;
+    float level1 = 0, level2 = 0, level3 = 0, level5 = 0, level8 = 0;
   };
   std::vector<Taken> renders;
   float voxelMm = 0.0F;
@@ -77,6 +78,8 @@ struct TakingVolume : HIdleActiveVolume {
     t.level2 = set.RenderParam2.Value;
     t.level3 = set.RenderParam3.Value;
     t.level5 = set.RenderParam5.Value;
+    t.p8 = set.RenderParam8.IsSet;
+    t.level8 = set.RenderParam8.Value;
     t.sectionSet = set.SectionColourTable.IsSet;
     t.sectionTable = set.SectionColourTable.Value;
     t.colourSet = set.RenderColourTable.IsSet;
@@ -262,6 +265,62 @@ TEST_F(RenderImage, AKeptLookComesBackInOneRenderAndThenTheStartingOne) {
   before = Renders();
   Mail(VolumeRenderMail::kRestoreScene, 0, 0);
   EXPECT_EQ(Renders(), before) << "nothing to bring back";
+}
+
+// The record's own values are answered by address, through the proxy and
+// to a value query of the image (as its transmitter asks): what the address
+// shows follows the parameter. A 32-bit answer holds none of them.
+TEST_F(RenderImage, TheRecordsValuesAreAnsweredByTheirAddress) {
+  const HVolumeRenderParaRec& rec = image.Record();
+  const auto at = [](const auto& value) { return reinterpret_cast<intptr_t>(&value); };
+  const std::pair<int32_t, intptr_t> cases[] = {
+      {24835, at(rec.voi)},    {24850, at(rec.sceneSize)},   {24873, at(rec.curver)},      {24874, at(rec.camber)},
+      {24885, at(rec.roi)},    {24890, at(rec.texture)},     {24980, at(rec.colourTable)},
+  };
+  const auto asked = [&](int32_t mail) {
+    HImgParaValue query{mail, 0, 0};
+    sender.SendMail(HVolumeRenderImage::kRenderImageId, IMG_MAIL_GET_VALUE, 0, reinterpret_cast<intptr_t>(&query));
+    return query.value;
+  };
+  for (const auto& [mail, address] : cases) {
+    intptr_t wide = 0;
+    EXPECT_TRUE(image.Proxy().QueryValue(mail, &wide)) << mail;
+    EXPECT_EQ(wide, address) << mail;
+    EXPECT_EQ(asked(mail), address) << mail;
+    int32_t narrow = -7;
+    EXPECT_FALSE(image.Proxy().QueryValue(mail, &narrow)) << mail;
+    EXPECT_EQ(narrow, 0) << mail;
+  }
+  const float voi[6] = {-0.25F, 0.3F, -0.2F, 0.2F, -0.1F, 0.35F};
+  Mail(24835, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(voi));
+  const auto* shown = reinterpret_cast<const float*>(asked(24835));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(std::vector<float>(shown, shown + 6), std::vector<float>(std::begin(voi), std::end(voi)));
+  HVolumeRoi roi;
+  roi.scan = {-20.0F, 0.0F, 20.0F, 60.0F};
+  sender.SendMail(HRoi::kObjectId, VolumeRenderMail::kCaptureBoxRoiMail, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(&roi));
+  const auto* kept = reinterpret_cast<const HVolumeRoi*>(asked(24885));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_TRUE(*kept == roi);
+  // A number still comes as it is, and a view's value by its channel.
+  Mail(24891, VolumeParaOp::kSet, 150);
+  EXPECT_EQ(asked(24891), 150);
+  HImgParaValue valid{24898, 0, 0};
+  sender.SendMail(HVolumeRenderImage::kRenderImageId, IMG_MAIL_GET_VALUE, 0, reinterpret_cast<intptr_t>(&valid));
+  EXPECT_EQ(valid.value, image.Proxy().IsRenderValid(0) ? 1 : 0);
+}
+
+// The render view find's level (100 while the VOI is adjusted, 50 else)
+// reaches the engine as a fraction, one render each.
+TEST_F(RenderImage, TheRenderLevelReachesTheEngineInHundredths) {
+  for (const auto& [data, level] : {std::pair{50, 0.5F}, std::pair{100, 1.0F}, std::pair{50, 0.5F}}) {
+    const size_t before = Renders();
+    Mail(VolumeRenderMail::kRenderLevelMail, 0, data);
+    ASSERT_EQ(Renders(), before + 1) << data;
+    EXPECT_TRUE(Last().p8) << data;
+    EXPECT_FLOAT_EQ(Last().level8, level) << data;
+    EXPECT_FALSE(Last().sceneSet) << "the level alone";
+  }
 }
 
 // The read side: the volume's readers (kind 6) get the proxy, an asker of
@@ -1649,6 +1708,45 @@ TEST_F(RenderImage, TheBodyMarkBlocksStayWithTheCineTheVolumeCameFrom) {
   image.SetCinePartition(nullptr);
 }
 
+// The scan reaches the engine as a B record's terms compose it: the apex
+// radius is the scale times the radius in samples, a line's sample spacing
+// the picture's 480 rows at that scale over the line's samples, and the
+// line spacing degrees across a fan (from radians) or millimetres along an
+// array (from samples).
+TEST_F(RenderImage, TheScanReachesTheEngineAsTheBRecordsScaleComposesIt) {
+  struct Case {
+    const char* name;
+    HVolumeScanGeometry scan;
+    float apexMm, sampleMm, lineSpacing;
+    int32_t linear;
+  } cases[] = {
+      {"convex", {1, 0.2F, 150.0F, 400, 0.01F, 0x2000, 25.0F}, 30.0F, 0.24F, 0.5729578F, 0},
+      {"phased", {2, 0.1F, 0.0F, 960, 0.02F, 0, 0.0F}, 0.0F, 0.05F, 1.1459156F, 0},
+      {"linear", {0, 0.2F, 0.0F, 480, 2.0F, 0, 0.0F}, 0.0F, 0.2F, 0.4F, 1},
+      {"a type of no known spacing", {3, 0.2F, 10.0F, 480, 2.0F, 0, 0.0F}, 2.0F, 0.2F, 0.0F, 0},
+      {"no samples told", {1, 0.2F, 150.0F, 0, 0.01F, 0, 0.0F}, 30.0F, 0.0F, 0.5729578F, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HVolumeImgParaRec set;
+    set.scan = c.scan;
+    HImgParaValue whole{HImgIds::kWholeRecord, 0, reinterpret_cast<intptr_t>(&set)};
+    image.SetParaValue(&whole);
+    const HVolumeDescription d = vr.CurrentData().CopyData();
+    EXPECT_EQ(d.setting1, c.scan.probeType);
+    EXPECT_EQ(d.setting5, c.linear);
+    EXPECT_FLOAT_EQ(d.factor1, c.apexMm);
+    EXPECT_FLOAT_EQ(d.factor2, c.sampleMm);
+    EXPECT_FLOAT_EQ(d.angle, c.lineSpacing);
+    EXPECT_EQ(d.setting8, c.scan.motorCentreHundredths);
+    EXPECT_FLOAT_EQ(d.setting9, c.scan.motorRadiusMm);
+    HVolumeRenderGeometry g;
+    vr.GetRenderGeometry(g);
+    EXPECT_FLOAT_EQ(g.apexRadiusMm, c.apexMm) << "the engine's reading";
+    EXPECT_FLOAT_EQ(g.sampleMm, c.sampleMm);
+  }
+}
+
 // The captured values describe the volume to the engine: the scan as the
 // imaging core knew it when the volume was shown (a set without one leaves
 // the scan described), the splay, quality and mode from the set. The fit at
@@ -1657,7 +1755,9 @@ TEST_F(RenderImage, TheBodyMarkBlocksStayWithTheCineTheVolumeCameFrom) {
 TEST_F(RenderImage, TheCapturedSetDescribesTheVolumeAndTheFitsTellTheImagingCore) {
   struct Core : IVolumeImagingCore {
     std::vector<HVolumeRenderGeometry> commands;
-    HVolumeScanGeometry scan{0, 0.3F, 0.2F, 0.0F, 100, 5.0F};
+    // A linear array: lines 1.5 samples apart, 400 samples over the
+    // picture's rows at 0.2 mm a row.
+    HVolumeScanGeometry scan{0, 0.2F, 0.0F, 400, 1.5F, 100, 5.0F};
     void SendRenderGeometryCommand(const HVolumeRenderGeometry& g) override { commands.push_back(g); }
     bool GetScanGeometry(HVolumeScanGeometry& out) override {
       out = scan;
@@ -1681,7 +1781,8 @@ TEST_F(RenderImage, TheCapturedSetDescribesTheVolumeAndTheFitsTellTheImagingCore
   EXPECT_EQ(d.setting2, 1) << "a swept volume";
   EXPECT_EQ(d.setting1, 0);
   EXPECT_EQ(d.setting5, 1) << "lines side by side";
-  EXPECT_FLOAT_EQ(d.factor1, 0.2F);
+  EXPECT_FLOAT_EQ(d.factor1, 0.0F) << "no apex";
+  EXPECT_FLOAT_EQ(d.factor2, 0.24F);
   EXPECT_FLOAT_EQ(d.angle, 0.3F);
   EXPECT_EQ(d.setting8, 100);
   EXPECT_FLOAT_EQ(d.setting9, 5.0F);
@@ -1696,7 +1797,7 @@ TEST_F(RenderImage, TheCapturedSetDescribesTheVolumeAndTheFitsTellTheImagingCore
   EXPECT_EQ(d.captureMode, 2);
   EXPECT_EQ(d.setting2, image.Proxy().GetSweepType()) << "a hand's sweep takes its shape";
   EXPECT_FLOAT_EQ(d.setting6, 50.0F);
-  EXPECT_FLOAT_EQ(d.factor1, 0.2F) << "a set without a scan left the scan described";
+  EXPECT_FLOAT_EQ(d.factor2, 0.24F) << "a set without a scan left the scan described";
   EXPECT_EQ(d.setting5, 1);
   // One value at a time goes into the description too; the quality and
   // the angle capture another volume: each hands the imaging core the
