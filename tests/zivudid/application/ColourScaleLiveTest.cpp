@@ -1314,7 +1314,10 @@ TEST_F(ColourScaleLive, TheColourPagesBDisplayKeyTakesTheTissueFromUnderTheFlow)
   PostUiInput(kBDisplayKey, UI_INC_DEC, 1);
   ASSERT_TRUE(Eventually([&] { return shown() == 0; }));
   EXPECT_TRUE(Eventually([&] { return look().tissue == 0; })) << look().tissue << " tissue pixels";
-  EXPECT_GT(look().flow, 200) << "the flow went too";
+  // The flow beats: a picture late in diastole may show little of it, so the
+  // flow is there when some picture of the next beats shows it whole.
+  Seen under;
+  EXPECT_TRUE(Eventually([&] { return (under = look()).flow > 200; })) << under.flow << " flow pixels: the flow went too";
   for (const bool colour : {false, true}) {
     SCOPED_TRACE(colour ? "colour again" : "plain B");
     Key(SDLK_F3);
