@@ -7,7 +7,9 @@
       floats with %g, flags 0/1, lists comma-separated; a texture block as
       "T.1=mode", "T.7=set" and "T.G=w1,...,w9" for each setting group G;
       a signed array as "T=[signature] payload-hex"; a group of signed
-      arrays as "T.N=[signature] payload-hex".
+      arrays as "T.N=[signature] payload-hex"; the image record's B record
+      (tag 17) as "17.N=hex" for each of its values, "17.N.M=hex" inside
+      its groups.
 Exit status 1 with a message on stderr when an element is missing, cut
 short, of another size than its layout gives, or a tag is not the
 record's.
@@ -128,10 +130,24 @@ def image(group, lines):
                 fail("tag 5 is no group")
             for n, a in v:
                 lines.append("5.%d=%s" % (n, signed(n, a, 120)))
+        elif t == 17:
+            # The B record in its own form: each value's bytes in hex.
+            if isinstance(v, bytes):
+                fail("tag 17 is no group")
+            raw("17", v, lines)
         elif t in IMAGE:
             lines.append("%d=%s" % (t, scalar(t, v, IMAGE[t])))
         else:
             fail("image tag %d" % t)
+
+
+def raw(prefix, group, lines):
+    for t, v in group:
+        name = "%s.%d" % (prefix, t)
+        if isinstance(v, bytes):
+            lines.append("%s=%s" % (name, v.hex()))
+        else:
+            raw(name, v, lines)
 
 
 def main(argv):

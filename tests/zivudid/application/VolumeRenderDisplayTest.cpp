@@ -426,6 +426,15 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     EXPECT_EQ(RenderParaLine(4), "A " + std::to_string(proxy->GetCapturedSplayAngle()) + "\x0c");
     EXPECT_EQ(RenderParaLine(5), HVolumeRenderParaArea::RenderModeText(0));
     EXPECT_EQ(RenderParaLine(6).substr(0, 3), "FR ") << "a 4D capture's rate";
+    // The volume keeps the B values it was swept under, for its file.
+    const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+    ASSERT_NE(image, nullptr);
+    const HBCImgParaRec& swept = image->ImageRecord().bc;
+    const HBCImgParaRec& b = bImage->GetParaRec();
+    EXPECT_NE(b.probeId, 0);
+    EXPECT_EQ(swept.probeId, b.probeId) << "the volume keeps no B probe";
+    EXPECT_STREQ(swept.probeName, b.probeName);
+    EXPECT_EQ(swept.depthLevel, b.depthLevel);
   }
   {
     // The bar's tabs are the render display's functions, the 4D sweep's

@@ -34,10 +34,12 @@ bool HVolumeImgParaRec::Store(int32_t id, intptr_t value) {
     case 1967:
       sampleRange[0] = Low16(value);
       sampleRange[1] = High16(value);
+      bc.SetByParaId(id, value);
       return true;
     case 2001:
       pair2001[0] = Low16(value);
       pair2001[1] = High16(value);
+      bc.SetByParaId(id, value);
       return true;
     case 2155: value2155 = static_cast<int32_t>(value); return true;
     case 2156: value2156 = static_cast<int32_t>(value); return true;
@@ -50,7 +52,9 @@ bool HVolumeImgParaRec::Store(int32_t id, intptr_t value) {
       // A freehand capture has no swept quality.
       if (dataCaptureMode != VolumeRenderMail::kFreehandCapture) capturedQuality = static_cast<int32_t>(value);
       return true;
-    default: return false;
+    default:
+      bc.SetByParaId(id, value);
+      return false;
   }
 }
 

@@ -217,6 +217,9 @@ void TextureFields(Io& io, Rec& r) {
     }
 }
 
+// The B values follow the image record's own, in B's own form.
+constexpr int32_t kBRecordTag = 17;
+
 template <typename Io, typename Rec>
 void ImageFields(Io& io, Rec& r) {
   using namespace VolumeParamSignatures;
@@ -294,7 +297,8 @@ bool WriteImgParaRec(const HVolumeImgParaRec& r, HElement* parent, int32_t tag) 
   if (!group) return false;
   RecordOut out{group};
   ImageFields(out, r);
-  return out.ok;
+  const bool bc = r.bc.WriteElement(group, kBRecordTag);
+  return out.ok && bc;
 }
 
 bool ReadImgParaRec(HVolumeImgParaRec& r, HElement* parent, int32_t tag) {
@@ -302,5 +306,6 @@ bool ReadImgParaRec(HVolumeImgParaRec& r, HElement* parent, int32_t tag) {
   if (!group) return false;
   RecordIn in{group};
   ImageFields(in, r);
-  return in.all;
+  const bool bc = r.bc.ReadElement(group, kBRecordTag);
+  return in.all && bc;
 }

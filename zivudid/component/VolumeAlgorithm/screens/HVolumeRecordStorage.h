@@ -23,7 +23,7 @@ bool ReadTextureRecord(HVolumeTextureRecord& record, HElement* parent, int32_t t
 bool WriteRenderParaRec(const HVolumeRenderParaRec& record, HElement* parent, int32_t tag);
 bool ReadRenderParaRec(HVolumeRenderParaRec& record, HElement* parent, int32_t tag);
 
-// Tags 1 to 12, 15, 16 and 18 (this program's record holds no embedded
-// B/colour record, so tag 17 is neither written nor looked for).
+// Tags 1 to 12, 15, 16 and 18, then the B values as B's own record under
+// tag 17.
 bool WriteImgParaRec(const HVolumeImgParaRec& record, HElement* parent, int32_t tag);
 bool ReadImgParaRec(HVolumeImgParaRec& record, HElement* parent, int32_t tag);

@@ -9,6 +9,8 @@
 #include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/VolumeAlgorithm/HVolumeRayCaster.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HFeParaValues.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCaptureBox.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImageView.h"
@@ -1234,6 +1236,8 @@ void HVolumeRenderImage::FillFromSystem(HVolumeImgParaRec& out) {
                   {VolumeCaptureMail::kQualityId, VolumeCaptureMail::kQualityMail, &out.capturedQuality}};
   for (const auto& v : captured)
     if (FindObjectById(v.object)) *v.to = static_cast<int32_t>(SendMail(v.object, v.mail, kQuery, 0));
+  if (const auto* b = dynamic_cast<const HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId)))
+    out.bc = b->GetParaRec();
   HVolumeScanGeometry scan;
   if (IVolumeImagingCore* core = m_facade.ImagingCore(); core && core->GetScanGeometry(scan)) {
     out.scan = scan;

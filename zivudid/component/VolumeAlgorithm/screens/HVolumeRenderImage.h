@@ -27,6 +27,7 @@
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/imaging/image/HImgParaRecordBC.h"
 #include "zivudid/framework/commontool/HShape.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
@@ -166,14 +167,19 @@ struct HVolumeImgParaRec {
   uint8_t arrays[kArrays][kArrayBytes] = {};
   float modeFloats[2] = {0.0F, 0.0F};
   uint8_t block[kBlockBytes] = {};
-  // The captured values alike; the arrays, floats and block are not looked at.
+  // The B picture's values the volume was swept under: a reviewed volume
+  // is measured and described by them, not by the B scan of the moment.
+  HBCImgParaRec bc;
+  // The captured values and the B values alike; the arrays, floats and
+  // block are not looked at.
   bool operator==(const HVolumeImgParaRec& o) const {
-    return capturedSplay == o.capturedSplay && capturedQuality == o.capturedQuality &&
+    return bc.IsEqual(o.bc) && capturedSplay == o.capturedSplay && capturedQuality == o.capturedQuality &&
            dataCaptureMode == o.dataCaptureMode && value2155 == o.value2155 && value2156 == o.value2156 &&
            pair2001[0] == o.pair2001[0] && pair2001[1] == o.pair2001[1] && sampleRange[0] == o.sampleRange[0] &&
            sampleRange[1] == o.sampleRange[1];
   }
-  // True when the id is one of the record's own.
+  // True when the id is one of the record's own; any other goes to the B
+  // values (as do 1967 and 2001, which are both).
   bool Store(int32_t id, intptr_t value);
   bool Query(int32_t mailId, intptr_t& out) const;
 };

@@ -78,6 +78,9 @@ HVolumeImgParaRec SomeImageRecord() {
   for (int32_t a = 0; a < HVolumeImgParaRec::kArrays; ++a)
     for (int32_t i = 0; i < HVolumeImgParaRec::kArrayBytes; ++i) r.arrays[a][i] = static_cast<uint8_t>(a * 16 + i);
   for (int32_t i = 0; i < HVolumeImgParaRec::kBlockBytes; ++i) r.block[i] = static_cast<uint8_t>(0xF0 - i);
+  // B's depth and tissue setting are B's values, not the volume's own.
+  EXPECT_FALSE(r.Store(1900, 7));
+  EXPECT_FALSE(r.Store(1902, 2));
   return r;
 }
 
@@ -178,7 +181,16 @@ TEST_F(RecordStorage, TheImageRecordAndTheTextureRecordRoundTripAndReadInPython)
     expected += "5." + std::to_string(i) + "=[30,0,1,2,3] " + hex(image.arrays[i], 120) + "\n";
   expected += "6=[30] " + hex(image.arrays[6], 120) + "\n7=1\n8=7\n9=-8\n10=12.5\n11=0.5\n12=2\n18=12,400\n15=16,480\n";
   expected += "16=[8,5] " + hex(image.block, 32) + "\n";
-  EXPECT_EQ(out, expected);
+  EXPECT_EQ(out.substr(0, expected.size()), expected);
+  // B's record follows in its own form, its depth and tissue setting there.
+  const std::string b = out.substr(std::min(out.size(), expected.size()));
+  EXPECT_EQ(b.rfind("17.", 0), 0U) << b.substr(0, 40);
+  EXPECT_NE(b.find("\n17.9=07000000\n"), std::string::npos) << "B's depth";
+  EXPECT_NE(b.find("\n17.12=02000000\n"), std::string::npos) << "B's tissue setting";
+  EXPECT_EQ(readImage.bc.depthLevel, 7);
+  HVolumeImgParaRec deeper = readImage;
+  deeper.Store(1900, 8);
+  EXPECT_FALSE(deeper == readImage) << "B values that differ make the records differ";
   EXPECT_NE(Python("texture", 42).find("42.1=2\n42.7=1\n42.2=0,1,2,0,4,5,6,7,8\n"), std::string::npos);
 }
 
@@ -248,6 +260,13 @@ TEST_F(RecordStorage, PartsMissingOrForeignReadWhatIsThereAndSaySo) {
     EXPECT_FALSE(ReadImgParaRec(read, &set, 41));
     EXPECT_EQ(read, image);
     EXPECT_EQ(std::memcmp(read.arrays[4], image.arrays[4], 120), 0);
+    // Without its B record: false, the rest read and B's values kept.
+    ASSERT_TRUE(FindIntTagGroup(&set, 41)->RemoveChild(HIntIDTag(17)));
+    HVolumeImgParaRec withoutB;
+    withoutB.Store(1900, 3);
+    EXPECT_FALSE(ReadImgParaRec(withoutB, &set, 41));
+    EXPECT_EQ(withoutB.capturedSplay, image.capturedSplay);
+    EXPECT_EQ(withoutB.bc.depthLevel, 3);
     HDataSet foreign(TAG_KIND_INT);
     HVolumeImgParaRec other = image;
     ASSERT_TRUE(WriteImgParaRec(other, &foreign, 41));
