@@ -7,6 +7,7 @@
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
@@ -77,6 +78,10 @@ constexpr ParamFunction kKnobFunctions[] = {
     // The frozen panorama turned 5 degrees a step, and its curved scales
     // shown or not: the wide-view image's, through the chief.
     {53442, "Rotation", kChiefController, 25080, 2339, TOUCH_CELL_PROGRESS},
+    // The live B picture's expanded (trapezoid) view and its persistence.
+    {53296, "expand mode", HBTrapezia::kObjectId, HBTrapezia::kMailId, HBTrapezia::kTargetMailId, TOUCH_CELL_ON_OFF},
+    {53301, "Frame Average", HBFrameCorre::kObjectId, HBFrameCorre::kMailId, HBFrameCorre::kTargetMailId,
+     TOUCH_CELL_BOTH_SIDES},
     // The live B picture turned a quarter a step.
     {53319, "Rotation", B_TRANSMITTER_ID, HBeGeomTransPara::kRotationMail, 2263, TOUCH_CELL_PROGRESS},
     {53725, "Ruler", kChiefController, 25224, 2449, TOUCH_CELL_ON_OFF},
