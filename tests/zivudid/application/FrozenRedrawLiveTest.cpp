@@ -3,14 +3,22 @@
 // there and then, each press drawing it again once, from the frame it
 // stands at; a press that changes no display table draws nothing. The cine
 // page's "Colorize Map" and "Colorize" tint the picture the mode is about,
-// and the Colorize lamp follows the tint.
+// and the Colorize lamp follows the tint. The cine page's keys on the
+// soft-key bar move the frame the screen shows and mark the range.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "CineBars.h"
 #include "LiveDisplayFixture.h"
 #include "support/ImageArea.h"
+#include "zivudid/application/Gui/HMultiButtonElem.h"
+#include "zivudid/application/Gui/HMultiButtonResManager.h"
+#include "zivudid/application/Gui/HParamMultiButton.h"
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
@@ -96,6 +104,100 @@ TEST_F(FrozenRedraw, TheMapKeysRedrawTheFrozenPictureOnceAPress) {
   const int64_t still = Rendered();
   Pump();
   EXPECT_EQ(Rendered(), still);
+}
+
+// The frozen cine's keys, pressed on the soft-key bar: the jumps put the
+// last and the first frame on the screen, the manual play keys one frame on
+// and back; the range marks are set at the frame on show; "Auto Play" shows
+// the speed it plays at and the frames move on by themselves.
+TEST_F(FrozenRedraw, TheCineKeysOfTheBarMoveTheFrameOnTheScreenAndMarkTheRange) {
+  constexpr int32_t kSetFirst = 53385, kSetEnd = 53386, kAutoPlay = 53387, kJumpFirst = 53733, kJumpLast = 53734,
+                    kForward = 53781, kBackward = 53782;
+  const auto key = [](int32_t funcId) -> HMultiButtonElem* {
+    auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
+    for (int32_t r = 0; bar && r < bar->GetRowCount(); ++r)
+      for (int32_t c = 0; c < SOFTKEY_COLUMNS; ++c)
+        if (HMultiButtonElem* k = bar->GetKey(r, c); k && k->GetFunctionId() == funcId) return k;
+    return nullptr;
+  };
+  const auto press = [&](int32_t funcId, int32_t times = 1) {
+    for (int32_t i = 0; i < times; ++i) {
+      key(funcId)->Press(0);
+      Pump();
+    }
+  };
+  ExpectBImaging(rect);
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) >= 12; }));
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  ASSERT_TRUE(Eventually([&] {
+    for (int32_t id : {kSetFirst, kSetEnd, kAutoPlay, kJumpFirst, kJumpLast, kForward, kBackward})
+      if (!key(id) || key(id)->IsDisabled()) return false;
+    return ShownCineBars().size() == 1;
+  })) << "the cine page's keys are not on the bar";
+  HCineProgressGraph* bar = ShownCineBars()[0];
+  auto* control = dynamic_cast<HCinePlayerCtrl*>(FindObjectById(HCinePlayerCtrl::kObjectId));
+  ASSERT_TRUE(control && control->GetPlayer());
+  HCinePlayer* player = control->GetPlayer();
+  const int32_t first = player->GetFirst(), last = player->GetLast();
+  ASSERT_GE(last - first, 8);
+  ASSERT_EQ(player->GetCurrent(), last) << "a fresh freeze stands at its last frame";
+  // The frame the keys ask for is the one the player draws; the picture
+  // and the cine bar's text under it are checked beside.
+  const auto shows = [&](int32_t frame) {
+    return Eventually([&] { return player->GetCurrent() == frame && player->GetShown() == frame; });
+  };
+  Pump();
+  const std::vector<uint32_t> atLast = Picture();
+  // The cine bar's text under the picture: the frame on show.
+  const auto label = [bar] { return std::string(bar->GetLabel()->GetText()); };
+  const std::string labelAtLast = label();
+  press(kJumpFirst);
+  ASSERT_TRUE(shows(first)) << "at frame " << player->GetCurrent();
+  EXPECT_TRUE(Eventually([&] { return Picture() != atLast; })) << "the picture stays the last frame's";
+  EXPECT_TRUE(Eventually([&] { return label() != labelAtLast; })) << "the cine bar still reads " << labelAtLast;
+  const std::vector<uint32_t> atFirst = Picture();
+  press(kForward, 2);
+  EXPECT_TRUE(shows(first + 2)) << "at frame " << player->GetCurrent();
+  EXPECT_TRUE(Eventually([&] { return Picture() != atFirst; }));
+  press(kBackward, 2);
+  EXPECT_TRUE(shows(first)) << "at frame " << player->GetCurrent();
+  EXPECT_TRUE(Eventually([&] { return Picture() == atFirst; })) << "back at the first frame, not its picture";
+  press(kJumpLast);
+  EXPECT_TRUE(shows(last)) << "at frame " << player->GetCurrent();
+  EXPECT_TRUE(Eventually([&] { return Picture() == atLast; })) << "at the last frame, not its picture";
+  EXPECT_TRUE(Eventually([&] { return label() == labelAtLast; })) << "the cine bar reads " << label();
+
+  // The range: its end three frames back, its start two frames on.
+  press(kBackward, 3);
+  ASSERT_TRUE(shows(last - 3));
+  press(kSetEnd);
+  EXPECT_EQ(player->GetRangeEnd(), last - 3);
+  press(kJumpFirst);
+  press(kForward, 2);
+  ASSERT_TRUE(shows(first + 2));
+  press(kSetFirst);
+  EXPECT_EQ(player->GetRangeStart(), first + 2);
+  EXPECT_EQ(player->GetRangeEnd(), last - 3) << "the start mark moved the end";
+  EXPECT_EQ(bar->GetPlayer()->GetRegionStart(), first + 2) << "the cine bar's range";
+  EXPECT_EQ(bar->GetPlayer()->GetRegionEnd(), last - 3) << "the cine bar's range";
+
+  // Still, the speed key shows nought; a press plays the cine, and the key
+  // shows the speed it plays at.
+  auto* speed = dynamic_cast<HParamMultiButton*>(key(kAutoPlay));
+  ASSERT_NE(speed, nullptr);
+  const auto speedText = [speed] { return std::string(speed->GetValueText() ? speed->GetValueText() : ""); };
+  EXPECT_EQ(speedText(), " X 0");
+  TickTimer ticks;
+  ASSERT_TRUE(ticks.started);
+  const int32_t still = player->GetCurrent();
+  press(kAutoPlay);
+  EXPECT_TRUE(Eventually([&] { return player->GetCurrent() != still; })) << "the cine does not play";
+  const std::string texts[] = {" X 0", " X 1/4", " X 1/2", " X 1", " X 2", " X 3"};
+  const int32_t index = player->GetSpeedIndex() + 1;
+  ASSERT_GT(index, 0);
+  ASSERT_LT(index, 6);
+  EXPECT_TRUE(Eventually([&] { return speedText() == texts[index]; })) << "the key shows " << speedText();
 }
 
 }  // namespace

@@ -23,10 +23,12 @@
 #include "zivudid/application/Gui/HMultiButtonElem.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/Gui/HParamMultiButton.h"
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HBFocus.h"
 #include "zivudid/application/Gui/HParamPanel.h"
 #include "zivudid/application/UltraSys/HImgMenuCtrl.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -287,6 +289,49 @@ TEST_F(ImageMenuBar, ADepthSoftKeyStepsTheDepth) {
   EXPECT_EQ(GetFeParaInfo().DisplayH_Level, level + 1);
   EXPECT_TRUE(Eventually([&] { return depth->GetValueText() && shown != depth->GetValueText(); }))
       << "the key still shows " << shown;
+}
+
+// Page 0's "expand mode" key switches the B scan's expanded (trapezoid)
+// view, and its "Frame Average" key steps the B persistence, round from
+// the most back to none: the front end takes each press and each key shows
+// the value it took.
+TEST_F(ImageMenuBar, TheExpandAndFrameAverageKeysStepWhatTheFrontEndTakes) {
+  constexpr int32_t kExpand = 53296, kFrameAverage = 53301, kMostPersistence = 7;
+  ASSERT_TRUE(Eventually([&] { return KeyOf(kExpand) && KeyOf(kFrameAverage); }));
+  HParamMultiButton* expand = KeyOf(kExpand);
+  HParamMultiButton* average = KeyOf(kFrameAverage);
+  const auto text = [](HParamMultiButton* key) { return std::string(key->GetValueText() ? key->GetValueText() : ""); };
+  const auto onOff = [](int32_t on) { return std::string(Translate(on ? "On" : "Off")); };
+  ASSERT_TRUE(Eventually([&] { return text(expand) == onOff(GetFeParaInfo().Expand_Mode); }))
+      << "the expand key shows " << text(expand);
+  const int32_t expanded = GetFeParaInfo().Expand_Mode;
+  for (int32_t press = 1; press <= 2; ++press) {
+    const int32_t want = (expanded + press) % 2;
+    expand->Press(0);
+    Pump();
+    EXPECT_EQ(GetFeParaInfo().Expand_Mode, want) << "press " << press;
+    EXPECT_TRUE(Eventually([&] { return text(expand) == onOff(want); })) << "the expand key shows " << text(expand);
+  }
+  // The persistence from its most: a press takes it to none, whose weight
+  // the front end leaves out, the next to the first level, which it weighs.
+  const auto levelShown = [&](int32_t level) {
+    return Eventually([&] { return text(average) == std::to_string(level); });
+  };
+  HObject asker;
+  asker.SendMail(HBFrameCorre::kObjectId, HBFrameCorre::kMailId, ParaOp::kSet, kMostPersistence);
+  ASSERT_EQ(GetFeParaInfo().B_PersistLevel, kMostPersistence);
+  ASSERT_TRUE(levelShown(kMostPersistence)) << "the key shows " << text(average);
+  ASSERT_GT(GetFeParaInfo().B_FrameCorre, 0);
+  average->Press(0);
+  Pump();
+  EXPECT_EQ(GetFeParaInfo().B_PersistLevel, 0);
+  EXPECT_EQ(GetFeParaInfo().B_FrameCorre, 0) << "no frames weighed together";
+  EXPECT_TRUE(levelShown(0)) << "the key shows " << text(average);
+  average->Press(0);
+  Pump();
+  EXPECT_EQ(GetFeParaInfo().B_PersistLevel, 1);
+  EXPECT_GT(GetFeParaInfo().B_FrameCorre, 0);
+  EXPECT_TRUE(levelShown(1)) << "the key shows " << text(average);
 }
 
 // Page 0's "B Steer" key steers the B scan: each press steps the steering

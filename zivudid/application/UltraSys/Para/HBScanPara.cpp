@@ -262,7 +262,7 @@ void HBSteer::Recalculate() {
 void HBSteer::Apply() { HFeParamFacade::SetBSteer(m_value); }
 
 HBTrapezia::HBTrapezia(HObject* parent) : HDataParameter(parent, kObjectId) {
-  Configure(kMailId, 1901, 1, 0, 1, true, 0);
+  Configure(kMailId, kTargetMailId, 1, 0, 1, true, 0);
 }
 
 void HBTrapezia::OnMail(HMessage& record) {

@@ -114,7 +114,7 @@ class HBSteer : public HDataParameter {
 // array has none, and a probe that forces the view keeps it on.
 class HBTrapezia : public HDataParameter {
  public:
-  static constexpr int32_t kObjectId = 3579, kMailId = 24355;
+  static constexpr int32_t kObjectId = 3579, kMailId = 24355, kTargetMailId = 1901;
   explicit HBTrapezia(HObject* parent);
   // Steps move one step whatever count they carry; none while forced.
   void OnMail(HMessage& record) override;

@@ -1,6 +1,8 @@
 
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 
+#include <optional>
+
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
@@ -145,7 +147,36 @@ void HCinePlayerCtrl::OnBroadcast(HMessage& record) {
   Guarded([&] { m_state->OnMail(record); });
 }
 
+namespace {
+
+// A key's request that moves the frame on show or the range's marks, or
+// changes the play speed: what it changes reaches the views (the cine bar
+// under the picture) together at its end, as a knob turn's does. Questions
+// open no batch.
+bool MovesTheCine(const HMessage& record) {
+  constexpr int32_t kSpeedUp = 2, kSpeedDown = 3, kSpeedSet = 4;
+  switch (record.mailId) {
+    case HCineMail::kFirst:
+    case HCineMail::kLast:
+    case HCineMail::kMarkStart:
+    case HCineMail::kMarkEnd:
+    case HCineMail::kStepOne:
+    case HCineMail::kStepBackOne:
+      return true;
+    case HCineMail::kSpeed: {
+      const int32_t op = record.param & 0xFF;
+      return op == kSpeedUp || op == kSpeedDown || op == kSpeedSet;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 void HCinePlayerCtrl::OnMail(HMessage& record) {
+  std::optional<HChiefChangeScope> batch;
+  if (MovesTheCine(record)) batch.emplace();
   switch (record.mailId) {
     case HCineMail::kStepOne:
       if (m_player) m_player->Step(1);

@@ -7,8 +7,11 @@
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
+#include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
+#include "zivudid/component/imaging/cine/HCinemaState.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/framework/arch/HParamToStr.h"
@@ -75,9 +78,16 @@ constexpr ParamFunction kKnobFunctions[] = {
     // The frozen panorama turned 5 degrees a step, and its curved scales
     // shown or not: the wide-view image's, through the chief.
     {53442, "Rotation", kChiefController, 25080, 2339, TOUCH_CELL_PROGRESS},
+    // The live B picture's expanded (trapezoid) view and its persistence.
+    {53296, "expand mode", HBTrapezia::kObjectId, HBTrapezia::kMailId, HBTrapezia::kTargetMailId, TOUCH_CELL_ON_OFF},
+    {53301, "Frame Average", HBFrameCorre::kObjectId, HBFrameCorre::kMailId, HBFrameCorre::kTargetMailId,
+     TOUCH_CELL_BOTH_SIDES},
     // The live B picture turned a quarter a step.
     {53319, "Rotation", B_TRANSMITTER_ID, HBeGeomTransPara::kRotationMail, 2263, TOUCH_CELL_PROGRESS},
     {53725, "Ruler", kChiefController, 25224, 2449, TOUCH_CELL_ON_OFF},
+    // The frozen cine's play speed: a step up from still starts the play,
+    // down to nought stops it; the cine announces each speed it takes.
+    {53387, "Auto Play", HCinePlayerCtrl::kObjectId, HCineMail::kSpeed, HCineMail::kSpeedShown, TOUCH_CELL_PROGRESS},
     // The panorama's tint, switched and chosen.
     {53430, "Colorize", kChiefController, 25031, 2307, TOUCH_CELL_ON_OFF},
     {53431, "Colorize Map", kChiefController, 25032, 2306, TOUCH_CELL_PROGRESS},
@@ -446,6 +456,17 @@ constexpr CommandFunction kWideViewCommands[] = {
     {53433, "Actual Size", kChiefController, 25033, 0, 0},
     {53434, "Fit Size", kChiefController, 25034, 0, 0},
 };
+// The frozen cine's keys, to its player's control: the range marks set at
+// the frame on show, the jumps to the first and last frame, and one frame on
+// or back by hand.
+constexpr CommandFunction kCineCommands[] = {
+    {53385, "Set First Frame", HCinePlayerCtrl::kObjectId, HCineMail::kMarkStart, 0, 0},
+    {53386, "Set End Frame", HCinePlayerCtrl::kObjectId, HCineMail::kMarkEnd, 0, 0},
+    {53733, "Jump To First SFR", HCinePlayerCtrl::kObjectId, HCineMail::kFirst, 0, 0},
+    {53734, "Jump To Last SFR", HCinePlayerCtrl::kObjectId, HCineMail::kLast, 0, 0},
+    {53781, "Manual Play Forward", HCinePlayerCtrl::kObjectId, HCineMail::kStepOne, 0, 0},
+    {53782, "Manual Play Backward", HCinePlayerCtrl::kObjectId, HCineMail::kStepBackOne, 0, 0},
+};
 // The physio menu's title (its menu kind as data) and the physio key,
 // through the chief to the physio controller.
 constexpr CommandFunction kPhysioCommands[] = {
@@ -779,6 +800,7 @@ void RegisterImgTouchFunctionItems() {
   for (const auto& commands : {std::span<const CommandFunction>(kVolumeCutCommands),
                                 std::span<const CommandFunction>(kWideViewCommands),
                                 std::span<const CommandFunction>(kPhysioCommands),
+                                std::span<const CommandFunction>(kCineCommands),
                                 std::span<const CommandFunction>(kMenuKindCommands)})
     for (const CommandFunction& f : commands) {
       if (GetFuncItemCatalog().Exists(f.funcId)) continue;
