@@ -51,7 +51,9 @@
 #include "zivudid/application/preset/imgpreset/HProbeIdMap.h"
 #include "zivudid/application/setup/HUserAccounts.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
+#include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
@@ -60,6 +62,8 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/component/imaging/views/HTimeLineViews.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HComboBox.h"
@@ -1170,16 +1174,18 @@ TEST_F(GrayMapStoreRoad, TheFrozenPicturesHistogramIsCountedUnderTheMapAndItsBan
 }
 
 // "Record Current" in the image preset panel takes the grey map and the
-// tint the B picture (or the M trace) shows: chosen with the image's key,
-// recorded and applied, and the key then moved on, they are what the image
-// shows again when the exam starts over (another exam taken, then this one).
-// With harmonic imaging on (the THI key, a harmonic frequency) B's map is
-// the preset's THI map, which the exam takes with that frequency.
+// tint the B picture (or the M trace) shows, the trace's time marks and the
+// THI key: chosen with the key, recorded and applied, and the key then moved
+// on, they are what the image shows again when the exam starts over
+// (another exam taken, then this one). With harmonic imaging on (the THI
+// key, a harmonic frequency) B's map is the preset's THI map, which the exam
+// takes with that frequency.
+enum class Shows { kGreyMap, kTint, kTimeMarks, kHarmonics };
 struct RecordedCase {
   const char* name;
   bool inM, harmonic;
   int32_t function, role, mail, value, movedTo;
-  bool tint;
+  Shows shows;
 };
 void PrintTo(const RecordedCase& c, std::ostream* os) { *os << c.name; }
 class GrayMapRecordCurrent : public GrayMapBPreset, public ::testing::WithParamInterface<RecordedCase> {
@@ -1192,6 +1198,18 @@ class GrayMapRecordCurrent : public GrayMapBPreset, public ::testing::WithParamI
       Pump();
     }
     ASSERT_EQ(Shown(c.role, c.mail), value) << c.name << ": the key does not reach " << value;
+  }
+  // The dots of the time marks over the strip, on the screen's interface
+  // layer.
+  int64_t TimeMarkDots() {
+    Pump();
+    const HImgRect r = HBaseImgParam::GetMRect(HBaseImgParam::GetMSn(0));
+    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+    if (!device || r.right <= r.left || r.bottom <= r.top) return 0;
+    const int32_t w = r.right - r.left;
+    std::vector<uint32_t> area(static_cast<size_t>(w) * static_cast<size_t>(r.bottom - r.top));
+    device->ReadBlockEx(r.left, r.top, w, r.bottom - r.top, area.data(), w);
+    return std::count_if(area.begin(), area.end(), [](uint32_t p) { return (p & 0xFFFFFF) == HAxisGrid::kColor; });
   }
   // The THI key, and the frequency knob turned up to a harmonic entry.
   void HarmonicImaging() {
@@ -1229,7 +1247,18 @@ TEST_P(GrayMapRecordCurrent, WhatTheImageShowsWhenRecordedIsWhatItShowsWhenTheEx
 
   const Against against = c.inM ? TraceAgainst : PictureAgainst;
   const int64_t many = c.inM ? 1000 : 10000;
-  if (c.tint) {
+  if (c.shows == Shows::kTimeMarks) {
+    EXPECT_TRUE(Eventually([this] { return TimeMarkDots() >= 2; }, 20)) << TimeMarkDots() << " time mark dots";
+    return;
+  }
+  if (c.shows == Shows::kHarmonics) {
+    const auto* b = dynamic_cast<const HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId));
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(Shown(c.role, c.mail), 0) << "the THI key";
+    EXPECT_TRUE(Eventually([&] { return b->GetParaRec().thi != 0; })) << "the picture is not harmonic";
+    return;
+  }
+  if (c.shows == Shows::kTint) {
     EXPECT_TRUE(Eventually([&] { return TintedPixels(against) > many; }, 20))
         << "tint " << Shown(c.role, c.mail) << ": " << TintedPixels(against) << " pixels in colour";
     return;
@@ -1250,11 +1279,14 @@ TEST_P(GrayMapRecordCurrent, WhatTheImageShowsWhenRecordedIsWhatItShowsWhenTheEx
 
 INSTANTIATE_TEST_SUITE_P(
     BAndM, GrayMapRecordCurrent,
-    ::testing::Values(RecordedCase{"BGrayMap", false, false, 53306, B_TRANSMITTER_ID, 24986, 18, 1, false},
-                      RecordedCase{"BGrayMapWithThi", false, true, 53306, B_TRANSMITTER_ID, 24986, 18, 1, false},
-                      RecordedCase{"BTint", false, false, 53303, B_TRANSMITTER_ID, 24975, 1, 0, true},
-                      RecordedCase{"MGrayMap", true, false, 53373, 3795, 24987, 18, 1, false},
-                      RecordedCase{"MTint", true, false, 53362, 3795, 24976, 1, 0, true}),
+    ::testing::Values(
+        RecordedCase{"BGrayMap", false, false, 53306, B_TRANSMITTER_ID, 24986, 18, 1, Shows::kGreyMap},
+        RecordedCase{"BGrayMapWithThi", false, true, 53306, B_TRANSMITTER_ID, 24986, 18, 1, Shows::kGreyMap},
+        RecordedCase{"BTint", false, false, 53303, B_TRANSMITTER_ID, 24975, 1, 0, Shows::kTint},
+        RecordedCase{"MGrayMap", true, false, 53373, 3795, 24987, 18, 1, Shows::kGreyMap},
+        RecordedCase{"MTint", true, false, 53362, 3795, 24976, 1, 0, Shows::kTint},
+        RecordedCase{"MTimeMark", true, false, 53363, 3795, 24977, 1, 0, Shows::kTimeMarks},
+        RecordedCase{"ThiKey", false, true, IMG_TOUCH_THI, 3634, 24429, 1, 0, Shows::kHarmonics}),
     [](const ::testing::TestParamInfo<RecordedCase>& info) { return std::string(info.param.name); });
 
 // Another exam chosen in Probe & Exam while M/B runs: the mode stays and

@@ -493,8 +493,9 @@ void HMImg::ResetImage() {
   m_paraRec.Reset();
   HImg::ResetImage();
   // A new exam mode or preset names other stored maps for the positions
-  // and its own map and tint, as it does for B's: the trace takes them
-  // afresh.
+  // and its own map, tint and time marks, as it does for B's: the trace
+  // takes them afresh.
+  m_timeMark->ResetToDefault();
   m_grayMap->ResetToDefault();
   m_pseudoColor->ResetToDefault();
   ApplyGrayCurve();

@@ -91,12 +91,13 @@ constexpr uint32_t kValueQuery = 9;
 // colour is not shown. A base line of a new record starts at the preset
 // file's reset value, the middle: a zero there would put the whole velocity
 // span on one side of it, which nobody chose. The B and M pages' grey maps
-// and tints are answered here too, and taken from the images that show
-// them (kImageMapFields). They are asked by the images' own keys whatever
-// the kind (-1); B asks its THI map with its own key when the preset's
-// frequency is a harmonic one, and the panorama asks B's tint with a key
-// of its own. A grey map of 0 is one the page never chose (they count from
-// 1), which leaves the image's own default.
+// and tints, the M trace's time marks and the THI key's switch are answered
+// here too, the maps, tints and marks taken from the images that show them
+// (kImageMapFields), the switch with B's map. They are asked by the images'
+// own keys whatever the kind (-1); B asks its THI map with its own key when
+// the preset's frequency is a harmonic one, and the panorama asks B's tint
+// with a key of its own. A grey map of 0 is one the page never chose (they
+// count from 1), which leaves the image's own default.
 struct PageField {
   int32_t startMail;
   int32_t word;
@@ -108,6 +109,8 @@ constexpr PageField kPageFields[] = {
     {24986, ImgPresetWord::kBGrayMap, -1, false, true},  {25085, ImgPresetWord::kThiGrayMap, -1, false, true},
     {24975, ImgPresetWord::kBColorize, -1, false},       {25032, ImgPresetWord::kBColorize, -1, false},
     {24987, ImgPresetWord::kMGrayMap, -1, false, true},  {24976, ImgPresetWord::kMColorize, -1, false},
+    {24977, ImgPresetWord::kMTimeMark, -1, false},       {25029, ImgPresetWord::kMColorizeSwitch, -1, false},
+    {24429, ImgPresetWord::kThiSwitch, -1, false},       // the THI key
     {25010, ImgPresetWord::kCMap, kColour, false},      {24995, ImgPresetWord::kCInvert, kColour, false},
     {24996, ImgPresetWord::kCBaseLine, kColour, true},  {25011, ImgPresetWord::kPowerMap, kPower, false},
     {24997, ImgPresetWord::kPowerInvert, kPower, false}, {25133, 527, kColour, false},  // TVI map
@@ -115,14 +118,15 @@ constexpr PageField kPageFields[] = {
     {25134, 172, kColour, true},                         // TVI base line
 };
 
-// The grey maps and tints "Record Current" takes from the images showing
-// them: the role that hands the mail to its image, the mail its value is
-// asked with, and the record word. B's grey map is the THI map's word while
-// harmonic imaging is on; in contrast imaging it is neither, as contrast
-// keeps maps of its own. The M trace's role keeps its image outside the M
-// modes, whose values are what M shows once entered; a role left without an
-// image (B's between modes) names nothing, and its words keep what the page
-// stored.
+// The grey maps, tints and time marks "Record Current" takes from the
+// images showing them: the role that hands the mail to its image, the mail
+// its value is asked with, and the record word. B's grey map is the THI
+// map's word while harmonic imaging is on; in contrast imaging it is
+// neither, as contrast keeps maps of its own. The M trace's role keeps its
+// image outside the M modes, whose values are what M shows once entered; a
+// role left without an image (B's between modes) names nothing, and its
+// words keep what the page stored. The M trace's tint switch follows its
+// tint (no key switches it alone), and is kept beside it.
 constexpr int32_t kBImageRole = 3794, kMImageRole = 3795;
 constexpr int32_t kBGrayMapMail = 24986;
 struct ImageMapField {
@@ -132,6 +136,8 @@ constexpr ImageMapField kImageMapFields[] = {
     {kBImageRole, 24975, ImgPresetWord::kBColorize},
     {kMImageRole, 24976, ImgPresetWord::kMColorize},
     {kMImageRole, 24987, ImgPresetWord::kMGrayMap},
+    {kMImageRole, 24977, ImgPresetWord::kMTimeMark},
+    {kMImageRole, 25029, ImgPresetWord::kMColorizeSwitch},
 };
 // A running value the capture goes by: its parameter object and the mail
 // that asks it (object 0: the role asked about).

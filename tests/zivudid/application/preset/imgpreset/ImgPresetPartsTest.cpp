@@ -489,11 +489,11 @@ class ImageRole : public HObject {
   std::map<int32_t, int32_t> values;
 };
 
-// "Record Current" takes the grey maps and tints the images show: B's map
-// under the THI word while harmonic imaging is on and under neither in
-// contrast imaging; a role with no image leaves its words as the page
-// stored them. The panorama asks B's tint by a key of its own.
-TEST(ImgPresetStore, TakesTheGreyMapsAndTintsTheImagesShow) {
+// "Record Current" takes the grey maps, tints and time marks the images
+// show: B's map under the THI word while harmonic imaging is on and under
+// neither in contrast imaging; a role with no image leaves its words as the
+// page stored them. They are answered back to their images' keys.
+TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
   TempRoot root;
   Library library;
   ExamNode node;
@@ -501,7 +501,7 @@ TEST(ImgPresetStore, TakesTheGreyMapsAndTintsTheImagesShow) {
   HObject sender;
   ImageRole b(3794), m(3795);
   b.values = {{24986, 14}, {24975, 2}};
-  m.values = {{24987, 11}, {24976, 3}};
+  m.values = {{24987, 11}, {24976, 3}, {24977, 1}, {25029, 1}};
   constexpr int32_t kPageValue = 7;
   namespace W = ImgPresetWord;
   const struct {
@@ -520,7 +520,8 @@ TEST(ImgPresetStore, TakesTheGreyMapsAndTintsTheImagesShow) {
     m.shown = c.mShown;
     ImgPresetRecord r;
     r.SetHeader(4, 12);
-    for (const int32_t w : {W::kBGrayMap, W::kThiGrayMap, W::kThiSwitch, W::kMGrayMap, W::kMColorize, W::kBColorize})
+    for (const int32_t w : {W::kBGrayMap, W::kThiGrayMap, W::kThiSwitch, W::kMGrayMap, W::kMColorize, W::kBColorize,
+                            W::kMTimeMark, W::kMColorizeSwitch})
       r.SetWord(w, kPageValue);
     HMessage capture(&sender, 0, IMG_PRESET_MAIL_CAPTURE, 0, reinterpret_cast<intptr_t>(r.bytes.data()));
     store.OnMail(capture);
@@ -530,17 +531,30 @@ TEST(ImgPresetStore, TakesTheGreyMapsAndTintsTheImagesShow) {
     EXPECT_EQ(r.Word(W::kBColorize), 2) << c.name;
     EXPECT_EQ(r.Word(W::kMGrayMap), c.mMap) << c.name;
     EXPECT_EQ(r.Word(W::kMColorize), c.mTint) << c.name;
+    const int32_t mOn = c.mShown ? 1 : kPageValue;
+    EXPECT_EQ(r.Word(W::kMTimeMark), mOn) << c.name;
+    EXPECT_EQ(r.Word(W::kMColorizeSwitch), mOn) << c.name;
   }
 
   ImgPresetRecord stored;
   stored.SetHeader(4, 12);
   stored.SetWord(ImgPresetWord::kBColorize, 2);
+  stored.SetWord(W::kMTimeMark, 1);
+  stored.SetWord(W::kMColorizeSwitch, 1);
+  stored.SetWord(W::kThiSwitch, 1);
   ASSERT_EQ(Store(sender, &store, stored), 1);
-  int32_t found = 0;
-  HMessage panorama(&sender, 0, 25032, static_cast<uint16_t>(7 << 8 | 24), reinterpret_cast<intptr_t>(&found));
-  store.OnMail(panorama);
-  EXPECT_EQ(found, 1);
-  EXPECT_EQ(panorama.result, 2);
+  // The panorama asks B's tint with a key of its own, the M trace its time
+  // marks and tint switch as its kind (1), the THI key its switch.
+  const struct {
+    int32_t mail, kind, answer;
+  } asked[] = {{25032, 7, 2}, {24977, 1, 1}, {25029, 1, 1}, {24429, 0, 1}};
+  for (const auto& a : asked) {
+    int32_t found = 0;
+    HMessage q(&sender, 0, a.mail, static_cast<uint16_t>(a.kind << 8 | 24), reinterpret_cast<intptr_t>(&found));
+    store.OnMail(q);
+    EXPECT_EQ(found, 1) << a.mail;
+    EXPECT_EQ(q.result, a.answer) << a.mail;
+  }
 }
 
 // An exam mode's store on the running probe 12, with no imaging running.
