@@ -694,6 +694,103 @@ TEST_F(AnatomicMLive, TheMiddleLineStandsInTheMiddleOfThePicture) {
   HFeParamFacade::SetMaxFrameRate(0.0f);
 }
 
+// On a mirrored picture the line goes the way the hand goes on the screen:
+// the trackball moved right takes the drawn line right, and the knob
+// turned one way slants it on the screen as on the picture shown straight.
+TEST_F(AnatomicMLive, OnAMirroredPictureTheLineFollowsTheHandAsTheScreenShowsIt) {
+  Pump();
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; }));
+  ASSERT_TRUE(Eventually([] { return AmLines() > 10; }));
+  // The edited (middle) line as drawn: the mean column of its pattern and
+  // the columns at its top and its bottom.
+  struct Drawn {
+    double x = 0;
+    int32_t topX = 0, bottomX = 0, count = 0;
+  };
+  auto drawn = [] {
+    Drawn d;
+    HObject* layer = FindObjectById(IMAGE_LAYER_ID);
+    HBImageArea* area = layer ? FindBArea(layer) : nullptr;
+    if (!area || !area->GetAmLines() || !area->GetAmLines()->GetLine(1)) return d;
+    const HSinglePtn* p = area->GetAmLines()->GetLine(1)->GetPattern();
+    int32_t top = 1 << 30, bottom = -(1 << 30);
+    for (int32_t i = 0; p && i < p->GetPointCount(); ++i) {
+      const auto q = p->GetPoint(i);
+      d.x += q.x;
+      if (q.y < top) top = q.y, d.topX = q.x;
+      if (q.y > bottom) bottom = q.y, d.bottomX = q.x;
+      ++d.count;
+    }
+    if (d.count > 0) d.x /= d.count;
+    return d;
+  };
+  auto turnKnob = [this](int32_t notches) {
+    for (int32_t i = 0; i < std::abs(notches); ++i) {
+      WindowInputCapture().Wheel(notches < 0 ? -120 : 120);
+      Pump();
+    }
+  };
+  ASSERT_GT(drawn().count, 0) << "no line drawn";
+  // Straight: the knob slants the drawn line one way, and back upright.
+  const Drawn upright = drawn();
+  turnKnob(-10);
+  ASSERT_TRUE(Eventually([&] { return std::abs(drawn().topX - drawn().bottomX) > 6; })) << "the knob does not turn";
+  const bool leansRight = drawn().topX > drawn().bottomX;
+  turnKnob(10);
+  ASSERT_TRUE(Eventually([&] { return std::abs(drawn().topX - drawn().bottomX) <= std::abs(upright.topX - upright.bottomX) + 1; }))
+      << "the knob does not turn the line back";
+
+  // Mirrored left to right the trackball's right runs along lower scan
+  // lines; upside down along higher ones, as shown straight.
+  const struct {
+    const char* name;
+    int32_t key;
+    bool h, v;
+    int32_t lineStep;
+  } cases[] = {{"left to right", SDLK_BACKSLASH, true, false, -1}, {"upside down", SDLK_QUOTE, false, true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Key(c.key, kCtrl);
+    ASSERT_TRUE(Eventually([&] {
+      HBeImgParamLock lock(HBeImgParam::GetInstance());
+      const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
+      return (r->mirrorH != 0) == c.h && (r->mirrorV != 0) == c.v;
+    })) << "the picture is not mirrored";
+    // Mirrored left to right, the drawn line mirrors about the picture's
+    // middle, where it stands.
+    ASSERT_TRUE(Eventually([&] { return drawn().count > 0 && std::fabs(drawn().x - upright.x) < 4; }))
+        << "the middle line leaves the middle";
+    const Drawn mirrored = drawn();
+    const double line = Points()[240].line;
+    WindowInputCapture().CaptureMouse();
+    for (int32_t i = 0; i < 20; ++i) {
+      WindowInputCapture().MouseMoveBy(4, 0);
+      Pump();
+    }
+    ASSERT_TRUE(Eventually([&] { return std::fabs(drawn().x - mirrored.x) > 20; })) << "the trackball leaves the line";
+    EXPECT_GT(drawn().x, mirrored.x + 20) << "moved right, the line goes left on the screen";
+    EXPECT_TRUE(Eventually([&] { return (Points()[240].line - line) * c.lineStep > 10; }))
+        << "the trace is not taken along the line drawn: " << line << " " << Points()[240].line;
+    turnKnob(-10);
+    ASSERT_TRUE(Eventually([&] { return std::abs(drawn().topX - drawn().bottomX) > 6; })) << "the knob does not turn";
+    EXPECT_EQ(drawn().topX > drawn().bottomX, leansRight) << "mirrored, the knob turns the line the other way";
+    // Back upright, straight and at the middle for the next case.
+    turnKnob(10);
+    for (int32_t i = 0; i < 20; ++i) {
+      WindowInputCapture().MouseMoveBy(-4, 0);
+      Pump();
+    }
+    ASSERT_TRUE(Eventually([&] { return std::fabs(drawn().x - mirrored.x) < 4; })) << "the line does not come back";
+    Key(c.key, kCtrl);
+    ASSERT_TRUE(Eventually([] {
+      HBeImgParamLock lock(HBeImgParam::GetInstance());
+      const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
+      return r->mirrorH == 0 && r->mirrorV == 0;
+    })) << "the picture stays mirrored";
+  }
+}
+
 // The strip of the middle line stands with its time ticks along its bottom,
 // its depth beside it along the line's length, the line under the strip of
 // the current line, and the AM values in the parameter column: the B gain

@@ -164,6 +164,9 @@ bool HAnatomicMMarkCtrl::LoadGeometry() {
   m_geometry = HScanGeometry{};
   if (!b) return false;
   FillScanGeometry(b, &m_geometry);
+  // The trackball moves the line as the screen shows the picture: mirrored
+  // or turned, the line goes the way the hand goes.
+  FillShownPlacement(b, &m_geometry);
   return m_geometry.LineLast > m_geometry.LineFirst && m_geometry.SampleLast > m_geometry.SampleFirst;
 }
 
@@ -262,8 +265,11 @@ void HAnatomicMMarkCtrl::OnBroadcast(HMessage& record) {
   if (record.mailId != INPUT_MAIL_KNOB_STEP || !m_set || !OwnsTrackball()) return HObject::OnBroadcast(record);
   // Op 2 turns one way, 3 the other, by the turn's steps.
   const auto steps = static_cast<int32_t>(record.data);
-  const int32_t degrees = (record.param & 0xFF) == 2 ? steps : -steps;
-  if (degrees == 0) return;
+  int32_t degrees = (record.param & 0xFF) == 2 ? steps : -steps;
+  if (degrees == 0 || !LoadGeometry()) return;
+  // A picture mirrored once shows every turn the other way round; the line
+  // turns the way the knob does on the screen.
+  if ((m_geometry.FlipX != 0) != (m_geometry.FlipY != 0)) degrees = -degrees;
   HChiefChangeScope batch;
   RotateBy(degrees);
 }
