@@ -35,6 +35,7 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/marks/HAnatomicMMarkCtrl.h"
 #include "zivudid/component/imaging/views/HAnatomicMMarkLines.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
@@ -50,6 +51,7 @@
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HPresenter.h"
+#include "zivudid/framework/widgets/HToolBar.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -789,6 +791,83 @@ TEST_F(AnatomicMLive, OnAMirroredPictureTheLineFollowsTheHandAsTheScreenShowsIt)
       return r->mirrorH == 0 && r->mirrorV == 0;
     })) << "the picture stays mirrored";
   }
+}
+
+// With two lines on, each has its button on the imaging cursor bar, the one
+// edited lit; the trackball's key hands the editing to the other line: the
+// trackball then moves that line and leaves the first where it stands, and
+// with "Display" set to the edited line alone the trace is taken along the
+// line the key chose.
+TEST_F(AnatomicMLive, TheTrackballsKeyHandsTheEditingFromLineToLine) {
+  Pump();
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; }));
+  ASSERT_TRUE(Eventually([] { return AmLines() > 10; }));
+  const auto* ctrl = dynamic_cast<const HAnatomicMMarkCtrl*>(FindObjectById(HAnatomicMMarkCtrl::kObjectId));
+  const auto* image = dynamic_cast<const HAMImg*>(FindObjectById(HAMImg::kObjectId));
+  ASSERT_TRUE(ctrl && image);
+  PostUiInput(IMG_FUNC_AM_LINE_1, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Points()[240].line == -1; })) << "no second line";
+  ASSERT_TRUE(ctrl->GetLines());
+  ASSERT_EQ(ctrl->GetLines()->activeIndex, 0) << "the line switched on is not edited";
+  // The cursor bar's buttons of the two lines, the edited one lit.
+  auto lit = [] {
+    const auto* bar = dynamic_cast<const HCursorToolBar*>(FindObjectById(IMAGE_BAR_ID));
+    return bar && bar->GetActive() ? std::string(bar->GetActive()->GetPictureName()) : std::string();
+  };
+  {
+    const auto* bar = dynamic_cast<const HCursorToolBar*>(FindObjectById(IMAGE_BAR_ID));
+    ASSERT_NE(bar, nullptr);
+    std::vector<std::string> names;
+    for (HToolButton* b : bar->Buttons()) names.emplace_back(b->GetPictureName());
+    EXPECT_EQ(std::count(names.begin(), names.end(), "SampleCubage1"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "SampleCubage2"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "SampleCubage3"), 0) << "a button for the line off";
+  }
+  EXPECT_TRUE(Eventually([&] { return lit() == "SampleCubage1"; })) << "lit: " << lit();
+  // The first line's points are the list's first 235, the second's follow
+  // the ten gap points.
+  constexpr size_t kFirst = 117, kSecond = 245 + 117;
+  auto move = [this](int32_t dx) {
+    WindowInputCapture().CaptureMouse();
+    for (int32_t i = 0; i < 20; ++i) {
+      WindowInputCapture().MouseMoveBy(dx, 0);
+      Pump();
+    }
+  };
+  // The trackball's key as the panel hands it to the trackball's manager.
+  auto setKey = [this] {
+    HObject sender;
+    sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON, 0, 0);
+    sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON + 1, 0, 0);
+    Pump();
+  };
+  HAMSamplingParams::Points before = Points();
+  move(4);
+  ASSERT_TRUE(Eventually([&] { return Points()[kFirst].line > before[kFirst].line + 10; })) << "the first line stays";
+  EXPECT_NEAR(Points()[kSecond].line, before[kSecond].line, 0.01) << "the second line moves with the first";
+
+  setKey();
+  ASSERT_TRUE(Eventually([&] { return ctrl->GetLines()->activeIndex == 1; })) << "the key leaves the editing";
+  EXPECT_TRUE(Eventually([&] { return image->GetLineSet().activeIndex == 1; })) << "the image keeps the first line edited";
+  EXPECT_EQ(ctrl->GetLines()->GetModel(1).state, 1);
+  EXPECT_EQ(ctrl->GetLines()->GetModel(0).state, 2);
+  EXPECT_TRUE(Eventually([&] { return lit() == "SampleCubage2"; })) << "lit: " << lit();
+  before = Points();
+  move(4);
+  ASSERT_TRUE(Eventually([&] { return Points()[kSecond].line > before[kSecond].line + 10; })) << "the second line stays";
+  EXPECT_NEAR(Points()[kFirst].line, before[kFirst].line, 0.01) << "the first line moves with the second";
+
+  // Alone, the trace is the edited line's; the key gives it the other's.
+  const double first = Points()[kFirst].line, second = Points()[kSecond].line;
+  ASSERT_GT(std::fabs(first - second), 20) << "the two lines stand too close to tell apart";
+  PostUiInput(IMG_FUNC_AM_DISPLAY, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return Points()[240].line != -1 && std::fabs(Points()[240].line - second) < 1; }))
+      << "alone, the trace is not the second line's: " << Points()[240].line;
+  setKey();
+  EXPECT_TRUE(Eventually([&] { return std::fabs(Points()[240].line - first) < 1; }))
+      << "the key leaves the trace on the second line: " << Points()[240].line << ", the first at " << first;
+  EXPECT_EQ(ctrl->GetLines()->activeIndex, 0);
 }
 
 // The strip of the middle line stands with its time ticks along its bottom,
