@@ -634,6 +634,15 @@ TEST_F(AnatomicMLive, TheLinesArePlacedOnceTheScanHasLines) {
   EXPECT_TRUE(Eventually([&] { return Points()[240].line > middle * 0.8; })) << "no line is placed: " << Points()[240].line;
   ASSERT_TRUE(Eventually([] { return AmLines() > 300; }));
   EXPECT_TRUE(Eventually([&] { return LitColumns(AmRect()) > 250; })) << "the strip stays dark";
+  // The line placed late is edited as any: the trackball moves it.
+  const double placed = Points()[240].line;
+  WindowInputCapture().CaptureMouse();
+  for (int32_t i = 0; i < 20; ++i) {
+    WindowInputCapture().MouseMoveBy(4, 0);
+    Pump();
+  }
+  EXPECT_TRUE(Eventually([&] { return Points()[240].line > placed + 10; }))
+      << "the placed line does not follow the trackball: " << placed << " " << Points()[240].line;
 }
 
 // The middle line stands down the middle of the AM+B picture and samples

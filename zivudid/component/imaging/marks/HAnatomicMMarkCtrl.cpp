@@ -286,12 +286,14 @@ void HAnatomicMMarkCtrl::ReportAMState() {
 }
 
 // Every line on claims the trackball, the edited one last, so that it
-// holds it; a line off gives its claim and its button up.
+// holds it; a line off gives its claim and its button up. Lines not placed
+// yet (the scan has no lines) are all off: the edited one holds the
+// trackball meanwhile.
 void HAnatomicMMarkCtrl::Acquire() {
   m_busy = true;
   for (int32_t i = 0; i < HAnatomicMMarkModelPack::kLines; ++i) {
     auto& claim = m_claims[static_cast<size_t>(i)];
-    if (!m_set || !m_set->GetModel(i).IsOn()) {
+    if (!m_set || (!m_set->GetModel(i).IsOn() && i != m_set->activeIndex)) {
       claim.reset();
       continue;
     }
@@ -386,6 +388,8 @@ void HAnatomicMMarkCtrl::FitLines() {
     PlaceDefaultLines(*m_set);
     if (!m_set->enabled) return;
     HChiefChangeScope batch;
+    // The lines placed now claim the trackball as the lines on do.
+    if (m_adjusting) Acquire();
     PushLines(kAmcPushPlaced, 0);
     PublishLines();
     return;
