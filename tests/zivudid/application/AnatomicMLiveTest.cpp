@@ -35,6 +35,7 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/marks/HAnatomicMMarkCtrl.h"
 #include "zivudid/component/imaging/views/HAnatomicMMarkLines.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
@@ -50,6 +51,7 @@
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HPresenter.h"
+#include "zivudid/framework/widgets/HToolBar.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -632,6 +634,15 @@ TEST_F(AnatomicMLive, TheLinesArePlacedOnceTheScanHasLines) {
   EXPECT_TRUE(Eventually([&] { return Points()[240].line > middle * 0.8; })) << "no line is placed: " << Points()[240].line;
   ASSERT_TRUE(Eventually([] { return AmLines() > 300; }));
   EXPECT_TRUE(Eventually([&] { return LitColumns(AmRect()) > 250; })) << "the strip stays dark";
+  // The line placed late is edited as any: the trackball moves it.
+  const double placed = Points()[240].line;
+  WindowInputCapture().CaptureMouse();
+  for (int32_t i = 0; i < 20; ++i) {
+    WindowInputCapture().MouseMoveBy(4, 0);
+    Pump();
+  }
+  EXPECT_TRUE(Eventually([&] { return Points()[240].line > placed + 10; }))
+      << "the placed line does not follow the trackball: " << placed << " " << Points()[240].line;
 }
 
 // The middle line stands down the middle of the AM+B picture and samples
@@ -692,6 +703,180 @@ TEST_F(AnatomicMLive, TheMiddleLineStandsInTheMiddleOfThePicture) {
   })) << "the trace keeps " << HAMSamplingParams::GetInstance().Get().frameRate << " frames a second, the picture has "
       << shown->GetParaRec().frameRate;
   HFeParamFacade::SetMaxFrameRate(0.0f);
+}
+
+// On a mirrored picture the line goes the way the hand goes on the screen:
+// the trackball moved right takes the drawn line right, and the knob
+// turned one way slants it on the screen as on the picture shown straight.
+TEST_F(AnatomicMLive, OnAMirroredPictureTheLineFollowsTheHandAsTheScreenShowsIt) {
+  Pump();
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; }));
+  ASSERT_TRUE(Eventually([] { return AmLines() > 10; }));
+  // The edited (middle) line as drawn: the mean column of its pattern and
+  // the columns at its top and its bottom.
+  struct Drawn {
+    double x = 0;
+    int32_t topX = 0, bottomX = 0, count = 0;
+  };
+  auto drawn = [] {
+    Drawn d;
+    HObject* layer = FindObjectById(IMAGE_LAYER_ID);
+    HBImageArea* area = layer ? FindBArea(layer) : nullptr;
+    if (!area || !area->GetAmLines() || !area->GetAmLines()->GetLine(1)) return d;
+    const HSinglePtn* p = area->GetAmLines()->GetLine(1)->GetPattern();
+    int32_t top = 1 << 30, bottom = -(1 << 30);
+    for (int32_t i = 0; p && i < p->GetPointCount(); ++i) {
+      const auto q = p->GetPoint(i);
+      d.x += q.x;
+      if (q.y < top) top = q.y, d.topX = q.x;
+      if (q.y > bottom) bottom = q.y, d.bottomX = q.x;
+      ++d.count;
+    }
+    if (d.count > 0) d.x /= d.count;
+    return d;
+  };
+  auto turnKnob = [this](int32_t notches) {
+    for (int32_t i = 0; i < std::abs(notches); ++i) {
+      WindowInputCapture().Wheel(notches < 0 ? -120 : 120);
+      Pump();
+    }
+  };
+  ASSERT_GT(drawn().count, 0) << "no line drawn";
+  // Straight: the knob slants the drawn line one way, and back upright.
+  const Drawn upright = drawn();
+  turnKnob(-10);
+  ASSERT_TRUE(Eventually([&] { return std::abs(drawn().topX - drawn().bottomX) > 6; })) << "the knob does not turn";
+  const bool leansRight = drawn().topX > drawn().bottomX;
+  turnKnob(10);
+  ASSERT_TRUE(Eventually([&] { return std::abs(drawn().topX - drawn().bottomX) <= std::abs(upright.topX - upright.bottomX) + 1; }))
+      << "the knob does not turn the line back";
+
+  // Mirrored left to right the trackball's right runs along lower scan
+  // lines; upside down along higher ones, as shown straight.
+  const struct {
+    const char* name;
+    int32_t key;
+    bool h, v;
+    int32_t lineStep;
+  } cases[] = {{"left to right", SDLK_BACKSLASH, true, false, -1}, {"upside down", SDLK_QUOTE, false, true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Key(c.key, kCtrl);
+    ASSERT_TRUE(Eventually([&] {
+      HBeImgParamLock lock(HBeImgParam::GetInstance());
+      const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
+      return (r->mirrorH != 0) == c.h && (r->mirrorV != 0) == c.v;
+    })) << "the picture is not mirrored";
+    // Mirrored left to right, the drawn line mirrors about the picture's
+    // middle, where it stands.
+    ASSERT_TRUE(Eventually([&] { return drawn().count > 0 && std::fabs(drawn().x - upright.x) < 4; }))
+        << "the middle line leaves the middle";
+    const Drawn mirrored = drawn();
+    const double line = Points()[240].line;
+    WindowInputCapture().CaptureMouse();
+    for (int32_t i = 0; i < 20; ++i) {
+      WindowInputCapture().MouseMoveBy(4, 0);
+      Pump();
+    }
+    ASSERT_TRUE(Eventually([&] { return std::fabs(drawn().x - mirrored.x) > 20; })) << "the trackball leaves the line";
+    EXPECT_GT(drawn().x, mirrored.x + 20) << "moved right, the line goes left on the screen";
+    EXPECT_TRUE(Eventually([&] { return (Points()[240].line - line) * c.lineStep > 10; }))
+        << "the trace is not taken along the line drawn: " << line << " " << Points()[240].line;
+    turnKnob(-10);
+    ASSERT_TRUE(Eventually([&] { return std::abs(drawn().topX - drawn().bottomX) > 6; })) << "the knob does not turn";
+    EXPECT_EQ(drawn().topX > drawn().bottomX, leansRight) << "mirrored, the knob turns the line the other way";
+    // Back upright, straight and at the middle for the next case.
+    turnKnob(10);
+    for (int32_t i = 0; i < 20; ++i) {
+      WindowInputCapture().MouseMoveBy(-4, 0);
+      Pump();
+    }
+    ASSERT_TRUE(Eventually([&] { return std::fabs(drawn().x - mirrored.x) < 4; })) << "the line does not come back";
+    Key(c.key, kCtrl);
+    ASSERT_TRUE(Eventually([] {
+      HBeImgParamLock lock(HBeImgParam::GetInstance());
+      const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
+      return r->mirrorH == 0 && r->mirrorV == 0;
+    })) << "the picture stays mirrored";
+  }
+}
+
+// With two lines on, each has its button on the imaging cursor bar, the one
+// edited lit; the trackball's key hands the editing to the other line: the
+// trackball then moves that line and leaves the first where it stands, and
+// with "Display" set to the edited line alone the trace is taken along the
+// line the key chose.
+TEST_F(AnatomicMLive, TheTrackballsKeyHandsTheEditingFromLineToLine) {
+  Pump();
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; }));
+  ASSERT_TRUE(Eventually([] { return AmLines() > 10; }));
+  const auto* ctrl = dynamic_cast<const HAnatomicMMarkCtrl*>(FindObjectById(HAnatomicMMarkCtrl::kObjectId));
+  const auto* image = dynamic_cast<const HAMImg*>(FindObjectById(HAMImg::kObjectId));
+  ASSERT_TRUE(ctrl && image);
+  PostUiInput(IMG_FUNC_AM_LINE_1, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Points()[240].line == -1; })) << "no second line";
+  ASSERT_TRUE(ctrl->GetLines());
+  ASSERT_EQ(ctrl->GetLines()->activeIndex, 0) << "the line switched on is not edited";
+  // The cursor bar's buttons of the two lines, the edited one lit.
+  auto lit = [] {
+    const auto* bar = dynamic_cast<const HCursorToolBar*>(FindObjectById(IMAGE_BAR_ID));
+    return bar && bar->GetActive() ? std::string(bar->GetActive()->GetPictureName()) : std::string();
+  };
+  {
+    const auto* bar = dynamic_cast<const HCursorToolBar*>(FindObjectById(IMAGE_BAR_ID));
+    ASSERT_NE(bar, nullptr);
+    std::vector<std::string> names;
+    for (HToolButton* b : bar->Buttons()) names.emplace_back(b->GetPictureName());
+    EXPECT_EQ(std::count(names.begin(), names.end(), "SampleCubage1"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "SampleCubage2"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "SampleCubage3"), 0) << "a button for the line off";
+  }
+  EXPECT_TRUE(Eventually([&] { return lit() == "SampleCubage1"; })) << "lit: " << lit();
+  // The first line's points are the list's first 235, the second's follow
+  // the ten gap points.
+  constexpr size_t kFirst = 117, kSecond = 245 + 117;
+  auto move = [this](int32_t dx) {
+    WindowInputCapture().CaptureMouse();
+    for (int32_t i = 0; i < 20; ++i) {
+      WindowInputCapture().MouseMoveBy(dx, 0);
+      Pump();
+    }
+  };
+  // The trackball's key as the panel hands it to the trackball's manager.
+  auto setKey = [this] {
+    HObject sender;
+    sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON, 0, 0);
+    sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON + 1, 0, 0);
+    Pump();
+  };
+  HAMSamplingParams::Points before = Points();
+  move(4);
+  ASSERT_TRUE(Eventually([&] { return Points()[kFirst].line > before[kFirst].line + 10; })) << "the first line stays";
+  EXPECT_NEAR(Points()[kSecond].line, before[kSecond].line, 0.01) << "the second line moves with the first";
+
+  setKey();
+  ASSERT_TRUE(Eventually([&] { return ctrl->GetLines()->activeIndex == 1; })) << "the key leaves the editing";
+  EXPECT_TRUE(Eventually([&] { return image->GetLineSet().activeIndex == 1; })) << "the image keeps the first line edited";
+  EXPECT_EQ(ctrl->GetLines()->GetModel(1).state, 1);
+  EXPECT_EQ(ctrl->GetLines()->GetModel(0).state, 2);
+  EXPECT_TRUE(Eventually([&] { return lit() == "SampleCubage2"; })) << "lit: " << lit();
+  before = Points();
+  move(4);
+  ASSERT_TRUE(Eventually([&] { return Points()[kSecond].line > before[kSecond].line + 10; })) << "the second line stays";
+  EXPECT_NEAR(Points()[kFirst].line, before[kFirst].line, 0.01) << "the first line moves with the second";
+
+  // Alone, the trace is the edited line's; the key gives it the other's.
+  const double first = Points()[kFirst].line, second = Points()[kSecond].line;
+  ASSERT_GT(std::fabs(first - second), 20) << "the two lines stand too close to tell apart";
+  PostUiInput(IMG_FUNC_AM_DISPLAY, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return Points()[240].line != -1 && std::fabs(Points()[240].line - second) < 1; }))
+      << "alone, the trace is not the second line's: " << Points()[240].line;
+  setKey();
+  EXPECT_TRUE(Eventually([&] { return std::fabs(Points()[240].line - first) < 1; }))
+      << "the key leaves the trace on the second line: " << Points()[240].line << ", the first at " << first;
+  EXPECT_EQ(ctrl->GetLines()->activeIndex, 0);
 }
 
 // The strip of the middle line stands with its time ticks along its bottom,

@@ -5,6 +5,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HZoomWindow.h"
+#include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 
 namespace {
@@ -252,3 +253,28 @@ void FillZivudidScanGeometry(const HBCImgQueryProxy* proxy, int32_t pwSteerDeg, 
   Fill(*proxy, lines, *geometry);
 }
 
+void FillShownPlacement(const HBCImgQueryProxy* proxy, HScanGeometry* g) {
+  // The engine mirrors the picture in its area; what is drawn over it
+  // (boxes, lines, marks) mirrors with it.
+  intptr_t flip = 0;
+  g->FlipX = proxy->QueryPara(HBeGeomTransPara::kFlipHMail, flip) && flip != 0 ? 1 : 0;
+  flip = 0;
+  g->FlipY = proxy->QueryPara(HBeGeomTransPara::kFlipVMail, flip) && flip != 0 ? 1 : 0;
+  // And it turns the picture by quarter turns after the flips.
+  intptr_t turn = 0;
+  g->RotationDeg = proxy->QueryPara(HBeGeomTransPara::kRotationMail, turn) ? static_cast<int32_t>(turn) : 0;
+  // A picture moved across the screen takes its overlays along. The shift
+  // is a screen move, after the flips and the turn; the pan is in samples
+  // before both: the shift turned and flipped back. A picture lying turned
+  // a quarter moves along its depth.
+  const int32_t shift = proxy->GetScreenShift();
+  const double perShift = g->PixelsPerSample * g->ImageScale * g->Zoom;
+  if (shift != 0 && perShift > 0) {
+    const HTurn turn = TurnOf(g->RotationDeg);
+    const double across = shift * turn.cos / perShift, down = -shift * turn.sin / perShift;
+    if (std::fabs(across) >= std::fabs(down))
+      g->PanX = static_cast<int32_t>(std::lround(g->FlipX ? -across : across));
+    else
+      g->PanY = static_cast<int32_t>(std::lround(g->FlipY ? -down : down));
+  }
+}

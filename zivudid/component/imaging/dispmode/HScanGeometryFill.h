@@ -20,5 +20,8 @@ void FillColorScanGeometry(const HBCImgQueryProxy* proxy, HScanGeometry* geometr
 // The B scan as a scan-conversion area draws it into the screen rectangle
 // placed.
 void FillScanGeometryFromArea(const DscAreaParam& area, const HViewRect& placed, HScanGeometry* geometry);
+// How the image's picture is placed on the screen (its flips, quarter turns
+// and sideways shift), for what is drawn over it or moved on it by hand.
+void FillShownPlacement(const HBCImgQueryProxy* proxy, HScanGeometry* geometry);
 // The B scan with the Doppler image's steer (pwSteerDeg); never trapezium.
 void FillZivudidScanGeometry(const HBCImgQueryProxy* proxy, int32_t pwSteerDeg, HScanGeometry* geometry);

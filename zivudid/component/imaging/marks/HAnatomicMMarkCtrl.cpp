@@ -1,7 +1,9 @@
 
 #include "zivudid/component/imaging/marks/HAnatomicMMarkCtrl.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/UltraSys/Para/HAMOnOff.h"
@@ -15,6 +17,7 @@
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HAnatomicMMarkLines.h"
 #include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/widgets/HToolBar.h"
 
 namespace {
 constexpr int32_t kAmcDispModeContext = 3803;
@@ -33,39 +36,26 @@ constexpr uint16_t kAmcTrackballTag = 0;
 constexpr int32_t kAmcTrackballPriority = 2;
 }  // namespace
 
-// The trackball claim; losing it leaves the edited line drawn as the others.
+// The trackball claim of one line that is on, with its button on the
+// imaging cursor bar ("SampleCubage1" to "SampleCubage3"): the trackball's
+// keys and a tap on a button hand the trackball from line to line, and the
+// line that gains it is the one edited.
 class HAnatomicMMarkCtrl::Applicant : public HMouseResApplicant {
  public:
-  explicit Applicant(HAnatomicMMarkCtrl* owner) : HMouseResApplicant(owner, MOUSE_MANAGER_ID), m_ctrl(owner) {}
-  // The knob goes and comes with the trackball.
-  void OnLost(HResourceApplicant* other, uint16_t otherTag, uint16_t ownTag) override {
-    HMouseResApplicant::OnLost(other, otherTag, ownTag);
-    if (m_ctrl->m_knob->Query(RES_TAG_ANY) != 0) m_ctrl->m_knob->Release(RES_TAG_ANY);
-    Select(2);
+  Applicant(HAnatomicMMarkCtrl* owner, int32_t line) : HMouseResApplicant(owner, MOUSE_MANAGER_ID), m_line(line) {}
+  void Claim() {
+    const std::string name = "SampleCubage" + std::to_string(m_line + 1);
+    const HCursorToolButtonSpec spec(IMAGE_BAR_ID, name.c_str(), nullptr, nullptr, -1);
+    Apply(false, false, kAmcTrackballTag, kAmcTrackballPriority, false, &spec, true, nullptr, 0);
   }
-  void OnGained(HResourceApplicant* other, uint16_t otherTag, uint16_t ownTag) override {
-    HMouseResApplicant::OnGained(other, otherTag, ownTag);
-    m_ctrl->ApplyKnob();
-    Select(1);
-  }
+  bool Holds() { return Query(RES_TAG_ANY) == 2; }
 
  private:
-  void Select(int32_t state) {
-    HAnatomicMMarkModelPack* set = m_ctrl->m_set;
-    if (!set) return;
-    HAnatomicMMarkModel& active = set->GetModel(set->activeIndex);
-    if (!active.IsOn()) return;
-    active.state = state;
-    m_ctrl->PushLines(kAmcPushSelected, set->activeIndex);
-    m_ctrl->PublishLines();
-  }
-
-  HAnatomicMMarkCtrl* m_ctrl;
+  int32_t m_line;
 };
 
 HAnatomicMMarkCtrl::HAnatomicMMarkCtrl(HObject* parent)
     : HObject(parent, kObjectId),
-      m_trackball(std::make_unique<Applicant>(this)),
       m_knob(std::make_unique<HMultiEncoderResApplicant>(this)) {
   SubscribeMail(DISP_MODE_CHANGED_MAIL, kAmcDispModeContext);
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->AddObserver(this);
@@ -75,12 +65,53 @@ HAnatomicMMarkCtrl::~HAnatomicMMarkCtrl() {
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->RemoveObserver(this);
   UnsubscribeMail(DISP_MODE_CHANGED_MAIL, kAmcDispModeContext);
   // The claims go before the set they edit.
-  m_trackball.reset();
+  for (auto& claim : m_claims) claim.reset();
   m_knob.reset();
   delete m_set;
 }
 
-bool HAnatomicMMarkCtrl::OwnsTrackball() const { return m_trackball->Query(RES_TAG_ANY) == 2; }
+bool HAnatomicMMarkCtrl::OwnsTrackball() const {
+  return std::any_of(m_claims.begin(), m_claims.end(), [](const auto& claim) { return claim && claim->Holds(); });
+}
+
+// The trackball manager tells the claims' owner of a loss (A) and a gain
+// (B); the claims are all this controller's, so each report sets every line
+// by whether its own claim holds now. The knob goes and comes with the
+// trackball.
+void HAnatomicMMarkCtrl::DelegateCallA(intptr_t, intptr_t, intptr_t) {
+  if (m_busy) return;
+  if (!OwnsTrackball() && m_knob->Query(RES_TAG_ANY) != 0) m_knob->Release(RES_TAG_ANY);
+  OnHolderChange();
+}
+
+void HAnatomicMMarkCtrl::DelegateCallB(intptr_t, intptr_t, intptr_t) {
+  if (m_busy) return;
+  if (OwnsTrackball()) ApplyKnob();
+  OnHolderChange();
+}
+
+// The line whose claim holds the trackball (state 1) is edited from now
+// on; the others on are drawn as lines on (state 2). Alone, the trace then
+// takes the line edited.
+void HAnatomicMMarkCtrl::OnHolderChange() {
+  if (!m_set) return;
+  int32_t edited = -1;
+  for (int32_t i = 0; i < HAnatomicMMarkModelPack::kLines; ++i) {
+    HAnatomicMMarkModel& model = m_set->GetModel(i);
+    if (!model.IsOn()) continue;
+    const auto& claim = m_claims[static_cast<size_t>(i)];
+    model.state = claim && claim->Holds() ? 1 : 2;
+    if (model.state == 1 && edited < 0) edited = i;
+  }
+  HChiefChangeScope batch;
+  if (edited >= 0 && edited != m_set->activeIndex) {
+    m_set->activeIndex = edited;
+    PushLines(SetSolo(m_set->solo) ? kAmcPushPlaced : kAmcPushSelected, edited);
+  } else {
+    PushLines(kAmcPushSelected, m_set->activeIndex);
+  }
+  PublishLines();
+}
 
 void HAnatomicMMarkCtrl::OnMail(HMessage& record) {
   switch (record.mailId) {
@@ -144,6 +175,13 @@ void HAnatomicMMarkCtrl::OnMail(HMessage& record) {
       record.result = m_set->solo;
       return;
     }
+    case INPUT_MAIL_LEFT_BUTTON:
+    case INPUT_MAIL_LEFT_BUTTON + 1:
+    case INPUT_MAIL_RIGHT_BUTTON:
+    case INPUT_MAIL_RIGHT_BUTTON + 1:
+      // The trackball's keys step the cursor bar to the next line's button.
+      if (!m_set || !OwnsTrackball() || !m_keys.Handle(*this, record.mailId, record.result)) HObject::OnMail(record);
+      return;
     case INPUT_MAIL_MOVE: {
       if (!m_set || !OwnsTrackball()) return HObject::OnMail(record);
       // The views learn of the move once, at the end of the batch.
@@ -164,6 +202,9 @@ bool HAnatomicMMarkCtrl::LoadGeometry() {
   m_geometry = HScanGeometry{};
   if (!b) return false;
   FillScanGeometry(b, &m_geometry);
+  // The trackball moves the line as the screen shows the picture: mirrored
+  // or turned, the line goes the way the hand goes.
+  FillShownPlacement(b, &m_geometry);
   return m_geometry.LineLast > m_geometry.LineFirst && m_geometry.SampleLast > m_geometry.SampleFirst;
 }
 
@@ -244,8 +285,23 @@ void HAnatomicMMarkCtrl::ReportAMState() {
   HChangeCollector::Record(HIdentifiableVariant(kObjectId, kStateChange, on ? 1 : 0, 0));
 }
 
+// Every line on claims the trackball, the edited one last, so that it
+// holds it; a line off gives its claim and its button up. Lines not placed
+// yet (the scan has no lines) are all off: the edited one holds the
+// trackball meanwhile.
 void HAnatomicMMarkCtrl::Acquire() {
-  m_trackball->Apply(false, false, kAmcTrackballTag, kAmcTrackballPriority, false, nullptr, true, nullptr, 0);
+  m_busy = true;
+  for (int32_t i = 0; i < HAnatomicMMarkModelPack::kLines; ++i) {
+    auto& claim = m_claims[static_cast<size_t>(i)];
+    if (!m_set || (!m_set->GetModel(i).IsOn() && i != m_set->activeIndex)) {
+      claim.reset();
+      continue;
+    }
+    if (!claim) claim = std::make_unique<Applicant>(this, i);
+    if (i != m_set->activeIndex) claim->Claim();
+  }
+  if (m_set && m_claims[static_cast<size_t>(m_set->activeIndex)]) m_claims[static_cast<size_t>(m_set->activeIndex)]->Claim();
+  m_busy = false;
   if (OwnsTrackball()) ApplyKnob();
 }
 
@@ -254,7 +310,9 @@ void HAnatomicMMarkCtrl::ApplyKnob() {
 }
 
 void HAnatomicMMarkCtrl::Release() {
-  if (m_trackball->Query(RES_TAG_ANY) != 0) m_trackball->Release(RES_TAG_ANY);
+  m_busy = true;
+  for (auto& claim : m_claims) claim.reset();
+  m_busy = false;
   if (m_knob->Query(RES_TAG_ANY) != 0) m_knob->Release(RES_TAG_ANY);
 }
 
@@ -262,8 +320,11 @@ void HAnatomicMMarkCtrl::OnBroadcast(HMessage& record) {
   if (record.mailId != INPUT_MAIL_KNOB_STEP || !m_set || !OwnsTrackball()) return HObject::OnBroadcast(record);
   // Op 2 turns one way, 3 the other, by the turn's steps.
   const auto steps = static_cast<int32_t>(record.data);
-  const int32_t degrees = (record.param & 0xFF) == 2 ? steps : -steps;
-  if (degrees == 0) return;
+  int32_t degrees = (record.param & 0xFF) == 2 ? steps : -steps;
+  if (degrees == 0 || !LoadGeometry()) return;
+  // A picture mirrored once shows every turn the other way round; the line
+  // turns the way the knob does on the screen.
+  if ((m_geometry.FlipX != 0) != (m_geometry.FlipY != 0)) degrees = -degrees;
   HChiefChangeScope batch;
   RotateBy(degrees);
 }
@@ -327,6 +388,8 @@ void HAnatomicMMarkCtrl::FitLines() {
     PlaceDefaultLines(*m_set);
     if (!m_set->enabled) return;
     HChiefChangeScope batch;
+    // The lines placed now claim the trackball as the lines on do.
+    if (m_adjusting) Acquire();
     PushLines(kAmcPushPlaced, 0);
     PublishLines();
     return;
@@ -353,10 +416,15 @@ void HAnatomicMMarkCtrl::FitLines() {
 }
 
 // Solo: only the edited line gives points to the trace; else every line on.
-void HAnatomicMMarkCtrl::SetSolo(uint8_t value) {
+bool HAnatomicMMarkCtrl::SetSolo(uint8_t value) {
+  bool changed = m_set->solo != value;
   m_set->solo = value;
-  for (int32_t i = 0; i < HAnatomicMMarkModelPack::kLines; ++i)
-    m_set->GetModel(i).included = value == 0 || i == m_set->activeIndex ? 1 : 0;
+  for (int32_t i = 0; i < HAnatomicMMarkModelPack::kLines; ++i) {
+    const uint8_t included = value == 0 || i == m_set->activeIndex ? 1 : 0;
+    changed = changed || m_set->GetModel(i).included != included;
+    m_set->GetModel(i).included = included;
+  }
+  return changed;
 }
 
 // The edited line turns about its centre, a degree a knob step; a turn

@@ -7,7 +7,11 @@
 // (a degree a step, about its centre), and hands each edited set
 // back to the image and reports it to the views. Each line is switched on
 // and off by its own parameter (2366 to 2368); the one switched on last is
-// edited. "Display" (2369) samples all the lines on, or the edited one alone. Application thread only.
+// edited, and each line on has its own trackball claim and cursor-bar
+// button, so that the trackball's key hands the editing to the next line on.
+// "Display" (2369) samples all the lines on, or the edited one alone.
+// Application thread only.
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -16,6 +20,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
+#include "zivudid/component/imaging/marks/HMarkControls.h"
 
 class HMouseResApplicant;
 class HMultiEncoderResApplicant;
@@ -35,6 +40,9 @@ class HAnatomicMMarkCtrl : public HObject, public HChangeObserver {
     OnMail(record);
     return record.result;
   }
+  // The trackball lost (A) and gained (B) by one of the lines' claims.
+  void DelegateCallA(intptr_t other, intptr_t otherTag, intptr_t ownTag) override;
+  void DelegateCallB(intptr_t other, intptr_t otherTag, intptr_t ownTag) override;
   // The knob's steps, while the edited line holds the trackball.
   void OnBroadcast(HMessage& record) override;
   // A B picture's geometry changed (a new depth, a new scan): the lines
@@ -64,7 +72,9 @@ class HAnatomicMMarkCtrl : public HObject, public HChangeObserver {
   void Release();
   void MoveBy(int32_t dx, int32_t dy);
   void RotateBy(int32_t degrees);
-  void SetSolo(uint8_t value);
+  // True when the solo value or any line's inclusion changed.
+  bool SetSolo(uint8_t value);
+  void OnHolderChange();
   // A line on or off; the last line on stays on (false).
   bool SwitchLine(int32_t index, bool on);
   // The chord of the scan through the centre at the angle (degrees from
@@ -74,7 +84,12 @@ class HAnatomicMMarkCtrl : public HObject, public HChangeObserver {
   void FitLines();
 
   HAnatomicMMarkModelPack* m_set = nullptr;
-  std::unique_ptr<Applicant> m_trackball;
+  // One trackball claim per line on, none for a line off.
+  std::array<std::unique_ptr<Applicant>, HAnatomicMMarkModelPack::kLines> m_claims;
+  HTrackballKeys m_keys;
+  // Claims being made or given up: what the manager reports meanwhile
+  // changes no line.
+  bool m_busy = false;
   std::unique_ptr<HMultiEncoderResApplicant> m_knob;
   bool m_adjusting = false;
   HScanGeometry m_geometry;

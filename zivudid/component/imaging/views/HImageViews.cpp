@@ -19,7 +19,6 @@
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
-#include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
@@ -707,29 +706,7 @@ void HBImageView::RefillGeometry(Converter which) {
       FillScanGeometry(m_bProxy, g);
       break;
   }
-  // The engine mirrors the picture in its area; what is drawn over it
-  // (boxes, lines, marks) mirrors with it.
-  intptr_t flip = 0;
-  g->FlipX = m_bProxy->QueryPara(HBeGeomTransPara::kFlipHMail, flip) && flip != 0 ? 1 : 0;
-  flip = 0;
-  g->FlipY = m_bProxy->QueryPara(HBeGeomTransPara::kFlipVMail, flip) && flip != 0 ? 1 : 0;
-  // And it turns the picture by quarter turns after the flips.
-  intptr_t turn = 0;
-  g->RotationDeg = m_bProxy->QueryPara(HBeGeomTransPara::kRotationMail, turn) ? static_cast<int32_t>(turn) : 0;
-  // A picture moved across the screen takes its overlays along. The shift
-  // is a screen move, after the flips and the turn; the pan is in samples
-  // before both: the shift turned and flipped back. A picture lying turned
-  // a quarter moves along its depth.
-  const int32_t shift = m_bProxy->GetScreenShift();
-  const double perShift = g->PixelsPerSample * g->ImageScale * g->Zoom;
-  if (shift != 0 && perShift > 0) {
-    const HTurn turn = TurnOf(g->RotationDeg);
-    const double across = shift * turn.cos / perShift, down = -shift * turn.sin / perShift;
-    if (std::fabs(across) >= std::fabs(down))
-      g->PanX = static_cast<int32_t>(std::lround(g->FlipX ? -across : across));
-    else
-      g->PanY = static_cast<int32_t>(std::lround(g->FlipY ? -down : down));
-  }
+  FillShownPlacement(m_bProxy, g);
 }
 
 int32_t HBImageView::PwSteerDeg() const {
