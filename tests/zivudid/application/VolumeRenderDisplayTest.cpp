@@ -1800,6 +1800,31 @@ TEST_F(VolumePreviewValues, AStillVolumesCaptureFreezesWhenItsProbeIsTakenAway) 
   EXPECT_EQ(Mode(), 0x7000) << "the gathered volume stands";
 }
 
+// A still volume stays shown while its sweep goes on live, and the volume
+// cine's ring overwrites the slices it was gathered from after about
+// fourteen sweeps (half a minute): frozen then, the ROI set again renders
+// the same volume, not the frozen B picture alone.
+TEST_F(VolumePreviewValues, AStillVolumeWhoseSlicesTheSweepOverwroteIsRenderedAgainFrozen) {
+  constexpr int32_t kResetRoiKey = 53664, kRestartImagingKey = 53662;
+  ASSERT_NO_FATAL_FAILURE(CaptureAStillVolume());
+  std::vector<uint32_t> still;
+  ASSERT_TRUE(StillVolume(still, 90)) << "no still volume";
+  const HVolumeFrameStatus shown = IVolumeRenderInterface::GetInstance().CurrentData().CopyData().frameStatus;
+  ASSERT_TRUE(shown.IsRenderable());
+  ASSERT_TRUE(Eventually([&] { return !ProgramVolumeCollector().IsSliceAvailable(shown.index); }, 120))
+      << "the sweep never overwrote the shown volume's slices";
+  if (!Frozen()) ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  PostUiInput(kResetRoiKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7003; }, 30)) << "ReSet ROI left " << Mode();
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(kRestartImagingKey).first >= 0; }, 30)) << "no Restart Imaging key";
+  PressSoftKey(kRestartImagingKey);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7000 && Frozen(); }, 30)) << "Restart Imaging left " << Mode();
+  std::vector<uint32_t> again;
+  EXPECT_TRUE(StillVolume(again, 60)) << "the frozen volume was lost (" << Coloured(again) << " coloured)";
+  EXPECT_GT(GreyLit(again), GreyLit(still) / 2) << "no 3D view of the volume";
+}
+
 // The box on the preview moves on while a 4D sweep stands frozen; [Update]
 // frames the next sweep on the preview (its package the capture type's
 // own, which keeps the box) in the box the shown one was captured in.

@@ -4,10 +4,12 @@
 
 #include "pal/HLog.h"
 
-HActiveVolume::HActiveVolume(HVolumeRenderEngineAdapter* adapter, IVolumeFrameStore* store, ICineFrameSource* cine)
+HActiveVolume::HActiveVolume(HVolumeRenderEngineAdapter* adapter, IVolumeFrameStore* store, ICineFrameSource* cine,
+                             std::shared_ptr<HGatheredVolume> gathered)
     : m_adapter(adapter ? *adapter : HVolumeRenderEngineAdapter::GetInstance()),
       m_store(store ? *store : DefaultVolumeFrameStore()),
-      m_cine(cine) {
+      m_cine(cine),
+      m_gathered(gathered ? std::move(gathered) : std::make_shared<HGatheredVolume>()) {
   // Port 0 shows grey until the screens give it a colour table.
   m_portColours = m_palette.GetOutputTable();
 }
@@ -189,10 +191,20 @@ bool HActiveVolume::LoadVolume(const HVolumeDescription& description, bool isNew
                buffer.FrameCount, buffer.LineCount, buffer.SampleCount);
     return true;
   }
-  if (!buffer.GatherVolumeFrames(description.frameStatus, m_store)) return false;
+  auto gathered = std::make_shared<HVolumeDataBuffer>();
+  if (gathered->GatherVolumeFrames(description.frameStatus, m_store)) {
+    *m_gathered = {description.frameStatus, gathered};
+  } else if (!m_gathered->data || !m_gathered->Holds(description.frameStatus)) {
+    return false;
+  }
   // A volume the engine cannot take leaves the one it holds on screen.
-  if (m_adapter.LoadVolumeData(description, buffer)) ++m_loads;
+  if (m_adapter.LoadVolumeData(description, *m_gathered->data)) ++m_loads;
   return true;
+}
+
+bool HGatheredVolume::Holds(const HVolumeFrameStatus& status) const {
+  return status.flag == frames.flag && status.index == frames.index && status.count == frames.count &&
+         status.limit == frames.limit;
 }
 
 void HActiveVolume::ResetVolume() {

@@ -94,11 +94,22 @@ class HIdleActiveVolume : public IActiveVolume {
   bool m_running = false;
 };
 
+// The slices an engine last gathered from the store, which the engines of
+// later starts share: a still volume stays shown while its sweep goes on,
+// and once the ring has overwritten its slices this is the only copy of the
+// volume on screen (the ROI set again starts the engine anew on it).
+struct HGatheredVolume {
+  HVolumeFrameStatus frames;
+  std::shared_ptr<const HVolumeDataBuffer> data;
+  bool Holds(const HVolumeFrameStatus& status) const;
+};
+
 class HActiveVolume : public IActiveVolume {
  public:
-  // The adapter, store and B-mode cine default to the process-wide ones.
+  // The adapter, store and B-mode cine default to the process-wide ones;
+  // without a gathered volume to share the engine keeps its own.
   explicit HActiveVolume(HVolumeRenderEngineAdapter* adapter = nullptr, IVolumeFrameStore* store = nullptr,
-                         ICineFrameSource* cine = nullptr);
+                         ICineFrameSource* cine = nullptr, std::shared_ptr<HGatheredVolume> gathered = nullptr);
   ~HActiveVolume() override;
 
   void Start() override;
@@ -172,6 +183,7 @@ class HActiveVolume : public IActiveVolume {
   int32_t m_rayCastWay = 0;
   bool m_started = false;
   std::optional<HVolumeBlock> m_volume;
+  std::shared_ptr<HGatheredVolume> m_gathered;
   HVolumeSceneModel m_scene;
   bool m_argumentsTaken = false;
   std::array<std::unique_ptr<HImageDraw>, 4> m_draws;

@@ -184,7 +184,14 @@ void HActiveVolumeThread::ProcessHeldSignals() {
   }
 }
 
-HWin32ActiveVolume::HWin32ActiveVolume(HActiveVolumeFactory factory) : m_factory(std::move(factory)) {}
+HWin32ActiveVolume::HWin32ActiveVolume(HActiveVolumeFactory factory) : m_factory(std::move(factory)) {
+  // Each start makes the engine anew; the volume it last gathered is kept
+  // for the next one.
+  if (!m_factory) {
+    auto gathered = std::make_shared<HGatheredVolume>();
+    m_factory = [gathered] { return std::make_unique<HActiveVolume>(nullptr, nullptr, nullptr, gathered); };
+  }
+}
 
 HWin32ActiveVolume::~HWin32ActiveVolume() {
   if (IsRunning()) Stop();

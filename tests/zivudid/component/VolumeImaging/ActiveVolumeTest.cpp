@@ -113,6 +113,43 @@ TEST_F(ActiveVolumeOnGrid, AColourChangeAloneRecoloursWithoutARender) {
   EXPECT_EQ(volume.Renders(), 2);
 }
 
+// A still volume stays shown while the sweep goes on and the volume cine's
+// ring overwrites its slices: the engine of the next start (the ROI set
+// again while frozen) renders the same volume from the slices the first
+// gathered; another volume whose slices are gone is not rendered.
+TEST_F(ActiveVolumeOnGrid, AVolumeWhoseSlicesTheRingOverwroteIsRenderedAgainAsGathered) {
+  const auto gathered = std::make_shared<HGatheredVolume>();
+  HVolumeGrid shown;
+  {
+    HActiveVolume first(&adapter, &store, nullptr, gathered);
+    first.Start();
+    args.SetArgument(&HVolumeRenderArgumentSet::PortLayout, TwoPorts());
+    first.UpdateVolume(Renderable(), &args);
+    ASSERT_EQ(first.Loads(), 1);
+    shown = adapter.GridCopy();
+    first.Stop();
+  }
+  store.first = 40;
+  store.last = 99;
+  HActiveVolume volume(&adapter, &store, nullptr, gathered);
+  volume.Start();
+  args.SetArgument(&HVolumeRenderArgumentSet::PortLayout, TwoPorts());
+  volume.UpdateVolume(Renderable(), &args);
+  EXPECT_EQ(volume.Loads(), 1) << "the overwritten volume was not loaded again";
+  EXPECT_EQ(volume.Renders(), 1) << "nor rendered";
+  EXPECT_EQ(adapter.GridCopy().voxels, shown.voxels);
+  HVolumeBlock other = Renderable();
+  other.description.frameStatus.index = 5;
+  volume.UpdateVolume(other, &args);
+  EXPECT_EQ(volume.Loads(), 1) << "a volume never gathered came from the kept slices";
+  // Slices the store holds are gathered from it.
+  HVolumeBlock held = Renderable();
+  held.description.frameStatus.index = 50;
+  volume.UpdateVolume(held, &args);
+  EXPECT_EQ(volume.Loads(), 2);
+  EXPECT_NE(adapter.GridCopy().voxels, shown.voxels);
+}
+
 TEST_F(ActiveVolumeOnGrid, StopClearsTheAreaAndAVolumeThatNeverStartedStopsQuietly) {
   HActiveVolume never(&adapter, &store);
   never.Stop();

@@ -376,8 +376,10 @@ void HVolumeRenderDisplayMode::OnEnter(HNestedStateContext&) {
   // The image lays its views out in the arrangement in force.
   c.SendMail(kRenderTransmitterId, kFitOnStart, 0, 1);
   c.SendMail(kRenderTransmitterId, kStartRendering, 0, 0);
-  // Back from setting the ROI again: the same volume, from the frames it
-  // was gathered from (nothing has been scanned since).
+  // Back from setting the ROI again: the same volume (nothing has been
+  // scanned since the freeze), from the frames it was gathered from, or
+  // from the engine's copy of them once the sweep that went on live before
+  // the freeze has overwritten them in the volume cine.
   if (m_keptVolume && c.IsFrozen()) IVolumeRenderInterface::GetInstance().SetFrameStatus(*m_keptVolume);
   // A hand's frozen sweep: the volume is made of the B frames the cine
   // holds (at most 600).
