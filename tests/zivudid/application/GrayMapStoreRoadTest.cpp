@@ -1289,6 +1289,43 @@ INSTANTIATE_TEST_SUITE_P(
         RecordedCase{"ThiKey", false, true, IMG_TOUCH_THI, 3634, 24429, 1, 0, Shows::kHarmonics}),
     [](const ::testing::TestParamInfo<RecordedCase>& info) { return std::string(info.param.name); });
 
+// "Record Current" in contrast imaging takes its dual live display: with
+// the contrast picture recorded alone, contrast opens with it alone once
+// the exam starts over, though the user had both pictures live again.
+TEST_F(GrayMapBPreset, ContrastRecordedWithItsPictureAloneOpensWithItAloneWhenTheExamStartsOver) {
+  constexpr int32_t kContrastKey = 53514, kDualLiveKey = 53517;
+  int32_t first = -1, other = -1;
+  LiveWithAnotherExam(first, other, false);
+  if (HasFatalFailure()) return;
+  int32_t twin[4];
+  const auto tissuePictureShown = [&twin] { return HBaseImgParam::GetBcTwin(0, twin); };
+  const auto enterContrast = [this] {
+    PostUiInput(kContrastKey, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0x9001; })) << "no contrast display";
+    ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 3; })) << "contrast does not scan";
+  };
+  enterContrast();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Eventually(tissuePictureShown)) << "contrast opens with the contrast picture alone";
+  PostUiInput(kDualLiveKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return !tissuePictureShown(); })) << "the tissue picture stays";
+  {
+    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
+    ASSERT_EQ(panel.GetExamMode(), first);
+    panel.RecordCurrent();
+    panel.Apply();
+  }
+  PostUiInput(kDualLiveKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually(tissuePictureShown)) << "the tissue picture does not come back";
+  ChooseExam(other, true, false);
+  if (HasFatalFailure()) return;
+  ChooseExam(first, true, false);
+  if (HasFatalFailure()) return;
+  enterContrast();
+  if (HasFatalFailure()) return;
+  EXPECT_FALSE(tissuePictureShown()) << "contrast opens with both pictures live";
+}
+
 // Another exam chosen in Probe & Exam while M/B runs: the mode stays and
 // the trace sweeps the strip again, and so after a second switch.
 TEST_F(GrayMapMPreset, AnExamChosenWhileMBRunsKeepsTheTraceSweeping) {

@@ -97,13 +97,16 @@ constexpr uint32_t kValueQuery = 9;
 // own keys whatever the kind (-1); B asks its THI map with its own key when
 // the preset's frequency is a harmonic one, and the panorama asks B's tint
 // with a key of its own. A grey map of 0 is one the page never chose (they
-// count from 1), which leaves the image's own default.
+// count from 1), which leaves the image's own default. The contrast
+// pictures' maps, tints and tint switches and the dual live display are
+// asked by the display-mode context as an exam starts (kContrastFields).
 struct PageField {
   int32_t startMail;
   int32_t word;
   int32_t kind;
   bool resetWhenNew;
   bool noneWhenZero = false;
+  bool wide = false;
 };
 constexpr PageField kPageFields[] = {
     {24986, ImgPresetWord::kBGrayMap, -1, false, true},  {25085, ImgPresetWord::kThiGrayMap, -1, false, true},
@@ -116,6 +119,16 @@ constexpr PageField kPageFields[] = {
     {24997, ImgPresetWord::kPowerInvert, kPower, false}, {25133, 527, kColour, false},  // TVI map
     {25135, 173, kColour, false},                        // TVI inversion
     {25134, 172, kColour, true},                         // TVI base line
+    {25111, ImgPresetWord::kContTissueGrayMap, -1, false, true},
+    {25112, ImgPresetWord::kContGrayMap, -1, false, true},
+    {25113, ImgPresetWord::kContTissueColorize, -1, false, false, true},
+    {25114, ImgPresetWord::kContColorize, -1, false, false, true},
+    {25115, ImgPresetWord::kContTissueColorizeSwitch, -1, false},
+    {25028, ImgPresetWord::kContTissueColorizeSwitch, -1, false},
+    {25116, ImgPresetWord::kContColorizeSwitch, -1, false},
+    // A new record opens contrast with both pictures live, as the context
+    // does with no preset: a zero there is no choice anyone made.
+    {25097, ImgPresetWord::kContDualLive, -1, true},
 };
 
 // The grey maps, tints and time marks "Record Current" takes from the
@@ -150,6 +163,27 @@ constexpr AskedValue kOrdinaryImaging{3707, 24545}, kHarmonicImaging{3634, 24429
 // answers none.
 constexpr AskedValue kImageFace{0, 24951};
 constexpr uint16_t kAnyImageFace = 10;
+
+// The contrast pictures' post-processing, which the display-mode context
+// answers for both (the tissue picture's, then the contrast picture's):
+// what the pictures show while the contrast display runs, what they showed
+// once it was left, else what the preset gave them. Their tints are taken
+// whatever the imaging; their grey maps and the dual live display only in
+// contrast imaging, whose maps they are, as B's are taken only outside it.
+constexpr int32_t kDisplayModeContext = 3803;
+struct ContrastField {
+  int32_t valueMail, word;
+  bool wide, contrastOnly;
+};
+constexpr ContrastField kContrastFields[] = {
+    {25113, ImgPresetWord::kContTissueColorize, true, false},
+    {25114, ImgPresetWord::kContColorize, true, false},
+    {25115, ImgPresetWord::kContTissueColorizeSwitch, false, false},
+    {25116, ImgPresetWord::kContColorizeSwitch, false, false},
+    {25097, ImgPresetWord::kContDualLive, false, true},
+    {25111, ImgPresetWord::kContTissueGrayMap, false, true},
+    {25112, ImgPresetWord::kContGrayMap, false, true},
+};
 
 // The colour kinds' blood-flow tables (colour, power, TVI, TEI): per state
 // (low, medium, high) a scale level and a wall filter (asked for with 24578),
@@ -446,12 +480,14 @@ ImgPresetRecord HExamImgPresetServer::Fetch(int16_t probe) {
   bool ownBlockA = false;
   for (const ImgPresetRecord& r : m_records) ownBlockA = ownBlockA || IsStored(r);
   if (ownBlockA) fresh.CopyBlockA(m_records.front());
-  if (!ownBlockA) {
+  if (!ownBlockA)
     for (const LiveField& f : kLiveFields)
       if (f.whenMissing != kKeepField) fresh.SetWord(f.word, f.whenMissing);
-    for (const PageField& f : kPageFields)
-      if (f.resetWhenNew) fresh.SetWord(f.word, ResetValues().Word(f.word));
-  }
+  // A probe's own words are new in every fresh record, the exam mode's only
+  // while it has none stored.
+  for (const PageField& f : kPageFields)
+    if (f.resetWhenNew && (!ownBlockA || static_cast<size_t>(f.word) * 2 >= kImgPresetBlockBOffset))
+      fresh.SetWord(f.word, ResetValues().Word(f.word));
   Capture(fresh, ownBlockA);
   fresh.SetHeader(ExamMode(), probe);
   return fresh;
@@ -514,7 +550,7 @@ bool HExamImgPresetServer::AnswerStartValue(int32_t mailId, int32_t kind, intptr
     if (f.startMail != mailId || (f.kind >= 0 && f.kind != kind)) continue;
     const ImgPresetRecord* r = StoredEntry();
     if (!r || (f.noneWhenZero && r->Word(f.word) == 0)) return false;
-    value = r->Word(f.word);
+    value = f.wide ? r->Long(f.word) : r->Word(f.word);
     return true;
   }
   return false;
@@ -604,13 +640,20 @@ void HExamImgPresetServer::CaptureImageMaps(ImgPresetRecord& record, bool probeV
   const auto running = [&](const AskedValue& v, int32_t absent) {
     return FindObjectById(v.object) ? ask(v.object, v.mail) : absent;
   };
-  const auto take = [&](int32_t word, int32_t value) {
-    if (!probeValuesOnly || static_cast<size_t>(word) * 2 >= kImgPresetBlockBOffset) record.SetWord(word, value);
+  const auto take = [&](int32_t word, int32_t value, bool wide = false) {
+    if (probeValuesOnly && static_cast<size_t>(word) * 2 < kImgPresetBlockBOffset) return;
+    if (wide)
+      record.SetLong(word, value);
+    else
+      record.SetWord(word, value);
   };
   for (const ImageMapField& f : kImageMapFields)
     if (RoleHasImage(f.role)) take(f.word, ask(f.role, f.valueMail));
   // Without the switch there is no contrast imaging to be in.
   const bool contrast = running(kOrdinaryImaging, 1) == 0;
+  if (FindObjectById(kDisplayModeContext))
+    for (const ContrastField& f : kContrastFields)
+      if (contrast || !f.contrastOnly) take(f.word, ask(kDisplayModeContext, f.valueMail), f.wide);
   if (contrast || !RoleHasImage(kBImageRole)) return;
   const bool thi = running(kHarmonicImaging, 0) != 0;
   take(ImgPresetWord::kThiSwitch, thi ? 1 : 0);

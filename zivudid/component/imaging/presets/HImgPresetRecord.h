@@ -37,6 +37,12 @@ enum : int32_t {
   kAmColorizeSwitch = 125,
   kAmDisplayFormat = 126,
   kContrastFrequency = 208,
+  // The contrast pictures' tint switches and tints: the tissue picture's,
+  // then the contrast picture's.
+  kContTissueColorizeSwitch = 436,
+  kContColorizeSwitch = 437,
+  kContTissueColorize = 438,  // 32-bit
+  kContColorize = 440,        // 32-bit
   // Block B: the exam mode's values for this probe.
   kDepth = 446,
   kFrequency = 447,
@@ -62,6 +68,11 @@ enum : int32_t {
   kMDynamic = 478,        // 32-bit
   kMSoften = 482,         // 32-bit
   kAmGrayMap = 488,
+  // The contrast pictures' grey maps (tissue, contrast) and the dual live
+  // display.
+  kContTissueGrayMap = 648,
+  kContGrayMap = 649,
+  kContDualLive = 854,
   // Colour, power and PW: block A.
   kCBaseLine = 163,
   kCInvert = 164,

@@ -491,29 +491,35 @@ class ImageRole : public HObject {
 
 // "Record Current" takes the grey maps, tints and time marks the images
 // show: B's map under the THI word while harmonic imaging is on and under
-// neither in contrast imaging; a role with no image leaves its words as the
-// page stored them. They are answered back to their images' keys.
+// neither in contrast imaging, where the contrast pictures' maps and the
+// dual live display are taken instead (the display-mode context answers
+// them); a role with no image leaves its words as the page stored them.
+// They are answered back to their images' keys and to the context.
 TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
   TempRoot root;
   Library library;
   ExamNode node;
   HExamImgPresetServer store(&node, 0, 1033);
   HObject sender;
-  ImageRole b(3794), m(3795);
+  ImageRole b(3794), m(3795), context(3803);
   b.values = {{24986, 14}, {24975, 2}};
   m.values = {{24987, 11}, {24976, 3}, {24977, 1}, {25029, 1}};
+  // The tissue picture's and the contrast picture's maps, tints and tint
+  // switches, and the dual live display off.
+  context.values = {{25111, 4}, {25112, 9}, {25113, 3}, {25114, 5}, {25115, 1}, {25116, 1}, {25097, 0}};
   constexpr int32_t kPageValue = 7;
   namespace W = ImgPresetWord;
   const struct {
     const char* name;
     int32_t ordinary, harmonic;
     bool mShown;
-    int32_t bMap, thiMap, thiSwitch, mMap, mTint;
+    int32_t bMap, thiMap, thiSwitch, mMap, mTint, contMaps[2], dualLive;
   } cases[] = {
-      {"ordinary", 1, 0, true, 14, kPageValue, 0, 11, 3},
-      {"harmonic", 1, 1, true, kPageValue, 14, 1, 11, 3},
-      {"contrast", 0, 1, true, kPageValue, kPageValue, kPageValue, 11, 3},
-      {"M role without an image", 1, 0, false, 14, kPageValue, 0, kPageValue, kPageValue},
+      {"ordinary", 1, 0, true, 14, kPageValue, 0, 11, 3, {kPageValue, kPageValue}, kPageValue},
+      {"harmonic", 1, 1, true, kPageValue, 14, 1, 11, 3, {kPageValue, kPageValue}, kPageValue},
+      {"contrast", 0, 1, true, kPageValue, kPageValue, kPageValue, 11, 3, {4, 9}, 0},
+      {"M role without an image", 1, 0, false, 14, kPageValue, 0, kPageValue, kPageValue, {kPageValue, kPageValue},
+       kPageValue},
   };
   for (const auto& c : cases) {
     RunningValue contrastSwitch(3707, 24545, c.ordinary), thiSwitch(3634, 24429, c.harmonic);
@@ -521,8 +527,11 @@ TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
     ImgPresetRecord r;
     r.SetHeader(4, 12);
     for (const int32_t w : {W::kBGrayMap, W::kThiGrayMap, W::kThiSwitch, W::kMGrayMap, W::kMColorize, W::kBColorize,
-                            W::kMTimeMark, W::kMColorizeSwitch})
+                            W::kMTimeMark, W::kMColorizeSwitch, W::kContTissueGrayMap, W::kContGrayMap,
+                            W::kContDualLive, W::kContTissueColorizeSwitch, W::kContColorizeSwitch})
       r.SetWord(w, kPageValue);
+    // The tints are 32-bit: both words are the page's.
+    for (const int32_t w : {W::kContTissueColorize, W::kContColorize}) r.SetLong(w, kPageValue << 16 | kPageValue);
     HMessage capture(&sender, 0, IMG_PRESET_MAIL_CAPTURE, 0, reinterpret_cast<intptr_t>(r.bytes.data()));
     store.OnMail(capture);
     EXPECT_EQ(r.Word(W::kBGrayMap), c.bMap) << c.name;
@@ -534,6 +543,14 @@ TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
     const int32_t mOn = c.mShown ? 1 : kPageValue;
     EXPECT_EQ(r.Word(W::kMTimeMark), mOn) << c.name;
     EXPECT_EQ(r.Word(W::kMColorizeSwitch), mOn) << c.name;
+    EXPECT_EQ(r.Word(W::kContTissueGrayMap), c.contMaps[0]) << c.name;
+    EXPECT_EQ(r.Word(W::kContGrayMap), c.contMaps[1]) << c.name;
+    EXPECT_EQ(r.Word(W::kContDualLive), c.dualLive) << c.name;
+    // The contrast pictures' tints are what they show in any imaging.
+    EXPECT_EQ(r.Long(W::kContTissueColorize), 3) << c.name;
+    EXPECT_EQ(r.Long(W::kContColorize), 5) << c.name;
+    EXPECT_EQ(r.Word(W::kContTissueColorizeSwitch), 1) << c.name;
+    EXPECT_EQ(r.Word(W::kContColorizeSwitch), 1) << c.name;
   }
 
   ImgPresetRecord stored;
@@ -542,12 +559,21 @@ TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
   stored.SetWord(W::kMTimeMark, 1);
   stored.SetWord(W::kMColorizeSwitch, 1);
   stored.SetWord(W::kThiSwitch, 1);
+  stored.SetWord(W::kContTissueGrayMap, 4);
+  stored.SetWord(W::kContGrayMap, 9);
+  stored.SetLong(W::kContTissueColorize, 3);
+  stored.SetLong(W::kContColorize, 70000);  // both words answered
+  stored.SetWord(W::kContTissueColorizeSwitch, 1);
+  stored.SetWord(W::kContColorizeSwitch, 1);
   ASSERT_EQ(Store(sender, &store, stored), 1);
   // The panorama asks B's tint with a key of its own, the M trace its time
-  // marks and tint switch as its kind (1), the THI key its switch.
+  // marks and tint switch as its kind (1), the THI key its switch, the
+  // display-mode context the contrast pictures' maps, tints and switches
+  // and the dual live display (off as stored).
   const struct {
     int32_t mail, kind, answer;
-  } asked[] = {{25032, 7, 2}, {24977, 1, 1}, {25029, 1, 1}, {24429, 0, 1}};
+  } asked[] = {{25032, 7, 2}, {24977, 1, 1}, {25029, 1, 1}, {24429, 0, 1}, {25111, 0, 4},  {25112, 0, 9},
+               {25113, 0, 3}, {25114, 0, 70000}, {25115, 0, 1}, {25116, 0, 1}, {25097, 0, 0}};
   for (const auto& a : asked) {
     int32_t found = 0;
     HMessage q(&sender, 0, a.mail, static_cast<uint16_t>(a.kind << 8 | 24), reinterpret_cast<intptr_t>(&found));
@@ -592,6 +618,24 @@ TEST_F(ImgPresetFirstRecord, WithoutVolumeImagingTheVolumeWordsStartFromTheParam
     EXPECT_EQ(found, 1) << v.mail;
     EXPECT_EQ(q.result, v.value) << v.mail;
   }
+}
+
+// A new record opens contrast with both pictures live, whether it is the
+// exam mode's first or a later probe's: the probe's own word is new in each.
+TEST_F(ImgPresetFirstRecord, ANewRecordOpensContrastWithBothPicturesLive) {
+  ImgPresetRecord first;
+  std::memcpy(first.bytes.data(), Fetch(sender, store.get(), 12).data(), kImgPresetRecordBytes);
+  EXPECT_EQ(first.Word(ImgPresetWord::kContDualLive), 1);
+  HMessage put(&sender, 0, IMG_PRESET_MAIL_STORE, 4, reinterpret_cast<intptr_t>(first.bytes.data()));
+  store->OnMail(put);
+  int32_t found = 0;
+  HMessage q(&sender, 0, 25097, 24, reinterpret_cast<intptr_t>(&found));
+  store->OnMail(q);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(q.result, 1);
+  ImgPresetRecord second;
+  std::memcpy(second.bytes.data(), Fetch(sender, store.get(), 40).data(), kImgPresetRecordBytes);
+  EXPECT_EQ(second.Word(ImgPresetWord::kContDualLive), 1) << "a later probe's first record";
 }
 
 // The colour kinds' map selections (map, inversion, base line) are what the
