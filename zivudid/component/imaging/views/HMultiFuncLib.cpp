@@ -82,6 +82,12 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53296, "expand mode", HBTrapezia::kObjectId, HBTrapezia::kMailId, HBTrapezia::kTargetMailId, TOUCH_CELL_ON_OFF},
     {53301, "Frame Average", HBFrameCorre::kObjectId, HBFrameCorre::kMailId, HBFrameCorre::kTargetMailId,
      TOUCH_CELL_BOTH_SIDES},
+    // The tissue equalisation's adjustment, stepped while the equalisation
+    // is on (the switch rules grey the key while it is off).
+    {53293, "Tunova", HBTeqAjust::kObjectId, HBTeqAjust::kMailId, HBTeqAjust::kTargetMailId, TOUCH_CELL_BOTH_SIDES},
+    // The B page's anatomical M key: the same switch as the touch page's,
+    // asking the display modes to enter or leave anatomical M.
+    {53559, "Tiltway M", 3898, 25132, 2372, TOUCH_CELL_ON_OFF},
     // The live B picture turned a quarter a step.
     {53319, "Rotation", B_TRANSMITTER_ID, HBeGeomTransPara::kRotationMail, 2263, TOUCH_CELL_PROGRESS},
     {53725, "Ruler", kChiefController, 25224, 2449, TOUCH_CELL_ON_OFF},
