@@ -431,8 +431,10 @@ constexpr ParamFunction kSpectralFunctions[] = {
     {53682, "Rejection", 3811, 25164, 2420, TOUCH_CELL_BOTH_SIDES},
     {53714, "Gray Map", 3812, 25201, 2432, TOUCH_CELL_CYCLE},
     {53713, "Gray Rejection", 3812, 25204, 2435, TOUCH_CELL_BOTH_SIDES},
-    // ... and its gamma, the map's remapping table: PW, CW.
+    // ... and its gamma, the map's remapping table: PW, PW in its tissue
+    // mode, CW.
     {53620, "\x1E", 3811, 25157, 2394, TOUCH_CELL_BOTH_SIDES},
+    {53684, "\x1E", 3811, 25165, 2418, TOUCH_CELL_BOTH_SIDES},
     {53715, "\x1E", 3812, 25203, 2434, TOUCH_CELL_BOTH_SIDES},
     // Simultaneous PW and B, through its controller.
     {IMG_FUNC_DUPLEX, "Duplex", 3854, 24547, 2045, TOUCH_CELL_ON_OFF},
