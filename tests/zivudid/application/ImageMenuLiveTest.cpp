@@ -9,6 +9,7 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -25,6 +26,8 @@
 #include "zivudid/application/Gui/HParamMultiButton.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HBFocus.h"
+#include "zivudid/application/UltraSys/Para/HAMOnOff.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/application/Gui/HParamPanel.h"
 #include "zivudid/application/UltraSys/HImgMenuCtrl.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
@@ -332,6 +335,63 @@ TEST_F(ImageMenuBar, TheExpandAndFrameAverageKeysStepWhatTheFrontEndTakes) {
   EXPECT_EQ(GetFeParaInfo().B_PersistLevel, 1);
   EXPECT_GT(GetFeParaInfo().B_FrameCorre, 0);
   EXPECT_TRUE(levelShown(1)) << "the key shows " << text(average);
+}
+
+// The live B page's keys that had no receiver, each pressed as a user
+// would: what follows the press is read where it lands (the front end's
+// value, the display mode and the trace it draws), and again after the
+// press that undoes it.
+TEST_F(ImageMenuBar, TheTunovaAndTiltwayKeysReachWhatTheyControl) {
+  const auto amLines = [] {
+    HCineMemoryAccess cine(CINE_KIND_AM, 0);
+    return cine && cine->GetFrameCount() > 0 ? cine->GetLastWritten() + 1 : 0;
+  };
+  const auto amOn = [] { return HObject().SendMail(HAMOnOff::kObjectId, HAMOnOff::kMail, ParaOp::kQuery, 0); };
+  struct KeyCase {
+    const char* name;
+    int32_t funcId;
+    bool softKey;  // on the bar; else a menu row, reached by its function
+    std::function<void()> prepare;
+    std::function<bool()> followed;  // after the first press
+    std::function<bool()> undone;    // after the second
+  };
+  int32_t teqBefore = 0, linesAtEntry = -1;
+  const std::vector<KeyCase> cases{
+      {"Tunova", 53293, false,
+       [&] {
+         HObject().SendMail(HBTeq::kObjectId, HBTeq::kMailId, ParaOp::kSet, 1);
+         Pump();
+         teqBefore = GetFeParaInfo().B_TeqAjust;
+       },
+       [&] { return GetFeParaInfo().B_TeqAjust == (teqBefore + 1) % 9; },
+       [&] { return GetFeParaInfo().B_TeqAjust == (teqBefore + 2) % 9; }},
+      {"Tiltway M", 53559, true, [] {},
+       [&] {
+         if (Mode() != 0xA000 || amOn() != 1) return false;
+         if (linesAtEntry < 0) linesAtEntry = amLines();
+         return amLines() > linesAtEntry + 50;
+       },
+       // Anatomical M left again: the display modes take it to M beside B.
+       [&] { return Mode() == 0x2001 && amOn() == 0; }},
+  };
+  for (const KeyCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_EQ(Mode(), 0x1101) << "live B";
+    k.prepare();
+    const auto press = [&] {
+      if (k.softKey) {
+        ASSERT_TRUE(Eventually([&] { return KeyOf(k.funcId) != nullptr; })) << "the bar has no key";
+        KeyOf(k.funcId)->Press(0);
+      } else {
+        PostUiInput(k.funcId, UI_CLICK, 0);
+      }
+      Pump();
+    };
+    press();
+    EXPECT_TRUE(Eventually(k.followed)) << "the first press";
+    press();
+    EXPECT_TRUE(Eventually(k.undone)) << "the second press; mode " << std::hex << Mode();
+  }
 }
 
 // Page 0's "B Steer" key steers the B scan: each press steps the steering

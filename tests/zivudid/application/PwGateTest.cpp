@@ -1402,6 +1402,23 @@ TEST_F(CwGate, InTissueDopplerTheSpectrumsBaseLineAndVolumeAreTheTissueOnes) {
   EXPECT_NE(pw(25212), volume) << "the tissue spectrum's volume";
   EXPECT_EQ(pw(24322), pwVolume) << "PW's volume";
   EXPECT_NE(FindObjectById(PARAM_ID_VOLUME), nullptr) << "the parameter layer shows no volume";
+  // The tissue page's gamma key: the tissue spectrum's grey-map table, and
+  // the map it is drawn through; PW's table stays. Then set back.
+  {
+    const auto map = [] {
+      const uint32_t* m = HBeImgParam::GetPwColorMap(HBaseImgParam::GetPwSn(0));
+      return m ? std::vector<uint32_t>(m, m + 256) : std::vector<uint32_t>{};
+    };
+    const int32_t gamma = pw(25165), pwGamma = pw(25157);
+    const std::vector<uint32_t> drawn = map();
+    PressFunctionKey(asker, 53684);
+    Pump();
+    EXPECT_NE(pw(25165), gamma) << "the tissue spectrum's gamma";
+    EXPECT_EQ(pw(25157), pwGamma) << "PW's gamma";
+    EXPECT_NE(map(), drawn) << "the tissue spectrum is drawn through the same map";
+    asker.SendMail(3811, 25165, ParaOp::kSet, gamma);
+    Pump();
+  }
   // The tissue page's "Curve", while no trace is drawn over the spectrum
   // (a trace is not drawn through the map).
   ExpectSpectrumCurveDarkens(

@@ -49,6 +49,7 @@ struct SpectrumCase {
   int32_t formatKey, singleMode;
   const char* singleGolden;  // of the image area of the spectrum alone, or null
   int32_t grayMapKey, rejectionKey, tintKey;
+  int32_t gammaKey, gammaMail;  // the page's grey gamma and the link's mail of it
 };
 
 class SpectrumBPicture : public AppFixture, public testing::WithParamInterface<SpectrumCase> {
@@ -356,12 +357,22 @@ TEST_P(SpectrumBPicture, TheFormatKeyStepsThroughTheLayoutsToTheSpectrumAlone) {
       }
     return seen.second > 500 && seen.first == seen.second;
   })) << seen.first << " of " << seen.second << " lit pixels of the strip drawn through the spectrum's map";
+  // The page's gamma key: the spectrum's grey map takes the next of its
+  // tables, and the engine draws through the map that makes; then back.
+  const int32_t link = c.cw ? 3812 : 3811;
+  const intptr_t gamma = sender.SendMail(link, c.gammaMail, ParaOp::kQuery, 0);
+  PressFunctionKey(sender, c.gammaKey);
+  Pump();
+  EXPECT_NE(sender.SendMail(link, c.gammaMail, ParaOp::kQuery, 0), gamma) << "the gamma key left the spectrum's table";
+  EXPECT_NE(engineMap(), rejected) << "the gamma key left the spectrum's map";
+  sender.SendMail(link, c.gammaMail, ParaOp::kSet, gamma);
+  Pump();
+  EXPECT_EQ(engineMap(), rejected) << "the table set back gives the map again";
   // "Colorize Map" chooses the spectrum's first tint and switches it on
   // (what the engine then draws is the colour-map store's tint for the
   // exam, which the unit cases check).
   PressFunctionKey(sender, c.tintKey);
   Pump();
-  const int32_t link = c.cw ? 3812 : 3811;
   EXPECT_EQ(sender.SendMail(link, 24994, 9, 0), 1);
   EXPECT_EQ(sender.SendMail(link, 25030, 9, 0), 1);
   if (!c.singleGolden) return;
@@ -389,9 +400,9 @@ TEST_P(SpectrumBPicture, TheFormatKeyStepsThroughTheLayoutsToTheSpectrumAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Spectra, SpectrumBPicture,
                          testing::Values(SpectrumCase{"CwB", true, 0x5004, "cwb_phased_line.png", IMG_FUNC_CWB_FORMAT, 0x500C,
-                                                      "single_cw.png", 53714, 53713, 53450},
+                                                      "single_cw.png", 53714, 53713, 53450, 53715, 25203},
                                          SpectrumCase{"PwB", false, 0x4008, nullptr, IMG_FUNC_PWB_FORMAT, 0x400D, nullptr,
-                                                      53619, 53647, 53348}),
+                                                      53619, 53647, 53348, 53620, 25157}),
                          [](const testing::TestParamInfo<SpectrumCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

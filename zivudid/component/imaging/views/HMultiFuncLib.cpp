@@ -82,6 +82,12 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53296, "expand mode", HBTrapezia::kObjectId, HBTrapezia::kMailId, HBTrapezia::kTargetMailId, TOUCH_CELL_ON_OFF},
     {53301, "Frame Average", HBFrameCorre::kObjectId, HBFrameCorre::kMailId, HBFrameCorre::kTargetMailId,
      TOUCH_CELL_BOTH_SIDES},
+    // The tissue equalisation's adjustment, stepped while the equalisation
+    // is on (the switch rules grey the key while it is off).
+    {53293, "Tunova", HBTeqAjust::kObjectId, HBTeqAjust::kMailId, HBTeqAjust::kTargetMailId, TOUCH_CELL_BOTH_SIDES},
+    // The B page's anatomical M key: the same switch as the touch page's,
+    // asking the display modes to enter or leave anatomical M.
+    {53559, "Tiltway M", 3898, 25132, 2372, TOUCH_CELL_ON_OFF},
     // The live B picture turned a quarter a step.
     {53319, "Rotation", B_TRANSMITTER_ID, HBeGeomTransPara::kRotationMail, 2263, TOUCH_CELL_PROGRESS},
     {53725, "Ruler", kChiefController, 25224, 2449, TOUCH_CELL_ON_OFF},
@@ -425,6 +431,11 @@ constexpr ParamFunction kSpectralFunctions[] = {
     {53682, "Rejection", 3811, 25164, 2420, TOUCH_CELL_BOTH_SIDES},
     {53714, "Gray Map", 3812, 25201, 2432, TOUCH_CELL_CYCLE},
     {53713, "Gray Rejection", 3812, 25204, 2435, TOUCH_CELL_BOTH_SIDES},
+    // ... and its gamma, the map's remapping table: PW, PW in its tissue
+    // mode, CW.
+    {53620, "\x1E", 3811, 25157, 2394, TOUCH_CELL_BOTH_SIDES},
+    {53684, "\x1E", 3811, 25165, 2418, TOUCH_CELL_BOTH_SIDES},
+    {53715, "\x1E", 3812, 25203, 2434, TOUCH_CELL_BOTH_SIDES},
     // Simultaneous PW and B, through its controller.
     {IMG_FUNC_DUPLEX, "Duplex", 3854, 24547, 2045, TOUCH_CELL_ON_OFF},
     // The PW and the CW spectrum's time against frequency resolution: the
