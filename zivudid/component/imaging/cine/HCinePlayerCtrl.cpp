@@ -172,9 +172,24 @@ bool MovesTheCine(const HMessage& record) {
   }
 }
 
+// A question of the play speed, its range or its step: it changes nothing.
+bool AsksTheSpeed(const HMessage& record) {
+  constexpr int32_t kOpQuery = 9, kOpMax = 76, kOpMin = 77, kOpStep = 78;
+  const int32_t op = record.param & 0xFF;
+  return record.mailId == HCineMail::kSpeed && (op == kOpQuery || op == kOpMax || op == kOpMin || op == kOpStep);
+}
+
 }  // namespace
 
 void HCinePlayerCtrl::OnMail(HMessage& record) {
+  // The speed's key asks its range again when the control announces a new
+  // speed, that is from within the control's own change, where the guard
+  // refuses every mail: refused, the key read no range and lost its bar.
+  // A question changes no state, so it is answered at any depth.
+  if (AsksTheSpeed(record)) {
+    if (m_state) m_state->OnMail(record);
+    return;
+  }
   std::optional<HChiefChangeScope> batch;
   if (MovesTheCine(record)) batch.emplace();
   switch (record.mailId) {
