@@ -64,6 +64,18 @@ class BPseudoColor : public ImageFixture {
   std::array<uint32_t, 256> Palette() {
     return HBeImgParam::GetInstance()->GetRecord(image.GetImgIndex())->grayPalette;
   }
+  // B at column 4, a map the store does not name, edited to the steep curve
+  // with no gamma and the given reject, stored as store map `slot`: 1 when
+  // the store took it.
+  intptr_t StoreSteepMap(int32_t slot, int32_t reject) {
+    Ask(HPostProcess::kNumberMail, ParaOp::kSet, 4);
+    const std::array<uint8_t, 256> steep = SteepCurve();
+    Ask(IMG_MAIL_GRAY_CURVE, ParaOp::kSet, reinterpret_cast<intptr_t>(steep.data()));
+    Ask(IMG_MAIL_GRAY_GAMMA, ParaOp::kSet, 0);
+    Ask(IMG_MAIL_GRAY_REJECTION, ParaOp::kSet, reject);
+    HGrayMapSaveRecord record{slot, {0, 32, 64, 96, 128, 160, 192, 224, 255}};
+    return Ask(IMG_MAIL_GRAY_CURVE, 51, reinterpret_cast<intptr_t>(&record));
+  }
   HPostProcess* GrayMaps() {
     auto* tint = dynamic_cast<HBPseudoColor*>(image.FindChildById(HBPseudoColor::kLocalId));
     return tint ? tint->GetGrayMaps() : nullptr;
@@ -415,13 +427,8 @@ TEST_F(BPseudoColor, TheTracesMapsAreTheStoresAndAMapStoredFromBIsWhatTheTraceDr
   EXPECT_EQ(drawn(), through(g_store.maps[1].curve, 0, 0)) << "store map 2";
 
   // B, at a map of its own, stores a steep one with reject 1 as map 2.
-  Ask(HPostProcess::kNumberMail, ParaOp::kSet, 4);
+  ASSERT_EQ(StoreSteepMap(2, 1), 1);
   const std::array<uint8_t, 256> steep = SteepCurve();
-  Ask(IMG_MAIL_GRAY_CURVE, ParaOp::kSet, reinterpret_cast<intptr_t>(steep.data()));
-  Ask(IMG_MAIL_GRAY_GAMMA, ParaOp::kSet, 0);
-  Ask(IMG_MAIL_GRAY_REJECTION, ParaOp::kSet, 1);
-  HGrayMapSaveRecord record{2, {0, 32, 64, 96, 128, 160, 192, 224, 255}};
-  ASSERT_EQ(Ask(IMG_MAIL_GRAY_CURVE, 51, reinterpret_cast<intptr_t>(&record)), 1);
   EXPECT_EQ(drawn(), through(steep.data(), 0, 1)) << "the trace did not take the map B stored";
   EXPECT_EQ(trace.GetDispParaRec().graySecond, 1) << "the display record keeps the map drawn";
   ask(HMGrayMap::kMailId, ParaOp::kSet, 2);
@@ -573,13 +580,8 @@ TEST_F(BPseudoColor, AMapStoredWhileASetIsPutAsideIsInItWhenASwapTakesItBack) {
   Ask(HPostProcess::kNumberMail, ParaOp::kSet, 5);
   tint->SwapGrayMapSet(0);
   // At a column the store does not name, a steep map stored as map 1.
-  Ask(HPostProcess::kNumberMail, ParaOp::kSet, 4);
+  ASSERT_EQ(StoreSteepMap(1, 0), 1);
   const std::array<uint8_t, 256> steep = SteepCurve();
-  Ask(IMG_MAIL_GRAY_CURVE, ParaOp::kSet, reinterpret_cast<intptr_t>(steep.data()));
-  Ask(IMG_MAIL_GRAY_GAMMA, ParaOp::kSet, 0);
-  Ask(IMG_MAIL_GRAY_REJECTION, ParaOp::kSet, 0);
-  HGrayMapSaveRecord record{1, {0, 32, 64, 96, 128, 160, 192, 224, 255}};
-  ASSERT_EQ(Ask(IMG_MAIL_GRAY_CURVE, 51, reinterpret_cast<intptr_t>(&record)), 1);
 
   tint->SwapGrayMapSet(0);
   ASSERT_EQ(GrayMaps()->GetNumber(), 5);
