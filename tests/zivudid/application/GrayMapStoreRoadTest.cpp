@@ -1181,9 +1181,13 @@ TEST_F(GrayMapStoreRoad, TheFrozenPicturesHistogramIsCountedUnderTheMapAndItsBan
 // key, a harmonic frequency) B's map is the preset's THI map, which the exam
 // takes with that frequency.
 enum class Shows { kGreyMap, kTint, kTimeMarks, kHarmonics };
+// How the case sets harmonic imaging up: the THI key and the frequency
+// are set apart, so either can be harmonic without the other.
+enum class Harmonic { kNo, kKeyAndFrequency, kFrequencyAlone, kKeyAlone };
 struct RecordedCase {
   const char* name;
-  bool inM, harmonic;
+  bool inM;
+  Harmonic harmonic;
   int32_t function, role, mail, value, movedTo;
   Shows shows;
 };
@@ -1212,9 +1216,16 @@ class GrayMapRecordCurrent : public GrayMapBPreset, public ::testing::WithParamI
     return std::count_if(area.begin(), area.end(), [](uint32_t p) { return (p & 0xFFFFFF) == HAxisGrid::kColor; });
   }
   // The THI key, and the frequency knob turned up to a harmonic entry.
-  void HarmonicImaging() {
-    PostUiInput(IMG_TOUCH_THI, UI_CLICK, 0);
-    ASSERT_TRUE(Eventually([] { return Shown(3634, 24429) != 0; })) << "the THI key does not switch harmonics on";
+  void HarmonicImaging(Harmonic how) {
+    if (how == Harmonic::kNo) return;
+    if (how != Harmonic::kFrequencyAlone) {
+      PostUiInput(IMG_TOUCH_THI, UI_CLICK, 0);
+      ASSERT_TRUE(Eventually([] { return Shown(3634, 24429) != 0; })) << "the THI key does not switch harmonics on";
+    }
+    if (how == Harmonic::kKeyAlone) {
+      ASSERT_LT(Shown(3633, 24497), 3) << "the probe starts on a harmonic frequency";
+      return;
+    }
     for (int32_t i = 0; i < 6 && Shown(3633, 24497) < 3; ++i) {
       PostUiInput(IMG_TOUCH_FREQUENCY, UI_INC_DEC, 1);
       Pump();
@@ -1228,7 +1239,7 @@ TEST_P(GrayMapRecordCurrent, WhatTheImageShowsWhenRecordedIsWhatItShowsWhenTheEx
   int32_t first = -1, other = -1;
   LiveWithAnotherExam(first, other, c.inM);
   if (HasFatalFailure()) return;
-  if (c.harmonic) HarmonicImaging();
+  HarmonicImaging(c.harmonic);
   if (HasFatalFailure()) return;
   StepTo(c, c.value);
   if (HasFatalFailure()) return;
@@ -1280,13 +1291,19 @@ TEST_P(GrayMapRecordCurrent, WhatTheImageShowsWhenRecordedIsWhatItShowsWhenTheEx
 INSTANTIATE_TEST_SUITE_P(
     BAndM, GrayMapRecordCurrent,
     ::testing::Values(
-        RecordedCase{"BGrayMap", false, false, 53306, B_TRANSMITTER_ID, 24986, 18, 1, Shows::kGreyMap},
-        RecordedCase{"BGrayMapWithThi", false, true, 53306, B_TRANSMITTER_ID, 24986, 18, 1, Shows::kGreyMap},
-        RecordedCase{"BTint", false, false, 53303, B_TRANSMITTER_ID, 24975, 1, 0, Shows::kTint},
-        RecordedCase{"MGrayMap", true, false, 53373, 3795, 24987, 18, 1, Shows::kGreyMap},
-        RecordedCase{"MTint", true, false, 53362, 3795, 24976, 1, 0, Shows::kTint},
-        RecordedCase{"MTimeMark", true, false, 53363, 3795, 24977, 1, 0, Shows::kTimeMarks},
-        RecordedCase{"ThiKey", false, true, IMG_TOUCH_THI, 3634, 24429, 1, 0, Shows::kHarmonics}),
+        RecordedCase{"BGrayMap", false, Harmonic::kNo, 53306, B_TRANSMITTER_ID, 24986, 18, 1, Shows::kGreyMap},
+        RecordedCase{"BGrayMapWithThi", false, Harmonic::kKeyAndFrequency, 53306, B_TRANSMITTER_ID, 24986, 18, 1,
+                     Shows::kGreyMap},
+        RecordedCase{"BGrayMapWithAHarmonicFrequencyAlone", false, Harmonic::kFrequencyAlone, 53306,
+                     B_TRANSMITTER_ID, 24986, 18, 1, Shows::kGreyMap},
+        RecordedCase{"BGrayMapWithTheThiKeyAlone", false, Harmonic::kKeyAlone, 53306, B_TRANSMITTER_ID, 24986, 18, 1,
+                     Shows::kGreyMap},
+        RecordedCase{"BTint", false, Harmonic::kNo, 53303, B_TRANSMITTER_ID, 24975, 1, 0, Shows::kTint},
+        RecordedCase{"MGrayMap", true, Harmonic::kNo, 53373, 3795, 24987, 18, 1, Shows::kGreyMap},
+        RecordedCase{"MTint", true, Harmonic::kNo, 53362, 3795, 24976, 1, 0, Shows::kTint},
+        RecordedCase{"MTimeMark", true, Harmonic::kNo, 53363, 3795, 24977, 1, 0, Shows::kTimeMarks},
+        RecordedCase{"ThiKey", false, Harmonic::kKeyAndFrequency, IMG_TOUCH_THI, 3634, 24429, 1, 0,
+                     Shows::kHarmonics}),
     [](const ::testing::TestParamInfo<RecordedCase>& info) { return std::string(info.param.name); });
 
 // "Record Current" in contrast imaging takes its dual live display: with

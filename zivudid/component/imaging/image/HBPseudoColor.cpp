@@ -8,6 +8,7 @@
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
+#include "zivudid/component/imaging/presets/HImgPresetRecord.h"
 #include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
 
 // ---------------------------------------------------------------- grey maps
@@ -315,7 +316,7 @@ void HPostPseudoColor::ResetToDefault() {
 bool HBPseudoColor::PresetTakesOtherGrayMaps(HObject& asker) {
   int32_t found = 0;
   const intptr_t frequency = QueryImagePreset(asker, kFrequencyMail, 0, found);
-  return found && frequency >= 3 && frequency <= 5;
+  return found && IsHarmonicFrequencyIndex(static_cast<int32_t>(frequency));
 }
 
 void HBPseudoColor::ResetToDefault() {

@@ -655,9 +655,13 @@ void HExamImgPresetServer::CaptureImageMaps(ImgPresetRecord& record, bool probeV
     for (const ContrastField& f : kContrastFields)
       if (contrast || !f.contrastOnly) take(f.word, ask(kDisplayModeContext, f.valueMail), f.wide);
   if (contrast || !RoleHasImage(kBImageRole)) return;
-  const bool thi = running(kHarmonicImaging, 0) != 0;
-  take(ImgPresetWord::kThiSwitch, thi ? 1 : 0);
-  take(thi ? ImgPresetWord::kThiGrayMap : ImgPresetWord::kBGrayMap, ask(kBImageRole, kBGrayMapMail));
+  take(ImgPresetWord::kThiSwitch, running(kHarmonicImaging, 0) != 0 ? 1 : 0);
+  // B's reset picks its grey maps by the recorded frequency, not by the THI
+  // key (this front end is harmonic by the frequency index): the map goes
+  // where that reset will look, or a map recorded with the key and the
+  // frequency set apart would be lost.
+  const bool harmonicMaps = IsHarmonicFrequencyIndex(record.Word(ImgPresetWord::kFrequency));
+  take(harmonicMaps ? ImgPresetWord::kThiGrayMap : ImgPresetWord::kBGrayMap, ask(kBImageRole, kBGrayMapMail));
 }
 
 // The factory copy of the store's block read into a set of its own, which

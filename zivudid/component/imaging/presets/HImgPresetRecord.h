@@ -14,6 +14,10 @@ constexpr size_t kImgPresetBlockAOffset = 4, kImgPresetBlockABytes = 888;
 constexpr size_t kImgPresetBlockBOffset = 892, kImgPresetBlockBBytes = 2512;
 static_assert(kImgPresetBlockBOffset + kImgPresetBlockBBytes == kImgPresetRecordBytes);
 
+// B's frequency indices 3 to 5 are harmonic: a preset naming one of them
+// starts B on its THI grey maps, so a map recorded under it belongs there.
+constexpr bool IsHarmonicFrequencyIndex(int32_t index) { return index >= 3 && index <= 5; }
+
 // Where the preset screens and the imaging parameters find their fields:
 // each the word of its field in the tag maps (the preset file's record set
 // is written from these bytes by those maps).

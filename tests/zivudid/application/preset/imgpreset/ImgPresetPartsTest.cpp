@@ -490,8 +490,9 @@ class ImageRole : public HObject {
 };
 
 // "Record Current" takes the grey maps, tints and time marks the images
-// show: B's map under the THI word while harmonic imaging is on and under
-// neither in contrast imaging, where the contrast pictures' maps and the
+// show: B's map under the THI word while the frequency is harmonic (where
+// B's reset looks for it, whatever the THI key) and under neither in
+// contrast imaging, where the contrast pictures' maps and the
 // dual live display are taken instead (the display-mode context answers
 // them); a role with no image leaves its words as the page stored them.
 // They are answered back to their images' keys and to the context.
@@ -511,18 +512,23 @@ TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
   namespace W = ImgPresetWord;
   const struct {
     const char* name;
-    int32_t ordinary, harmonic;
+    int32_t ordinary, harmonic, frequency;
     bool mShown;
     int32_t bMap, thiMap, thiSwitch, mMap, mTint, contMaps[2], dualLive;
   } cases[] = {
-      {"ordinary", 1, 0, true, 14, kPageValue, 0, 11, 3, {kPageValue, kPageValue}, kPageValue},
-      {"harmonic", 1, 1, true, kPageValue, 14, 1, 11, 3, {kPageValue, kPageValue}, kPageValue},
-      {"contrast", 0, 1, true, kPageValue, kPageValue, kPageValue, 11, 3, {4, 9}, 0},
-      {"M role without an image", 1, 0, false, 14, kPageValue, 0, kPageValue, kPageValue, {kPageValue, kPageValue},
+      {"ordinary", 1, 0, 1, true, 14, kPageValue, 0, 11, 3, {kPageValue, kPageValue}, kPageValue},
+      {"harmonic", 1, 1, 4, true, kPageValue, 14, 1, 11, 3, {kPageValue, kPageValue}, kPageValue},
+      {"harmonic frequency, THI key off", 1, 0, 3, true, kPageValue, 14, 0, 11, 3, {kPageValue, kPageValue},
        kPageValue},
+      {"THI key on, fundamental frequency", 1, 1, 2, true, 14, kPageValue, 1, 11, 3, {kPageValue, kPageValue},
+       kPageValue},
+      {"contrast", 0, 1, 4, true, kPageValue, kPageValue, kPageValue, 11, 3, {4, 9}, 0},
+      {"M role without an image", 1, 0, 1, false, 14, kPageValue, 0, kPageValue, kPageValue,
+       {kPageValue, kPageValue}, kPageValue},
   };
   for (const auto& c : cases) {
-    RunningValue contrastSwitch(3707, 24545, c.ordinary), thiSwitch(3634, 24429, c.harmonic);
+    RunningValue contrastSwitch(3707, 24545, c.ordinary), thiSwitch(3634, 24429, c.harmonic),
+        frequency(3633, 24497, c.frequency);
     m.shown = c.mShown;
     ImgPresetRecord r;
     r.SetHeader(4, 12);
