@@ -193,10 +193,13 @@ void HVolumePreviewTexture::OnMail(HMessage& record) {
 int32_t HVolumePreviewImgQueryProxy::GetImgId() const { return m_image.GetObjectId(); }
 
 bool HVolumePreviewImgQueryProxy::QueryValue(int32_t mailId, int32_t* out) const {
+  // No address fits a 32-bit answer.
+  const bool address = mailId == VolumeCaptureBoxMail::kRoiMail || mailId == kTextureRecordMail ||
+                       HVolumeImgParaRec::AnswersAddress(mailId);
   intptr_t v = 0;
-  if (!out || !m_image.QueryBePara(mailId, v)) return false;
-  *out = static_cast<int32_t>(v);
-  return true;
+  const bool known = !address && m_image.QueryBePara(mailId, v);
+  if (out) *out = known ? static_cast<int32_t>(v) : 0;
+  return known;
 }
 
 // ------------------------------------------------------------------ image
