@@ -435,6 +435,10 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     EXPECT_EQ(swept.probeId, b.probeId) << "the volume keeps no B probe";
     EXPECT_STREQ(swept.probeName, b.probeName);
     EXPECT_EQ(swept.depthLevel, b.depthLevel);
+    // It answers for them when asked, as B does.
+    HImgParaValue depth{24343, 0, -1};
+    asker.SendMail(VolumeRenderMail::kRenderImageId, IMG_MAIL_GET_VALUE, 0, reinterpret_cast<intptr_t>(&depth));
+    EXPECT_EQ(depth.value, b.depthLevel) << "the depth level the volume was swept at";
   }
   {
     // The bar's tabs are the render display's functions, the 4D sweep's

@@ -81,19 +81,27 @@ void HCurrentVolumeData::SendTo(IActiveVolume& volume, HVolumeRenderArguments* a
 }
 
 void HVolumeScanGeometry::WriteTo(HVolumeDescription& d) const {
-  // A fan's radians become degrees with the float one step below the one
-  // nearest to pi.
-  constexpr float kPi = 3.1415925F;
   d.setting1 = probeType;
   d.setting5 = probeType == 0 ? 1 : 0;
   d.factor1 = scale * radiusSamples;
+  WriteSampleSpacingTo(d);
+  WriteLineSpacingTo(d);
+  d.setting8 = motorCentreHundredths;
+  d.setting9 = motorRadiusMm;
+}
+
+void HVolumeScanGeometry::WriteSampleSpacingTo(HVolumeDescription& d) const {
   d.factor2 = IVolumeRenderInterface::ScaleValue(scale, kPictureRows, lineSamples);
+}
+
+void HVolumeScanGeometry::WriteLineSpacingTo(HVolumeDescription& d) const {
+  // A fan's radians become degrees with the float one step below the one
+  // nearest to pi.
+  constexpr float kPi = 3.1415925F;
   if (probeType == 0)
     d.angle = lineSpacing * scale;
   else if (probeType == 1 || probeType == 2)
     d.angle = lineSpacing * 180.0F / kPi;
   else
     d.angle = 0.0F;
-  d.setting8 = motorCentreHundredths;
-  d.setting9 = motorRadiusMm;
 }

@@ -66,6 +66,10 @@ struct HVolumeScanGeometry {
   bool IsKnown() const { return probeType >= 0; }
   // Writes the scan's values into a volume description.
   void WriteTo(HVolumeDescription& d) const;
+  // Only the spacing of a line's samples (factor 2), or only the line
+  // spacing (the angle).
+  void WriteSampleSpacingTo(HVolumeDescription& d) const;
+  void WriteLineSpacingTo(HVolumeDescription& d) const;
   bool operator==(const HVolumeScanGeometry&) const = default;
 };
 

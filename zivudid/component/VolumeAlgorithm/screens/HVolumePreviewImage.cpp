@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/colormap/HColorSpectrumStore.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
@@ -25,15 +26,24 @@ int32_t High16(intptr_t v) { return static_cast<int32_t>((static_cast<uint32_t>(
 intptr_t Pack16(const int32_t (&pair)[2]) {
   return static_cast<intptr_t>((static_cast<uint32_t>(pair[1]) & 0xFFFF) << 16 | (static_cast<uint32_t>(pair[0]) & 0xFFFF));
 }
+// The sample of a B line a display row shows, as the front end counts
+// them; a probe without samples has none but the first.
+int32_t RowSample(int32_t row) { return std::max(HFeParamFacade::RowToSample(row), 0); }
 }  // namespace
 
 // ------------------------------------------------------------ the records
 
 bool HVolumeImgParaRec::Store(int32_t id, intptr_t value) {
   switch (id) {
+    case 1966:
+      // The front end's samples moved under the same rows.
+      sampleRange[0] = RowSample(bc.bPointRange[0]);
+      sampleRange[1] = RowSample(bc.bPointRange[1]);
+      bc.SetByParaId(id, value);
+      return true;
     case 1967:
-      sampleRange[0] = Low16(value);
-      sampleRange[1] = High16(value);
+      sampleRange[0] = RowSample(Low16(value));
+      sampleRange[1] = RowSample(High16(value));
       bc.SetByParaId(id, value);
       return true;
     case 2001:
@@ -58,6 +68,14 @@ bool HVolumeImgParaRec::Store(int32_t id, intptr_t value) {
   }
 }
 
+void HVolumeImgParaRec::TakeFrontEndValues(IVolumeImagingCore* core) {
+  frontEndVolume = kFrontEndVolume;
+  HVolumeScanGeometry swept;
+  if (!core || !core->GetScanGeometry(swept)) swept = {};
+  scan.motorCentreHundredths = swept.motorCentreHundredths;
+  scan.motorRadiusMm = swept.motorRadiusMm;
+}
+
 bool HVolumeImgParaRec::Query(int32_t mailId, intptr_t& out) const {
   switch (mailId) {
     case 24846: out = value2155; return true;
@@ -66,11 +84,21 @@ bool HVolumeImgParaRec::Query(int32_t mailId, intptr_t& out) const {
     case 24893: out = capturedSplay; return true;
     case 24894: out = capturedQuality; return true;
     case VolumeRenderMail::kCaptureRateMail: out = reinterpret_cast<intptr_t>(&value2164); return true;
-    // Both halves as they were given.
-    case 1967: out = Pack16(sampleRange); return true;
+    // Both halves as they were given: the rows of 1967 as B keeps them.
+    case 1967: out = Pack16(bc.bPointRange); return true;
     case 2001: out = Pack16(pair2001); return true;
-    default: return false;
+    default: {
+      // Some B queries fill what out points to.
+      intptr_t b = out;
+      if (!bc.Query(mailId, b)) return false;
+      out = b;
+      return true;
+    }
   }
+}
+
+bool HVolumeImgParaRec::AnswersAddress(int32_t mailId) {
+  return mailId == VolumeRenderMail::kCaptureRateMail || HImgParaRecord::QueriesAddress(HBCImgParaFields::Table(), mailId);
 }
 
 // ----------------------------------------------------------- capture mode
@@ -165,10 +193,13 @@ void HVolumePreviewTexture::OnMail(HMessage& record) {
 int32_t HVolumePreviewImgQueryProxy::GetImgId() const { return m_image.GetObjectId(); }
 
 bool HVolumePreviewImgQueryProxy::QueryValue(int32_t mailId, int32_t* out) const {
+  // No address fits a 32-bit answer.
+  const bool address = mailId == VolumeCaptureBoxMail::kRoiMail || mailId == kTextureRecordMail ||
+                       HVolumeImgParaRec::AnswersAddress(mailId);
   intptr_t v = 0;
-  if (!out || !m_image.QueryBePara(mailId, v)) return false;
-  *out = static_cast<int32_t>(v);
-  return true;
+  const bool known = !address && m_image.QueryBePara(mailId, v);
+  if (out) *out = known ? static_cast<int32_t>(v) : 0;
+  return known;
 }
 
 // ------------------------------------------------------------------ image

@@ -1325,22 +1325,39 @@ void HVolumeRenderImage::TellImageParaChange(int32_t id) {
 
 void HVolumeRenderImage::ApplyImagePara(int32_t id) {
   const HVolumeImgParaRec& r = m_image;
+  // The spacings are the volume's own again, whatever described the
+  // probe's sweep since (a new sweep describes the probe, not this volume).
+  const auto spacings = [&r](HVolumeDescription& d, bool samples, bool lines) {
+    if (!r.scan.IsKnown()) return;
+    if (samples) r.scan.WriteSampleSpacingTo(d);
+    if (lines) r.scan.WriteLineSpacingTo(d);
+  };
   switch (id) {
+    case 1967:
+      m_facade.CurrentData().Change([&](HVolumeDescription& d) { spacings(d, true, false); });
+      return;
     case 2196:
+      m_image.TakeFrontEndValues(m_facade.ImagingCore());
       m_facade.CurrentData().Change([&r](HVolumeDescription& d) { d.captureMode = r.dataCaptureMode; });
       return;
     case 2155:
     case 2156:
     case 2197:
-      m_facade.CurrentData().Change([&r](HVolumeDescription& d) { d.setting6 = static_cast<float>(r.capturedSplay); });
-      break;
-    case 2198:
-      m_facade.CurrentData().Change([&r](HVolumeDescription& d) {
-        d.setting3 = r.capturedQuality;
-        d.factor3 = 1.0F;
+      m_facade.CurrentData().Change([&](HVolumeDescription& d) {
+        spacings(d, true, true);
+        d.setting6 = static_cast<float>(r.capturedSplay);
       });
       break;
-    case 2001: break;
+    case 2198:
+      m_facade.CurrentData().Change([&](HVolumeDescription& d) {
+        d.setting3 = r.capturedQuality;
+        d.factor3 = 1.0F;
+        spacings(d, true, true);
+      });
+      break;
+    case 2001:
+      m_facade.CurrentData().Change([&](HVolumeDescription& d) { spacings(d, false, true); });
+      break;
     default: return;
   }
   // The volume is captured otherwise: the engine makes it anew.
@@ -1791,9 +1808,8 @@ bool AnswersAddress(int32_t mailId) {
   switch (mailId) {
     case VolumeGeometryMail::kVoi: case 24850: case 24873: case VolumeGeometryMail::kCamber:
     case VolumeRenderMail::kCaptureBoxRoiMail: case VolumeRenderMail::kTextureRecord: case 24980:
-    case VolumeRenderMail::kCaptureRateMail:
       return true;
-    default: return false;
+    default: return HVolumeImgParaRec::AnswersAddress(mailId);
   }
 }
 }  // namespace

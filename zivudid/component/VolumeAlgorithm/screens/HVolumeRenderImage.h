@@ -151,14 +151,17 @@ class I3DPseudoColor : public HObject {
 
 // The captured image's values a volume keeps beside its B record.
 struct HVolumeImgParaRec {
-  float frontEndVolume = 20.84F;
+  // The front end has no volume value of its own to give.
+  static constexpr float kFrontEndVolume = 20.84F;
+  float frontEndVolume = kFrontEndVolume;
   int32_t capturedSplay = 0, capturedQuality = 0, dataCaptureMode = 0;
   // The scan the volume was swept with, as the imaging core knew it; not
   // part of a file's record (a file's volume keeps its own voxel sizes).
   HVolumeScanGeometry scan;
   int32_t value2155 = 0, value2156 = 0;
   float value2164 = 0.0F;
-  // 2001's two halves, and the first and last sample 1967 gave.
+  // 2001's two halves, and the first and last sample of a line the B
+  // display point range shows (1967 gives the rows, 1966 asks them anew).
   int32_t pair2001[2] = {0, 0};
   int32_t sampleRange[2] = {0, 0};
   // What an image file keeps of the capture beside them: seven 120-byte
@@ -179,9 +182,16 @@ struct HVolumeImgParaRec {
            sampleRange[1] == o.sampleRange[1];
   }
   // True when the id is one of the record's own; any other goes to the B
-  // values (as do 1967 and 2001, which are both).
+  // values (as do 1966, 1967 and 2001, which are both).
   bool Store(int32_t id, intptr_t value);
+  // The record's own values, then the B values by their query ids; out is
+  // left as it was when neither answers.
   bool Query(int32_t mailId, intptr_t& out) const;
+  // Whether Query answers the id with an address.
+  static bool AnswersAddress(int32_t mailId);
+  // The volume value and the motor's centre and radius as the front end
+  // gives them now: the motor's from the probe's sweep, none without one.
+  void TakeFrontEndValues(IVolumeImagingCore* core);
 };
 
 // The current value of every render parameter the image owns, and the

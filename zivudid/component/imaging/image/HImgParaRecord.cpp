@@ -230,6 +230,12 @@ bool EqualFields(const void* a, const void* b, HImgParaFields table) {
   return true;
 }
 
+bool QueriesAddress(HImgParaFields table, int32_t queryId) {
+  return std::any_of(table.begin(), table.end(), [queryId](const HImgParaField& f) {
+    return f.query == HImgParaQueryKind::Address && (f.queryId == queryId || f.queryId2 == queryId);
+  });
+}
+
 bool QueryField(const void* base, HImgParaFields table, int32_t queryId, intptr_t& out) {
   for (const HImgParaField& f : table) {
     if (f.query == HImgParaQueryKind::None || (f.queryId != queryId && f.queryId2 != queryId)) continue;

@@ -147,6 +147,8 @@ bool ReadFields(void* base, HImgParaFields table, HElement* group, HFile* file =
 bool EqualFields(const void* a, const void* b, HImgParaFields table);
 // True when the table answers the id; out then holds the answer.
 bool QueryField(const void* base, HImgParaFields table, int32_t queryId, intptr_t& out);
+// True when the table answers the id with the address of its field.
+bool QueriesAddress(HImgParaFields table, int32_t queryId);
 // True when the table holds the id.
 bool StoreField(void* base, HImgParaFields table, int32_t paraId, intptr_t value);
 

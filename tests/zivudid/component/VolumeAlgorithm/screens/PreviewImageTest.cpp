@@ -203,6 +203,22 @@ TEST_F(PreviewImage, TheRecordsAnswerTheirOwnValuesAndTheProxyOnlyToItsQuery) {
   int32_t mode = -1;
   EXPECT_TRUE(image->Proxy().QueryValue(24892, &mode));
   EXPECT_EQ(mode, 2);
+  // The B values go to the B record and are answered from it; an address
+  // is answered only wide.
+  HImgParaValue depth{1900, 0, 6};
+  image->SetParaValue(&depth);
+  ASSERT_TRUE(image->QueryBePara(24343, out));
+  EXPECT_EQ(out, 6);
+  int32_t narrow = -1;
+  EXPECT_TRUE(image->Proxy().QueryValue(24343, &narrow));
+  EXPECT_EQ(narrow, 6);
+  ASSERT_TRUE(image->QueryBePara(24885, out));
+  EXPECT_EQ(out, reinterpret_cast<intptr_t>(&image->Record().roi));
+  for (int32_t address : {24885, 24890, VolumeRenderMail::kCaptureRateMail, 24397}) {
+    narrow = -1;
+    EXPECT_FALSE(image->Proxy().QueryValue(address, &narrow)) << address;
+    EXPECT_EQ(narrow, 0) << address;
+  }
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
@@ -1745,6 +1746,154 @@ TEST_F(RenderImage, TheScanReachesTheEngineAsTheBRecordsScaleComposesIt) {
     EXPECT_FLOAT_EQ(g.apexRadiusMm, c.apexMm) << "the engine's reading";
     EXPECT_FLOAT_EQ(g.sampleMm, c.sampleMm);
   }
+}
+
+namespace {
+// The imaging core's sweep of the moment: its motor where the test puts it.
+struct SweepingCore : IVolumeImagingCore {
+  HVolumeScanGeometry scan{1, 0.15F, 266.0F, 480, 0.0087F, 0x2100, 30.0F};
+  bool sweeping = true;
+  void SendRenderGeometryCommand(const HVolumeRenderGeometry&) override {}
+  bool GetScanGeometry(HVolumeScanGeometry& out) override {
+    if (sweeping) out = scan;
+    return sweeping;
+  }
+};
+
+// The front end's sample count of a B line, for one test.
+struct LineSamples {
+  FeParaInfo& info = GetFeParaInfo();
+  const int32_t upload = info.BUploadPointNum, points = info.B_LinePointNum;
+  LineSamples(int32_t uploaded, int32_t held) { Set(uploaded, held); }
+  ~LineSamples() { Set(upload, points); }
+  void Set(int32_t uploaded, int32_t held) {
+    info.BUploadPointNum = uploaded;
+    info.B_LinePointNum = held;
+  }
+};
+}  // namespace
+
+// A B value the volume was swept under is answered by the volume: by the
+// value query, by the proxy (an address only wide), and the same by the
+// preview's record; what neither record knows stays unanswered.
+TEST_F(RenderImage, TheVolumeAnswersTheBValuesItWasSweptUnder) {
+  for (const HImgParaValue& v : {HImgParaValue{1900, 0, 7}, HImgParaValue{1892, 0, 42}}) {
+    HImgParaValue given = v;
+    image.SetParaValue(&given);
+  }
+  const auto asked = [&](int32_t mail) {
+    HImgParaValue query{mail, 0, -5};
+    sender.SendMail(HVolumeRenderImage::kRenderImageId, IMG_MAIL_GET_VALUE, 0, reinterpret_cast<intptr_t>(&query));
+    return query.value;
+  };
+  EXPECT_EQ(asked(24343), 7) << "the depth level";
+  EXPECT_EQ(asked(24348), 42) << "the gain";
+  int32_t narrow = -1;
+  EXPECT_TRUE(image.Proxy().QueryValue(24343, &narrow));
+  EXPECT_EQ(narrow, 7);
+  const intptr_t frameRate = reinterpret_cast<intptr_t>(&image.ImageRecord().bc.frameRate);
+  intptr_t wide = 0;
+  EXPECT_TRUE(image.Proxy().QueryValue(24397, &wide));
+  EXPECT_EQ(wide, frameRate) << "the frame rate by its address";
+  EXPECT_EQ(asked(24397), frameRate);
+  EXPECT_FALSE(image.Proxy().QueryValue(24397, &narrow)) << "no address in 32 bits";
+  EXPECT_EQ(narrow, 0);
+  EXPECT_EQ(asked(12345), -5) << "an id neither record knows";
+
+  HVolumeImgParaRec preview;
+  preview.Store(1900, 3);
+  intptr_t out = -5;
+  EXPECT_TRUE(preview.Query(24343, out));
+  EXPECT_EQ(out, 3);
+  out = -5;
+  EXPECT_FALSE(preview.Query(12345, out));
+  EXPECT_EQ(out, -5) << "left as it was";
+}
+
+// The display point range's rows become the front end's samples of a line:
+// given by 1967, asked anew by 1966 from the rows B keeps; the rows are
+// answered as they were given. A probe without samples gives the first.
+TEST_F(RenderImage, TheDisplayRowsBecomeTheFrontEndsSamples) {
+  LineSamples samples(512, 512);
+  HImgParaValue rows{1967, 0, 479 << 16 | 120};
+  image.SetParaValue(&rows);
+  const HVolumeImgParaRec& r = image.ImageRecord();
+  EXPECT_EQ(r.sampleRange[0], 128);
+  EXPECT_EQ(r.sampleRange[1], 511) << "at most the last sample";
+  intptr_t out = 0;
+  ASSERT_TRUE(r.Query(1967, out));
+  EXPECT_EQ(out, 479 << 16 | 120);
+  samples.Set(240, 512);
+  HImgParaValue again{1966, 0, 0};
+  image.SetParaValue(&again);
+  EXPECT_EQ(r.sampleRange[0], 60);
+  EXPECT_EQ(r.sampleRange[1], 240);
+  samples.Set(0, 0);
+  image.SetParaValue(&rows);
+  EXPECT_EQ(r.sampleRange[0], 0) << "no negative sample";
+  EXPECT_EQ(r.sampleRange[1], 0);
+}
+
+// What the capture changes describes the volume's scan to the engine again
+// (the display point range its sample spacing, the line range its line
+// spacing, the splay and quality both), over whatever described the probe's
+// sweep since.
+TEST_F(RenderImage, ACapturesChangeDescribesTheVolumesSpacingsAgain) {
+  HVolumeImgParaRec set;
+  set.scan = {1, 0.2F, 150.0F, 400, 0.01F, 0x2000, 25.0F};
+  HImgParaValue whole{HImgIds::kWholeRecord, 0, reinterpret_cast<intptr_t>(&set)};
+  image.SetParaValue(&whole);
+  const float sampleMm = 0.24F, degrees = 0.5729578F;
+  struct Case {
+    int32_t id;
+    intptr_t value;
+    bool samples, lines;
+  } cases[] = {{1967, 479 << 16, true, false}, {2001, 0x00400002, false, true}, {2155, 3, true, true},
+               {2156, 4, true, true},          {2197, 40, true, true},          {2198, 2, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    vr.CurrentData().Change([](HVolumeDescription& d) {
+      d.factor2 = 9.0F;
+      d.angle = 9.0F;
+    });
+    HImgParaValue v{c.id, 0, c.value};
+    image.SetParaValue(&v);
+    const HVolumeDescription d = vr.CurrentData().CopyData();
+    EXPECT_FLOAT_EQ(d.factor2, c.samples ? sampleMm : 9.0F);
+    EXPECT_FLOAT_EQ(d.angle, c.lines ? degrees : 9.0F);
+  }
+}
+
+// A new capture mode takes the front end's values anew: the motor the probe
+// sweeps with now (none without a sweep), and they describe the volume at
+// the next start.
+TEST_F(RenderImage, ANewCaptureModeTakesTheFrontEndsValuesAnew) {
+  SweepingCore core;
+  vr.SetImagingCore(&core);
+  HVolumeImgParaRec set;
+  set.scan = {1, 0.2F, 150.0F, 400, 0.01F, 100, 5.0F};
+  set.frontEndVolume = 1.5F;
+  HImgParaValue whole{HImgIds::kWholeRecord, 0, reinterpret_cast<intptr_t>(&set)};
+  image.SetParaValue(&whole);
+  HImgParaValue mode{2196, 0, 1};
+  image.SetParaValue(&mode);
+  const HVolumeImgParaRec& r = image.ImageRecord();
+  EXPECT_EQ(r.scan.motorCentreHundredths, 0x2100);
+  EXPECT_FLOAT_EQ(r.scan.motorRadiusMm, 30.0F);
+  EXPECT_FLOAT_EQ(r.frontEndVolume, 20.84F);
+  EXPECT_FLOAT_EQ(r.scan.scale, 0.2F) << "the volume's own scan stays";
+  Mail(24866, 0);
+  HVolumeDescription d = vr.CurrentData().CopyData();
+  EXPECT_EQ(d.setting8, 0x2100);
+  EXPECT_FLOAT_EQ(d.setting9, 30.0F);
+  EXPECT_FLOAT_EQ(d.setting7, 20.84F);
+
+  core.sweeping = false;
+  HImgParaValue freehand{2196, 0, VolumeRenderMail::kFreehandCapture};
+  image.SetParaValue(&freehand);
+  EXPECT_EQ(r.scan.motorCentreHundredths, 0);
+  EXPECT_FLOAT_EQ(r.scan.motorRadiusMm, 0.0F);
+  vr.SetImagingCore(nullptr);
 }
 
 // The captured values describe the volume to the engine: the scan as the
