@@ -52,6 +52,8 @@
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/framework/widgets/HToolBar.h"
+#include "zivudid/framework/commontool/HStopwatch.h"
+#include "zivudid/component/imaging/dispmode/HAnatomicMLineGeometry.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -799,6 +801,166 @@ TEST_F(AnatomicMLive, OnAMirroredPictureTheLineFollowsTheHandAsTheScreenShowsIt)
       const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
       return r->mirrorH == 0 && r->mirrorV == 0;
     })) << "the picture stays mirrored";
+  }
+}
+
+// An edit reaches the image's line and the trace half a second after its
+// last step, once for a run of steps, while the drawn line follows every
+// step at once: five trackball steps 100 ms apart, then knob turns (the
+// program's timers on the test's clock).
+TEST_F(AnatomicMLive, AnEditReachesTheImageAndTheTraceHalfASecondAfterItsLastStep) {
+  Pump();
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; }));
+  ASSERT_TRUE(Eventually([] { return AmLines() > 10; }));
+  const auto* ctrl = dynamic_cast<const HAnatomicMMarkCtrl*>(FindObjectById(HAnatomicMMarkCtrl::kObjectId));
+  const auto* image = dynamic_cast<const HAMImg*>(FindObjectById(HAMImg::kObjectId));
+  ASSERT_TRUE(ctrl && ctrl->GetLines() && image);
+  ASSERT_EQ(ctrl->GetLines()->activeIndex, 1);
+  // The edited line as drawn: its mean column, and its slant (top column
+  // less bottom column).
+  struct Drawn {
+    double x = 0;
+    int32_t slant = 0, count = 0;
+  };
+  const auto drawn = [] {
+    Drawn d;
+    HObject* layer = FindObjectById(IMAGE_LAYER_ID);
+    HBImageArea* area = layer ? FindBArea(layer) : nullptr;
+    if (!area || !area->GetAmLines() || !area->GetAmLines()->GetLine(1)) return d;
+    const HSinglePtn* p = area->GetAmLines()->GetLine(1)->GetPattern();
+    int32_t top = 1 << 30, bottom = -(1 << 30), topX = 0, bottomX = 0;
+    for (int32_t i = 0; i < p->GetPointCount(); ++i) {
+      const auto q = p->GetPoint(i);
+      d.x += q.x;
+      if (q.y < top) top = q.y, topX = q.x;
+      if (q.y > bottom) bottom = q.y, bottomX = q.x;
+      ++d.count;
+    }
+    if (d.count > 0) d.x /= d.count;
+    d.slant = topX - bottomX;
+    return d;
+  };
+  const auto imageLine = [&] { return image->GetLineSet().GetModel(1).points; };
+  const auto slant = [] {
+    const HAMSamplingParams::Points p = Points();
+    return p[40].line - p[440].line;
+  };
+  WindowInputCapture().CaptureMouse();
+  HManualCommonTimerImp clock;
+  InstallCommonTimer(&clock);
+  // A pass takes the timers over to the test's clock.
+  Pump();
+  const auto held = [&](const char* when) {
+    EXPECT_TRUE(ctrl->IsSettling()) << when;
+    EXPECT_FALSE(image->GetLineSet().Equals(*ctrl->GetLines())) << when << ": the image took the edit";
+  };
+  const auto taken = [&](const char* when) {
+    EXPECT_FALSE(ctrl->IsSettling()) << when;
+    EXPECT_TRUE(image->GetLineSet().Equals(*ctrl->GetLines())) << when << ": the image keeps the line as it was";
+  };
+
+  const Drawn upright = drawn();
+  ASSERT_GT(upright.count, 0) << "no line drawn";
+  const auto lineBefore = imageLine();
+  const HAMSamplingParams::Points before = Points();
+  double last = upright.x;
+  for (int32_t step = 1; step <= 5; ++step) {
+    SCOPED_TRACE(step);
+    Trackball(4, 0);
+    Pump();
+    EXPECT_GT(drawn().x, last + 1) << "the drawn line does not follow the step";
+    last = drawn().x;
+    EXPECT_EQ(imageLine(), lineBefore) << "the image takes the step at once";
+    EXPECT_NEAR(Points()[240].line, before[240].line, 1e-6) << "the trace is taken along the step at once";
+    clock.Advance(100000);
+    Pump();
+  }
+  clock.Advance(399000);
+  Pump();
+  held("499 ms after the last step");
+  EXPECT_NEAR(Points()[240].line, before[240].line, 1e-6);
+  clock.Advance(1000);
+  Pump();
+  taken("500 ms after the last step");
+  EXPECT_TRUE(Eventually([&] { return Points()[240].line > before[240].line + 1; }))
+      << "the trace stays where the line was: " << before[240].line << " " << Points()[240].line;
+  // Moved, the line is drawn where it was moved to, also after the image
+  // took it.
+  EXPECT_DOUBLE_EQ(drawn().x, last);
+
+  // The knob: the drawn line slants at once, the trace follows later.
+  const HAMSamplingParams::Points moved = Points();
+  for (int32_t i = 0; i < 5; ++i) {
+    WindowInputCapture().Wheel(-120);
+    Pump();
+  }
+  EXPECT_GT(std::abs(drawn().slant - upright.slant), 3) << "the drawn line does not turn";
+  held("the knob turned");
+  EXPECT_NEAR(slant(), moved[40].line - moved[440].line, 1e-6) << "the trace is taken along the turn at once";
+  clock.Advance(HAnatomicMMarkCtrl::kSettleMicroseconds);
+  Pump();
+  taken("half a second after the knob");
+  EXPECT_TRUE(Eventually([&] { return std::fabs(slant() - (moved[40].line - moved[440].line)) > 2; }))
+      << "the trace does not follow the turn";
+  InstallCommonTimer(&GetMonotonicCommonTimer());
+  WindowInputCapture().ReleaseMouse();
+}
+
+// The turn mail turns the edited line as the knob does, a degree a step,
+// the other way on a picture mirrored once; questions of it are answered
+// 0, and without anatomical M it does nothing.
+TEST_F(AnatomicMLive, TheTurnMailTurnsTheEditedLineAsTheKnobDoes) {
+  Pump();
+  HObject asker;
+  EXPECT_EQ(asker.SendMail(HAnatomicMMarkCtrl::kObjectId, AM_MAIL_ROTATE, 2, 3), 0);
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; }));
+  ASSERT_TRUE(Eventually([] { return AmLines() > 10; }));
+  const auto* ctrl = dynamic_cast<const HAnatomicMMarkCtrl*>(FindObjectById(HAnatomicMMarkCtrl::kObjectId));
+  const auto* image = dynamic_cast<const HAMImg*>(FindObjectById(HAMImg::kObjectId));
+  ASSERT_TRUE(ctrl && ctrl->GetLines() && image);
+  const auto angle = [&] {
+    const HAnatomicMMarkModel& line = ctrl->GetLines()->GetModel(ctrl->GetLines()->activeIndex);
+    return AMLineGeometry::LineAngle(line.points[0], line.points[1]);
+  };
+  for (const uint16_t op : {9, 76, 77, 78}) {
+    const double was = angle();
+    EXPECT_EQ(asker.SendMail(HAnatomicMMarkCtrl::kObjectId, AM_MAIL_ROTATE, op, 3), 0) << op;
+    EXPECT_DOUBLE_EQ(angle(), was) << op;
+  }
+  const struct {
+    const char* name;
+    int32_t mirror;  // the key that mirrors the picture, 0 none
+    uint16_t param;
+    double turn;
+  } cases[] = {{"parameter 2", 0, 2, 3},
+               {"another parameter", 0, 3, -3},
+               {"mirrored, parameter 2", SDLK_BACKSLASH, 2, -3},
+               {"mirrored, another parameter", SDLK_BACKSLASH, 3, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.mirror) {
+      Key(c.mirror, kCtrl);
+      ASSERT_TRUE(Eventually([] {
+        HBeImgParamLock lock(HBeImgParam::GetInstance());
+        return HBeImgParam::GetInstance()->GetRecord(0)->mirrorH != 0;
+      })) << "the picture is not mirrored";
+    }
+    const double was = angle();
+    asker.SendMail(HAnatomicMMarkCtrl::kObjectId, AM_MAIL_ROTATE, c.param, 3);
+    EXPECT_NEAR(angle() - was, c.turn, 0.6);
+    // The image and the trace take the turn as they take the knob's.
+    EXPECT_TRUE(Eventually([&] { return image->GetLineSet().Equals(*ctrl->GetLines()); })) << "the image stays";
+    const HAnatomicMMarkModel& line = image->GetLineSet().GetModel(image->GetLineSet().activeIndex);
+    EXPECT_NEAR(AMLineGeometry::LineAngle(line.points[0], line.points[1]) - was, c.turn, 0.6);
+    if (c.mirror) {
+      Key(c.mirror, kCtrl);
+      ASSERT_TRUE(Eventually([] {
+        HBeImgParamLock lock(HBeImgParam::GetInstance());
+        return HBeImgParam::GetInstance()->GetRecord(0)->mirrorH == 0;
+      }));
+    }
   }
 }
 

@@ -23,6 +23,8 @@ namespace {
 constexpr int32_t kAmcDispModeContext = 3803;
 constexpr uint16_t kAmcBProxyKind = 0;
 constexpr uint16_t kAmcQueryOp = 9, kAmcDefaultOp = 24;
+// Further questions the turn mail is asked (a value's range, step, name).
+constexpr uint16_t kAmcFirstRotateQueryOp = 76, kAmcLastRotateQueryOp = 78;
 constexpr int32_t kAmcFirstLineSwitch = 2366;
 // All the lines on sampled (0) or only the edited one (1).
 constexpr int32_t kAmcSolo = 2369;
@@ -126,6 +128,7 @@ void HAnatomicMMarkCtrl::OnMail(HMessage& record) {
       if (m_adjusting) {
         Acquire();
         PushLines(kAmcPushSelected, m_set->activeIndex);
+        PublishLines();
       }
       return;
     case AM_MAIL_RELEASE:
@@ -142,6 +145,23 @@ void HAnatomicMMarkCtrl::OnMail(HMessage& record) {
     case DISP_MODE_CHANGED_MAIL:
       ReportAMState();
       return;
+    case AM_MAIL_ROTATE: {
+      // The edited line turned as the knob turns it, from wherever the
+      // turn comes; a question of its value has no answer.
+      if (!m_set) return;
+      const uint16_t op = record.param & 0xFFFF;
+      if (op == kAmcQueryOp || (op >= kAmcFirstRotateQueryOp && op <= kAmcLastRotateQueryOp)) {
+        record.result = 0;
+        return;
+      }
+      const HAnatomicMMarkModel& active = m_set->GetModel(m_set->activeIndex);
+      const auto& claim = m_claims[static_cast<size_t>(m_set->activeIndex)];
+      if (active.GetKind() != HAnatomicMMarkModel::kStraight || active.state != 1 || !claim) return;
+      HChiefChangeScope batch;
+      OnKnob(record);
+      PublishLines();
+      return;
+    }
     case kAmcFirstLineSwitch:
     case kAmcFirstLineSwitch + 1:
     case kAmcFirstLineSwitch + 2: {
@@ -272,12 +292,21 @@ void HAnatomicMMarkCtrl::PlaceDefaultLines(HAnatomicMMarkModelPack& set) {
   set.GetModel(set.activeIndex).state = 1;
 }
 
+// Every push hands over the whole set: an edit still settling goes with
+// it, and the trace is taken along it even when the push only tells of
+// another line edited.
 void HAnatomicMMarkCtrl::PushLines(int32_t kind, int32_t index) {
+  if (m_settle.IsActive()) {
+    m_settle.Stop();
+    if (kind == kAmcPushSelected) kind = kAmcPushMoved;
+  }
   if (m_set) SendMail(AM_IMAGE_TRANSMITTER_ID, AM_MAIL_APPLY_LINES, kind * 256 + index, reinterpret_cast<intptr_t>(m_set));
 }
 
 void HAnatomicMMarkCtrl::PublishLines() {
-  HChangeCollector::Record(HIdentifiableVariant(kObjectId, kLinesChange, 0, 0));
+  if (!m_set) return;
+  m_reported = m_set->ToInfo();
+  HChangeCollector::Record(HIdentifiableVariant(kObjectId, kLinesChange, 0, reinterpret_cast<intptr_t>(&m_reported)));
 }
 
 void HAnatomicMMarkCtrl::ReportAMState() {
@@ -310,6 +339,7 @@ void HAnatomicMMarkCtrl::ApplyKnob() {
 }
 
 void HAnatomicMMarkCtrl::Release() {
+  m_settle.Stop();
   m_busy = true;
   for (auto& claim : m_claims) claim.reset();
   m_busy = false;
@@ -318,15 +348,24 @@ void HAnatomicMMarkCtrl::Release() {
 
 void HAnatomicMMarkCtrl::OnBroadcast(HMessage& record) {
   if (record.mailId != INPUT_MAIL_KNOB_STEP || !m_set || !OwnsTrackball()) return HObject::OnBroadcast(record);
-  // Op 2 turns one way, 3 the other, by the turn's steps.
+  HChiefChangeScope batch;
+  OnKnob(record);
+}
+
+void HAnatomicMMarkCtrl::OnKnob(const HMessage& record) {
   const auto steps = static_cast<int32_t>(record.data);
-  int32_t degrees = (record.param & 0xFF) == 2 ? steps : -steps;
+  int32_t degrees = (record.param & 0xFFFF) == 2 ? steps : -steps;
   if (degrees == 0 || !LoadGeometry()) return;
   // A picture mirrored once shows every turn the other way round; the line
   // turns the way the knob does on the screen.
   if ((m_geometry.FlipX != 0) != (m_geometry.FlipY != 0)) degrees = -degrees;
-  HChiefChangeScope batch;
   RotateBy(degrees);
+}
+
+void HAnatomicMMarkCtrl::OnSettled() {
+  if (!m_set) return;
+  HChiefChangeScope batch;
+  PushLines(kAmcPushMoved, m_set->activeIndex);
 }
 
 bool HAnatomicMMarkCtrl::InsideScan(double x, double y) {
@@ -366,7 +405,7 @@ void HAnatomicMMarkCtrl::MoveBy(int32_t dx, int32_t dy) {
   const MarkPoint& q = model.points[1];
   const double angle = AMLineGeometry::LineAngle(p, q);
   if (!PlaceLine(model, centre, angle)) return;
-  PushLines(kAmcPushMoved, m_set->activeIndex);
+  m_settle.Start(kSettleMicroseconds, true);
   PublishLines();
 }
 
@@ -439,7 +478,7 @@ void HAnatomicMMarkCtrl::RotateBy(int32_t degrees) {
   if (angle < 0) angle += 180.0;
   const MarkPoint centre{model.points[2].x + m_convert.ModelShift(), model.points[2].y};
   if (!PlaceLine(model, centre, angle)) return;
-  PushLines(kAmcPushMoved, m_set->activeIndex);
+  m_settle.Start(kSettleMicroseconds, true);
   PublishLines();
 }
 
