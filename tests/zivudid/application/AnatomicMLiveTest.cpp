@@ -54,6 +54,7 @@
 #include "zivudid/framework/widgets/HToolBar.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/component/imaging/dispmode/HAnatomicMLineGeometry.h"
+#include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -584,6 +585,60 @@ TEST_F(AnatomicMLive, ADepthChangeFitsTheLineToTheNewScan) {
   Key(SDLK_F3);
   ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 0; })) << GetFeParaInfo().CurScanMode;
   EXPECT_EQ(Mode(), 0x1101) << "anatomical M opened from B with colour";
+}
+
+// A line whose centre a shallower scan no longer holds keeps its angle and
+// stands on the way from its centre to the scan's middle, two samples
+// inside the scan's end, where the scan shrunk by two lines and two samples
+// each side ends.
+TEST_F(AnatomicMLive, ALineLeftBelowAShallowerScanStandsTwoSamplesInsideIt) {
+  Pump();
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; }));
+  ASSERT_TRUE(Eventually([] { return AmLines() > 10; }));
+  const auto* ctrl = dynamic_cast<const HAnatomicMMarkCtrl*>(FindObjectById(HAnatomicMMarkCtrl::kObjectId));
+  const auto* image = dynamic_cast<const HAMImg*>(FindObjectById(HAMImg::kObjectId));
+  ASSERT_TRUE(ctrl && ctrl->GetLines() && image);
+  const auto centre = [&] { return ctrl->GetLines()->GetModel(1).points[2]; };
+  const auto angle = [&] {
+    const HAnatomicMMarkModel& line = ctrl->GetLines()->GetModel(1);
+    return AMLineGeometry::LineAngle(line.points[0], line.points[1]);
+  };
+  const HAMSamplingParams::Points before = Points();
+  for (int32_t i = 0; i < 4; ++i) Key(SDLK_PERIOD, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return Points()[200].sample < before[200].sample - 10; })) << "no deeper scan";
+  // The centre taken down to the deeper scan's end.
+  WindowInputCapture().CaptureMouse();
+  for (int32_t i = 0; i < 80; ++i) Trackball(0, 4);
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return !ctrl->IsSettling() && image->GetLineSet().Equals(*ctrl->GetLines()); }));
+  const MarkPoint was = centre();
+  const double slant = angle();
+  for (int32_t i = 0; i < 4; ++i) Key(SDLK_COMMA, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return centre().y != was.y; })) << "the line is not fitted to the shallower scan";
+  const auto* b = dynamic_cast<const HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId));
+  ASSERT_NE(b, nullptr);
+  HScanGeometry g;
+  FillScanGeometry(b->GetQueryProxy(), &g);
+  FillShownPlacement(b->GetQueryProxy(), &g);
+  HCoordiConvert convert(&g);
+  const double shift = convert.ModelShift();
+  const MarkPoint from{was.x + shift, was.y}, to{centre().x + shift, centre().y};
+  double line = 0, sample = 0;
+  convert.PhysicalToScan(from.x, from.y, &line, &sample);
+  ASSERT_TRUE(line < 0 || sample < 0) << "the centre stays on the shallower scan: line " << line << ", sample " << sample;
+  convert.PhysicalToScan(to.x, to.y, &line, &sample);
+  EXPECT_NEAR(sample, g.SampleLast - 2, 0.05) << "of " << g.SampleFirst << " to " << g.SampleLast;
+  EXPECT_GT(line, g.LineFirst + 2);
+  EXPECT_LT(line, g.LineLast - 2);
+  MarkPoint middle;
+  convert.ScanToPhysical((g.LineFirst + g.LineLast) / 2.0, (g.SampleFirst + g.SampleLast) / 2.0, &middle.x, &middle.y);
+  const double off = ((middle.x - from.x) * (to.y - from.y) - (middle.y - from.y) * (to.x - from.x)) /
+                     AMLineGeometry::PointDistance(from, middle);
+  EXPECT_NEAR(off, 0.0, 0.01) << "the centre leaves the way to the middle";
+  EXPECT_TRUE(AMLineGeometry::IsWithinBox(to, from, middle));
+  EXPECT_NEAR(angle(), slant, 0.01) << "the fitted line turns";
+  WindowInputCapture().ReleaseMouse();
 }
 
 // Colour switched on and off in B leaves the picture as it was: anatomical M

@@ -34,6 +34,8 @@ constexpr uint16_t kAmcValueReport = 65;
 constexpr int32_t kAmcPushPlaced = 0, kAmcPushSelected = 1, kAmcPushMoved = 2;
 // What a B image reports when its geometry changes.
 constexpr int32_t kAmcGeometryChange = 2337;
+// How far inside the scan a line that left it is fitted (lines, samples).
+constexpr int32_t kAmcFitMargin = 2;
 constexpr uint16_t kAmcTrackballTag = 0;
 constexpr int32_t kAmcTrackballPriority = 2;
 }  // namespace
@@ -418,8 +420,7 @@ void HAnatomicMMarkCtrl::OnChange(const HChangeSet* changes) {
     }
 }
 
-// Each line on keeps its centre and angle in the new scan; a centre the
-// scan no longer holds moves towards the scan's middle until it is inside.
+// Each line keeps its centre and angle in the new scan.
 void HAnatomicMMarkCtrl::FitLines() {
   // Lines never placed (the scan had no lines when anatomical M began) have
   // nothing to keep: they start from the defaults once the scan has lines.
@@ -434,24 +435,52 @@ void HAnatomicMMarkCtrl::FitLines() {
     return;
   }
   if (!LoadGeometry()) return;
-  MarkPoint middle;
-  m_convert.ScanToPhysical((m_geometry.LineFirst + m_geometry.LineLast) / 2,
-                           (m_geometry.SampleFirst + m_geometry.SampleLast) / 2.0, &middle.x, &middle.y);
   HChiefChangeScope batch;
   for (int32_t i = 0; i < HAnatomicMMarkModelPack::kLines; ++i) {
     HAnatomicMMarkModel& model = m_set->GetModel(i);
-    if (!model.IsOn() || model.GetKind() != HAnatomicMMarkModel::kStraight) continue;
-    const double angle = AMLineGeometry::LineAngle(model.points[0], model.points[1]);
-    const MarkPoint kept{model.points[2].x + m_convert.ModelShift(), model.points[2].y};
-    MarkPoint centre = kept;
-    for (int32_t k = 1; k <= 100 && !InsideScan(centre.x, centre.y); ++k)
-      centre = {kept.x + (middle.x - kept.x) * k / 100.0, kept.y + (middle.y - kept.y) * k / 100.0};
-    PlaceLine(model, centre, angle);
+    if (model.GetKind() == HAnatomicMMarkModel::kStraight) FitLine(model);
   }
   m_set->enabled = 1;
   m_set->stale = 0;
   PushLines(kAmcPushPlaced, 0);
   PublishLines();
+}
+
+// A centre the scan no longer holds goes the way to the scan's middle as
+// far as the scan shrunk by two lines and two samples each side, and no
+// nearer its top or bottom than two samples: a line at an edge stays there
+// rather than jump to the middle.
+void HAnatomicMMarkCtrl::FitLine(HAnatomicMMarkModel& model) {
+  const double shift = m_convert.ModelShift();
+  const double angle = AMLineGeometry::LineAngle(model.points[0], model.points[1]);
+  MarkPoint centre{model.points[2].x + shift, model.points[2].y};
+  if (!InsideScan(centre.x, centre.y)) {
+    const HScanGeometry full = m_geometry;
+    m_geometry.LineFirst += kAmcFitMargin;
+    m_geometry.LineLast -= kAmcFitMargin;
+    m_geometry.SampleFirst += kAmcFitMargin;
+    m_geometry.SampleLast -= kAmcFitMargin;
+    MarkPoint middle;
+    m_convert.ScanToPhysical((m_geometry.LineFirst + m_geometry.LineLast) / 2.0,
+                             (m_geometry.SampleFirst + m_geometry.SampleLast) / 2.0, &middle.x, &middle.y);
+    MarkPoint ends[2];
+    const int32_t found = HAnatomicMLineGeometry(m_convert, m_geometry).ClipLine(centre, centre, middle, ends);
+    m_geometry = full;
+    if (found == 2) {
+      if (AMLineGeometry::IsWithinBox(ends[0], centre, middle))
+        centre = ends[0];
+      else if (AMLineGeometry::IsWithinBox(ends[1], centre, middle))
+        centre = ends[1];
+    }
+    double line = 0, sample = 0;
+    m_convert.PhysicalToScan(centre.x, centre.y, &line, &sample);
+    if (line >= 0 && sample >= 0) {
+      sample = std::clamp(sample, static_cast<double>(m_geometry.SampleFirst + kAmcFitMargin),
+                          static_cast<double>(m_geometry.SampleLast - kAmcFitMargin));
+      m_convert.ScanToPhysical(line, sample, &centre.x, &centre.y);
+    }
+  }
+  PlaceLine(model, centre, angle);
 }
 
 // Solo: only the edited line gives points to the trace; else every line on.

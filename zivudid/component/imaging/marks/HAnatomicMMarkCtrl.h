@@ -101,6 +101,7 @@ class HAnatomicMMarkCtrl : public HObject, public HChangeObserver {
   bool PlaceLine(HAnatomicMMarkModel& model, MarkPoint centre, double angleDeg);
   bool InsideScan(double x, double y);
   void FitLines();
+  void FitLine(HAnatomicMMarkModel& model);
 
   HAnatomicMMarkModelPack* m_set = nullptr;
   // One trackball claim per line on, none for a line off.
