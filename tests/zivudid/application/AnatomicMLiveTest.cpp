@@ -26,6 +26,8 @@
 #include "zivudid/application/UltraSys/Image/Algm/HAMImgAlgm.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
+#include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
@@ -641,6 +643,64 @@ TEST_F(AnatomicMLive, ALineLeftBelowAShallowerScanStandsTwoSamplesInsideIt) {
   WindowInputCapture().ReleaseMouse();
 }
 
+// A change of the B scan under the lines (its depth, its line density)
+// marks the image's lines for fitting; the anatomical M image's taking the
+// same value fits them to the new scan and clears the mark, and the trace
+// is taken along the fitted lines: at the new density the middle line
+// samples the middle scan line of the new count.
+TEST_F(AnatomicMLive, AScanChangeUnderTheLinesFitsThemAndClearsTheirMark) {
+  Pump();
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; }));
+  ASSERT_TRUE(Eventually([] { return AmLines() > 10; }));
+  const auto* ctrl = dynamic_cast<const HAnatomicMMarkCtrl*>(FindObjectById(HAnatomicMMarkCtrl::kObjectId));
+  const auto* image = dynamic_cast<const HAMImg*>(FindObjectById(HAMImg::kObjectId));
+  ASSERT_TRUE(ctrl && ctrl->GetLines() && image);
+  HObject asker;
+  const auto density = [&] {
+    return asker.SendMail(FeNotice::kBDispDensity, FeNotice::kBDispDensityMail, ParaOp::kQuery, 0);
+  };
+  // What the two sets hold as the anatomical M image's transmitter tells
+  // of the new depth, before the lines are fitted: the B image's telling
+  // marked both.
+  struct Watch : HObject {
+    const HAnatomicMMarkCtrl* ctrl = nullptr;
+    const HAMImg* image = nullptr;
+    std::vector<std::array<int32_t, 2>> seen;
+    void OnMail(HMessage& record) override {
+      if (record.mailId == HDepth::kTargetMailId && ctrl->GetLines())
+        seen.push_back({ctrl->GetLines()->stale, image->GetLineSet().stale});
+    }
+  } watch;
+  watch.ctrl = ctrl;
+  watch.image = image;
+  watch.SubscribeMail(HDepth::kTargetMailId, AM_IMAGE_TRANSMITTER_ID);
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {{"deeper", [this] { Key(SDLK_PERIOD, kCtrl); }},
+               {"line density", [&] { PostUiInput(53331, UI_INC_DEC, 1); Pump(); }}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t depthLevel = image->GetParaRec().depthLevel, dens = image->GetParaRec().bDispDensity;
+    const intptr_t densityWas = density();
+    c.change();
+    ASSERT_TRUE(Eventually([&] {
+      return image->GetParaRec().depthLevel != depthLevel || image->GetParaRec().bDispDensity != dens;
+    })) << "the anatomical M image keeps the scan (density " << densityWas << " now " << density() << ")";
+    EXPECT_TRUE(Eventually([&] { return image->GetLineSet().stale == 0 && ctrl->GetLines()->stale == 0; }))
+        << "the lines stay marked: image " << int{image->GetLineSet().stale} << ", controller "
+        << int{ctrl->GetLines()->stale};
+    EXPECT_TRUE(image->GetLineSet().Equals(*ctrl->GetLines()));
+    const double middle = (HFeImgParam::GetInstance().m_Bc.BLineCount - 1) / 2.0;
+    EXPECT_TRUE(Eventually([&] { return std::fabs(Points()[240].line - middle) < 1.0; }))
+        << "the trace is taken at line " << Points()[240].line << " of " << HFeImgParam::GetInstance().m_Bc.BLineCount;
+  }
+  ASSERT_FALSE(watch.seen.empty()) << "the anatomical M image's transmitter tells of no new depth";
+  EXPECT_EQ(watch.seen.front(), (std::array<int32_t, 2>{1, 1})) << "controller's, image's";
+  watch.UnsubscribeMail(HDepth::kTargetMailId, AM_IMAGE_TRANSMITTER_ID);
+}
+
 // Colour switched on and off in B leaves the picture as it was: anatomical M
 // entered then samples the B scan along its line and the strip shows the
 // tissue and the vessel, as when entered straight from B.
@@ -902,8 +962,13 @@ TEST_F(AnatomicMLive, AnEditReachesTheImageAndTheTraceHalfASecondAfterItsLastSte
     return p[40].line - p[440].line;
   };
   WindowInputCapture().CaptureMouse();
-  HManualCommonTimerImp clock;
-  InstallCommonTimer(&clock);
+  // The program's timers on the test's clock until the case ends.
+  struct TestClock {
+    TestClock() { InstallCommonTimer(&clock); }
+    ~TestClock() { InstallCommonTimer(&GetMonotonicCommonTimer()); }
+    HManualCommonTimerImp clock;
+  } timers;
+  HManualCommonTimerImp& clock = timers.clock;
   // A pass takes the timers over to the test's clock.
   Pump();
   const auto held = [&](const char* when) {
@@ -958,7 +1023,6 @@ TEST_F(AnatomicMLive, AnEditReachesTheImageAndTheTraceHalfASecondAfterItsLastSte
   taken("half a second after the knob");
   EXPECT_TRUE(Eventually([&] { return std::fabs(slant() - (moved[40].line - moved[440].line)) > 2; }))
       << "the trace does not follow the turn";
-  InstallCommonTimer(&GetMonotonicCommonTimer());
   WindowInputCapture().ReleaseMouse();
 }
 

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "src/kernel/HResManager.h"
+#include "src/kernel/HStateMails.h"
 #include "zivudid/application/UltraSys/Para/HAMOnOff.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -32,8 +34,11 @@ constexpr uint16_t kAmcValueReport = 65;
 // Kinds of a set handed to the image: placed anew, the edited line chosen,
 // the edited line moved.
 constexpr int32_t kAmcPushPlaced = 0, kAmcPushSelected = 1, kAmcPushMoved = 2;
-// What a B image reports when its geometry changes.
-constexpr int32_t kAmcGeometryChange = 2337;
+// The B values that move the scan under the lines, as the B image's and
+// the anatomical M image's transmitters publish them (a whole record too),
+// and the imaging system's new probe or exam.
+constexpr int32_t kAmcScanMails[] = {1900, 1901, 1913, 1914, 1940, 1967, 1977, 1989, 2300};
+constexpr int32_t kAmcExamApplied = PROBE_EXAM_MAIL_APPLIED;
 // How far inside the scan a line that left it is fitted (lines, samples).
 constexpr int32_t kAmcFitMargin = 2;
 constexpr uint16_t kAmcTrackballTag = 0;
@@ -62,11 +67,21 @@ HAnatomicMMarkCtrl::HAnatomicMMarkCtrl(HObject* parent)
     : HObject(parent, kObjectId),
       m_knob(std::make_unique<HMultiEncoderResApplicant>(this)) {
   SubscribeMail(DISP_MODE_CHANGED_MAIL, kAmcDispModeContext);
+  for (const int32_t mail : kAmcScanMails) {
+    SubscribeMail(mail, AM_IMAGE_TRANSMITTER_ID);
+    SubscribeMail(mail, B_TRANSMITTER_ID);
+  }
+  SubscribeMail(kAmcExamApplied, IMAGING_SYSTEM_ID);
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->AddObserver(this);
 }
 
 HAnatomicMMarkCtrl::~HAnatomicMMarkCtrl() {
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->RemoveObserver(this);
+  UnsubscribeMail(kAmcExamApplied, IMAGING_SYSTEM_ID);
+  for (const int32_t mail : kAmcScanMails) {
+    UnsubscribeMail(mail, AM_IMAGE_TRANSMITTER_ID);
+    UnsubscribeMail(mail, B_TRANSMITTER_ID);
+  }
   UnsubscribeMail(DISP_MODE_CHANGED_MAIL, kAmcDispModeContext);
   // The claims go before the set they edit.
   for (auto& claim : m_claims) claim.reset();
@@ -214,8 +229,57 @@ void HAnatomicMMarkCtrl::OnMail(HMessage& record) {
       return;
     }
     default:
+      if (IsScanMail(record.mailId)) {
+        // The B image tells first: the lines are marked for fitting, and
+        // fitted once the anatomical M image has the same value.
+        if (record.sender && record.sender->GetObjectId() == B_TRANSMITTER_ID)
+          MarkStale();
+        else
+          Resync();
+        return;
+      }
       HObject::OnMail(record);
   }
+}
+
+bool HAnatomicMMarkCtrl::IsScanMail(int32_t mailId) {
+  return mailId == kAmcExamApplied ||
+         std::find(std::begin(kAmcScanMails), std::end(kAmcScanMails), mailId) != std::end(kAmcScanMails);
+}
+
+void HAnatomicMMarkCtrl::MarkStale() {
+  if (!m_set) return;
+  HAnatomicMMarkModelPack* image = QueryImageSet();
+  if (!image) return;
+  HChiefChangeScope batch;
+  image->NotifyStale();
+  m_set->stale = 1;
+  PublishLines();
+}
+
+// The lines follow a scan the image has taken: fitted when it moved under
+// them, placed anew when they belong to no scan (another probe). The B
+// image's scan conversion takes its values only as their batch ends: the
+// lines wait for that.
+void HAnatomicMMarkCtrl::Resync() {
+  if (!m_set) return;
+  const UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
+  if (chief && chief->IsChanging()) {
+    m_resyncPending = true;
+    return;
+  }
+  const HAnatomicMMarkModelPack* image = QueryImageSet();
+  if (!image || (image->enabled && !image->stale)) return;
+  if (image->enabled) {
+    FitLines();
+    return;
+  }
+  HChiefChangeScope batch;
+  PlaceDefaultLines(*m_set);
+  // The lines the defaults switch on claim the trackball as the lines on do.
+  if (m_adjusting) Acquire();
+  PushLines(kAmcPushPlaced, 0);
+  PublishLines();
 }
 
 bool HAnatomicMMarkCtrl::LoadGeometry() {
@@ -411,13 +475,14 @@ void HAnatomicMMarkCtrl::MoveBy(int32_t dx, int32_t dy) {
   PublishLines();
 }
 
-void HAnatomicMMarkCtrl::OnChange(const HChangeSet* changes) {
-  if (!m_set || !m_adjusting || !changes) return;
-  for (const auto& [key, change] : *changes)
-    if (change.GetMessageId() == kAmcGeometryChange) {
-      FitLines();
-      return;
-    }
+void HAnatomicMMarkCtrl::OnChange(const HChangeSet*) {
+  if (std::exchange(m_resyncPending, false)) {
+    Resync();
+    return;
+  }
+  // Lines never placed (the scan had no lines as anatomical M began) are
+  // placed once the scan has lines.
+  if (m_set && m_adjusting && !m_set->enabled) FitLines();
 }
 
 // Each line keeps its centre and angle in the new scan.

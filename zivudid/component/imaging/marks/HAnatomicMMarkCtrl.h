@@ -49,8 +49,8 @@ class HAnatomicMMarkCtrl : public HObject, public HChangeObserver {
   void DelegateCallB(intptr_t other, intptr_t otherTag, intptr_t ownTag) override;
   // The knob's steps, while the edited line holds the trackball.
   void OnBroadcast(HMessage& record) override;
-  // A B picture's geometry changed (a new depth, a new scan): the lines
-  // are fitted to the new scan and sampled again.
+  // The end of a change batch in which the anatomical M image took a scan
+  // moved under the lines: the B image's scan stands by then.
   void OnChange(const HChangeSet* changes) override;
 
   // The copy being edited, none outside anatomical M.
@@ -101,6 +101,10 @@ class HAnatomicMMarkCtrl : public HObject, public HChangeObserver {
   bool PlaceLine(HAnatomicMMarkModel& model, MarkPoint centre, double angleDeg);
   bool InsideScan(double x, double y);
   void FitLines();
+  static bool IsScanMail(int32_t mailId);
+  // The B image's scan moved: both sets are marked for fitting.
+  void MarkStale();
+  void Resync();
   void FitLine(HAnatomicMMarkModel& model);
 
   HAnatomicMMarkModelPack* m_set = nullptr;
@@ -112,6 +116,8 @@ class HAnatomicMMarkCtrl : public HObject, public HChangeObserver {
   bool m_busy = false;
   std::unique_ptr<HMultiEncoderResApplicant> m_knob;
   bool m_adjusting = false;
+  // The lines wait for the batch's end to follow the scan.
+  bool m_resyncPending = false;
   HScanGeometry m_geometry;
   HCoordiConvert m_convert{&m_geometry};
   Settle m_settle{*this};
