@@ -149,6 +149,18 @@ class AnatomicMLive : public LiveDisplayFixture {
     return n;
   }
   static HAMSamplingParams::Points Points() { return HAMSamplingParams::GetInstance().Get().points; }
+  // Anatomical M entered from B, its trace coming.
+  void EnterAM() {
+    Pump();
+    PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; })) << "the AM key gives no anatomical M";
+    ASSERT_TRUE(Eventually([] { return AmLines() > 10; })) << "no trace lines come";
+    ASSERT_TRUE(LineCtrl() && LineCtrl()->GetLines() && AMImage());
+  }
+  static const HAnatomicMMarkCtrl* LineCtrl() {
+    return dynamic_cast<const HAnatomicMMarkCtrl*>(FindObjectById(HAnatomicMMarkCtrl::kObjectId));
+  }
+  static const HAMImg* AMImage() { return dynamic_cast<const HAMImg*>(FindObjectById(HAMImg::kObjectId)); }
   // Columns of the strip's window on the screen with a lit pixel.
   static int32_t LitColumns(const HImgRect& r) {
     const std::vector<uint32_t> layer = ScreenArea::Layer();
@@ -594,13 +606,9 @@ TEST_F(AnatomicMLive, ADepthChangeFitsTheLineToTheNewScan) {
 // inside the scan's end, where the scan shrunk by two lines and two samples
 // each side ends.
 TEST_F(AnatomicMLive, ALineLeftBelowAShallowerScanStandsTwoSamplesInsideIt) {
-  Pump();
-  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
-  ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; }));
-  ASSERT_TRUE(Eventually([] { return AmLines() > 10; }));
-  const auto* ctrl = dynamic_cast<const HAnatomicMMarkCtrl*>(FindObjectById(HAnatomicMMarkCtrl::kObjectId));
-  const auto* image = dynamic_cast<const HAMImg*>(FindObjectById(HAMImg::kObjectId));
-  ASSERT_TRUE(ctrl && ctrl->GetLines() && image);
+  ASSERT_NO_FATAL_FAILURE(EnterAM());
+  const HAnatomicMMarkCtrl* ctrl = LineCtrl();
+  const HAMImg* image = AMImage();
   const auto centre = [&] { return ctrl->GetLines()->GetModel(1).points[2]; };
   const auto angle = [&] {
     const HAnatomicMMarkModel& line = ctrl->GetLines()->GetModel(1);
@@ -649,13 +657,9 @@ TEST_F(AnatomicMLive, ALineLeftBelowAShallowerScanStandsTwoSamplesInsideIt) {
 // is taken along the fitted lines: at the new density the middle line
 // samples the middle scan line of the new count.
 TEST_F(AnatomicMLive, AScanChangeUnderTheLinesFitsThemAndClearsTheirMark) {
-  Pump();
-  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
-  ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; }));
-  ASSERT_TRUE(Eventually([] { return AmLines() > 10; }));
-  const auto* ctrl = dynamic_cast<const HAnatomicMMarkCtrl*>(FindObjectById(HAnatomicMMarkCtrl::kObjectId));
-  const auto* image = dynamic_cast<const HAMImg*>(FindObjectById(HAMImg::kObjectId));
-  ASSERT_TRUE(ctrl && ctrl->GetLines() && image);
+  ASSERT_NO_FATAL_FAILURE(EnterAM());
+  const HAnatomicMMarkCtrl* ctrl = LineCtrl();
+  const HAMImg* image = AMImage();
   HObject asker;
   const auto density = [&] {
     return asker.SendMail(FeNotice::kBDispDensity, FeNotice::kBDispDensityMail, ParaOp::kQuery, 0);
@@ -924,13 +928,9 @@ TEST_F(AnatomicMLive, OnAMirroredPictureTheLineFollowsTheHandAsTheScreenShowsIt)
 // step at once: five trackball steps 100 ms apart, then knob turns (the
 // program's timers on the test's clock).
 TEST_F(AnatomicMLive, AnEditReachesTheImageAndTheTraceHalfASecondAfterItsLastStep) {
-  Pump();
-  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
-  ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; }));
-  ASSERT_TRUE(Eventually([] { return AmLines() > 10; }));
-  const auto* ctrl = dynamic_cast<const HAnatomicMMarkCtrl*>(FindObjectById(HAnatomicMMarkCtrl::kObjectId));
-  const auto* image = dynamic_cast<const HAMImg*>(FindObjectById(HAMImg::kObjectId));
-  ASSERT_TRUE(ctrl && ctrl->GetLines() && image);
+  ASSERT_NO_FATAL_FAILURE(EnterAM());
+  const HAnatomicMMarkCtrl* ctrl = LineCtrl();
+  const HAMImg* image = AMImage();
   ASSERT_EQ(ctrl->GetLines()->activeIndex, 1);
   // The edited line as drawn: its mean column, and its slant (top column
   // less bottom column).
@@ -1030,15 +1030,11 @@ TEST_F(AnatomicMLive, AnEditReachesTheImageAndTheTraceHalfASecondAfterItsLastSte
 // the other way on a picture mirrored once; questions of it are answered
 // 0, and without anatomical M it does nothing.
 TEST_F(AnatomicMLive, TheTurnMailTurnsTheEditedLineAsTheKnobDoes) {
-  Pump();
   HObject asker;
   EXPECT_EQ(asker.SendMail(HAnatomicMMarkCtrl::kObjectId, AM_MAIL_ROTATE, 2, 3), 0);
-  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
-  ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; }));
-  ASSERT_TRUE(Eventually([] { return AmLines() > 10; }));
-  const auto* ctrl = dynamic_cast<const HAnatomicMMarkCtrl*>(FindObjectById(HAnatomicMMarkCtrl::kObjectId));
-  const auto* image = dynamic_cast<const HAMImg*>(FindObjectById(HAMImg::kObjectId));
-  ASSERT_TRUE(ctrl && ctrl->GetLines() && image);
+  ASSERT_NO_FATAL_FAILURE(EnterAM());
+  const HAnatomicMMarkCtrl* ctrl = LineCtrl();
+  const HAMImg* image = AMImage();
   const auto angle = [&] {
     const HAnatomicMMarkModel& line = ctrl->GetLines()->GetModel(ctrl->GetLines()->activeIndex);
     return AMLineGeometry::LineAngle(line.points[0], line.points[1]);
