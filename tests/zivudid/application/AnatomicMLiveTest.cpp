@@ -26,6 +26,8 @@
 #include "zivudid/application/UltraSys/Image/Algm/HAMImgAlgm.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
+#include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
@@ -52,6 +54,9 @@
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/framework/widgets/HToolBar.h"
+#include "zivudid/framework/commontool/HStopwatch.h"
+#include "zivudid/component/imaging/dispmode/HAnatomicMLineGeometry.h"
+#include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -144,6 +149,18 @@ class AnatomicMLive : public LiveDisplayFixture {
     return n;
   }
   static HAMSamplingParams::Points Points() { return HAMSamplingParams::GetInstance().Get().points; }
+  // Anatomical M entered from B, its trace coming.
+  void EnterAM() {
+    Pump();
+    PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; })) << "the AM key gives no anatomical M";
+    ASSERT_TRUE(Eventually([] { return AmLines() > 10; })) << "no trace lines come";
+    ASSERT_TRUE(LineCtrl() && LineCtrl()->GetLines() && AMImage());
+  }
+  static const HAnatomicMMarkCtrl* LineCtrl() {
+    return dynamic_cast<const HAnatomicMMarkCtrl*>(FindObjectById(HAnatomicMMarkCtrl::kObjectId));
+  }
+  static const HAMImg* AMImage() { return dynamic_cast<const HAMImg*>(FindObjectById(HAMImg::kObjectId)); }
   // Columns of the strip's window on the screen with a lit pixel.
   static int32_t LitColumns(const HImgRect& r) {
     const std::vector<uint32_t> layer = ScreenArea::Layer();
@@ -584,6 +601,110 @@ TEST_F(AnatomicMLive, ADepthChangeFitsTheLineToTheNewScan) {
   EXPECT_EQ(Mode(), 0x1101) << "anatomical M opened from B with colour";
 }
 
+// A line whose centre a shallower scan no longer holds keeps its angle and
+// stands on the way from its centre to the scan's middle, two samples
+// inside the scan's end, where the scan shrunk by two lines and two samples
+// each side ends.
+TEST_F(AnatomicMLive, ALineLeftBelowAShallowerScanStandsTwoSamplesInsideIt) {
+  ASSERT_NO_FATAL_FAILURE(EnterAM());
+  const HAnatomicMMarkCtrl* ctrl = LineCtrl();
+  const HAMImg* image = AMImage();
+  const auto centre = [&] { return ctrl->GetLines()->GetModel(1).points[2]; };
+  const auto angle = [&] {
+    const HAnatomicMMarkModel& line = ctrl->GetLines()->GetModel(1);
+    return AMLineGeometry::LineAngle(line.points[0], line.points[1]);
+  };
+  const HAMSamplingParams::Points before = Points();
+  for (int32_t i = 0; i < 4; ++i) Key(SDLK_PERIOD, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return Points()[200].sample < before[200].sample - 10; })) << "no deeper scan";
+  // The centre taken down to the deeper scan's end.
+  WindowInputCapture().CaptureMouse();
+  for (int32_t i = 0; i < 80; ++i) Trackball(0, 4);
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return !ctrl->IsSettling() && image->GetLineSet().Equals(*ctrl->GetLines()); }));
+  const MarkPoint was = centre();
+  const double slant = angle();
+  for (int32_t i = 0; i < 4; ++i) Key(SDLK_COMMA, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return centre().y != was.y; })) << "the line is not fitted to the shallower scan";
+  const auto* b = dynamic_cast<const HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId));
+  ASSERT_NE(b, nullptr);
+  HScanGeometry g;
+  FillScanGeometry(b->GetQueryProxy(), &g);
+  FillShownPlacement(b->GetQueryProxy(), &g);
+  HCoordiConvert convert(&g);
+  const double shift = convert.ModelShift();
+  const MarkPoint from{was.x + shift, was.y}, to{centre().x + shift, centre().y};
+  double line = 0, sample = 0;
+  convert.PhysicalToScan(from.x, from.y, &line, &sample);
+  ASSERT_TRUE(line < 0 || sample < 0) << "the centre stays on the shallower scan: line " << line << ", sample " << sample;
+  convert.PhysicalToScan(to.x, to.y, &line, &sample);
+  EXPECT_NEAR(sample, g.SampleLast - 2, 0.05) << "of " << g.SampleFirst << " to " << g.SampleLast;
+  EXPECT_GT(line, g.LineFirst + 2);
+  EXPECT_LT(line, g.LineLast - 2);
+  MarkPoint middle;
+  convert.ScanToPhysical((g.LineFirst + g.LineLast) / 2.0, (g.SampleFirst + g.SampleLast) / 2.0, &middle.x, &middle.y);
+  const double off = ((middle.x - from.x) * (to.y - from.y) - (middle.y - from.y) * (to.x - from.x)) /
+                     AMLineGeometry::PointDistance(from, middle);
+  EXPECT_NEAR(off, 0.0, 0.01) << "the centre leaves the way to the middle";
+  EXPECT_TRUE(AMLineGeometry::IsWithinBox(to, from, middle));
+  EXPECT_NEAR(angle(), slant, 0.01) << "the fitted line turns";
+  WindowInputCapture().ReleaseMouse();
+}
+
+// A change of the B scan under the lines (its depth, its line density)
+// marks the image's lines for fitting; the anatomical M image's taking the
+// same value fits them to the new scan and clears the mark, and the trace
+// is taken along the fitted lines: at the new density the middle line
+// samples the middle scan line of the new count.
+TEST_F(AnatomicMLive, AScanChangeUnderTheLinesFitsThemAndClearsTheirMark) {
+  ASSERT_NO_FATAL_FAILURE(EnterAM());
+  const HAnatomicMMarkCtrl* ctrl = LineCtrl();
+  const HAMImg* image = AMImage();
+  HObject asker;
+  const auto density = [&] {
+    return asker.SendMail(FeNotice::kBDispDensity, FeNotice::kBDispDensityMail, ParaOp::kQuery, 0);
+  };
+  // What the two sets hold as the anatomical M image's transmitter tells
+  // of the new depth, before the lines are fitted: the B image's telling
+  // marked both.
+  struct Watch : HObject {
+    const HAnatomicMMarkCtrl* ctrl = nullptr;
+    const HAMImg* image = nullptr;
+    std::vector<std::array<int32_t, 2>> seen;
+    void OnMail(HMessage& record) override {
+      if (record.mailId == HDepth::kTargetMailId && ctrl->GetLines())
+        seen.push_back({ctrl->GetLines()->stale, image->GetLineSet().stale});
+    }
+  } watch;
+  watch.ctrl = ctrl;
+  watch.image = image;
+  watch.SubscribeMail(HDepth::kTargetMailId, AM_IMAGE_TRANSMITTER_ID);
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {{"deeper", [this] { Key(SDLK_PERIOD, kCtrl); }},
+               {"line density", [&] { PostUiInput(53331, UI_INC_DEC, 1); Pump(); }}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t depthLevel = image->GetParaRec().depthLevel, dens = image->GetParaRec().bDispDensity;
+    const intptr_t densityWas = density();
+    c.change();
+    ASSERT_TRUE(Eventually([&] {
+      return image->GetParaRec().depthLevel != depthLevel || image->GetParaRec().bDispDensity != dens;
+    })) << "the anatomical M image keeps the scan (density " << densityWas << " now " << density() << ")";
+    EXPECT_TRUE(Eventually([&] { return image->GetLineSet().stale == 0 && ctrl->GetLines()->stale == 0; }))
+        << "the lines stay marked: image " << int{image->GetLineSet().stale} << ", controller "
+        << int{ctrl->GetLines()->stale};
+    EXPECT_TRUE(image->GetLineSet().Equals(*ctrl->GetLines()));
+    const double middle = (HFeImgParam::GetInstance().m_Bc.BLineCount - 1) / 2.0;
+    EXPECT_TRUE(Eventually([&] { return std::fabs(Points()[240].line - middle) < 1.0; }))
+        << "the trace is taken at line " << Points()[240].line << " of " << HFeImgParam::GetInstance().m_Bc.BLineCount;
+  }
+  ASSERT_FALSE(watch.seen.empty()) << "the anatomical M image's transmitter tells of no new depth";
+  EXPECT_EQ(watch.seen.front(), (std::array<int32_t, 2>{1, 1})) << "controller's, image's";
+  watch.UnsubscribeMail(HDepth::kTargetMailId, AM_IMAGE_TRANSMITTER_ID);
+}
+
 // Colour switched on and off in B leaves the picture as it was: anatomical M
 // entered then samples the B scan along its line and the strip shows the
 // tissue and the vessel, as when entered straight from B.
@@ -799,6 +920,162 @@ TEST_F(AnatomicMLive, OnAMirroredPictureTheLineFollowsTheHandAsTheScreenShowsIt)
       const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
       return r->mirrorH == 0 && r->mirrorV == 0;
     })) << "the picture stays mirrored";
+  }
+}
+
+// An edit reaches the image's line and the trace half a second after its
+// last step, once for a run of steps, while the drawn line follows every
+// step at once: five trackball steps 100 ms apart, then knob turns (the
+// program's timers on the test's clock).
+TEST_F(AnatomicMLive, AnEditReachesTheImageAndTheTraceHalfASecondAfterItsLastStep) {
+  ASSERT_NO_FATAL_FAILURE(EnterAM());
+  const HAnatomicMMarkCtrl* ctrl = LineCtrl();
+  const HAMImg* image = AMImage();
+  ASSERT_EQ(ctrl->GetLines()->activeIndex, 1);
+  // The edited line as drawn: its mean column, and its slant (top column
+  // less bottom column).
+  struct Drawn {
+    double x = 0;
+    int32_t slant = 0, count = 0;
+  };
+  const auto drawn = [] {
+    Drawn d;
+    HObject* layer = FindObjectById(IMAGE_LAYER_ID);
+    HBImageArea* area = layer ? FindBArea(layer) : nullptr;
+    if (!area || !area->GetAmLines() || !area->GetAmLines()->GetLine(1)) return d;
+    const HSinglePtn* p = area->GetAmLines()->GetLine(1)->GetPattern();
+    int32_t top = 1 << 30, bottom = -(1 << 30), topX = 0, bottomX = 0;
+    for (int32_t i = 0; i < p->GetPointCount(); ++i) {
+      const auto q = p->GetPoint(i);
+      d.x += q.x;
+      if (q.y < top) top = q.y, topX = q.x;
+      if (q.y > bottom) bottom = q.y, bottomX = q.x;
+      ++d.count;
+    }
+    if (d.count > 0) d.x /= d.count;
+    d.slant = topX - bottomX;
+    return d;
+  };
+  const auto imageLine = [&] { return image->GetLineSet().GetModel(1).points; };
+  const auto slant = [] {
+    const HAMSamplingParams::Points p = Points();
+    return p[40].line - p[440].line;
+  };
+  WindowInputCapture().CaptureMouse();
+  // The program's timers on the test's clock until the case ends.
+  struct TestClock {
+    TestClock() { InstallCommonTimer(&clock); }
+    ~TestClock() { InstallCommonTimer(&GetMonotonicCommonTimer()); }
+    HManualCommonTimerImp clock;
+  } timers;
+  HManualCommonTimerImp& clock = timers.clock;
+  // A pass takes the timers over to the test's clock.
+  Pump();
+  const auto held = [&](const char* when) {
+    EXPECT_TRUE(ctrl->IsSettling()) << when;
+    EXPECT_FALSE(image->GetLineSet().Equals(*ctrl->GetLines())) << when << ": the image took the edit";
+  };
+  const auto taken = [&](const char* when) {
+    EXPECT_FALSE(ctrl->IsSettling()) << when;
+    EXPECT_TRUE(image->GetLineSet().Equals(*ctrl->GetLines())) << when << ": the image keeps the line as it was";
+  };
+
+  const Drawn upright = drawn();
+  ASSERT_GT(upright.count, 0) << "no line drawn";
+  const auto lineBefore = imageLine();
+  const HAMSamplingParams::Points before = Points();
+  double last = upright.x;
+  for (int32_t step = 1; step <= 5; ++step) {
+    SCOPED_TRACE(step);
+    Trackball(4, 0);
+    Pump();
+    EXPECT_GT(drawn().x, last + 1) << "the drawn line does not follow the step";
+    last = drawn().x;
+    EXPECT_EQ(imageLine(), lineBefore) << "the image takes the step at once";
+    EXPECT_NEAR(Points()[240].line, before[240].line, 1e-6) << "the trace is taken along the step at once";
+    clock.Advance(100000);
+    Pump();
+  }
+  clock.Advance(399000);
+  Pump();
+  held("499 ms after the last step");
+  EXPECT_NEAR(Points()[240].line, before[240].line, 1e-6);
+  clock.Advance(1000);
+  Pump();
+  taken("500 ms after the last step");
+  EXPECT_TRUE(Eventually([&] { return Points()[240].line > before[240].line + 1; }))
+      << "the trace stays where the line was: " << before[240].line << " " << Points()[240].line;
+  // Moved, the line is drawn where it was moved to, also after the image
+  // took it.
+  EXPECT_DOUBLE_EQ(drawn().x, last);
+
+  // The knob: the drawn line slants at once, the trace follows later.
+  const HAMSamplingParams::Points moved = Points();
+  for (int32_t i = 0; i < 5; ++i) {
+    WindowInputCapture().Wheel(-120);
+    Pump();
+  }
+  EXPECT_GT(std::abs(drawn().slant - upright.slant), 3) << "the drawn line does not turn";
+  held("the knob turned");
+  EXPECT_NEAR(slant(), moved[40].line - moved[440].line, 1e-6) << "the trace is taken along the turn at once";
+  clock.Advance(HAnatomicMMarkCtrl::kSettleMicroseconds);
+  Pump();
+  taken("half a second after the knob");
+  EXPECT_TRUE(Eventually([&] { return std::fabs(slant() - (moved[40].line - moved[440].line)) > 2; }))
+      << "the trace does not follow the turn";
+  WindowInputCapture().ReleaseMouse();
+}
+
+// The turn mail turns the edited line as the knob does, a degree a step,
+// the other way on a picture mirrored once; questions of it are answered
+// 0, and without anatomical M it does nothing.
+TEST_F(AnatomicMLive, TheTurnMailTurnsTheEditedLineAsTheKnobDoes) {
+  HObject asker;
+  EXPECT_EQ(asker.SendMail(HAnatomicMMarkCtrl::kObjectId, AM_MAIL_ROTATE, 2, 3), 0);
+  ASSERT_NO_FATAL_FAILURE(EnterAM());
+  const HAnatomicMMarkCtrl* ctrl = LineCtrl();
+  const HAMImg* image = AMImage();
+  const auto angle = [&] {
+    const HAnatomicMMarkModel& line = ctrl->GetLines()->GetModel(ctrl->GetLines()->activeIndex);
+    return AMLineGeometry::LineAngle(line.points[0], line.points[1]);
+  };
+  for (const uint16_t op : {9, 76, 77, 78}) {
+    const double was = angle();
+    EXPECT_EQ(asker.SendMail(HAnatomicMMarkCtrl::kObjectId, AM_MAIL_ROTATE, op, 3), 0) << op;
+    EXPECT_DOUBLE_EQ(angle(), was) << op;
+  }
+  const struct {
+    const char* name;
+    int32_t mirror;  // the key that mirrors the picture, 0 none
+    uint16_t param;
+    double turn;
+  } cases[] = {{"parameter 2", 0, 2, 3},
+               {"another parameter", 0, 3, -3},
+               {"mirrored, parameter 2", SDLK_BACKSLASH, 2, -3},
+               {"mirrored, another parameter", SDLK_BACKSLASH, 3, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.mirror) {
+      Key(c.mirror, kCtrl);
+      ASSERT_TRUE(Eventually([] {
+        HBeImgParamLock lock(HBeImgParam::GetInstance());
+        return HBeImgParam::GetInstance()->GetRecord(0)->mirrorH != 0;
+      })) << "the picture is not mirrored";
+    }
+    const double was = angle();
+    asker.SendMail(HAnatomicMMarkCtrl::kObjectId, AM_MAIL_ROTATE, c.param, 3);
+    EXPECT_NEAR(angle() - was, c.turn, 0.6);
+    // The image and the trace take the turn as they take the knob's.
+    EXPECT_TRUE(Eventually([&] { return image->GetLineSet().Equals(*ctrl->GetLines()); })) << "the image stays";
+    const HAnatomicMMarkModel& line = image->GetLineSet().GetModel(image->GetLineSet().activeIndex);
+    EXPECT_NEAR(AMLineGeometry::LineAngle(line.points[0], line.points[1]) - was, c.turn, 0.6);
+    if (c.mirror) {
+      Key(c.mirror, kCtrl);
+      ASSERT_TRUE(Eventually([] {
+        HBeImgParamLock lock(HBeImgParam::GetInstance());
+        return HBeImgParam::GetInstance()->GetRecord(0)->mirrorH == 0;
+      }));
+    }
   }
 }
 

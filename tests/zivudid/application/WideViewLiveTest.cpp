@@ -83,6 +83,7 @@
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
+#include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/framework/widgets/HProgressBarResManager.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
@@ -514,6 +515,7 @@ TEST_F(WideViewLive, TheZoomKeyBringsThePanoramaCloserAndGivesItTheKnobAndTheTra
   Press(DispModeIds::kZoomKeyItem);
   Eventually([&] { return drawn().height == fitted.height; });
   expectWhole("the zoom key again");
+  EXPECT_EQ(HelpText(), HWideViewReconstructMode::kPrompt) << "the result's prompt does not come back";
   turnAndMove();
   expectWhole("after the zoom");
   WindowInputCapture().ReleaseMouse();
@@ -525,6 +527,43 @@ TEST_F(WideViewLive, TheZoomKeyBringsThePanoramaCloserAndGivesItTheKnobAndTheTra
   EXPECT_EQ(FindObjectById(HWVZoomCtrl::kObjectId), nullptr);
   EXPECT_FALSE(lamp()) << "the zoom key's lamp outlives the panorama";
   EXPECT_FALSE(p.View(0).on);
+}
+
+// The result's menu shows as the panorama comes, though it was put away
+// under the sweep, with the result's rows; so again when the panorama
+// comes back from the sweep's frames.
+TEST_F(WideViewLive, TheResultShowsItsMenu) {
+  HViewRect rect;
+  ExpectBImaging(rect);
+  auto* menus = dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId));
+  ASSERT_NE(menus, nullptr);
+  HObject asker;
+  constexpr int32_t kReviewCineItem = 53436;
+  const auto resultMenuShown = [&] {
+    HCascadingMenu* menu = menus->GetMenu();
+    return menus->IsMenuShown() && asker.SendMail(kMenuManagerId, MENU_RES_IS_SHOWN, 0, 0) == 1 && menu &&
+           menu->FindElementById(kReviewCineItem) != nullptr;
+  };
+  Press(MENU_FUNC_LORVEX);
+  ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
+  Update();
+  ASSERT_EQ(Capturing(), 1);
+  asker.SendMail(kMenuManagerId, MENU_RES_SHOW, 0, 0);
+  Pump();
+  ASSERT_FALSE(menus->IsMenuShown());
+  RunFor(1000);
+  Update();
+  ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "no result display";
+  EXPECT_TRUE(resultMenuShown()) << "the result's menu stays put away";
+  EXPECT_EQ(HelpText(), HWideViewReconstructMode::kPrompt);
+  Press(kReviewCineItem);
+  ASSERT_EQ(Mode(), HWideViewFrameBrowseMode::kId);
+  asker.SendMail(kMenuManagerId, MENU_RES_SHOW, 0, 0);
+  Pump();
+  ASSERT_FALSE(menus->IsMenuShown());
+  Update();
+  ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; }));
+  EXPECT_TRUE(resultMenuShown()) << "the panorama again, its menu put away";
 }
 
 // ECG-triggered scanning, asked for with the module plugged in, rests

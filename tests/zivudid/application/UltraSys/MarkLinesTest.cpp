@@ -28,6 +28,9 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/component/ultrasys/src/algorithm/HSpecOptimise.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/commontool/HStopwatch.h"
+#include "zivudid/component/imaging/marks/HAnatomicMMarkCtrl.h"
+#include "src/kernel/HInterrupt.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
@@ -461,6 +464,21 @@ int32_t MiddleX(const HSinglePtn* pattern) {
 // sampling points following the lines; the function again leaves, and the
 // lines go.
 TEST_F(MarkLines, AnatomicalMDrawsItsLineOverTheBPictureAndTheTrackballMovesIt) {
+  // The program's timers on the test's clock: a moved line reaches the
+  // sampling once it stood half a second.
+  struct TestClock {
+    TestClock() {
+      InstallCommonTimer(&clock);
+      ServiceTimers();
+    }
+    ~TestClock() { InstallCommonTimer(nullptr); }
+    HManualCommonTimerImp clock;
+  } timers;
+  const auto settle = [&] {
+    timers.clock.Advance(HAnatomicMMarkCtrl::kSettleMicroseconds);
+    for (int32_t pass = 0; pass < 16 && ServiceTimers(); ++pass) {
+    }
+  };
   RegisterImgTouchFunctionItems();
   PressKey(IMG_FUNC_AM);
   ASSERT_EQ(Mode(), 0xA000);
@@ -494,6 +512,8 @@ TEST_F(MarkLines, AnatomicalMDrawsItsLineOverTheBPictureAndTheTrackballMovesIt) 
   line = area->GetAmLines()->GetLine(1);
   ASSERT_NE(line, nullptr);
   EXPECT_NEAR(MiddleX(line->GetPattern()), middle + 12, 2);
+  EXPECT_NEAR(points()[240].line, before[240].line, 1e-6) << "the points follow the step before it settles";
+  settle();
   EXPECT_GT(points()[240].line, before[240].line + 1) << "the points stay where the line was";
   // A step that would take the line out of the scan is not taken.
   Trackball(2000, 0);

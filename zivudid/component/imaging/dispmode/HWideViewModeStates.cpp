@@ -35,6 +35,7 @@
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
+#include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/framework/widgets/HProgressBarResManager.h"
 
 namespace {
@@ -479,6 +480,9 @@ HWideViewReconstructMode::~HWideViewReconstructMode() {
 void HWideViewReconstructMode::OnEnter(HNestedStateContext&) {
   HDispModeContext& c = Context();
   HDispModeRes& r = Res();
+  // The result's menu rows (review the sweep, return to capture) show at
+  // once, whether or not the menu stood open over the sweep.
+  m_endpoint->SendMail(kMenuManagerId, MENU_RES_SHOW, kShowMenuParam, 1);
   // The sweep's B review gives the knob and the trackball to the panorama.
   r.GetCinePlayerCtrl()->EnterOff(false);
   r.GetCinePlayerCtrl()->SetPlayer(nullptr);

@@ -143,6 +143,8 @@ class HWideViewReconstructMode : public HDispModeState {
   static constexpr int32_t kZoomSwitchMail = IMG_MAIL_ZOOM_KEY;
   static constexpr float kZoomOnFactor = 1.25f;
   static constexpr const char* kPrompt = "Lorvex: [Update] or [Freeze] Recapture";
+  // The parameter the result's entry shows the system menu with.
+  static constexpr uint16_t kShowMenuParam = 65;
   HWideViewReconstructMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res);
   ~HWideViewReconstructMode() override;
   bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;

@@ -570,6 +570,7 @@ void HAMImg::SetParaValue(HImgParaValue* value) {
     for (const HImgParaValue& v : *batch) {
       ApplyValue(v.paraId);
       HImg::PublishParaValue(&v);
+      AnnounceScanValue(v);
     }
     return;
   }
@@ -581,6 +582,17 @@ void HAMImg::SetParaValue(HImgParaValue* value) {
     ApplyValue(value->paraId);
   }
   HImg::PublishParaValue(value);
+  AnnounceScanValue(*value);
+}
+
+// The line controller fits the lines once this image holds the scan they
+// moved on: what moves the scan is told through the image's transmitter
+// (which tells only for the image it serves).
+void HAMImg::AnnounceScanValue(const HImgParaValue& value) {
+  const bool scan = value.paraId == kAmiProbeParaId || value.paraId == HImgIds::kWholeRecord ||
+                    std::find(std::begin(kAmiScanParaIds), std::end(kAmiScanParaIds), value.paraId) !=
+                        std::end(kAmiScanParaIds);
+  if (scan) SendMail(AM_IMAGE_TRANSMITTER_ID, IMG_MAIL_LINK_VALUE, 0, reinterpret_cast<intptr_t>(&value));
 }
 
 void HAMImg::ApplyValue(int32_t paraId) {

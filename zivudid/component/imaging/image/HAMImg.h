@@ -234,6 +234,7 @@ class HAMImg : public HImg, public HFeParaReceiver {
   // the tint while it is on. The engine has one strip: the image shown
   // gives it.
   void ApplyStripMap();
+  void AnnounceScanValue(const HImgParaValue& value);
   // The strip's display map as ApplyStripMap draws it, kept for the map
   // bar beside the strip (mail 25013 answers it).
   const uint32_t* StripMap();

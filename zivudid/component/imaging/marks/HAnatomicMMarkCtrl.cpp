@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "src/kernel/HResManager.h"
+#include "src/kernel/HStateMails.h"
 #include "zivudid/application/UltraSys/Para/HAMOnOff.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -23,6 +25,8 @@ namespace {
 constexpr int32_t kAmcDispModeContext = 3803;
 constexpr uint16_t kAmcBProxyKind = 0;
 constexpr uint16_t kAmcQueryOp = 9, kAmcDefaultOp = 24;
+// Further questions the turn mail is asked (a value's range, step, name).
+constexpr uint16_t kAmcFirstRotateQueryOp = 76, kAmcLastRotateQueryOp = 78;
 constexpr int32_t kAmcFirstLineSwitch = 2366;
 // All the lines on sampled (0) or only the edited one (1).
 constexpr int32_t kAmcSolo = 2369;
@@ -30,8 +34,13 @@ constexpr uint16_t kAmcValueReport = 65;
 // Kinds of a set handed to the image: placed anew, the edited line chosen,
 // the edited line moved.
 constexpr int32_t kAmcPushPlaced = 0, kAmcPushSelected = 1, kAmcPushMoved = 2;
-// What a B image reports when its geometry changes.
-constexpr int32_t kAmcGeometryChange = 2337;
+// The B values that move the scan under the lines, as the B image's and
+// the anatomical M image's transmitters publish them (a whole record too),
+// and the imaging system's new probe or exam.
+constexpr int32_t kAmcScanMails[] = {1900, 1901, 1913, 1914, 1940, 1967, 1977, 1989, 2300};
+constexpr int32_t kAmcExamApplied = PROBE_EXAM_MAIL_APPLIED;
+// How far inside the scan a line that left it is fitted (lines, samples).
+constexpr int32_t kAmcFitMargin = 2;
 constexpr uint16_t kAmcTrackballTag = 0;
 constexpr int32_t kAmcTrackballPriority = 2;
 }  // namespace
@@ -58,11 +67,21 @@ HAnatomicMMarkCtrl::HAnatomicMMarkCtrl(HObject* parent)
     : HObject(parent, kObjectId),
       m_knob(std::make_unique<HMultiEncoderResApplicant>(this)) {
   SubscribeMail(DISP_MODE_CHANGED_MAIL, kAmcDispModeContext);
+  for (const int32_t mail : kAmcScanMails) {
+    SubscribeMail(mail, AM_IMAGE_TRANSMITTER_ID);
+    SubscribeMail(mail, B_TRANSMITTER_ID);
+  }
+  SubscribeMail(kAmcExamApplied, IMAGING_SYSTEM_ID);
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->AddObserver(this);
 }
 
 HAnatomicMMarkCtrl::~HAnatomicMMarkCtrl() {
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->RemoveObserver(this);
+  UnsubscribeMail(kAmcExamApplied, IMAGING_SYSTEM_ID);
+  for (const int32_t mail : kAmcScanMails) {
+    UnsubscribeMail(mail, AM_IMAGE_TRANSMITTER_ID);
+    UnsubscribeMail(mail, B_TRANSMITTER_ID);
+  }
   UnsubscribeMail(DISP_MODE_CHANGED_MAIL, kAmcDispModeContext);
   // The claims go before the set they edit.
   for (auto& claim : m_claims) claim.reset();
@@ -126,6 +145,7 @@ void HAnatomicMMarkCtrl::OnMail(HMessage& record) {
       if (m_adjusting) {
         Acquire();
         PushLines(kAmcPushSelected, m_set->activeIndex);
+        PublishLines();
       }
       return;
     case AM_MAIL_RELEASE:
@@ -142,6 +162,23 @@ void HAnatomicMMarkCtrl::OnMail(HMessage& record) {
     case DISP_MODE_CHANGED_MAIL:
       ReportAMState();
       return;
+    case AM_MAIL_ROTATE: {
+      // The edited line turned as the knob turns it, from wherever the
+      // turn comes; a question of its value has no answer.
+      if (!m_set) return;
+      const uint16_t op = record.param & 0xFFFF;
+      if (op == kAmcQueryOp || (op >= kAmcFirstRotateQueryOp && op <= kAmcLastRotateQueryOp)) {
+        record.result = 0;
+        return;
+      }
+      const HAnatomicMMarkModel& active = m_set->GetModel(m_set->activeIndex);
+      const auto& claim = m_claims[static_cast<size_t>(m_set->activeIndex)];
+      if (active.GetKind() != HAnatomicMMarkModel::kStraight || active.state != 1 || !claim) return;
+      HChiefChangeScope batch;
+      OnKnob(record);
+      PublishLines();
+      return;
+    }
     case kAmcFirstLineSwitch:
     case kAmcFirstLineSwitch + 1:
     case kAmcFirstLineSwitch + 2: {
@@ -192,8 +229,57 @@ void HAnatomicMMarkCtrl::OnMail(HMessage& record) {
       return;
     }
     default:
+      if (IsScanMail(record.mailId)) {
+        // The B image tells first: the lines are marked for fitting, and
+        // fitted once the anatomical M image has the same value.
+        if (record.sender && record.sender->GetObjectId() == B_TRANSMITTER_ID)
+          MarkStale();
+        else
+          Resync();
+        return;
+      }
       HObject::OnMail(record);
   }
+}
+
+bool HAnatomicMMarkCtrl::IsScanMail(int32_t mailId) {
+  return mailId == kAmcExamApplied ||
+         std::find(std::begin(kAmcScanMails), std::end(kAmcScanMails), mailId) != std::end(kAmcScanMails);
+}
+
+void HAnatomicMMarkCtrl::MarkStale() {
+  if (!m_set) return;
+  HAnatomicMMarkModelPack* image = QueryImageSet();
+  if (!image) return;
+  HChiefChangeScope batch;
+  image->NotifyStale();
+  m_set->stale = 1;
+  PublishLines();
+}
+
+// The lines follow a scan the image has taken: fitted when it moved under
+// them, placed anew when they belong to no scan (another probe). The B
+// image's scan conversion takes its values only as their batch ends: the
+// lines wait for that.
+void HAnatomicMMarkCtrl::Resync() {
+  if (!m_set) return;
+  const UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
+  if (chief && chief->IsChanging()) {
+    m_resyncPending = true;
+    return;
+  }
+  const HAnatomicMMarkModelPack* image = QueryImageSet();
+  if (!image || (image->enabled && !image->stale)) return;
+  if (image->enabled) {
+    FitLines();
+    return;
+  }
+  HChiefChangeScope batch;
+  PlaceDefaultLines(*m_set);
+  // The lines the defaults switch on claim the trackball as the lines on do.
+  if (m_adjusting) Acquire();
+  PushLines(kAmcPushPlaced, 0);
+  PublishLines();
 }
 
 bool HAnatomicMMarkCtrl::LoadGeometry() {
@@ -272,12 +358,21 @@ void HAnatomicMMarkCtrl::PlaceDefaultLines(HAnatomicMMarkModelPack& set) {
   set.GetModel(set.activeIndex).state = 1;
 }
 
+// Every push hands over the whole set: an edit still settling goes with
+// it, and the trace is taken along it even when the push only tells of
+// another line edited.
 void HAnatomicMMarkCtrl::PushLines(int32_t kind, int32_t index) {
+  if (m_settle.IsActive()) {
+    m_settle.Stop();
+    if (kind == kAmcPushSelected) kind = kAmcPushMoved;
+  }
   if (m_set) SendMail(AM_IMAGE_TRANSMITTER_ID, AM_MAIL_APPLY_LINES, kind * 256 + index, reinterpret_cast<intptr_t>(m_set));
 }
 
 void HAnatomicMMarkCtrl::PublishLines() {
-  HChangeCollector::Record(HIdentifiableVariant(kObjectId, kLinesChange, 0, 0));
+  if (!m_set) return;
+  m_reported = m_set->ToInfo();
+  HChangeCollector::Record(HIdentifiableVariant(kObjectId, kLinesChange, 0, reinterpret_cast<intptr_t>(&m_reported)));
 }
 
 void HAnatomicMMarkCtrl::ReportAMState() {
@@ -310,6 +405,7 @@ void HAnatomicMMarkCtrl::ApplyKnob() {
 }
 
 void HAnatomicMMarkCtrl::Release() {
+  m_settle.Stop();
   m_busy = true;
   for (auto& claim : m_claims) claim.reset();
   m_busy = false;
@@ -318,15 +414,24 @@ void HAnatomicMMarkCtrl::Release() {
 
 void HAnatomicMMarkCtrl::OnBroadcast(HMessage& record) {
   if (record.mailId != INPUT_MAIL_KNOB_STEP || !m_set || !OwnsTrackball()) return HObject::OnBroadcast(record);
-  // Op 2 turns one way, 3 the other, by the turn's steps.
+  HChiefChangeScope batch;
+  OnKnob(record);
+}
+
+void HAnatomicMMarkCtrl::OnKnob(const HMessage& record) {
   const auto steps = static_cast<int32_t>(record.data);
-  int32_t degrees = (record.param & 0xFF) == 2 ? steps : -steps;
+  int32_t degrees = (record.param & 0xFFFF) == 2 ? steps : -steps;
   if (degrees == 0 || !LoadGeometry()) return;
   // A picture mirrored once shows every turn the other way round; the line
   // turns the way the knob does on the screen.
   if ((m_geometry.FlipX != 0) != (m_geometry.FlipY != 0)) degrees = -degrees;
-  HChiefChangeScope batch;
   RotateBy(degrees);
+}
+
+void HAnatomicMMarkCtrl::OnSettled() {
+  if (!m_set) return;
+  HChiefChangeScope batch;
+  PushLines(kAmcPushMoved, m_set->activeIndex);
 }
 
 bool HAnatomicMMarkCtrl::InsideScan(double x, double y) {
@@ -366,21 +471,21 @@ void HAnatomicMMarkCtrl::MoveBy(int32_t dx, int32_t dy) {
   const MarkPoint& q = model.points[1];
   const double angle = AMLineGeometry::LineAngle(p, q);
   if (!PlaceLine(model, centre, angle)) return;
-  PushLines(kAmcPushMoved, m_set->activeIndex);
+  m_settle.Start(kSettleMicroseconds, true);
   PublishLines();
 }
 
-void HAnatomicMMarkCtrl::OnChange(const HChangeSet* changes) {
-  if (!m_set || !m_adjusting || !changes) return;
-  for (const auto& [key, change] : *changes)
-    if (change.GetMessageId() == kAmcGeometryChange) {
-      FitLines();
-      return;
-    }
+void HAnatomicMMarkCtrl::OnChange(const HChangeSet*) {
+  if (std::exchange(m_resyncPending, false)) {
+    Resync();
+    return;
+  }
+  // Lines never placed (the scan had no lines as anatomical M began) are
+  // placed once the scan has lines.
+  if (m_set && m_adjusting && !m_set->enabled) FitLines();
 }
 
-// Each line on keeps its centre and angle in the new scan; a centre the
-// scan no longer holds moves towards the scan's middle until it is inside.
+// Each line keeps its centre and angle in the new scan.
 void HAnatomicMMarkCtrl::FitLines() {
   // Lines never placed (the scan had no lines when anatomical M began) have
   // nothing to keep: they start from the defaults once the scan has lines.
@@ -395,24 +500,52 @@ void HAnatomicMMarkCtrl::FitLines() {
     return;
   }
   if (!LoadGeometry()) return;
-  MarkPoint middle;
-  m_convert.ScanToPhysical((m_geometry.LineFirst + m_geometry.LineLast) / 2,
-                           (m_geometry.SampleFirst + m_geometry.SampleLast) / 2.0, &middle.x, &middle.y);
   HChiefChangeScope batch;
   for (int32_t i = 0; i < HAnatomicMMarkModelPack::kLines; ++i) {
     HAnatomicMMarkModel& model = m_set->GetModel(i);
-    if (!model.IsOn() || model.GetKind() != HAnatomicMMarkModel::kStraight) continue;
-    const double angle = AMLineGeometry::LineAngle(model.points[0], model.points[1]);
-    const MarkPoint kept{model.points[2].x + m_convert.ModelShift(), model.points[2].y};
-    MarkPoint centre = kept;
-    for (int32_t k = 1; k <= 100 && !InsideScan(centre.x, centre.y); ++k)
-      centre = {kept.x + (middle.x - kept.x) * k / 100.0, kept.y + (middle.y - kept.y) * k / 100.0};
-    PlaceLine(model, centre, angle);
+    if (model.GetKind() == HAnatomicMMarkModel::kStraight) FitLine(model);
   }
   m_set->enabled = 1;
   m_set->stale = 0;
   PushLines(kAmcPushPlaced, 0);
   PublishLines();
+}
+
+// A centre the scan no longer holds goes the way to the scan's middle as
+// far as the scan shrunk by two lines and two samples each side, and no
+// nearer its top or bottom than two samples: a line at an edge stays there
+// rather than jump to the middle.
+void HAnatomicMMarkCtrl::FitLine(HAnatomicMMarkModel& model) {
+  const double shift = m_convert.ModelShift();
+  const double angle = AMLineGeometry::LineAngle(model.points[0], model.points[1]);
+  MarkPoint centre{model.points[2].x + shift, model.points[2].y};
+  if (!InsideScan(centre.x, centre.y)) {
+    const HScanGeometry full = m_geometry;
+    m_geometry.LineFirst += kAmcFitMargin;
+    m_geometry.LineLast -= kAmcFitMargin;
+    m_geometry.SampleFirst += kAmcFitMargin;
+    m_geometry.SampleLast -= kAmcFitMargin;
+    MarkPoint middle;
+    m_convert.ScanToPhysical((m_geometry.LineFirst + m_geometry.LineLast) / 2.0,
+                             (m_geometry.SampleFirst + m_geometry.SampleLast) / 2.0, &middle.x, &middle.y);
+    MarkPoint ends[2];
+    const int32_t found = HAnatomicMLineGeometry(m_convert, m_geometry).ClipLine(centre, centre, middle, ends);
+    m_geometry = full;
+    if (found == 2) {
+      if (AMLineGeometry::IsWithinBox(ends[0], centre, middle))
+        centre = ends[0];
+      else if (AMLineGeometry::IsWithinBox(ends[1], centre, middle))
+        centre = ends[1];
+    }
+    double line = 0, sample = 0;
+    m_convert.PhysicalToScan(centre.x, centre.y, &line, &sample);
+    if (line >= 0 && sample >= 0) {
+      sample = std::clamp(sample, static_cast<double>(m_geometry.SampleFirst + kAmcFitMargin),
+                          static_cast<double>(m_geometry.SampleLast - kAmcFitMargin));
+      m_convert.ScanToPhysical(line, sample, &centre.x, &centre.y);
+    }
+  }
+  PlaceLine(model, centre, angle);
 }
 
 // Solo: only the edited line gives points to the trace; else every line on.
@@ -439,7 +572,7 @@ void HAnatomicMMarkCtrl::RotateBy(int32_t degrees) {
   if (angle < 0) angle += 180.0;
   const MarkPoint centre{model.points[2].x + m_convert.ModelShift(), model.points[2].y};
   if (!PlaceLine(model, centre, angle)) return;
-  PushLines(kAmcPushMoved, m_set->activeIndex);
+  m_settle.Start(kSettleMicroseconds, true);
   PublishLines();
 }
 

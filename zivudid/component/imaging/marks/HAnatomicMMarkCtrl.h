@@ -17,6 +17,7 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeObserver.h"
+#include "zivudid/framework/arch/HChangeBatch.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
@@ -28,6 +29,9 @@ class HMultiEncoderResApplicant;
 class HAnatomicMMarkCtrl : public HObject, public HChangeObserver {
  public:
   static constexpr int32_t kObjectId = AM_MARK_CONTROL_ID;
+  // The image and the trace take an edit this long after its last step; the
+  // drawn line follows each step at once.
+  static constexpr uint32_t kSettleMicroseconds = 500000;
   // Change reports: the lines (the views read them from the image), and the
   // anatomical M switch's state in the operation field.
   static constexpr int32_t kLinesChange = 2364, kStateChange = 2365;
@@ -45,19 +49,34 @@ class HAnatomicMMarkCtrl : public HObject, public HChangeObserver {
   void DelegateCallB(intptr_t other, intptr_t otherTag, intptr_t ownTag) override;
   // The knob's steps, while the edited line holds the trackball.
   void OnBroadcast(HMessage& record) override;
-  // A B picture's geometry changed (a new depth, a new scan): the lines
-  // are fitted to the new scan and sampled again.
+  // The end of a change batch in which the anatomical M image took a scan
+  // moved under the lines: the B image's scan stands by then.
   void OnChange(const HChangeSet* changes) override;
 
   // The copy being edited, none outside anatomical M.
   const HAnatomicMMarkModelPack* GetLines() const { return m_set; }
   bool OwnsTrackball() const;
+  // An edit waits to reach the image.
+  bool IsSettling() const { return m_settle.IsActive(); }
   // Imaging starts over: the trackball and knob given back and the copy
   // dropped, the image's own lines left as they are.
   void Shutdown();
 
  private:
   class Applicant;
+  // The edited line, still, reaches the image and the trace.
+  class Settle : public HAsyncTimerForUISC {
+   public:
+    explicit Settle(HAnatomicMMarkCtrl& owner) : m_owner(owner) {}
+    void OnTimer() override { m_owner.OnSettled(); }
+
+   private:
+    HAnatomicMMarkCtrl& m_owner;
+  };
+  void OnSettled();
+  // A turn of the knob, or its equivalent mail: parameter 2 turns one
+  // way, any other the other, by the mail's steps.
+  void OnKnob(const HMessage& record);
   // The B image's scan as the lines are placed on it; false without one.
   bool LoadGeometry();
   HAnatomicMMarkModelPack* QueryImageSet();
@@ -82,6 +101,11 @@ class HAnatomicMMarkCtrl : public HObject, public HChangeObserver {
   bool PlaceLine(HAnatomicMMarkModel& model, MarkPoint centre, double angleDeg);
   bool InsideScan(double x, double y);
   void FitLines();
+  static bool IsScanMail(int32_t mailId);
+  // The B image's scan moved: both sets are marked for fitting.
+  void MarkStale();
+  void Resync();
+  void FitLine(HAnatomicMMarkModel& model);
 
   HAnatomicMMarkModelPack* m_set = nullptr;
   // One trackball claim per line on, none for a line off.
@@ -92,6 +116,11 @@ class HAnatomicMMarkCtrl : public HObject, public HChangeObserver {
   bool m_busy = false;
   std::unique_ptr<HMultiEncoderResApplicant> m_knob;
   bool m_adjusting = false;
+  // The lines wait for the batch's end to follow the scan.
+  bool m_resyncPending = false;
   HScanGeometry m_geometry;
   HCoordiConvert m_convert{&m_geometry};
+  Settle m_settle{*this};
+  // The lines as last reported to the views (change 2364).
+  AnatomicMMarkInfo m_reported;
 };

@@ -1,5 +1,6 @@
 #include "zivudid/component/imaging/views/HAMImageArea.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "zivudid/component/imaging/image/HAMImg.h"
@@ -10,6 +11,22 @@ HAMStrips AMStrips(const HAMViewLineSet& set, float zoom, int32_t imageHeight) {
   bool active[3];
   for (int32_t i = 0; i < 3; ++i) active[i] = IsActiveAMLine(set.lines[i]);
   return AMStripsOf(active, zoom, imageHeight);
+}
+
+void FillViewLineSet(const AnatomicMMarkInfo& info, double (&points)[3][6], HAMViewLineSet& set) {
+  set.linesOn = info.enabled != 0;
+  set.linesSuppressed = false;
+  set.currentLine = info.activeIndex;
+  for (size_t i = 0; i < info.lines.size(); ++i) {
+    const AnatomicMLineInfo& line = info.lines[i];
+    double* p = points[i];
+    std::fill_n(p, 6, 0.0);
+    for (size_t k = 0; k < line.points.size() && k < 3; ++k) {
+      p[2 * k] = line.points[k].x;
+      p[2 * k + 1] = line.points[k].y;
+    }
+    set.lines[i] = HAMLineEntry{line.state, line.included != 0, line.length, p};
+  }
 }
 
 namespace {

@@ -22,6 +22,10 @@ struct HAMViewLineSet {
   HAMLineEntry lines[3];
 };
 
+// The view's form of a stored set of lines; the points are copied into
+// `points` (each line's pairs), which the entries then point at.
+void FillViewLineSet(const AnatomicMMarkInfo& info, double (&points)[3][6], HAMViewLineSet& set);
+
 // A line with a strip of its own: it exists and is shown.
 inline bool IsActiveAMLine(const HAMLineEntry& line) { return line.state != 0 && line.shown; }
 

@@ -86,7 +86,17 @@ void HAnatomicMMarkLineGroup::DeleteLine(int32_t i) {
 }
 
 void HAnatomicMMarkLineGroup::UpdateFromProxy() {
-  if (m_proxy && m_proxy->GetLineSet()) UpdateLines(*m_proxy->GetLineSet());
+  if (m_reported) {
+    FillViewLineSet(*m_reported, m_reportedPoints, m_reportedSet);
+    UpdateLines(m_reportedSet);
+  } else if (m_proxy && m_proxy->GetLineSet()) {
+    UpdateLines(*m_proxy->GetLineSet());
+  }
+}
+
+void HAnatomicMMarkLineGroup::UpdateFromReport(const AnatomicMMarkInfo* info) {
+  if (info) m_reported = *info;
+  UpdateFromProxy();
 }
 
 void HAnatomicMMarkLineGroup::UpdateLines(const HAMViewLineSet& set) {

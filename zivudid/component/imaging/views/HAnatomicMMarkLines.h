@@ -3,6 +3,7 @@
 // line with an arrowhead at its end and a small circle on its handle, the
 // selected one in the moving colour and last among the area's children.
 #include <cstdint>
+#include <optional>
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/imaging/views/HAMLineSet.h"
@@ -34,7 +35,12 @@ class HAnatomicMMarkLineGroup : public HObject {
   HAnatomicMMarkLineGroup(HObject* parent, int32_t id, HGraphObject* owner);
   ~HAnatomicMMarkLineGroup() override;
   const char* GetClassName() const override { return "HAnatomicMMarkLineGroup"; }
+  // The lines as last told: by their controller while it edits them (the
+  // image takes an edit only once it settles), else by the image.
   void UpdateFromProxy();
+  void UpdateFromReport(const AnatomicMMarkInfo* info);
+  // The image's own set changed: it holds the lines as they stand.
+  void ForgetReport() { m_reported.reset(); }
   void UpdateLines(const HAMViewLineSet& set);
   HAnatomicMMarkLine* GetLine(int32_t i) const { return m_lines[i]; }
 
@@ -44,6 +50,9 @@ class HAnatomicMMarkLineGroup : public HObject {
   HGraphObject* m_owner;
   const HAMImgQuery* m_proxy;
   HAnatomicMMarkLine* m_lines[3] = {};
+  std::optional<AnatomicMMarkInfo> m_reported;
+  HAMViewLineSet m_reportedSet;
+  double m_reportedPoints[3][6] = {};
 };
 
 // The direction of p to q in degrees, 0 to 180.

@@ -67,6 +67,7 @@ HBImageArea::HBImageArea(HObject* parent, int32_t id, const HViewImgQuery* proxy
   for (int32_t change : kAnySenderChanges) AddInterest(change, CHANGE_ANY_OBJECT);
   AddInterest(CH_AM_SWITCH, AM_MARK_CONTROL_ID);
   AddInterest(CH_AM_LINES, AM_MARK_CONTROL_ID);
+  AddInterest(HAMImg::kLinesChange, CHANGE_ANY_OBJECT);
   AddInterest(CH_C_POINT_RANGE, m_mImageId);
   AddInterest(CH_VOLUME_CAPTURE, kVolumePreviewId);
   AddInterest(CH_TEE_ANGLE, image);
@@ -259,9 +260,17 @@ void HBImageArea::OnMail(HMessage& record) {
       UpdateAmLines();
       UpdatePunctureChart();
       return;
-    // The line set travels with the anatomical M image: read from its face.
+    // The lines as their controller edits them, drawn at once.
     case CH_AM_LINES:
-      if (m_amLines) m_amLines->UpdateFromProxy();
+      if (m_amLines) m_amLines->UpdateFromReport(reinterpret_cast<const AnatomicMMarkInfo*>(record.data));
+      return;
+    // The image took the lines over: its set travels with it (a cine kept,
+    // a file opened).
+    case HAMImg::kLinesChange:
+      if (m_amLines) {
+        m_amLines->ForgetReport();
+        m_amLines->UpdateFromProxy();
+      }
       return;
     case CH_AM_SWITCH:
       if (record.param) {

@@ -281,19 +281,7 @@ class HAMImgViewFace : public HProxyFace<HAMImgQuery> {
   const HAMViewLineSet* GetLineSet() const override {
     const HAMImg* image = m_amProxy->GetAMImage();
     if (!image) return nullptr;
-    const HAnatomicMMarkModelPack& pack = image->GetLineSet();
-    m_set.linesOn = pack.enabled != 0;
-    m_set.linesSuppressed = false;
-    m_set.currentLine = pack.activeIndex;
-    for (int32_t i = 0; i < HAnatomicMMarkModelPack::kLines; ++i) {
-      const HAnatomicMMarkModel& model = pack.GetModel(i);
-      double* points = m_points[i];
-      for (size_t k = 0; k < model.points.size(); ++k) {
-        points[2 * k] = model.points[k].x;
-        points[2 * k + 1] = model.points[k].y;
-      }
-      m_set.lines[i] = HAMLineEntry{model.state, model.included != 0, model.length, points};
-    }
+    FillViewLineSet(image->GetLineSet().ToInfo(), m_points, m_set);
     return &m_set;
   }
   float GetZoom() const override {

@@ -118,7 +118,7 @@ class BImageAreaTest : public ::testing::Test {
 
 TEST_F(BImageAreaTest, TheAreaLearnsItsMarksAndFollowsTheirChanges) {
   EXPECT_EQ(Area().GetConverter(), &bGeometry.convert);
-  EXPECT_EQ(Area().GetInterests().Entries().size(), 32u);
+  EXPECT_EQ(Area().GetInterests().Entries().size(), 33u);
   // Each mark kind the control makes shows over the image with the B
   // converter; a frozen image shows the mark image's own line position.
   for (intptr_t kind : {MARK_KIND_PW, MARK_KIND_CW, MARK_KIND_M}) {

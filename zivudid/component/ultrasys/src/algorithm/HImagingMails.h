@@ -181,6 +181,9 @@ constexpr int32_t AM_MAIL_QUERY_LINES = 25126;
 constexpr int32_t AM_MAIL_ADJUST = 25127;
 constexpr int32_t AM_MAIL_RELEASE = 25128;
 constexpr int32_t AM_MAIL_LINES = 25129;
+// The edited line turned as by the knob (parameter 2 one way, else the
+// other; data the steps).
+constexpr int32_t AM_MAIL_ROTATE = 25130;
 constexpr int32_t AM_MAIL_REACTIVATE = 25258;
 constexpr int32_t AM_MAIL_APPLY_LINES = 25260;
 // The B image's gray map record, addressed through its transmitter:
