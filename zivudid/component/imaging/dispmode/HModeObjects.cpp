@@ -37,6 +37,10 @@ HModeCinePartition::State HModeCinePartition::GetState() const {
 
 int32_t HModeCinePartition::GetFrameCount() const { return m_part ? m_part->GetFrameCount() : m_frames; }
 
+int32_t HModeCinePartition::FindBeatBack(int32_t position, int32_t beats) const {
+  return m_part ? m_part->FindBeatBack(position, beats) : 0;
+}
+
 void HModeCinePartition::ClearState() {
   m_state = State::kCleared;
   m_frames = 0;
