@@ -78,6 +78,9 @@ class HModeCinePartition {
   int32_t FindBeatBack(int32_t position, int32_t beats) const;
   // An ECG partition's record: whether it carries a trace.
   bool ReportsTrace() const { return m_reportsTrace; }
+  // The frozen trace's record as it was acquired: ECG on and a trigger mode
+  // chosen. False without a bound trace or its record.
+  bool TriggersFrames() const;
   void SetReportsTrace(bool on) { m_reportsTrace = on; }
 
  protected:
