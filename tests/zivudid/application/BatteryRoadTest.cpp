@@ -33,7 +33,11 @@
 #include "zivudid/application/periapp/BatMonitor/HSimPowerBoard.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/driver/HSmbusDev.h"
+#include "src/kernel/HPowerIds.h"
+#include "zivudid/application/preset/HSettingsPresetServers.h"
+#include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HDualTrigModeStates.h"
+#include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
@@ -1016,6 +1020,55 @@ TEST_F(BatteryRoad, TheTriggerMarkerShowsASingleTriggersPointOnTheTraceWithoutTr
   })) << ::testing::PrintToString(NewestTriggers(4));
   m_asker.SendMail(ECG_PARAMS_ID, HEcgFeParamSet::kMails[HEcgFeParamSet::kMarkerOn], ParaOp::kSet, 0);
   EXPECT_TRUE(Eventually([&] { return ecgRegister() == 1u; }));
+  StopLiveEcg();
+}
+
+// R waves among the ECG records the engine holds now.
+int32_t RecordedRWaves() {
+  HCineMemoryAccess cine(CINE_KIND_ECG, 0);
+  if (!cine || cine->GetFrameSize() <= 32) return 0;
+  std::vector<uint8_t> record(static_cast<size_t>(cine->GetFrameSize()), 0);
+  int32_t beats = 0;
+  for (int32_t i = cine->GetFirstIndex(); i <= cine->GetLastIndex() && cine->GetFrameCount() > 0; ++i)
+    if (cine->ReadFrame(record.data(), cine->GetFrameSize(), i) && record[32]) ++beats;
+  return beats;
+}
+
+// Frozen beside the ECG trace, the B picture's review reaches back the heart
+// cycles the general settings ask for: from an R wave to the newest R wave
+// of the frozen stretch, rather than the seconds a review takes otherwise.
+TEST_F(BatteryRoad, AFreezeBesideTheEcgTraceReviewsTheAskedHeartCycles) {
+  ASSERT_NO_FATAL_FAILURE(StartLiveEcg());
+  constexpr int32_t kCycles = 2;
+  m_asker.SendMail(GENERAL_STORE_ID, MAIL_GENERAL_CINE_CYCLES, 20, kCycles);
+  ASSERT_EQ(m_asker.SendMail(GENERAL_STORE_ID, MAIL_GENERAL_CINE_CYCLES, 24, 0), kCycles);
+  // Cycles enough that the seconds' rule would show more of them.
+  ASSERT_TRUE(Eventually([] { return RecordedRWaves() >= kCycles + 4 && StoredFrames(CINE_KIND_2D) > 20; }, 30))
+      << RecordedRWaves() << " R waves";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  auto* context = dynamic_cast<HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));
+  ASSERT_NE(context, nullptr);
+  HCinePlayer* player = context->GetRes()->GetBImg(0)->GetCinePlayer().GetBound();
+  ASSERT_NE(player, nullptr);
+  const HFrozenRange& pictures = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, 0);
+  const HFrozenRange& trace = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Ecg, 0);
+  const int32_t start = player->GetRangeStart(), end = player->GetRangeEnd();
+  ASSERT_TRUE(start >= 1 && start < end && end <= pictures.count) << start << ".." << end << " of " << pictures.count;
+  // The pictures and the trace share one clock: a picture stands for the R
+  // waves from its moment to the next picture's.
+  const auto stamp = [&](int32_t position) { return pictures.frames[static_cast<size_t>(position - 1)].stamp; };
+  const int32_t afterEnd = end < pictures.count ? stamp(end + 1) : INT32_MAX;
+  int32_t inRange = 0, afterRange = 0;
+  for (const HFrozenFrame& r : trace.frames) {
+    if (!r.beat) continue;
+    if (r.stamp >= stamp(start) && r.stamp < afterEnd) ++inRange;
+    if (r.stamp >= afterEnd && r.stamp <= pictures.frames.back().stamp) ++afterRange;
+  }
+  EXPECT_EQ(inRange, kCycles + 1) << "R waves in the review " << start << ".." << end << " of " << pictures.count;
+  EXPECT_EQ(afterRange, 0) << "the review ends before the newest R wave";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
   StopLiveEcg();
 }
 

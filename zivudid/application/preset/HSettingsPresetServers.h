@@ -78,6 +78,7 @@ static_assert(sizeof(SystemPresetRecord) == 40, "the system pages exchange this 
 enum HSettingsMail : int32_t {
   MAIL_GENERAL_RECORD = 23563,
   MAIL_GENERAL_CINE_SECONDS = 23644,
+  MAIL_GENERAL_CINE_CYCLES = 23645,
   MAIL_GENERAL_CINE_RECORD = 23646,
   MAIL_GENERAL_PACKED = 23668,
   MAIL_SYSTEM_RECORD = 23595,

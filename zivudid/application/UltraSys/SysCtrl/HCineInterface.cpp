@@ -45,6 +45,13 @@ bool AddFrameRecord(HFrozenRange& range, const uint8_t* frame, int32_t at) {
   return true;
 }
 
+// An ECG record keeps its R wave's mark in its byte 32; other kinds' frames
+// carry none.
+constexpr size_t kEcgBeatByte = 32;
+void MarkBeat(HFrozenRange& range, int32_t kind, const uint8_t* frame, size_t size) {
+  if (kind == CINE_KIND_ECG && size > kEcgBeatByte) range.frames.back().beat = frame[kEcgBeatByte] != 0 ? 1 : 0;
+}
+
 // The range of one engine channel as it stands; empty when the channel is
 // missing or its stamps go backwards (a torn cine is not reviewed).
 HFrozenRange ReadRange(int32_t kind, int32_t index) {
@@ -55,9 +62,11 @@ HFrozenRange ReadRange(int32_t kind, int32_t index) {
   const int32_t last = cine->GetLastIndex();
   std::vector<uint8_t> frame(static_cast<size_t>(cine->GetFrameSize()));
   range.frames.reserve(static_cast<size_t>(last - first + 1));
-  for (int32_t f = first; f <= last; ++f)
+  for (int32_t f = first; f <= last; ++f) {
     if (!cine->ReadFrame(frame.data(), cine->GetFrameSize(), f) || !AddFrameRecord(range, frame.data(), f - first))
       return {};
+    MarkBeat(range, kind, frame.data(), frame.size());
+  }
   range.count = static_cast<int32_t>(range.frames.size());
   range.first = first;
   range.last = last;
@@ -161,9 +170,11 @@ bool HCineInterface::LoadFrames(HCineFamily family, int32_t index, const std::ve
   // The range is the frames written here: a frame the stopping engine still
   // hands the channel afterwards is not part of the file.
   HFrozenRange loaded;
-  for (const std::vector<uint8_t>& f : frames)
-    if (f.size() != size || !AddFrameRecord(loaded, f.data(), static_cast<int32_t>(loaded.frames.size()))) return false;
   const int32_t kind = EngineKind(family);
+  for (const std::vector<uint8_t>& f : frames) {
+    if (f.size() != size || !AddFrameRecord(loaded, f.data(), static_cast<int32_t>(loaded.frames.size()))) return false;
+    MarkBeat(loaded, kind, f.data(), size);
+  }
   {
     HCineMemoryAccess cine(kind, index);
     if (!cine) return false;
@@ -239,6 +250,14 @@ int32_t HCineInterface::FillFrameTable(HCineFamily family, int32_t index, HCineF
     runStart = runEnd;
   }
   return count - 1;
+}
+
+int32_t HCineInterface::FindBeatBack(int32_t index, int32_t position, int32_t beats) const {
+  const std::vector<HFrozenFrame>& frames = GetFrozenRange(HCineFamily::Ecg, index).frames;
+  if (beats < 1 || position < 1 || position > static_cast<int32_t>(frames.size())) return 0;
+  for (int32_t p = position; p >= 1; --p)
+    if (frames[static_cast<size_t>(p - 1)].beat && --beats == 0) return p;
+  return 1;
 }
 
 bool HCineInterface::ShowFrame(HCineFamily family, int32_t target, int32_t index, int32_t position) {

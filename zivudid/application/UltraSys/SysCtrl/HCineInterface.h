@@ -27,6 +27,8 @@ static_assert(sizeof(HCineFrameEntry) == 16);
 struct HFrozenFrame {
   int32_t stamp = 0;
   int32_t value = 0;
+  // An ECG record's R wave: a heart cycle begins with it.
+  uint8_t beat = 0;
 };
 
 struct HFrozenRange {
@@ -116,6 +118,11 @@ class HCineInterface {
   // count entries from the frozen range; answers count - 1, or 0 (table left
   // alone) with a null table or no records.
   int32_t FillFrameTable(HCineFamily family, int32_t index, HCineFrameEntry* table, int32_t count) const;
+  // Walks the frozen ECG records of channel index back from `position`
+  // (1-based, itself included) and answers the position of the record that
+  // carries the `beats`-th R wave met; 1, the oldest record, when the range
+  // holds fewer, and 0 when there is no such position or no beat is asked.
+  int32_t FindBeatBack(int32_t index, int32_t position, int32_t beats) const;
   // Shows frame `position` (1-based) of channel index on the display target.
   bool ShowFrame(HCineFamily family, int32_t target, int32_t index, int32_t position);
   // The ECG trace under review: the window takes the record at the position

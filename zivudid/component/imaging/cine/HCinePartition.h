@@ -93,6 +93,9 @@ class HCinePartition : public HObject, public HImgCinePartition {
   void ClearFrames() { m_frameCount = m_position = 0; }
   virtual void ClearCine();
   virtual int32_t FrozenFrameCount() const;
+  // The frame of the beats-th heart cycle's R wave met walking back from
+  // `position` (itself included): only an ECG trace has any, 0 elsewhere.
+  virtual int32_t FindBeatBack(int32_t, int32_t) const { return 0; }
 
   // A cine loaded from a file: frozen over the facade's frames of its
   // channel, at the saved position (held to 1..frames), with the saved body
@@ -193,6 +196,9 @@ class HECGCinePartition : public HTimeLineCinePartition {
   // The trace under review: the position moves and the window takes it
   // (the physio player's), and the trace is drawn as the window says.
   bool ShowTraceFrame(int32_t target, int32_t position, HPhysioTraceWindow& window, int32_t mode);
+  int32_t FindBeatBack(int32_t position, int32_t beats) const override {
+    return HCineInterface::GetInstance().FindBeatBack(Channel(), position, beats);
+  }
   // The trace's record as it was acquired, kept at the freeze; a mode that
   // shows the frozen trace gives it back to the image.
   void KeepEcgRecord(const HECGImgParaRec& record) {

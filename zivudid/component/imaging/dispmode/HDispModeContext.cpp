@@ -511,11 +511,26 @@ std::pair<int32_t, int32_t> HDispModeContext::ComputeRangeByTime(HModeImage* ima
   return {std::max(end - n, player.GetFirstFrame()), end};
 }
 
-// The heart-cycle rule walks the trigger marks of the ECG trace; without
-// them no range comes out, and the callers take the time rule instead.
+int32_t HDispModeContext::ReadReviewCycles() {
+  return static_cast<int32_t>(SendMail(GENERAL_STORE_ID, MAIL_GENERAL_CINE_CYCLES, kDefaultQueryOp, 0));
+}
+
+// The review of a trace reaches back whole heart cycles: it ends on the
+// newest R wave and starts the asked cycles before it. A trace without R
+// waves gives no range, and the callers take the time rule instead.
 std::pair<int32_t, int32_t> HDispModeContext::ComputeRangeByFrames(HModeImage* image) {
-  (void)image;
-  return {0, 0};
+  if (!image) return {0, 0};
+  HModeCinePlayer& player = image->GetCinePlayer();
+  const HModeCinePartition* trace = player.GetPartition();
+  if (!trace || player.GetIndex() < 0 || player.GetFrameCount() <= 0) return {0, 0};
+  const int32_t cycles = ReadReviewCycles();
+  if (cycles < 1) return {0, 0};
+  const auto span = m_res->GetCineLinkTable()->GroupSpan(player.GetIndex());
+  const bool inSpan = span.first >= 0 && span.second >= 0;
+  const int32_t first = inSpan ? span.first : player.GetFirstFrame();
+  const int32_t end = trace->FindBeatBack(inSpan ? span.second : player.GetLastFrame(), 1);
+  if (end <= first) return {0, 0};
+  return {std::max(trace->FindBeatBack(end - 1, cycles), first), end};
 }
 
 void HDispModeContext::SetupImageCine(HModeImage* image) {

@@ -121,6 +121,8 @@ class HDispModeContext : public HNestedStateContext, public HObject, public HRun
   void LinkImages(const std::vector<HModeImage*>& images);
   bool AreCinesLinked(HModeImage* a, HModeImage* b);
   std::pair<int32_t, int32_t> ComputeRangeByTime(HModeImage* image);
+  // By heart cycles: the asked cycles of the ECG image's trace before its
+  // newest R wave; (0, 0) without one.
   std::pair<int32_t, int32_t> ComputeRangeByFrames(HModeImage* image);
   void SetupImageCine(HModeImage* image);
   void ApplyCineRange(HModeImage* image);
@@ -214,6 +216,7 @@ class HDispModeContext : public HNestedStateContext, public HObject, public HRun
   void PublishModeChanged();
   bool DispatchChanged(int32_t code);
   double ReadReviewSeconds();
+  int32_t ReadReviewCycles();
   // The images that can hold a cine.
   std::vector<HModeImage*> CineImages() const;
 

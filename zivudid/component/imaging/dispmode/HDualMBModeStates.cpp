@@ -125,7 +125,7 @@ void HDualMBModeRoot::AttachModeCines() {
 void HDualMBModeRoot::SetFrozenTriggerChannels() {
   for (int32_t p = 0; p < 2; ++p) {
     const HMBPairImages pair = Pair(p);
-    const int32_t channel = TriggerOf(HoldsData(pair.ecgPart) && pair.ecgPart->ReportsTrace());
+    const int32_t channel = ModeSteps::FrozenTriggerChannel(pair.ecgPart);
     pair.b->SetTriggerChannel(channel);
     if (p == Active()) ZN()->SetTriggerChannel(channel);
   }

@@ -144,9 +144,9 @@ void HMBStateBase::AnnounceLayout() {
 
 void HMBStateBase::SetTriggerChannels(bool fromCine) {
   const HModeCinePartition* ecg = EcgPart();
-  const bool trace = fromCine ? HoldsData(ecg) && ecg->ReportsTrace() : Ecg()->ReportsTrace();
-  B()->SetTriggerChannel(trace ? 1 : 0);
-  ZN()->SetTriggerChannel(trace ? 1 : 0);
+  const int32_t channel = fromCine ? ModeSteps::FrozenTriggerChannel(ecg) : Ecg()->ReportsTrace() ? 1 : 0;
+  B()->SetTriggerChannel(channel);
+  ZN()->SetTriggerChannel(channel);
 }
 
 void HMBStateBase::ShowFrames(bool bOnlyWhenLinked) {

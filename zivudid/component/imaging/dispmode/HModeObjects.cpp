@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "zivudid/component/imaging/cine/HCineMemory.h"
+#include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
@@ -36,6 +37,16 @@ HModeCinePartition::State HModeCinePartition::GetState() const {
 }
 
 int32_t HModeCinePartition::GetFrameCount() const { return m_part ? m_part->GetFrameCount() : m_frames; }
+
+bool HModeCinePartition::TriggersFrames() const {
+  const auto* trace = dynamic_cast<const HECGCinePartition*>(m_part);
+  const HECGImgParaRec* record = trace ? trace->GetEcgRecord() : nullptr;
+  return record && record->scanSwitch != 0 && record->value1907 != 0;
+}
+
+int32_t HModeCinePartition::FindBeatBack(int32_t position, int32_t beats) const {
+  return m_part ? m_part->FindBeatBack(position, beats) : 0;
+}
 
 void HModeCinePartition::ClearState() {
   m_state = State::kCleared;

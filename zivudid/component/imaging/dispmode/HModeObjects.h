@@ -73,8 +73,14 @@ class HModeCinePartition {
   void SetRecordedFrames(int32_t frames) { m_frames = frames < 0 ? 0 : frames; }
   // A body-mark record kept with the frames, by slot.
   virtual void StoreRecord(int32_t slot, intptr_t data);
+  // The frame of the beats-th R wave met walking the bound trace back from
+  // `position` (itself included); 1 when it holds fewer, 0 without a trace.
+  int32_t FindBeatBack(int32_t position, int32_t beats) const;
   // An ECG partition's record: whether it carries a trace.
   bool ReportsTrace() const { return m_reportsTrace; }
+  // The frozen trace's record as it was acquired: ECG on and a trigger mode
+  // chosen. False without a bound trace or its record.
+  bool TriggersFrames() const;
   void SetReportsTrace(bool on) { m_reportsTrace = on; }
 
  protected:

@@ -149,6 +149,8 @@ void ForEach(std::initializer_list<HModeImage*> images, void (HModeImage::*op)()
 
 bool HoldsData(const HModeCinePartition* part) { return part && !part->IsLive(); }
 
+int32_t FrozenTriggerChannel(const HModeCinePartition* ecg) { return HoldsData(ecg) && ecg->TriggersFrames() ? 1 : 0; }
+
 void ResetEcgCine(HDispModeContext& c, HModeImage* ecg, int32_t index) {
   HDispModeRes& r = *c.GetRes();
   HModeCineMemory* memory = r.GetEcgCineMemory();

@@ -78,6 +78,10 @@ void DropTwin(HDispModeContext& c, std::unique_ptr<HModeTwinImage>& twin);
 // Back to an empty live partition, out of every link group.
 void ResetPartition(HDispModeRes& r, HModeCinePartition* part);
 bool HoldsData(const HModeCinePartition* part);
+// A frozen picture's trigger channel from the trace frozen beside it: 1 when
+// the trace holds data acquired with ECG on under a trigger mode, else 0 (a
+// trace alone triggered no frame).
+int32_t FrozenTriggerChannel(const HModeCinePartition* ecg);
 // The ECG strip back to one partition: while the memory is split, every
 // ECG image is hidden and detached and the mode's ECG image takes its part.
 void ResetEcgCine(HDispModeContext& c, HModeImage* ecg, int32_t index);

@@ -484,7 +484,7 @@ void HFourBMode::OnEnter(HNestedStateContext&) {
   for (int32_t i = 0; i < 4; ++i) {
     // Live, a quadrant shows its trigger only over a picture it holds.
     const bool own = frozen || HoldsData(B(i)->GetCineObject());
-    B(i)->SetTriggerChannel(own ? ReviewEcgValue(i) : 0);
+    B(i)->SetTriggerChannel(own ? ModeSteps::FrozenTriggerChannel(EcgPart(i)) : 0);
   }
   AttachModeCines();
   PlaceModeImages();

@@ -556,6 +556,10 @@ void HPwBDualRealMode::OnEnter(HNestedStateContext&) {
   HDispModeRes& r = Res();
   AttachModeCines();
   if (Frozen()) {
+    // Attaching the cines took the picture's channel away.
+    const int32_t channel = ModeSteps::FrozenTriggerChannel(EcgPart());
+    B()->SetTriggerChannel(channel);
+    ZN()->SetTriggerChannel(channel);
     PlaceModeImages(false);
     B()->ApplyCineParaRec(BPart(0));
     ZN()->ApplyCineParaRec(BPart(0));

@@ -20,6 +20,7 @@
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 namespace {
@@ -80,11 +81,19 @@ class ParaCtrlTest : public ::testing::Test, public SimUsbProbeSession {
  protected:
   ParaCtrlTest() : SimUsbProbeSession(HSimProbeConfig{}) {
     EXPECT_TRUE(opened);
+    // The front end's values outlive a case: an earlier case's colour scan
+    // mode made this one's depth step send the colour back end its set-ups.
+    GetFeParaInfo().Reset();
+    GetFeRegImage().Clear();
     calc = HFeParamCalc::GetInstance();
     calc->EndParaChange();  // the first set-up is done
     log.clear();
   }
-  ~ParaCtrlTest() override { HFeParamCalc::DeleteInstance(); }
+  ~ParaCtrlTest() override {
+    HFeParamCalc::DeleteInstance();
+    GetFeParaInfo().Reset();
+    GetFeRegImage().Clear();
+  }
 
   HookedParameter& Make(int32_t id) { return *new HookedParameter(&ctrl, id); }
   void Send(int32_t id, int32_t mailId, uint8_t op, intptr_t data) { sender.SendMail(id, mailId, op, data); }

@@ -6,7 +6,11 @@
 #include <set>
 #include <vector>
 
+#include "src/kernel/HPowerIds.h"
+#include "zivudid/application/preset/HSettingsPresetServers.h"
+#include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
+#include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/cine/HLinkedCinePlayer.h"
 
 namespace {
@@ -100,6 +104,59 @@ TEST_F(DispModeTest, ReferenceOfALinkedReview) {
     EXPECT_EQ(first->GetCinePlayer().GetRange(), c.range) << c.name;
     EXPECT_EQ(second->GetCinePlayer().GetRange(), c.range) << c.name;
   }
+}
+
+namespace {
+// The general store's number of heart cycles to review.
+class CyclesStore : public HObject {
+ public:
+  explicit CyclesStore(int32_t cycles) : HObject(nullptr, GENERAL_STORE_ID), m_cycles(cycles) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == MAIL_GENERAL_CINE_CYCLES && r.param == DispModeIds::kDefaultQueryOp) r.result = m_cycles;
+  }
+
+ private:
+  int32_t m_cycles;
+};
+}  // namespace
+
+TEST_F(DispModeTest, AReviewBesideAnEcgTraceCoversTheAskedHeartCyclesUpToTheNewestRWave) {
+  // 100 ECG records and 100 B frames of the same moments; R waves every 20
+  // records from record 10 unless the case says otherwise.
+  struct Case {
+    const char* name;
+    int32_t cycles;
+    std::vector<int32_t> beats;
+    std::pair<int32_t, int32_t> range;
+  };
+  const std::vector<int32_t> everyBeat{10, 30, 50, 70, 90};
+  const Case cases[] = {
+      {"two cycles", 2, everyBeat, {50, 90}},
+      {"four cycles", 4, everyBeat, {10, 90}},
+      {"more cycles than recorded: from the first frame", 6, everyBeat, {1, 90}},
+      {"an R wave on the newest record", 1, {40, 100}, {40, 100}},
+      {"no R wave: the time rule", 2, {}, {1, 100}},
+      {"an R wave on the first record only: the time rule", 2, {1}, {1, 100}},
+      {"no cycles asked: the time rule", 0, everyBeat, {1, 100}},
+  };
+  HECGCinePartition trace(3752, 0);
+  res->GetEcgCineMemory()->GetPartition(0)->BindPartition(&trace);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CyclesStore store(c.cycles);
+    HModeImage* ecg = res->GetEcgImg(0);
+    HModeImage* b = res->GetBImg(0);
+    FreezeWith(ecg, res->GetEcgCineMemory()->GetPartition(0), 100, 10.0);
+    FreezeWith(b, res->GetBCCineMemory()->GetPartition(0), 100, 200.0);
+    HFrozenRange records{100, 1, 100, std::vector<HFrozenFrame>(100)};
+    for (int32_t beat : c.beats) records.frames[static_cast<size_t>(beat - 1)].beat = 1;
+    HCineInterface::GetInstance().SetFrozenRange(HCineFamily::Ecg, 0, records);
+    context->LinkImages({ecg, b});
+    context->SyncCineRanges({ecg, b});
+    EXPECT_EQ(b->GetCinePlayer().GetRange(), c.range);
+    EXPECT_EQ(ecg->GetCinePlayer().GetRange(), c.range);
+  }
+  res->GetEcgCineMemory()->GetPartition(0)->BindPartition(nullptr);
 }
 
 TEST(CineLinkedPlayer, DrivesTheImagesOwnPlayersOnlyWhenEveryOneHasOne) {

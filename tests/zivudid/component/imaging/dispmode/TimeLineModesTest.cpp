@@ -209,6 +209,56 @@ TEST_F(TimeLineModesTest, BToMBAndBackTrace) {
   ExpectGoldenTrace("b_mb_b.txt");
 }
 
+// Entered frozen, M/B, dual M/B, quad B and PW+B dual live give their first
+// picture a trigger channel only when the frozen trace was acquired with ECG
+// on and a trigger mode chosen: a trace alone triggered no frame.
+TEST_F(TimeLineModesTest, FrozenDisplaysTakeTheTriggerChannelOnlyUnderTheTriggerModeOfTheirTrace) {
+  HECGCinePartition cine(3752, 0);
+  HModeCinePartition* ecg = res->GetEcgCineMemory()->GetPartition(0);
+  ecg->BindPartition(&cine);
+  struct Display {
+    const char* name;
+    int32_t mode;
+  };
+  const Display displays[] = {{"M/B", 0x2001}, {"dual M/B", 0xC002}, {"quad B", 0x1301}, {"PW+B dual live", 0x400C}};
+  struct Record {
+    const char* name;
+    uint8_t ecgOn;
+    int32_t triggerMode;
+    const char* channel;
+  };
+  const Record records[] = {
+      {"ECG on, single trigger", 1, 1, "B0.SetTriggerChannel 1"},
+      {"ECG on, dual trigger", 1, 2, "B0.SetTriggerChannel 1"},
+      {"ECG on, trigger off", 1, 0, "B0.SetTriggerChannel 0"},
+      {"ECG off with a trigger mode", 0, 1, "B0.SetTriggerChannel 0"},
+  };
+  for (const Display& d : displays)
+    for (const Record& c : records) {
+      SCOPED_TRACE(std::string(d.name) + ", " + c.name);
+      root.frozen = 0;
+      res->ClearAllCine();
+      context->RestartInMode(0x1101);
+      ASSERT_EQ(Mode(), 0x1101);
+      Freeze();
+      for (HModeCinePartition* held : {res->GetBCCineMemory()->GetPartition(0), res->GetMCineMemory()->GetPartition(0),
+                                       res->GetPwCinePartition(), ecg})
+        Hold(held);
+      HECGImgParaRec record;
+      record.scanSwitch = c.ecgOn;
+      record.value1907 = c.triggerMode;
+      cine.KeepEcgRecord(record);
+      trace.clear();
+      context->ChangeMode(d.mode);
+      ASSERT_EQ(Mode(), d.mode) << std::hex << Mode();
+      std::string last;
+      for (const std::string& line : trace)
+        if (line.rfind("B0.SetTriggerChannel", 0) == 0) last = line;
+      EXPECT_EQ(last, c.channel);
+    }
+  ecg->BindPartition(nullptr);
+}
+
 TEST_F(TimeLineModesTest, MBLiveShowsBothAndAnnouncesKindSix) {
   StartLive();
   Mail(25040);
