@@ -957,6 +957,13 @@ class GrayMapBPreset : public GrayMapMPreset {
   static int32_t BPosition() {
     return static_cast<int32_t>(HObject().SendMail(B_TRANSMITTER_ID, HPostProcess::kNumberMail, 9, 0));
   }
+  // The "Contrast" key from B, and the contrast display scanning.
+  void EnterContrast() {
+    PostUiInput(kContrastKey, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0x9001; })) << "no contrast display";
+    ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 3; })) << "contrast does not scan";
+  }
+  static constexpr int32_t kContrastKey = 53514;
 };
 
 // With a harmonic frequency the picture takes the page's THI map, and the
@@ -1179,7 +1186,10 @@ TEST_F(GrayMapStoreRoad, TheFrozenPicturesHistogramIsCountedUnderTheMapAndItsBan
 // on, they are what the image shows again when the exam starts over
 // (another exam taken, then this one). With harmonic imaging on (the THI
 // key, a harmonic frequency) B's map is the preset's THI map, which the exam
-// takes with that frequency.
+// takes with that frequency. The contrast picture's map and tint, chosen
+// over the contrast display, come back to it when contrast is entered in
+// the exam started over, though the display was left with others and the
+// B picture shows others.
 enum class Shows { kGreyMap, kTint, kTimeMarks, kHarmonics };
 // How the case sets harmonic imaging up: the THI key and the frequency
 // are set apart, so either can be harmonic without the other.
@@ -1190,6 +1200,10 @@ struct RecordedCase {
   Harmonic harmonic;
   int32_t function, role, mail, value, movedTo;
   Shows shows;
+  // Chosen and recorded over the contrast display, and looked at in it
+  // once the exam starts over; the B transmitter serves its contrast
+  // picture.
+  bool inContrast = false;
 };
 void PrintTo(const RecordedCase& c, std::ostream* os) { *os << c.name; }
 class GrayMapRecordCurrent : public GrayMapBPreset, public ::testing::WithParamInterface<RecordedCase> {
@@ -1214,6 +1228,40 @@ class GrayMapRecordCurrent : public GrayMapBPreset, public ::testing::WithParamI
     std::vector<uint32_t> area(static_cast<size_t>(w) * static_cast<size_t>(r.bottom - r.top));
     device->ReadBlockEx(r.left, r.top, w, r.bottom - r.top, area.data(), w);
     return std::count_if(area.begin(), area.end(), [](uint32_t p) { return (p & 0xFFFFFF) == HAxisGrid::kColor; });
+  }
+  // The image shows the recorded value: the time marks, the harmonic
+  // picture, the tint or every pixel on the recorded map.
+  void ExpectShowsRecorded(const RecordedCase& c) {
+    const Against against = c.inM ? TraceAgainst : PictureAgainst;
+    const int64_t many = c.inM ? 1000 : 10000;
+    if (c.shows == Shows::kTimeMarks) {
+      EXPECT_TRUE(Eventually([this] { return TimeMarkDots() >= 2; }, 20)) << TimeMarkDots() << " time mark dots";
+      return;
+    }
+    if (c.shows == Shows::kHarmonics) {
+      const auto* b = dynamic_cast<const HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId));
+      ASSERT_NE(b, nullptr);
+      EXPECT_NE(Shown(c.role, c.mail), 0) << "the THI key";
+      EXPECT_TRUE(Eventually([&] { return b->GetParaRec().thi != 0; })) << "the picture is not harmonic";
+      return;
+    }
+    if (c.shows == Shows::kTint) {
+      EXPECT_TRUE(Eventually([&] { return TintedPixels(against) > many; }, 20))
+          << "tint " << Shown(c.role, c.mail) << ": " << TintedPixels(against) << " pixels in colour";
+      return;
+    }
+    std::array<uint8_t, 256> map{};
+    StoredPlainMap(c.value, map);
+    if (HasFatalFailure()) return;
+    TraceLevels t;
+    EXPECT_TRUE(Eventually(
+        [&] {
+          t = against(map);
+          return t.outside == 0 && t.lit > many;
+        },
+        20))
+        << "map " << Shown(c.role, c.mail) << ": " << t.outside << " pixels off map " << c.value << ", " << t.lit
+        << " lit";
   }
   // The THI key, and the frequency knob turned up to a harmonic entry.
   void HarmonicImaging(Harmonic how) {
@@ -1241,6 +1289,8 @@ TEST_P(GrayMapRecordCurrent, WhatTheImageShowsWhenRecordedIsWhatItShowsWhenTheEx
   if (HasFatalFailure()) return;
   HarmonicImaging(c.harmonic);
   if (HasFatalFailure()) return;
+  if (c.inContrast) EnterContrast();
+  if (HasFatalFailure()) return;
   StepTo(c, c.value);
   if (HasFatalFailure()) return;
   {
@@ -1255,37 +1305,26 @@ TEST_P(GrayMapRecordCurrent, WhatTheImageShowsWhenRecordedIsWhatItShowsWhenTheEx
   if (HasFatalFailure()) return;
   ChooseExam(first, true, c.inM);
   if (HasFatalFailure()) return;
+  if (c.inContrast) {
+    // The B picture shows another: the contrast picture's is its own.
+    StepTo(c, c.movedTo);
+    if (HasFatalFailure()) return;
+    EnterContrast();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Shown(c.role, c.mail), c.value) << "the contrast picture's";
+  }
 
-  const Against against = c.inM ? TraceAgainst : PictureAgainst;
-  const int64_t many = c.inM ? 1000 : 10000;
-  if (c.shows == Shows::kTimeMarks) {
-    EXPECT_TRUE(Eventually([this] { return TimeMarkDots() >= 2; }, 20)) << TimeMarkDots() << " time mark dots";
-    return;
-  }
-  if (c.shows == Shows::kHarmonics) {
-    const auto* b = dynamic_cast<const HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId));
-    ASSERT_NE(b, nullptr);
-    EXPECT_NE(Shown(c.role, c.mail), 0) << "the THI key";
-    EXPECT_TRUE(Eventually([&] { return b->GetParaRec().thi != 0; })) << "the picture is not harmonic";
-    return;
-  }
-  if (c.shows == Shows::kTint) {
-    EXPECT_TRUE(Eventually([&] { return TintedPixels(against) > many; }, 20))
-        << "tint " << Shown(c.role, c.mail) << ": " << TintedPixels(against) << " pixels in colour";
-    return;
-  }
-  std::array<uint8_t, 256> map{};
-  StoredPlainMap(c.value, map);
+  ExpectShowsRecorded(c);
+  if (!c.inContrast || HasFatalFailure()) return;
+  // Left with another and entered again in the same exam, the contrast
+  // picture shows what it was left with, not the preset's.
+  StepTo(c, c.movedTo);
   if (HasFatalFailure()) return;
-  TraceLevels t;
-  EXPECT_TRUE(Eventually(
-      [&] {
-        t = against(map);
-        return t.outside == 0 && t.lit > many;
-      },
-      20))
-      << "map " << Shown(c.role, c.mail) << ": " << t.outside << " pixels off map " << c.value << ", " << t.lit
-      << " lit";
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << "B";
+  EnterContrast();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Shown(c.role, c.mail), c.movedTo) << "entered again, the contrast picture's";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1303,25 +1342,23 @@ INSTANTIATE_TEST_SUITE_P(
         RecordedCase{"MTint", true, Harmonic::kNo, 53362, 3795, 24976, 1, 0, Shows::kTint},
         RecordedCase{"MTimeMark", true, Harmonic::kNo, 53363, 3795, 24977, 1, 0, Shows::kTimeMarks},
         RecordedCase{"ThiKey", false, Harmonic::kKeyAndFrequency, IMG_TOUCH_THI, 3634, 24429, 1, 0,
-                     Shows::kHarmonics}),
+                     Shows::kHarmonics},
+        RecordedCase{"ContrastGrayMap", false, Harmonic::kNo, 53306, B_TRANSMITTER_ID, 24986, 18, 1, Shows::kGreyMap,
+                     true},
+        RecordedCase{"ContrastTint", false, Harmonic::kNo, 53303, B_TRANSMITTER_ID, 24975, 1, 0, Shows::kTint, true}),
     [](const ::testing::TestParamInfo<RecordedCase>& info) { return std::string(info.param.name); });
 
 // "Record Current" in contrast imaging takes its dual live display: with
 // the contrast picture recorded alone, contrast opens with it alone once
 // the exam starts over, though the user had both pictures live again.
 TEST_F(GrayMapBPreset, ContrastRecordedWithItsPictureAloneOpensWithItAloneWhenTheExamStartsOver) {
-  constexpr int32_t kContrastKey = 53514, kDualLiveKey = 53517;
+  constexpr int32_t kDualLiveKey = 53517;
   int32_t first = -1, other = -1;
   LiveWithAnotherExam(first, other, false);
   if (HasFatalFailure()) return;
   int32_t twin[4];
   const auto tissuePictureShown = [&twin] { return HBaseImgParam::GetBcTwin(0, twin); };
-  const auto enterContrast = [this] {
-    PostUiInput(kContrastKey, UI_CLICK, 0);
-    ASSERT_TRUE(Eventually([] { return Mode() == 0x9001; })) << "no contrast display";
-    ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 3; })) << "contrast does not scan";
-  };
-  enterContrast();
+  EnterContrast();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(Eventually(tissuePictureShown)) << "contrast opens with the contrast picture alone";
   PostUiInput(kDualLiveKey, UI_CLICK, 0);
@@ -1338,7 +1375,7 @@ TEST_F(GrayMapBPreset, ContrastRecordedWithItsPictureAloneOpensWithItAloneWhenTh
   if (HasFatalFailure()) return;
   ChooseExam(first, true, false);
   if (HasFatalFailure()) return;
-  enterContrast();
+  EnterContrast();
   if (HasFatalFailure()) return;
   EXPECT_FALSE(tissuePictureShown()) << "contrast opens with both pictures live";
 }
