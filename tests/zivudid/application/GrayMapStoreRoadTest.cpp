@@ -1380,6 +1380,58 @@ TEST_F(GrayMapBPreset, ContrastRecordedWithItsPictureAloneOpensWithItAloneWhenTh
   EXPECT_FALSE(tissuePictureShown()) << "contrast opens with both pictures live";
 }
 
+// "Save" in Probe & Exam over the contrast display, which scans harmonic
+// whatever the THI key said, stores the THI key ordinary imaging goes back
+// to: with the key on in B when contrast was entered, B starts with it on
+// once the exam starts over, though the user had switched it off.
+TEST_F(GrayMapBPreset, SavedOverContrastTheThiKeyIsTheOneBGoesBackTo) {
+  int32_t first = -1, other = -1;
+  LiveWithAnotherExam(first, other, false);
+  if (HasFatalFailure()) return;
+  HObject asker;
+  const auto thi = [&asker] { return asker.SendMail(3634, 24429, 9, 0) != 0; };
+  ASSERT_FALSE(thi()) << "B starts harmonic";
+  PostUiInput(IMG_TOUCH_THI, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually(thi)) << "the THI key does not switch harmonics on";
+  EnterContrast();
+  if (HasFatalFailure()) return;
+  {
+    // The user answers "OK" to the question whether to cover the preset.
+    Stub confirm(nullptr, COMMON_DLG_MANAGER_ID, COMMON_DLG_MAIL_CONFIRM, DLG_RESULT_OK);
+    DialogStepDriver user(app, {HProbeSelectDlg::kObjectId});
+    user.OnNextDialog([&] {
+      auto* d = dynamic_cast<HProbeSelectDlg*>(FindObjectById(HProbeSelectDlg::kObjectId));
+      ASSERT_NE(d, nullptr);
+      // "Save", then "Exit", as their buttons announce a click.
+      for (const int32_t button : {HProbeSelectDlg::kSaveId, HProbeSelectDlg::kExitId}) {
+        HChildMessage click;
+        click.senderId = button;
+        click.mailId = WN_CLICK;
+        d->OnChildMail(click);
+      }
+    });
+    Key(SDLK_e, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return user.ran; })) << "no Probe & Exam";
+    ASSERT_TRUE(Eventually([] { return FindObjectById(HProbeSelectDlg::kObjectId) == nullptr; }));
+    ASSERT_FALSE(std::none_of(confirm.mails.begin(), confirm.mails.end(),
+                              [](const Stub::Got& g) { return g.mail == COMMON_DLG_MAIL_CONFIRM; }))
+        << "Save asks nothing";
+  }
+  // The dialog froze the contrast display; the Freeze key scans again.
+  if (Frozen()) ToggleFreeze();
+  ASSERT_FALSE(Frozen());
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << "B";
+  ASSERT_TRUE(Eventually(thi)) << "B comes back from contrast without harmonics";
+  PostUiInput(IMG_TOUCH_THI, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return !thi(); })) << "the THI key does not switch harmonics off";
+  ChooseExam(other, true, false);
+  if (HasFatalFailure()) return;
+  ChooseExam(first, true, false);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(Eventually(thi)) << "the exam starts B without harmonics";
+}
+
 // Another exam chosen in Probe & Exam while M/B runs: the mode stays and
 // the trace sweeps the strip again, and so after a second switch.
 TEST_F(GrayMapMPreset, AnExamChosenWhileMBRunsKeepsTheTraceSweeping) {

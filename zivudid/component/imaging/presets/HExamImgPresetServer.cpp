@@ -157,8 +157,10 @@ constexpr ImageMapField kImageMapFields[] = {
 struct AskedValue {
   int32_t object, mail;
 };
-// Ordinary imaging's switch, off in contrast imaging; harmonic imaging's.
-constexpr AskedValue kOrdinaryImaging{3707, 24545}, kHarmonicImaging{3634, 24429};
+// Ordinary imaging's switch, off in contrast imaging; harmonic imaging's;
+// and the harmonic switch the contrast switch keeps for ordinary imaging
+// while contrast imaging, always harmonic, runs.
+constexpr AskedValue kOrdinaryImaging{3707, 24545}, kHarmonicImaging{3634, 24429}, kKeptHarmonic{3707, 24564};
 // An image answers its reading face for any kind; a role without an image
 // answers none.
 constexpr AskedValue kImageFace{0, 24951};
@@ -654,7 +656,14 @@ void HExamImgPresetServer::CaptureImageMaps(ImgPresetRecord& record, bool probeV
   if (FindObjectById(kDisplayModeContext))
     for (const ContrastField& f : kContrastFields)
       if (contrast || !f.contrastOnly) take(f.word, ask(kDisplayModeContext, f.valueMail), f.wide);
-  if (contrast || !RoleHasImage(kBImageRole)) return;
+  if (contrast) {
+    // The THI key is on over the agent: the preset's switch is the one
+    // ordinary imaging goes back to.
+    if (FindObjectById(kKeptHarmonic.object))
+      take(ImgPresetWord::kThiSwitch, ask(kKeptHarmonic.object, kKeptHarmonic.mail));
+    return;
+  }
+  if (!RoleHasImage(kBImageRole)) return;
   take(ImgPresetWord::kThiSwitch, running(kHarmonicImaging, 0) != 0 ? 1 : 0);
   // B's reset picks its grey maps by the recorded frequency, not by the THI
   // key (this front end is harmonic by the frequency index): the map goes

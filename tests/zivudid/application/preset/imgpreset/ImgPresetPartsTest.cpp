@@ -494,7 +494,9 @@ class ImageRole : public HObject {
 // B's reset looks for it, whatever the THI key) and under neither in
 // contrast imaging, where the contrast pictures' maps and the
 // dual live display are taken instead (the display-mode context answers
-// them); a role with no image leaves its words as the page stored them.
+// them), and the THI switch is the one ordinary imaging keeps to go back
+// to, not the THI key's; a role with no image leaves its words as the page
+// stored them.
 // They are answered back to their images' keys and to the context.
 TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
   TempRoot root;
@@ -522,13 +524,16 @@ TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
        kPageValue},
       {"THI key on, fundamental frequency", 1, 1, 2, true, 14, kPageValue, 1, 11, 3, {kPageValue, kPageValue},
        kPageValue},
-      {"contrast", 0, 1, 4, true, kPageValue, kPageValue, kPageValue, 11, 3, {4, 9}, 0},
+      {"contrast", 0, 1, 4, true, kPageValue, kPageValue, 0, 11, 3, {4, 9}, 0},
       {"M role without an image", 1, 0, 1, false, 14, kPageValue, 0, kPageValue, kPageValue,
        {kPageValue, kPageValue}, kPageValue},
   };
   for (const auto& c : cases) {
-    RunningValue contrastSwitch(3707, 24545, c.ordinary), thiSwitch(3634, 24429, c.harmonic),
-        frequency(3633, 24497, c.frequency);
+    // The contrast switch answers whether ordinary imaging runs and, while
+    // contrast imaging runs, ordinary imaging's kept harmonic switch (off).
+    ImageRole contrastSwitch(3707);
+    contrastSwitch.values = {{24545, c.ordinary}, {24564, 0}};
+    RunningValue thiSwitch(3634, 24429, c.harmonic), frequency(3633, 24497, c.frequency);
     m.shown = c.mShown;
     ImgPresetRecord r;
     r.SetHeader(4, 12);
