@@ -44,6 +44,7 @@
 #include "zivudid/application/colormap/HGrayTransDlg.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HExamPodMap.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSettingsPresetServers.h"
 #include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
@@ -1430,6 +1431,47 @@ TEST_F(GrayMapBPreset, SavedOverContrastTheThiKeyIsTheOneBGoesBackTo) {
   ChooseExam(first, true, false);
   if (HasFatalFailure()) return;
   EXPECT_TRUE(Eventually(thi)) << "the exam starts B without harmonics";
+}
+
+// "Record Current" over the contrast display takes its processing set ("IP")
+// with the dynamic range the user gave it: the set chosen again, and the
+// exam started over, contrast opens in that set with that range, which the
+// front end takes.
+TEST_F(GrayMapBPreset, ContrastRecordedInAProcessingSetOpensInItWhenTheExamStartsOver) {
+  constexpr int32_t kIpItem = 53654, kDynamicItem = 53651;
+  int32_t first = -1, other = -1;
+  LiveWithAnotherExam(first, other, false);
+  if (HasFatalFailure()) return;
+  HObject asker;
+  const auto ip = [&asker] { return asker.SendMail(3724, 24516, 9, 0); };
+  const auto dynamic = [&asker] { return asker.SendMail(3721, 24513, 9, 0); };
+  EnterContrast();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(ip(), 1);
+  PostUiInput(kIpItem, UI_INC_DEC, 2);
+  ASSERT_TRUE(Eventually([&] { return ip() == 3; })) << "IP " << ip();
+  const intptr_t setsOwn = dynamic();
+  PostUiInput(kDynamicItem, UI_INC_DEC, 2);
+  ASSERT_TRUE(Eventually([&] { return dynamic() == setsOwn + 10; })) << "dynamic range " << dynamic();
+  {
+    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
+    ASSERT_EQ(panel.GetExamMode(), first);
+    panel.RecordCurrent();
+    panel.Apply();
+  }
+  PostUiInput(kIpItem, UI_INC_DEC, -2);
+  ASSERT_TRUE(Eventually([&] { return ip() == 1; })) << "IP " << ip();
+  ChooseExam(other, true, false);
+  if (HasFatalFailure()) return;
+  ChooseExam(first, true, false);
+  if (HasFatalFailure()) return;
+  EnterContrast();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(ip(), 3) << "the processing set";
+  EXPECT_EQ(dynamic(), setsOwn + 10) << "the set's dynamic range";
+  // The front end counts the range in steps of 5 dB from 30 dB.
+  EXPECT_TRUE(Eventually([&] { return GetFeParaInfo().Contrast_DR_Level == (setsOwn + 10 - 30) / 5; }))
+      << "the front end's contrast range level " << GetFeParaInfo().Contrast_DR_Level;
 }
 
 // Another exam chosen in Probe & Exam while M/B runs: the mode stays and
