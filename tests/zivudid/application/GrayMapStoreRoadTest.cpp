@@ -965,6 +965,29 @@ class GrayMapBPreset : public GrayMapMPreset {
     ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 3; })) << "contrast does not scan";
   }
   static constexpr int32_t kContrastKey = 53514;
+  // Live in B over the first exam of two, then in the contrast display.
+  void InContrastWithAnotherExam(int32_t& first, int32_t& other) {
+    LiveWithAnotherExam(first, other, false);
+    if (HasFatalFailure()) return;
+    EnterContrast();
+  }
+  // Another exam taken and then the first one again, and contrast entered
+  // in it.
+  void InContrastOnceTheExamStartsOver(int32_t first, int32_t other) {
+    ChooseExam(other, true, false);
+    if (HasFatalFailure()) return;
+    ChooseExam(first, true, false);
+    if (HasFatalFailure()) return;
+    EnterContrast();
+  }
+  // "Record Current" in the image preset panel, applied, over the exam in
+  // use.
+  void RecordCurrent(int32_t exam) {
+    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
+    ASSERT_EQ(panel.GetExamMode(), exam);
+    panel.RecordCurrent();
+    panel.Apply();
+  }
 };
 
 // With a harmonic frequency the picture takes the page's THI map, and the
@@ -1294,12 +1317,8 @@ TEST_P(GrayMapRecordCurrent, WhatTheImageShowsWhenRecordedIsWhatItShowsWhenTheEx
   if (HasFatalFailure()) return;
   StepTo(c, c.value);
   if (HasFatalFailure()) return;
-  {
-    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
-    ASSERT_EQ(panel.GetExamMode(), first);
-    panel.RecordCurrent();
-    panel.Apply();
-  }
+  RecordCurrent(first);
+  if (HasFatalFailure()) return;
   StepTo(c, c.movedTo);
   if (HasFatalFailure()) return;
   ChooseExam(other, true, c.inM);
@@ -1355,28 +1374,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GrayMapBPreset, ContrastRecordedWithItsPictureAloneOpensWithItAloneWhenTheExamStartsOver) {
   constexpr int32_t kDualLiveKey = 53517;
   int32_t first = -1, other = -1;
-  LiveWithAnotherExam(first, other, false);
+  InContrastWithAnotherExam(first, other);
   if (HasFatalFailure()) return;
   int32_t twin[4];
   const auto tissuePictureShown = [&twin] { return HBaseImgParam::GetBcTwin(0, twin); };
-  EnterContrast();
-  if (HasFatalFailure()) return;
   ASSERT_TRUE(Eventually(tissuePictureShown)) << "contrast opens with the contrast picture alone";
   PostUiInput(kDualLiveKey, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return !tissuePictureShown(); })) << "the tissue picture stays";
-  {
-    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
-    ASSERT_EQ(panel.GetExamMode(), first);
-    panel.RecordCurrent();
-    panel.Apply();
-  }
+  RecordCurrent(first);
+  if (HasFatalFailure()) return;
   PostUiInput(kDualLiveKey, UI_CLICK, 0);
   ASSERT_TRUE(Eventually(tissuePictureShown)) << "the tissue picture does not come back";
-  ChooseExam(other, true, false);
-  if (HasFatalFailure()) return;
-  ChooseExam(first, true, false);
-  if (HasFatalFailure()) return;
-  EnterContrast();
+  InContrastOnceTheExamStartsOver(first, other);
   if (HasFatalFailure()) return;
   EXPECT_FALSE(tissuePictureShown()) << "contrast opens with both pictures live";
 }
@@ -1440,32 +1449,22 @@ TEST_F(GrayMapBPreset, SavedOverContrastTheThiKeyIsTheOneBGoesBackTo) {
 TEST_F(GrayMapBPreset, ContrastRecordedInAProcessingSetOpensInItWhenTheExamStartsOver) {
   constexpr int32_t kIpItem = 53654, kDynamicItem = 53651;
   int32_t first = -1, other = -1;
-  LiveWithAnotherExam(first, other, false);
+  InContrastWithAnotherExam(first, other);
   if (HasFatalFailure()) return;
   HObject asker;
   const auto ip = [&asker] { return asker.SendMail(3724, 24516, 9, 0); };
   const auto dynamic = [&asker] { return asker.SendMail(3721, 24513, 9, 0); };
-  EnterContrast();
-  if (HasFatalFailure()) return;
   ASSERT_EQ(ip(), 1);
   PostUiInput(kIpItem, UI_INC_DEC, 2);
   ASSERT_TRUE(Eventually([&] { return ip() == 3; })) << "IP " << ip();
   const intptr_t setsOwn = dynamic();
   PostUiInput(kDynamicItem, UI_INC_DEC, 2);
   ASSERT_TRUE(Eventually([&] { return dynamic() == setsOwn + 10; })) << "dynamic range " << dynamic();
-  {
-    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
-    ASSERT_EQ(panel.GetExamMode(), first);
-    panel.RecordCurrent();
-    panel.Apply();
-  }
+  RecordCurrent(first);
+  if (HasFatalFailure()) return;
   PostUiInput(kIpItem, UI_INC_DEC, -2);
   ASSERT_TRUE(Eventually([&] { return ip() == 1; })) << "IP " << ip();
-  ChooseExam(other, true, false);
-  if (HasFatalFailure()) return;
-  ChooseExam(first, true, false);
-  if (HasFatalFailure()) return;
-  EnterContrast();
+  InContrastOnceTheExamStartsOver(first, other);
   if (HasFatalFailure()) return;
   EXPECT_EQ(ip(), 3) << "the processing set";
   EXPECT_EQ(dynamic(), setsOwn + 10) << "the set's dynamic range";
