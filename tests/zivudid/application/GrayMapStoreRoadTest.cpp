@@ -44,6 +44,7 @@
 #include "zivudid/application/colormap/HGrayTransDlg.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HExamPodMap.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSettingsPresetServers.h"
 #include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
@@ -957,6 +958,36 @@ class GrayMapBPreset : public GrayMapMPreset {
   static int32_t BPosition() {
     return static_cast<int32_t>(HObject().SendMail(B_TRANSMITTER_ID, HPostProcess::kNumberMail, 9, 0));
   }
+  // The "Contrast" key from B, and the contrast display scanning.
+  void EnterContrast() {
+    PostUiInput(kContrastKey, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0x9001; })) << "no contrast display";
+    ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 3; })) << "contrast does not scan";
+  }
+  static constexpr int32_t kContrastKey = 53514;
+  // Live in B over the first exam of two, then in the contrast display.
+  void InContrastWithAnotherExam(int32_t& first, int32_t& other) {
+    LiveWithAnotherExam(first, other, false);
+    if (HasFatalFailure()) return;
+    EnterContrast();
+  }
+  // Another exam taken and then the first one again, and contrast entered
+  // in it.
+  void InContrastOnceTheExamStartsOver(int32_t first, int32_t other) {
+    ChooseExam(other, true, false);
+    if (HasFatalFailure()) return;
+    ChooseExam(first, true, false);
+    if (HasFatalFailure()) return;
+    EnterContrast();
+  }
+  // "Record Current" in the image preset panel, applied, over the exam in
+  // use.
+  void RecordCurrent(int32_t exam) {
+    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
+    ASSERT_EQ(panel.GetExamMode(), exam);
+    panel.RecordCurrent();
+    panel.Apply();
+  }
 };
 
 // With a harmonic frequency the picture takes the page's THI map, and the
@@ -1179,7 +1210,10 @@ TEST_F(GrayMapStoreRoad, TheFrozenPicturesHistogramIsCountedUnderTheMapAndItsBan
 // on, they are what the image shows again when the exam starts over
 // (another exam taken, then this one). With harmonic imaging on (the THI
 // key, a harmonic frequency) B's map is the preset's THI map, which the exam
-// takes with that frequency.
+// takes with that frequency. The contrast picture's map and tint, chosen
+// over the contrast display, come back to it when contrast is entered in
+// the exam started over, though the display was left with others and the
+// B picture shows others.
 enum class Shows { kGreyMap, kTint, kTimeMarks, kHarmonics };
 // How the case sets harmonic imaging up: the THI key and the frequency
 // are set apart, so either can be harmonic without the other.
@@ -1190,6 +1224,10 @@ struct RecordedCase {
   Harmonic harmonic;
   int32_t function, role, mail, value, movedTo;
   Shows shows;
+  // Chosen and recorded over the contrast display, and looked at in it
+  // once the exam starts over; the B transmitter serves its contrast
+  // picture.
+  bool inContrast = false;
 };
 void PrintTo(const RecordedCase& c, std::ostream* os) { *os << c.name; }
 class GrayMapRecordCurrent : public GrayMapBPreset, public ::testing::WithParamInterface<RecordedCase> {
@@ -1214,6 +1252,40 @@ class GrayMapRecordCurrent : public GrayMapBPreset, public ::testing::WithParamI
     std::vector<uint32_t> area(static_cast<size_t>(w) * static_cast<size_t>(r.bottom - r.top));
     device->ReadBlockEx(r.left, r.top, w, r.bottom - r.top, area.data(), w);
     return std::count_if(area.begin(), area.end(), [](uint32_t p) { return (p & 0xFFFFFF) == HAxisGrid::kColor; });
+  }
+  // The image shows the recorded value: the time marks, the harmonic
+  // picture, the tint or every pixel on the recorded map.
+  void ExpectShowsRecorded(const RecordedCase& c) {
+    const Against against = c.inM ? TraceAgainst : PictureAgainst;
+    const int64_t many = c.inM ? 1000 : 10000;
+    if (c.shows == Shows::kTimeMarks) {
+      EXPECT_TRUE(Eventually([this] { return TimeMarkDots() >= 2; }, 20)) << TimeMarkDots() << " time mark dots";
+      return;
+    }
+    if (c.shows == Shows::kHarmonics) {
+      const auto* b = dynamic_cast<const HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId));
+      ASSERT_NE(b, nullptr);
+      EXPECT_NE(Shown(c.role, c.mail), 0) << "the THI key";
+      EXPECT_TRUE(Eventually([&] { return b->GetParaRec().thi != 0; })) << "the picture is not harmonic";
+      return;
+    }
+    if (c.shows == Shows::kTint) {
+      EXPECT_TRUE(Eventually([&] { return TintedPixels(against) > many; }, 20))
+          << "tint " << Shown(c.role, c.mail) << ": " << TintedPixels(against) << " pixels in colour";
+      return;
+    }
+    std::array<uint8_t, 256> map{};
+    StoredPlainMap(c.value, map);
+    if (HasFatalFailure()) return;
+    TraceLevels t;
+    EXPECT_TRUE(Eventually(
+        [&] {
+          t = against(map);
+          return t.outside == 0 && t.lit > many;
+        },
+        20))
+        << "map " << Shown(c.role, c.mail) << ": " << t.outside << " pixels off map " << c.value << ", " << t.lit
+        << " lit";
   }
   // The THI key, and the frequency knob turned up to a harmonic entry.
   void HarmonicImaging(Harmonic how) {
@@ -1241,51 +1313,38 @@ TEST_P(GrayMapRecordCurrent, WhatTheImageShowsWhenRecordedIsWhatItShowsWhenTheEx
   if (HasFatalFailure()) return;
   HarmonicImaging(c.harmonic);
   if (HasFatalFailure()) return;
+  if (c.inContrast) EnterContrast();
+  if (HasFatalFailure()) return;
   StepTo(c, c.value);
   if (HasFatalFailure()) return;
-  {
-    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
-    ASSERT_EQ(panel.GetExamMode(), first);
-    panel.RecordCurrent();
-    panel.Apply();
-  }
+  RecordCurrent(first);
+  if (HasFatalFailure()) return;
   StepTo(c, c.movedTo);
   if (HasFatalFailure()) return;
   ChooseExam(other, true, c.inM);
   if (HasFatalFailure()) return;
   ChooseExam(first, true, c.inM);
   if (HasFatalFailure()) return;
+  if (c.inContrast) {
+    // The B picture shows another: the contrast picture's is its own.
+    StepTo(c, c.movedTo);
+    if (HasFatalFailure()) return;
+    EnterContrast();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Shown(c.role, c.mail), c.value) << "the contrast picture's";
+  }
 
-  const Against against = c.inM ? TraceAgainst : PictureAgainst;
-  const int64_t many = c.inM ? 1000 : 10000;
-  if (c.shows == Shows::kTimeMarks) {
-    EXPECT_TRUE(Eventually([this] { return TimeMarkDots() >= 2; }, 20)) << TimeMarkDots() << " time mark dots";
-    return;
-  }
-  if (c.shows == Shows::kHarmonics) {
-    const auto* b = dynamic_cast<const HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId));
-    ASSERT_NE(b, nullptr);
-    EXPECT_NE(Shown(c.role, c.mail), 0) << "the THI key";
-    EXPECT_TRUE(Eventually([&] { return b->GetParaRec().thi != 0; })) << "the picture is not harmonic";
-    return;
-  }
-  if (c.shows == Shows::kTint) {
-    EXPECT_TRUE(Eventually([&] { return TintedPixels(against) > many; }, 20))
-        << "tint " << Shown(c.role, c.mail) << ": " << TintedPixels(against) << " pixels in colour";
-    return;
-  }
-  std::array<uint8_t, 256> map{};
-  StoredPlainMap(c.value, map);
+  ExpectShowsRecorded(c);
+  if (!c.inContrast || HasFatalFailure()) return;
+  // Left with another and entered again in the same exam, the contrast
+  // picture shows what it was left with, not the preset's.
+  StepTo(c, c.movedTo);
   if (HasFatalFailure()) return;
-  TraceLevels t;
-  EXPECT_TRUE(Eventually(
-      [&] {
-        t = against(map);
-        return t.outside == 0 && t.lit > many;
-      },
-      20))
-      << "map " << Shown(c.role, c.mail) << ": " << t.outside << " pixels off map " << c.value << ", " << t.lit
-      << " lit";
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << "B";
+  EnterContrast();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Shown(c.role, c.mail), c.movedTo) << "entered again, the contrast picture's";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1303,44 +1362,115 @@ INSTANTIATE_TEST_SUITE_P(
         RecordedCase{"MTint", true, Harmonic::kNo, 53362, 3795, 24976, 1, 0, Shows::kTint},
         RecordedCase{"MTimeMark", true, Harmonic::kNo, 53363, 3795, 24977, 1, 0, Shows::kTimeMarks},
         RecordedCase{"ThiKey", false, Harmonic::kKeyAndFrequency, IMG_TOUCH_THI, 3634, 24429, 1, 0,
-                     Shows::kHarmonics}),
+                     Shows::kHarmonics},
+        RecordedCase{"ContrastGrayMap", false, Harmonic::kNo, 53306, B_TRANSMITTER_ID, 24986, 18, 1, Shows::kGreyMap,
+                     true},
+        RecordedCase{"ContrastTint", false, Harmonic::kNo, 53303, B_TRANSMITTER_ID, 24975, 1, 0, Shows::kTint, true}),
     [](const ::testing::TestParamInfo<RecordedCase>& info) { return std::string(info.param.name); });
 
 // "Record Current" in contrast imaging takes its dual live display: with
 // the contrast picture recorded alone, contrast opens with it alone once
 // the exam starts over, though the user had both pictures live again.
 TEST_F(GrayMapBPreset, ContrastRecordedWithItsPictureAloneOpensWithItAloneWhenTheExamStartsOver) {
-  constexpr int32_t kContrastKey = 53514, kDualLiveKey = 53517;
+  constexpr int32_t kDualLiveKey = 53517;
   int32_t first = -1, other = -1;
-  LiveWithAnotherExam(first, other, false);
+  InContrastWithAnotherExam(first, other);
   if (HasFatalFailure()) return;
   int32_t twin[4];
   const auto tissuePictureShown = [&twin] { return HBaseImgParam::GetBcTwin(0, twin); };
-  const auto enterContrast = [this] {
-    PostUiInput(kContrastKey, UI_CLICK, 0);
-    ASSERT_TRUE(Eventually([] { return Mode() == 0x9001; })) << "no contrast display";
-    ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 3; })) << "contrast does not scan";
-  };
-  enterContrast();
-  if (HasFatalFailure()) return;
   ASSERT_TRUE(Eventually(tissuePictureShown)) << "contrast opens with the contrast picture alone";
   PostUiInput(kDualLiveKey, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return !tissuePictureShown(); })) << "the tissue picture stays";
-  {
-    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
-    ASSERT_EQ(panel.GetExamMode(), first);
-    panel.RecordCurrent();
-    panel.Apply();
-  }
+  RecordCurrent(first);
+  if (HasFatalFailure()) return;
   PostUiInput(kDualLiveKey, UI_CLICK, 0);
   ASSERT_TRUE(Eventually(tissuePictureShown)) << "the tissue picture does not come back";
+  InContrastOnceTheExamStartsOver(first, other);
+  if (HasFatalFailure()) return;
+  EXPECT_FALSE(tissuePictureShown()) << "contrast opens with both pictures live";
+}
+
+// "Save" in Probe & Exam over the contrast display, which scans harmonic
+// whatever the THI key said, stores the THI key ordinary imaging goes back
+// to: with the key on in B when contrast was entered, B starts with it on
+// once the exam starts over, though the user had switched it off.
+TEST_F(GrayMapBPreset, SavedOverContrastTheThiKeyIsTheOneBGoesBackTo) {
+  int32_t first = -1, other = -1;
+  LiveWithAnotherExam(first, other, false);
+  if (HasFatalFailure()) return;
+  HObject asker;
+  const auto thi = [&asker] { return asker.SendMail(3634, 24429, 9, 0) != 0; };
+  ASSERT_FALSE(thi()) << "B starts harmonic";
+  PostUiInput(IMG_TOUCH_THI, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually(thi)) << "the THI key does not switch harmonics on";
+  EnterContrast();
+  if (HasFatalFailure()) return;
+  {
+    // The user answers "OK" to the question whether to cover the preset.
+    Stub confirm(nullptr, COMMON_DLG_MANAGER_ID, COMMON_DLG_MAIL_CONFIRM, DLG_RESULT_OK);
+    DialogStepDriver user(app, {HProbeSelectDlg::kObjectId});
+    user.OnNextDialog([&] {
+      auto* d = dynamic_cast<HProbeSelectDlg*>(FindObjectById(HProbeSelectDlg::kObjectId));
+      ASSERT_NE(d, nullptr);
+      // "Save", then "Exit", as their buttons announce a click.
+      for (const int32_t button : {HProbeSelectDlg::kSaveId, HProbeSelectDlg::kExitId}) {
+        HChildMessage click;
+        click.senderId = button;
+        click.mailId = WN_CLICK;
+        d->OnChildMail(click);
+      }
+    });
+    Key(SDLK_e, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return user.ran; })) << "no Probe & Exam";
+    ASSERT_TRUE(Eventually([] { return FindObjectById(HProbeSelectDlg::kObjectId) == nullptr; }));
+    ASSERT_FALSE(std::none_of(confirm.mails.begin(), confirm.mails.end(),
+                              [](const Stub::Got& g) { return g.mail == COMMON_DLG_MAIL_CONFIRM; }))
+        << "Save asks nothing";
+  }
+  // The dialog froze the contrast display; the Freeze key scans again.
+  if (Frozen()) ToggleFreeze();
+  ASSERT_FALSE(Frozen());
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << "B";
+  ASSERT_TRUE(Eventually(thi)) << "B comes back from contrast without harmonics";
+  PostUiInput(IMG_TOUCH_THI, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return !thi(); })) << "the THI key does not switch harmonics off";
   ChooseExam(other, true, false);
   if (HasFatalFailure()) return;
   ChooseExam(first, true, false);
   if (HasFatalFailure()) return;
-  enterContrast();
+  EXPECT_TRUE(Eventually(thi)) << "the exam starts B without harmonics";
+}
+
+// "Record Current" over the contrast display takes its processing set ("IP")
+// with the dynamic range the user gave it: the set chosen again, and the
+// exam started over, contrast opens in that set with that range, which the
+// front end takes.
+TEST_F(GrayMapBPreset, ContrastRecordedInAProcessingSetOpensInItWhenTheExamStartsOver) {
+  constexpr int32_t kIpItem = 53654, kDynamicItem = 53651;
+  int32_t first = -1, other = -1;
+  InContrastWithAnotherExam(first, other);
   if (HasFatalFailure()) return;
-  EXPECT_FALSE(tissuePictureShown()) << "contrast opens with both pictures live";
+  HObject asker;
+  const auto ip = [&asker] { return asker.SendMail(3724, 24516, 9, 0); };
+  const auto dynamic = [&asker] { return asker.SendMail(3721, 24513, 9, 0); };
+  ASSERT_EQ(ip(), 1);
+  PostUiInput(kIpItem, UI_INC_DEC, 2);
+  ASSERT_TRUE(Eventually([&] { return ip() == 3; })) << "IP " << ip();
+  const intptr_t setsOwn = dynamic();
+  PostUiInput(kDynamicItem, UI_INC_DEC, 2);
+  ASSERT_TRUE(Eventually([&] { return dynamic() == setsOwn + 10; })) << "dynamic range " << dynamic();
+  RecordCurrent(first);
+  if (HasFatalFailure()) return;
+  PostUiInput(kIpItem, UI_INC_DEC, -2);
+  ASSERT_TRUE(Eventually([&] { return ip() == 1; })) << "IP " << ip();
+  InContrastOnceTheExamStartsOver(first, other);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(ip(), 3) << "the processing set";
+  EXPECT_EQ(dynamic(), setsOwn + 10) << "the set's dynamic range";
+  // The front end counts the range in steps of 5 dB from 30 dB.
+  EXPECT_TRUE(Eventually([&] { return GetFeParaInfo().Contrast_DR_Level == (setsOwn + 10 - 30) / 5; }))
+      << "the front end's contrast range level " << GetFeParaInfo().Contrast_DR_Level;
 }
 
 // Another exam chosen in Probe & Exam while M/B runs: the mode stays and

@@ -118,7 +118,10 @@ void HContrastMode::RouteParaTransmitters() {
 void HContrastMode::RestoreLiveParams() {
   const HImgParaBackup& backup = GetImgParaBackup();
   if (!backup.contrast[1].present) {
+    // First shown in this exam: the B picture's records, then the maps the
+    // exam's preset gives the contrast picture.
     HSingleBState::RestoreLiveParams();
+    Context().ContrastProps(1).ShowOnPicture();
     return;
   }
   ModeSteps::OpenFrontEndPath(Context());
@@ -129,9 +132,12 @@ void HContrastMode::RestoreLiveParams() {
 }
 
 void HContrastMode::RestoreKeptTissue() {
-  // After the tissue picture took the contrast picture's records.
+  // After the tissue picture took the contrast picture's records: its own
+  // kept ones, or, first shown in this exam, the preset's maps for it.
   if (const HImgParaBackup& backup = GetImgParaBackup(); backup.contrast[0].present)
     m_tissue->RestoreDisplay(backup.contrastDisp[0]);
+  else
+    Context().ContrastProps(0).ShowOnPicture();
 }
 
 void HContrastMode::AnnounceLayout() {

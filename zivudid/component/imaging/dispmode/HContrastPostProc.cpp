@@ -6,6 +6,7 @@
 #include "zivudid/component/imaging/dispmode/HImgParaBackup.h"
 #include "zivudid/component/imaging/dispmode/HImgParaTransmitter.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -65,20 +66,31 @@ HContrastPostPropPara::HContrastPostPropPara(HObject* parent, int32_t id) : HObj
 
 void HContrastPostPropPara::Load() {
   const int32_t side = GetObjectId() == kTissueId ? 0 : 1;
-  auto preset = [&](int32_t item, int32_t& into) {
+  auto preset = [&](int32_t item, int32_t& into, bool& given) {
     int32_t found = 0;
     const intptr_t v = SendMail(IMG_PRESET_PROXY_ID, item, ParaOp::kDefaultQuery, reinterpret_cast<intptr_t>(&found));
+    given = found != 0;
     if (found) into = static_cast<int32_t>(v);
   };
-  preset(25111 + side, m_preset);
-  preset(25113 + side, m_values[0]);
-  preset(25115 + side, m_values[1]);
+  preset(25111 + side, m_preset, m_found[0]);
+  preset(25113 + side, m_values[0], m_found[1]);
+  preset(25115 + side, m_values[1], m_found[2]);
   // The curves of the B pictures' grey maps, whatever the exam.
   for (int32_t n = 1; n <= kMaps; ++n) {
     HGrayMapEntry& e = m_entries[n - 1];
     HMGrayMap::BuildCurve(n, e.curve);
     e.first = e.second = 0;
   }
+}
+
+void HContrastPostPropPara::ShowOnPicture() {
+  const int32_t image = GetObjectId() == kTissueId ? kPostTissueImage : kPostContrastImage;
+  if (m_found[0] && m_preset >= 1 && m_preset <= kMaps)
+    SendParaToImage(*this, image, HPostProcess::kNumberMail, ParaOp::kSet, m_preset);
+  // The tint before its switch: choosing a tint switches it on, and a
+  // recorded tint may have been switched off.
+  if (m_found[1]) SendParaToImage(*this, image, kBPostProcMode.indexMail, ParaOp::kSet, m_values[0]);
+  if (m_found[2]) SendParaToImage(*this, image, kBPostProcMode.switchMail, ParaOp::kSet, m_values[1]);
 }
 
 void HContrastPostPropPara::Answer(HMessage& record, int32_t modeId) {

@@ -59,6 +59,9 @@ class HContrastPostPropPara : public HObject {
   const char* GetClassName() const override { return "HContrastPostPropPara"; }
   // The preset's choice and its two values; the maps are the B pictures'.
   void Load();
+  // The set's picture takes what the exam's preset gave: its grey map, its
+  // tint and the tint's switch, each only where the preset named one.
+  void ShowOnPicture();
   // One of the queries in display mode `modeId`; the answer is the result.
   void Answer(HMessage& record, int32_t modeId);
   int32_t GetPreset() const { return m_preset; }
@@ -66,5 +69,7 @@ class HContrastPostPropPara : public HObject {
  private:
   int32_t m_preset = 0;
   int32_t m_values[2] = {};
+  // What the last load found in the preset: the choice, then the values.
+  bool m_found[3] = {};
   HGrayMapEntry m_entries[kMaps] = {};
 };

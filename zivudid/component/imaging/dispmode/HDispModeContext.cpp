@@ -302,6 +302,7 @@ void HDispModeContext::LoadDisplayDefaults() {
   m_settings.flags[1] = 0;
   m_cineCompareOn = 0;
   for (HContrastPostPropPara* props : m_contrastProps) props->Load();
+  GetImgParaBackup().DropContrastPair();
 }
 
 void HDispModeContext::SetFrozenFlag(bool frozen) {

@@ -101,6 +101,9 @@ class HDispModeContext : public HNestedStateContext, public HObject, public HRun
   void TakeProbeEvent(int32_t modeId) { m_restartMode = modeId; }
   int32_t Prepares() const { return m_prepares; }
   HDispModeSettings& Settings() { return m_settings; }
+  // The post-processing set of the contrast display's tissue picture
+  // (side 0) or contrast picture (side 1).
+  HContrastPostPropPara& ContrastProps(int32_t side) { return *m_contrastProps[side == 0 ? 0 : 1]; }
 
   // --- image-wide helpers
   void DeactivateAllImages();

@@ -46,6 +46,14 @@ struct HImgParaBackup {
   uint8_t bDispFromContrast = 0;
 
   void Clear() { *this = HImgParaBackup{}; }
+  // An exam's start gives the contrast pictures and the B picture the
+  // preset's maps: what the contrast display kept of its pictures, and the
+  // B record's taking of them, no longer holds.
+  void DropContrastPair() {
+    contrast[0] = contrast[1] = Entry{};
+    contrastDisp[0] = contrastDisp[1] = HBCDispParaRec{};
+    bDispFromContrast = 0;
+  }
   // What a picture shows alike as the B picture and in the contrast pair
   // (its geometric transform, the B pseudo-colour switch and the biopsy
   // kit) goes from the B record into both contrast records, or from the

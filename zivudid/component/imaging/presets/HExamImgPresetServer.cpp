@@ -126,6 +126,8 @@ constexpr PageField kPageFields[] = {
     {25115, ImgPresetWord::kContTissueColorizeSwitch, -1, false},
     {25028, ImgPresetWord::kContTissueColorizeSwitch, -1, false},
     {25116, ImgPresetWord::kContColorizeSwitch, -1, false},
+    // The contrast picture's processing set in force: 0 is none chosen.
+    {24516, ImgPresetWord::kContHemoIpLevel, -1, false, true},
     // A new record opens contrast with both pictures live, as the context
     // does with no preset: a zero there is no choice anyone made.
     {25097, ImgPresetWord::kContDualLive, -1, true},
@@ -157,8 +159,10 @@ constexpr ImageMapField kImageMapFields[] = {
 struct AskedValue {
   int32_t object, mail;
 };
-// Ordinary imaging's switch, off in contrast imaging; harmonic imaging's.
-constexpr AskedValue kOrdinaryImaging{3707, 24545}, kHarmonicImaging{3634, 24429};
+// Ordinary imaging's switch, off in contrast imaging; harmonic imaging's;
+// and the harmonic switch the contrast switch keeps for ordinary imaging
+// while contrast imaging, always harmonic, runs.
+constexpr AskedValue kOrdinaryImaging{3707, 24545}, kHarmonicImaging{3634, 24429}, kKeptHarmonic{3707, 24564};
 // An image answers its reading face for any kind; a role without an image
 // answers none.
 constexpr AskedValue kImageFace{0, 24951};
@@ -183,6 +187,26 @@ constexpr ContrastField kContrastFields[] = {
     {25097, ImgPresetWord::kContDualLive, false, true},
     {25111, ImgPresetWord::kContTissueGrayMap, false, true},
     {25112, ImgPresetWord::kContGrayMap, false, true},
+};
+
+// The contrast picture's processing sets (1 to 8): the set object answers
+// its level and, with 24518, the address of its table, six columns of eight
+// (dynamic range, smoothing, two values the sets do not use, enhancement,
+// noise rejection); the set in force runs with the four values of its
+// children, which the user may have moved. The record keeps each set as a
+// row of twelve words, its dynamic range, smoothing, enhancement and noise
+// rejection 32-bit at the word offsets below; the sets' users ask the rows
+// as six 32-bit values each (31155) and the level (24516).
+constexpr AskedValue kHemoIpLevel{3724, 24516}, kHemoIpTable{3724, 24518};
+constexpr int32_t kHemoIpSets = 8, kHemoIpColumns = 6, kHemoIpRowWords = 12;
+struct HemoIpValue {
+  int32_t object, mail, column, wordOffset;
+};
+constexpr HemoIpValue kHemoIpValues[] = {
+    {3721, 24513, 0, 0},  // dynamic range
+    {3722, 24514, 1, 2},  // smoothing
+    {3725, 24517, 4, 8},  // enhancement
+    {3723, 24515, 5, 10}, // noise rejection
 };
 
 // The colour kinds' blood-flow tables (colour, power, TVI, TEI): per state
@@ -517,6 +541,22 @@ bool HExamImgPresetServer::AnswerStartValue(int32_t mailId, int32_t kind, intptr
     value = reinterpret_cast<intptr_t>(&limit);
     return true;
   }
+  // The contrast picture's processing sets (31155), answered by address.
+  if (mailId == 31155) {
+    const ImgPresetRecord* r = StoredEntry();
+    if (!r) return false;
+    for (int32_t set = 0; set < kHemoIpSets; ++set) {
+      int32_t* row = &m_contrastIpRows[static_cast<size_t>(set * kHemoIpColumns)];
+      std::fill(row, row + kHemoIpColumns, 0);
+      for (const HemoIpValue& v : kHemoIpValues)
+        row[v.column] = r->Long(ImgPresetWord::kContHemoIpRows + set * kHemoIpRowWords + v.wordOffset);
+      // A set without a dynamic range is one nobody stored (a record kept
+      // before the sets were): the shipped sets stand.
+      if (row[0] == 0) return false;
+    }
+    value = reinterpret_cast<intptr_t>(m_contrastIpRows.data());
+    return true;
+  }
   if (mailId == 24578 || mailId == 24467) {
     if (kind < 0 || kind >= kFlowKinds) return false;
     const ImgPresetRecord* r = StoredEntry();
@@ -654,7 +694,15 @@ void HExamImgPresetServer::CaptureImageMaps(ImgPresetRecord& record, bool probeV
   if (FindObjectById(kDisplayModeContext))
     for (const ContrastField& f : kContrastFields)
       if (contrast || !f.contrastOnly) take(f.word, ask(kDisplayModeContext, f.valueMail), f.wide);
-  if (contrast || !RoleHasImage(kBImageRole)) return;
+  CaptureContrastSets(contrast, take);
+  if (contrast) {
+    // The THI key is on over the agent: the preset's switch is the one
+    // ordinary imaging goes back to.
+    if (FindObjectById(kKeptHarmonic.object))
+      take(ImgPresetWord::kThiSwitch, ask(kKeptHarmonic.object, kKeptHarmonic.mail));
+    return;
+  }
+  if (!RoleHasImage(kBImageRole)) return;
   take(ImgPresetWord::kThiSwitch, running(kHarmonicImaging, 0) != 0 ? 1 : 0);
   // B's reset picks its grey maps by the recorded frequency, not by the THI
   // key (this front end is harmonic by the frequency index): the map goes
@@ -662,6 +710,30 @@ void HExamImgPresetServer::CaptureImageMaps(ImgPresetRecord& record, bool probeV
   // frequency set apart would be lost.
   const bool harmonicMaps = IsHarmonicFrequencyIndex(record.Word(ImgPresetWord::kFrequency));
   take(harmonicMaps ? ImgPresetWord::kThiGrayMap : ImgPresetWord::kBGrayMap, ask(kBImageRole, kBGrayMapMail));
+}
+
+void HExamImgPresetServer::CaptureContrastSets(bool contrast, const std::function<void(int32_t, int32_t, bool)>& take) {
+  if (!FindObjectById(kHemoIpTable.object)) return;
+  const auto* table =
+      reinterpret_cast<const int32_t*>(SendMailPackParam(kHemoIpTable.object, kHemoIpTable.mail, 0, kValueQuery, 0));
+  const auto rowWord = [](int32_t set, int32_t offset) {
+    return ImgPresetWord::kContHemoIpRows + set * kHemoIpRowWords + offset;
+  };
+  // Every set as the sets run with them, so that a record never holds
+  // sets nobody chose; the set in force as its values are now, while the
+  // contrast picture shows them.
+  if (table)
+    for (int32_t set = 0; set < kHemoIpSets; ++set)
+      for (const HemoIpValue& v : kHemoIpValues)
+        take(rowWord(set, v.wordOffset), table[v.column * kHemoIpSets + set], true);
+  if (!contrast) return;
+  const auto level = static_cast<int32_t>(SendMailPackParam(kHemoIpLevel.object, kHemoIpLevel.mail, 0, kValueQuery, 0));
+  take(ImgPresetWord::kContHemoIpLevel, level, false);
+  if (level < 1 || level > kHemoIpSets) return;
+  for (const HemoIpValue& v : kHemoIpValues)
+    if (FindObjectById(v.object))
+      take(rowWord(level - 1, v.wordOffset),
+           static_cast<int32_t>(SendMailPackParam(v.object, v.mail, 0, kValueQuery, 0)), true);
 }
 
 // The factory copy of the store's block read into a set of its own, which

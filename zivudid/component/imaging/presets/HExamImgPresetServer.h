@@ -5,6 +5,7 @@
 // the image preset proxy, for their start values under the current probe.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -82,6 +83,10 @@ class HExamImgPresetServer : public HDataServerBase {
   // The grey maps and tints of the images that show them now, B's map under
   // the harmonic or the ordinary word.
   void CaptureImageMaps(ImgPresetRecord& record, bool probeValuesOnly);
+  // The contrast picture's processing sets as they run, and in contrast
+  // imaging the set in force and its values as they are now, each through
+  // take (word, value, 32-bit).
+  void CaptureContrastSets(bool contrast, const std::function<void(int32_t, int32_t, bool)>& take);
   bool RoleHasImage(int32_t role);
   // A new block of the record for (exam mode, probe) that the caller frees.
   intptr_t NewBlock(int16_t probe);
@@ -121,4 +126,7 @@ class HExamImgPresetServer : public HDataServerBase {
   std::array<std::array<int16_t, 6>, 4> m_flowRows{};
   // The colour scale's slowest and fastest last answered: the answers point here.
   float m_scaleLimits[2] = {};
+  // The contrast processing sets last answered, eight rows of six values:
+  // the answer points here.
+  std::array<int32_t, 48> m_contrastIpRows{};
 };

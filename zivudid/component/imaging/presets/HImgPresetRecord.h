@@ -76,6 +76,12 @@ enum : int32_t {
   // display.
   kContTissueGrayMap = 648,
   kContGrayMap = 649,
+  // The contrast picture's processing set in force (1 to 8) and the eight
+  // sets, each twelve words: dynamic range, smoothing, frame correlation
+  // (32-bit each), two words unused, enhancement and noise rejection
+  // (32-bit each).
+  kContHemoIpLevel = 660,
+  kContHemoIpRows = 758,
   kContDualLive = 854,
   // Colour, power and PW: block A.
   kCBaseLine = 163,

@@ -494,7 +494,9 @@ class ImageRole : public HObject {
 // B's reset looks for it, whatever the THI key) and under neither in
 // contrast imaging, where the contrast pictures' maps and the
 // dual live display are taken instead (the display-mode context answers
-// them); a role with no image leaves its words as the page stored them.
+// them), and the THI switch is the one ordinary imaging keeps to go back
+// to, not the THI key's; a role with no image leaves its words as the page
+// stored them.
 // They are answered back to their images' keys and to the context.
 TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
   TempRoot root;
@@ -522,13 +524,16 @@ TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
        kPageValue},
       {"THI key on, fundamental frequency", 1, 1, 2, true, 14, kPageValue, 1, 11, 3, {kPageValue, kPageValue},
        kPageValue},
-      {"contrast", 0, 1, 4, true, kPageValue, kPageValue, kPageValue, 11, 3, {4, 9}, 0},
+      {"contrast", 0, 1, 4, true, kPageValue, kPageValue, 0, 11, 3, {4, 9}, 0},
       {"M role without an image", 1, 0, 1, false, 14, kPageValue, 0, kPageValue, kPageValue,
        {kPageValue, kPageValue}, kPageValue},
   };
   for (const auto& c : cases) {
-    RunningValue contrastSwitch(3707, 24545, c.ordinary), thiSwitch(3634, 24429, c.harmonic),
-        frequency(3633, 24497, c.frequency);
+    // The contrast switch answers whether ordinary imaging runs and, while
+    // contrast imaging runs, ordinary imaging's kept harmonic switch (off).
+    ImageRole contrastSwitch(3707);
+    contrastSwitch.values = {{24545, c.ordinary}, {24564, 0}};
+    RunningValue thiSwitch(3634, 24429, c.harmonic), frequency(3633, 24497, c.frequency);
     m.shown = c.mShown;
     ImgPresetRecord r;
     r.SetHeader(4, 12);
@@ -586,6 +591,89 @@ TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
     store.OnMail(q);
     EXPECT_EQ(found, 1) << a.mail;
     EXPECT_EQ(q.result, a.answer) << a.mail;
+  }
+}
+
+// The contrast picture's processing sets: each set object answers its
+// level, the table's address (six columns of eight) and its values.
+class ContrastSets : public HObject {
+ public:
+  ContrastSets() : HObject(nullptr, 3724) {
+    for (int32_t c = 0; c < 6; ++c)
+      for (int32_t r = 0; r < 8; ++r) table[c][r] = c * 100 + r + 1;
+  }
+  void OnMail(HMessage& m) override {
+    if (m.mailId == 24518) m.result = reinterpret_cast<intptr_t>(&table[0][0]);
+    if (m.mailId == 24516 && (m.param & 0xFF) == 9) m.result = level;
+  }
+  int32_t table[6][8] = {};
+  int32_t level = 3;
+};
+
+// "Record Current" takes the contrast picture's processing sets as they
+// run, and in contrast imaging the set in force with the values the user
+// moved it to (dynamic range, smoothing, enhancement, noise rejection); a
+// level outside the sets takes no set's values. The users of the sets get
+// them back as rows of six and the level; a record whose sets were never
+// taken leaves the shipped ones.
+TEST(ImgPresetStore, TakesTheContrastProcessingSetsAndTheOneInForce) {
+  TempRoot root;
+  Library library;
+  ExamNode node;
+  HExamImgPresetServer store(&node, 0, 1033);
+  HObject sender;
+  ContrastSets sets;
+  RunningValue dynamic(3721, 24513, 95), smooth(3722, 24514, 4), enhance(3725, 24517, 3), noise(3723, 24515, 2);
+  namespace W = ImgPresetWord;
+  const auto rowWord = [](int32_t set, int32_t offset) { return W::kContHemoIpRows + set * 12 + offset; };
+  const struct {
+    const char* name;
+    int32_t ordinary, level, levelWord;
+    int32_t moved;  // the set whose values are the children's (-1: none)
+  } cases[] = {{"ordinary", 1, 3, 0, -1}, {"contrast", 0, 3, 3, 2}, {"contrast, no set in force", 0, 9, 9, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunningValue contrastSwitch(3707, 24545, c.ordinary);
+    sets.level = c.level;
+    ImgPresetRecord r;
+    r.SetHeader(4, 12);
+    HMessage capture(&sender, 0, IMG_PRESET_MAIL_CAPTURE, 0, reinterpret_cast<intptr_t>(r.bytes.data()));
+    store.OnMail(capture);
+    EXPECT_EQ(r.Word(W::kContHemoIpLevel), c.levelWord);
+    for (int32_t set = 0; set < 8; ++set) {
+      const bool moved = set == c.moved;
+      EXPECT_EQ(r.Long(rowWord(set, 0)), moved ? 95 : 1 + set) << set;
+      EXPECT_EQ(r.Long(rowWord(set, 2)), moved ? 4 : 101 + set) << set;
+      EXPECT_EQ(r.Long(rowWord(set, 4)), 0) << set << ": the frame correlation is no set's";
+      EXPECT_EQ(r.Long(rowWord(set, 8)), moved ? 3 : 401 + set) << set;
+      EXPECT_EQ(r.Long(rowWord(set, 10)), moved ? 2 : 501 + set) << set;
+    }
+    if (c.moved < 0) continue;
+    ASSERT_EQ(Store(sender, &store, r), 1);
+    int32_t found = 0;
+    HMessage level(&sender, 0, 24516, 24, reinterpret_cast<intptr_t>(&found));
+    store.OnMail(level);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(level.result, 3);
+    found = 0;
+    HMessage rows(&sender, 0, 31155, 24, reinterpret_cast<intptr_t>(&found));
+    store.OnMail(rows);
+    ASSERT_EQ(found, 1);
+    const auto* answered = reinterpret_cast<const int32_t*>(rows.result);
+    ASSERT_NE(answered, nullptr);
+    const int32_t third[6] = {95, 4, 0, 0, 3, 2};
+    for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(answered[2 * 6 + i], third[i]) << i;
+    const int32_t first[6] = {1, 101, 0, 0, 401, 501};
+    for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(answered[i], first[i]) << i;
+  }
+  ImgPresetRecord old;
+  old.SetHeader(4, 12);
+  ASSERT_EQ(Store(sender, &store, old), 1);
+  for (const int32_t mail : {24516, 31155}) {
+    int32_t found = 0;
+    HMessage q(&sender, 0, mail, 24, reinterpret_cast<intptr_t>(&found));
+    store.OnMail(q);
+    EXPECT_EQ(found, 0) << mail << ": a record kept before the sets were";
   }
 }
 

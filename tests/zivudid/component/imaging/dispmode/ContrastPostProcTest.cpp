@@ -201,4 +201,54 @@ TEST(ContrastPostPropPara, OutsideTheContrastDisplayTheSetAnswersInItThePicture)
   backup.Clear();
 }
 
+// Each set's picture takes the preset's map, then its tint and the tint's
+// switch, as its own parameter operations; what the preset does not name
+// the picture keeps, and a map outside the pictures' is not chosen.
+TEST(ContrastPostPropPara, ItsPictureTakesWhatThePresetNamesForIt) {
+  struct Given {
+    int32_t mail;
+    intptr_t value;
+  };
+  struct Row {
+    const char* name;
+    std::vector<Given> preset;
+    std::vector<RelaySeen> tissueSets, contrastSets;
+  };
+  constexpr uint16_t kSet = ParaOp::kSet;
+  const Row rows[] = {
+      {"all named",
+       {{25111, 7}, {25112, 18}, {25113, 3}, {25114, 70000}, {25115, 0}, {25116, 1}},
+       {{24986, kSet, 7}, {24975, kSet, 3}, {25028, kSet, 0}},
+       {{24986, kSet, 18}, {24975, kSet, 70000}, {25028, kSet, 1}}},
+      {"none named", {}, {}, {}},
+      {"tints only, a map outside", {{25111, 19}, {25113, 2}, {25116, 0}}, {{24975, kSet, 2}}, {{25028, kSet, 0}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    class Preset : public HObject {
+     public:
+      explicit Preset(const std::vector<Given>& given) : HObject(nullptr, IMG_PRESET_PROXY_ID), m_given(given) {}
+      void OnMail(HMessage& r) override {
+        for (const Given& g : m_given)
+          if (g.mail == r.mailId && (r.param & 0xFF) == ParaOp::kDefaultQuery) {
+            *reinterpret_cast<int32_t*>(r.data) = 1;
+            r.result = g.value;
+          }
+      }
+
+     private:
+      const std::vector<Given>& m_given;
+    } preset(row.preset);
+    HContrastPostPropPara tissueSet(nullptr, HContrastPostPropPara::kTissueId);
+    HContrastPostPropPara contrastSet(nullptr, HContrastPostPropPara::kContrastId);
+    tissueSet.Load();
+    contrastSet.Load();
+    FakePicture tissue(kTissuePicture), contrast(kContrastPicture);
+    tissueSet.ShowOnPicture();
+    contrastSet.ShowOnPicture();
+    EXPECT_EQ(tissue.operations, row.tissueSets);
+    EXPECT_EQ(contrast.operations, row.contrastSets);
+  }
+}
+
 }  // namespace
