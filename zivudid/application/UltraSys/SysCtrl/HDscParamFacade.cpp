@@ -402,10 +402,10 @@ bool HDscParamFacade::IsImageDataReady(int32_t image) const {
 }
 int32_t HDscParamFacade::ImageDataSteps(float frameRate) {
   // Ten frames and a second; at no rate (or none that can be divided by)
-  // the second alone.
-  const double frameMs = frameRate > 0.0f && std::isfinite(frameRate) ? 1000.0 / frameRate : 0.0;
-  const double steps = (frameMs * 10.0 + 1000.0) / kImageDataStepMs + 0.5;
-  return static_cast<int32_t>(std::min(steps, 1.0e6));
+  // the second alone, and a rate below one frame a second waits as long
+  // as one a second would rather than hold the screen for minutes.
+  const double frameMs = frameRate > 0.0f && std::isfinite(frameRate) ? 1000.0 / std::max(frameRate, 1.0f) : 0.0;
+  return static_cast<int32_t>((frameMs * 10.0 + 1000.0) / kImageDataStepMs + 0.5);
 }
 bool HDscParamFacade::WaitForImageData(int32_t image) const {
   const int32_t steps = ImageDataSteps(GetFeRegImage().GetFrameRate());

@@ -137,7 +137,8 @@ class HDscParamFacade {
   static constexpr int32_t kImageDataStepMs = 250;
   bool WaitForImageData(int32_t image) const;
   // The quarter-second steps WaitForImageData takes at most at a frame
-  // rate; a rate that is no rate waits the second alone.
+  // rate; a rate that is no rate waits the second alone, one below a frame
+  // a second as long as a frame a second.
   static int32_t ImageDataSteps(float frameRate);
   // The image's frame into the block once it is ready; a block whose image
   // has none (or no block) is left as it was: false.

@@ -304,7 +304,7 @@ TEST_F(FacadeBlock, AnImagesFrameIsTakenOnceTheEngineHoldsItAndGoesOntoAnother) 
   const struct {
     float rate;
     int32_t steps;
-  } rates[] = {{20.0f, 6}, {30.0f, 5}, {1.0f, 44}, {0.0f, 4}, {-5.0f, 4}, {std::numeric_limits<float>::quiet_NaN(), 4}};
+  } rates[] = {{20.0f, 6}, {30.0f, 5}, {1.0f, 44}, {0.001f, 44}, {0.0f, 4}, {-5.0f, 4}, {std::numeric_limits<float>::quiet_NaN(), 4}};
   for (const auto& r : rates) EXPECT_EQ(HDscParamFacade::ImageDataSteps(r.rate), r.steps) << r.rate;
 
   ScopedFakeClock clock(1000);
