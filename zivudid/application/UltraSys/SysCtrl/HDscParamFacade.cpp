@@ -21,11 +21,13 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HMappingImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/ultrasys/src/algorithm/thread/HImgWindow.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "pal/HLog.h"
+#include "pal/HMonotonicClock.h"
 
 namespace {
 
@@ -393,6 +395,57 @@ bool HDscParamFacade::SaveFrameData(HElement* group, int32_t tag, const HPlatDep
 bool HDscParamFacade::LoadFrameData(HElement* group, int32_t tag, HPlatDepBCFrameData* block, int32_t size,
                                     HFile* file) const {
   return FrameDataStated(__func__, block, size) && block->Load(group, tag, file);
+}
+
+bool HDscParamFacade::IsImageDataReady(int32_t image) const {
+  return Image(image) && HBeImgParam::GetDscCurCineDataValid(image);
+}
+int32_t HDscParamFacade::ImageDataSteps(float frameRate) {
+  // Ten frames and a second; at no rate (or none that can be divided by)
+  // the second alone, and a rate below one frame a second waits as long
+  // as one a second would rather than hold the screen for minutes.
+  const double frameMs = frameRate > 0.0f && std::isfinite(frameRate) ? 1000.0 / std::max(frameRate, 1.0f) : 0.0;
+  return static_cast<int32_t>((frameMs * 10.0 + 1000.0) / kImageDataStepMs + 0.5);
+}
+bool HDscParamFacade::WaitForImageData(int32_t image) const {
+  const int32_t steps = ImageDataSteps(GetFeRegImage().GetFrameRate());
+  for (int32_t i = 0; i < steps; ++i) {
+    if (IsImageDataReady(image)) return true;
+    if (HOperationSystem::GetMonotonicClock().SleepMs(kImageDataStepMs) != 0) break;
+  }
+  return IsImageDataReady(image);
+}
+bool HDscParamFacade::CaptureFrameData(int32_t image, HPlatDepBCFrameData* block) const {
+  if (!block || !ImageAllocated(__func__, image)) return false;
+  WaitForImageData(image);
+  // The engine's copy is read under the lock its writer takes.
+  HBeImgParamLock lock(HBeImgParam::GetInstance());
+  int32_t length = 0;
+  const uint8_t* frame = HBeImgParam::GetDscCineData(image, &length);
+  if (!frame || length <= 0) return false;
+  block->Set(frame, length);
+  return true;
+}
+bool HDscParamFacade::ApplyFrameData(int32_t image, const HPlatDepBCFrameData* block) {
+  if (!block || !block->Data() || !ImageAllocated(__func__, image)) return false;
+  // The copy first and then its mark, so that nobody waiting for the
+  // frame takes the one before it.
+  if (!HBeImgParam::SetDscCineData(image, block->Data(), block->Size())) {
+    HLogFormat(HLogLevel::Error, "%s: a frame of %d bytes is more than the image holds\n", __func__, block->Size());
+    return false;
+  }
+  HBeImgParam::SetDscCurCineDataValid(image, true);
+  Trace(__func__, image);
+  return true;
+}
+void HDscParamFacade::CopyFrameData(HPlatDepBCFrameData* to, const HPlatDepBCFrameData* from) {
+  if (to && from) to->Set(from->Data(), from->Size());
+}
+void HDscParamFacade::ReleaseFrameData(HPlatDepBCFrameData* block) {
+  if (block) block->Release();
+}
+bool HDscParamFacade::FrameDataEquals(const HPlatDepBCFrameData& a, const HPlatDepBCFrameData& b) {
+  return a.Equals(b);
 }
 
 bool HDscParamFacade::FillFrameSnapshot(int32_t image, uint8_t* block, int32_t blockBytes, uint8_t* descriptor,

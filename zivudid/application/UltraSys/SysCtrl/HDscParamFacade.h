@@ -128,6 +128,29 @@ class HDscParamFacade {
   // Refused, the block is left as it was; a failed read leaves it empty.
   bool LoadFrameData(HElement* group, int32_t tag, HPlatDepBCFrameData* block, int32_t size,
                      HFile* file = nullptr) const;
+  // The engine's frame of an image is ready once the engine marks the
+  // copy it holds valid.
+  bool IsImageDataReady(int32_t image) const;
+  // Waits a quarter second at a time, for about ten frames at the front
+  // end's rate and a second more, until the image's frame is ready; true
+  // when it came. Blocks the application thread meanwhile.
+  static constexpr int32_t kImageDataStepMs = 250;
+  bool WaitForImageData(int32_t image) const;
+  // The quarter-second steps WaitForImageData takes at most at a frame
+  // rate; a rate that is no rate waits the second alone, one below a frame
+  // a second as long as a frame a second.
+  static int32_t ImageDataSteps(float frameRate);
+  // The image's frame into the block once it is ready; a block whose image
+  // has none (or no block) is left as it was: false.
+  bool CaptureFrameData(int32_t image, HPlatDepBCFrameData* block) const;
+  // The block's frame to the engine as the image's, marked valid; false,
+  // the engine's copy as it was, for no block or one the copy cannot hold.
+  bool ApplyFrameData(int32_t image, const HPlatDepBCFrameData* block);
+  // Nothing when either block is missing.
+  static void CopyFrameData(HPlatDepBCFrameData* to, const HPlatDepBCFrameData* from);
+  // Its buffer let go, the block empty.
+  static void ReleaseFrameData(HPlatDepBCFrameData* block);
+  static bool FrameDataEquals(const HPlatDepBCFrameData& a, const HPlatDepBCFrameData& b);
 
   // A scan-zoom snapshot of an image's frame: the block (GetDscParamSize
   // bytes, as CaptureDscParam fills it) and a descriptor of

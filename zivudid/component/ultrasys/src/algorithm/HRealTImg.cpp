@@ -254,6 +254,13 @@ int32_t HRealMImg::OnRequest(uint32_t message, intptr_t param) {
       }
       return 1;
     }
+    case 1077: {
+      // Another number of dots a line: the columns are laid out anew for
+      // the record's height.
+      const HImgRect rect = HBaseImgParam::GetMRect(static_cast<int32_t>(param));
+      if (m_algm) m_algm->SetHeight(rect.bottom - rect.top, static_cast<int32_t>(param));
+      return 1;
+    }
     case 1030:
       if (!param) return 1;
       m_range = *reinterpret_cast<const TImgPageRange*>(param);
@@ -335,7 +342,8 @@ bool HRealAMImg::Step() {
   if (!m_algm || !m_algm->TakeLine(m_line.data(), 0)) return false;
   const int32_t frame = StoreLine(CINE_KIND_AM, 0, m_line.data(), kLineBytes);
   const int32_t sn = AmSn();
-  if (sn >= 0 && HBaseImgParam::IsAmShow(sn)) {
+  // A blanked strip keeps taking its lines and draws none of them.
+  if (sn >= 0 && HBaseImgParam::IsAmShow(sn) && !HBaseImgParam::GetAmBlank(sn)) {
     const HImgRect rect = HBaseImgParam::GetAmRect(sn);
     if (m_algm->LineToColumn(m_line.data(), rect, sn)) {
       m_algm->DrawColumn(rect);
@@ -349,6 +357,13 @@ bool HRealAMImg::Step() {
 
 void HRealAMImg::Redraw(int32_t sn) {
   if (!m_algm || sn < 0) return;
+  if (HBaseImgParam::GetAmBlank(sn)) {
+    // Blanked, the strip shows clear, and a line moved meanwhile needs no
+    // lines sampled again for it.
+    m_algm->ShowBlank(HBaseImgParam::GetAmRect(sn), HTImgLeftAreas{});
+    HBaseImgParam::SetAmChanged(sn, false);
+    return;
+  }
   HRealCinePartition* memory = HRealCineDevice::GetInstance().GetCineMemory(CINE_KIND_AM, 0);
   // Live, the line moved since the stored lines were taken: they are
   // sampled again along it before the newest are shown, so that the strip
@@ -366,9 +381,10 @@ int32_t HRealAMImg::OnRequest(uint32_t message, intptr_t param) {
   const int32_t sn = AmSn();
   if (!m_algm || sn < 0) return 0;
   switch (message) {
-    case 1035: {
-      // A new place: the strip starts over there, and what was reviewed no
-      // longer fits it.
+    case 1035:
+    case 1077: {
+      // A new place, or another number of dots a line: the strip starts
+      // over there, and what was reviewed no longer fits it.
       const HImgRect rect = HBaseImgParam::GetAmRect(sn);
       m_range = TImgPageRange{};
       m_algm->SetSweepColumn(0);

@@ -351,6 +351,63 @@ TEST_F(AMLines, ALiveRedrawAfterTheLineMovedSamplesTheStoredLinesAgain) {
   }
 }
 
+// A blanked strip shows clear instead of its lines, live or frozen, and
+// goes on storing the lines it takes; a line moved meanwhile is not
+// sampled again. Unblanked, the redraw shows the stored lines again.
+// Another number of dots a line (1077) starts the strip over clear as a
+// new place does.
+TEST_F(AMLines, ABlankedStripShowsClearAndStillStoresItsLines) {
+  HRealAMImg image;
+  StoreTwoFramesOfLines(image);
+  const HImgRect rect = HBaseImgParam::GetAmRect(sn);
+  auto litPixels = [&] {
+    int32_t lit = 0;
+    for (int32_t y = rect.top; y < rect.bottom; ++y)
+      for (int32_t x = rect.left; x < rect.right; ++x) lit += surface.At(x, y) != 0 ? 1 : 0;
+    return lit;
+  };
+  ASSERT_GT(litPixels(), 0) << "the stored lines are drawn";
+  const int32_t before = StoredLine(0)[HAMLine::kGreyAt];
+
+  HBaseImgParam::SetAmBlank(sn, true);
+  SamplePoints({4.5f, 6.5f});  // the line moved: the changed mark is up
+  ASSERT_TRUE(HBaseImgParam::GetAmChanged(sn));
+  g_bImagingRunning = true;
+  g_bModeAM = true;
+  ASSERT_EQ(image.OnRequest(1027, 0), 1);
+  EXPECT_EQ(litPixels(), 0) << "live, blanked";
+  EXPECT_FALSE(HBaseImgParam::GetAmChanged(sn));
+  EXPECT_EQ(StoredLine(0)[HAMLine::kGreyAt], before) << "not sampled again";
+  int32_t stored = 0;
+  {
+    HCineMemoryAccess cine(CINE_KIND_AM, 0);
+    stored = cine->GetFrameCount();
+  }
+  AddFrame(12, 80);
+  HAMCapture::GetInstance().Capture();
+  ASSERT_TRUE(image.Step());
+  while (image.Step()) {
+  }
+  {
+    HCineMemoryAccess cine(CINE_KIND_AM, 0);
+    EXPECT_GT(cine->GetFrameCount(), stored) << "the lines taken are stored";
+  }
+  EXPECT_EQ(litPixels(), 0) << "and not drawn";
+  g_bImagingRunning = false;
+  g_bModeAM = false;
+  TImgPageRange range;
+  range.StartPage = 0;
+  range.EndPage = 2;
+  ASSERT_EQ(image.OnRequest(1030, reinterpret_cast<intptr_t>(&range)), 1);
+  EXPECT_EQ(litPixels(), 0) << "frozen, a page range shows clear too";
+
+  HBaseImgParam::SetAmBlank(sn, false);
+  ASSERT_EQ(image.OnRequest(1030, reinterpret_cast<intptr_t>(&range)), 1);
+  EXPECT_GT(litPixels(), 0) << "unblanked, the pages are drawn";
+  ASSERT_EQ(image.OnRequest(1077, 0), 1);
+  EXPECT_EQ(litPixels(), 0) << "a new number of dots a line starts the strip clear";
+}
+
 // With colour on, a frame holds its B lines twice and then its colour lines
 // of (velocity, power) pairs; the three colour layers of a line are the
 // pair's bilinear mix at the colour points, inside the colour box only.

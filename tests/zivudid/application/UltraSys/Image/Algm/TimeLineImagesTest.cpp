@@ -441,3 +441,32 @@ TEST_F(TimeLineImages, EachStripsScreenStoreHoldsTheLinesItShows) {
     EXPECT_TRUE(HRealCineDevice::GetInstance().RemovePartition(c.cineKind, c.cineKind == CINE_KIND_M ? sn : 0));
   }
 }
+
+namespace {
+// An M algorithm that only notes the heights it is given.
+std::vector<std::pair<int32_t, int32_t>> g_heights;
+class HHeightNotingAlgm : public HTImgAlgm {
+ public:
+  void SetHeight(int32_t height, int32_t serial) override { g_heights.emplace_back(height, serial); }
+};
+class HHeightNotingFactory : public HImgFactory {
+ public:
+  HTImgAlgm* CreateMAlgm() override { return new HHeightNotingAlgm; }
+};
+
+// Another number of dots a line of an M record (1077 with its serial) lays
+// the strip's columns out anew for that record's height.
+TEST_F(TimeLineImages, AnotherNumberOfDotsALineLaysTheMColumnsOutForItsRecordsHeight) {
+  HHeightNotingFactory noting;
+  HImgFactory::Install(&noting);
+  HRealMImg m;
+  const int32_t first = HBaseImgParam::AddMParam();
+  const int32_t second = HBaseImgParam::AddMParam();
+  HBaseImgParam::SetMRect(first, 0, 100, 400, 340);
+  HBaseImgParam::SetMRect(second, 0, 60, 400, 540);
+  g_heights.clear();
+  ASSERT_EQ(m.OnRequest(1077, second), 1);
+  ASSERT_EQ(m.OnRequest(1077, first), 1);
+  EXPECT_EQ(g_heights, (std::vector<std::pair<int32_t, int32_t>>{{480, second}, {240, first}}));
+}
+}  // namespace

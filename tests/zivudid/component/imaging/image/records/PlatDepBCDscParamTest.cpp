@@ -7,15 +7,18 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "support/FakeClock.h"
 #include "support/TempRoot.h"
 #include "pal/HLog.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/HPlatDepBCDscParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"
@@ -289,6 +292,73 @@ TEST_F(FacadeBlock, ABlockOfAnotherSizeIsRefusedAndNothingIsWritten) {
   HPlatDepBCFrameData back;
   ASSERT_TRUE(Facade().LoadFrameData(&source, 6, &back, 12));
   EXPECT_TRUE(back.Equals(stored));
+}
+
+// The engine's frame of an image is taken only once the engine holds it:
+// before, the capture waits its quarter-second steps (ten frames at the
+// front end's rate and a second) and leaves the block as it was; after,
+// it takes the frame at once, and the frame goes onto another image as
+// that image's own. A frame longer than the engine's copy holds is
+// refused and the copy kept.
+TEST_F(FacadeBlock, AnImagesFrameIsTakenOnceTheEngineHoldsItAndGoesOntoAnother) {
+  const struct {
+    float rate;
+    int32_t steps;
+  } rates[] = {{20.0f, 6}, {30.0f, 5}, {1.0f, 44}, {0.001f, 44}, {0.0f, 4}, {-5.0f, 4}, {std::numeric_limits<float>::quiet_NaN(), 4}};
+  for (const auto& r : rates) EXPECT_EQ(HDscParamFacade::ImageDataSteps(r.rate), r.steps) << r.rate;
+
+  ScopedFakeClock clock(1000);
+  clock->SetAutoAdvance(true);
+  HFeRegImage& fe = GetFeRegImage();
+  const float rateBefore = fe.GetFrameRate();
+  fe.SetFrameRate(20.0f);
+  const uint8_t kept[3] = {7, 7, 7};
+  HPlatDepBCFrameData block;
+  block.Set(kept, 3);
+  EXPECT_FALSE(Facade().IsImageDataReady(from));
+  EXPECT_FALSE(Facade().CaptureFrameData(from, &block)) << "no frame held";
+  EXPECT_EQ(clock->NowMs(), 1000 + 6 * 250) << "the wait's steps at 20 frames a second";
+  EXPECT_EQ(std::vector<uint8_t>(block.Data(), block.Data() + block.Size()), (std::vector<uint8_t>{7, 7, 7}));
+
+  std::vector<uint8_t> frame(1000);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 7 + 3);
+  HPlatDepBCFrameData given;
+  given.Set(frame.data(), 1000);
+  ASSERT_TRUE(Facade().ApplyFrameData(from, &given));
+  EXPECT_TRUE(Facade().IsImageDataReady(from));
+  EXPECT_FALSE(Facade().IsImageDataReady(to));
+  const int64_t ready = clock->NowMs();
+  ASSERT_TRUE(Facade().CaptureFrameData(from, &block));
+  EXPECT_EQ(clock->NowMs(), ready) << "a frame held is taken without waiting";
+  EXPECT_TRUE(HDscParamFacade::FrameDataEquals(block, given));
+
+  ASSERT_TRUE(Facade().ApplyFrameData(to, &block));
+  int32_t length = 0;
+  const uint8_t* held = HBeImgParam::GetDscCineData(to, &length);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(held, held + length), frame) << "the other image's frame";
+
+  std::vector<uint8_t> tooLong(DSC_CINE_FRAME_BYTES + 1, 0xEE);
+  HPlatDepBCFrameData longer;
+  longer.Set(tooLong.data(), static_cast<int32_t>(tooLong.size()));
+  g_errors.clear();
+  EXPECT_FALSE(Facade().ApplyFrameData(to, &longer));
+  EXPECT_EQ(g_errors.size(), 1u);
+  held = HBeImgParam::GetDscCineData(to, &length);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(held, held + length), frame) << "the copy kept";
+  EXPECT_FALSE(Facade().ApplyFrameData(to, nullptr));
+  EXPECT_FALSE(Facade().CaptureFrameData(to, nullptr));
+
+  HPlatDepBCFrameData copy;
+  HDscParamFacade::CopyFrameData(&copy, nullptr);
+  EXPECT_EQ(copy.Size(), 0);
+  HDscParamFacade::CopyFrameData(&copy, &given);
+  EXPECT_TRUE(HDscParamFacade::FrameDataEquals(copy, given));
+  HDscParamFacade::ReleaseFrameData(&copy);
+  EXPECT_EQ(copy.Size(), 0);
+  EXPECT_EQ(copy.Data(), nullptr);
+  fe.SetFrameRate(rateBefore);
 }
 
 // Captured as bytes, stored, read back from a file and applied, a block
