@@ -13,6 +13,7 @@
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HFeParaValues.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCaptureBox.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRecordStorage.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImageView.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
@@ -594,6 +595,9 @@ HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& 
                                        HOperationSystem::HMonotonicClock& clock, int32_t id, HSectionPalette& palette,
                                        HSectionPalette& texturePalette)
     : HImg(parent, id), m_facade(facade), m_settle(clock, kSettleMs), m_quickRender(clock, kQuickRenderMs) {
+  // Files holding a rendered volume are read once there is an image to
+  // show them on.
+  HVolumeFileRecords::Install();
   m_sectionColour = new HVolumeSectionPseudoColor(*this, palette);
   m_zoom = new H3DZoomScaling(*this, kZoomId);
   m_direction = new HVolumeRenderViewDirection(*this, kViewDirectionId);
