@@ -603,6 +603,10 @@ HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& 
   m_direction = new HVolumeRenderViewDirection(*this, kViewDirectionId);
   m_freehandQuality = new HFreehand3DImagingQualityLevel(this, facade);
   m_texture = new HVolume3DTexture(*this, -1, texturePalette);
+  // The record holds the texture shown from the start, not only once it is
+  // changed: a record loaded back (a kept volume, the 4D cine's) brings the
+  // 3D view's levels with it.
+  m_rec.texture = m_texture->Record();
   m_sceneSize = new HVolumeSceneRenderWidesweep(*this, kSceneSizeId);
   for (int32_t v = 1; v <= 3; ++v) m_views[static_cast<size_t>(v)] = new HVolumeSectionRender(*this, v);
   m_views[0] = new HVolume3DRender(*this);
