@@ -71,6 +71,7 @@
 #include "zivudid/application/Gui/HParamPanel.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
+#include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
@@ -1874,6 +1875,41 @@ TEST_F(VolumePreviewValues, AStillVolumeKeptWithF10IsRenderedAgainFromItsThumbna
   EXPECT_EQ(facade.VolumeSides(), sides);
   EXPECT_EQ(Coloured(again), Coloured(shown)) << "the kept volume, as it was shown";
   EXPECT_TRUE(again == shown) << "the picture differs from the one kept";
+}
+
+// A kept volume opened while B scans: the render display is entered as the
+// file's review (its review keys, no capture), and renders the kept volume
+// though the engine had stopped with the scan's.
+TEST_F(VolumePreviewValues, AKeptVolumeOpenedFromTheBScanEntersTheRenderReview) {
+  ASSERT_NO_FATAL_FAILURE(CaptureAStillVolume());
+  std::vector<uint32_t> shown;
+  ASSERT_TRUE(StillVolume(shown, 90)) << "no still volume";
+  if (!Frozen()) ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  ASSERT_TRUE(StillVolume(shown, 60)) << "no frozen volume";
+  ProgramResult read;
+  ASSERT_NO_FATAL_FAILURE(SaveTheOneStill(read));
+  PostUiInput(HModeKeyCtrl::kBItem, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }, 30)) << "B left " << Mode();
+  if (Frozen()) ToggleFreeze();
+  ASSERT_TRUE(Eventually([&] { return !Frozen() && Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60))
+      << "B does not scan";
+  EXPECT_FALSE(IVolumeRenderInterface::GetInstance().IsVolumeActive()) << "the engine runs on under B";
+
+  HImageListWindow* strip = ImageStrip();
+  ASSERT_NE(strip, nullptr);
+  ASSERT_TRUE(Eventually([&] { return strip->GetThumbCtrl()->GetRowCount() == 1; })) << "no thumbnail";
+  ActivateStripThumbnail(*strip, 0);
+  Pump();
+  ASSERT_TRUE(Eventually([] { return GetReviewFileState().IsKind1() && Mode() == 0x7000; }, 30))
+      << "not reviewed in the render display: " << Mode();
+  EXPECT_TRUE(Frozen());
+  std::vector<uint32_t> again;
+  ASSERT_TRUE(StillVolume(again, 60)) << "the kept volume was not rendered (" << Coloured(again) << " coloured)";
+  EXPECT_EQ(Coloured(again), Coloured(shown)) << "the kept volume, as it was shown";
+  EXPECT_TRUE(again == shown) << "the picture differs from the one kept";
+  // The review's keys: none that would go back to a live scan.
+  EXPECT_TRUE(GetFuncItemCatalog().IsItemMasked(0xD15E)) << "the render display not entered as a review";
 }
 
 // The box on the preview moves on while a 4D sweep stands frozen; [Update]
