@@ -1392,6 +1392,16 @@ class VolumePreviewValues : public VolumeRenderDisplay {
     Key(SDLK_F6);
     ASSERT_EQ(Mode(), 0x7000) << "the render display";
   }
+  // A still volume captured, frozen (its picture into shown) and kept with
+  // F10, as the independent reader reads the still.
+  void KeepAFrozenStillVolume(std::vector<uint32_t>& shown, ProgramResult& read) {
+    ASSERT_NO_FATAL_FAILURE(CaptureAStillVolume());
+    ASSERT_TRUE(StillVolume(shown, 90)) << "no still volume";
+    if (!Frozen()) ToggleFreeze();
+    ASSERT_TRUE(Eventually(Frozen));
+    ASSERT_TRUE(StillVolume(shown, 60)) << "no frozen volume";
+    ASSERT_NO_FATAL_FAILURE(SaveTheOneStill(read));
+  }
   static HVolumeRoi Roi() {
     HObject asker;
     const auto* roi = reinterpret_cast<const HVolumeRoi*>(
@@ -1832,17 +1842,12 @@ TEST_F(VolumePreviewValues, AStillVolumeWhoseSlicesTheSweepOverwroteIsRenderedAg
 // strip's thumbnail, the render display reviews it: the engine renders the
 // kept volume in the arrangement it was kept in, whatever was shown since.
 TEST_F(VolumePreviewValues, AStillVolumeKeptWithF10IsRenderedAgainFromItsThumbnail) {
-  ASSERT_NO_FATAL_FAILURE(CaptureAStillVolume());
   std::vector<uint32_t> shown;
-  ASSERT_TRUE(StillVolume(shown, 90)) << "no still volume";
-  if (!Frozen()) ToggleFreeze();
-  ASSERT_TRUE(Eventually(Frozen));
-  ASSERT_TRUE(StillVolume(shown, 60)) << "no frozen volume";
+  ProgramResult read;
+  ASSERT_NO_FATAL_FAILURE(KeepAFrozenStillVolume(shown, read));
   IVolumeRenderInterface& facade = IVolumeRenderInterface::GetInstance();
   const std::array<int32_t, 3> sides = facade.VolumeSides();
   ASSERT_GT(sides[0] * sides[1] * sides[2], 0);
-  ProgramResult read;
-  ASSERT_NO_FATAL_FAILURE(SaveTheOneStill(read));
   EXPECT_NE(read.out.find("display-code 0x7000\n"), std::string::npos) << read.out;
   EXPECT_NE(read.out.find("volume-part position=1 frames=1\n"), std::string::npos) << read.out;
   const std::string grid = "volume-image " + std::to_string(sides[0]) + "x" + std::to_string(sides[1]) + "x" +
@@ -1881,14 +1886,9 @@ TEST_F(VolumePreviewValues, AStillVolumeKeptWithF10IsRenderedAgainFromItsThumbna
 // file's review (its review keys, no capture), and renders the kept volume
 // though the engine had stopped with the scan's.
 TEST_F(VolumePreviewValues, AKeptVolumeOpenedFromTheBScanEntersTheRenderReview) {
-  ASSERT_NO_FATAL_FAILURE(CaptureAStillVolume());
   std::vector<uint32_t> shown;
-  ASSERT_TRUE(StillVolume(shown, 90)) << "no still volume";
-  if (!Frozen()) ToggleFreeze();
-  ASSERT_TRUE(Eventually(Frozen));
-  ASSERT_TRUE(StillVolume(shown, 60)) << "no frozen volume";
   ProgramResult read;
-  ASSERT_NO_FATAL_FAILURE(SaveTheOneStill(read));
+  ASSERT_NO_FATAL_FAILURE(KeepAFrozenStillVolume(shown, read));
   PostUiInput(HModeKeyCtrl::kBItem, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }, 30)) << "B left " << Mode();
   if (Frozen()) ToggleFreeze();
