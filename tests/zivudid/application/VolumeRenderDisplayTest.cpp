@@ -1880,6 +1880,13 @@ TEST_F(VolumePreviewValues, AStillVolumeKeptWithF10IsRenderedAgainFromItsThumbna
   EXPECT_EQ(facade.VolumeSides(), sides);
   EXPECT_EQ(Coloured(again), Coloured(shown)) << "the kept volume, as it was shown";
   EXPECT_TRUE(again == shown) << "the picture differs from the one kept";
+  // Live again, the sweep's own volumes are taken, not the kept one.
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !GetReviewFileState().IsReviewing() && !Frozen(); }, 30)) << "still reviewed";
+  EXPECT_TRUE(Eventually([&] {
+    const HVolumeFrameStatus s = facade.CurrentData().CopyData().frameStatus;
+    return s.IsRenderable() && s.index < INT32_MAX / 2;
+  }, 60)) << "live again, the kept volume stands in for the sweep's";
 }
 
 // A kept volume opened while B scans: the render display is entered as the
