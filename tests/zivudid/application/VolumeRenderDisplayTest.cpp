@@ -33,6 +33,7 @@
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/imaging/cine/HCinemaState.h"
+#include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/application/colormap/HGrayMapStore.h"
@@ -70,6 +71,7 @@
 #include "zivudid/application/Gui/HParamPanel.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
+#include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
@@ -1394,6 +1396,16 @@ class VolumePreviewValues : public VolumeRenderDisplay {
     Key(SDLK_F6);
     ASSERT_EQ(Mode(), 0x7000) << "the render display";
   }
+  // A still volume captured, frozen (its picture into shown) and kept with
+  // F10, as the independent reader reads the still.
+  void KeepAFrozenStillVolume(std::vector<uint32_t>& shown, ProgramResult& read) {
+    ASSERT_NO_FATAL_FAILURE(CaptureAStillVolume());
+    ASSERT_TRUE(StillVolume(shown, 90)) << "no still volume";
+    if (!Frozen()) ToggleFreeze();
+    ASSERT_TRUE(Eventually(Frozen));
+    ASSERT_TRUE(StillVolume(shown, 60)) << "no frozen volume";
+    ASSERT_NO_FATAL_FAILURE(SaveTheOneStill(read));
+  }
   static HVolumeRoi Roi() {
     HObject asker;
     const auto* roi = reinterpret_cast<const HVolumeRoi*>(
@@ -1827,6 +1839,88 @@ TEST_F(VolumePreviewValues, AStillVolumeWhoseSlicesTheSweepOverwroteIsRenderedAg
   std::vector<uint32_t> again;
   EXPECT_TRUE(StillVolume(again, 60)) << "the frozen volume was lost (" << Coloured(again) << " coloured)";
   EXPECT_GT(GreyLit(again), GreyLit(still) / 2) << "no 3D view of the volume";
+}
+
+// F10 on a frozen still volume keeps it in a still of its own: no frames,
+// the engine's voxels and the render image's records. Opened from the
+// strip's thumbnail, the render display reviews it: the engine renders the
+// kept volume in the arrangement it was kept in, whatever was shown since.
+TEST_F(VolumePreviewValues, AStillVolumeKeptWithF10IsRenderedAgainFromItsThumbnail) {
+  std::vector<uint32_t> shown;
+  ProgramResult read;
+  ASSERT_NO_FATAL_FAILURE(KeepAFrozenStillVolume(shown, read));
+  IVolumeRenderInterface& facade = IVolumeRenderInterface::GetInstance();
+  const std::array<int32_t, 3> sides = facade.VolumeSides();
+  ASSERT_GT(sides[0] * sides[1] * sides[2], 0);
+  EXPECT_NE(read.out.find("display-code 0x7000\n"), std::string::npos) << read.out;
+  EXPECT_NE(read.out.find("volume-part position=1 frames=1\n"), std::string::npos) << read.out;
+  const std::string grid = "volume-image " + std::to_string(sides[0]) + "x" + std::to_string(sides[1]) + "x" +
+                           std::to_string(sides[2]) + " ";
+  EXPECT_NE(read.out.find(grid), std::string::npos) << read.out;
+  EXPECT_NE(read.out.find("frame-region empty\n"), std::string::npos) << read.out;
+  EXPECT_EQ(read.out.find("bc-part"), std::string::npos) << "a B frame kept beside the volume: " << read.out;
+
+  // Another arrangement of the views (with a section, which is coloured):
+  // another picture.
+  HObject asker;
+  const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+  ASSERT_NE(image, nullptr);
+  const int32_t kept = image->Proxy().GetLayoutSelect();
+  asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24920, 4, kept == 1 ? 2 : 1);
+  std::vector<uint32_t> changed;
+  ASSERT_TRUE(StillVolume(changed, 60, shown)) << "the arrangement did not change the picture";
+
+  HImageListWindow* strip = ImageStrip();
+  ASSERT_NE(strip, nullptr);
+  ASSERT_TRUE(Eventually([&] { return strip->GetThumbCtrl()->GetRowCount() == 1; })) << "no thumbnail";
+  ActivateStripThumbnail(*strip, 0);
+  Pump();
+  ASSERT_TRUE(Eventually([] { return GetReviewFileState().IsKind1(); }, 30)) << "the still is not reviewed";
+  EXPECT_EQ(Mode(), 0x7000);
+  EXPECT_EQ(image->Proxy().GetLayoutSelect(), kept) << "the kept arrangement";
+  std::vector<uint32_t> again;
+  ASSERT_TRUE(StillVolume(again, 60, changed)) << "the kept volume was not rendered (" << Coloured(again)
+                                                << " coloured)";
+  EXPECT_EQ(facade.VolumeSides(), sides);
+  EXPECT_EQ(Coloured(again), Coloured(shown)) << "the kept volume, as it was shown";
+  EXPECT_TRUE(again == shown) << "the picture differs from the one kept";
+  // Live again, the sweep's own volumes are taken, not the kept one.
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !GetReviewFileState().IsReviewing() && !Frozen(); }, 30)) << "still reviewed";
+  EXPECT_TRUE(Eventually([&] {
+    const HVolumeFrameStatus s = facade.CurrentData().CopyData().frameStatus;
+    return s.IsRenderable() && s.index < INT32_MAX / 2;
+  }, 60)) << "live again, the kept volume stands in for the sweep's";
+}
+
+// A kept volume opened while B scans: the render display is entered as the
+// file's review (its review keys, no capture), and renders the kept volume
+// though the engine had stopped with the scan's.
+TEST_F(VolumePreviewValues, AKeptVolumeOpenedFromTheBScanEntersTheRenderReview) {
+  std::vector<uint32_t> shown;
+  ProgramResult read;
+  ASSERT_NO_FATAL_FAILURE(KeepAFrozenStillVolume(shown, read));
+  PostUiInput(HModeKeyCtrl::kBItem, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }, 30)) << "B left " << Mode();
+  if (Frozen()) ToggleFreeze();
+  ASSERT_TRUE(Eventually([&] { return !Frozen() && Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60))
+      << "B does not scan";
+  EXPECT_FALSE(IVolumeRenderInterface::GetInstance().IsVolumeActive()) << "the engine runs on under B";
+
+  HImageListWindow* strip = ImageStrip();
+  ASSERT_NE(strip, nullptr);
+  ASSERT_TRUE(Eventually([&] { return strip->GetThumbCtrl()->GetRowCount() == 1; })) << "no thumbnail";
+  ActivateStripThumbnail(*strip, 0);
+  Pump();
+  ASSERT_TRUE(Eventually([] { return GetReviewFileState().IsKind1() && Mode() == 0x7000; }, 30))
+      << "not reviewed in the render display: " << Mode();
+  EXPECT_TRUE(Frozen());
+  std::vector<uint32_t> again;
+  ASSERT_TRUE(StillVolume(again, 60)) << "the kept volume was not rendered (" << Coloured(again) << " coloured)";
+  EXPECT_EQ(Coloured(again), Coloured(shown)) << "the kept volume, as it was shown";
+  EXPECT_TRUE(again == shown) << "the picture differs from the one kept";
+  // The review's keys: none that would go back to a live scan.
+  EXPECT_TRUE(GetFuncItemCatalog().IsItemMasked(0xD15E)) << "the render display not entered as a review";
 }
 
 // The box on the preview moves on while a 4D sweep stands frozen; [Update]

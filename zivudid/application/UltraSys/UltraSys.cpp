@@ -518,6 +518,9 @@ bool UltraSys::LoadImageState(const HOwnFileLoadRequest& request) {
   ApplyDisplayState(loader->Content().display);
   const int32_t code = loader->DisplayCode();
   const bool ownLayout = code > 0 && code != m_dispMode->GetCurrentModeId() && m_dispMode->GetRoot()->FindState(code);
+  // The render display shows a kept volume as its review: it scans and
+  // captures nothing then.
+  if (loader->IsVolume()) review.SetKind(loader->FileKind());
   // The review's functions before its display: what that display greys
   // while it shows the file stays greyed.
   SetModeFunctions(true, ownLayout ? code : m_dispMode->GetCurrentModeId());
@@ -540,7 +543,13 @@ bool UltraSys::LoadImageState(const HOwnFileLoadRequest& request) {
   const auto showPanorama = [&] {
     return res && res->GetWVImg() && loader->ShowPanorama(dynamic_cast<HWVImg*>(res->GetWVImg()->GetImage()));
   };
-  bool shown = loader->IsPanorama() ? showPanorama() : loader->PutFrames() && ShowLoadedCines(*loader);
+  // A rendered volume, too: the engine takes the file's voxels.
+  const auto showVolume = [&] {
+    return res && res->GetVolumeRenderImg() && loader->ShowVolume(res->GetVolumeRenderImg()->GetImage());
+  };
+  bool shown = loader->IsPanorama()  ? showPanorama()
+               : loader->IsVolume() ? showVolume()
+                                    : loader->PutFrames() && ShowLoadedCines(*loader);
   if (shown && !loader->IsPanorama() && loader->HoldsPanorama()) shown = showPanorama();
   if (shown)
     if (auto* state = dynamic_cast<HDispModeState*>(m_dispMode->GetRoot()->FindState(m_dispMode->GetCurrentModeId())))

@@ -391,6 +391,13 @@ void HVolumeRenderEngineAdapter::GetEngineState(std::vector<uint8_t>& out) {
 }
 
 bool HVolumeRenderEngineAdapter::SetEngineState(const std::vector<uint8_t>& bytes) {
+  HVolumeGrid grid;
+  if (!ReadEngineState(bytes, &grid)) return false;
+  SetGrid(std::move(grid));
+  return true;
+}
+
+bool HVolumeRenderEngineAdapter::ReadEngineState(const std::vector<uint8_t>& bytes, HVolumeGrid* out) {
   if (bytes.size() < kEngineStateHeaderBytes || GetWord(bytes.data()) != kEngineStateMagic ||
       GetWord(bytes.data() + 4) != kEngineStateVersion) {
     HLogFormat(HLogLevel::Warning, "volume engine: %zu bytes are no volume state\n", bytes.size());
@@ -422,7 +429,9 @@ bool HVolumeRenderEngineAdapter::SetEngineState(const std::vector<uint8_t>& byte
       return false;
     }
   }
-  grid.voxels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(kEngineStateHeaderBytes), bytes.end());
-  SetGrid(std::move(grid));
+  if (out) {
+    grid.voxels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(kEngineStateHeaderBytes), bytes.end());
+    *out = std::move(grid);
+  }
   return true;
 }

@@ -109,6 +109,9 @@ class HVolumeRenderEngineAdapter {
   // False (the engine keeps what it holds) unless the bytes are a whole
   // state of a grid within the engine's side.
   bool SetEngineState(const std::vector<uint8_t>& bytes);
+  // The same check without an engine: whether the bytes are such a state,
+  // and its grid (when out is given).
+  static bool ReadEngineState(const std::vector<uint8_t>& bytes, HVolumeGrid* out);
 
   bool ApplyCut(const HVolumeSceneModel& scene, const HVolumeCut& cut);
   bool PreviewCut(const HVolumeSceneModel& scene, const HVolumeCut& cut);

@@ -309,3 +309,25 @@ bool ReadImgParaRec(HVolumeImgParaRec& r, HElement* parent, int32_t tag) {
   const bool bc = r.bc.ReadElement(group, kBRecordTag);
   return in.all && bc;
 }
+
+bool HVolumeFileRecords::TakeFrom(const HImg& from) {
+  const auto* shown = dynamic_cast<const HVolumeRenderImage*>(&from);
+  if (!shown) return false;
+  render = shown->Record();
+  image = shown->ImageRecord();
+  return true;
+}
+
+bool HVolumeFileRecords::GiveTo(HImg& to) const {
+  auto* shown = dynamic_cast<HVolumeRenderImage*>(&to);
+  if (!shown) return false;
+  shown->ApplyImageParaSet(image);
+  shown->LoadRenderRecord(render);
+  return true;
+}
+
+void HVolumeFileRecords::Install() {
+  HCineVolumeRecords::Install([]() -> std::unique_ptr<HCineVolumeRecords> {
+    return std::make_unique<HVolumeFileRecords>();
+  });
+}

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumePreviewImage.h"
+#include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 
 class HElement;
@@ -27,3 +28,20 @@ bool ReadRenderParaRec(HVolumeRenderParaRec& record, HElement* parent, int32_t t
 // tag 17.
 bool WriteImgParaRec(const HVolumeImgParaRec& record, HElement* parent, int32_t tag);
 bool ReadImgParaRec(HVolumeImgParaRec& record, HElement* parent, int32_t tag);
+
+// The rendered volume's records as an own image file keeps them: taken from
+// the render image on a save, given back to it in review (the render record
+// through every parameter, then the capture's values).
+class HVolumeFileRecords : public HCineVolumeRecords {
+ public:
+  HVolumeRenderParaRec render;
+  HVolumeImgParaRec image;
+  bool TakeFrom(const HImg& from) override;
+  bool GiveTo(HImg& to) const override;
+  bool WriteRender(HElement* parent, int32_t tag) const override { return WriteRenderParaRec(render, parent, tag); }
+  bool WriteImage(HElement* parent, int32_t tag) const override { return WriteImgParaRec(image, parent, tag); }
+  bool ReadRender(HElement* parent, int32_t tag) override { return ReadRenderParaRec(render, parent, tag); }
+  bool ReadImage(HElement* parent, int32_t tag) override { return ReadImgParaRec(image, parent, tag); }
+  // Files holding a volume are read from then on.
+  static void Install();
+};

@@ -13,6 +13,7 @@
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HFeParaValues.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCaptureBox.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRecordStorage.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImageView.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
@@ -594,11 +595,18 @@ HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& 
                                        HOperationSystem::HMonotonicClock& clock, int32_t id, HSectionPalette& palette,
                                        HSectionPalette& texturePalette)
     : HImg(parent, id), m_facade(facade), m_settle(clock, kSettleMs), m_quickRender(clock, kQuickRenderMs) {
+  // Files holding a rendered volume are read once there is an image to
+  // show them on.
+  HVolumeFileRecords::Install();
   m_sectionColour = new HVolumeSectionPseudoColor(*this, palette);
   m_zoom = new H3DZoomScaling(*this, kZoomId);
   m_direction = new HVolumeRenderViewDirection(*this, kViewDirectionId);
   m_freehandQuality = new HFreehand3DImagingQualityLevel(this, facade);
   m_texture = new HVolume3DTexture(*this, -1, texturePalette);
+  // The record holds the texture shown from the start, not only once it is
+  // changed: a record loaded back (a kept volume, the 4D cine's) brings the
+  // 3D view's levels with it.
+  m_rec.texture = m_texture->Record();
   m_sceneSize = new HVolumeSceneRenderWidesweep(*this, kSceneSizeId);
   for (int32_t v = 1; v <= 3; ++v) m_views[static_cast<size_t>(v)] = new HVolumeSectionRender(*this, v);
   m_views[0] = new HVolume3DRender(*this);

@@ -21,6 +21,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSettingsPresetServers.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/cine/HCineMemoryRecords.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
@@ -643,6 +644,7 @@ HCineSaveLayout HAsyncCineSaveCtrl::Layout() {
   layout.sync = &m_review->SyncTable();
   layout.bcImages[0] = dynamic_cast<const HBCImg*>(FindObjectById(kBImage));
   layout.wvImage = dynamic_cast<const HWVImg*>(FindObjectById(HWVImg::kObjectId));
+  layout.volumeImage = dynamic_cast<const HImg*>(FindObjectById(VolumeRenderMail::kRenderImageId));
   layout.m = m_mCines;
   layout.pw = m_pwCine;
   layout.cw = m_cwCine;

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <map>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderEngineAdapter.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderEnginePodConfig.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"
@@ -22,6 +25,18 @@ constexpr int32_t kHeaderGroup = 1;
 // Part and image groups by kind, in their two sets.
 constexpr int32_t kBcPartAt = 2, kMPartAt = 14, kPwPart = 18, kCwPart = 22, kAmPartAt = 26;
 constexpr int32_t kBcImageAt = 2, kMImageAt = 18, kPwImage = 22, kCwImage = 26, kAmImageAt = 14, kWvImage = 30;
+constexpr int32_t kVolumePart = 30, kVolumeImage = 31;
+// Inside the volume image: the render record (1), the image record (2), the
+// engine's volume as its length (6) and bytes (7), the engine's state (8:
+// its two words 1 and 2, its configuration 3 when it has one).
+constexpr int32_t kVolumeRenderGroup = 1, kVolumeImageGroup = 2, kVolumeLengthItem = 6, kVolumeBytesItem = 7,
+                  kVolumeEngineGroup = 8;
+// The most a stored volume may hold: the engine's largest grid, and a
+// configuration far beyond any probe's.
+constexpr int64_t kMostVolumeBytes =
+    static_cast<int64_t>(HVolumeRenderEngineAdapter::kEngineStateHeaderBytes) +
+    int64_t{HVolumeGrid::kMaxSide} * HVolumeGrid::kMaxSide * HVolumeGrid::kMaxSide;
+constexpr int64_t kMostConfigBytes = int64_t{1} << 20;
 constexpr int32_t kLabelItem = 11, kScanGroup = 3, kPostGroup = 12, kBeGroup = 13, kCmGroup = 14;
 // A spectrum's processing set, inside its scan-conversion group.
 constexpr int32_t kProcGroup = 1;
@@ -126,6 +141,26 @@ bool WriteWideView(const HCineFileContent::ImageSet& images, HElement* parent) {
   ok = WriteBlock(images.wvBlocks[0], 4, g) && ok;
   ok = WriteBlock(images.wvBlocks[1], 5, g) && ok;
   return AddText(images.wvLabel, HCineFileContent::kLabelBytes, kLabelItem, g) && ok;
+}
+
+// The rendered volume: its records, the engine's volume and the engine's
+// state. The volume is the image: a record without it is no volume.
+bool WriteVolume(const HCineVolumeImage& volume, HElement* parent) {
+  HElement* g = AddGroup(parent, kVolumeImage);
+  if (!g) return false;
+  bool ok = volume.records && volume.records->WriteRender(g, kVolumeRenderGroup) &&
+            volume.records->WriteImage(g, kVolumeImageGroup);
+  const auto length = static_cast<int64_t>(volume.raw.bytes.size());
+  ok = length > 0 && length <= kMostVolumeBytes && AddNumber(static_cast<int32_t>(length), kVolumeLengthItem, g) &&
+       AddIntTagValue(volume.raw.bytes.data(), static_cast<int32_t>(length), kVolumeBytesItem, g) && ok;
+  HElement* engine = AddGroup(g, kVolumeEngineGroup);
+  ok = engine && AddNumber(static_cast<int32_t>(volume.raw.value1), 1, engine) &&
+       AddNumber(static_cast<int32_t>(volume.raw.value2), 2, engine) && ok;
+  const auto config = static_cast<int64_t>(volume.engineConfig.size());
+  if (engine && config > 0)
+    ok = config <= kMostConfigBytes &&
+         AddIntTagValue(volume.engineConfig.data(), static_cast<int32_t>(config), 3, engine) && ok;
+  return AddText(volume.label, HCineFileContent::kLabelBytes, kLabelItem, g) && ok;
 }
 
 // --- reading ---
@@ -246,6 +281,49 @@ bool ReadWideView(HElement* parent, HFile& file, HCineFileContent::ImageSet& ima
          GetText(g, kLabelItem, HCineFileContent::kLabelBytes, file, images.wvLabel);
 }
 
+// A value of exactly the length its element says, read into bytes.
+bool GetBytes(HElement* group, int32_t tag, int64_t length, HFile& file, std::vector<uint8_t>& bytes) {
+  HElement* e = group ? group->FindChild(HIntIDTag(tag)) : nullptr;
+  if (!e || e->IsGroup() || static_cast<int64_t>(e->GetLength()) != length) return false;
+  bytes.assign(static_cast<size_t>(length), 0);
+  return length == 0 ||
+         ReadIntTagValue(bytes.data(), static_cast<int32_t>(length), tag, group, file) == static_cast<int32_t>(length);
+}
+
+bool ParsesAsConfig(const std::vector<uint8_t>& bytes) {
+  std::map<HVolumeRenderEnginePodConfig::HItemID, HVolumeRenderEnginePodConfig::HConfigItem> directory;
+  return HVolumeRenderEnginePodConfig::ParseEnginePodConfig(directory, bytes);
+}
+
+// The volume is read only whole: both records, a volume the engine would
+// take, its two words, and a configuration the engine can parse when there
+// is one.
+bool ReadVolume(HElement* parent, HFile& file, HCineVolumeImage& volume) {
+  HElement* g = FindIntTagGroup(parent, kVolumeImage);
+  if (!g) return false;
+  volume.records = HCineVolumeRecords::Make();
+  if (!volume.records || !volume.records->ReadRender(g, kVolumeRenderGroup) ||
+      !volume.records->ReadImage(g, kVolumeImageGroup))
+    return false;
+  int32_t length = 0;
+  if (!GetNumber(g, kVolumeLengthItem, length) || length <= 0 || length > kMostVolumeBytes ||
+      !GetBytes(g, kVolumeBytesItem, length, file, volume.raw.bytes) ||
+      !HVolumeRenderEngineAdapter::ReadEngineState(volume.raw.bytes, nullptr))
+    return false;
+  HElement* engine = FindIntTagGroup(g, kVolumeEngineGroup);
+  int32_t words[2] = {};
+  if (!GetNumber(engine, 1, words[0]) || !GetNumber(engine, 2, words[1])) return false;
+  volume.raw.value1 = static_cast<uint32_t>(words[0]);
+  volume.raw.value2 = static_cast<uint32_t>(words[1]);
+  if (HElement* config = engine->FindChild(HIntIDTag(3))) {
+    const auto n = static_cast<int64_t>(config->GetLength());
+    if (config->IsGroup() || n > kMostConfigBytes || !GetBytes(engine, 3, n, file, volume.engineConfig) ||
+        !ParsesAsConfig(volume.engineConfig))
+      return false;
+  }
+  return GetText(g, kLabelItem, HCineFileContent::kLabelBytes, file, volume.label);
+}
+
 // Counts of images of a kind: 0..4; presence flags 0 or 1. Kinds this
 // reader does not keep must be absent.
 bool CountOk(int32_t n, int32_t most) { return n >= 0 && n <= most; }
@@ -273,11 +351,27 @@ template struct HCineFilePart<HMImgParaRec>;
 template struct HCineFilePart<HPwImgParaRec>;
 template struct HCineFilePart<HCwImgParaRec>;
 template struct HCineFilePart<HAMImgParaRec>;
+template struct HCineFilePart<HCineVolumeRecord>;
+
+namespace {
+HCineVolumeRecords::Maker g_volumeRecordsMaker = nullptr;
+}  // namespace
+
+void HCineVolumeRecords::Install(Maker maker) { g_volumeRecordsMaker = maker; }
+std::unique_ptr<HCineVolumeRecords> HCineVolumeRecords::Make() {
+  return g_volumeRecordsMaker ? g_volumeRecordsMaker() : nullptr;
+}
+
+bool HCineVolumeRecord::ReadElement(HElement* group, int32_t tag, HFile*) {
+  records = HCineVolumeRecords::Make();
+  return records && records->ReadRender(group, tag);
+}
 
 void HCineFileContent::Reset() {
   info = HCineFileInfo{};
   display = HCineDisplayState{};
-  parts.bcCount = parts.mCount = parts.pwPresent = parts.cwPresent = parts.amCount = 0;
+  parts.bcCount = parts.mCount = parts.pwPresent = parts.cwPresent = parts.amCount = parts.volumePresent = 0;
+  parts.volume.Clear();
   for (auto& p : parts.bc) p.Clear();
   for (auto& p : parts.m) p.Clear();
   for (auto& p : parts.am) p.Clear();
@@ -314,9 +408,10 @@ bool HCineFileContent::Write(HGroupElement& group1, const HCineSyncTable* sync) 
     if (cw) ok = WritePart(parts.cw, kCwPart, g) && ok;
     for (int32_t i = 0; i < std::min(parts.amCount, kImages); ++i)
       ok = WritePart(parts.am[static_cast<size_t>(i)], kAmPartAt + i, g) && ok;
+    if (parts.volumePresent == 1) ok = WritePart(parts.volume, kVolumePart, g) && ok;
     HElement* h = AddGroup(g, kHeaderGroup);
     ok = h && AddNumbers(h, {{1, parts.bcCount}, {2, 0}, {4, parts.mCount}, {5, pw ? 1 : 0}, {6, cw ? 1 : 0},
-                             {7, parts.amCount}, {8, 0}}) &&
+                             {7, parts.amCount}, {8, parts.volumePresent == 1 ? 1 : 0}}) &&
          ok;
   }
 
@@ -332,9 +427,11 @@ bool HCineFileContent::Write(HGroupElement& group1, const HCineSyncTable* sync) 
     for (int32_t i = 0; i < std::min(images.amCount, kImages); ++i)
       ok = WriteImage(images.am[static_cast<size_t>(i)], kAmImageAt + i, g) && ok;
     if (images.wvPresent == 1) ok = WriteWideView(images, g) && ok;
+    if (images.volumePresent == 1) ok = WriteVolume(images.volume, g) && ok;
     HElement* h = AddGroup(g, kHeaderGroup);
     ok = h && AddNumbers(h, {{1, images.bcCount}, {2, 0}, {4, images.mCount}, {5, images.pwPresent},
-                             {6, images.cwPresent}, {7, images.wvPresent == 1 ? 1 : 0}, {8, images.amCount}, {9, 0}}) &&
+                             {6, images.cwPresent}, {7, images.wvPresent == 1 ? 1 : 0}, {8, images.amCount},
+                             {9, images.volumePresent == 1 ? 1 : 0}}) &&
          ok;
   }
 
@@ -377,13 +474,13 @@ bool HCineFileContent::Read(HGroupElement& group1, HFile& file, HCineSyncTable* 
 
   g = FindIntTagGroup(&group1, kPartGroup);
   HElement* h = FindIntTagGroup(g, kHeaderGroup);
-  int32_t ecg = 0, volume = 0;
+  int32_t ecg = 0;
   if (!GetNumber(h, 1, parts.bcCount) || !GetNumber(h, 2, ecg) || !GetNumber(h, 4, parts.mCount) ||
       !GetNumber(h, 5, parts.pwPresent) || !GetNumber(h, 6, parts.cwPresent) || !GetNumber(h, 7, parts.amCount) ||
-      !GetNumber(h, 8, volume))
+      !GetNumber(h, 8, parts.volumePresent))
     return false;
   if (!CountOk(parts.bcCount, kImages) || !CountOk(parts.mCount, kImages) || !CountOk(parts.pwPresent, 1) ||
-      !CountOk(parts.cwPresent, 1) || !CountOk(parts.amCount, kImages) || ecg != 0 || volume != 0)
+      !CountOk(parts.cwPresent, 1) || !CountOk(parts.amCount, kImages) || ecg != 0 || !CountOk(parts.volumePresent, 1))
     return false;
   for (int32_t i = 0; i < parts.bcCount; ++i)
     if (!ReadPart(g, kBcPartAt + i, file, parts.bc[static_cast<size_t>(i)])) return false;
@@ -393,16 +490,17 @@ bool HCineFileContent::Read(HGroupElement& group1, HFile& file, HCineSyncTable* 
   if (parts.cwPresent == 1 && !ReadPart(g, kCwPart, file, parts.cw)) return false;
   for (int32_t i = 0; i < parts.amCount; ++i)
     if (!ReadPart(g, kAmPartAt + i, file, parts.am[static_cast<size_t>(i)])) return false;
+  if (parts.volumePresent == 1 && !ReadPart(g, kVolumePart, file, parts.volume)) return false;
 
   g = FindIntTagGroup(&group1, kImageGroup);
   h = FindIntTagGroup(g, kHeaderGroup);
   if (!GetNumber(h, 1, images.bcCount) || !GetNumber(h, 2, ecg) || !GetNumber(h, 4, images.mCount) ||
       !GetNumber(h, 5, images.pwPresent) || !GetNumber(h, 6, images.cwPresent) || !GetNumber(h, 7, images.wvPresent) ||
-      !GetNumber(h, 8, images.amCount) || !GetNumber(h, 9, volume))
+      !GetNumber(h, 8, images.amCount) || !GetNumber(h, 9, images.volumePresent))
     return false;
   if (!CountOk(images.bcCount, kImages) || !CountOk(images.mCount, kImages) || !CountOk(images.pwPresent, 1) ||
       !CountOk(images.cwPresent, 1) || !CountOk(images.amCount, kImages) || !CountOk(images.wvPresent, 1) ||
-      ecg != 0 || volume != 0)
+      ecg != 0 || !CountOk(images.volumePresent, 1))
     return false;
   for (int32_t i = 0; i < images.bcCount; ++i)
     if (!ReadImage(g, kBcImageAt + i, file, images.bc[static_cast<size_t>(i)])) return false;
@@ -419,6 +517,10 @@ bool HCineFileContent::Read(HGroupElement& group1, HFile& file, HCineSyncTable* 
   }
 
   if (images.wvPresent == 1 && !ReadWideView(g, file, images)) return false;
+  // A volume is its part and its image together; either alone shows nothing.
+  if (images.volumePresent != parts.volumePresent ||
+      (images.volumePresent == 1 && !ReadVolume(g, file, images.volume)))
+    return false;
 
   if (HElement* s = FindIntTagGroup(&group1, kSyncGroup); s && sync && !sync->Read(s, &file)) return false;
 

@@ -6,15 +6,17 @@
 // behind the frame data; element headers are big-endian, the numbers inside
 // them 32-bit little-endian. Item 1 of that group is the byte sum of every
 // value of at most four bytes in front of it, so a flipped number is caught
-// on reading. B/colour, M, PW, CW and anatomical-M parts are kept, and a
-// panorama's record (which holds its picture); a file that claims ECG or
-// volume parts is refused until those kinds are kept.
+// on reading. B/colour, M, PW, CW and anatomical-M parts are kept, a
+// panorama's record (which holds its picture) and a rendered volume (its
+// voxels and records); a file that claims ECG parts is refused until those
+// are kept.
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "zivudid/application/UltraSys/SysCtrl/HDscScanSetup.h"
+#include "zivudid/component/VolumeImaging/HActiveVolume.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/image/HImgParaRecordBC.h"
 #include "zivudid/component/imaging/image/HImgParaRecordDop.h"
@@ -27,7 +29,39 @@ class HElement;
 class HGroupElement;
 class HFile;
 class HCineSyncTable;
+class HImg;
 struct HOwnFileInfo;
+
+// A rendered volume's records (the render record with its texture, and the
+// image record of the capture it came from) belong to the volume screens:
+// they install a maker of this holder, which takes the records from the
+// render image, gives them back, and writes and reads them as groups of a
+// file. The content carries them without knowing them; without a maker a
+// file holding a volume is not read.
+class HCineVolumeRecords {
+ public:
+  virtual ~HCineVolumeRecords() = default;
+  // False when the image is no rendered volume.
+  virtual bool TakeFrom(const HImg& image) = 0;
+  virtual bool GiveTo(HImg& image) const = 0;
+  virtual bool WriteRender(HElement* parent, int32_t tag) const = 0;
+  virtual bool WriteImage(HElement* parent, int32_t tag) const = 0;
+  virtual bool ReadRender(HElement* parent, int32_t tag) = 0;
+  virtual bool ReadImage(HElement* parent, int32_t tag) = 0;
+
+  using Maker = std::unique_ptr<HCineVolumeRecords> (*)();
+  static void Install(Maker maker);
+  // Null while none is installed.
+  static std::unique_ptr<HCineVolumeRecords> Make();
+};
+
+// The render record as a volume part keeps it (none until taken or read).
+struct HCineVolumeRecord {
+  std::shared_ptr<HCineVolumeRecords> records;
+  void Reset() { records.reset(); }
+  bool WriteElement(HElement* group, int32_t tag) const { return records && records->WriteRender(group, tag); }
+  bool ReadElement(HElement* group, int32_t tag, HFile* file);
+};
 
 // Group 2.
 struct HCineFileInfo {
@@ -139,6 +173,17 @@ struct HCineFileImage {
   std::string label;  // at most 127 bytes on file
 };
 
+// The rendered volume as the image set keeps it: both records, the
+// engine's volume (the voxel grid as the engine hands it out and checks it
+// on taking it back, and its two words), the engine's configuration the
+// volume was rendered with (empty when it had none) and the label.
+struct HCineVolumeImage {
+  std::shared_ptr<HCineVolumeRecords> records;
+  HVolumeRawData raw;
+  std::vector<uint8_t> engineConfig;
+  std::string label;
+};
+
 class HCineFileContent {
  public:
   static constexpr int32_t kLabelBytes = 128;
@@ -151,11 +196,13 @@ class HCineFileContent {
     int32_t pwPresent = 0;
     int32_t cwPresent = 0;
     int32_t amCount = 0;
+    int32_t volumePresent = 0;
     std::array<HCineFilePart<HBCImgParaRec>, kImages> bc;
     std::array<HCineFilePart<HMImgParaRec>, kImages> m;
     HCineFilePart<HPwImgParaRec> pw;
     HCineFilePart<HCwImgParaRec> cw;
     std::array<HCineFilePart<HAMImgParaRec>, kImages> am;
+    HCineFilePart<HCineVolumeRecord> volume;
   };
   struct ImageSet {
     int32_t bcCount = 0;
@@ -176,6 +223,9 @@ class HCineFileContent {
     HWVImgParaRec wv;
     std::array<HCinePartition::BodyMarkBlock, 2> wvBlocks{};
     std::string wvLabel;
+    // The rendered volume.
+    int32_t volumePresent = 0;
+    HCineVolumeImage volume;
   };
 
   HCineFileInfo info;

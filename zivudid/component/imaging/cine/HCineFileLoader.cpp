@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -195,6 +196,11 @@ void HLiveImageRecords::Restore() {
   m_restores.clear();
 }
 
+namespace {
+// Slices far past any the volume store numbers.
+constexpr HVolumeFrameStatus kFileVolumeStatus{0, INT32_MAX / 2, 2, 0};
+}  // namespace
+
 bool HCineFileLoader::Read(HGroupElement& group1, HFile& file, const std::string& path) {
   m_channels.clear();
   // A frozen cine's saved sync table is only checked: it counts the
@@ -205,6 +211,7 @@ bool HCineFileLoader::Read(HGroupElement& group1, HFile& file, const std::string
   const int32_t kind = m_content.info.fileKind;
   if (kind != HReviewFileState::kSingleFrame && kind != HReviewFileState::kCine) return false;
   if (IsPanorama()) return m_content.images.wvPresent == 1;
+  if (IsVolume()) return m_content.images.volumePresent == 1;
   const HCineFileContent::PartSet& parts = m_content.parts;
   if (parts.bcCount < 1) return false;
   std::array<int32_t, HOwnFile::kSavedAreas> bcCounts{};
@@ -246,6 +253,26 @@ bool HCineFileLoader::Read(HGroupElement& group1, HFile& file, const std::string
 
 bool HCineFileLoader::IsPanorama() const {
   return m_content.info.fileKind == HReviewFileState::kSingleFrame && DisplayCode() == kWideViewCode;
+}
+
+bool HCineFileLoader::IsVolume() const {
+  return m_content.info.fileKind == HReviewFileState::kSingleFrame && DisplayCode() == kVolumeRenderCode;
+}
+
+bool HCineFileLoader::ShowVolume(HImg* image) const {
+  const HCineVolumeImage& volume = m_content.images.volume;
+  if (!image || !IsVolume() || m_content.images.volumePresent != 1 || !volume.records) return false;
+  // The records first: the capture's values and the render settings change
+  // the volume data, which the engine takes before the voxels.
+  if (!volume.records->GiveTo(*image)) return false;
+  IVolumeRenderInterface& facade = IVolumeRenderInterface::GetInstance();
+  if (!volume.engineConfig.empty()) facade.SetEngineConfig(volume.engineConfig);
+  // A volume of slices no store holds: the engine renders the file's voxels
+  // and never gathers the live sweep's in their place.
+  facade.CurrentData().SetFrameStatus(kFileVolumeStatus);
+  facade.RequestRender();
+  facade.SetVolumeRawData(volume.raw);
+  return true;
 }
 
 bool HCineFileLoader::HoldsPanorama() const {

@@ -57,6 +57,14 @@ class HCineFileLoader {
   // The panorama shown on the wide-view image, with its record and blocks;
   // false when the file holds none.
   bool ShowPanorama(HWVImg* image) const;
+  // The display code of the render display: a single frame saved there
+  // holds the rendered volume and no frames.
+  static constexpr int32_t kVolumeRenderCode = 0x7000;
+  bool IsVolume() const;
+  // The render image takes the file's records and the engine its
+  // configuration and voxels, which it renders; false when the file holds
+  // no volume or the image is no rendered volume's.
+  bool ShowVolume(HImg* image) const;
 
   // group1: the container of the file at path, read from file. False when
   // its checksum, any group, the frame region or a part's frames are not

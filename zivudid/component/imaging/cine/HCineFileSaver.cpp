@@ -8,6 +8,7 @@
 
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
+#include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
 #include "zivudid/component/imaging/cine/HCineMemory.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
@@ -226,6 +227,26 @@ bool HCineFileSaverBase::TakeWideView(const HCineSaveLayout& layout) {
   images.wv = layout.wvImage->GetParaRec();
   for (size_t b = 0; b < images.wvBlocks.size(); ++b)
     layout.wvImage->LoadCineBlock(static_cast<int32_t>(b), images.wvBlocks[b].data());
+  return true;
+}
+
+bool HCineFileSaverBase::TakeVolume(const HCineSaveLayout& layout) {
+  if (layout.displayCode != HCineSaveLayout::kVolumeRenderCode || !layout.volumeImage) return false;
+  std::shared_ptr<HCineVolumeRecords> records = HCineVolumeRecords::Make();
+  if (!records || !records->TakeFrom(*layout.volumeImage)) return false;
+  HCineVolumeImage& volume = m_content.images.volume;
+  IVolumeRenderInterface& facade = IVolumeRenderInterface::GetInstance();
+  facade.GetVolumeRawData(volume.raw);
+  if (volume.raw.bytes.empty()) return false;
+  facade.GetEngineConfig(volume.engineConfig);
+  volume.records = records;
+  m_content.images.volumePresent = 1;
+  // A still volume: one frame, the one shown.
+  HCineFilePart<HCineVolumeRecord>& part = m_content.parts.volume;
+  part.Clear();
+  part.position = part.frameCount = 1;
+  part.record.records = records;
+  m_content.parts.volumePresent = 1;
   return true;
 }
 
@@ -537,11 +558,7 @@ HFrmFileSaver::TimeLine HFrmFileSaver::TimeLineOf(int32_t code) {
   return t;
 }
 
-bool HFrmFileSaver::SaveWideView(const HCineSaveLayout& layout) {
-  if (!layout.wvImage || layout.wvImage->GetParaRec().StateLength() <= 0) {
-    m_noData = true;
-    return false;
-  }
+bool HFrmFileSaver::WriteEmptyFrameRegion() {
   const std::string frames = StagedPath();
   HFsObj fs;
   // What an earlier save left must not pass for this one's frame region.
@@ -550,18 +567,25 @@ bool HFrmFileSaver::SaveWideView(const HCineSaveLayout& layout) {
     m_fileError = FILE_ERR_NOT_FOUND;
     return false;
   }
-  {
-    HFile f;
-    const std::vector<uint8_t> region(static_cast<size_t>(HOwnFile::kFrameRegionAt), 0);
-    const auto bytes = static_cast<int32_t>(region.size());
-    const bool made = f.Open(frames.c_str(), HFile::MODE_CREATE_WRITE) && f.Write(region.data(), bytes) == bytes;
-    if (!made) m_fileError = f.GetError() == FILE_ERR_NONE ? FILE_ERR_GENERAL : f.GetError();
-    if (!f.Close() || !made) {
-      if (m_fileError == FILE_ERR_NONE) m_fileError = FILE_ERR_GENERAL;
-      Discard();
-      return false;
-    }
+  HFile f;
+  const std::vector<uint8_t> region(static_cast<size_t>(HOwnFile::kFrameRegionAt), 0);
+  const auto bytes = static_cast<int32_t>(region.size());
+  const bool made = f.Open(frames.c_str(), HFile::MODE_CREATE_WRITE) && f.Write(region.data(), bytes) == bytes;
+  if (!made) m_fileError = f.GetError() == FILE_ERR_NONE ? FILE_ERR_GENERAL : f.GetError();
+  if (!f.Close() || !made) {
+    if (m_fileError == FILE_ERR_NONE) m_fileError = FILE_ERR_GENERAL;
+    Discard();
+    return false;
   }
+  return true;
+}
+
+bool HFrmFileSaver::SaveWideView(const HCineSaveLayout& layout) {
+  if (!layout.wvImage || layout.wvImage->GetParaRec().StateLength() <= 0) {
+    m_noData = true;
+    return false;
+  }
+  if (!WriteEmptyFrameRegion()) return false;
   m_content.Reset();
   m_content.info.fileKind = 1;
   FillDisplay(layout, kWideViewCode);
@@ -572,10 +596,26 @@ bool HFrmFileSaver::SaveWideView(const HCineSaveLayout& layout) {
   return ok;
 }
 
+bool HFrmFileSaver::SaveVolume(const HCineSaveLayout& layout) {
+  m_content.Reset();
+  if (!TakeVolume(layout)) {
+    m_noData = true;
+    return false;
+  }
+  if (!WriteEmptyFrameRegion()) return false;
+  m_content.info.fileKind = 1;
+  FillDisplay(layout, HCineSaveLayout::kVolumeRenderCode);
+  m_sync.Clear();
+  const bool ok = WriteFile(HOwnFile::kSingleFrameKind, HOwnFile::kSingleFrameWord, true);
+  if (!ok) Discard();
+  return ok;
+}
+
 bool HFrmFileSaver::SaveTo(const std::string& path, const HCineSaveLayout& layout) {
   ResetOutcome();
   m_path = path;
   if (layout.displayCode == kWideViewCode) return SaveWideView(layout);
+  if (layout.displayCode == HCineSaveLayout::kVolumeRenderCode) return SaveVolume(layout);
   // Each frozen B/colour image takes the next B/colour slot with its
   // index: the save thread stores the frame its screen image shows.
   std::array<int8_t, HCineInterface::kScreenSelectionBytes> selection;

@@ -26,6 +26,7 @@ class HMImg;
 class HPwImg;
 class HCwImg;
 class HWVImg;
+class HImg;
 
 // What the shown layout offers a save.
 struct HCineSaveLayout {
@@ -46,6 +47,10 @@ struct HCineSaveLayout {
   // The wide view's result (0x8001) and the browse of its sweep (0x8002):
   // the codes a save keeps the panorama in.
   static bool IsWideView(int32_t code) { return code == 0x8001 || code == 0x8002; }
+  // The rendered volume's image (the engine holds its voxels) and the
+  // render display's code, which a save keeps the volume in.
+  const HImg* volumeImage = nullptr;
+  static constexpr int32_t kVolumeRenderCode = 0x7000;
   // The M cines and the PW and CW cines with their images (null where
   // none).
   HMCineMemory* m = nullptr;
@@ -100,6 +105,10 @@ class HCineFileSaverBase {
   // The panorama's record and review blocks into the image set, in the
   // wide view's codes while its image holds one; false when none went.
   bool TakeWideView(const HCineSaveLayout& layout);
+  // The rendered volume into the part and image sets: the engine's voxels
+  // and configuration, the render image's records; false when the
+  // render display shows none or the engine holds no volume.
+  bool TakeVolume(const HCineSaveLayout& layout);
   // The display state of the layout under the code the file keeps, and
   // the exam mode the file is shown under.
   void FillDisplay(const HCineSaveLayout& layout, int32_t code);
@@ -161,6 +170,11 @@ class HFrmFileSaver : public HCineFileSaverBase {
   // The frame file of a panorama: the frame region left empty, then the
   // record; no data when no panorama stands.
   bool SaveWideView(const HCineSaveLayout& layout);
+  // The same for the rendered volume: the frame region left empty, then
+  // the volume with its records.
+  bool SaveVolume(const HCineSaveLayout& layout);
+  // The empty frame region of a file whose picture is in its records.
+  bool WriteEmptyFrameRegion();
   // images: the B/colour image index of each slot (-1 none).
   bool Prepare(const HCineSaveLayout& layout, const std::array<int32_t, 4>& images, const TimeLine& timeLine);
 };

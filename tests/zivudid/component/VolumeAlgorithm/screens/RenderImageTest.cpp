@@ -448,6 +448,21 @@ TEST_F(RenderImage, TheTextureModeHandsItsWayAndOnlyItsLevels) {
   EXPECT_EQ(image.Texture().Record().mode, 3) << "the mode wraps";
 }
 
+// The record holds the texture shown from the first render on, not only
+// once it is changed: a record loaded back (a kept volume's, the 4D cine's)
+// gives the engine the levels it rendered with, not zeros.
+TEST_F(RenderImage, ARecordLoadedBackRendersWithTheTexturesLevels) {
+  ASSERT_TRUE(Last().p1);
+  const float level = Last().level1;
+  ASSERT_GT(level, 0.0F) << "the default texture's level A";
+  EXPECT_EQ(image.Record().texture, image.Texture().Record());
+  const HVolumeRenderParaRec kept = image.Record();
+  image.LoadRenderRecord(kept);
+  EXPECT_EQ(image.Texture().Record(), kept.texture);
+  ASSERT_TRUE(Last().p1);
+  EXPECT_FLOAT_EQ(Last().level1, level);
+}
+
 // Turning level A renders quick pictures (the surface texture, or the
 // second texture set) while it turns, each step once, and the full picture
 // once 1000 ms after the last step; a step that leaves level A, or another

@@ -17,7 +17,8 @@ alone, and prints what it holds, one fact a line:
   in front of it (the parts group: B/colour parts from item 2, M parts from
   item 14, the PW part at item 18, the CW part at 22, anatomical-M parts
   from 26; the image records: B/colour from 2, M from 18, CW at 26,
-  anatomical M from 14, without a scan-conversion group; a B/colour or M
+  anatomical M from 14, without a scan-conversion group; a rendered volume's
+  part at 30 and its image at 31, see describe_volume; a B/colour or M
   record's post-processing values in its group 12); the frames of its parts
   lie between byte 1024 and the container, all of one size, or, where the
   imaging engine recorded them, as its section table at 1024 gives them
@@ -202,6 +203,42 @@ def recorded_section(data, start, kind, area, count):
     print("%s-section %d frames=%d size=%d" % (kind, area, held, frame_size))
 
 
+def describe_volume(image):
+    """A rendered volume (image record group 31): render record 1, image
+    record 2, the engine's volume as its length (6) and bytes (7): "HVRD",
+    version 1, three sides, spacing and origin as floats, then side products
+    of voxels; the engine's two words and its configuration (group 8: 1, 2,
+    and 3 when there is one: a count, then 12-byte entries of id, offset and
+    size within it)."""
+    if image is None or find(image, 1, True) is None or find(image, 2, True) is None:
+        raise Bad("volume image or its records missing")
+    raw = find(image, 7, False)
+    if raw is None or number(find(image, 6, False)) != len(raw) or len(raw) < 44:
+        raise Bad("volume bytes missing or not of their length")
+    mark, version, nx, ny, nz = struct.unpack_from("<4sIIII", raw, 0)
+    if mark != b"HVRD" or version != 1 or nx * ny * nz + 44 != len(raw):
+        raise Bad("volume bytes are no %dx%dx%d grid" % (nx, ny, nz))
+    spacing = struct.unpack_from("<3f", raw, 20)
+    engine = find(image, 8, True)
+    if engine is None:
+        raise Bad("volume engine state missing")
+    words = (number(find(engine, 1, False)), number(find(engine, 2, False)))
+    config = find(engine, 3, False)
+    items = []
+    if config is not None:
+        n = struct.unpack_from("<i", config, 0)[0] if len(config) >= 4 else -1
+        if n < 0 or 4 + 12 * n > len(config):
+            raise Bad("volume configuration of %d bytes" % len(config))
+        for k in range(n):
+            ident, offset, size = struct.unpack_from("<iii", config, 4 + 12 * k)
+            if offset < 0 or size < 0 or offset + size > len(config):
+                raise Bad("volume configuration item %d out of its bytes" % ident)
+            items.append(ident)
+    print("volume-image %dx%dx%d spacing=%g,%g,%g sum=%d words=%d,%d config=%s" % (
+        nx, ny, nz, spacing[0], spacing[1], spacing[2], sum(raw[44:]), words[0], words[1],
+        ",".join(map(str, items)) if items else "none"))
+
+
 def describe_screen(data, g1, start):
     info = find(g1, 2, True)
     if info is None:
@@ -236,9 +273,16 @@ def describe_screen(data, g1, start):
                 print("bc-part %d mark %d id=%d probe=%d,%d direction=%d library=%d" % (
                     i, slot, ident, px, py, direction, library))
         frames.append(n)
-    for kind, tag in (("ecg", 2), ("volume", 8)):
-        if number(find(head, tag, False)) != 0:
-            raise Bad("%s parts are not read here" % kind)
+    if number(find(head, 2, False)) != 0:
+        raise Bad("ecg parts are not read here")
+    volume = number(find(head, 8, False))
+    if volume not in (0, 1):
+        raise Bad("volume part count %d" % volume)
+    if volume == 1:
+        part = find(parts, 30, True)
+        if part is None or find(part, 3, True) is None:
+            raise Bad("volume part or its render record missing")
+        print("volume-part position=%d frames=%d" % (number(find(part, 1, False)), number(find(part, 2, False))))
     # The time-line parts: M parts from item 14 on, the PW part at item 18,
     # the CW part at 22; anatomical-M parts from 26 (their lines are drawn
     # from the B/colour frames, so they have no section of their own).
@@ -294,6 +338,10 @@ def describe_screen(data, g1, start):
         if width <= 0 or height <= 0 or len(state) != 8 + width * height:
             raise Bad("wide-view picture %dx%d in %d bytes" % (width, height, len(state)))
         print("wv-image %dx%d sum=%d" % (width, height, sum(state[8:])))
+    if number(find(image_head, 9, False)) != volume:
+        raise Bad("volume image count is not the part count")
+    if volume == 1:
+        describe_volume(find(images, 31, True))
     print("sync-table %s" % ("yes" if find(g1, 6, True) is not None else "no"))
     if recorded(data, start, sum(frames)):
         stamps = recorded_stamps(data, start, frames)
@@ -304,7 +352,8 @@ def describe_screen(data, g1, start):
     total = sum(frames)
     region = start - 1024
     if total == 0 and region == 0:
-        # A panorama's still: the frame region is left empty.
+        # A panorama's or a rendered volume's still: the frame region is
+        # left empty.
         print("frame-region empty")
         return
     if total <= 0 or region <= 0 or region % total:
