@@ -23,9 +23,13 @@ namespace {
 constexpr int32_t kAmcDispModeContext = 3803;
 constexpr uint16_t kAmcBProxyKind = 0;
 constexpr uint16_t kAmcQueryOp = 9, kAmcDefaultOp = 24;
+// The limit and step questions, which a turn answers with nought.
+constexpr uint16_t kAmcFirstLimitOp = 76, kAmcLastLimitOp = 78;
 constexpr int32_t kAmcFirstLineSwitch = 2366;
 // All the lines on sampled (0) or only the edited one (1).
 constexpr int32_t kAmcSolo = 2369;
+// The edited line turned as by the knob (the "Angle" key's steps).
+constexpr int32_t kAmcTurn = 25130;
 constexpr uint16_t kAmcValueReport = 65;
 // Kinds of a set handed to the image: placed anew, the edited line chosen,
 // the edited line moved.
@@ -175,6 +179,15 @@ void HAnatomicMMarkCtrl::OnMail(HMessage& record) {
       record.result = m_set->solo;
       return;
     }
+    case kAmcTurn: {
+      if (!m_set) return;
+      const uint8_t op = static_cast<uint8_t>(record.param & 0xFF);
+      record.result = 0;
+      if (op == kAmcQueryOp || (op >= kAmcFirstLimitOp && op <= kAmcLastLimitOp)) return;
+      const auto& claim = m_claims[static_cast<size_t>(m_set->activeIndex)];
+      if (claim && claim->Holds()) Turn(record);
+      return;
+    }
     case INPUT_MAIL_LEFT_BUTTON:
     case INPUT_MAIL_LEFT_BUTTON + 1:
     case INPUT_MAIL_RIGHT_BUTTON:
@@ -318,6 +331,10 @@ void HAnatomicMMarkCtrl::Release() {
 
 void HAnatomicMMarkCtrl::OnBroadcast(HMessage& record) {
   if (record.mailId != INPUT_MAIL_KNOB_STEP || !m_set || !OwnsTrackball()) return HObject::OnBroadcast(record);
+  Turn(record);
+}
+
+void HAnatomicMMarkCtrl::Turn(const HMessage& record) {
   // Op 2 turns one way, 3 the other, by the turn's steps.
   const auto steps = static_cast<int32_t>(record.data);
   int32_t degrees = (record.param & 0xFF) == 2 ? steps : -steps;

@@ -72,6 +72,9 @@ class HAnatomicMMarkCtrl : public HObject, public HChangeObserver {
   void Release();
   void MoveBy(int32_t dx, int32_t dy);
   void RotateBy(int32_t degrees);
+  // A knob turn's steps (op 2 one way, else the other), a degree each, as
+  // the screen shows the picture.
+  void Turn(const HMessage& record);
   // True when the solo value or any line's inclusion changed.
   bool SetSolo(uint8_t value);
   void OnHolderChange();
