@@ -136,6 +136,26 @@ constexpr ParamFunction kKnobFunctions[] = {
      VolumeRenderMail::kSectionColourOnChanged, TOUCH_CELL_ON_OFF},
     {53666, "Colorize Map", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kSectionMap,
      VolumeRenderMail::kSectionMapChanged, TOUCH_CELL_PROGRESS},
+    // The rendered volume's texture, through the render image's link: the
+    // ray-cast way, the two surface values the parameter area shows, the
+    // smoothing, the tint (switched and chosen), and the lowest level
+    // drawn and the transparency.
+    {53606, "Render Mode", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kTextureMode, 2183,
+     TOUCH_CELL_CYCLE},
+    {53602, "Gamma Bias", VolumeRenderMail::kRenderTransmitterId, VolumePreviewMail::kSurfaceA,
+     VolumePreviewMail::kSurfaceAChanged, TOUCH_CELL_PROGRESS},
+    {53603, "Brightness", VolumeRenderMail::kRenderTransmitterId, VolumePreviewMail::kSurfaceB,
+     VolumePreviewMail::kSurfaceBChanged, TOUCH_CELL_PROGRESS},
+    {53611, "Smooth", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kTextureValue, 2192,
+     TOUCH_CELL_PROGRESS},
+    {53621, "Colorize", VolumeRenderMail::kRenderTransmitterId, VolumePreviewMail::kPseudoColourOn, 2187,
+     TOUCH_CELL_ON_OFF},
+    {53604, "Colorize Map", VolumeRenderMail::kRenderTransmitterId, VolumePreviewMail::kPseudoColourMap, 2188,
+     TOUCH_CELL_PROGRESS},
+    {53608, "Threshold Min", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kLevelA, 2191,
+     TOUCH_CELL_PROGRESS},
+    {53610, "Transparency", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kLevelB, 2184,
+     TOUCH_CELL_PROGRESS},
     // ... and, while the volume is swept live, the scan's own: B's
     // frequency, dynamic range, acoustic power and tissue, the same
     // parameters the B page steps.
