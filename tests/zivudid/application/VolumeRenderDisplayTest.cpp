@@ -2367,7 +2367,9 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
 // drawn with: the ray-cast way (its line shows it), the two surface values
 // (their lines show them), the smoothing (an engine option the ray cast
 // here does not read), the tint (switched and chosen), the lowest level
-// drawn and the transparency (each draws another volume).
+// drawn and the transparency, the arrangement of the views, the direction
+// the volume is looked at from and its quick turn (each draws another
+// volume).
 // A step down gives the value and the picture back.
 TEST_F(VolumePreviewValues, TheRenderKeysStepTheTextureTheVolumeIsDrawnWith) {
   struct KeyCase {
@@ -2384,6 +2386,9 @@ TEST_F(VolumePreviewValues, TheRenderKeysStepTheTextureTheVolumeIsDrawnWith) {
       {"Colorize", 53621, VolumePreviewMail::kPseudoColourOn, -1, true},
       {"Threshold Min", 53608, VolumeRenderMail::kLevelA, -1, true},
       {"Transparency", 53610, VolumeRenderMail::kLevelB, -1, true},
+      {"Volume Render Disp Format", 53674, VolumeRenderMail::kLayoutSelectMail, -1, true},
+      {"Direction", 53625, 24901, -1, true},
+      {"Quick Rot.", 53728, 24924, -1, true},
   };
   ASSERT_NO_FATAL_FAILURE(CaptureAStillVolume());
   HObject asker;
@@ -2404,8 +2409,10 @@ TEST_F(VolumePreviewValues, TheRenderKeysStepTheTextureTheVolumeIsDrawnWith) {
       EXPECT_TRUE(Eventually([&] { return RenderParaLine(c.line) != line; }, 10)) << "its line stays " << line;
     }
     if (c.drawn) {
-      std::vector<uint32_t> after;
-      EXPECT_TRUE(StillVolume(after, 60, before)) << "the volume is drawn as before";
+      EXPECT_TRUE(Eventually([&] {
+        RunFor(500);
+        return VolumeRenderDisplay::Area(Frame()) != before;
+      }, 60)) << "the volume is drawn as before";
     }
     press(c.funcId, -1);
     EXPECT_EQ(value(c.mail), was) << "the step down";

@@ -156,6 +156,12 @@ constexpr ParamFunction kKnobFunctions[] = {
      TOUCH_CELL_PROGRESS},
     {53610, "Transparency", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kLevelB, 2184,
      TOUCH_CELL_PROGRESS},
+    // ... the render display's arrangement (single, dual, quad), the
+    // direction the volume is looked at from and its quick turn.
+    {53674, "Volume Render Disp Format", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kLayoutSelectMail,
+     VolumeRenderMail::kLayoutSelectChanged, TOUCH_CELL_CYCLE},
+    {53625, "Direction", VolumeRenderMail::kRenderTransmitterId, 24901, 2202, TOUCH_CELL_CYCLE},
+    {53728, "Quick Rot.", VolumeRenderMail::kRenderTransmitterId, 24924, 2223, TOUCH_CELL_CYCLE},
     // ... and, while the volume is swept live, the scan's own: B's
     // frequency, dynamic range, acoustic power and tissue, the same
     // parameters the B page steps.
