@@ -452,6 +452,24 @@ TEST_F(AnatomicMLive, TheStripIsDrawnThroughItsDisplayMap) {
     seen = through(rejected);
     return seen.second > 1000 && seen.first == seen.second;
   })) << seen.first << " of " << seen.second << " lit pixels drawn through the rejecting map";
+  // The page's gamma remaps the strip's map: a step each way, and the map
+  // it gave is the rejecting map again.
+  {
+    constexpr int32_t kGammaFunction = 53546;
+    const intptr_t gamma = HObject().SendMail(AM_IMAGE_TRANSMITTER_ID, AM_MAIL_GRAY_GAMMA, 9, 0);
+    const auto map = [] {
+      std::array<uint32_t, 256> m{};
+      std::copy_n(HBeImgParam::GetAmColorMap(0), 256, m.begin());
+      return m;
+    };
+    Press(kGammaFunction);
+    EXPECT_NE(HObject().SendMail(AM_IMAGE_TRANSMITTER_ID, AM_MAIL_GRAY_GAMMA, 9, 0), gamma);
+    EXPECT_TRUE(Eventually([&] { return map() != rejected; })) << "the gamma leaves the strip's map";
+    PostUiInput(kGammaFunction, UI_INC_DEC, -1);
+    Pump();
+    EXPECT_EQ(HObject().SendMail(AM_IMAGE_TRANSMITTER_ID, AM_MAIL_GRAY_GAMMA, 9, 0), gamma);
+    EXPECT_TRUE(Eventually([&] { return map() == rejected; })) << "the gamma's step back leaves another map";
+  }
 
   // The format key's fourth format gives the strip the whole area: the B
   // picture leaves the screen but scans on unseen, and the trace it gives
@@ -872,6 +890,30 @@ TEST_F(AnatomicMLive, OnAMirroredPictureTheLineFollowsTheHandAsTheScreenShowsIt)
   turnKnob(10);
   ASSERT_TRUE(Eventually([&] { return std::abs(drawn().topX - drawn().bottomX) <= std::abs(upright.topX - upright.bottomX) + 1; }))
       << "the knob does not turn the line back";
+  // The page's "Angle" turns the edited line as the knob does, a degree a
+  // step: up one way, down the other, and back upright each time.
+  {
+    constexpr int32_t kAngleFunction = 53552;
+    const auto uprightAgain = [&] {
+      return Eventually([&] {
+        return std::abs(drawn().topX - drawn().bottomX) <= std::abs(upright.topX - upright.bottomX) + 1;
+      });
+    };
+    PostUiInput(kAngleFunction, UI_INC_DEC, 10);
+    Pump();
+    ASSERT_TRUE(Eventually([&] { return std::abs(drawn().topX - drawn().bottomX) > 6; })) << "the key does not turn";
+    const bool upLeansRight = drawn().topX > drawn().bottomX;
+    PostUiInput(kAngleFunction, UI_INC_DEC, -10);
+    Pump();
+    ASSERT_TRUE(uprightAgain()) << "the key does not turn the line back";
+    PostUiInput(kAngleFunction, UI_INC_DEC, -10);
+    Pump();
+    ASSERT_TRUE(Eventually([&] { return std::abs(drawn().topX - drawn().bottomX) > 6; }));
+    EXPECT_NE(drawn().topX > drawn().bottomX, upLeansRight) << "a step down turns the line the same way";
+    PostUiInput(kAngleFunction, UI_INC_DEC, 10);
+    Pump();
+    ASSERT_TRUE(uprightAgain());
+  }
 
   // Mirrored left to right the trackball's right runs along lower scan
   // lines; upside down along higher ones, as shown straight.

@@ -307,3 +307,20 @@ TEST_F(GrayCurveRoad, InMBTheKeyOpensTheTracesDialogWhichDarkensTheTraceLiveAndF
 }
 
 }  // namespace
+
+// The contrast page's "Curve" opens the B picture's dialog over the
+// contrast picture's map: black there darkens the contrast picture and the
+// engine's map, and Cancel gives the contrast picture's record back. (The
+// tissue picture beside is drawn from the same frame through the same
+// engine map, so it darkens with it.)
+TEST_F(GrayCurveRoad, TheContrastPagesCurveDarkensTheContrastPicture) {
+  constexpr int32_t kContrastKey = 53514, kContrastCurve = 53641;
+  ASSERT_TRUE(Eventually([] { return BrightPixels() > 1000; })) << "no live picture";
+  PostUiInput(kContrastKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x9001; })) << std::hex << Mode();
+  static std::array<uint32_t, 256> palette{};
+  ExpectSpectrumCurveDarkens(
+      app, kBGrayCurve, kContrastCurve,
+      {BrightBesidePixels, [] { return HBGrayCurveTarget::ReadPalette(palette) ? palette.data() : nullptr; }, {}},
+      [&](const std::function<bool()>& done) { return Eventually(done, 60); });
+}

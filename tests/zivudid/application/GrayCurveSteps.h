@@ -92,7 +92,7 @@ class StepsWhileOpen : public HObject {
 
 // What a spectrum's curve dialog is seen by: the spectrum's lit pixels on
 // the screen, the map the engine draws it through, and the lit pixels of
-// the B picture beside it.
+// the B picture beside it (none: not looked at).
 struct HSpectrumLook {
   std::function<int32_t()> bright;
   std::function<const uint32_t*()> engineMap;
@@ -130,7 +130,7 @@ inline void ExpectSpectrumCurveDarkens(HObject* app, const HGrayCurveMode& mode,
             EXPECT_TRUE(target.Read(black));
             const uint32_t* map = look.engineMap();
             engineBlack = map && std::all_of(map, map + 256, [](uint32_t c) { return c == 0; });
-            besideBlack = look.beside();
+            besideBlack = look.beside ? look.beside() : 1001;
             dialog->OnCancel();
             return true;
           },

@@ -31,6 +31,8 @@
 #include "zivudid/application/Gui/HParamPanel.h"
 #include "zivudid/application/UltraSys/HImgMenuCtrl.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
@@ -623,3 +625,73 @@ TEST_F(ImageMenuBar, ThePwAutoCalcParameterKeyOpensTheSpectrumResultsAndOkPutsTh
 }
 
 }  // namespace
+
+// The contrast page's rows reach what they control: the contrast picture's
+// look through the relay (its map, tint, gamma and rejection step and the
+// picture is drawn through another palette, while the tissue picture's
+// value stays), and the contrast scan's frame-rate limit the front end
+// takes.
+// A step down gives back what the step up changed.
+TEST_F(ImageMenuBar, TheContrastPagesRowsReachWhatTheyControl) {
+  constexpr int32_t kContrastKey = 53514, kRelay = 3905, kFrameLimit = 3709;
+  HObject asker;
+  const auto ask = [&](int32_t object, int32_t mail) { return asker.SendMail(object, mail, ParaOp::kQuery, 0); };
+  const auto set = [&](int32_t object, int32_t mail, intptr_t v) { asker.SendMail(object, mail, ParaOp::kSet, v); };
+  const auto palette = [] {
+    auto* b = dynamic_cast<HBCImg*>(FindObjectById(3737));
+    const uint32_t* colours = b ? b->GrayColours() : nullptr;
+    return colours ? std::vector<intptr_t>(colours, colours + 256) : std::vector<intptr_t>{};
+  };
+  struct RowCase {
+    const char* name;
+    int32_t funcId;
+    std::function<intptr_t()> value;             // what the row steps
+    std::function<std::vector<intptr_t>()> seen;  // what follows it
+    std::function<intptr_t()> kept;              // what stays
+    std::function<void()> prepare, finish;
+  };
+  // A request for the contrast picture through the relay; the one before
+  // it is the tissue picture's.
+  const auto contrast = [&](int32_t mail) { return [&, mail] { return ask(kRelay, mail); }; };
+  const auto tissue = [&](int32_t mail) { return [&, mail] { return ask(kRelay, mail - 1); }; };
+  const auto nothing = [] {};
+  const std::vector<RowCase> cases{
+      {"Gray Map", 53633, contrast(25168), palette, tissue(25168), nothing, nothing},
+      {"Colorize", 53635, contrast(25170), palette, tissue(25170), nothing, nothing},
+      // The tint's map is drawn while the tint is on.
+      {"Colorize Map", 53637, contrast(25172), palette, tissue(25172), [&] { set(kRelay, 25170, 1); },
+       [&] { set(kRelay, 25170, 0); }},
+      {"gamma", 53643, contrast(25176), palette, tissue(25176), nothing, nothing},
+      {"Gray Rejection", 53650, contrast(25178), palette, tissue(25178), nothing, nothing},
+      {"Max FR", 53555, [&] { return ask(kFrameLimit, 24481); },
+       [] { return std::vector<intptr_t>{std::lround(GetFeRegImage().GetMaxFrameRate())}; },
+       [] { return intptr_t{0}; }, nothing, nothing},
+  };
+  ASSERT_EQ(Mode(), 0x1101) << "live B";
+  EXPECT_GT(GetFeRegImage().GetMaxFrameRate(), 1000.0f) << "B has a frame-rate limit";
+  PostUiInput(kContrastKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x9001; })) << std::hex << Mode();
+  for (const RowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    Pump();
+    const intptr_t value = c.value(), kept = c.kept();
+    const std::vector<intptr_t> seen = c.seen();
+    ASSERT_FALSE(seen.empty());
+    PostUiInput(c.funcId, UI_INC_DEC, 1);
+    EXPECT_TRUE(Eventually([&] { return c.value() != value && c.seen() != seen; }))
+        << "the step up: " << value << " -> " << c.value();
+    EXPECT_EQ(c.kept(), kept);
+    PostUiInput(c.funcId, UI_INC_DEC, -1);
+    EXPECT_TRUE(Eventually([&] { return c.value() == value && c.seen() == seen; }))
+        << "the step down: " << c.value() << " for " << value;
+    c.finish();
+  }
+  EXPECT_TRUE(Eventually([] { return GetFeRegImage().GetMaxFrameRate() > 1000.0f; }));
+  // Out of contrast the limit is given up, whatever the row was left at.
+  PostUiInput(53555, UI_INC_DEC, 2);
+  EXPECT_TRUE(Eventually([] { return std::lround(GetFeRegImage().GetMaxFrameRate()) == 15; }));
+  PostUiInput(kContrastKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << std::hex << Mode();
+  EXPECT_TRUE(Eventually([] { return GetFeRegImage().GetMaxFrameRate() > 1000.0f; })) << "B keeps the contrast limit";
+}

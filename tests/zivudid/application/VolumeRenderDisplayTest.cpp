@@ -2461,6 +2461,75 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
       << "the cuts outlived the render display";
 }
 
+// The render display's texture keys step the texture the still volume is
+// drawn with: the ray-cast way (its line shows it), the two surface values
+// (their lines show them), the smoothing (an engine option the ray cast
+// here does not read), the tint (switched and chosen), the lowest level
+// drawn and the transparency, the arrangement of the views, the direction
+// the volume is looked at from and its quick turn (each draws another
+// volume).
+// A step down gives the value and the picture back.
+TEST_F(VolumePreviewValues, TheRenderKeysStepTheTextureTheVolumeIsDrawnWith) {
+  struct KeyCase {
+    const char* name;
+    int32_t funcId, mail;
+    int32_t line;  // the parameter area's line that shows it, else -1
+    bool drawn;    // the volume is drawn another way
+  };
+  const KeyCase cases[] = {
+      {"Render Mode", 53606, VolumeRenderMail::kTextureMode, 5, true},
+      {"Gamma Bias", 53602, VolumePreviewMail::kSurfaceA, 1, false},
+      {"Brightness", 53603, VolumePreviewMail::kSurfaceB, 2, false},
+      {"Smooth", 53611, VolumeRenderMail::kTextureValue, -1, false},
+      {"Colorize", 53621, VolumePreviewMail::kPseudoColourOn, -1, true},
+      {"Threshold Min", 53608, VolumeRenderMail::kLevelA, -1, true},
+      {"Transparency", 53610, VolumeRenderMail::kLevelB, -1, true},
+      {"Volume Render Disp Format", 53674, VolumeRenderMail::kLayoutSelectMail, -1, true},
+      {"Direction", 53625, 24901, -1, true},
+      {"Quick Rot.", 53728, 24924, -1, true},
+  };
+  ASSERT_NO_FATAL_FAILURE(CaptureAStillVolume());
+  HObject asker;
+  const auto value = [&](int32_t mail) { return asker.SendMail(VolumeRenderMail::kRenderTransmitterId, mail, 9, 0); };
+  const auto press = [&](int32_t funcId, int32_t steps) {
+    PostUiInput(funcId, UI_INC_DEC, steps);
+    Pump();
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> before;
+    ASSERT_TRUE(StillVolume(before, 90)) << "no still volume";
+    const intptr_t was = value(c.mail);
+    const std::string line = c.line >= 0 ? RenderParaLine(c.line) : "";
+    press(c.funcId, 1);
+    EXPECT_NE(value(c.mail), was) << "the key does not step it";
+    if (c.line >= 0) {
+      EXPECT_TRUE(Eventually([&] { return RenderParaLine(c.line) != line; }, 10)) << "its line stays " << line;
+    }
+    if (c.drawn) {
+      EXPECT_TRUE(Eventually([&] {
+        RunFor(500);
+        return VolumeRenderDisplay::Area(Frame()) != before;
+      }, 60)) << "the volume is drawn as before";
+    }
+    press(c.funcId, -1);
+    EXPECT_EQ(value(c.mail), was) << "the step down";
+    EXPECT_TRUE(Eventually([&] {
+      RunFor(500);
+      return VolumeRenderDisplay::Area(Frame()) == before && (c.line < 0 || RenderParaLine(c.line) == line);
+    }, 60)) << "the volume is not drawn as before";
+  }
+  // The tint's map, while the tint is on.
+  press(53621, 1);
+  ASSERT_EQ(value(VolumePreviewMail::kPseudoColourOn), 1);
+  std::vector<uint32_t> tinted, other;
+  ASSERT_TRUE(StillVolume(tinted, 60));
+  const intptr_t map = value(VolumePreviewMail::kPseudoColourMap);
+  press(53604, 1);
+  EXPECT_NE(value(VolumePreviewMail::kPseudoColourMap), map);
+  EXPECT_TRUE(StillVolume(other, 60, tinted)) << "the other map draws the volume as before";
+}
+
 // An engineer's Save in the gray curve dialog over the sections stores
 // their map, pulled to black, under the number of the shown map, as Save
 // over B does; the B picture, which shows the map of that number, takes it:

@@ -973,6 +973,17 @@ print("screen ok", zoom, place)
   Press(53430);
   EXPECT_EQ(wide->GetParaRec().pseudoColorOn, 1);
   EXPECT_TRUE(Eventually([&] { return tinted() > vw * vh / 10; })) << "the tint on the screen";
+  {
+    // "Colorize Map" tints it through the next map, and back.
+    const int32_t map = wide->GetParaRec().pseudoColorMap;
+    const std::vector<uint32_t> first = ScreenArea::Layer();
+    Press(53431);
+    EXPECT_NE(wide->GetParaRec().pseudoColorMap, map);
+    EXPECT_TRUE(Eventually([&] { return ScreenArea::Layer() != first; })) << "the same tint on the screen";
+    PostUiInput(53431, UI_INC_DEC, -1);
+    Pump();
+    EXPECT_EQ(wide->GetParaRec().pseudoColorMap, map);
+  }
   Press(53430);
   EXPECT_EQ(wide->GetParaRec().pseudoColorOn, 0);
   ASSERT_TRUE(Eventually([&] { return tinted() == 0; }));
@@ -1052,6 +1063,11 @@ print("screen ok", zoom, place)
   Pump();
   EXPECT_EQ(area->GetScale(0), nullptr);
   EXPECT_EQ(scalePixels(), 0) << "the scales off the screen";
+  // "Fit Size" fits the whole panorama again; "Actual Size" back to 1:1.
+  Press(53434);
+  EXPECT_NEAR(p.View(0).zoom, fit, fit * 0.01F) << "fitted";
+  Press(53433);
+  EXPECT_FLOAT_EQ(p.View(0).zoom, 1.0F) << "actual size again";
 
   // "Review Cine": the sweep's B frames on the frozen B picture, reviewed
   // by the trackball; Update shows the panorama again, as it stood.

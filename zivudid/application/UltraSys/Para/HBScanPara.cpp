@@ -53,7 +53,7 @@ HBScanPara::HBScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
   // The acoustic indices: a record the front end sends, shown as text.
   new HMiti(this);
   new HBContrastSwitch(this);
-  MakePlain(this, {3709, 24481, 2010, 3, 0, 1, true, 0, {kScanMode}});              // contrast frame rate
+  new HContrastMaxFrameRate(this);
   MakePlain(this, {3715, 24492, 2016, 1, 0, 1, true, 0, {kScanMode, 3691}});        // frame interpolation
   new HVolumeProbeAngle(this);
   new HTHIHighFrameRate(this);
@@ -342,6 +342,25 @@ int32_t HTEEProbeAngle::GetDefaultValue() { return HFeParamFacade::GetTeeProbeAn
 
 HTHIHighFrameRate::HTHIHighFrameRate(HObject* parent) : HBoolParameter(parent, 3731) { Configure(24531, 2033, false); }
 void HTHIHighFrameRate::Apply() { HFeParamFacade::SetTHIHighFrameRate(m_value != 0); }
+
+HContrastMaxFrameRate::HContrastMaxFrameRate(HObject* parent) : HDataParameter(parent, kObjectId) {
+  Configure(kMailId, kTargetMailId, static_cast<int32_t>(kLimits.size()) - 1, 0, 1, true, 0);
+  AddDependency(kScanMode);
+}
+
+void HContrastMaxFrameRate::Recalculate() {
+  HObject asker;
+  m_scanMode = static_cast<int32_t>(asker.SendMail(kScanMode, HScanModePara::kMailId, ParaOp::kQuery, 0));
+  Apply();
+}
+
+void HContrastMaxFrameRate::Apply() {
+  const bool contrast = m_scanMode == HBContrastSwitch::kContrastScanMode;
+  if (!contrast && !m_limiting) return;
+  const size_t index = static_cast<size_t>(std::clamp<int32_t>(m_value, 0, static_cast<int32_t>(kLimits.size()) - 1));
+  HFeParamFacade::SetMaxFrameRate(contrast ? kLimits[index] : 0.0f);
+  m_limiting = contrast;
+}
 
 namespace contrast_sets {
 // Where each value of a set lives: object, mail.

@@ -175,6 +175,24 @@ class HVolumeProbeAngle : public HDataParameter {
   void Apply() override;
 };
 
+// The contrast scan's frame-rate limit: one of four rates, held to the
+// front end while the scan mode is the contrast one and given up once it
+// is left (other scans keep whatever limit their own display sets).
+class HContrastMaxFrameRate : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3709, kMailId = 24481, kTargetMailId = 2010;
+  // The rates of the values 0 to 3; 0 leaves the scan's own rate.
+  static constexpr std::array<float, 4> kLimits{0.0f, 20.0f, 15.0f, 10.0f};
+  explicit HContrastMaxFrameRate(HObject* parent);
+  int32_t GetDefaultValue() override { return 0; }
+  void Recalculate() override;
+  void Apply() override;
+
+ private:
+  int32_t m_scanMode = 0;
+  bool m_limiting = false;
+};
+
 class HTHIHighFrameRate : public HBoolParameter {
  public:
   explicit HTHIHighFrameRate(HObject* parent);

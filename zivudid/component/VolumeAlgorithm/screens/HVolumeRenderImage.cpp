@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "src/kernel/HInputMails.h"
+#include "zivudid/framework/arch/HChangeBatch.h"
 #include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/VolumeAlgorithm/HVolumeRayCaster.h"
@@ -305,7 +307,11 @@ void HVolume3DTexture::ChangeOn(uint8_t op, intptr_t data, intptr_t& result) {
     case VolumeParaOp::kSet: next = data != 0; break;
     case VolumeParaOp::kClear: next = false; break;
     case VolumeParaOp::kSetOn: next = true; break;
-    case VolumeParaOp::kToggle: case VolumeParaOp::kStepUp: case VolumeParaOp::kStepDown: next = !was; break;
+    // The steps by n (a key's) toggle as the single steps do.
+    case VolumeParaOp::kToggle: case VolumeParaOp::kStepUp: case VolumeParaOp::kStepDown:
+    case VolumeParaOp::kStepUpBy: case VolumeParaOp::kStepDownBy:
+      next = !was;
+      break;
     case VolumeParaOp::kQuery: result = was ? 1 : 0; return;
     default: return;
   }
@@ -1525,6 +1531,13 @@ bool HVolumeRenderImage::Route(HMessage& record) {
       break;
   }
   if (!to) return false;
+  // A value set from a key reaches what follows it (the parameter area's
+  // lines) at the end of one batch, as the chief's own changes do.
+  const auto op = static_cast<uint8_t>(record.param & 0xFF);
+  std::optional<HChangeBatchScope> batch;
+  if (op <= VolumeParaOp::kSet || op == VolumeParaOp::kClear || op == VolumeParaOp::kSetOn ||
+      op == VolumeParaOp::kToggle)
+    batch.emplace();
   m_facade.BeginUpdate();
   const int32_t levelA = m_texture->Record().Group()[6];
   to->OnMail(record);

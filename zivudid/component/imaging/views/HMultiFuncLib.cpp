@@ -136,6 +136,32 @@ constexpr ParamFunction kKnobFunctions[] = {
      VolumeRenderMail::kSectionColourOnChanged, TOUCH_CELL_ON_OFF},
     {53666, "Colorize Map", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kSectionMap,
      VolumeRenderMail::kSectionMapChanged, TOUCH_CELL_PROGRESS},
+    // The rendered volume's texture, through the render image's link: the
+    // ray-cast way, the two surface values the parameter area shows, the
+    // smoothing, the tint (switched and chosen), and the lowest level
+    // drawn and the transparency.
+    {53606, "Render Mode", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kTextureMode, 2183,
+     TOUCH_CELL_CYCLE},
+    {53602, "Gamma Bias", VolumeRenderMail::kRenderTransmitterId, VolumePreviewMail::kSurfaceA,
+     VolumePreviewMail::kSurfaceAChanged, TOUCH_CELL_PROGRESS},
+    {53603, "Brightness", VolumeRenderMail::kRenderTransmitterId, VolumePreviewMail::kSurfaceB,
+     VolumePreviewMail::kSurfaceBChanged, TOUCH_CELL_PROGRESS},
+    {53611, "Smooth", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kTextureValue, 2192,
+     TOUCH_CELL_PROGRESS},
+    {53621, "Colorize", VolumeRenderMail::kRenderTransmitterId, VolumePreviewMail::kPseudoColourOn, 2187,
+     TOUCH_CELL_ON_OFF},
+    {53604, "Colorize Map", VolumeRenderMail::kRenderTransmitterId, VolumePreviewMail::kPseudoColourMap, 2188,
+     TOUCH_CELL_PROGRESS},
+    {53608, "Threshold Min", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kLevelA, 2191,
+     TOUCH_CELL_PROGRESS},
+    {53610, "Transparency", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kLevelB, 2184,
+     TOUCH_CELL_PROGRESS},
+    // ... the render display's arrangement (single, dual, quad), the
+    // direction the volume is looked at from and its quick turn.
+    {53674, "Volume Render Disp Format", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kLayoutSelectMail,
+     VolumeRenderMail::kLayoutSelectChanged, TOUCH_CELL_CYCLE},
+    {53625, "Direction", VolumeRenderMail::kRenderTransmitterId, 24901, 2202, TOUCH_CELL_CYCLE},
+    {53728, "Quick Rot.", VolumeRenderMail::kRenderTransmitterId, 24924, 2223, TOUCH_CELL_CYCLE},
     // ... and, while the volume is swept live, the scan's own: B's
     // frequency, dynamic range, acoustic power and tissue, the same
     // parameters the B page steps.
@@ -191,6 +217,21 @@ constexpr ParamFunction kKnobFunctions[] = {
      TOUCH_CELL_PROGRESS},
     {53655, "Purvel", HContrastHemoImgEnhance::kObjectId, HContrastHemoImgEnhance::kMailId,
      HContrastHemoImgEnhance::kTargetMailId, TOUCH_CELL_BOTH_SIDES},
+    // The contrast page's own look: the contrast picture's grey map, tint
+    // (switched and chosen), gamma and rejection, through the relay that
+    // hands a request to that picture and tells its changes apart from the
+    // tissue picture's.
+    {53633, "Gray Map", 3905, 25168, 2399, TOUCH_CELL_CYCLE},
+    {53635, "Colorize", 3905, 25170, 2401, TOUCH_CELL_ON_OFF},
+    {53637, "Colorize Map", 3905, 25172, 2403, TOUCH_CELL_CYCLE},
+    {53643, "\x1E", 3905, 25176, 2405, TOUCH_CELL_BOTH_SIDES},
+    {53650, "Gray Rejection", 3905, 25178, 2407, TOUCH_CELL_BOTH_SIDES},
+    // ... and the contrast scan's frame-rate limit.
+    {53555, "Max FR", 3709, 24481, 2010, TOUCH_CELL_CYCLE},
+    // The anatomical M strip's gamma, through the strip's link, and the
+    // edited line turned a degree a step, as by the knob.
+    {53546, "\x1E", 3884, 25122, 2354, TOUCH_CELL_BOTH_SIDES},
+    {53552, "Angle", 3891, 25130, 0, TOUCH_CELL_PROGRESS},
     // The acoustic power of B, colour and M: one transmit power for all.
     {53502, "A.power", 3604, 24413, 1955, TOUCH_CELL_BOTH_SIDES},
     {53503, "A.power", 3604, 24413, 1955, TOUCH_CELL_BOTH_SIDES},
@@ -477,6 +518,11 @@ constexpr CommandFunction kCineCommands[] = {
     {53734, "Jump To Last SFR", HCinePlayerCtrl::kObjectId, HCineMail::kLast, 0, 0},
     {53781, "Manual Play Forward", HCinePlayerCtrl::kObjectId, HCineMail::kStepOne, 0, 0},
     {53782, "Manual Play Backward", HCinePlayerCtrl::kObjectId, HCineMail::kStepBackOne, 0, 0},
+};
+// The contrast page's curve: the grey curve dialog of the B transmitter's
+// picture, which the contrast display makes the contrast picture.
+constexpr CommandFunction kImageCommands[] = {
+    {53641, "Curve", GRAY_CURVE_EDITOR_ID, IMG_MAIL_GRAY_MAP, 0, 0},
 };
 // The physio menu's title (its menu kind as data) and the physio key,
 // through the chief to the physio controller.
@@ -812,6 +858,7 @@ void RegisterImgTouchFunctionItems() {
                                 std::span<const CommandFunction>(kWideViewCommands),
                                 std::span<const CommandFunction>(kPhysioCommands),
                                 std::span<const CommandFunction>(kCineCommands),
+                                std::span<const CommandFunction>(kImageCommands),
                                 std::span<const CommandFunction>(kMenuKindCommands)})
     for (const CommandFunction& f : commands) {
       if (GetFuncItemCatalog().Exists(f.funcId)) continue;
