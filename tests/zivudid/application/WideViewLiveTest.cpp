@@ -1442,12 +1442,16 @@ TEST_F(WideViewConvexLive, TheSlidFanStitchesAPanoramaOfTheTissuesTrueShape) {
   const auto rows = [&](double mm) { return static_cast<int32_t>(std::lround(mm / bPixelMm)); };
   const int32_t band = std::max(rows(3.0), 3);
   std::vector<double> xs, zs;
+  // Column by column the lumen is followed: within 2 mm of where the last
+  // column had it (a dark speckle elsewhere is no lumen).
+  double last = -1;
   for (int32_t x = p.RoiWidth() / 2; x < w; ++x) {
     double best = 1e9, at = -1;
     // The scan's last row down the column.
     int32_t bottom = h - 1;
     while (bottom > 0 && pano[static_cast<size_t>(bottom) * w + x] == 0) --bottom;
     for (int32_t y = rows(7.0); y + band + rows(7.0) < h; ++y) {
+      if (last >= 0 && std::fabs(y + band / 2.0 - last) > rows(2.0)) continue;
       const double m = mean(x, y, y + band);
       if (m >= best) continue;
       const int32_t centre = y + band / 2;
@@ -1455,7 +1459,7 @@ TEST_F(WideViewConvexLive, TheSlidFanStitchesAPanoramaOfTheTissuesTrueShape) {
           std::min(mean(x, centre - rows(7.0), centre - rows(4.0)), mean(x, centre + rows(4.0), centre + rows(7.0)));
       if (tissue > 0 && centre + rows(7.0) <= bottom && m < 0.5 * tissue) best = m, at = y + band / 2.0;
     }
-    if (at >= 0) xs.push_back(x * bPixelMm), zs.push_back(at * bPixelMm);
+    if (at >= 0) xs.push_back(x * bPixelMm), zs.push_back(at * bPixelMm), last = at;
   }
   ASSERT_GT(xs.size(), 2U) << "no lumen in the panorama's middle";
   const double span = xs.back() - xs.front();
