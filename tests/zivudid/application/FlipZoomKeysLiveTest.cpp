@@ -460,7 +460,9 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
     for (int32_t x = 0; x < w; x += 2, ++all)
       unscanned += grey(boxShown, x, y) == 0 && grey(spreadOut, x, y) > 20 ? 1 : 0;
   EXPECT_GT(unscanned, all / 100) << "tissue around the box came back";
-  constexpr int32_t kBlock = 16;
+  // Blocks wide enough to hold several of the fan's speckle, which is as
+  // coarse as its beam.
+  constexpr int32_t kBlock = 32;
   double spread = 0, straight = 0;
   int64_t blocks = 0, inBlocks = 0;
   for (int32_t by = 0; by + kBlock <= h; by += kBlock)

@@ -3437,8 +3437,10 @@ TEST_F(MeasureModeOnScreen, TheShortAxisCircleFindsTheLumensWall) {
   ASSERT_EQ(ruler->GetCursor(), centre);
   Set();
   EXPECT_EQ(ruler->GetHelpText(), "[Set] Circle");
-  // A circle 3 mm across.
-  CursorTo(*ruler, HPoint(centre.x + static_cast<int32_t>(1.5f / s), centre.y));
+  // A circle 4 mm across: the walls are looked for out to three times its
+  // radius, so that the rays crossing the 6-mm lumen's walls are well over
+  // half of them (the lumen runs on beyond the others).
+  CursorTo(*ruler, HPoint(centre.x + static_cast<int32_t>(2.0f / s), centre.y));
   Set();
   ASSERT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
   const auto* drawer = static_cast<const HShorAxisAutoDetectDrawer*>(ruler->GetDrawer());
@@ -3450,8 +3452,15 @@ TEST_F(MeasureModeOnScreen, TheShortAxisCircleFindsTheLumensWall) {
     top = std::min<int32_t>(top, p.y);
     bottom = std::max<int32_t>(bottom, p.y);
   }
-  EXPECT_NEAR(top, bestEnd - best + 1, 3) << "the upper wall";
-  EXPECT_NEAR(bottom, bestEnd, 3) << "the lower wall";
+  // The half-way edge between the lumen and the brightest tissue along each
+  // ray lies out in the wall's speckle, which is as coarse as the beam (a
+  // dark speckle beside the lumen reads as lumen): within 1.5 mm outside
+  // the darkest run.
+  const auto wallReach = static_cast<int32_t>(1.5f / s);
+  EXPECT_NEAR(top, bestEnd - best + 1, wallReach) << "the upper wall";
+  EXPECT_NEAR(bottom, bestEnd, wallReach) << "the lower wall";
+  EXPECT_LE(top, bestEnd - best + 1) << "the upper wall inside the lumen";
+  EXPECT_GE(bottom, bestEnd) << "the lower wall inside the lumen";
   Set();
   ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
   HErose outline(drawer->GetOutline());

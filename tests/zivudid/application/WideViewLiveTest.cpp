@@ -243,7 +243,36 @@ class WideViewLive : public LiveDisplayFixture {
 // The same on the simulated convex probe, the one the program starts with.
 class WideViewConvexLive : public WideViewLive {
  protected:
+  static constexpr int32_t kConvexProbe = 33;
   WideViewConvexLive() : WideViewLive(&WithProbeDataAndProgramFolder) {}
+  struct Slid {
+    double handMm = 0, bPixelMm = 0;
+    int32_t frames = 0;  // the hand's steps over its whole way
+  };
+  // The menu's row and Update start a capture; the hand slides the fan
+  // about travelMm in whole steps and stands, a few frames more come, and
+  // Update ends the capture in the result display.
+  void SlideTheFan(double travelMm, Slid& slid) {
+    ASSERT_EQ(ScanHeadOf(FindSimulatedProbe(kConvexProbe)).kind, HSimScanHead::Kind::Convex);
+    Press(MENU_FUNC_LORVEX);
+    ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
+    Update();
+    ASSERT_EQ(Capturing(), 1);
+    ASSERT_TRUE(HAuxImagePara::Instance().ScanArea().set) << "the capture's region is not the fan's box";
+    slid.bPixelMm = BPixelMm();
+    ASSERT_GT(slid.bPixelMm, 0.0);
+    slid.handMm = HandStepMm(kConvexProbe);
+    ASSERT_GT(slid.handMm, 0.0);
+    auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+    ASSERT_NE(probe, nullptr);
+    slid.frames = static_cast<int32_t>(std::lround(travelMm / slid.handMm));
+    probe->ChangeSlidePace(HAuxImagePara::kSweepLinesPerFrame, slid.frames * HAuxImagePara::kSweepLinesPerFrame);
+    ASSERT_TRUE(Eventually([&] { return probe->SlideEnded(); })) << "the hand does not reach its way's end";
+    RunFor(500);
+    Update();
+    ASSERT_TRUE(Eventually(Frozen)) << "the second Update does not end the capture";
+    ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "no result display";
+  }
 };
 
 }  // namespace
@@ -1407,43 +1436,22 @@ print("screen ok", zoom, place)
 TEST_F(WideViewConvexLive, TheSlidFanStitchesAPanoramaOfTheTissuesTrueShape) {
   HViewRect rect;
   ExpectBImaging(rect);
-  constexpr int32_t kConvexProbe = 33;
-  ASSERT_EQ(ScanHeadOf(FindSimulatedProbe(kConvexProbe)).kind, HSimScanHead::Kind::Convex);
-  Press(MENU_FUNC_LORVEX);
-  ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
   HAuxImagePara& p = HAuxImagePara::Instance();
-  Update();
-  ASSERT_EQ(Capturing(), 1);
-  ASSERT_TRUE(p.ScanArea().set) << "the capture's region is not the fan's box";
-  const double bPixelMm = BPixelMm();
-  ASSERT_GT(bPixelMm, 0.0);
-  const double handMm = HandStepMm(kConvexProbe);
-  ASSERT_GT(handMm, 0.0);
-  const double handPx = handMm / bPixelMm;
   // The hand goes 40 mm and stands: the point targets, the cyst and the
-  // inclusion stay in the fan that far. The simulated speckle is finer than
-  // the fan's lines lie apart in depth, so a fan moved over it alone shows
-  // other speckle, and frames of speckle alone share too little to be
-  // placed (a probe's real speckle is as coarse as its beam).
-  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
-  ASSERT_NE(probe, nullptr);
-  constexpr double kTravelMm = 40.0;
-  const auto frames = static_cast<int32_t>(std::lround(kTravelMm / handMm));
-  probe->ChangeSlidePace(HAuxImagePara::kSweepLinesPerFrame, frames * HAuxImagePara::kSweepLinesPerFrame);
-  RunFor(1500);
-  Update();
-  ASSERT_TRUE(Eventually(Frozen)) << "the second Update does not end the capture";
-  ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "no result display";
+  // inclusion stay in the fan that far.
+  Slid slid;
+  ASSERT_NO_FATAL_FAILURE(SlideTheFan(40.0, slid));
+  const double bPixelMm = slid.bPixelMm, handMm = slid.handMm, handPx = handMm / bPixelMm;
+  const int32_t frames = slid.frames;
   int32_t w = 0, h = 0;
   const uint8_t* pano = p.GetImage(w, h);
   ASSERT_NE(pano, nullptr) << "no panorama after the sweep";
   ASSERT_GT(p.FrameTableSize(), 5);
   std::printf("convex sweep: %d frames, the hand %.3f mm (%.2f px) a frame, %.4f mm a pixel, panorama %d x %d\n",
               p.FrameTableSize(), handMm, handPx, bPixelMm, w, h);
-  // A fan's pixels lie between its slanting lines, and its deep speckle
-  // is other speckle after a move (above), so a move of whole steps is
-  // found within two pixels; the moves still add up to the hand's way.
-  const auto [handSteps, lastPlace] = ExpectFramesMoveByWholeSteps(p, handPx, 2.0, true);
+  // Each move of whole steps is found within a pixel, and the moves add up
+  // to the hand's way.
+  const auto [handSteps, lastPlace] = ExpectFramesMoveByWholeSteps(p, handPx, 1.0, true);
   // The sweep's first frame is one the hand reached already on its way.
   EXPECT_LE(handSteps, frames);
   EXPECT_GT(handSteps, frames / 2) << "the hand's steps to the end of its way";
@@ -1458,7 +1466,17 @@ TEST_F(WideViewConvexLive, TheSlidFanStitchesAPanoramaOfTheTissuesTrueShape) {
       while (y < h && pano[static_cast<size_t>(y) * w + x] == 0) ++y;
       if (y < h) face = std::max(face, y);
     }
-    const std::vector<double> middles = TargetRows(pano, w, h, std::min(w, p.RoiWidth()), bPixelMm, face);
+    // They lie down one column: the one of the brightest echo below the
+    // face, give or take 1.5 mm (elsewhere a speckle as coarse as the beam
+    // may stand out as far as a deep target).
+    int32_t column = 0;
+    uint8_t brightest = 0;
+    for (int32_t y = face + static_cast<int32_t>(2.0 / bPixelMm); y < h; ++y)
+      for (int32_t x = 0; x < std::min(w, p.RoiWidth()); ++x)
+        if (const uint8_t v = pano[static_cast<size_t>(y) * w + x]; v > brightest) brightest = v, column = x;
+    const int32_t reach = static_cast<int32_t>(1.5 / bPixelMm), from = std::max(column - reach, 0);
+    const std::vector<double> middles =
+        TargetRows(pano + from, w, h, std::min({w, p.RoiWidth(), column + reach + 1}) - from, bPixelMm, face);
     ASSERT_GE(middles.size(), 4U) << "fewer than four point targets";
     for (size_t k = 1; k < middles.size(); ++k)
       EXPECT_NEAR((middles[k] - middles[k - 1]) * bPixelMm, 10.0, 0.3) << "targets " << k - 1 << " and " << k;
@@ -1466,26 +1484,37 @@ TEST_F(WideViewConvexLive, TheSlidFanStitchesAPanoramaOfTheTissuesTrueShape) {
   // The lumen down the columns from the first frame's middle on (the cyst,
   // as dark, lies left of the middle): in each column the first darkest
   // 3 mm between the tissue 4 to 7 mm above and below (the lumen is 7 mm
-  // high), not beside the black outside the scan.
+  // high), not beside the black outside the scan; each over 1 mm across,
+  // wider than a speckle near the lumen.
+  const int32_t side = std::max(static_cast<int32_t>(0.5 / bPixelMm), 1);
   const auto mean = [&](int32_t x, int32_t y0, int32_t y1) {
     double sum = 0;
-    for (int32_t y = y0; y < y1; ++y) sum += pano[static_cast<size_t>(y) * w + x];
-    return sum / std::max(y1 - y0, 1);
+    int32_t count = 0;
+    for (int32_t c = std::max(x - side, 0); c <= std::min(x + side, w - 1); ++c)
+      for (int32_t y = y0; y < y1; ++y) sum += pano[static_cast<size_t>(y) * w + c], ++count;
+    return sum / std::max(count, 1);
   };
   const auto rows = [&](double mm) { return static_cast<int32_t>(std::lround(mm / bPixelMm)); };
   const int32_t band = std::max(rows(3.0), 3);
   std::vector<double> xs, zs;
+  // Column by column the lumen is followed: within 2 mm of where the last
+  // column had it (a dark speckle elsewhere is no lumen).
+  double last = -1;
   for (int32_t x = p.RoiWidth() / 2; x < w; ++x) {
     double best = 1e9, at = -1;
+    // The scan's last row down the column.
+    int32_t bottom = h - 1;
+    while (bottom > 0 && pano[static_cast<size_t>(bottom) * w + x] == 0) --bottom;
     for (int32_t y = rows(7.0); y + band + rows(7.0) < h; ++y) {
+      if (last >= 0 && std::fabs(y + band / 2.0 - last) > rows(2.0)) continue;
       const double m = mean(x, y, y + band);
       if (m >= best) continue;
       const int32_t centre = y + band / 2;
       const double tissue =
           std::min(mean(x, centre - rows(7.0), centre - rows(4.0)), mean(x, centre + rows(4.0), centre + rows(7.0)));
-      if (tissue > 0 && m < 0.5 * tissue) best = m, at = y + band / 2.0;
+      if (tissue > 0 && centre + rows(7.0) <= bottom && m < 0.5 * tissue) best = m, at = y + band / 2.0;
     }
-    if (at >= 0) xs.push_back(x * bPixelMm), zs.push_back(at * bPixelMm);
+    if (at >= 0) xs.push_back(x * bPixelMm), zs.push_back(at * bPixelMm), last = at;
   }
   ASSERT_GT(xs.size(), 2U) << "no lumen in the panorama's middle";
   const double span = xs.back() - xs.front();
@@ -1498,5 +1527,30 @@ TEST_F(WideViewConvexLive, TheSlidFanStitchesAPanoramaOfTheTissuesTrueShape) {
   std::printf("the lumen over %.1f mm: %.2f mm down a mm across (%.1f degrees), at most %.2f mm off the line\n", span,
               slope, std::atan(slope) * 180 / 3.14159265358979, worst);
   EXPECT_NEAR(std::atan(slope) * 180 / 3.14159265358979, 30.0, 2.0) << "the vessel's slope on the panorama";
-  EXPECT_LT(worst, 1.0) << "the vessel bends on the panorama";
+  // The darkest band finds the lumen within about a speckle, which the
+  // beam makes a millimetre wide at the vessel's depth.
+  EXPECT_LT(worst, 1.5) << "the vessel bends on the panorama";
+}
+
+// A long sweep over a limb: the fan slides 110 mm, far past the phantom's
+// point targets, cyst and inclusion, over tissue that only its speckle
+// tells apart, and the panorama grows with the hand all the way: each
+// frame a whole number of the hand's steps along, the frames covering the
+// hand's whole way, the panorama as long as the hand went.
+TEST_F(WideViewConvexLive, ALongSweepsPanoramaGrowsAsFarAsTheHandWent) {
+  HViewRect rect;
+  ExpectBImaging(rect);
+  HAuxImagePara& p = HAuxImagePara::Instance();
+  Slid slid;
+  ASSERT_NO_FATAL_FAILURE(SlideTheFan(110.0, slid));
+  const double handPx = slid.handMm / slid.bPixelMm;
+  int32_t w = 0, h = 0;
+  ASSERT_NE(p.GetImage(w, h), nullptr) << "no panorama after the sweep";
+  std::printf("long convex sweep: %d frames placed, the hand %d steps of %.3f mm, panorama %d x %d\n",
+              p.FrameTableSize(), slid.frames, slid.handMm, w, h);
+  const auto [handSteps, lastPlace] = ExpectFramesMoveByWholeSteps(p, handPx, 1.0, true);
+  // The capture starts a step or two along the hand's way.
+  EXPECT_GE(handSteps, slid.frames - 3) << "the panorama stops short of the hand's way";
+  EXPECT_NEAR(lastPlace * slid.bPixelMm, handSteps * slid.handMm, 2.0) << handSteps << " steps";
+  EXPECT_NEAR((w - p.RoiWidth()) * slid.bPixelMm, handSteps * slid.handMm, 2.0) << "the panorama's length";
 }

@@ -68,6 +68,8 @@ HKeyPresetHardware QueryKeyPresetHardware(HObject& asker) {
   HKeyPresetHardware hardware;
   hardware.volume = asker.SendMail(INSTALL_PRESET_SERVER_ID, MAIL_INSTALL_VOLUME, kInstalledOp, 0) != 0;
   hardware.physio = asker.SendMail(INSTALL_PRESET_SERVER_ID, MAIL_INSTALL_PHYSIO, kInstalledOp, 0) != 0;
+  // The CW contexts only with a CW board in the front end.
+  hardware.cwBoard = HFeParamFacade::GetBoardVersion("CwBoard") != HFeParamFacade::kNoBoard;
   return hardware;
 }
 

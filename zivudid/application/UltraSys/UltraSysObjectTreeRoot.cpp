@@ -28,6 +28,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HPhysioFuncMonitor.h"
 #include "zivudid/application/UltraSys/UltraSysIds.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
@@ -296,12 +297,17 @@ void UltraSysObjectTreeRoot::OnChildNotify(HChildMessage& record) {
     record.result = request ? RunProbeChoice(*request, record.mailId == kChooseFiltered) : 0;
     return;
   }
-  // Colour flow and its power form come with every system, and this front
-  // end carries the CW board (live CW still needs a probe that can do it,
-  // which the CW key asks), the wide view and TDI; every other function
-  // query of the imaging tree: not offered.
+  // CW comes with the CW board, when the front end has one (live CW still
+  // needs a probe that can do it, which the CW key asks).
+  if (record.mailId == kCwBoardOffered) {
+    record.result = HFeParamFacade::GetBoardVersion("CwBoard") != HFeParamFacade::kNoBoard ? 1 : 0;
+    return;
+  }
+  // Colour flow and its power form come with every system, and so do the
+  // wide view and TDI; every other function query of the imaging tree: not
+  // offered.
   record.result = record.mailId == kColourOffered || record.mailId == kColourOfferedToo ||
-                          record.mailId == kCwBoardOffered || record.mailId == kWideViewOffered ||
+                          record.mailId == kWideViewOffered ||
                           record.mailId == kTdiOffered
                       ? 1
                       : 0;

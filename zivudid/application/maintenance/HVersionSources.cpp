@@ -7,6 +7,7 @@
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/driver/HDriverVersion.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/maintenance/update/HEcgUpdate.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HObject.h"
@@ -84,9 +85,9 @@ std::string HVersionFromAdrress::GetVersion(int32_t id) {
   uint8_t value = 0;
   switch (id) {
     case 0xF072:
-      // All ones: no CW board answers.
-      if (!BackboneWord(0x02400294, word)) return "?";
-      return word == 0xFFFFFFFFu ? Translate("Unconnected") : ThreeFields(word & 0xFF);
+      if (!BackboneWord(HFeParamFacade::kCwBoardVersionRegister, word)) return "?";
+      return HFeParamFacade::GetBoardVersion("CwBoard") == HFeParamFacade::kNoBoard ? Translate("Unconnected")
+                                                                                      : ThreeFields(word & 0xFF);
     case 0xF08A: return BackboneWord(0x00200068, word) ? ThreeFields(word & 0xFF) : "?";
     case 0xF07B: return HMultiFunDev::Instance().ReadReg(2, &value) ? ThreeFields(value) : "?";
     case 0xF07D: return HMultiFunDev::Instance().ReadVersionWord(&word) ? Format("0x%08x", word) : "?";

@@ -9,6 +9,10 @@
 
 #include "WidgetHarness.h"
 #include "zivudid/application/Gui/HKeyPresetQuery.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/periapp/driver/HBackboneDev.h"
+#include "zivudid/application/periapp/driver/HBoardDriver.h"
+#include "zivudid/application/periapp/driver/HSimSpiFlash.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
@@ -84,6 +88,25 @@ TEST_F(KeyPresetQuery, TheLiveSituationBecomesTheContextAndStateTheHardwareCanSe
     EXPECT_EQ(QueryCurrentContext(*App()), c.expected)
         << "menu " << c.menu << " scan " << c.scan << " frozen " << c.frozen << " volume " << c.volume;
   }
+}
+
+// CW live is its context while the front end's board answers a CW board's
+// version (or no board device is open, as with a USB probe), and falls back
+// to B live when the board's CW version register reads all ones.
+TEST_F(KeyPresetQuery, WithoutACwBoardCwFallsBackToB) {
+  Situation(5, 4, false, false, false);
+  EXPECT_EQ(QueryCurrentContext(*App()), (HKeyPresetContext{6, 1})) << "no board device";
+  HSimBackboneBoard board;
+  InstallBoardDriver(&board);
+  HBackboneDev::Instance().ResetForTests();
+  ASSERT_TRUE(HBackboneDev::Instance().Open());
+  for (const uint32_t version : {0x35u, 0xFFFFFFFFu}) {
+    ASSERT_TRUE(HBackboneDev::Instance().WriteRegs(HFeParamFacade::kCwBoardVersionRegister, &version, 1));
+    const HKeyPresetContext expected = version == 0xFFFFFFFFu ? HKeyPresetContext{0, 1} : HKeyPresetContext{6, 1};
+    EXPECT_EQ(QueryCurrentContext(*App()), expected) << std::hex << version;
+  }
+  InstallBoardDriver(nullptr);
+  HBackboneDev::Instance().ResetForTests();
 }
 
 TEST_F(KeyPresetQuery, TheImageServingTheContextTellsTheProbeType) {

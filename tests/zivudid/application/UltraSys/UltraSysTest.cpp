@@ -27,6 +27,9 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeMemoryDump.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/periapp/driver/HBackboneDev.h"
+#include "zivudid/application/periapp/driver/HBoardDriver.h"
+#include "zivudid/application/periapp/driver/HSimSpiFlash.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
@@ -1122,6 +1125,26 @@ TEST_F(ImagingRoot, AProbeSwitchPutsTheZoomNavigationAwayAndEndsTheLinesCopyWith
   EXPECT_FALSE(navigation->IsActive());
   EXPECT_EQ(lines->GetLines(), nullptr);
   EXPECT_FALSE(lines->OwnsTrackball());
+}
+
+// The top offers CW (the query the imaging functions ask on each probe
+// switch, which sets the CW key) with the CW board: while the front end's
+// board answers its CW board's version, not once the board's CW version
+// register reads all ones (no CW board), and again with the board back.
+TEST_F(ImagingRoot, TheTopOffersCwWithTheCwBoard) {
+  HSimBackboneBoard board;
+  InstallBoardDriver(&board);
+  HBackboneDev::Instance().ResetForTests();
+  ASSERT_TRUE(HBackboneDev::Instance().Open());
+  for (const uint32_t version : {0x35u, 0xFFFFFFFFu, 0u}) {
+    SCOPED_TRACE(testing::Message() << std::hex << version);
+    ASSERT_TRUE(HBackboneDev::Instance().WriteRegs(HFeParamFacade::kCwBoardVersionRegister, &version, 1));
+    HChildMessage ask{3476, 4077, 0, 0, 0};
+    tree->OnChildNotify(ask);
+    EXPECT_EQ(ask.result, version == 0xFFFFFFFFu ? 0 : 1);
+  }
+  InstallBoardDriver(nullptr);
+  HBackboneDev::Instance().ResetForTests();
 }
 
 // The machine's requests: back to live imaging and a fresh probe choice,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <strings.h>
 
 #include "src/kernel/HDeviceMails.h"
 #include "src/kernel/HObject.h"
@@ -13,6 +14,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HEcgCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
+#include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
@@ -374,6 +376,14 @@ int32_t HFeParamFacade::GetLinkState() {
     case 4: return 3;
     default: return 1;
   }
+}
+int32_t HFeParamFacade::GetBoardVersion(const char* name) {
+  if (!name || strcasecmp(name, "CwBoard") != 0) return 0;
+  HBackboneDev& board = HBackboneDev::Instance();
+  uint32_t word = 0;
+  if (!board.IsOpen()) return 0;
+  if (!board.ReadRegs(kCwBoardVersionRegister, &word, 1) || word == 0xFFFFFFFFu) return kNoBoard;
+  return static_cast<int32_t>(word & 0xFF);
 }
 int32_t HFeParamFacade::GainList(int32_t list[54]) {
   for (int32_t k = 0; k < 54; ++k) list[k] = k * 100 / 53;

@@ -303,6 +303,14 @@ class HFeParamFacade {
   // probe (4), 1 for anything else.
   static int32_t GetLinkStatus();
   static int32_t GetLinkState();
+  // A board's version by the board's name, compared without case:
+  // "CwBoard" the low byte of the CW board's version register, kNoBoard
+  // when no CW board answers there (the register reads all ones), 0 while
+  // the board device is closed; "ProbeBoard" and "EmitBoard" 0, as neither
+  // board here answers a version of its own; any other name 0.
+  static constexpr int32_t kNoBoard = 255;
+  static constexpr uint32_t kCwBoardVersionRegister = 0x02400294;
+  static int32_t GetBoardVersion(const char* name);
   // No probe here sweeps its plane by a motor the front end drives.
   static bool IsVolumeProbe() { return false; }
   // The PW scale under its other name.

@@ -234,8 +234,8 @@ bool HSimPhantom::SetZivudidBeam(const HSimZivudidBeam& beam) {
   return true;
 }
 
-double HSimPhantom::EchoAt(double x, double z, double lateralMm, uint64_t speckle, int32_t plane) const {
-  double a = Rayleigh(HashUniform(speckle));
+double HSimPhantom::EchoAt(double x, double z, double lateralMm, double speckle, int32_t plane) const {
+  double a = speckle;
   // The vessel's wall in its layers (the adventitia a few times brighter
   // than the tissue, far below the point targets) where a linear probe
   // looks at it, as it would for an intima-media thickness; the other heads
@@ -299,6 +299,85 @@ double HSimPhantom::SlidePitchMm() const {
 
 void HSimPhantom::BuildField() const { BuildPlane(0, &m_field, m_compressed); }
 
+namespace {
+
+// The pulse's length, how deep a fan's speckle cell is: two samples of a
+// 10-cm picture, and the same at every depth and zoom, since the tissue's
+// speckle does not change with how finely it is sampled.
+constexpr double kPulseMm = 0.4;
+
+// Complex scatter of unit mean power: the amplitudes at the quantiles of a
+// Rayleigh draw, each at a phase of its own, picked by a hash.
+class ScatterTable {
+ public:
+  static constexpr int32_t kBits = 12;
+  ScatterTable() {
+    for (int32_t k = 0; k < (1 << kBits); ++k) {
+      const double r = Rayleigh((k + 0.5) / (1 << kBits)) / std::sqrt(2.0);
+      const double phase = 2.0 * kPi * HashUniform(static_cast<uint64_t>(k) * 0x2545F4914F6CDD1DULL);
+      m_re[static_cast<size_t>(k)] = static_cast<float>(r * std::cos(phase));
+      m_im[static_cast<size_t>(k)] = static_cast<float>(r * std::sin(phase));
+    }
+  }
+  void Of(uint64_t hash, double& re, double& im) const {
+    const auto k = static_cast<size_t>(Mix(hash) >> (64 - kBits));
+    re = m_re[k];
+    im = m_im[k];
+  }
+
+ private:
+  std::array<float, 1 << kBits> m_re{}, m_im{};
+};
+
+}  // namespace
+
+double HSimPhantom::SpeckleCellMm(double depthMm) const {
+  // The probe's elements lie two of the face's full set of lines apart
+  // (128 under 256), and its beam is as wide as the way between them,
+  // however many lines it fires: a zoom box's denser lines see the tissue's
+  // speckle more finely, not other speckle.
+  constexpr double kLinesABeam = 2.0;
+  const double reach = m_head.kind == HSimScanHead::Kind::Convex ? m_head.radiusMm + depthMm
+                       : m_head.kind == HSimScanHead::Kind::Phased ? depthMm
+                                                                   : 0.0;
+  const double beam = kLinesABeam * m_head.lineAngle * reach;
+  return std::max(kPitchMm, beam);
+}
+
+double HSimPhantom::SpeckleAt(double x, double z, uint64_t salt) const {
+  if (m_head.kind == HSimScanHead::Kind::Linear) {
+    // A linear face's lines stay the tissue's cells apart at every depth:
+    // cells of the line pitch across and of the sample depth down.
+    const uint64_t row = m_seed * 1000003ULL + static_cast<uint64_t>(std::lround(z / m_sampleMm));
+    const auto cx = static_cast<int64_t>(std::lround(x / kPitchMm + (kLines - 1) / 2.0));
+    return Rayleigh(HashUniform((row + static_cast<uint64_t>(cx) * 4099ULL) ^ salt));
+  }
+  // A fan's beam widens with depth as its lines part, and sums the scatter
+  // across its width and along the pulse: the speckle of cells as wide as
+  // the beam is there and a pulse deep, blended between the four cells
+  // about the place, so that the pattern changes no faster than the probe
+  // resolves it and a slid fan finds again the speckle it saw. A
+  // needle-thin beam's speckle would differ from line to line at depth and
+  // from sample to sample, and a moved fan, whose lines and samples meet
+  // the tissue elsewhere, would see other speckle at the same place. The
+  // blend keeps the power, so the echo stays Rayleigh.
+  static const ScatterTable table;
+  const double v = z / kPulseMm, down = std::floor(v), g = v - down;
+  const double u = x / SpeckleCellMm(z), across = std::floor(u), f = u - across;
+  const auto r = static_cast<uint64_t>(static_cast<int64_t>(down));
+  const auto c = static_cast<uint64_t>(static_cast<int64_t>(across));
+  double re = 0, im = 0;
+  for (uint64_t k = 0; k < 4; ++k) {
+    const double weight = (k & 1 ? f : 1.0 - f) * (k & 2 ? g : 1.0 - g);
+    double cellRe, cellIm;
+    table.Of((m_seed * 1000003ULL + r + (k >> 1) + (c + (k & 1)) * 4099ULL) ^ salt, cellRe, cellIm);
+    re += weight * cellRe;
+    im += weight * cellIm;
+  }
+  const double power = ((1.0 - f) * (1.0 - f) + f * f) * ((1.0 - g) * (1.0 - g) + g * g);
+  return std::sqrt(2.0 * (re * re + im * im) / power);
+}
+
 void HSimPhantom::BuildPlane(int32_t plane, std::vector<float>* field, std::vector<uint8_t>& compressed) const {
   // The second plane does not slide: the wide view sweeps the first alone.
   const size_t lines = static_cast<size_t>(kLines + (plane == 0 && SlidesByLines() ? m_slideSpan : 0));
@@ -316,6 +395,7 @@ void HSimPhantom::BuildPlane(int32_t plane, std::vector<float>* field, std::vect
   std::array<double, kFieldSamples> fade{};
   for (int32_t j = 0; j < kFieldSamples; ++j)
     fade[static_cast<size_t>(j)] = std::pow(10.0, -kAttenuationDbPerMm * (j * m_sampleMm) / 20.0);
+  const double fired = static_cast<double>(kLines - 1) / (m_beamLines - 1);
   for (int32_t i = 0; i < static_cast<int32_t>(lines); ++i) {
     // The line's start and direction, as Point() takes them.
     double ox, oz;
@@ -324,18 +404,11 @@ void HSimPhantom::BuildPlane(int32_t plane, std::vector<float>* field, std::vect
     for (int32_t j = 0; j < kFieldSamples; ++j) {
       const double s = j * m_sampleMm;
       const double x = ox + s * across + movedMm, z = oz + s * down;
-      // The speckle belongs to the place: cells of the line pitch across and
-      // of the sample depth down, so that every head sees the same tissue.
-      const auto cx = static_cast<int64_t>(std::lround(x / kPitchMm + (kLines - 1) / 2.0));
-      const auto cz = static_cast<int64_t>(std::lround(z / m_sampleMm));
-      const uint64_t cell =
-          (m_seed * 1000003ULL + static_cast<uint64_t>(cx) * 4099ULL + static_cast<uint64_t>(cz)) ^ planeSalt;
       // The beam's width here: the way between two lines the probe fires.
-      const double fired = static_cast<double>(kLines - 1) / (m_beamLines - 1);
       const double lateral = fired * (m_head.kind == HSimScanHead::Kind::Linear    ? m_head.linePitchMm
                                       : m_head.kind == HSimScanHead::Kind::Convex ? m_head.lineAngle * (m_head.radiusMm + s)
                                                                                    : m_head.lineAngle * s);
-      const double a = EchoAt(x, z, lateral, cell, plane) * fade[static_cast<size_t>(j)];
+      const double a = EchoAt(x, z, lateral, SpeckleAt(x, z, planeSalt), plane) * fade[static_cast<size_t>(j)];
       if (field) (*field)[static_cast<size_t>(i) * kFieldSamples + j] = static_cast<float>(a);
       compressed[static_cast<size_t>(i) * kFieldSamples + j] = Compress(a);
     }

@@ -288,7 +288,14 @@ class HSimPhantom {
   void BuildField() const;
   // One plane's tissue (the field's amplitudes only for plane 0).
   void BuildPlane(int32_t plane, std::vector<float>* field, std::vector<uint8_t>& compressed) const;
-  double EchoAt(double x, double z, double lateralMm, uint64_t speckle, int32_t plane) const;
+  // How wide a cell of a fan's speckle is at a depth: the beam's width
+  // there (never finer than a linear face's cells).
+  double SpeckleCellMm(double depthMm) const;
+  // The speckle at the place x across and z down.
+  double SpeckleAt(double x, double z, uint64_t salt) const;
+  // The echo at a place of the tissue whose speckle there is `speckle`
+  // (Rayleigh, of mean sqrt(pi / 2)).
+  double EchoAt(double x, double z, double lateralMm, double speckle, int32_t plane) const;
   uint64_t m_seed;
   HSimScanHead m_head;
   double m_sampleMm = kDefaultSampleMm;

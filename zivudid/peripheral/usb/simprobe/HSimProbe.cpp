@@ -647,6 +647,11 @@ void HSimProbe::ChangeSlidePace(int32_t linesPerFrame, int32_t span) {
   SetSlidePaceLocked(linesPerFrame, span);
 }
 
+bool HSimProbe::SlideEnded() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_slideAt >= m_phantom.SlideSpan();
+}
+
 void HSimProbe::SetSlidePaceLocked(int32_t linesPerFrame, int32_t span) {
   m_config.slideLinesPerFrame = linesPerFrame > 0 ? linesPerFrame : 0;
   if (linesPerFrame > 0) {

@@ -310,6 +310,8 @@ class HSimProbe : public HUsbTransport {
   void SetSliding(int32_t linesPerFrame, int32_t span);
   // The hand's pace changed where it stands (0: it stands still there).
   void ChangeSlidePace(int32_t linesPerFrame, int32_t span);
+  // Whether the sliding hand has reached the end of its way.
+  bool SlideEnded();
   // From now on every B frame is made from the same echoes and noise (with
   // fresh counters and stamps), so that pictures can be compared across
   // frames.

@@ -20,6 +20,9 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
+#include "zivudid/application/periapp/driver/HBackboneDev.h"
+#include "zivudid/application/periapp/driver/HBoardDriver.h"
+#include "zivudid/application/periapp/driver/HSimSpiFlash.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -512,6 +515,35 @@ TEST(FeLinkState, TheLinksTypeAsTheProbePagesShowIt) {
     EXPECT_EQ(HFeParamFacade::GetLinkState(), c.state);
   }
   link.SetLinkType(0);
+}
+
+// The boards' versions by name, in any case: the CW board's from its
+// version register (none answering there: 255), 0 while the board device
+// is closed; the probe and emit boards answer none of their own.
+TEST(FeBoardVersion, TheCwBoardAnswersItsRegisterAndNoneAnswersAllOnes) {
+  HSimBackboneBoard simulated;
+  InstallBoardDriver(&simulated);
+  HBackboneDev& board = HBackboneDev::Instance();
+  board.ResetForTests();
+  EXPECT_EQ(HFeParamFacade::GetBoardVersion("CwBoard"), 0) << "the board device closed";
+  ASSERT_TRUE(board.Open());
+  const auto cwRegister = [&](uint32_t word) {
+    ASSERT_TRUE(board.WriteRegs(HFeParamFacade::kCwBoardVersionRegister, &word, 1));
+  };
+  cwRegister(0x1235);
+  for (const char* name : {"CwBoard", "cwboard", "CWBOARD"}) {
+    EXPECT_EQ(HFeParamFacade::GetBoardVersion(name), 0x35) << name;
+  }
+  for (const char* name : {"ProbeBoard", "probeboard", "EmitBoard", "Cw", "CwBoards", ""}) {
+    EXPECT_EQ(HFeParamFacade::GetBoardVersion(name), 0) << name;
+  }
+  EXPECT_EQ(HFeParamFacade::GetBoardVersion(nullptr), 0);
+  cwRegister(0xFFFFFFFFu);
+  EXPECT_EQ(HFeParamFacade::GetBoardVersion("CwBoard"), HFeParamFacade::kNoBoard);
+  cwRegister(0);
+  EXPECT_EQ(HFeParamFacade::GetBoardVersion("CwBoard"), 0) << "a board of version 0";
+  InstallBoardDriver(nullptr);
+  board.ResetForTests();
 }
 
 }  // namespace

@@ -644,3 +644,38 @@ TEST(SweepRegistration, AFeaturelessPictureKeepsTheLastMove) {
   EXPECT_EQ(AuxImaging::RegisterSweepShift(black.data(), black.data(), 64, 8, 32, 50), 32) << "held to the limit";
   EXPECT_EQ(AuxImaging::RegisterSweepShift(nullptr, black.data(), 64, 8, 32, 5), 0);
 }
+
+// A fan's sides lie deeper down their lines than its middle, so they are
+// darker wherever the probe stands: a brightness of the frame's own, not of
+// the tissue. Faint tissue slid under it is found where it went; frames of
+// tissue that share nothing fit no shift clearly, rather than "not moved"
+// because the frames' own brightness matches there.
+TEST(SweepRegistration, AFansOwnBrightnessFitsNoMove) {
+  constexpr int32_t kW = 200, kH = 48;
+  const auto texture = [](uint32_t seed) {
+    std::vector<uint8_t> t(static_cast<size_t>(kW + 40) * kH);
+    for (uint8_t& v : t) {
+      seed = seed * 1103515245U + 12345U;
+      v = static_cast<uint8_t>((seed >> 16) % 24);
+    }
+    return t;
+  };
+  const auto fan = [&](const std::vector<uint8_t>& tissue, int32_t offset) {
+    std::vector<uint8_t> region(static_cast<size_t>(kW) * kH);
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 0; x < kW; ++x) {
+        const double across = (x - kW / 2.0) / (kW / 2.0);
+        region[static_cast<size_t>(y) * kW + x] = static_cast<uint8_t>(
+            20 + 140 * (1.0 - across * across) + tissue[static_cast<size_t>(y) * (kW + 40) + 20 + offset + x]);
+      }
+    return region;
+  };
+  const std::vector<uint8_t> tissue = texture(5), first = fan(tissue, 0);
+  bool sure = false;
+  EXPECT_EQ(AuxImaging::RegisterSweepShift(first.data(), fan(tissue, 12).data(), kW, kH, kW / 2, 0, &sure), 12);
+  EXPECT_TRUE(sure);
+  const std::vector<uint8_t> other = fan(texture(77), 0);
+  sure = true;
+  const int32_t shift = AuxImaging::RegisterSweepShift(first.data(), other.data(), kW, kH, kW / 2, 12, &sure);
+  EXPECT_FALSE(sure) << "tissue that shares nothing fits shift " << shift;
+}

@@ -55,6 +55,24 @@ std::pair<int32_t, int32_t> ScannedColumns(const std::vector<int32_t>& a, const 
   return low <= high ? std::pair{low, high} : std::pair{0, w - 1};
 }
 
+// Takes from each column of a profile the mean of the columns about it
+// (within low..high): what stays is what the tissue shows, and a brightness
+// that is the frame's own (a fan's sides lie deeper down their lines than
+// its middle, and so darker, at every place of the sweep) no longer fits
+// the frames best where they have not moved.
+constexpr int32_t kLevelReach = 16;
+void LevelOut(int32_t* profile, int32_t low, int32_t high) {
+  if (high <= low) return;
+  std::vector<int64_t> sums(static_cast<size_t>(high - low + 2), 0);
+  for (int32_t x = low; x <= high; ++x)
+    sums[static_cast<size_t>(x - low + 1)] = sums[static_cast<size_t>(x - low)] + profile[x];
+  for (int32_t x = low; x <= high; ++x) {
+    const int32_t from = std::max(low, x - kLevelReach), to = std::min(high, x + kLevelReach);
+    const int64_t total = sums[static_cast<size_t>(to - low + 1)] - sums[static_cast<size_t>(from - low)];
+    profile[x] -= static_cast<int32_t>(total / (to - from + 1));
+  }
+}
+
 // One stitching run of the built-in library. Columns are the panorama's;
 // a sweep towards -x widens it on the left, which moves every column the
 // sweep had by as much (origin counts the columns so added).
@@ -238,7 +256,13 @@ int32_t RegisterSweepShift(const uint8_t* prev, const uint8_t* next, int32_t w, 
   ColumnProfiles(prev, w, h, bands, before, litBefore);
   ColumnProfiles(next, w, h, bands, after, litAfter);
   std::vector<std::pair<int32_t, int32_t>> scanned(static_cast<size_t>(bands));
-  for (int32_t b = 0; b < bands; ++b) scanned[static_cast<size_t>(b)] = ScannedColumns(litBefore, litAfter, b, w, h, bands);
+  for (int32_t b = 0; b < bands; ++b) {
+    scanned[static_cast<size_t>(b)] = ScannedColumns(litBefore, litAfter, b, w, h, bands);
+    const auto [low, high] = scanned[static_cast<size_t>(b)];
+    const size_t row = static_cast<size_t>(b) * static_cast<size_t>(w);
+    LevelOut(before.data() + row, low, high);
+    LevelOut(after.data() + row, low, high);
+  }
   // Shifts without overlap keep a mean of -1: no fit to interpolate from.
   std::vector<double> means, meanAt(static_cast<size_t>(2 * maxShift + 1), -1.0);
   int32_t best = 0;

@@ -20,7 +20,9 @@ constexpr const char* kBuiltInWidesweepName = "halsweep";
 // -maxShift..maxShift for which next's column x best shows prev's column
 // x + s (positive: the probe slid towards +x).
 // Both are w x h regions. Each is summed down a few bands of rows into
-// column profiles, which are compared over their overlap within the
+// column profiles, each column less the mean of those about it (what is
+// left slides with the tissue; a fan's own brightness across does not),
+// which are compared over their overlap within the
 // columns the scan fills in both (a fan's black beside it does not slide)
 // by their mean absolute difference; of equally good shifts the one
 // nearest hint wins. sure (when
