@@ -37,7 +37,11 @@
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "support/ImageArea.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/image/HPunctureShelf.h"
+#include "zivudid/component/imaging/views/HBImageArea.h"
+#include "zivudid/component/imaging/views/HPunctureChart.h"
 #include "zivudid/component/imaging/views/HBParaArea.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
@@ -695,3 +699,67 @@ TEST_F(ImageMenuBar, TheContrastPagesRowsReachWhatTheyControl) {
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << std::hex << Mode();
   EXPECT_TRUE(Eventually([] { return GetFeRegImage().GetMaxFrameRate() > 1000.0f; })) << "B keeps the contrast limit";
 }
+
+namespace {
+
+// On the convex probe, whose two brackets are one of a single channel and
+// one of three, live B's fourth row offers "Biopsy Kit" from the start.
+// Each press takes the next kit, round: the single bracket shows its one
+// guide row over the picture, "All" the three channels' rows, each channel
+// its own row, and "Off" takes the guide away again.
+TEST_F(ImageMenuBar, TheBiopsyKitKeyStepsTheGuideThroughTheProbesBracketsAndChannels) {
+  constexpr int32_t kBiopsyKit = 53756;
+  ASSERT_TRUE(Eventually([&] { return Row(0) == kLiveFirst; }));
+  HParamMultiButton* kit = KeyOf(kBiopsyKit);
+  ASSERT_NE(kit, nullptr) << "no Biopsy Kit key; the fourth row holds " << ::testing::PrintToString(Row(3));
+  const auto* shelf = dynamic_cast<const HPunctureShelf*>(FindObjectById(HPunctureShelf::kObjectId));
+  ASSERT_NE(shelf, nullptr);
+  const auto text = [kit] { return std::string(kit->GetValueText() ? kit->GetValueText() : ""); };
+  const auto rows = []() -> std::vector<int32_t> {
+    auto* view = dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_SINGLE_B));
+    auto* area = view ? dynamic_cast<HBImageArea*>(view->GetImageArea()) : nullptr;
+    const HPunctureChart* chart = area ? area->GetPunctureChart() : nullptr;
+    std::vector<int32_t> channels;
+    if (chart)
+      for (const auto& line : chart->GetLines()) channels.push_back(line.first);
+    return channels;
+  };
+  const auto guidePixels = [this] {
+    Pump();
+    int64_t n = 0;
+    for (const uint32_t p : ScreenArea::UiLayer()) n += (p & 0xFFFFFF) == HPunctureChart::kColour;
+    return n;
+  };
+  EXPECT_FALSE(shelf->IsShown());
+  EXPECT_EQ(guidePixels(), 0);
+  const struct {
+    const char* text;
+    int32_t bracket;
+    std::vector<int32_t> rows;  // the guide's rows by channel; none: no guide
+  } steps[] = {
+      {"CB-1 Single", 0, {0}},  {"All", 1, {0, 1, 2}}, {"CB-3 Multi/A", 1, {0}}, {"CB-3 Multi/B", 1, {1}},
+      {"CB-3 Multi/C", 1, {2}}, {"Off", 1, {}},        {"CB-1 Single", 0, {0}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.text);
+    kit->Press(0);
+    Pump();
+    EXPECT_TRUE(Eventually([&] { return text() == step.text; })) << "the key shows " << text();
+    EXPECT_EQ(shelf->GetCurrent().bracketIndex, step.bracket);
+    EXPECT_EQ(shelf->IsShown(), !step.rows.empty());
+    EXPECT_EQ(rows(), step.rows);
+    if (step.rows.empty()) {
+      EXPECT_EQ(guidePixels(), 0);
+    } else {
+      EXPECT_GT(guidePixels(), 0);
+    }
+  }
+  // The image menu's kit list sets a choice outright: the second channel.
+  PostUiInput(kBiopsyKit, UI_SET_VALUE, 4);
+  Pump();
+  EXPECT_TRUE(Eventually([&] { return text() == "CB-3 Multi/B"; })) << "the key shows " << text();
+  EXPECT_EQ(shelf->GetCurrent().bracketIndex, 1);
+  EXPECT_EQ(rows(), std::vector<int32_t>{1});
+}
+
+}  // namespace

@@ -389,11 +389,10 @@ TEST_F(MenuPresetRoad, AMenuRowAddedInSetupIsLiveBsLastMenuRowAndStepsWhatItName
   const std::vector<int32_t> stored = Layout(0, probeType).menuIds;
   ASSERT_FALSE(stored.empty());
   EXPECT_EQ(stored.back(), kGrayMap);
-  // Every stored row in its order, but the biopsy guide's puncture line,
-  // which stands for nothing while no guide is fitted.
-  std::vector<int32_t> shown = stored;
-  std::erase(shown, kPunctureLine);
-  EXPECT_TRUE(Eventually([&] { return MenuRows() == shown; }))
+  // Every stored row in its order, the biopsy kit among them: the convex
+  // probe has brackets to choose from.
+  ASSERT_NE(std::find(stored.begin(), stored.end(), kPunctureLine), stored.end());
+  EXPECT_TRUE(Eventually([&] { return MenuRows() == stored; }))
       << ::testing::PrintToString(MenuRows()) << " of " << ::testing::PrintToString(stored);
 
   // The user opens the menu with the pointer and clicks the row.

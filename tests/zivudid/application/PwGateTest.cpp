@@ -1448,6 +1448,38 @@ TEST_F(CwGate, InTissueDopplerTheSpectrumsBaseLineAndVolumeAreTheTissueOnes) {
   }
 }
 
+// In live B on the phased probe the colour key (F3), the power key (Ctrl+Q)
+// and the tissue key (Ctrl+U) step the front end's colour mode round the
+// key table: {tissue flag, B colour mode} after each key, 1 colour flow,
+// 2 power, 3 tissue velocity, 4 tissue power; B (F1) turns colour off.
+TEST_F(CwGate, TheColourPowerAndTissueKeysStepTheColourModeRoundInB) {
+  Pump();
+  HObject asker;
+  const auto values = [&] {
+    int32_t v[4] = {-1, -1, -1, -1};
+    asker.SendMail(3668, 24440, 9, reinterpret_cast<intptr_t>(v));
+    return std::vector<int32_t>{v[0], v[1]};
+  };
+  ASSERT_EQ(values(), (std::vector<int32_t>{0, 0}));
+  constexpr int32_t kColour = SDLK_F3, kPower = SDLK_q, kTissue = SDLK_u, kB = SDLK_F1;
+  const struct {
+    int32_t key;
+    std::vector<int32_t> after;
+  } steps[] = {
+      {kColour, {0, 1}}, {kPower, {0, 2}}, {kColour, {0, 1}}, {kColour, {0, 0}}, {kTissue, {1, 3}},
+      {kPower, {1, 4}},  {kColour, {1, 3}}, {kColour, {0, 0}}, {kPower, {0, 2}},  {kTissue, {1, 4}},
+      {kTissue, {0, 2}}, {kPower, {0, 0}},  {kTissue, {1, 3}}, {kB, {0, 0}},
+  };
+  int32_t n = 0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(n++);
+    Key(step.key, step.key == kPower || step.key == kTissue ? kCtrl : 0);
+    Pump();
+    EXPECT_EQ(values(), step.after);
+    EXPECT_EQ(Mode(), 0x1101) << "the keys stay in B";
+  }
+}
+
 // The CW page's own keys (they reached nobody): the scale, the acoustic
 // power and the correction angle, by the step and the quick angle; its
 // "Curve" opens the spectrum's own curve dialog, through whose map the

@@ -68,6 +68,7 @@ enum : int32_t {
   ID_B_FOCUS = 1894,
   ID_C_WINDOW = 2002,
   ID_COLOUR_MODE = 2011,
+  ID_BRACKET_IN_FORCE = 2039,
   ID_BRACKET = 2041,
   ID_GUIDE_SWITCH = 2044,
   ID_REFRESH = 2058,
@@ -399,12 +400,12 @@ void HBCImg::ReceiveFeParameter(const HFeParaRecord& record) {
   // change set even when no change batch is open.
   HChiefChangeScope batch;
   for (const HImgParaValue& v : values) StoreFrontEndValue(v);
-  // The bracket parameter's guide switch and channel come this way too, the
-  // colour box's lines and points, which the engine colours inside, and the
-  // B lines shown, which it draws alone.
+  // The bracket parameter's bracket in force, guide switch and channel come
+  // this way too, the colour box's lines and points, which the engine
+  // colours inside, and the B lines shown, which it draws alone.
   for (const HImgParaValue& v : values)
-    if (v.paraId == ID_GUIDE_SWITCH || v.paraId == ID_BRACKET || v.paraId == ID_C_LINE_RANGE ||
-        v.paraId == ID_C_POINT_RANGE || v.paraId == ID_B_LINE_RANGE)
+    if (v.paraId == ID_GUIDE_SWITCH || v.paraId == ID_BRACKET_IN_FORCE || v.paraId == ID_BRACKET ||
+        v.paraId == ID_C_LINE_RANGE || v.paraId == ID_C_POINT_RANGE || v.paraId == ID_B_LINE_RANGE)
       ApplyParaValue(v);
   // What the front end scans with is news even to an image that is neither
   // marked live nor holds a cine: the B image under a live rendered volume
@@ -714,6 +715,11 @@ void HBCImg::ApplyParaValue(const HImgParaValue& value) {
   switch (value.paraId) {
     case IMG_MAIL_PROBE_CHANGED:
       TakeProbeName();
+      return;
+    // The kit list names the brackets of the bracket in force, which may
+    // reach the image only after its parameters were first set up.
+    case ID_BRACKET_IN_FORCE:
+      m_punctureShelf->TakeBracketInForce();
       return;
     // From the front end or a batch, the guide's switch and channel reach
     // the image's own guide values.

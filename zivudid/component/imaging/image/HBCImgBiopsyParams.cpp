@@ -326,6 +326,12 @@ void HBePunctureShelfParam::SelectForSpec() {
   Changed();
 }
 
+void HBePunctureShelfParam::TakeBracketInForce() {
+  const int32_t before = m_value;
+  BuildItems();
+  if (m_value != before) Changed();
+}
+
 bool HBePunctureShelfParam::HasImageGuide() {
   const auto* proxy =
       dynamic_cast<const HBCImgQueryProxy*>(reinterpret_cast<const HImgQueryProxy*>(NotifyParent(IMG_NOTIFY_QUERY_PROXY, 0, 0)));

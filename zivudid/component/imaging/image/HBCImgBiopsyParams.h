@@ -86,6 +86,9 @@ class HBePunctureShelfParam : public HObject {
   // The entry of the image's bracket and its chosen channel.
   void SelectForSpec();
   void SelectFromPreset();
+  // The list built again for the image's bracket in force; a choice the new
+  // list no longer holds falls back to "Off".
+  void TakeBracketInForce();
   void Refresh();
   void ApplyAll() { Changed(); }
   int32_t GetValue() const { return m_value; }

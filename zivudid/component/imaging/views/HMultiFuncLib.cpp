@@ -258,6 +258,9 @@ constexpr ParamFunction kKnobFunctions[] = {
     // through the B image's link.
     {53306, "Gray Map", 3794, 24986, 2259, TOUCH_CELL_CYCLE},
     {53303, "Colorize Map", 3794, 24975, 2244, TOUCH_CELL_CYCLE},
+    // The B picture's biopsy kit: Off, each bracket of the probe and each
+    // channel, stepping round; a choice moves the live guide.
+    {53756, "Biopsy Kit", 3794, 25263, 2457, TOUCH_CELL_CYCLE},
     // The cine page's tint of the image the display mode is about (the M
     // trace in M/B, the spectrum beside B, else the B picture), through the
     // image functions' one address.

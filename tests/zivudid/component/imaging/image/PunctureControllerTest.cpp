@@ -273,6 +273,31 @@ TEST_F(BiopsyController, TheKitListNamesEachBracketAndChannelAndAChoiceSwitchesT
   EXPECT_TRUE(shelf.Take().empty()) << "Off with the guide already off sends nothing";
 }
 
+// The bracket in force reaching the image after its parameters were set up
+// builds the kit list for it (the menu offers the kit key by the list's
+// length); a bracket without channels leaves "Off" alone, and a choice the
+// new list lacks falls back to "Off".
+TEST_F(BiopsyController, TheKitListFollowsTheBracketInForceThatReachesTheImage) {
+  std::vector<HPunctureShelfSpec> table(2);
+  table[0].thimbles.resize(1);
+  table[1].thimbles.resize(3);
+  shelf.table = &table;
+  auto* kit = static_cast<HBePunctureShelfParam*>(image.FindChildById(HBePunctureShelfParam::kLocalId));
+  ASSERT_NE(kit, nullptr);
+  kit->Init();
+  ASSERT_EQ(kit->GetMaximum(), 0) << "no bracket on the image yet";
+  ShowBracket(1, 0);
+  EXPECT_EQ(kit->GetMaximum(), 5);
+  HImgParaQuery choose{4, HBePunctureShelfParam::kOwnMail, 5, -5};
+  HObject sender;
+  sender.SendMail(3737, 25018, 0, reinterpret_cast<intptr_t>(&choose));
+  ASSERT_EQ(image.GetDispParaRec().kitSelection, 5);
+  ShowBracket(0, 0);
+  EXPECT_EQ(kit->GetMaximum(), 0);
+  EXPECT_EQ(kit->GetValue(), 0);
+  EXPECT_EQ(image.GetDispParaRec().kitSelection, 0) << "the image keeps the choice the list still holds";
+}
+
 // The pilot takes the preset's switch and line style (wrapped) and, on an
 // image whose bracket has no channel, shows the guide only with the
 // image's guide flag.
