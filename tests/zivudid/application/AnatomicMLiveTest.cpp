@@ -1295,14 +1295,15 @@ TEST_F(AnatomicMLive, TheStripStandsWithItsAxesAndTheGainAndSpeedRows) {
   ExpectGoldenFrame(AppGoldenPath("single_am.png"), Drawn(area), area.Width(), area.Height());
 }
 
-// On a touch screen a finger dragged over the B picture carries the edited
-// line with it: the drawn line goes as far as the finger went on the
-// screen, the trace follows the line once the finger has rested, and the
-// line stands where the finger left it.
-class AnatomicMOnTouchScreen : public AnatomicMLive {
+// On a touch screen a finger dragged over the B picture carries what the
+// picture's marks let it move. In anatomical M, the edited line: the drawn
+// line goes as far as the finger went on the screen, the trace follows the
+// line once the finger has rested, and the line stands where the finger
+// left it.
+class MarksOnTouchScreen : public AnatomicMLive {
  protected:
-  AnatomicMOnTouchScreen() : AnatomicMLive(&WithTouchScreen) {}
-  ~AnatomicMOnTouchScreen() override { SetProjectOptionNumber(PROJECT_OPTION_TOUCH_SCREEN, 0); }
+  MarksOnTouchScreen() : AnatomicMLive(&WithTouchScreen) {}
+  ~MarksOnTouchScreen() override { SetProjectOptionNumber(PROJECT_OPTION_TOUCH_SCREEN, 0); }
   static void WithTouchScreen(const TempRoot& root) {
     WithProbeData(root);
     LoadProjectOptions();
@@ -1316,7 +1317,7 @@ class AnatomicMOnTouchScreen : public AnatomicMLive {
   uint32_t m_touchMs = 0;
 };
 
-TEST_F(AnatomicMOnTouchScreen, AFingerDraggedOverThePictureCarriesTheEditedLine) {
+TEST_F(MarksOnTouchScreen, AFingerDraggedOverThePictureCarriesTheEditedLine) {
   ASSERT_NO_FATAL_FAILURE(EnterAM());
   const HAnatomicMMarkCtrl* ctrl = LineCtrl();
   const HAMImg* image = AMImage();
@@ -1355,6 +1356,33 @@ TEST_F(AnatomicMOnTouchScreen, AFingerDraggedOverThePictureCarriesTheEditedLine)
   // Lifted, the finger leaves the line where it took it.
   EXPECT_NEAR(EditedLineDrawn().x, before.x + kTravel, 1.5);
   EXPECT_EQ(ctrl->GetLines()->activeIndex, 1) << "the drag edits the line being edited";
+}
+
+// In B with colour the finger moves the colour box, as the trackball does
+// over the picture: the front end scans the box's new lines.
+TEST_F(MarksOnTouchScreen, AFingerDraggedOverTheColourPictureMovesTheColourBox) {
+  Pump();
+  HViewRect picture;
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    picture = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }
+  ASSERT_GT(picture.Width(), 100);
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] {
+    const auto* b = dynamic_cast<const HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId));
+    return GetFeParaInfo().CurScanMode != 0 && b && b->GetQueryProxy() && b->GetQueryProxy()->GetColorMode() != 0;
+  })) << "no colour";
+  RunFor(200);
+  const int32_t boxLine = GetFeParaInfo().C_DispLineStart;
+  constexpr int32_t kTravel = 48;
+  const int32_t x = (picture.left + picture.right) / 2 - kTravel / 2, y = (picture.top + picture.bottom) / 2;
+  Touch(HInputCapture::TOUCH_MOVE, x, y);
+  Touch(HInputCapture::TOUCH_DOWN, x, y);
+  for (int32_t step = 1; step <= 4; ++step) Touch(HInputCapture::TOUCH_MOVE, x + kTravel * step / 4, y);
+  Touch(HInputCapture::TOUCH_UP, x + kTravel, y);
+  EXPECT_TRUE(Eventually([&] { return GetFeParaInfo().C_DispLineStart > boxLine + 5; }))
+      << "the front end's colour box stays at line " << GetFeParaInfo().C_DispLineStart << ", was " << boxLine;
 }
 
 }  // namespace
