@@ -1373,16 +1373,24 @@ TEST_F(MarksOnTouchScreen, AFingerDraggedOverTheColourPictureMovesTheColourBox) 
     const auto* b = dynamic_cast<const HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId));
     return GetFeParaInfo().CurScanMode != 0 && b && b->GetQueryProxy() && b->GetQueryProxy()->GetColorMode() != 0;
   })) << "no colour";
-  RunFor(200);
+  HObject* layer = FindObjectById(IMAGE_LAYER_ID);
+  HBImageArea* area = layer ? FindBArea(layer) : nullptr;
+  ASSERT_NE(area, nullptr);
+  ASSERT_TRUE(Eventually([&] { return area->GetColorBoxFinder() && area->GetColorBoxFinder()->GetFinderState() == 1; }))
+      << "the colour box is not the picture's moving mark";
   const int32_t boxLine = GetFeParaInfo().C_DispLineStart;
   constexpr int32_t kTravel = 48;
   const int32_t x = (picture.left + picture.right) / 2 - kTravel / 2, y = (picture.top + picture.bottom) / 2;
   Touch(HInputCapture::TOUCH_MOVE, x, y);
   Touch(HInputCapture::TOUCH_DOWN, x, y);
   for (int32_t step = 1; step <= 4; ++step) Touch(HInputCapture::TOUCH_MOVE, x + kTravel * step / 4, y);
+  // A finger resting at its end carries what the view held back between
+  // moves; the probe takes the box once it rests.
+  EXPECT_TRUE(Eventually([&] {
+    Touch(HInputCapture::TOUCH_MOVE, x + kTravel, y);
+    return GetFeParaInfo().C_DispLineStart > boxLine + 5;
+  })) << "the front end's colour box stays at line " << GetFeParaInfo().C_DispLineStart << ", was " << boxLine;
   Touch(HInputCapture::TOUCH_UP, x + kTravel, y);
-  EXPECT_TRUE(Eventually([&] { return GetFeParaInfo().C_DispLineStart > boxLine + 5; }))
-      << "the front end's colour box stays at line " << GetFeParaInfo().C_DispLineStart << ", was " << boxLine;
 }
 
 }  // namespace
