@@ -22,6 +22,8 @@
 #include "support/FindBArea.h"
 #include "support/GoldenFrame.h"
 #include "support/ImageArea.h"
+#include "src/kernel/HProjectOption.h"
+#include "zivudid/application/HProjectOptionStore.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Image/Algm/HAMImgAlgm.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
@@ -64,7 +66,7 @@ namespace {
 // The strip is drawn on the screen's main layer, which needs a display.
 class AnatomicMLive : public LiveDisplayFixture {
  protected:
-  AnatomicMLive() : LiveDisplayFixture(WithProbeData) {}
+  explicit AnatomicMLive(void (*prepare)(const TempRoot& root) = WithProbeData) : LiveDisplayFixture(prepare) {}
   void SetUp() override { ASSERT_TRUE(started); }
   static int32_t AmLines() {
     HCineMemoryAccess cine(CINE_KIND_AM, 0);
@@ -182,6 +184,30 @@ class AnatomicMLive : public LiveDisplayFixture {
     for (int32_t y = r.top; y < r.bottom; ++y)
       for (int32_t x = r.left; x < r.right; ++x) out.push_back(ui[static_cast<size_t>(y) * width + x]);
     return out;
+  }
+  // The edited (middle) line as the B area draws it: the mean column of
+  // its pattern and the columns at its top and its bottom.
+  struct DrawnLine {
+    double x = 0;
+    int32_t topX = 0, bottomX = 0, count = 0;
+    int32_t Slant() const { return topX - bottomX; }
+  };
+  static DrawnLine EditedLineDrawn() {
+    DrawnLine d;
+    HObject* layer = FindObjectById(IMAGE_LAYER_ID);
+    HBImageArea* area = layer ? FindBArea(layer) : nullptr;
+    if (!area || !area->GetAmLines() || !area->GetAmLines()->GetLine(1)) return d;
+    const HSinglePtn* p = area->GetAmLines()->GetLine(1)->GetPattern();
+    int32_t top = 1 << 30, bottom = -(1 << 30);
+    for (int32_t i = 0; p && i < p->GetPointCount(); ++i) {
+      const auto q = p->GetPoint(i);
+      d.x += q.x;
+      if (q.y < top) top = q.y, d.topX = q.x;
+      if (q.y > bottom) bottom = q.y, d.bottomX = q.x;
+      ++d.count;
+    }
+    if (d.count > 0) d.x /= d.count;
+    return d;
   }
   static HAMImageView* AmView() { return dynamic_cast<HAMImageView*>(FindObjectById(VIEW_ID_AMB_AM)); }
   static int32_t BFrames() {
@@ -852,29 +878,7 @@ TEST_F(AnatomicMLive, OnAMirroredPictureTheLineFollowsTheHandAsTheScreenShowsIt)
   PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; }));
   ASSERT_TRUE(Eventually([] { return AmLines() > 10; }));
-  // The edited (middle) line as drawn: the mean column of its pattern and
-  // the columns at its top and its bottom.
-  struct Drawn {
-    double x = 0;
-    int32_t topX = 0, bottomX = 0, count = 0;
-  };
-  auto drawn = [] {
-    Drawn d;
-    HObject* layer = FindObjectById(IMAGE_LAYER_ID);
-    HBImageArea* area = layer ? FindBArea(layer) : nullptr;
-    if (!area || !area->GetAmLines() || !area->GetAmLines()->GetLine(1)) return d;
-    const HSinglePtn* p = area->GetAmLines()->GetLine(1)->GetPattern();
-    int32_t top = 1 << 30, bottom = -(1 << 30);
-    for (int32_t i = 0; p && i < p->GetPointCount(); ++i) {
-      const auto q = p->GetPoint(i);
-      d.x += q.x;
-      if (q.y < top) top = q.y, d.topX = q.x;
-      if (q.y > bottom) bottom = q.y, d.bottomX = q.x;
-      ++d.count;
-    }
-    if (d.count > 0) d.x /= d.count;
-    return d;
-  };
+  const auto drawn = EditedLineDrawn;
   auto turnKnob = [this](int32_t notches) {
     for (int32_t i = 0; i < std::abs(notches); ++i) {
       WindowInputCapture().Wheel(notches < 0 ? -120 : 120);
@@ -883,7 +887,7 @@ TEST_F(AnatomicMLive, OnAMirroredPictureTheLineFollowsTheHandAsTheScreenShowsIt)
   };
   ASSERT_GT(drawn().count, 0) << "no line drawn";
   // Straight: the knob slants the drawn line one way, and back upright.
-  const Drawn upright = drawn();
+  const DrawnLine upright = drawn();
   turnKnob(-10);
   ASSERT_TRUE(Eventually([&] { return std::abs(drawn().topX - drawn().bottomX) > 6; })) << "the knob does not turn";
   const bool leansRight = drawn().topX > drawn().bottomX;
@@ -935,7 +939,7 @@ TEST_F(AnatomicMLive, OnAMirroredPictureTheLineFollowsTheHandAsTheScreenShowsIt)
     // middle, where it stands.
     ASSERT_TRUE(Eventually([&] { return drawn().count > 0 && std::fabs(drawn().x - upright.x) < 4; }))
         << "the middle line leaves the middle";
-    const Drawn mirrored = drawn();
+    const DrawnLine mirrored = drawn();
     const double line = Points()[240].line;
     WindowInputCapture().CaptureMouse();
     for (int32_t i = 0; i < 20; ++i) {
@@ -974,30 +978,7 @@ TEST_F(AnatomicMLive, AnEditReachesTheImageAndTheTraceHalfASecondAfterItsLastSte
   const HAnatomicMMarkCtrl* ctrl = LineCtrl();
   const HAMImg* image = AMImage();
   ASSERT_EQ(ctrl->GetLines()->activeIndex, 1);
-  // The edited line as drawn: its mean column, and its slant (top column
-  // less bottom column).
-  struct Drawn {
-    double x = 0;
-    int32_t slant = 0, count = 0;
-  };
-  const auto drawn = [] {
-    Drawn d;
-    HObject* layer = FindObjectById(IMAGE_LAYER_ID);
-    HBImageArea* area = layer ? FindBArea(layer) : nullptr;
-    if (!area || !area->GetAmLines() || !area->GetAmLines()->GetLine(1)) return d;
-    const HSinglePtn* p = area->GetAmLines()->GetLine(1)->GetPattern();
-    int32_t top = 1 << 30, bottom = -(1 << 30), topX = 0, bottomX = 0;
-    for (int32_t i = 0; i < p->GetPointCount(); ++i) {
-      const auto q = p->GetPoint(i);
-      d.x += q.x;
-      if (q.y < top) top = q.y, topX = q.x;
-      if (q.y > bottom) bottom = q.y, bottomX = q.x;
-      ++d.count;
-    }
-    if (d.count > 0) d.x /= d.count;
-    d.slant = topX - bottomX;
-    return d;
-  };
+  const auto drawn = EditedLineDrawn;
   const auto imageLine = [&] { return image->GetLineSet().GetModel(1).points; };
   const auto slant = [] {
     const HAMSamplingParams::Points p = Points();
@@ -1022,7 +1003,7 @@ TEST_F(AnatomicMLive, AnEditReachesTheImageAndTheTraceHalfASecondAfterItsLastSte
     EXPECT_TRUE(image->GetLineSet().Equals(*ctrl->GetLines())) << when << ": the image keeps the line as it was";
   };
 
-  const Drawn upright = drawn();
+  const DrawnLine upright = drawn();
   ASSERT_GT(upright.count, 0) << "no line drawn";
   const auto lineBefore = imageLine();
   const HAMSamplingParams::Points before = Points();
@@ -1057,7 +1038,7 @@ TEST_F(AnatomicMLive, AnEditReachesTheImageAndTheTraceHalfASecondAfterItsLastSte
     WindowInputCapture().Wheel(-120);
     Pump();
   }
-  EXPECT_GT(std::abs(drawn().slant - upright.slant), 3) << "the drawn line does not turn";
+  EXPECT_GT(std::abs(drawn().Slant() - upright.Slant()), 3) << "the drawn line does not turn";
   held("the knob turned");
   EXPECT_NEAR(slant(), moved[40].line - moved[440].line, 1e-6) << "the trace is taken along the turn at once";
   clock.Advance(HAnatomicMMarkCtrl::kSettleMicroseconds);
@@ -1354,6 +1335,104 @@ TEST_F(AnatomicMLive, TheStripStandsWithItsAxesAndTheGainAndSpeedRows) {
   // Between the value column and the thumbnails, under the top bar.
   const HRect area(140, 60, 845, 640);
   ExpectGoldenFrame(AppGoldenPath("single_am.png"), Drawn(area), area.Width(), area.Height());
+}
+
+// On a touch screen a finger dragged over the B picture carries what the
+// picture's marks let it move. In anatomical M, the edited line: the drawn
+// line goes as far as the finger went on the screen, the trace follows the
+// line once the finger has rested, and the line stands where the finger
+// left it.
+class MarksOnTouchScreen : public AnatomicMLive {
+ protected:
+  MarksOnTouchScreen() : AnatomicMLive(&WithTouchScreen) {}
+  ~MarksOnTouchScreen() override { SetProjectOptionNumber(PROJECT_OPTION_TOUCH_SCREEN, 0); }
+  static void WithTouchScreen(const TempRoot& root) {
+    WithProbeData(root);
+    LoadProjectOptions();
+    SetProjectOptionNumber(PROJECT_OPTION_TOUCH_SCREEN, 1);
+  }
+  void Touch(HInputCapture::TouchPhase phase, int32_t x, int32_t y) {
+    m_touchMs += 20;
+    WindowInputCapture().Touch(phase, x, y, m_touchMs);
+    Pump();
+  }
+  uint32_t m_touchMs = 0;
+};
+
+TEST_F(MarksOnTouchScreen, AFingerDraggedOverThePictureCarriesTheEditedLine) {
+  ASSERT_NO_FATAL_FAILURE(EnterAM());
+  const HAnatomicMMarkCtrl* ctrl = LineCtrl();
+  const HAMImg* image = AMImage();
+  const HViewRect picture = [] {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    return HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }();
+  ASSERT_GT(picture.Width(), 100);
+  const DrawnLine before = EditedLineDrawn();
+  ASSERT_GT(before.count, 0) << "no line drawn";
+  const double traceLine = Points()[240].line;
+  // Down a quarter of the picture's width left of the line, dragged right
+  // and a little down, the way a hand goes.
+  const int32_t x = static_cast<int32_t>(std::lround(before.x)) - picture.Width() / 4;
+  const int32_t y = (picture.top + picture.bottom) / 2;
+  constexpr int32_t kTravel = 48, kSteps = 6;
+  ASSERT_GT(x, picture.left + 2);
+  Touch(HInputCapture::TOUCH_MOVE, x, y);
+  Touch(HInputCapture::TOUCH_DOWN, x, y);
+  for (int32_t step = 1; step <= kSteps; ++step) Touch(HInputCapture::TOUCH_MOVE, x + kTravel * step / kSteps, y + step);
+  // A finger resting at its end carries the rest of the travel the view
+  // held back between moves.
+  const int32_t endX = x + kTravel, endY = y + kSteps;
+  ASSERT_TRUE(Eventually([&] {
+    Touch(HInputCapture::TOUCH_MOVE, endX, endY);
+    return std::fabs(EditedLineDrawn().x - (before.x + kTravel)) <= 1.5;
+  })) << "the line is drawn at " << EditedLineDrawn().x << ", the finger took it from " << before.x << " by "
+      << kTravel;
+  EXPECT_NEAR(EditedLineDrawn().Slant(), before.Slant(), 1) << "the drag turns the line";
+  Touch(HInputCapture::TOUCH_UP, endX, endY);
+  // Resting, the image takes the line and the trace is sampled along it.
+  EXPECT_TRUE(Eventually([&] { return !ctrl->IsSettling() && image->GetLineSet().Equals(*ctrl->GetLines()); }))
+      << "the image keeps the line where it was";
+  EXPECT_TRUE(Eventually([&] { return Points()[240].line > traceLine + 5; }))
+      << "the trace stays where the line was: " << traceLine << " " << Points()[240].line;
+  // Lifted, the finger leaves the line where it took it.
+  EXPECT_NEAR(EditedLineDrawn().x, before.x + kTravel, 1.5);
+  EXPECT_EQ(ctrl->GetLines()->activeIndex, 1) << "the drag edits the line being edited";
+}
+
+// In B with colour the finger moves the colour box, as the trackball does
+// over the picture: the front end scans the box's new lines.
+TEST_F(MarksOnTouchScreen, AFingerDraggedOverTheColourPictureMovesTheColourBox) {
+  Pump();
+  HViewRect picture;
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    picture = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }
+  ASSERT_GT(picture.Width(), 100);
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] {
+    const auto* b = dynamic_cast<const HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId));
+    return GetFeParaInfo().CurScanMode != 0 && b && b->GetQueryProxy() && b->GetQueryProxy()->GetColorMode() != 0;
+  })) << "no colour";
+  HObject* layer = FindObjectById(IMAGE_LAYER_ID);
+  HBImageArea* area = layer ? FindBArea(layer) : nullptr;
+  ASSERT_NE(area, nullptr);
+  ASSERT_TRUE(Eventually([&] { return area->GetColorBoxFinder() && area->GetColorBoxFinder()->GetFinderState() == 1; }))
+      << "the colour box is not the picture's moving mark";
+  const int32_t boxLine = GetFeParaInfo().C_DispLineStart;
+  constexpr int32_t kTravel = 48;
+  const int32_t x = (picture.left + picture.right) / 2 - kTravel / 2, y = (picture.top + picture.bottom) / 2;
+  Touch(HInputCapture::TOUCH_MOVE, x, y);
+  Touch(HInputCapture::TOUCH_DOWN, x, y);
+  for (int32_t step = 1; step <= 4; ++step) Touch(HInputCapture::TOUCH_MOVE, x + kTravel * step / 4, y);
+  // A finger resting at its end carries what the view held back between
+  // moves; the probe takes the box once it rests.
+  EXPECT_TRUE(Eventually([&] {
+    Touch(HInputCapture::TOUCH_MOVE, x + kTravel, y);
+    return GetFeParaInfo().C_DispLineStart > boxLine + 5;
+  })) << "the front end's colour box stays at line " << GetFeParaInfo().C_DispLineStart << ", was " << boxLine;
+  Touch(HInputCapture::TOUCH_UP, x + kTravel, y);
 }
 
 }  // namespace

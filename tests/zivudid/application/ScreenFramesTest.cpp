@@ -1046,6 +1046,37 @@ TEST_F(ScreenFrames, TheDualMBLayoutMatchesTheCommittedFrame) {
   }
 }
 
+// Anatomical M beside B, entered with the AM key: the B picture keeps the
+// left window with its depth axis and the edited line down its middle in
+// the moving colour, the strip's window its axes and values on the right.
+TEST_F(ScreenFrames, TheAnatomicalMAndBLayoutMatchesTheCommittedFrame) {
+  Pump();
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; })) << std::hex << Mode();
+  const HViewRect picture = [] {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    return HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }();
+  ASSERT_GT(picture.Width(), 0);
+  const auto moving = static_cast<uint32_t>(Layout("Kavrin_MOVE_LINE_COLOR")) & 0xFFFFFF;
+  const auto lineRows = [&](const std::vector<uint32_t>& ui) {
+    int32_t rows = 0;
+    for (int32_t y = picture.top; y < picture.bottom; ++y)
+      for (int32_t x = picture.left; x < picture.right; ++x)
+        if ((ui[static_cast<size_t>(y) * kScreenWidth + x] & 0xFFFFFF) == moving) {
+          EXPECT_NEAR(x, (picture.left + picture.right) / 2, 8) << "row " << y;
+          ++rows;
+          break;
+        }
+    return rows;
+  };
+  std::vector<uint32_t> last;
+  ASSERT_TRUE(Eventually([&] { return Settle([this] { return UiFrame(); }, last) && lineRows(last) > 0; }))
+      << "no line drawn over the picture";
+  EXPECT_GT(lineRows(last), picture.Height() / 2);
+  ExpectGoldenFrame(AppGoldenPath("amb.png"), last, kScreenWidth, kScreenHeight);
+}
+
 // The M trace alone and the PW spectrum alone, each reached from its pair
 // with B by the display-format key: the strip's view, its axes and scale
 // fill the image area.

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppFixture.h"
@@ -316,6 +317,27 @@ TEST_P(SpectrumBPicture, TheFormatKeyStepsThroughTheLayoutsToTheSpectrumAlone) {
     EXPECT_EQ(Window(), LayoutWindow(layouts[format].picture));
     EXPECT_EQ(Strip(c.cw), LayoutWindow(layouts[format].strip));
     EXPECT_TRUE(scans()) << "the spectrum stands still";
+    if (c.cw) {
+      // What each layout draws around the picture and the strip (their
+      // axes, the cursor, the values), between the value column and the
+      // thumbnails, under the top bar and its clock.
+      constexpr int32_t kLeft = 140, kTop = 60, kRight = 845, kBottom = 640;
+      const auto area = [] {
+        const std::vector<uint32_t> ui = ScreenArea::UiLayer();
+        std::vector<uint32_t> out;
+        for (int32_t y = kTop; y < kBottom; ++y)
+          for (int32_t x = kLeft; x < kRight; ++x) out.push_back(ui[static_cast<size_t>(y) * kScreenWidth + x]);
+        return out;
+      };
+      std::vector<uint32_t> last, now;
+      ASSERT_TRUE(Eventually([&] {
+        Pump();
+        now = area();
+        return std::exchange(last, now) == now;
+      })) << "the screen does not stand";
+      ExpectGoldenFrame(AppGoldenPath(("cwb_format" + std::to_string(format) + ".png").c_str()), last,
+                        kRight - kLeft, kBottom - kTop);
+    }
   }
   PressFunctionKey(sender, c.formatKey);
   Pump();

@@ -18,6 +18,7 @@
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HAnatomicMMarkLines.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/widgets/HToolBar.h"
 
@@ -219,6 +220,19 @@ void HAnatomicMMarkCtrl::OnMail(HMessage& record) {
       // The trackball's keys step the cursor bar to the next line's button.
       if (!m_set || !OwnsTrackball() || !m_keys.Handle(*this, record.mailId, record.result)) HObject::OnMail(record);
       return;
+    case HBImageView::kDragMail: {
+      // A finger dragged over the B picture carries the edited line as far
+      // as it went on the screen, as long as the line is being edited,
+      // whoever holds the trackball.
+      if (!m_set || !m_adjusting) return;
+      const auto edited = static_cast<size_t>(m_set->activeIndex);
+      if (edited >= m_claims.size() || !m_claims[edited]) return;
+      HChiefChangeScope batch;
+      const auto step = static_cast<uint32_t>(record.data);
+      MoveBy(static_cast<int16_t>(step & 0xFFFF), static_cast<int16_t>(step >> 16));
+      record.result = 1;
+      return;
+    }
     case INPUT_MAIL_MOVE: {
       if (!m_set || !OwnsTrackball()) return HObject::OnMail(record);
       // The views learn of the move once, at the end of the batch.

@@ -31,6 +31,9 @@ HAnatomicMMarkLine::HAnatomicMMarkLine(HObject* group, int32_t index, HGraphObje
   m_pattern = new HSinglePtn(owner, -1, 0, 0, r.Width(), r.Height());
   m_pattern->SetColor(static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR")));
   m_pattern->SetVisibleFlag(true);
+  // The line spans the picture: a finger on the picture is the view's, which
+  // hands its drag to the line's controller.
+  m_pattern->SetMouseTransparent(true);
   m_convert = reinterpret_cast<HCoordiConvert*>(NotifyParent(kBConvertNotify, 0, 0));
 }
 

@@ -96,6 +96,9 @@ class HScanViewFinder : public HChangeInterestedObject {
     const HRect& r = owner->GetRect();
     m_pattern = new HSinglePtn(owner, -1, 0, 0, r.Width(), r.Height());
     m_pattern->SetColor(static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR")));
+    // The box spans the picture: a finger on the picture is the view's,
+    // which hands its drag to the finder.
+    m_pattern->SetMouseTransparent(true);
     m_pattern->Show();
     m_state = AskState();
     AddInterest(FINDER_CHANGE_STATE, m_finderId);
