@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HParaBCSync.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
@@ -257,6 +258,53 @@ TEST_F(TimeLineModesTest, FrozenDisplaysTakeTheTriggerChannelOnlyUnderTheTrigger
       EXPECT_EQ(last, c.channel);
     }
   ecg->BindPartition(nullptr);
+}
+
+// Live, M/B and dual M/B give their picture a trigger channel from the trace
+// scanning beside it: 1 while the ECG channel has handed it ECG on under a
+// trigger mode, else 0; a trace without a trigger triggers no frame.
+TEST_F(TimeLineModesTest, LiveDisplaysTakeTheTriggerChannelFromTheTraceScanningBesideThem) {
+  HECGImg image(nullptr, 0);
+  HModeImage* ecg = res->GetEcgImg(0);
+  ecg->BindImage(&image);
+  struct Display {
+    const char* name;
+    int32_t mode;
+  };
+  const Display displays[] = {{"M/B", 0x2001}, {"dual M/B", 0xC002}};
+  struct Scan {
+    const char* name;
+    int32_t ecgOn, triggerMode;
+    const char* channel;
+  };
+  const Scan scans[] = {
+      {"ECG on, single trigger", 1, 1, "B0.SetTriggerChannel 1"},
+      {"ECG on, dual trigger", 1, 2, "B0.SetTriggerChannel 1"},
+      {"ECG on, trigger off", 1, 0, "B0.SetTriggerChannel 0"},
+      {"ECG off with a trigger mode", 0, 1, "B0.SetTriggerChannel 0"},
+  };
+  for (const Display& d : displays)
+    for (const Scan& c : scans) {
+      SCOPED_TRACE(std::string(d.name) + ", " + c.name);
+      root.frozen = 0;
+      res->ClearAllCine();
+      context->RestartInMode(0x1101);
+      ASSERT_EQ(Mode(), 0x1101);
+      // As the ECG channel hands the trace the front end's values.
+      HFeModeRecord whole;
+      whole.values = {{HECGScanSwitch::kTargetMailId, c.ecgOn},
+                      {HEcgFeParamSet::kTargets[HEcgFeParamSet::kMode], c.triggerMode}};
+      image.ReceiveFeParameter({HolderMail::kRecordBlock, 0, reinterpret_cast<intptr_t>(&whole)});
+      ASSERT_EQ(image.GetQueryProxy().GetEcgValue1907(), c.triggerMode);
+      trace.clear();
+      context->ChangeMode(d.mode);
+      ASSERT_EQ(Mode(), d.mode) << std::hex << Mode();
+      std::string last;
+      for (const std::string& line : trace)
+        if (line.rfind("B0.SetTriggerChannel", 0) == 0) last = line;
+      EXPECT_EQ(last, c.channel);
+    }
+  ecg->BindImage(nullptr);
 }
 
 TEST_F(TimeLineModesTest, MBLiveShowsBothAndAnnouncesKindSix) {
@@ -1140,6 +1188,48 @@ TEST(EcgCineRecord, AFrozenEcgCineGivesTheTraceTheRecordItWasAcquiredWith) {
   EXPECT_EQ(image.GetParaRec().scanSwitch, 0) << "a live cine gives a record";
 }
 
+
+// The ECG channel's values reach the trace's record, which a freeze keeps
+// with the cine: the frozen trace then tells the trigger it was scanned
+// under. The channel hands its whole record on at each mode entry; a trace
+// hidden from the physio page stays hidden unless the switch itself moves.
+TEST(EcgCineRecord, TheEcgChannelsValuesReachTheTracesRecordAndTheFreezeKeepsThem) {
+  HECGImg image(nullptr, 0);
+  HECGCinePartition cine(3752, 0);
+  cine.ResetToLive();
+  HModeCinePartition part(nullptr, "ECGpart", HCineIndex::kEcg0);
+  part.BindPartition(&cine);
+  HModeImage slot(nullptr, "ECG0", image.GetObjectId(), HModeImage::kEcg);
+  slot.BindImage(&image);
+  slot.SetCineObject(&part);
+  slot.SetLive(true);
+  using F = HEcgFeParamSet;
+  HFeModeRecord whole;
+  whole.values = {{HECGScanSwitch::kTargetMailId, 1}, {F::kTargets[F::kMode], 2}, {F::kTargets[F::kTriggerOn], 1},
+                  {F::kTargets[F::kDelayA], 100}};
+  image.ReceiveFeParameter({HolderMail::kRecordBlock, 0, reinterpret_cast<intptr_t>(&whole)});
+  EXPECT_EQ(image.GetQueryProxy().GetEcgValue1907(), 2);
+  EXPECT_EQ(image.GetQueryProxy().GetEcgFlag1908(), 1);
+  EXPECT_EQ(image.GetParaRec().value1909, 100);
+  EXPECT_TRUE(image.GetDisplayFlag()) << "the switch came on with the record";
+  EXPECT_TRUE(slot.TriggersFrames());
+  // One value on its own, as a change reaches the channel.
+  image.ReceiveFeParameter({F::kTargets[F::kMode], 0, 1});
+  EXPECT_EQ(image.GetQueryProxy().GetEcgValue1907(), 1);
+
+  HImgParaQuery toggle{ParaOp::kSet, HECGImg::kToggleQuery, 0, 0};
+  image.QueryPara(&toggle);
+  ASSERT_FALSE(image.GetDisplayFlag());
+  image.ReceiveFeParameter({HolderMail::kRecordBlock, 0, reinterpret_cast<intptr_t>(&whole)});
+  EXPECT_FALSE(image.GetDisplayFlag()) << "the record handed on again shows a hidden trace";
+
+  slot.Freeze();
+  EXPECT_TRUE(part.TriggersFrames()) << "the frozen trace keeps the trigger it was scanned under";
+  whole.values[F::kTargets[F::kMode]] = 0;
+  image.ReceiveFeParameter({HolderMail::kRecordBlock, 0, reinterpret_cast<intptr_t>(&whole)});
+  EXPECT_FALSE(slot.TriggersFrames());
+  EXPECT_TRUE(part.TriggersFrames()) << "a later change leaves the frozen record";
+}
 }  // namespace
 
 namespace {
