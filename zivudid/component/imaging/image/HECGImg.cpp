@@ -1,8 +1,8 @@
 #include "zivudid/component/imaging/image/HECGImg.h"
 
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
-#include "zivudid/component/imaging/image/HFeParaValues.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/image/HFeParaValues.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
