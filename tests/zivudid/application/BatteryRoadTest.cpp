@@ -1023,6 +1023,42 @@ TEST_F(BatteryRoad, TheTriggerMarkerShowsASingleTriggersPointOnTheTraceWithoutTr
   StopLiveEcg();
 }
 
+// The trace scanning beside the picture holds the trigger the physio page
+// chose, and a freeze keeps it with the frozen trace; with the trigger
+// switched on the menu greys "Tiltway M" (no anatomical M under a trigger)
+// and offers it again once the switch is off.
+TEST_F(BatteryRoad, TheTraceHoldsTheTriggerChosenAndTheTriggerSwitchGreysTiltwayM) {
+  ASSERT_NO_FATAL_FAILURE(StartLiveEcg());
+  constexpr int32_t kTiltwayM = 53559;
+  const auto ecg = [this] {
+    return reinterpret_cast<const HECGImgQueryProxy*>(
+        m_asker.SendMail(HECGImg::kParameterLink, IMG_MAIL_QUERY_PROXY, 4, 0));
+  };
+  const auto greyed = [] { return GetFuncItemCatalog().IsItemMasked(kTiltwayM); };
+  ASSERT_NE(ecg(), nullptr);
+  ASSERT_TRUE(Eventually([&] { return !greyed(); })) << "Tiltway M is offered in plain B";
+  PostUiInput(IMG_FUNC_ECG_TRIGGER, UI_CLICK, 0);
+  EXPECT_TRUE(Eventually([&] { return ecg()->GetEcgValue1907() == 1; }))
+      << "the trace holds trigger mode " << ecg()->GetEcgValue1907();
+  EXPECT_FALSE(greyed()) << "a trigger chosen but not switched on";
+  m_asker.SendMail(ECG_PARAMS_ID, ECG_MAIL_TRIGGER_ON, ParaOp::kSet, 1);
+  EXPECT_TRUE(Eventually([&] { return ecg()->GetEcgFlag1908() == 1 && greyed(); }))
+      << "switch " << int{ecg()->GetEcgFlag1908()} << ", Tiltway M greyed " << greyed();
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  auto* context = dynamic_cast<HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));
+  ASSERT_NE(context, nullptr);
+  EXPECT_TRUE(context->GetRes()->GetEcgCineMemory()->GetPartition(0)->TriggersFrames())
+      << "the frozen trace forgot the trigger it was scanned under";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  m_asker.SendMail(ECG_PARAMS_ID, ECG_MAIL_TRIGGER_ON, ParaOp::kSet, 0);
+  EXPECT_TRUE(Eventually([&] { return ecg()->GetEcgFlag1908() == 0 && !greyed(); }));
+  m_asker.SendMail(ECG_PARAMS_ID, ECG_MAIL_TRIGGER, ParaOp::kSet, 0);
+  EXPECT_TRUE(Eventually([&] { return ecg()->GetEcgValue1907() == 0; }));
+  StopLiveEcg();
+}
+
 // R waves among the ECG records the engine holds now.
 int32_t RecordedRWaves() {
   HCineMemoryAccess cine(CINE_KIND_ECG, 0);

@@ -49,7 +49,9 @@ constexpr int32_t kMenuAmColourChanged = AM_COLOUR_KIND_SHOWN, kMenuPwColourSync
 constexpr int32_t kMenuPwTvdChanged = HBePwTDIMode::kModeTarget;
 // The contrast dual live switch publishes 2347 when it changes.
 constexpr int32_t kMenuPwAutoCalcChanged = 2342, kMenuTvdAutoCalcChanged = 2429;
-constexpr int32_t kMenuEcgFrontEndChanged = 1907;
+// The ECG set's trigger mode; its fields are told one by one here, so the
+// trigger switch (read for the anatomical M key) is heard on its own.
+constexpr int32_t kMenuEcgFrontEndChanged = 1907, kMenuEcgTriggerSwitched = 1908;
 constexpr int32_t kMenuEcgLost = HECGScanSwitch::kLostMail, kMenuEcgPlugged = MAIL_PHYSIO_MODULE_PRESENT;
 constexpr int32_t kMenuPhysioKey = HPhysioCtrl::kPhysioKeyMail, kMenuLorvexKey = 25076, kMenuRefreshMail = 25098;
 constexpr int32_t kMenuPhysioShownMail = HPhysioCtrl::kMenuShownMail;
@@ -467,6 +469,7 @@ HImgMenuCtrl::HImgMenuCtrl(HObject* parent)
   SubscribeMail(kMenuEcgLost, PHYSIO_FUNC_MONITOR_ID);
   SubscribeMail(kMenuSetupSwitched, kMenuImagingRoot);
   SubscribeMail(kMenuEcgFrontEndChanged, kMenuEcgTransmitter);
+  SubscribeMail(kMenuEcgTriggerSwitched, kMenuEcgTransmitter);
   SubscribeMail(kMenuPwColourSync, HPwBCSyncCtrl::kObjectId);
   SubscribeMail(kMenuEcgPlugged, PHYSIO_FUNC_MONITOR_ID);
   SubscribeMail(kMenuPwAutoCalcChanged, PW_TRANSMITTER_ID);
@@ -868,6 +871,7 @@ void HImgMenuCtrl::OnMail(HMessage& record) {
       ApplyDispMode(r);
       return;
     case kMenuEcgFrontEndChanged:
+    case kMenuEcgTriggerSwitched:
       if (r.frozen)
         UpdateFrozenKeys(r);
       else

@@ -74,9 +74,6 @@ void AnnounceBothPairs(HDispModeContext& c, const HMBPairImages (&pairs)[2], HDi
   c.AnnounceFormat(layout);
   c.LayoutClass() = kDualLayoutClass;
 }
-
-// The trigger channel a B image takes: 1 while the ECG record carries a trace.
-int32_t TriggerOf(bool trace) { return trace ? 1 : 0; }
 }  // namespace
 
 // ------------------------------------------------------------------ pairs
@@ -324,7 +321,7 @@ void HDualMBModeBase::AdjustColorMode() {
 
 void HDualMBModeBase::SetTriggerChannels() {
   const HMBPairImages p = Pair(Active());
-  const int32_t channel = TriggerOf(p.ecg->ReportsTrace());
+  const int32_t channel = ModeSteps::LiveTriggerChannel(p.ecg);
   p.b->SetTriggerChannel(channel);
   ZN()->SetTriggerChannel(channel);
 }

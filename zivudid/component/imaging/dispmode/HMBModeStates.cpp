@@ -144,7 +144,7 @@ void HMBStateBase::AnnounceLayout() {
 
 void HMBStateBase::SetTriggerChannels(bool fromCine) {
   const HModeCinePartition* ecg = EcgPart();
-  const int32_t channel = fromCine ? ModeSteps::FrozenTriggerChannel(ecg) : Ecg()->ReportsTrace() ? 1 : 0;
+  const int32_t channel = fromCine ? ModeSteps::FrozenTriggerChannel(ecg) : ModeSteps::LiveTriggerChannel(Ecg());
   B()->SetTriggerChannel(channel);
   ZN()->SetTriggerChannel(channel);
 }
@@ -319,6 +319,7 @@ void RouteMBPair(HDispModeRes& r, const HMBPairImages& p, bool withB) {
   auto name = [](const HModeCinePartition* part) { return part ? part->GetName() : std::string("none"); };
   if (withB) ModeSteps::RouteImage(kFeChannelBC, p.b);
   if (withB) r.Trace()->Write("Route B: " + p.b->GetName() + " " + name(p.bPart) + " ZN");
+  ModeSteps::RouteImage(kFeChannelEcg, p.ecg);
   r.Trace()->Write("Route ECG: " + p.ecg->GetName() + " " + name(p.ecgPart));
   ModeSteps::RouteImage(kFeChannelM, p.m);
   r.Trace()->Write("Route M: " + p.m->GetName() + " " + name(p.mPart));

@@ -41,7 +41,7 @@ int32_t HModeCinePartition::GetFrameCount() const { return m_part ? m_part->GetF
 bool HModeCinePartition::TriggersFrames() const {
   const auto* trace = dynamic_cast<const HECGCinePartition*>(m_part);
   const HECGImgParaRec* record = trace ? trace->GetEcgRecord() : nullptr;
-  return record && record->scanSwitch != 0 && record->value1907 != 0;
+  return record && record->TriggersFrames();
 }
 
 int32_t HModeCinePartition::FindBeatBack(int32_t position, int32_t beats) const {
@@ -465,6 +465,10 @@ void HModeImage::SetZoomScale(float scale) {
 void HModeImage::SetScale(float x, float y) {
   Log("SetScale " + std::to_string(x) + " " + std::to_string(y));
   if (auto* ecg = dynamic_cast<HECGImg*>(m_image)) ecg->SetZoom(x, y);
+}
+bool HModeImage::TriggersFrames() const {
+  const auto* ecg = dynamic_cast<const HECGImg*>(m_image);
+  return ecg && ecg->GetParaRec().TriggersFrames();
 }
 uint8_t HModeImage::GetEcgOn() const {
   if (const auto* ecg = dynamic_cast<const HECGImg*>(m_image)) return ecg->GetDisplayFlag() ? 1 : 0;

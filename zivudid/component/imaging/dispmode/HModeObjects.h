@@ -310,6 +310,9 @@ class HModeImage {
   // An ECG image's own record and its on byte.
   bool ReportsTrace() const { return m_reportsTrace; }
   void SetReportsTrace(bool on) { m_reportsTrace = on; }
+  // A bound ECG image's record as the front end scans now: ECG on and a
+  // trigger mode chosen. False unbound.
+  bool TriggersFrames() const;
   // A bound ECG image's own display flag.
   uint8_t GetEcgOn() const;
   void SetEcgOn(uint8_t on) { m_ecgOn = on; }

@@ -150,6 +150,7 @@ void ForEach(std::initializer_list<HModeImage*> images, void (HModeImage::*op)()
 bool HoldsData(const HModeCinePartition* part) { return part && !part->IsLive(); }
 
 int32_t FrozenTriggerChannel(const HModeCinePartition* ecg) { return HoldsData(ecg) && ecg->TriggersFrames() ? 1 : 0; }
+int32_t LiveTriggerChannel(const HModeImage* ecg) { return ecg && ecg->TriggersFrames() ? 1 : 0; }
 
 void ResetEcgCine(HDispModeContext& c, HModeImage* ecg, int32_t index) {
   HDispModeRes& r = *c.GetRes();

@@ -82,6 +82,9 @@ bool HoldsData(const HModeCinePartition* part);
 // the trace holds data acquired with ECG on under a trigger mode, else 0 (a
 // trace alone triggered no frame).
 int32_t FrozenTriggerChannel(const HModeCinePartition* ecg);
+// A live picture's trigger channel from the trace scanning beside it: 1
+// while ECG is on under a trigger mode, else 0.
+int32_t LiveTriggerChannel(const HModeImage* ecg);
 // The ECG strip back to one partition: while the memory is split, every
 // ECG image is hidden and detached and the mode's ECG image takes its part.
 void ResetEcgCine(HDispModeContext& c, HModeImage* ecg, int32_t index);

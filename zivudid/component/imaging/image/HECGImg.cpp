@@ -2,6 +2,7 @@
 
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/image/HFeParaValues.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -105,10 +106,26 @@ void HECGImg::SetParaValue(HImgParaValue* value) {
     if (const auto* record = reinterpret_cast<const HECGImgParaRec*>(value->value)) ApplyParaRec(*record, false);
     return;
   }
-  if (value->paraId == kScanSwitchValue) m_paraRec.scanSwitch = value->value != 0 ? 1 : 0;
+  if (value->paraId == HImgIds::kBatch) {
+    const auto* batch = reinterpret_cast<const std::vector<HImgParaValue>*>(value->value);
+    if (!batch) return;
+    const uint8_t wasScanning = m_paraRec.scanSwitch;
+    for (const HImgParaValue& v : *batch) m_paraRec.SetByParaId(v.paraId, v.value);
+    for (const HImgParaValue& v : *batch) {
+      // The channel hands its whole record on at every mode entry: only a
+      // switch that really moved shows or hides the trace, so one hidden
+      // from the physio page stays hidden.
+      if (v.paraId != kScanSwitchValue || m_paraRec.scanSwitch != wasScanning) ApplyParaValue(v);
+      if (!IsCineEmpty()) Tell(v);
+    }
+    return;
+  }
+  m_paraRec.SetByParaId(value->paraId, value->value);
   ApplyParaValue(*value);
   PublishParaValue(value);
 }
+
+void HECGImg::ReceiveFeParameter(const HFeParaRecord& record) { SetFeParaValues(*this, record); }
 
 void HECGImg::ApplyParaValue(const HImgParaValue& value) {
   if (value.paraId == kScanSwitchValue) SetDisplay(value.value != 0);
@@ -138,10 +155,14 @@ void HECGImg::SetDispParaValue(HImgParaValue* value) {
   if (value->paraId == HEcgWinPos::kTargetMailId) RedrawFrozen();
   // Frozen without frames to review, a value is kept and told nobody.
   if (IsCineEmpty()) return;
-  SendMail(kParameterLink, IMG_MAIL_LINK_VALUE, 0, reinterpret_cast<intptr_t>(value));
-  PublishParaValue(value);
+  Tell(*value);
   // The sync mark follows the trace: it asks the image for the player.
   if (value->paraId == HEcgWinPos::kTargetMailId) RecordChange(kMarkPlaceChange, 0, 0);
+}
+
+void HECGImg::Tell(const HImgParaValue& value) {
+  SendMail(kParameterLink, IMG_MAIL_LINK_VALUE, 0, reinterpret_cast<intptr_t>(&value));
+  PublishParaValue(&value);
 }
 
 void HECGImg::StoreDispParaValue(HImgParaValue* value) {

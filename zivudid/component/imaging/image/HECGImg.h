@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "zivudid/application/UltraSys/Para/HECGScanPara.h"
+#include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/component/imaging/image/HBeParameter.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgParaRecordDop.h"
@@ -39,7 +40,7 @@ class HPhysioLamp : public HBeBoolParameter {
   const char* GetClassName() const override { return "HPhysioLamp"; }
 };
 
-class HECGImg : public HImg {
+class HECGImg : public HImg, public HFeParaReceiver {
  public:
   static constexpr int32_t kFirstObjectId = 3756;
   static constexpr int32_t kImages = 4;
@@ -70,6 +71,10 @@ class HECGImg : public HImg {
   void ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) override;
   void ApplyActive(bool active) override;
   void SetParaValue(HImgParaValue* value) override;
+  // The ECG channel's values (trigger mode and switch, delays, level,
+  // marker) as the front end takes them: kept in the record the trace is
+  // frozen and saved with.
+  void ReceiveFeParameter(const HFeParaRecord& record) override;
   void ApplyParaValue(const HImgParaValue& value) override;
   void QueryPara(HImgParaQuery* query) override;
   void SetDispParaValue(HImgParaValue* value) override;
@@ -101,6 +106,9 @@ class HECGImg : public HImg {
   // The display flag, and the showing it gives while the mode shows the
   // image.
   void SetDisplay(bool on);
+  // A value the image took: to the parameter link, whose menu rows show it,
+  // and to the image's views.
+  void Tell(const HImgParaValue& value);
 
   int32_t m_index;
   HECGImgParaRec m_paraRec;

@@ -172,6 +172,9 @@ struct HECGImgParaFields {
 class HECGImgParaRec : public HImgParaRecordBase<HECGImgParaFields> {
  public:
   int32_t SweepTime() const { return HImgParaRecord::SweepTime(sweepSpeed); }
+  // ECG on and a trigger mode chosen: the frames scanned under it wait for
+  // the heart.
+  bool TriggersFrames() const { return scanSwitch != 0 && value1907 != 0; }
 };
 
 struct HECGDispParaFields {

@@ -3,10 +3,13 @@
 // (both pairs), PW+B and the single M, PW and CW displays, entered, frozen,
 // unfrozen and relaid out, seen through the mails and image calls of the
 // fixture's trace.
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HParaBCSync.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
@@ -22,6 +25,25 @@
 #include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
+
+// An ECG record's two values the trigger channel hangs on, and the channel
+// the first picture takes under them.
+struct TriggerCase {
+  const char* name;
+  uint8_t ecgOn;
+  int32_t triggerMode;
+  const char* channel;
+};
+constexpr TriggerCase kTriggerCases[] = {
+    {"ECG on, single trigger", 1, 1, "B0.SetTriggerChannel 1"},
+    {"ECG on, dual trigger", 1, 2, "B0.SetTriggerChannel 1"},
+    {"ECG on, trigger off", 1, 0, "B0.SetTriggerChannel 0"},
+    {"ECG off with a trigger mode", 0, 1, "B0.SetTriggerChannel 0"},
+};
+struct TriggerDisplay {
+  const char* name;
+  int32_t mode;
+};
 
 class TimeLineModesTest : public DispModeTest {
  protected:
@@ -55,6 +77,27 @@ class TimeLineModesTest : public DispModeTest {
     };
     for (auto [key, value] : keys) layout.SetValue(key, value);
     for (int32_t id : {3669, 3836, 3834}) sinks[id] = std::make_unique<MailSink>(id, trace);
+  }
+  // Each display entered from live B once `prepare` has set each trigger
+  // case up: the last trigger channel the first picture took.
+  void ExpectTriggerChannels(std::initializer_list<TriggerDisplay> displays,
+                             const std::function<void(const TriggerCase&)>& prepare) {
+    for (const TriggerDisplay& d : displays)
+      for (const TriggerCase& c : kTriggerCases) {
+        SCOPED_TRACE(std::string(d.name) + ", " + c.name);
+        root.frozen = 0;
+        res->ClearAllCine();
+        context->RestartInMode(0x1101);
+        ASSERT_EQ(Mode(), 0x1101);
+        prepare(c);
+        trace.clear();
+        context->ChangeMode(d.mode);
+        ASSERT_EQ(Mode(), d.mode) << std::hex << Mode();
+        std::string last;
+        for (const std::string& line : trace)
+          if (line.rfind("B0.SetTriggerChannel", 0) == 0) last = line;
+        EXPECT_EQ(last, c.channel);
+      }
   }
   // Frozen data in a partition, as a freeze leaves it.
   void Hold(HModeCinePartition* part, int32_t frames = 50) {
@@ -216,47 +259,37 @@ TEST_F(TimeLineModesTest, FrozenDisplaysTakeTheTriggerChannelOnlyUnderTheTrigger
   HECGCinePartition cine(3752, 0);
   HModeCinePartition* ecg = res->GetEcgCineMemory()->GetPartition(0);
   ecg->BindPartition(&cine);
-  struct Display {
-    const char* name;
-    int32_t mode;
-  };
-  const Display displays[] = {{"M/B", 0x2001}, {"dual M/B", 0xC002}, {"quad B", 0x1301}, {"PW+B dual live", 0x400C}};
-  struct Record {
-    const char* name;
-    uint8_t ecgOn;
-    int32_t triggerMode;
-    const char* channel;
-  };
-  const Record records[] = {
-      {"ECG on, single trigger", 1, 1, "B0.SetTriggerChannel 1"},
-      {"ECG on, dual trigger", 1, 2, "B0.SetTriggerChannel 1"},
-      {"ECG on, trigger off", 1, 0, "B0.SetTriggerChannel 0"},
-      {"ECG off with a trigger mode", 0, 1, "B0.SetTriggerChannel 0"},
-  };
-  for (const Display& d : displays)
-    for (const Record& c : records) {
-      SCOPED_TRACE(std::string(d.name) + ", " + c.name);
-      root.frozen = 0;
-      res->ClearAllCine();
-      context->RestartInMode(0x1101);
-      ASSERT_EQ(Mode(), 0x1101);
-      Freeze();
-      for (HModeCinePartition* held : {res->GetBCCineMemory()->GetPartition(0), res->GetMCineMemory()->GetPartition(0),
-                                       res->GetPwCinePartition(), ecg})
-        Hold(held);
-      HECGImgParaRec record;
-      record.scanSwitch = c.ecgOn;
-      record.value1907 = c.triggerMode;
-      cine.KeepEcgRecord(record);
-      trace.clear();
-      context->ChangeMode(d.mode);
-      ASSERT_EQ(Mode(), d.mode) << std::hex << Mode();
-      std::string last;
-      for (const std::string& line : trace)
-        if (line.rfind("B0.SetTriggerChannel", 0) == 0) last = line;
-      EXPECT_EQ(last, c.channel);
-    }
+  ExpectTriggerChannels({{"M/B", 0x2001}, {"dual M/B", 0xC002}, {"quad B", 0x1301}, {"PW+B dual live", 0x400C}},
+                        [&](const TriggerCase& c) {
+                          Freeze();
+                          for (HModeCinePartition* held :
+                               {res->GetBCCineMemory()->GetPartition(0), res->GetMCineMemory()->GetPartition(0),
+                                res->GetPwCinePartition(), ecg})
+                            Hold(held);
+                          HECGImgParaRec record;
+                          record.scanSwitch = c.ecgOn;
+                          record.value1907 = c.triggerMode;
+                          cine.KeepEcgRecord(record);
+                        });
   ecg->BindPartition(nullptr);
+}
+
+// Live, M/B and dual M/B give their picture a trigger channel from the trace
+// scanning beside it: 1 while the ECG channel has handed it ECG on under a
+// trigger mode, else 0; a trace without a trigger triggers no frame.
+TEST_F(TimeLineModesTest, LiveDisplaysTakeTheTriggerChannelFromTheTraceScanningBesideThem) {
+  HECGImg image(nullptr, 0);
+  HModeImage* ecg = res->GetEcgImg(0);
+  ecg->BindImage(&image);
+  ExpectTriggerChannels({{"M/B", 0x2001}, {"dual M/B", 0xC002}}, [&](const TriggerCase& c) {
+    // As the ECG channel hands the trace the front end's values.
+    HFeModeRecord whole;
+    whole.values = {{HECGScanSwitch::kTargetMailId, c.ecgOn},
+                    {HEcgFeParamSet::kTargets[HEcgFeParamSet::kMode], c.triggerMode}};
+    image.ReceiveFeParameter({HolderMail::kRecordBlock, 0, reinterpret_cast<intptr_t>(&whole)});
+    ASSERT_EQ(image.GetQueryProxy().GetEcgValue1907(), c.triggerMode);
+  });
+  ecg->BindImage(nullptr);
 }
 
 TEST_F(TimeLineModesTest, MBLiveShowsBothAndAnnouncesKindSix) {
@@ -1112,19 +1145,26 @@ TEST_F(TimeLineModesTest, TheBColourSyncSwitchIsTheContextsOwnAndPublishesItsCha
 
 namespace {
 
+// A live trace in its slot, its cine bound.
+class EcgCineRecord : public ::testing::Test {
+ protected:
+  EcgCineRecord() {
+    cine.ResetToLive();
+    part.BindPartition(&cine);
+    slot.BindImage(&image);
+    slot.SetCineObject(&part);
+    slot.SetLive(true);
+  }
+  HECGImg image{nullptr, 0};
+  HECGCinePartition cine{3752, 0};
+  HModeCinePartition part{nullptr, "ECGpart", HCineIndex::kEcg0};
+  HModeImage slot{nullptr, "ECG0", image.GetObjectId(), HModeImage::kEcg};
+};
+
 // A frozen ECG cine keeps its trace's record as it was acquired: a mode that
 // shows the frozen trace gives it back to the image; a live cine keeps none.
-TEST(EcgCineRecord, AFrozenEcgCineGivesTheTraceTheRecordItWasAcquiredWith) {
-  HECGImg image(nullptr, 0);
-  HECGCinePartition cine(3752, 0);
-  cine.ResetToLive();
-  HModeCinePartition part(nullptr, "ECGpart", HCineIndex::kEcg0);
-  part.BindPartition(&cine);
-  HModeImage slot(nullptr, "ECG0", image.GetObjectId(), HModeImage::kEcg);
-  slot.BindImage(&image);
-  slot.SetCineObject(&part);
-  slot.SetLive(true);
-  const auto scanSwitch = [&image](int32_t on) {
+TEST_F(EcgCineRecord, AFrozenEcgCineGivesTheTraceTheRecordItWasAcquiredWith) {
+  const auto scanSwitch = [this](int32_t on) {
     HImgParaValue value{HECGImg::kScanSwitchValue, 0, on};
     image.SetParaValue(&value);
   };
@@ -1140,6 +1180,38 @@ TEST(EcgCineRecord, AFrozenEcgCineGivesTheTraceTheRecordItWasAcquiredWith) {
   EXPECT_EQ(image.GetParaRec().scanSwitch, 0) << "a live cine gives a record";
 }
 
+// The ECG channel's values reach the trace's record, which a freeze keeps
+// with the cine: the frozen trace then tells the trigger it was scanned
+// under. The channel hands its whole record on at each mode entry; a trace
+// hidden from the physio page stays hidden unless the switch itself moves.
+TEST_F(EcgCineRecord, TheEcgChannelsValuesReachTheTracesRecordAndTheFreezeKeepsThem) {
+  using F = HEcgFeParamSet;
+  HFeModeRecord whole;
+  whole.values = {{HECGScanSwitch::kTargetMailId, 1}, {F::kTargets[F::kMode], 2}, {F::kTargets[F::kTriggerOn], 1},
+                  {F::kTargets[F::kDelayA], 100}};
+  image.ReceiveFeParameter({HolderMail::kRecordBlock, 0, reinterpret_cast<intptr_t>(&whole)});
+  EXPECT_EQ(image.GetQueryProxy().GetEcgValue1907(), 2);
+  EXPECT_EQ(image.GetQueryProxy().GetEcgFlag1908(), 1);
+  EXPECT_EQ(image.GetParaRec().value1909, 100);
+  EXPECT_TRUE(image.GetDisplayFlag()) << "the switch came on with the record";
+  EXPECT_TRUE(slot.TriggersFrames());
+  // One value on its own, as a change reaches the channel.
+  image.ReceiveFeParameter({F::kTargets[F::kMode], 0, 1});
+  EXPECT_EQ(image.GetQueryProxy().GetEcgValue1907(), 1);
+
+  HImgParaQuery toggle{ParaOp::kSet, HECGImg::kToggleQuery, 0, 0};
+  image.QueryPara(&toggle);
+  ASSERT_FALSE(image.GetDisplayFlag());
+  image.ReceiveFeParameter({HolderMail::kRecordBlock, 0, reinterpret_cast<intptr_t>(&whole)});
+  EXPECT_FALSE(image.GetDisplayFlag()) << "the record handed on again shows a hidden trace";
+
+  slot.Freeze();
+  EXPECT_TRUE(part.TriggersFrames()) << "the frozen trace keeps the trigger it was scanned under";
+  whole.values[F::kTargets[F::kMode]] = 0;
+  image.ReceiveFeParameter({HolderMail::kRecordBlock, 0, reinterpret_cast<intptr_t>(&whole)});
+  EXPECT_FALSE(slot.TriggersFrames());
+  EXPECT_TRUE(part.TriggersFrames()) << "a later change leaves the frozen record";
+}
 }  // namespace
 
 namespace {
