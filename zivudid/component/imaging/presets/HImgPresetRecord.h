@@ -40,7 +40,6 @@ enum : int32_t {
   kAmColorize = 124,
   kAmColorizeSwitch = 125,
   kAmDisplayFormat = 126,
-  kContrastFrequency = 208,
   // The contrast pictures' tint switches and tints: the tissue picture's,
   // then the contrast picture's.
   kContTissueColorizeSwitch = 436,
@@ -78,10 +77,12 @@ enum : int32_t {
   kContTissueGrayMap = 648,
   kContGrayMap = 649,
   // Contrast imaging's own values: the agent destruction's time (ms) and
-  // power, the line density, the contrast picture's gain, the first focal
+  // power, B's frequency index (the probe's transmit entries, so the
+  // probe's word), the line density, the contrast picture's gain, the first focal
   // zone and the frame correlation.
   kContDestructTime = 650,
   kContDestructPower = 651,
+  kContrastFrequency = 652,
   kContDensity = 653,
   kContGain = 656,
   kContFocus = 657,

@@ -183,12 +183,12 @@ TEST(ImgPresetStore, KeepsOneRecordPerProbeWithTheExamModesBlockAAndReadsItBack)
   a.SetWord(ImgPresetWord::kAcousticPower, 9);
   a.SetLong(ImgPresetWord::kBDynamic, 0x12345);
   a.SetWord(ImgPresetWord::kFrequency, 4);
+  a.SetWord(ImgPresetWord::kContrastFrequency, 5);
   EXPECT_EQ(Store(sender, store, a), 1);
   ImgPresetRecord b;
   b.SetHeader(4, 40);
   b.SetWord(ImgPresetWord::kDepth, 3);
   b.SetWord(ImgPresetWord::kAcousticPower, 2);
-  b.SetWord(ImgPresetWord::kContrastFrequency, 5);
   // The colour page's scale range, block A's two floats.
   const auto floatBits = [](float v) { return static_cast<int32_t>(std::bit_cast<uint32_t>(v)); };
   b.SetLong(ImgPresetWord::kCMinScaleFloat, floatBits(2.5f));
@@ -233,9 +233,9 @@ TEST(ImgPresetStore, KeepsOneRecordPerProbeWithTheExamModesBlockAAndReadsItBack)
     intptr_t value;
   } starts[] = {{12, 24343, true, 7}, {12, 24511, true, 33}, {40, 24343, true, 3}, {9, 24343, false, 0},
                 {12, 24999, false, 0},
-                // B's frequency index of ordinary imaging (the probe's) and
-                // of contrast imaging (the exam mode's).
-                {12, 24497, true, 4}, {40, 24497, true, 0}, {12, 24499, true, 5}};
+                // B's frequency index of ordinary imaging and of contrast
+                // imaging, each the probe's own.
+                {12, 24497, true, 4}, {40, 24497, true, 0}, {12, 24499, true, 5}, {40, 24499, true, 0}};
   for (const auto& s : starts) {
     Library::current = s.probe;
     int32_t found = 0;
