@@ -1473,6 +1473,30 @@ TEST_F(GrayMapBPreset, ContrastRecordedInAProcessingSetOpensInItWhenTheExamStart
       << "the front end's contrast range level " << GetFeParaInfo().Contrast_DR_Level;
 }
 
+// "Record Current" over the contrast display takes the contrast picture's
+// own gain: turned back to where contrast opened and the exam started
+// over, contrast opens with the recorded gain, which the front end's depth
+// gain takes, not with B's.
+TEST_F(GrayMapBPreset, ContrastRecordedWithItsGainOpensWithItWhenTheExamStartsOver) {
+  int32_t first = -1, other = -1;
+  InContrastWithAnotherExam(first, other);
+  if (HasFatalFailure()) return;
+  const FeParaInfo& fe = GetFeParaInfo();
+  const int32_t opened = fe.Contrast_GainIndex;
+  ASSERT_LE(opened, 40);
+  PostUiInput(IMG_FUNC_GAIN, UI_INC_DEC, 7);
+  ASSERT_TRUE(Eventually([&] { return fe.Contrast_GainIndex == opened + 7; })) << fe.Contrast_GainIndex;
+  RecordCurrent(first);
+  if (HasFatalFailure()) return;
+  PostUiInput(IMG_FUNC_GAIN, UI_INC_DEC, -7);
+  ASSERT_TRUE(Eventually([&] { return fe.Contrast_GainIndex == opened; })) << fe.Contrast_GainIndex;
+  InContrastOnceTheExamStartsOver(first, other);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(Eventually([&] { return fe.Contrast_GainIndex == opened + 7; }))
+      << "the front end's contrast gain " << fe.Contrast_GainIndex << ", opened at " << opened;
+  EXPECT_NE(fe.B_GainIndex, opened + 7) << "B's gain is the recorded one too: the case tells nothing";
+}
+
 // Another exam chosen in Probe & Exam while M/B runs: the mode stays and
 // the trace sweeps the strip again, and so after a second switch.
 TEST_F(GrayMapMPreset, AnExamChosenWhileMBRunsKeepsTheTraceSweeping) {

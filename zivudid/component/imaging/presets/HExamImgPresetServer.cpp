@@ -33,6 +33,9 @@ struct LiveField {
   bool wide;
   int32_t kind;
   int32_t whenMissing = kKeepField;
+  // A zero names no value (a record kept before the field was): the
+  // parameter starts from its own.
+  bool noneWhenZero = false;
 };
 // The colour and power values live in the colour kinds' switch, which
 // answers them per kind.
@@ -81,6 +84,18 @@ constexpr LiveField kLiveFields[] = {
     {3491, 24909, 24909, 343, false, -1, 5},  // cut type
     {3497, 24922, 24922, 344, false, -1, 0},  // section help line
     {3492, 24849, 24849, 345, false, -1, 100}, // cut depth in percent
+    // Contrast imaging's values. The destruction's time and power live
+    // under the destructer; a zero is below either's range. The contrast
+    // switch answers the set contrast imaging runs with, also while
+    // ordinary imaging keeps it aside. The contrast picture's gain starts
+    // from B's where the record names none, not from the table's darkest.
+    {3704, 24543, 24543, ImgPresetWord::kContDestructTime, false, -1, kKeepField, true},
+    {3704, 24542, 24542, ImgPresetWord::kContDestructPower, false, -1, kKeepField, true},
+    {3707, 24482, 24482, ImgPresetWord::kContAcousticPower, false, -1},
+    {3707, 24483, 24483, ImgPresetWord::kContDensity, false, -1},
+    {3707, 24486, 24486, ImgPresetWord::kContFocus, false, -1},
+    {3707, 24520, 24520, ImgPresetWord::kContFrameCorrelation, false, -1},
+    {3708, 24551, 24551, ImgPresetWord::kContGain, false, -1, kKeepField, true},
 };
 constexpr uint32_t kValueQuery = 9;
 
@@ -582,7 +597,7 @@ bool HExamImgPresetServer::AnswerStartValue(int32_t mailId, int32_t kind, intptr
   for (const LiveField& f : kLiveFields) {
     if (f.startMail != mailId || (f.kind >= 0 && f.kind != kind)) continue;
     const ImgPresetRecord* r = StoredEntry();
-    if (!r) return false;
+    if (!r || (f.noneWhenZero && r->Word(f.word) == 0)) return false;
     value = f.wide ? r->Long(f.word) : r->Word(f.word);
     return true;
   }

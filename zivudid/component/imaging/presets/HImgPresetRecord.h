@@ -40,13 +40,13 @@ enum : int32_t {
   kAmColorize = 124,
   kAmColorizeSwitch = 125,
   kAmDisplayFormat = 126,
-  kContrastFrequency = 208,
   // The contrast pictures' tint switches and tints: the tissue picture's,
   // then the contrast picture's.
   kContTissueColorizeSwitch = 436,
   kContColorizeSwitch = 437,
   kContTissueColorize = 438,  // 32-bit
   kContColorize = 440,        // 32-bit
+  kContAcousticPower = 444,
   // Block B: the exam mode's values for this probe.
   kDepth = 446,
   kFrequency = 447,
@@ -76,6 +76,17 @@ enum : int32_t {
   // display.
   kContTissueGrayMap = 648,
   kContGrayMap = 649,
+  // Contrast imaging's own values: the agent destruction's time (ms) and
+  // power, B's frequency index (the probe's transmit entries, so the
+  // probe's word), the line density, the contrast picture's gain, the first focal
+  // zone and the frame correlation.
+  kContDestructTime = 650,
+  kContDestructPower = 651,
+  kContrastFrequency = 652,
+  kContDensity = 653,
+  kContGain = 656,
+  kContFocus = 657,
+  kContFrameCorrelation = 658,
   // The contrast picture's processing set in force (1 to 8) and the eight
   // sets, each twelve words: dynamic range, smoothing, frame correlation
   // (32-bit each), two words unused, enhancement and noise rejection

@@ -183,12 +183,12 @@ TEST(ImgPresetStore, KeepsOneRecordPerProbeWithTheExamModesBlockAAndReadsItBack)
   a.SetWord(ImgPresetWord::kAcousticPower, 9);
   a.SetLong(ImgPresetWord::kBDynamic, 0x12345);
   a.SetWord(ImgPresetWord::kFrequency, 4);
+  a.SetWord(ImgPresetWord::kContrastFrequency, 5);
   EXPECT_EQ(Store(sender, store, a), 1);
   ImgPresetRecord b;
   b.SetHeader(4, 40);
   b.SetWord(ImgPresetWord::kDepth, 3);
   b.SetWord(ImgPresetWord::kAcousticPower, 2);
-  b.SetWord(ImgPresetWord::kContrastFrequency, 5);
   // The colour page's scale range, block A's two floats.
   const auto floatBits = [](float v) { return static_cast<int32_t>(std::bit_cast<uint32_t>(v)); };
   b.SetLong(ImgPresetWord::kCMinScaleFloat, floatBits(2.5f));
@@ -233,9 +233,9 @@ TEST(ImgPresetStore, KeepsOneRecordPerProbeWithTheExamModesBlockAAndReadsItBack)
     intptr_t value;
   } starts[] = {{12, 24343, true, 7}, {12, 24511, true, 33}, {40, 24343, true, 3}, {9, 24343, false, 0},
                 {12, 24999, false, 0},
-                // B's frequency index of ordinary imaging (the probe's) and
-                // of contrast imaging (the exam mode's).
-                {12, 24497, true, 4}, {40, 24497, true, 0}, {12, 24499, true, 5}};
+                // B's frequency index of ordinary imaging and of contrast
+                // imaging, each the probe's own.
+                {12, 24497, true, 4}, {40, 24497, true, 0}, {12, 24499, true, 5}, {40, 24499, true, 0}};
   for (const auto& s : starts) {
     Library::current = s.probe;
     int32_t found = 0;
@@ -342,16 +342,18 @@ TEST(ImgPresetStore, ARecordSetIsReadByItsFieldsTags) {
   delete store;
 }
 
-// A running imaging parameter: it answers its value query (op 9).
+// A running imaging parameter: it answers its value query (op 9), and
+// those of the values it holds besides.
 class RunningValue : public HObject {
  public:
-  RunningValue(int32_t id, int32_t mail, int32_t value) : HObject(nullptr, id), m_mail(mail), m_value(value) {}
+  RunningValue(int32_t id, int32_t mail, int32_t value) : HObject(nullptr, id) { Answer(mail, value); }
+  void Answer(int32_t mail, int32_t value) { m_values[mail] = value; }
   void OnMail(HMessage& r) override {
-    if (r.mailId == m_mail && (r.param & 0xFF) == 9) r.result = m_value;
+    if (const auto it = m_values.find(r.mailId); it != m_values.end() && (r.param & 0xFF) == 9) r.result = it->second;
   }
 
  private:
-  int32_t m_mail, m_value;
+  std::map<int32_t, int32_t> m_values;
 };
 
 // The colour kinds' switch: the running values of each kind, asked with
@@ -394,9 +396,25 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
       {3491, 24909, 24909, 343, false, 3},
       {3497, 24922, 24922, 344, false, 1},
       {3492, 24849, 24849, 345, false, 45},
+      // Contrast imaging's: the destruction's time and power under the
+      // destructer, the contrast switch's power, density, first focal zone
+      // and frame correlation, and the contrast picture's gain.
+      {3704, 24543, 24543, ImgPresetWord::kContDestructTime, false, 1500},
+      {3704, 24542, 24542, ImgPresetWord::kContDestructPower, false, 65},
+      {3707, 24482, 24482, ImgPresetWord::kContAcousticPower, false, 6},
+      {3707, 24483, 24483, ImgPresetWord::kContDensity, false, 2},
+      {3707, 24486, 24486, ImgPresetWord::kContFocus, false, 3},
+      {3707, 24520, 24520, ImgPresetWord::kContFrameCorrelation, false, 4},
+      {3708, 24551, 24551, ImgPresetWord::kContGain, false, 41},
   };
-  std::vector<std::unique_ptr<RunningValue>> parameters;
-  for (const auto& p : running) parameters.push_back(std::make_unique<RunningValue>(p.object, p.valueMail, p.value));
+  std::map<int32_t, std::unique_ptr<RunningValue>> parameters;
+  for (const auto& p : running) {
+    auto& parameter = parameters[p.object];
+    if (parameter)
+      parameter->Answer(p.valueMail, p.value);
+    else
+      parameter = std::make_unique<RunningValue>(p.object, p.valueMail, p.value);
+  }
   // Colour's gain and power's, power's dynamic range, and the tissue
   // kinds' own (TVI 2, TEI 3), by their kind.
   const struct {
@@ -472,6 +490,24 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
   EXPECT_EQ(first.Word(ImgPresetWord::kMGain), 21);
   EXPECT_EQ(first.Long(ImgPresetWord::kBDynamic), 85);
   EXPECT_EQ(first.Word(ImgPresetWord::kMSweepSpeed), 3);
+
+  // A record kept before contrast imaging's destruction and gain were
+  // taken holds zeros there, which name none: the parameters keep their
+  // own start, and the contrast switch's set, whose zero is its own, is
+  // still answered.
+  for (const int32_t word :
+       {ImgPresetWord::kContDestructTime, ImgPresetWord::kContDestructPower, ImgPresetWord::kContGain,
+        ImgPresetWord::kContDensity})
+    stored.SetWord(word, 0);
+  HMessage putOld(&sender, 0, IMG_PRESET_MAIL_STORE, 4, reinterpret_cast<intptr_t>(stored.bytes.data()));
+  store->OnMail(putOld);
+  for (const auto& [mail, answered] :
+       {std::pair{24543, false}, std::pair{24542, false}, std::pair{24551, false}, std::pair{24483, true}}) {
+    int32_t found = 0;
+    HMessage q(&sender, 0, mail, 24, reinterpret_cast<intptr_t>(&found));
+    store->OnMail(q);
+    EXPECT_EQ(found, answered ? 1 : 0) << mail;
+  }
   delete store;
 }
 
