@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -330,5 +331,19 @@ TEST_F(FeEcho, TheGateAndLinesGoToTheWirelessProbeUnlessFrozenOrItsOwn) {
     EXPECT_EQ(log, c.frozen || c.sync ? decltype(log){} : sent);
     info.PW_GatePos = 1.0f;
   }
+}
+
+// In CW a new Zivudid line makes the CW processing settle again; in PW the
+// line leaves that mark alone (its gate has its own).
+TEST_F(FeFrontEndSupply, TheZivudidLineMarksTheCwProcessingToSettleAgain) {
+  std::atomic<uint8_t>& mark = HFeImgParam::GetInstance().m_bDLineChanged;
+  for (const int32_t mode : {4, 5}) {
+    SCOPED_TRACE(mode);
+    Batch([mode] { HFeParamFacade::SetScanMode(mode); });
+    mark = 0;
+    Batch([] { HFeParamFacade::SetDLine(30.0f); });
+    EXPECT_EQ(mark.load(), mode == 4 ? 1 : 0);
+  }
+  mark = 0;
 }
 }  // namespace
