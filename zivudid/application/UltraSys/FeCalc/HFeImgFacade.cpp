@@ -98,7 +98,7 @@ void HFeImgFacade::SetCDispLines(int32_t v) { Fe().cDispLines = v; }
 void HFeImgFacade::SetCDispPoints(int32_t range, int32_t first, int32_t last) {
   HBeImgParam::GetInstance()->SetCDispPointRange(range, first, last);
 }
-void HFeImgFacade::MarkDLineChanged() { Fe().dLineChanged = 1; }
+void HFeImgFacade::MarkDLineChanged() { HFeImgParam::GetInstance().m_bDLineChanged = 1; }
 void HFeImgFacade::SetZivudidSampleRate(float rate) {
   Fe().zivudidSampleRate = rate;
   HBeImgParam::GetInstance()->SetZivudidSampleRate(rate);

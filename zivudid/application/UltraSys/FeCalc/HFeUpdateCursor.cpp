@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 #include "zivudid/application/UltraSys/FeKernel/HFeKernels.h"
@@ -96,6 +97,9 @@ void HFeParamCalc::SetMLine(float position) { m_info->M_TxLineNum = TxLineOfPict
 
 void HFeParamCalc::SetDLine(float position) {
   m_info->D_TxLineNum = TxLineOfPictureLine(position);
+  // The CW spectrum of the old line is not the new one's: its processing
+  // settles again.
+  if (IsCwMode(m_info->CurScanMode)) HFeImgFacade::GetInstance().MarkDLineChanged();
   UpdatePwEmitAngle();
   UpdateDPrf();
 }

@@ -227,16 +227,14 @@ int32_t HImgPreProcImp::DumpParameters() {
        [] { return Text([](std::ostream& o) { WriteZivudidBackEndText(o, *HBeImgParam::GetCwPara(0)); }); }},
       {g_bModeEcg, "Ecg_fe_param.txt", "Ecg_be_param.txt",
        [&] { return Text([&](std::ostream& o) { WriteEcgFrontEndText(o, fe.m_Ecg); }); },
-       [] {
-         return Text([](std::ostream& o) {
-           WriteEcgBackEndText(o, HBaseImgParam::GetEcgRect(0), HBaseImgParam::IsEcgShow(0), HBaseImgParam::GetEcgPos(0));
-         });
-       }},
+       [] { return Text([](std::ostream& o) { WriteEcgBackEndText(o, 0); }); }},
       {g_bModeVolume || g_bModeLiveVolume, "Volume_fe_param.txt", "Volume_be_param.txt",
        [&] { return Text([&](std::ostream& o) { WriteVolumeFrontEndText(o, fe.m_Volume, fe.m_VolumeRate.load()); }); },
-       // The sweep is shown through the volume engine's own maps: only its
-       // window switch is the back end's.
-       [] { return Text([](std::ostream& o) { WriteVolumeBackEndText(o, true, nullptr); }); }},
+       [] {
+         return Text([](std::ostream& o) {
+           WriteVolumeBackEndText(o, HBaseImgParam::Get3DWindowOn(0), HBaseImgParam::Get3DBlackMap(0));
+         });
+       }},
       {g_bModeCm, "CM_fe_param.txt", "CM_be_param.txt",
        [&] { return Text([&](std::ostream& o) { WriteCmFrontEndText(o, fe.m_Cm); }); },
        [] { return Text([](std::ostream& o) { WriteCmBackEndText(o, *HBeImgParam::GetCmPara(0)); }); }},

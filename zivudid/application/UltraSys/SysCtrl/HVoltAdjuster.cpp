@@ -18,6 +18,7 @@ constexpr int32_t kNoName = 7;
 constexpr int32_t kCwScanMode = 4;
 constexpr int32_t kCwPairRow = 4;
 constexpr int32_t kTopLevel = 15;
+constexpr float kBoardLeastSideVolts = 5.0f;
 const char* const kNames[] = {"B", "M", "C", "CM", "PW", "CW", "", "NULL"};
 
 HVoltAdjuster::Board& BoardSink() {
@@ -129,6 +130,10 @@ bool HVoltAdjuster::Apply() {
   // Rails 3 and 4 carry nothing; their limits stand at the board's top,
   // as a group whose first limit is set is refused with any limit of 0.
   c.limits[2] = c.limits[3] = Millivolts(kBoardTopVolts);
+  // A rail 1 that is driven switches the set group on, and the board then
+  // refuses the whole command unless rails 3 and 4 stand at its least; they
+  // carry nothing else.
+  if (c.volts[0] != 0) c.volts[2] = c.volts[3] = Millivolts(kBoardLeastSideVolts);
   c.flags[0] = c.flags[1] = c.flags[2] = 1;
   const bool sent = Send(c);
   display.Refresh(m_record);

@@ -390,25 +390,26 @@ bool HKT30MonitorCtr::GetBatteryCap(int32_t& left, int32_t& right) {
   return true;
 }
 
+bool HKT30MonitorCtr::PhvGroupInRange(const int32_t group[4], uint8_t mode0, uint32_t out[4]) {
+  const bool tenths = mode0 != 0;
+  for (int i = 0; i < 4; ++i) {
+    const int32_t v = tenths ? group[i] / 10 : (group[i] & 0xFFFF);
+    const int32_t low = tenths ? (i < 2 ? 1300 : 500) : 2000;
+    const int32_t high = tenths ? 8000 : 5000;
+    // The lower bounds hold only for a group that is switched on.
+    if (v > high || (group[0] != 0 && v < low)) return false;
+    out[i] = static_cast<uint32_t>(v);
+  }
+  return true;
+}
+
 bool HKT30MonitorCtr::SetPhvVolt(const int32_t set[4], const int32_t limits[4], const uint8_t mode[3]) {
   if (m_phvKnown && std::equal(set, set + 4, m_lastSet) && std::equal(limits, limits + 4, m_lastLimits)) return true;
   // Held rails are told whole or not at all: a refused setting leaves them.
   const bool settling = HoldsWhileSettling();
   if (!settling && !Preamble(true)) return false;
-  const bool tenths = mode[0] != 0;
-  auto convert = [tenths](const int32_t* group, uint32_t out[4]) {
-    for (int i = 0; i < 4; ++i) {
-      const int32_t v = tenths ? group[i] / 10 : (group[i] & 0xFFFF);
-      const int32_t low = tenths ? (i < 2 ? 1300 : 500) : 2000;
-      const int32_t high = tenths ? 8000 : 5000;
-      // The lower bounds hold only for a group that is switched on.
-      if (v > high || (group[0] != 0 && v < low)) return false;
-      out[i] = static_cast<uint32_t>(v);
-    }
-    return true;
-  };
   uint32_t setValues[4], limitValues[4];
-  if (!convert(set, setValues) || !convert(limits, limitValues)) {
+  if (!PhvGroupInRange(set, mode[0], setValues) || !PhvGroupInRange(limits, mode[0], limitValues)) {
     PowerTrace("HKT30MonitorCtr::Volt parameter failed!");
     return false;
   }

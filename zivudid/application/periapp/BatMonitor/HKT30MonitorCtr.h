@@ -117,6 +117,10 @@ class HKT30MonitorCtr {
   // notices are, and true tells that it was taken: it goes out, awaiting
   // its answer, before the next command or on the first idle tick after.
   bool SetPhvVolt(const int32_t set[4], const int32_t limits[4], const uint8_t mode[3]);
+  // What the board takes of a group: in its own units, false when a value
+  // lies outside the bounds (the lower ones hold only for a group whose
+  // first value is set). Callers build their commands to pass it.
+  static bool PhvGroupInRange(const int32_t group[4], uint8_t mode0, uint32_t out[4]);
   // Told without waiting: their answers come as reports.
   void ShutDown();
   void NotifyScanStop();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/HVoltAdjuster.h"
 #include "zivudid/application/UltraSys/probedata/HPod.h"
+#include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
@@ -59,6 +61,22 @@ class FeFrontEndSupply : public FeProbeFixture {
     const int32_t volts = std::min(60, static_cast<int32_t>(scaled < 30.0 ? 30.0 : scaled));
     const auto code = static_cast<uint32_t>(std::floor((1.347 - volts * 0.0216) / 1.7 * 255.0));
     return static_cast<uint32_t>(volts * 5 / 4) << 8 | code;
+  }
+
+  // The linear probe with every B transmit-voltage pair set to byte 0,
+  // byte 1.
+  bool LoadBPairs(uint8_t byte0, uint8_t byte1) {
+    std::vector<HPodSection> sections = Sections(probe, "LV-5", true);
+    std::vector<uint8_t> bPulses = MakeBlockBytes(257, 6912, &probe);
+    for (size_t at = 6528; at < 6912; at += 2) {
+      bPulses[at] = byte0;
+      bPulses[at + 1] = byte1;
+    }
+    const std::string name = HPodNameTable::GetInstance().IdToName(257) + ".bin";
+    for (HPodSection& section : sections)
+      if (section.name.ends_with(name)) section.bytes = MakeBlockSection(257, bPulses);
+    WritePackage("LV-5/pattern0/Normal.pod", "LV-5\\pattern0\\Normal", sections);
+    return !SelectProbePodSet(5, 0, 0).empty();
   }
 
   const HProbeModel& probe = Linear();
@@ -205,14 +223,7 @@ TEST_F(FeFrontEndSupply, AProbesLowLimitHoldsBothSuppliesBelowIt) {
     return true;
   });
   constexpr uint8_t kLimit = 12;
-  std::vector<HPodSection> sections = Sections(probe, "LV-5", true);
-  std::vector<uint8_t> bPulses = MakeBlockBytes(257, 6912, &probe);
-  for (size_t at = 6528; at < 6912; at += 2) bPulses[at] = kLimit;
-  const std::string name = HPodNameTable::GetInstance().IdToName(257) + ".bin";
-  for (HPodSection& section : sections)
-    if (section.name.ends_with(name)) section.bytes = MakeBlockSection(257, bPulses);
-  WritePackage("LV-5/pattern0/Normal.pod", "LV-5\\pattern0\\Normal", sections);
-  ASSERT_FALSE(SelectProbePodSet(5, 0, 0).empty());
+  ASSERT_TRUE(LoadBPairs(kLimit, 0));
   for (const int32_t power : {0, 15}) {
     SCOPED_TRACE(power);
     board.clear();
@@ -224,6 +235,33 @@ TEST_F(FeFrontEndSupply, AProbesLowLimitHoldsBothSuppliesBelowIt) {
     EXPECT_EQ(got.at(kSupplyRegister) >> 8, kLimit * 5u / 4u) << "the link supply's negative level";
     ASSERT_EQ(board.size(), 1u);
     EXPECT_EQ(board[0].volts[1], kLimit * 1000);
+  }
+  HVoltAdjuster::SetBoard(nullptr);
+}
+
+// A probe whose pairs drive the first rail (byte 1 set): the power board,
+// checking as the real one does, takes the front end's command at every
+// power, the unused rails at its least.
+TEST_F(FeFrontEndSupply, AProbeThatDrivesTheFirstRailGetsItsVoltagesOntoTheBoard) {
+  std::vector<HPhvCommand> board;
+  HVoltAdjuster::SetBoard([&board](const HPhvCommand& c) {
+    board.push_back(c);
+    uint32_t units[4];
+    return HKT30MonitorCtr::PhvGroupInRange(c.volts, c.flags[0], units) &&
+           HKT30MonitorCtr::PhvGroupInRange(c.limits, c.flags[0], units);
+  });
+  ASSERT_TRUE(LoadBPairs(50, 40));
+  for (const int32_t power : {0, 15}) {
+    SCOPED_TRACE(power);
+    board.clear();
+    Batch([&] {
+      HFeParamFacade::SetScanMode(0);
+      HFeParamFacade::SetAcousticPower(power);
+    });
+    ASSERT_EQ(board.size(), 1u);
+    EXPECT_EQ(board[0].volts[0], power == 15 ? 40000 : 20000);
+    EXPECT_EQ(board[0].volts[1], power == 15 ? 50000 : 20000);
+    EXPECT_TRUE(HVoltAdjuster::GetInstance().Apply()) << "the board took the command";
   }
   HVoltAdjuster::SetBoard(nullptr);
 }
@@ -330,5 +368,19 @@ TEST_F(FeEcho, TheGateAndLinesGoToTheWirelessProbeUnlessFrozenOrItsOwn) {
     EXPECT_EQ(log, c.frozen || c.sync ? decltype(log){} : sent);
     info.PW_GatePos = 1.0f;
   }
+}
+
+// In CW a new Zivudid line makes the CW processing settle again; in PW the
+// line leaves that mark alone (its gate has its own).
+TEST_F(FeFrontEndSupply, TheZivudidLineMarksTheCwProcessingToSettleAgain) {
+  std::atomic<uint8_t>& mark = HFeImgParam::GetInstance().m_bDLineChanged;
+  for (const int32_t mode : {4, 5}) {
+    SCOPED_TRACE(mode);
+    Batch([mode] { HFeParamFacade::SetScanMode(mode); });
+    mark = 0;
+    Batch([] { HFeParamFacade::SetDLine(30.0f); });
+    EXPECT_EQ(mark.load(), mode == 4 ? 1 : 0);
+  }
+  mark = 0;
 }
 }  // namespace

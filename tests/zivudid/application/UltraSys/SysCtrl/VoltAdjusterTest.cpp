@@ -11,6 +11,7 @@
 #include "src/kernel/HResManager.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HVoltAdjuster.h"
+#include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
 
 namespace {
 
@@ -24,12 +25,19 @@ class HelpBar : public HObject {
   std::vector<std::string> shown;
 };
 
+// What the board takes: both groups within its bounds.
+bool BoardTakes(const HPhvCommand& c) {
+  uint32_t units[4];
+  return HKT30MonitorCtr::PhvGroupInRange(c.volts, c.flags[0], units) &&
+         HKT30MonitorCtr::PhvGroupInRange(c.limits, c.flags[0], units);
+}
+
 class VoltAdjuster : public testing::Test {
  protected:
   void SetUp() override {
     HVoltAdjuster::SetBoard([this](const HPhvCommand& c) {
       sent.push_back(c);
-      return true;
+      return BoardTakes(c);
     });
   }
   void TearDown() override {
@@ -84,7 +92,7 @@ TEST_F(VoltAdjuster, TheBoardGetsMillivoltsUnderItsTopAndTheHelpBarFollowsTheDis
   ASSERT_TRUE(adjuster.Apply());
   ASSERT_EQ(sent.size(), 1u);
   const HPhvCommand& c = sent[0];
-  EXPECT_EQ(std::vector<int32_t>(c.volts, c.volts + 4), (std::vector<int32_t>{38666, 34000, 0, 0}));
+  EXPECT_EQ(std::vector<int32_t>(c.volts, c.volts + 4), (std::vector<int32_t>{38666, 34000, 5000, 5000}));
   // The record's 90 V would be refused by a board that takes up to 80 V,
   // and so would a limit of 0 beside a set one.
   EXPECT_EQ(std::vector<int32_t>(c.limits, c.limits + 4), (std::vector<int32_t>{80000, 80000, 80000, 80000}));
@@ -106,6 +114,36 @@ TEST_F(VoltAdjuster, TheBoardGetsMillivoltsUnderItsTopAndTheHelpBarFollowsTheDis
   EXPECT_FALSE(adjuster.Apply());
   EXPECT_TRUE(sent.empty()) << "sending is off";
   EXPECT_TRUE(bar.shown.empty());
+}
+
+// A probe whose pairs drive rail 1 (byte 1 set) switches the board's set
+// group on, and the board then takes it only with rails 3 and 4 at its
+// least: sent as 0 they would have the whole command refused and the rails
+// left where they were. With rail 1 off the command is as it always was.
+TEST_F(VoltAdjuster, APairThatDrivesRail1GetsACommandTheBoardTakes) {
+  const struct {
+    int32_t mode, level;
+    HVoltAdjuster::Pairs pairs;
+    std::vector<int32_t> volts;
+  } cases[] = {
+      {0, 15, kPairs, {60000, 50000, 5000, 5000}},
+      {0, 0, kPairs, {20000, 20000, 5000, 5000}},
+      {10, 15, kPairs, {58000, 45000, 5000, 5000}},
+      {5, 15, kPairs, {58000, 55000, 5000, 5000}},
+      {0, 15, {{50, 0}, {}, {}}, {0, 50000, 0, 0}},  // rail 1 off
+      {0, 0, {{12, 0}, {}, {}}, {0, 12000, 0, 0}},
+      {2, 15, kPairs, {0, 0, 0, 0}},  // no pair in the mode
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", level " << c.level << ", byte 1 " << int(c.pairs.b[1]));
+    sent.clear();
+    adjuster.Compute(c.mode, c.level, c.pairs);
+    EXPECT_TRUE(adjuster.Apply()) << "the board took the command";
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(std::vector<int32_t>(sent[0].volts, sent[0].volts + 4), c.volts);
+    EXPECT_EQ(adjuster.Record().volts[2], 0.0f) << "the rails carry nothing of their own";
+    EXPECT_EQ(adjuster.Record().volts[3], 0.0f);
+  }
 }
 
 // The console's values go to the board at once, even with sending off; a

@@ -2,6 +2,9 @@
 // with their strip tracks, screen images, time-line rings and caches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -110,6 +113,47 @@ TEST_F(SharedParamsTest, EcgTraceMarginComesFromRecordZero) {
   HBaseImgParam::SetEcgGain(0, 32);
   EXPECT_EQ(HBaseImgParam::GetEcgTraceRect(e1).top, 100 - 68);
   EXPECT_EQ(HBaseImgParam::GetEcgTraceRect(e1).bottom, 200 + 68);
+}
+
+// The volume display and the wide view have one record each, there from
+// the start and after every reset; resetting their windows leaves their
+// grey maps; other serial numbers hold nothing and take nothing.
+TEST_F(SharedParamsTest, TheTwoViewRecordsAreThereFromTheStartAndResetOnlyTheirWindows) {
+  ASSERT_EQ(HBaseImgParam::Get3DCount(), 1);
+  ASSERT_EQ(HBaseImgParam::GetWideCount(), 1);
+  EXPECT_FALSE(HBaseImgParam::Get3DWindowOn(0));
+  EXPECT_FALSE(HBaseImgParam::GetWideWindowOn(0));
+  std::array<uint32_t, 256> ramp{}, inverse{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    ramp[i] = i * 0x010101u;
+    inverse[i] = (255 - i) * 0x010101u;
+  }
+  HBaseImgParam::Set3DBlackMap(0, ramp.data());
+  HBaseImgParam::SetWideBlackMap(0, inverse.data());
+  HBaseImgParam::Set3DWindowOn(0, true);
+  HBaseImgParam::SetWideWindowOn(0, true);
+  EXPECT_TRUE(HBaseImgParam::Get3DWindowOn(0));
+  EXPECT_TRUE(HBaseImgParam::GetWideWindowOn(0));
+  HBaseImgParam::ResetViewWindows();
+  EXPECT_FALSE(HBaseImgParam::Get3DWindowOn(0));
+  EXPECT_FALSE(HBaseImgParam::GetWideWindowOn(0));
+  ASSERT_NE(HBaseImgParam::Get3DBlackMap(0), nullptr);
+  EXPECT_TRUE(std::equal(ramp.begin(), ramp.end(), HBaseImgParam::Get3DBlackMap(0)));
+  EXPECT_TRUE(std::equal(inverse.begin(), inverse.end(), HBaseImgParam::GetWideBlackMap(0)));
+  // The wide view's record is its own.
+  HBaseImgParam::SetWideWindowOn(0, true);
+  EXPECT_FALSE(HBaseImgParam::Get3DWindowOn(0));
+
+  HBaseImgParam::Set3DWindowOn(1, true);
+  HBaseImgParam::Set3DBlackMap(1, inverse.data());
+  EXPECT_FALSE(HBaseImgParam::Get3DWindowOn(1));
+  EXPECT_EQ(HBaseImgParam::Get3DBlackMap(1), nullptr);
+  EXPECT_EQ(HBaseImgParam::Get3DCount(), 1);
+
+  HBaseImgParam::ResetForTests();
+  EXPECT_EQ(HBaseImgParam::Get3DCount(), 1);
+  EXPECT_FALSE(HBaseImgParam::GetWideWindowOn(0));
+  EXPECT_EQ(HBaseImgParam::Get3DBlackMap(0)[255], 0u);
 }
 
 TEST_F(SharedParamsTest, StripGeometryChangesReachTheTimeLineThread) {

@@ -372,9 +372,9 @@ int32_t HPwImgPreprocAlgm::RestartCount(const uint8_t* records, int32_t count) {
   for (int32_t j = 0; j < count && !disturbed; ++j) disturbed = (records[static_cast<size_t>(j) * kRecordBytes] & 4) != 0;
   HFeImgParam& fe = HFeImgParam::GetInstance();
   if (disturbed) {
-    fe.m_bPwRestart = 0;
+    fe.m_bPwGateChanged = 0;
     m_countdown = 9;
-  } else if (fe.m_bPwRestart.exchange(0)) {
+  } else if (fe.m_bPwGateChanged.exchange(0)) {
     m_countdown = 9;
   } else if (m_countdown >= 0) {
     --m_countdown;
@@ -453,7 +453,7 @@ void HCwImgPreprocAlgm::Initialise() {
   m_spectral.Setup(m_para.decimation);
   m_audio.Setup(GetAudioDecimation());
   // The first blocks after a start or a change are silent and blank.
-  HFeImgParam::GetInstance().m_bCwRestart = 1;
+  HFeImgParam::GetInstance().m_bDLineChanged = 1;
 }
 
 HTImgBuffer* HCwImgPreprocAlgm::GetLineQueue() { return LineRing(TIMELINE_KIND_CW); }
@@ -467,7 +467,7 @@ int32_t HCwImgPreprocAlgm::GetAudioDecimation() {
 const std::atomic<uint32_t>& HCwImgPreprocAlgm::BlockChanges() { return HFeImgParam::GetInstance().m_cwBlockChanges; }
 
 int32_t HCwImgPreprocAlgm::RestartCount(const uint8_t*, int32_t) {
-  if (HFeImgParam::GetInstance().m_bCwRestart.exchange(0))
+  if (HFeImgParam::GetInstance().m_bDLineChanged.exchange(0))
     m_countdown = 14;
   else if (m_countdown >= 0)
     --m_countdown;

@@ -17,6 +17,8 @@ HSnList<CwBeParam> HBaseImgParam::s_Cw;
 HSnList<EcgBeParam> HBaseImgParam::s_Ecg;
 HSnList<MBeParam> HBaseImgParam::s_M;
 HSnList<PwBeParam> HBaseImgParam::s_Pw;
+HSnList<ViewBeParam> HBaseImgParam::s_3D;
+HSnList<ViewBeParam> HBaseImgParam::s_Wide;
 
 namespace {
 // Bit n: B area n is off the screen; its twin goes by the ECG trigger.
@@ -98,7 +100,12 @@ HBaseImgParam* HBaseImgParam::GetInstance() {
   return &instance;
 }
 
-HBaseImgParam::HBaseImgParam() : m_pSync(std::make_unique<HSyncObject>()) {}
+HBaseImgParam::HBaseImgParam() : m_pSync(std::make_unique<HSyncObject>()) { AddViewRecords(); }
+
+void HBaseImgParam::AddViewRecords() {
+  if (s_3D.Count() == 0) s_3D.Add();
+  if (s_Wide.Count() == 0) s_Wide.Add();
+}
 HBaseImgParam::~HBaseImgParam() = default;
 
 int32_t HBaseImgParam::GetActiveAreaCount() { return m_activeAreaCount.load(); }
@@ -276,6 +283,53 @@ HImgRect HBaseImgParam::GetEcgTraceRect(int32_t sn) {
   return r;
 }
 
+int32_t HBaseImgParam::GetEcgCineNum(int32_t sn) {
+  const EcgBeParam* r = s_Ecg.Find(sn);
+  return r ? r->m_nCineNum : 0;
+}
+void HBaseImgParam::SetEcgCineNum(int32_t sn, int32_t cine) {
+  if (EcgBeParam* r = s_Ecg.Find(sn)) r->m_nCineNum = cine;
+}
+uint8_t HBaseImgParam::GetEcgYZoomOutRate(int32_t sn) {
+  const EcgBeParam* r = s_Ecg.Find(sn);
+  return r ? r->m_YZoomOutRate : 0;
+}
+void HBaseImgParam::SetEcgYZoomOutRate(int32_t sn, uint8_t rate) {
+  if (EcgBeParam* r = s_Ecg.Find(sn)) r->m_YZoomOutRate = rate;
+}
+bool HBaseImgParam::GetEcgXZoomOutOn(int32_t sn) {
+  const EcgBeParam* r = s_Ecg.Find(sn);
+  return r && r->m_XZoomOutOn;
+}
+void HBaseImgParam::SetEcgXZoomOutOn(int32_t sn, bool on) {
+  if (EcgBeParam* r = s_Ecg.Find(sn)) r->m_XZoomOutOn = on;
+}
+
+namespace {
+bool ViewWindowOn(const ViewBeParam* r) { return r && r->m_windowOn; }
+void SetViewWindowOn(ViewBeParam* r, bool on) {
+  if (r) r->m_windowOn = on;
+}
+const uint32_t* ViewBlackMap(const ViewBeParam* r) { return r ? r->m_BlackMap.data() : nullptr; }
+void SetViewBlackMap(ViewBeParam* r, const uint32_t* map256) {
+  if (r && map256) std::copy_n(map256, r->m_BlackMap.size(), r->m_BlackMap.begin());
+}
+}  // namespace
+
+bool HBaseImgParam::Get3DWindowOn(int32_t sn) { return ViewWindowOn(s_3D.Find(sn)); }
+void HBaseImgParam::Set3DWindowOn(int32_t sn, bool on) { SetViewWindowOn(s_3D.Find(sn), on); }
+const uint32_t* HBaseImgParam::Get3DBlackMap(int32_t sn) { return ViewBlackMap(s_3D.Find(sn)); }
+void HBaseImgParam::Set3DBlackMap(int32_t sn, const uint32_t* map256) { SetViewBlackMap(s_3D.Find(sn), map256); }
+bool HBaseImgParam::GetWideWindowOn(int32_t sn) { return ViewWindowOn(s_Wide.Find(sn)); }
+void HBaseImgParam::SetWideWindowOn(int32_t sn, bool on) { SetViewWindowOn(s_Wide.Find(sn), on); }
+const uint32_t* HBaseImgParam::GetWideBlackMap(int32_t sn) { return ViewBlackMap(s_Wide.Find(sn)); }
+void HBaseImgParam::SetWideBlackMap(int32_t sn, const uint32_t* map256) { SetViewBlackMap(s_Wide.Find(sn), map256); }
+
+void HBaseImgParam::ResetViewWindows() {
+  SetViewWindowOn(s_3D.Find(0), false);
+  SetViewWindowOn(s_Wide.Find(0), false);
+}
+
 bool HBaseImgParam::GetMOption(int32_t sn) {
   const MBeParam* r = s_M.Find(sn);
   return r && r->m_bOption;
@@ -297,6 +351,9 @@ void HBaseImgParam::ResetForTests() {
   s_Ecg.Clear();
   s_M.Clear();
   s_Pw.Clear();
+  s_3D.Clear();
+  s_Wide.Clear();
+  AddViewRecords();
   HBaseImgParam* p = GetInstance();
   p->m_nCurBcSn = 0;
   const int32_t firstArea = 0;

@@ -88,12 +88,22 @@ struct EcgBeParam : DisplayRecord {
   int32_t m_nSource = 0;
   float m_fPos = 1.0f;
   uint8_t m_ucGain = 1;
+  // The cine memory that feeds the trace and its zoom-out.
+  int32_t m_nCineNum = 0;
+  uint8_t m_YZoomOutRate = 0;
+  bool m_XZoomOutOn = false;
 };
 struct MBeParam : DisplayRecord {
   bool m_bOption = false;
   int32_t m_SweepState[5] = {0, 0, -1, -1, 0};
 };
 struct PwBeParam : DisplayRecord {};
+// The volume display's and the wide view's own window and grey map
+// (entry i the 0x00RRGGBB shown for grey level i).
+struct ViewBeParam {
+  bool m_windowOn = false;
+  std::array<uint32_t, 256> m_BlackMap{};
+};
 
 }  // namespace HBaseImgParamDef
 
@@ -214,6 +224,29 @@ class HBaseImgParam {
   static uint8_t GetEcgGain(int32_t sn);
   static void SetEcgGain(int32_t sn, uint8_t gain);
   static HImgRect GetEcgTraceRect(int32_t sn);
+  static int32_t GetEcgCineNum(int32_t sn);
+  static void SetEcgCineNum(int32_t sn, int32_t cine);
+  static uint8_t GetEcgYZoomOutRate(int32_t sn);
+  static void SetEcgYZoomOutRate(int32_t sn, uint8_t rate);
+  static bool GetEcgXZoomOutOn(int32_t sn);
+  static void SetEcgXZoomOutOn(int32_t sn, bool on);
+  // The volume display's and the wide view's records: record 0 only, there
+  // from the start. Another serial number reads off and no map (null), and
+  // is written nowhere.
+  static HBaseImgParamDef::ViewBeParam* Get3DParam(int32_t sn) { return s_3D.Find(sn); }
+  static int32_t Get3DCount() { return s_3D.Count(); }
+  static HBaseImgParamDef::ViewBeParam* GetWideParam(int32_t sn) { return s_Wide.Find(sn); }
+  static int32_t GetWideCount() { return s_Wide.Count(); }
+  static bool Get3DWindowOn(int32_t sn);
+  static void Set3DWindowOn(int32_t sn, bool on);
+  static const uint32_t* Get3DBlackMap(int32_t sn);
+  static void Set3DBlackMap(int32_t sn, const uint32_t* map256);
+  static bool GetWideWindowOn(int32_t sn);
+  static void SetWideWindowOn(int32_t sn, bool on);
+  static const uint32_t* GetWideBlackMap(int32_t sn);
+  static void SetWideBlackMap(int32_t sn, const uint32_t* map256);
+  // Both views' windows off; their grey maps stay.
+  static void ResetViewWindows();
   static bool GetMOption(int32_t sn);
   static void SetMOption(int32_t sn, bool option);
   static void GetMSweepState(int32_t sn, int32_t* words);
@@ -240,4 +273,7 @@ class HBaseImgParam {
   static HSnList<HBaseImgParamDef::EcgBeParam> s_Ecg;
   static HSnList<HBaseImgParamDef::MBeParam> s_M;
   static HSnList<HBaseImgParamDef::PwBeParam> s_Pw;
+  static HSnList<HBaseImgParamDef::ViewBeParam> s_3D;
+  static HSnList<HBaseImgParamDef::ViewBeParam> s_Wide;
+  static void AddViewRecords();
 };

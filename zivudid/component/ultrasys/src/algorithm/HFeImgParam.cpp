@@ -220,8 +220,7 @@ void HFeImgParam::ResetForTests() {
     std::lock_guard<std::mutex> guard(m_procLock);
     m_GapFill = HGapFillPara{};
   }
-  m_bPwRestart = 0;
-  m_bCwRestart = 0;
+  m_bDLineChanged = 0;
   m_pwBlockChanges = 0;
   m_cwBlockChanges = 0;
   m_nPacketCount = 0;

@@ -219,7 +219,6 @@ struct HFeSetupValues {
   float zivudidSampleRate = 0.0f;
   float dPrf = 0.0f;
   int32_t dPrfIndex = 0;
-  uint8_t dLineChanged = 0;
   int32_t cwScale = 0;
   int32_t mPrf = 0;
   int32_t mLineCount = 0;
@@ -265,10 +264,11 @@ class HFeImgParam {
   HZivudidProcPara m_CwProc;
   HGapFillPara m_GapFill;
   HFeAutoTracePara m_AutoTrace;
-  // Raised by a front-end change that restarts the Zivudid processing of
-  // the kind; the processing clears it when it restarts.
-  std::atomic<uint8_t> m_bPwRestart{0};
-  std::atomic<uint8_t> m_bCwRestart{0};
+  // Raised by a front-end change that makes the kind's Zivudid processing
+  // settle again (the CW one also by its own start): the processing takes
+  // it down and clears its history for the blocks that follow. The PW one
+  // is the gate's mark below.
+  std::atomic<uint8_t> m_bDLineChanged{0};
   // Count the changes of the PW and CW processing blocks (rates, the PW
   // wall filter): the kind's processing starts over with the new block when
   // it sees a new count.

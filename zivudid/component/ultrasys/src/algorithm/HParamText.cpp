@@ -403,13 +403,17 @@ std::ostream& WriteAmBackEndText(std::ostream& out, const HRealAMImgBePara& r, c
   return out;
 }
 
-std::ostream& WriteEcgBackEndText(std::ostream& out, const HImgRect& window, bool shown, float position) {
+std::ostream& WriteEcgBackEndText(std::ostream& out, int32_t sn) {
   ClassicLocale c(out);
   HParamText t(out);
+  const HImgRect window = HBaseImgParam::GetEcgRect(sn);
   t.Nested("Window");
   t.RectLine(window.left, window.top, window.right, window.bottom);
-  t.Flag("IsOn", shown);
-  t.Real("PositionGrade", position);
+  t.Flag("IsOn", HBaseImgParam::IsEcgShow(sn));
+  t.Int("m_nCineNum", HBaseImgParam::GetEcgCineNum(sn));
+  t.Int("YZoomOutRate", HBaseImgParam::GetEcgYZoomOutRate(sn));
+  t.Flag("XZoomOutOn", HBaseImgParam::GetEcgXZoomOutOn(sn));
+  t.Real("PositionGrade", HBaseImgParam::GetEcgPos(sn));
   return out;
 }
 

@@ -81,6 +81,7 @@ std::ostream& WriteCmBackEndText(std::ostream& out, const HRealCMImgBePara& r);
 std::ostream& WriteAmBackEndText(std::ostream& out, const HRealAMImgBePara& r, const HAMSamplePoint* points600);
 // The ECG strip's back end: its window with the show switch, and the
 // trace's place.
-std::ostream& WriteEcgBackEndText(std::ostream& out, const HImgRect& window, bool shown, float position);
+// ECG record sn of the imaging parameters.
+std::ostream& WriteEcgBackEndText(std::ostream& out, int32_t sn);
 // The volume and wide-view back ends: the window switch and the black map.
 std::ostream& WriteVolumeBackEndText(std::ostream& out, bool windowOn, const uint32_t* blackMap256);

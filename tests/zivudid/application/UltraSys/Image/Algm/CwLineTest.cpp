@@ -158,9 +158,9 @@ TEST_F(CwLine, ParameterChangesBlankFifteenBlocks) {
   EXPECT_EQ(blankLines(20), 13);
   EXPECT_EQ(pre.Countdown(), -1);
   EXPECT_EQ(blankLines(5), 0);
-  HFeImgParam::GetInstance().m_bCwRestart = 1;
+  HFeImgParam::GetInstance().m_bDLineChanged = 1;
   EXPECT_EQ(blankLines(20), 15);
-  EXPECT_EQ(HFeImgParam::GetInstance().m_bCwRestart.load(), 0);
+  EXPECT_EQ(HFeImgParam::GetInstance().m_bDLineChanged.load(), 0);
 }
 
 // Each value weighs 2k samples with a Hann window and the next starts k

@@ -299,10 +299,12 @@ TEST_F(SpectralLine, PwBlocksRestartForTenLinesAfterADisturbanceOrAFrontEndResta
   EXPECT_EQ(blankLines(192, 1, true), (std::vector<bool>{true}));
   std::vector<bool> after = blankLines(256, 10, false);
   EXPECT_EQ(after, (std::vector<bool>{true, true, true, true, true, true, true, true, true, false}));
-  HFeImgParam::GetInstance().m_bPwRestart = 1;
+  // The gate set again, to the size it had: the spectrum settles anew.
+  HFeImgParam& fe = HFeImgParam::GetInstance();
+  fe.SetPwSampleGateSize(fe.m_Pw.SampleGateSize);
   after = blankLines(0, 11, false);
   EXPECT_EQ(std::count(after.begin(), after.end(), true), 10);
-  EXPECT_EQ(HFeImgParam::GetInstance().m_bPwRestart.load(), 0);
+  EXPECT_EQ(fe.m_bPwGateChanged.load(), 0);
   // A restart of the stage blanks its first ten blocks too; the first of
   // them is the line the half-filled window suppresses.
   algm.Initialise();

@@ -676,6 +676,41 @@ TEST_F(ParameterDump, EveryRunningKindWritesItsRecordsUnderTheirFieldNames) {
     EXPECT_NE(bc.find(line), std::string::npos) << line;
 }
 
+// The ECG file carries the trace's record (its cine and zoom-out among the
+// window and position); the volume file the volume display's window and
+// grey map.
+TEST_F(ParameterDump, TheEcgAndVolumeFilesShowWhatTheirRecordsHold) {
+  ASSERT_EQ(HBaseImgParam::GetEcgCount(), 0);
+  ASSERT_EQ(HBaseImgParam::AddEcgParam(), 0);
+  HBaseImgParam::SetEcgRect(0, 10, 300, 790, 380);
+  HBaseImgParam::SetEcgShow(0, true);
+  HBaseImgParam::SetEcgCineNum(0, 6);
+  HBaseImgParam::SetEcgYZoomOutRate(0, 2);
+  HBaseImgParam::SetEcgXZoomOutOn(0, true);
+  std::vector<uint32_t> map(256);
+  for (uint32_t i = 0; i < 256; ++i) map[i] = i * 0x010101u;
+  HBaseImgParam::Set3DBlackMap(0, map.data());
+  HBaseImgParam::Set3DWindowOn(0, true);
+  ClearAllModes();
+  SetModeEcg();
+  SetModeVolume();
+  HImgPreProcImp pre;
+  EXPECT_EQ(pre.DumpParameters(), 4);
+  EXPECT_EQ(root.ReadFile("E:\\dump\\ParamDump\\Ecg_be_param.txt"),
+            "Window:\r\nleft:10 , top:300 , right:790 , bottom:380\r\nIsOn = 1\r\nm_nCineNum = 6\r\n"
+            "YZoomOutRate = 2\r\nXZoomOutOn = 1\r\nPositionGrade = 1\r\n");
+  const std::string volume = root.ReadFile("E:\\dump\\ParamDump\\Volume_be_param.txt");
+  for (const char* line : {"m_windowOn = 1\r\n", "m_BlackMap[1] = 65793\r\n", "m_BlackMap[255] = 16777215\r\n"})
+    EXPECT_NE(volume.find(line), std::string::npos) << line;
+  HBaseImgParam::ResetViewWindows();
+  EXPECT_EQ(pre.DumpParameters(), 4);
+  EXPECT_NE(root.ReadFile("E:\\dump\\ParamDump\\Volume_be_param.txt").find("m_windowOn = 0\r\n\r\nm_BlackMap:"),
+            std::string::npos);
+  std::fill(map.begin(), map.end(), 0u);
+  HBaseImgParam::Set3DBlackMap(0, map.data());
+  HBaseImgParam::DelEcgParam(0);
+}
+
 // A shown image whose B picture is switched off under the colour flow:
 // the window is on, the B picture is not.
 TEST_F(ParameterDump, TheImagesBSwitchIsWhatItsRecordShows) {
