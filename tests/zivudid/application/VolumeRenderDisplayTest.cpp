@@ -1921,6 +1921,17 @@ TEST_F(VolumePreviewValues, AKeptVolumeOpenedFromTheBScanEntersTheRenderReview) 
   EXPECT_TRUE(again == shown) << "the picture differs from the one kept";
   // The review's keys: none that would go back to a live scan.
   EXPECT_TRUE(GetFuncItemCatalog().IsItemMasked(0xD15E)) << "the render display not entered as a review";
+  // Under review the single arrangement shows the section chosen in quad,
+  // not the 3D view in its place.
+  const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+  ASSERT_NE(image, nullptr);
+  HObject asker;
+  asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24920, 4, 2);
+  asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24906, 4, 2);
+  ASSERT_EQ(image->Proxy().GetRenderSelect(), 2);
+  asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24920, 4, 0);
+  ASSERT_EQ(image->Proxy().GetLayoutSelect(), 0);
+  EXPECT_EQ(image->Proxy().GetRenderSelect(), 2) << "the reviewed section gave way to the 3D view";
 }
 
 // The box on the preview moves on while a 4D sweep stands frozen; [Update]

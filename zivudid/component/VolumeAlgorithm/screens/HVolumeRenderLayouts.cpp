@@ -1,5 +1,6 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderLayouts.h"
 
+#include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 bool HArrange::operator==(const HArrange& o) const {
@@ -174,7 +175,8 @@ void HVolumeSingleRenderStatus::OnLayoutChanged(int32_t layout) {
 
 void HVolumeSingleRenderStatus::SaveAndSelectRender() {
   m_saved = m_select.Value();
-  m_select.Set(0);
+  // A file under review keeps the picture it was kept with.
+  if (!GetReviewFileState().IsReviewing()) m_select.Set(0);
 }
 
 void HVolumeSingleRenderStatus::RestoreSelection() {

@@ -127,8 +127,9 @@ class HVolumeRenderSelect : public HVolumeIntControlParameter {
   IVolumeRenderInterface& m_facade;
 };
 
-// Entering the single arrangement shows the 3D view; leaving it brings back
-// the picture chosen before. Only while the rendered image is active.
+// Entering the single arrangement shows the 3D view (a file under review
+// keeps its picture); leaving it brings back the picture chosen before. Only
+// while the rendered image is active.
 class HVolumeSingleRenderStatus {
  public:
   explicit HVolumeSingleRenderStatus(HVolumeIntParameter& renderSelect) : m_select(renderSelect) {}

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderLayouts.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
@@ -205,4 +206,15 @@ TEST(RenderLayout, TheSingleArrangementShowsThe3DViewAndLeavingItBringsBackTheCh
   EXPECT_TRUE(owner.last.entries[2].shown) << "single shows the chosen section";
   layouts.UpdateSingleRenderStatus();
   EXPECT_EQ(layouts.RenderSelect().Value(), 0) << "becoming active in single shows the 3D view";
+  // A kept volume under review shows the picture it was kept with, in
+  // single too, and leaving single keeps it.
+  layouts.LayoutSelect().Set(2);
+  layouts.RenderSelect().Set(2);
+  GetReviewFileState().SetKind(HReviewFileState::kSingleFrame);
+  layouts.LayoutSelect().Set(0);
+  EXPECT_EQ(layouts.RenderSelect().Value(), 2) << "the review's section B gave way to the 3D view";
+  EXPECT_TRUE(owner.last.entries[2].shown) << "single shows the reviewed section";
+  layouts.LayoutSelect().Set(2);
+  EXPECT_EQ(layouts.RenderSelect().Value(), 2);
+  GetReviewFileState().SetKind(HReviewFileState::kNone);
 }

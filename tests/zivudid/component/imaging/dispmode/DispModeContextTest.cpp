@@ -26,6 +26,7 @@
 #include "zivudid/component/imaging/dispmode/HWideViewModeStates.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "support/ConvexBScan.h"
+#include "support/FakeClock.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
@@ -1224,6 +1225,44 @@ TEST_F(DispModeTest, TheFourDCineIsReviewedFrozenAndRecordsAnewOnceUnfrozen) {
     EXPECT_EQ(HFeParaTransmitterManager::Instance().Channel(kFeChannelVolume).ReceiverCount(), 1) << round;
   }
   ProgramVolumeCollector().Reset(HVolumeLineWindow{}, true);
+}
+
+// Live again in 4D, the re-acquisition waits for the volume data: none is
+// needed when a volume stands ready; data that never come hold the program
+// just over 15 s (on the process clock), and the sweep still goes on: the
+// capture starts again and the 4D cine records anew.
+TEST_F(DispModeTest, AReacquireWhoseVolumeNeverComesGivesUpAfter15SecondsAndSweepsOn) {
+  StartLive();
+  CaptureBoxAndCapture peers;
+  SweepCaptureMode captureMode;
+  auto* cine = dynamic_cast<H4DCinePartition*>(res->Get4DCinePartition()->GetBound());
+  ASSERT_NE(cine, nullptr);
+  Mail(2230, 0, 1);
+  Mail(1314);
+  ASSERT_EQ(Mode(), 0x7000);
+  struct Case {
+    const char* what;
+    HVolumeFrameStatus status;
+    int64_t leastMs, mostMs;
+  } cases[] = {{"a volume ready", {0, 0, 2, 0}, 0, 0}, {"no volume ever", {}, 15001, 15020}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    IVolumeRenderInterface::GetInstance().CurrentData().SetFrameStatus(k.status);
+    Freeze();
+    ASSERT_EQ(cine->GetState(), HCinePartition::kFrozen);
+    const int32_t starts = peers.capture.starts;
+    ScopedFakeClock clock(1000);
+    clock->SetAutoAdvance(true);
+    Unfreeze();
+    const int64_t waited = clock->NowMs() - 1000;
+    EXPECT_GE(waited, k.leastMs);
+    EXPECT_LE(waited, k.mostMs);
+    ASSERT_EQ(Mode(), 0x7000);
+    EXPECT_EQ(peers.capture.starts, starts + 1) << "the sweep did not start again";
+    EXPECT_EQ(cine->GetState(), HCinePartition::kLive);
+    EXPECT_EQ(HFeParaTransmitterManager::Instance().Channel(kFeChannelVolume).ReceiverCount(), 1);
+  }
+  IVolumeRenderInterface::GetInstance().CurrentData().ClearFrameStatus();
 }
 
 // Left live for another display, a 4D sweep stops and its cine keeps the
