@@ -54,10 +54,17 @@ hal_test_build() {
 # 246 s at four at a time, 217 s at six, the same processor time). Four more
 # keep it busy without the memory of a test per processor twice over on
 # large machines.
+#
+# A whole-program shard under the sanitizers holds up to about 1.7 GB, and
+# nineteen of them at once on a fifteen-processor machine with 23 GB and
+# no swap took the machine into page reclaim: every shard ran into its
+# time-out. So no more at a time than the memory there is holds.
 hal_test_jobs() {
-  local n
-  n=$(nproc)
-  echo "${HAL_JOBS:-$(( n + 4 ))}"
+  local n mem
+  n=$(( $(nproc) + 4 ))
+  mem=$(awk '/^MemAvailable:/ { print int($2 / 1800000) }' /proc/meminfo 2>/dev/null)
+  if [ -n "$mem" ] && [ "$mem" -ge 2 ] && [ "$mem" -lt "$n" ]; then n=$mem; fi
+  echo "${HAL_JOBS:-$n}"
 }
 
 # The address sanitizer hands the pages of freed small blocks back to the
