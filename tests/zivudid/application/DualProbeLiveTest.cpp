@@ -4,7 +4,8 @@
 // the left one stands; each press after that makes the other picture the
 // scanning one again, with its own probe and the depth it was left at, and
 // in colour with the colour gain, scale, wall filter and steering it was
-// left with.
+// left with, in harmonic imaging with the gain of each frequency band and
+// the harmonic dynamic range and persistence.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -18,6 +19,7 @@
 #include "DialogStepDriver.h"
 #include "zivudid/application/UltraSys/HProbeSelectDlg.h"
 #include "zivudid/application/UltraSys/HProbeSlotManager.h"
+#include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
@@ -27,6 +29,9 @@
 #include "zivudid/component/imaging/image/H2PQuickSwitchCtrl.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
@@ -40,6 +45,8 @@ constexpr int32_t kConvexProbe = 33, kLinearProbe = 5;
 constexpr int32_t kBWithColour = 8;
 // The colour page's gain, wall filter and steer keys.
 constexpr int32_t kColourGainKey = 53284, kWallFilterKey = 53263, kSteerKey = 53264;
+// The B page's frame average (persistence) key.
+constexpr int32_t kFrameAverageKey = 53301;
 
 class DualProbeLive : public AppFixture {
  protected:
@@ -237,6 +244,69 @@ TEST_F(DualProbeLive, ThePictureLeftInColourScansItAgainWithItsColourGainScaleWa
   const uint32_t frames = Probe()->ColourFramesRead();
   EXPECT_TRUE(Eventually([&] { return Probe()->ColourFramesRead() > frames + 2; })) << "the probe fires no colour";
   EXPECT_NEAR(Probe()->ColourNyquistMs(), nyquistMs, 1e-6 + 1e-3 * nyquistMs) << "another pulse rate";
+}
+
+// The convex probe's picture left in harmonic imaging: the next press that
+// scans it again scans with the gain the user left in each band of
+// frequencies and the dynamic range and persistence chosen under
+// harmonics, not the exam's presets.
+TEST_F(DualProbeLive, ThePictureLeftInHarmonicImagingScansItAgainWithEachBandsGainAndItsProcessing) {
+  struct Chosen {
+    int32_t gain, dynamic, persistence;
+    bool operator==(const Chosen&) const = default;
+  };
+  const auto now = [] {
+    const FeParaInfo& fe = GetFeParaInfo();
+    return Chosen{fe.B_GainIndex, fe.Cur_DR_Level, fe.B_PersistLevel};
+  };
+  const auto frequency = [] {
+    HObject asker;
+    return asker.SendMail(HBProbeFrq::kObjectId, HBProbeFrq::kOrdinaryIndexMail, ParaOp::kQuery, 0);
+  };
+  const auto harmonicOn = [] {
+    HObject asker;
+    return asker.SendMail(B_THI_PARAMETER_ID, B_THI_MAIL, ParaOp::kQuery, 0) != 0;
+  };
+  const auto stepFrequency = [&](int32_t by, const std::function<bool()>& until) {
+    for (int32_t i = 0; i < 6 && !until(); ++i) {
+      PostUiInput(IMG_TOUCH_FREQUENCY, UI_INC_DEC, by);
+      Pump();
+    }
+  };
+  int32_t fundamentalGain = 0;
+  Chosen presets{}, chosen{};
+  FirstSwitchToTheLinearProbe([&] {
+    ASSERT_LT(frequency(), 3) << "the probe starts on a harmonic frequency";
+    PostUiInput(IMG_FUNC_GAIN, UI_INC_DEC, 10);
+    Pump();
+    fundamentalGain = GetFeParaInfo().B_GainIndex;
+    PostUiInput(IMG_TOUCH_THI, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually(harmonicOn)) << "the THI key does not switch harmonics on";
+    stepFrequency(1, [&] { return frequency() >= 3; });
+    ASSERT_GE(frequency(), 3) << "the probe has no harmonic frequency";
+    presets = now();
+    ASSERT_NE(presets.gain, fundamentalGain) << "the harmonic band takes the fundamental band's gain";
+    PostUiInput(IMG_FUNC_GAIN, UI_INC_DEC, 4);
+    PostUiInput(IMG_FUNC_DYNAMIC, UI_INC_DEC, 2);
+    PostUiInput(kFrameAverageKey, UI_INC_DEC, 2);
+    Pump();
+    chosen = now();
+    ASSERT_NE(chosen.gain, presets.gain);
+    ASSERT_NE(chosen.dynamic, presets.dynamic);
+    ASSERT_NE(chosen.persistence, presets.persistence);
+  });
+  ASSERT_FALSE(HasFatalFailure());
+  PressDualProbe();
+  ExpectScanning(0x1211, kConvexProbe, 0, 0);
+  ASSERT_TRUE(harmonicOn()) << "the picture comes back without harmonics";
+  ASSERT_GE(frequency(), 3);
+  EXPECT_TRUE(Eventually([&] { return now() == chosen; }))
+      << "presets: gain " << presets.gain << ", dynamic range " << presets.dynamic << ", persistence "
+      << presets.persistence << "; chosen: gain " << chosen.gain << ", " << chosen.dynamic << ", "
+      << chosen.persistence << "; now: gain " << now().gain << ", " << now().dynamic << ", " << now().persistence;
+  stepFrequency(-1, [&] { return frequency() < 3; });
+  ASSERT_LT(frequency(), 3);
+  EXPECT_EQ(GetFeParaInfo().B_GainIndex, fundamentalGain) << "the fundamental band's gain";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
@@ -43,12 +44,48 @@ bool WiderDynamicRange() { return HProjectOption::GetInstance().GetValue(HBDynam
 
 }  // namespace
 
-HBGain::HBGain(HObject* parent, int32_t id) : HGainTableParameter(parent, id, kMailId, kTargetMailId) {}
+HBGain::HBGain(HObject* parent, int32_t id) : HGainTableParameter(parent, id, kMailId, kTargetMailId) {
+  AddDependency(HBProbeFrq::kObjectId);
+}
+
+void HBGain::OnMail(HMessage& record) {
+  for (int32_t band = 0; band < kBands; ++band)
+    if (record.mailId == kBandGainMails[band]) {
+      record.result = BandGain(band);
+      return;
+    }
+  HGainTableParameter::OnMail(record);
+}
 
 int32_t HBGain::GetDefaultValue() {
   bool found = false;
-  const intptr_t preset = QueryPresetValue(kBandGainMail, found);
-  return found ? static_cast<int32_t>(preset) : GetFeParaInfo().B_GainIndex;
+  const intptr_t first = QueryPresetValue(kBandGainMails[0], found);
+  m_saved[0] = found ? static_cast<int32_t>(first) : GetFeParaInfo().B_GainIndex;
+  // A band the preset names no gain for starts at the first band's: a zero
+  // would blacken the picture as the frequency moves into it.
+  for (int32_t band = 1; band < kBands; ++band) {
+    const intptr_t gain = QueryPresetValue(kBandGainMails[band], found);
+    m_saved[band] = found ? static_cast<int32_t>(gain) : m_saved[0];
+  }
+  m_band = 0;
+  return m_saved[0];
+}
+
+void HBGain::ResetToDefault() {
+  HGainTableParameter::ResetToDefault();
+  Recalculate();
+}
+
+void HBGain::Recalculate() {
+  HObject asker;
+  const int32_t band = BandOf(static_cast<int32_t>(asker.SendMail(HBProbeFrq::kObjectId, HBProbeFrq::kMailId, ParaOp::kQuery, 0)));
+  if (band == m_band) return;
+  if (asker.SendMail(HBTeq::kObjectId, HBTeq::kMailId, ParaOp::kQuery, 0) == 0) m_saved[m_band] = m_value;
+  m_band = band;
+  int32_t v = m_saved[band];
+  Clamp(v);
+  m_value = v;
+  Update();
 }
 
 void HBGain::Apply() { HFeParamFacade::SetBGain(m_value); }
@@ -325,6 +362,16 @@ void HBIP::ResetToDefault() {
       const intptr_t answer = QueryPresetValue(kIpMails[r][c], found);
       m_rows[r][c] = found ? static_cast<int32_t>(answer) : c == kDynamicColumn ? HBDynamic::kUnsetDefault : 0;
     }
+  int32_t level = GetDefaultValue();
+  Clamp(level);
+  const int32_t entry = SetEntryOf(level);
+  constexpr int32_t kSetWordOf[kColumnCount] = {kSetDynamic, kSetCorre, kSetEnhance};
+  for (int32_t r = 0; r < kRowCount && entry >= 0; ++r) {
+    bool found = false;
+    const auto* sets = reinterpret_cast<const Sets*>(QueryPresetValue(kSetsMail[r], found));
+    if (!found || !sets) continue;
+    for (int32_t c = 0; c < kColumnCount; ++c) m_rows[r][c] = (*sets)[static_cast<size_t>(entry * kSetWords + kSetWordOf[c])];
+  }
   m_harmonic = HarmonicOn();
   HDataParameter::ResetToDefault();
 }

@@ -13,15 +13,31 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 // The gain the front end applies, by table index. Without a preset it stays
-// where the front end set it up.
+// where the front end set it up. Each band of transmit frequencies (the
+// fundamental entries, the harmonic ones, a third band beyond them) keeps a
+// gain of its own: moving into another band keeps the gain left in the old
+// one and brings back the new one's. While tissue equalisation is on the
+// gain is its doing, and is not kept for the band left.
 class HBGain : public HGainTableParameter {
  public:
   static constexpr int32_t kObjectId = B_GAIN_PARAMETER_ID, kMailId = GAIN_MAIL_LEVEL, kTargetMailId = 1892;
-  // The preset's saved gain of the first frequency band.
-  static constexpr int32_t kBandGainMail = 24511;
+  static constexpr int32_t kBands = 3;
+  // Each band's gain, asked of the preset and answered by the gain.
+  static constexpr int32_t kBandGainMails[kBands] = {24511, 24512, 24485};
+  static constexpr int32_t kBandGainMail = kBandGainMails[0];
   explicit HBGain(HObject* parent, int32_t id = kObjectId);
+  void OnMail(HMessage& record) override;
   int32_t GetDefaultValue() override;
+  void ResetToDefault() override;
+  void Recalculate() override;
   void Apply() override;
+  // The band of a transmit frequency index.
+  static int32_t BandOf(int32_t frequencyIndex) { return frequencyIndex < 3 ? 0 : frequencyIndex < 6 ? 1 : 2; }
+
+ private:
+  int32_t BandGain(int32_t band) const { return band == m_band ? m_value : m_saved[band]; }
+  int32_t m_saved[kBands] = {};
+  int32_t m_band = 0;
 };
 
 // The contrast picture's gain, on B's table (no band memory). Contrast scans
@@ -249,6 +265,16 @@ class HBIP : public HDataParameter {
   static constexpr int32_t kHarmonicItem = 53455;
   enum Row : int32_t { kFundamental, kHarmonic, kRowCount };
   enum Column : int32_t { kDynamicColumn, kCorreColumn, kEnhanceColumn, kColumnCount };
+  // The processing sets of each imaging, one entry a processing level, as
+  // the restore data set keeps and answers them (the presets have none): an
+  // answered set gives its row the entry of the level in force.
+  static constexpr int32_t kSetsMail[kRowCount] = {24575, 24576};
+  static constexpr int32_t kSetEntries = 8;
+  enum SetWord : int32_t { kSetDynamic, kSetSmooth, kSetCorre, kSetPreset, kSetEnhance, kSetNoise, kSetWords };
+  using Sets = std::array<int32_t, kSetEntries * kSetWords>;
+  // The entry a level is kept in: levels count from 1; level 0, the one
+  // level these sets have here, is the first entry. -1: none.
+  static int32_t SetEntryOf(int32_t level) { return level == 0 ? 0 : level >= 1 && level <= kSetEntries ? level - 1 : -1; }
   explicit HBIP(HObject* parent, int32_t id = kObjectId);
   void ResetToDefault() override;
   void Recalculate() override;

@@ -60,11 +60,12 @@ constexpr Row kRows[] = {
     {3731, 24531, 24531, Kept::Flag},   // harmonics' high frame rate
     {3715, 24492, 24492, Kept::Word},   // frame interpolation
     {HBTeq::kObjectId, HBTeq::kMailId, HBTeq::kMailId, Kept::Flag},
-    // The gain asks its default as the first band's gain.
-    {HBGain::kObjectId, HBGain::kMailId, HBGain::kBandGainMail, Kept::Word},
+    // The gain of each frequency band.
+    {HBGain::kObjectId, HBGain::kBandGainMails[0], HBGain::kBandGainMails[0], Kept::Word},
+    {HBGain::kObjectId, HBGain::kBandGainMails[1], HBGain::kBandGainMails[1], Kept::Word},
+    {HBGain::kObjectId, HBGain::kBandGainMails[2], HBGain::kBandGainMails[2], Kept::Word},
+    // The B processing level; its values are kept in the processing sets.
     {HBIP::kObjectId, HBIP::kMailId, HBIP::kMailId, Kept::Short},
-    {HBDynamic::kObjectId, HBDynamic::kMailId, HBDynamic::kMailId, Kept::Word},
-    {HBImgEnhance::kObjectId, HBImgEnhance::kMailId, HBImgEnhance::kMailId, Kept::Word},
     {HBFrameComp::kObjectId, HBFrameComp::kMailId, HBFrameComp::kMailId, Kept::Word},
     {HBNewMBP::kObjectId, HBNewMBP::kMailId, HBNewMBP::kMailId, Kept::Short},
     // Colour, as the colour kind in force holds it.
@@ -118,6 +119,9 @@ constexpr int32_t kHarmonicIpMail = 24331;
 constexpr Answer kAnswers[] = {
     {HBIP::kMailId, HBIP::kMailId, When::HarmonicsOff},
     {kHarmonicIpMail, HBIP::kMailId, When::HarmonicsOn},
+    // The processing sets answer the imaging they were kept under.
+    {HBIP::kSetsMail[HBIP::kFundamental], HBIP::kSetsMail[HBIP::kFundamental], When::HarmonicsOff},
+    {HBIP::kSetsMail[HBIP::kHarmonic], HBIP::kSetsMail[HBIP::kHarmonic], When::HarmonicsOn},
     // The spectrum's steering starts where the colour box's was.
     {HPwSteer::kMailId, HCSteer::kMailId, When::Always},
     {HCProbeFrq::kMailId, HCProbeFrq::kMailId, When::TissueMode},
@@ -135,6 +139,21 @@ constexpr Answer kAnswers[] = {
     {HCBloodStatus::kRowsMail, HCBloodStatus::kRowsMail, When::ColourKind},
 };
 constexpr int32_t kPowerSlotOfKind[] = {1, 1, 3, 3};
+
+// The live B processing values the capture writes into the entry of the
+// level in force, by the set's word. Smoothing and noise resistance have no
+// parameter here (their objects answer 0); the set's preset word is kept.
+struct SetSource {
+  int32_t object, mail;
+  HBIP::SetWord word;
+};
+constexpr SetSource kSetValues[] = {
+    {HBDynamic::kObjectId, HBDynamic::kMailId, HBIP::kSetDynamic},
+    {HBImgEnhance::kObjectId, HBImgEnhance::kMailId, HBIP::kSetEnhance},
+    {3567, 24345, HBIP::kSetSmooth},
+    {HBFrameCorre::kObjectId, HBFrameCorre::kMailId, HBIP::kSetCorre},
+    {3584, 24351, HBIP::kSetNoise},
+};
 // A mail the table does not name is answered by its own kept value.
 Answer AnswerOf(int32_t mail) {
   for (const Answer& a : kAnswers)
@@ -180,12 +199,28 @@ void HRestoreDataSet::CaptureColourRow(std::array<int16_t, N>& row, int32_t rows
         static_cast<int16_t>(SendMail(objects[i], mails[i], ParaOp::kQuery, 0));
 }
 
+void HRestoreDataSet::CaptureBSets(Snapshot& into) {
+  // The preset's sets of the imaging in force, asked while the capture runs.
+  const bool harmonic = into.values[HBIP::kHarmonicMail] != 0;
+  int32_t found = 0;
+  const intptr_t preset = SendMailPackParam(IMG_PRESET_PROXY_ID, HBIP::kSetsMail[harmonic ? HBIP::kHarmonic : HBIP::kFundamental],
+                                            0, ParaOp::kDefaultQuery, reinterpret_cast<intptr_t>(&found));
+  into.bSets = {};
+  if (found != 0 && preset != 0) std::memcpy(into.bSets.data(), reinterpret_cast<const void*>(preset), sizeof into.bSets);
+  const int32_t entry = HBIP::SetEntryOf(into.values[HBIP::kMailId]);
+  if (entry < 0) return;
+  for (const restore_set::SetSource& v : restore_set::kSetValues)
+    into.bSets[static_cast<size_t>(entry * HBIP::kSetWords + v.word)] =
+        static_cast<int32_t>(SendMail(v.object, v.mail, ParaOp::kQuery, 0));
+}
+
 void HRestoreDataSet::Capture(Snapshot& into) {
   using namespace restore_set;
   m_valid = false;
   for (const Row& r : kRows) {
     into.values[r.answers] = Keep(r.kept, static_cast<int32_t>(SendMail(r.object, r.mail, ParaOp::kQuery, 0)));
   }
+  CaptureBSets(into);
   SendMail(HScanZoom::kObjectId, HScanZoom::kMailId, ParaOp::kValueList, reinterpret_cast<intptr_t>(&into.scanZoom));
   SendMail(ColorModeMail::kObject, ColorModeMail::kBlock, ParaOp::kQuery, reinterpret_cast<intptr_t>(into.colourMode.data()));
   // The colour rows of the kind in force (velocity while colour is off).
@@ -253,11 +288,15 @@ void HRestoreDataSet::OnMail(HMessage& record) {
   if (!m_valid || !m_kept.captured) return;
   const restore_set::Answer answer = restore_set::AnswerOf(record.mailId);
   if (!Holds(static_cast<uint8_t>(answer.when), static_cast<uint32_t>(record.param >> 8 & 0xFF))) return;
-  // The colour rows are answered as the preset answers them, by address.
-  if (record.mailId == HCIP::kRowsMail || record.mailId == HCBloodStatus::kRowsMail) {
+  // The sets are answered as the preset answers them, by address.
+  const void* sets = nullptr;
+  if (record.mailId == HCIP::kRowsMail) sets = m_kept.colourSets.data();
+  if (record.mailId == HCBloodStatus::kRowsMail) sets = m_kept.flowStates.data();
+  if (record.mailId == HBIP::kSetsMail[HBIP::kFundamental] || record.mailId == HBIP::kSetsMail[HBIP::kHarmonic])
+    sets = m_kept.bSets.data();
+  if (sets) {
     *found = kFoundKept;
-    record.result = record.mailId == HCIP::kRowsMail ? reinterpret_cast<intptr_t>(m_kept.colourSets.data())
-                                                     : reinterpret_cast<intptr_t>(m_kept.flowStates.data());
+    record.result = reinterpret_cast<intptr_t>(sets);
     return;
   }
   const auto it = m_kept.values.find(answer.kept);

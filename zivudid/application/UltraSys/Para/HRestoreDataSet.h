@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HScanZoom.h"
 #include "zivudid/application/preset/HPresetIds.h"
 
@@ -59,10 +60,15 @@ class HRestoreDataSet : public HObject {
     std::array<int32_t, 4> colourMode{};
     std::array<int16_t, 2 * kColourSets> colourSets{};
     std::array<int16_t, 2 * kFlowStates> flowStates{};
+    // The B processing sets of the imaging in force (harmonic or not).
+    HBIP::Sets bSets{};
     HScanZoom::State scanZoom;
     bool captured = false;
   };
   void Capture(Snapshot& into);
+  // The preset's B processing sets, with the entry of the level in force
+  // holding the live values.
+  void CaptureBSets(Snapshot& into);
   // The preset's row of a colour kind, with the entry in force (counted
   // from 1) holding the live values of the two objects.
   template <size_t N>

@@ -68,13 +68,14 @@ class RestoreDataSetTest : public FeProbeFixture {
             sender.SendMail(HBCSameWidth::kObjectId, HBCSameWidth::kMailId, ParaOp::kQuery, 0),
             sender.SendMail(HBProbeFrq::kObjectId, HBProbeFrq::kMailId, ParaOp::kQuery, 0)};
   }
+  // The frequency first: the gain set is the gain of its band.
   void Set(const State& s) {
+    sender.SendMail(HBProbeFrq::kObjectId, HBProbeFrq::kMailId, ParaOp::kSet, s.frequency);
     sender.SendMail(HDepth::kObjectId, HDepth::kMailId, ParaOp::kSet, s.depth);
     sender.SendMail(HBGain::kObjectId, HBGain::kMailId, ParaOp::kSet, s.gain);
     sender.SendMail(HBFocus::kObjectId, HBFocus::kMailId, ParaOp::kSet, std::countr_zero(static_cast<uint32_t>(s.focus)));
     sender.SendMail(HBNewMBP::kObjectId, HBNewMBP::kMailId, ParaOp::kSet, s.newMbp);
     sender.SendMail(HBCSameWidth::kObjectId, HBCSameWidth::kMailId, ParaOp::kSet, s.sameWidth);
-    sender.SendMail(HBProbeFrq::kObjectId, HBProbeFrq::kMailId, ParaOp::kSet, s.frequency);
   }
   // The mails around the probe slot manager's work: between them the
   // switch sets what the other probe or image brings.
@@ -110,6 +111,87 @@ TEST_F(RestoreDataSetTest, AProbeSwitchTakesThePresetsAndKeepsItsSnapshotForTheN
   EXPECT_EQ(Now(), presets);
   Switch(ParaCtrlMail::kExamSwitchRestore, other);
   EXPECT_EQ(Now(), mine);
+}
+
+// Each band of transmit frequencies keeps a gain of its own: the
+// fundamental band's and the harmonic band's both come back on the second
+// exam switch, and the front end scans with the gain of the band in force.
+TEST_F(RestoreDataSetTest, TheSecondExamSwitchBringsBackTheGainOfEachFrequencyBand) {
+  const auto put = [&](int32_t object, int32_t mail, intptr_t v) { sender.SendMail(object, mail, ParaOp::kSet, v); };
+  const auto frequency = [&](intptr_t v) { put(HBProbeFrq::kObjectId, HBProbeFrq::kMailId, v); };
+  const auto gain = [&] { return sender.SendMail(HBGain::kObjectId, HBGain::kMailId, ParaOp::kQuery, 0); };
+  frequency(1);
+  put(HBGain::kObjectId, HBGain::kMailId, 30);
+  frequency(4);
+  // The preset names no harmonic gain: the band starts at the first one's.
+  ASSERT_EQ(gain(), 20);
+  put(HBGain::kObjectId, HBGain::kMailId, 40);
+  frequency(1);
+  ASSERT_EQ(gain(), 30);
+  frequency(4);
+  ASSERT_EQ(gain(), 40);
+  const auto exam = [&] {
+    sender.SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kExamSwitchRestore, 0, 0);
+    frequency(0);
+    put(HBGain::kObjectId, HBGain::kMailId, 5);
+    frequency(3);
+    put(HBGain::kObjectId, HBGain::kMailId, 8);
+    sender.SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kExamSwitchRestore, 0, 1);
+  };
+  exam();
+  exam();
+  ASSERT_EQ(sender.SendMail(HBProbeFrq::kObjectId, HBProbeFrq::kMailId, ParaOp::kQuery, 0), 4);
+  EXPECT_EQ(gain(), 40) << "the harmonic band's";
+  EXPECT_EQ(info.B_GainIndex, 40);
+  frequency(1);
+  EXPECT_EQ(gain(), 30) << "the fundamental band's";
+  EXPECT_EQ(info.B_GainIndex, 30);
+}
+
+// The B processing values of the imaging in force, ordinary or harmonic,
+// come back with it on the second exam switch and the front end scans with
+// them; the other imaging's start from the presets.
+TEST_F(RestoreDataSetTest, TheSecondExamSwitchBringsBackTheBProcessingValuesOfTheImagingInForce) {
+  const auto put = [&](int32_t object, int32_t mail, intptr_t v) { sender.SendMail(object, mail, ParaOp::kSet, v); };
+  const auto get = [&](int32_t object, int32_t mail) { return sender.SendMail(object, mail, ParaOp::kQuery, 0); };
+  struct Values {
+    intptr_t dynamic, persistence, enhancement;
+    bool operator==(const Values&) const = default;
+  };
+  const auto set = [&](const Values& v) {
+    put(HBDynamic::kObjectId, HBDynamic::kMailId, v.dynamic);
+    put(HBFrameCorre::kObjectId, HBFrameCorre::kMailId, v.persistence);
+    put(HBImgEnhance::kObjectId, HBImgEnhance::kMailId, v.enhancement);
+  };
+  const auto now = [&] {
+    return Values{get(HBDynamic::kObjectId, HBDynamic::kMailId), get(HBFrameCorre::kObjectId, HBFrameCorre::kMailId),
+                  get(HBImgEnhance::kObjectId, HBImgEnhance::kMailId)};
+  };
+  const Values mine{90, 4, 2}, other{40, 1, 0};
+  for (const bool harmonic : {false, true}) {
+    SCOPED_TRACE(harmonic ? "harmonic imaging" : "ordinary imaging");
+    put(HBIP::kHarmonicObject, HBIP::kHarmonicMail, harmonic);
+    set(mine);
+    ASSERT_EQ(now(), mine);
+    const auto exam = [&] {
+      sender.SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kExamSwitchRestore, 0, 0);
+      put(HBIP::kHarmonicObject, HBIP::kHarmonicMail, !harmonic);
+      set(other);
+      sender.SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kExamSwitchRestore, 0, 1);
+    };
+    exam();
+    exam();
+    ASSERT_EQ(get(HBIP::kHarmonicObject, HBIP::kHarmonicMail), harmonic ? 1 : 0);
+    EXPECT_EQ(now(), mine);
+    EXPECT_EQ(info.Cur_DR_Level, (90 - 30) / 5) << "the dynamic range in 5 dB steps from 30";
+    EXPECT_EQ(info.B_PersistLevel, 4);
+    EXPECT_EQ(info.B_EnhanceLevel, 2);
+    // The presets name no processing values: the other imaging starts
+    // where they start without any.
+    put(HBIP::kHarmonicObject, HBIP::kHarmonicMail, !harmonic);
+    EXPECT_EQ(get(HBDynamic::kObjectId, HBDynamic::kMailId), HBDynamic::kUnsetDefault);
+    EXPECT_EQ(get(HBFrameCorre::kObjectId, HBFrameCorre::kMailId), 0);
+  }
 }
 
 // Object 3652 as the optimisation key receives the restore's tissue
@@ -270,6 +352,8 @@ TEST_F(RestoreColourTest, TheKeptRecordAnswersOnlyForTheHarmonicsAndColourKindIt
       {HPwSteer::kMailId, 0, true, 2},                  // the spectrum starts at the box's steering
       {HBIP::kMailId, 0, false, 0},                     // harmonics were on
       {24331, 0, true, 0},                              // the harmonic IP level
+      {HBIP::kSetsMail[HBIP::kHarmonic], 0, true, -1},  // the processing sets kept under harmonics
+      {HBIP::kSetsMail[HBIP::kFundamental], 0, false, 0},
       {HCIP::kRowsMail, 3, true, -1},
       {HCIP::kRowsMail, 0, false, 0},
       {HCBloodStatus::kRowsMail, 3, true, -1},

@@ -13,6 +13,7 @@
 #include "zivudid/component/ultrasys/RecordingWindow.h"
 #include "zivudid/application/UltraSys/FeCalc/HAutoZivudidScale.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
@@ -242,6 +243,70 @@ TEST(ZivudidDspPara, TheMGainPublishesAndAnswersItsTableEntry) {
   SendParaMail(gain, HMGain::kMailId, ParaOp::kStepUpBy, 1);
   SendParaMail(gain, HMGain::kMailId, ParaOp::kSet, 4);
   EXPECT_EQ(touch.notices, (std::vector<uint16_t>{1, 1})) << "told after each step by n only";
+}
+
+// Each band of transmit frequencies (the fundamental entries, the harmonic
+// ones, a third beyond) keeps its gain: moving into another band keeps the
+// gain left and brings back the band's own, which the front end takes, and
+// each band's gain is answered under its mail. While tissue equalisation is
+// on, the gain left is not kept; a band the preset names no gain for
+// starts at the first band's.
+TEST(ZivudidDspPara, EachFrequencyBandKeepsItsOwnGain) {
+  struct Frequency : HObject {
+    Frequency() : HObject(nullptr, HBProbeFrq::kObjectId) {}
+    void OnMail(HMessage& record) override {
+      if (record.mailId == HBProbeFrq::kMailId) record.result = index;
+    }
+    intptr_t index = 1;
+  } frequency;
+  FakePresetProxy preset;
+  preset.values = {{24511, 20}, {24512, 35}};
+  ChangeWatch root;
+  HObject* b = new HBDspPara(&root);
+  auto* gain = Child<HBGain>(*b, HBGain::kObjectId);
+  ASSERT_NE(gain, nullptr);
+  FeParaInfo& info = GetFeParaInfo();
+  info.Reset();
+  gain->ResetToDefault();
+  const auto bands = [&] {
+    std::vector<intptr_t> each;
+    for (const int32_t mail : HBGain::kBandGainMails) each.push_back(SendParaMail(*gain, mail, ParaOp::kQuery, 0).result);
+    return each;
+  };
+  EXPECT_EQ(info.B_GainIndex, 20);
+  EXPECT_EQ(bands(), (std::vector<intptr_t>{20, 35, 20}));
+  SendParaMail(*gain, HBGain::kMailId, ParaOp::kSet, 25);
+  struct Step {
+    intptr_t index;
+    bool teq;
+    intptr_t gainThere, chosen;
+    std::vector<intptr_t> bands;  // once chosen
+  };
+  const Step steps[] = {
+      {2, false, 25, 25, {25, 35, 20}},  // the same band
+      {4, false, 35, 40, {25, 40, 20}},
+      {0, false, 25, 25, {25, 40, 20}},
+      {7, false, 20, 10, {25, 40, 10}},
+      {5, true, 40, 45, {25, 45, 20}},   // equalisation on: the third band's 10 is not kept
+      {1, true, 25, 25, {25, 40, 20}},   // nor the harmonic band's 45
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(testing::Message() << "index " << st.index << (st.teq ? ", equalisation on" : ""));
+    SendParaMail(*b->FindChildById(HBTeq::kObjectId), HBTeq::kMailId, ParaOp::kSet, st.teq ? 1 : 0);
+    frequency.index = st.index;
+    gain->Recalculate();
+    EXPECT_EQ(gain->GetValue(), st.gainThere);
+    EXPECT_EQ(info.B_GainIndex, st.gainThere);
+    SendParaMail(*gain, HBGain::kMailId, ParaOp::kSet, st.chosen);
+    EXPECT_EQ(bands(), st.bands);
+  }
+  // A reset on a harmonic entry starts at that band's preset.
+  SendParaMail(*b->FindChildById(HBTeq::kObjectId), HBTeq::kMailId, ParaOp::kSet, 0);
+  frequency.index = 4;
+  gain->ResetToDefault();
+  EXPECT_EQ(gain->GetValue(), 35);
+  EXPECT_EQ(info.B_GainIndex, 35);
+  info.Reset();
 }
 
 // Without a preset the contrast gain starts where B's stands; its value
