@@ -68,6 +68,20 @@ class ScanModeAnswer : public HObject {
   intptr_t code = 0;
 };
 
+// Another object as a parameter asks it: one mail answered with the value
+// the case sets, whatever the op.
+class ValueAnswer : public HObject {
+ public:
+  ValueAnswer(int32_t id, int32_t mail, intptr_t first = 0) : HObject(nullptr, id), value(first), m_mail(mail) {}
+  void OnMail(HMessage& record) override {
+    if (record.mailId == m_mail) record.result = value;
+  }
+  intptr_t value;
+
+ private:
+  int32_t m_mail;
+};
+
 // A mail to a parameter as a caller sends it; answers the record so that
 // the result and a rewritten data word can be read.
 inline HMessage SendParaMail(HObject& to, int32_t mailId, uint8_t op, intptr_t data, intptr_t sentinel = -777) {

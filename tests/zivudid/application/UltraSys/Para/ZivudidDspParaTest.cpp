@@ -252,13 +252,7 @@ TEST(ZivudidDspPara, TheMGainPublishesAndAnswersItsTableEntry) {
 // on, the gain left is not kept; a band the preset names no gain for
 // starts at the first band's.
 TEST(ZivudidDspPara, EachFrequencyBandKeepsItsOwnGain) {
-  struct Frequency : HObject {
-    Frequency() : HObject(nullptr, HBProbeFrq::kObjectId) {}
-    void OnMail(HMessage& record) override {
-      if (record.mailId == HBProbeFrq::kMailId) record.result = index;
-    }
-    intptr_t index = 1;
-  } frequency;
+  ValueAnswer frequency(HBProbeFrq::kObjectId, HBProbeFrq::kMailId, 1);
   FakePresetProxy preset;
   preset.values = {{24511, 20}, {24512, 35}};
   ChangeWatch root;
@@ -293,7 +287,7 @@ TEST(ZivudidDspPara, EachFrequencyBandKeepsItsOwnGain) {
   for (const Step& st : steps) {
     SCOPED_TRACE(testing::Message() << "index " << st.index << (st.teq ? ", equalisation on" : ""));
     SendParaMail(*b->FindChildById(HBTeq::kObjectId), HBTeq::kMailId, ParaOp::kSet, st.teq ? 1 : 0);
-    frequency.index = st.index;
+    frequency.value = st.index;
     gain->Recalculate();
     EXPECT_EQ(gain->GetValue(), st.gainThere);
     EXPECT_EQ(info.B_GainIndex, st.gainThere);
@@ -302,7 +296,7 @@ TEST(ZivudidDspPara, EachFrequencyBandKeepsItsOwnGain) {
   }
   // A reset on a harmonic entry starts at that band's preset.
   SendParaMail(*b->FindChildById(HBTeq::kObjectId), HBTeq::kMailId, ParaOp::kSet, 0);
-  frequency.index = 4;
+  frequency.value = 4;
   gain->ResetToDefault();
   EXPECT_EQ(gain->GetValue(), 35);
   EXPECT_EQ(info.B_GainIndex, 35);
@@ -409,13 +403,7 @@ TEST(ZivudidDspPara, TheContrastProcessingSetChoosesItsRowAndEachValueReachesThe
 // the contrast enhancement while the scan mode is contrast, crossing over
 // when the scan mode changes.
 TEST(ZivudidDspPara, TheEnhancementLibraryTakesTheContrastLevelWhileContrastScans) {
-  struct ScanMode : HObject {
-    ScanMode() : HObject(nullptr, HScanModePara::kObjectId) {}
-    void OnMail(HMessage& record) override {
-      if (record.mailId == HScanModePara::kMailId) record.result = mode;
-    }
-    intptr_t mode = 0;
-  } scan;
+  ValueAnswer scan(HScanModePara::kObjectId, HScanModePara::kMailId);
   ChangeWatch root;
   HObject* b = new HBDspPara(&root);
   auto* bEnhance = dynamic_cast<HBImgEnhance*>(&BMember(*b, HBImgEnhance::kObjectId));
@@ -433,7 +421,7 @@ TEST(ZivudidDspPara, TheEnhancementLibraryTakesTheContrastLevelWhileContrastScan
   SendParaMail(*bEnhance, HBImgEnhance::kMailId, ParaOp::kSet, 1);
   SendParaMail(*contrast, HContrastHemoImgEnhance::kMailId, ParaOp::kSet, 2);
   EXPECT_EQ(level(), 1) << "outside contrast B's level";
-  scan.mode = 16;
+  scan.value = 16;
   contrast->Recalculate();
   bEnhance->Recalculate();
   EXPECT_EQ(level(), 2) << "in contrast its own";
@@ -443,7 +431,7 @@ TEST(ZivudidDspPara, TheEnhancementLibraryTakesTheContrastLevelWhileContrastScan
   EXPECT_EQ(level(), HBImgEnhance::kLevels) << "held to the library's top";
   SendParaMail(*contrast, HContrastHemoImgEnhance::kMailId, ParaOp::kSet, 0);
   EXPECT_EQ(level(), -1) << "0 is off";
-  scan.mode = 0;
+  scan.value = 0;
   bEnhance->Recalculate();
   contrast->Recalculate();
   EXPECT_EQ(level(), 3) << "B's again";
@@ -489,13 +477,7 @@ TEST(ZivudidDspPara, TheBDynamicRangeCompoundingAndEqualisationReachTheFrontEnd)
 // what the user chose in each comes back when that imaging returns; the
 // enhancement stays as it is, and the UI centre marks the harmonic row.
 TEST(ZivudidDspPara, TheHarmonicSwitchSwapsTheDynamicRangeAndPersistenceTheFrontEndTakes) {
-  struct Harmonic : HObject {
-    Harmonic() : HObject(nullptr, HBIP::kHarmonicObject) {}
-    void OnMail(HMessage& record) override {
-      if (record.mailId == HBIP::kHarmonicMail) record.result = on;
-    }
-    intptr_t on = 0;
-  } harmonic;
+  ValueAnswer harmonic(HBIP::kHarmonicObject, HBIP::kHarmonicMail);
   struct UiCentre : HObject {
     UiCentre() : HObject(nullptr, UI_CENTER_ID) {}
     void OnMail(HMessage& record) override {
@@ -529,7 +511,7 @@ TEST(ZivudidDspPara, TheHarmonicSwitchSwapsTheDynamicRangeAndPersistenceTheFront
   };
   const Step steps[] = {{0, 50, 2, 70, 3}, {1, 80, 5, 90, 6}, {0, 70, 3, 70, 3}, {1, 90, 6, 90, 6}, {0, 70, 3, 70, 3}};
   for (const Step& st : steps) {
-    harmonic.on = st.harmonic;
+    harmonic.value = st.harmonic;
     ui.marks.clear();
     ip->Recalculate();
     EXPECT_EQ(info.Cur_DR_Level, dynamicLevel(st.dynamic)) << st.harmonic;
@@ -543,7 +525,7 @@ TEST(ZivudidDspPara, TheHarmonicSwitchSwapsTheDynamicRangeAndPersistenceTheFront
     SendParaMail(BMember(*b, 3568), 24347, ParaOp::kSet, st.chosenPersist);
   }
   // A value's own reset takes the row of the imaging in force.
-  harmonic.on = 1;
+  harmonic.value = 1;
   ip->Recalculate();
   reset();
   EXPECT_EQ(info.Cur_DR_Level, dynamicLevel(80));
