@@ -102,10 +102,10 @@ class HDscParamFacade {
   // laid over. Null keeps the map the area holds (the straight one of an
   // image that never chose a map) and lays it out again.
   void SetPostProcessGrayMap(int32_t image, const std::array<uint32_t, 256>* palette);
-  // The colour kind's flow map and how the engine shows it: power one-sided
-  // from the base line of the map, velocity about its base line, turned
-  // over when inverted. chosen: the map is one of the store's (else the
-  // engine colours with its own).
+  // The colour kind's flow map and how the engine shows it: power one-sided,
+  // spread by its dynamic range; velocity two-sided, parted at its base
+  // line, and inverted when the user turned it over. chosen: the map is one
+  // of the colour-map store's (else the engine colours with its own).
   struct HFlowMapShown {
     std::array<uint32_t, 256> palette{};
     bool chosen = false;
