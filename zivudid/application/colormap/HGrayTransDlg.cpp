@@ -8,6 +8,7 @@
 
 #include "zivudid/application/colormap/HGrayCurveGraphs.h"
 #include "zivudid/application/colormap/HGrayMapStore.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
@@ -101,14 +102,7 @@ void HGrayCurveTarget::WritePalette(const std::array<uint32_t, 256>& palette) co
   if (!m_mode.enginePalette) return;
   const int32_t index = CurrentImageIndex(m_mode.transmitter);
   if (index < 0) return;
-  {
-    HBeImgParam* engine = HBeImgParam::GetInstance();
-    HBeImgParamLock lock(engine);
-    HBeImgRecord* r = engine->GetRecord(index);
-    if (!r) return;
-    r->grayPalette = palette;
-    r->WriteDisplayMap();
-  }
+  HDscParamFacade::GetInstance()->SetPostProcessGrayMap(index, &palette);
   // A frozen picture is drawn again with the new palette.
   HCinePlayParaTable::Instance().OnTableChanged(index);
 }

@@ -23,7 +23,9 @@
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HMappingImage.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
+#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 #include "zivudid/component/ultrasys/src/algorithm/thread/HImgWindow.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "pal/HLog.h"
@@ -289,6 +291,48 @@ bool HDscParamFacade::SetColorTableB(int32_t image) {
   HBeImgParam::SetDscPriorityInd(image, table);
   Trace(__func__, image);
   return true;
+}
+namespace {
+// The area's record changed by change under the engine's lock, then laid
+// out in its display map; false when the area has no record.
+template <class Change>
+bool ChangeMaps(int32_t image, Change change) {
+  HBeImgParam* engine = HBeImgParam::GetInstance();
+  HBeImgParamLock lock(engine);
+  HBeImgRecord* record = engine->GetRecord(image);
+  if (!record) return false;
+  if (change(*record)) record->WriteDisplayMap();
+  return true;
+}
+}  // namespace
+
+void HDscParamFacade::SetPostProcessGrayMap(int32_t image, const std::array<uint32_t, 256>* palette) {
+  ChangeMaps(image, [&](HBeImgRecord& r) {
+    if (palette) r.grayPalette = *palette;
+    return true;
+  });
+}
+bool HDscParamFacade::SetPseudoColorMap(int32_t image, const HFlowMapShown& shown) {
+  return ChangeMaps(image, [&](HBeImgRecord& r) {
+    r.powerDisplay = shown.power;
+    r.colourPalette = shown.palette;
+    r.colourPaletteChosen = shown.chosen;
+    r.powerDynamicRange = shown.dynamicRange;
+    r.colourBaseLine = shown.baseLine;
+    r.colourInverted = shown.inverted;
+    return true;
+  });
+}
+void HDscParamFacade::SetGreyUnderColour(int32_t image, bool shown) {
+  ChangeMaps(image, [&](HBeImgRecord& r) {
+    if (r.greyUnderColour == shown) return false;
+    r.greyUnderColour = shown;
+    return true;
+  });
+}
+void HDscParamFacade::SetWideViewGrayMap(const std::array<uint32_t, 256>& palette) {
+  if (AuxImaging::HAuxImagePara::Instance().SetBlackMap(palette.data(), static_cast<int32_t>(palette.size())))
+    HRealImgCmd::GetInstance().RedrawWideView();
 }
 void HDscParamFacade::SetColourLayer(int32_t image, bool on) {
   PutImage(__func__, image, &HBImageSettings::colourLayer, on);

@@ -95,6 +95,31 @@ class HDscParamFacade {
   // probe has no such table.
   bool SetColorTableB(int32_t image);
   void SetColourLayer(int32_t image, bool on);
+  // --- the maps a B/colour image's picture is drawn through, into its
+  // area's record, each laid out again in the display map the picture and
+  // its bars take. An image whose area has no record takes nothing. ---
+  // The grey map: the colour (0x00RRGGBB) of each echo level, tint and band
+  // laid over. Null keeps the map the area holds (the straight one of an
+  // image that never chose a map) and lays it out again.
+  void SetPostProcessGrayMap(int32_t image, const std::array<uint32_t, 256>* palette);
+  // The colour kind's flow map and how the engine shows it: power one-sided,
+  // spread by its dynamic range; velocity two-sided, parted at its base
+  // line, and inverted when the user turned it over. chosen: the map is one
+  // of the colour-map store's (else the engine colours with its own).
+  struct HFlowMapShown {
+    std::array<uint32_t, 256> palette{};
+    bool chosen = false;
+    bool power = false;
+    int32_t dynamicRange = 0;
+    int32_t baseLine = 0;
+    bool inverted = false;
+  };
+  // False when the area has no record.
+  bool SetPseudoColorMap(int32_t image, const HFlowMapShown& shown);
+  // Whether the tissue's grey shows beneath the flow.
+  void SetGreyUnderColour(int32_t image, bool shown);
+  // The panorama's grey map; a map that changed draws the panorama again.
+  void SetWideViewGrayMap(const std::array<uint32_t, 256>& palette);
   void SetDisplayScale(int32_t image, float scale);
   void SetViewScale(int32_t image, float scale);
   void SetBImageRect(int32_t image, int32_t x, int32_t y, int32_t width, int32_t height);

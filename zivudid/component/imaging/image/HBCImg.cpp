@@ -135,7 +135,7 @@ void HBCImg::OnMail(HMessage& record) {
   }
   switch (record.mailId) {
     case COLOUR_B_DISPLAY_CHANGED:
-      ShowGreyUnderColour(record.data != 0);
+      Facade().SetGreyUnderColour(GetImgIndex(), record.data != 0);
       return;
     case IMG_MAIL_QUERY_PROXY:
       record.result = (record.param == 0 || record.param == PROXY_ANY_KIND)
@@ -579,49 +579,22 @@ void HBCImg::ApplyGrayPalette() {
   const HBCDispParaRec& d = m_dispRec;
   // A record that never chose a map leaves the engine's straight palette.
   const bool band = m_grayBand.colour != 0;
-  if (d.graySelection >= 1 || band || m_bandLaid) {
-    std::array<uint32_t, 256> palette{};
+  std::array<uint32_t, 256> palette{};
+  const bool laid = d.graySelection >= 1 || band || m_bandLaid;
+  if (laid) {
     if (d.graySelection >= 1)
       palette = m_pseudoColor->DisplayPalette(d.grayCurve, d.grayFirst, d.graySecond, d.pseudoColorOn != 0);
     else
       for (uint32_t i = 0; i < 256; ++i) palette[i] = i * 0x010101u;
     m_grayBand.Apply(palette);
-    HBeImgParam* engine = HBeImgParam::GetInstance();
-    HBeImgParamLock lock(engine);
-    if (HBeImgRecord* record = engine->GetRecord(GetImgIndex())) record->grayPalette = palette;
   }
   m_bandLaid = band;
-  WriteDisplayMap();
+  Facade().SetPostProcessGrayMap(GetImgIndex(), laid ? &palette : nullptr);
 }
 
 void HBCImg::SetGrayBand(const HGrayLevelBand& band) {
   m_grayBand = band;
   ApplyGrayPalette();
-}
-
-void HBCImg::ShowGreyUnderColour(bool shown) {
-  {
-    HBeImgParam* engine = HBeImgParam::GetInstance();
-    HBeImgParamLock lock(engine);
-    HBeImgRecord* record = engine->GetRecord(GetImgIndex());
-    if (!record || record->greyUnderColour == shown) return;
-    record->greyUnderColour = shown;
-  }
-  WriteDisplayMap();
-}
-
-void HBCImg::WriteDisplayMap() {
-  HBeImgRecord::DisplayMapSource source;
-  {
-    HBeImgParam* engine = HBeImgParam::GetInstance();
-    HBeImgParamLock lock(engine);
-    const HBeImgRecord* record = engine->GetRecord(GetImgIndex());
-    if (!record) return;
-    source = record->DisplayMapOfPalettes();
-  }
-  HBeImgParam::SetDscColorType(GetImgIndex(), &source.type);
-  HBeImgParam::SetDscBlackMap(GetImgIndex(), source.grey.data());
-  HBeImgParam::SetDscColorMap(GetImgIndex(), source.bar.data());
 }
 
 void HBCImg::ApplyColourEncode(int32_t mode) {
@@ -651,20 +624,9 @@ void HBCImg::ShowColourKind(int32_t mode) {
   char name[HColourFlowMaps::kNameBytes] = {};
   const HColorMapState state = kind >= 0 && kind < HColourMapKeys::kKinds ? m_dispRec.maps[kind] : HColorMapState{};
   const bool chosen = HColourMapKeys::Palette(QueryExamKey(*this), kind, state, power, palette, name);
-  {
-    HBeImgParam* engine = HBeImgParam::GetInstance();
-    HBeImgParamLock lock(engine);
-    HBeImgRecord* record = engine->GetRecord(GetImgIndex());
-    if (!record) return;
-    record->powerDisplay = power;
-    record->colourPalette = palette;
-    record->colourPaletteChosen = chosen;
-    record->powerDynamicRange = m_paraRec.cPowerDynamic;
-    record->colourBaseLine = HColourMapKeys::BaseLineOf(kind, state);
-    record->colourInverted = !power && state.reverse != 0;
-  }
-  WriteDisplayMap();
-  if (!chosen) return;
+  const HDscParamFacade::HFlowMapShown flow{palette, chosen, power, m_paraRec.cPowerDynamic,
+                                            HColourMapKeys::BaseLineOf(kind, state), !power && state.reverse != 0};
+  if (!Facade().SetPseudoColorMap(GetImgIndex(), flow) || !chosen) return;
   m_mapNameText.fill('\0');
   std::memcpy(m_mapNameText.data(), name, std::min(sizeof name, m_mapNameText.size() - 1));
   HImgParaValue shown{ID_MAP_NAME, 0, reinterpret_cast<intptr_t>(m_mapNameText.data())};

@@ -153,11 +153,6 @@ class HBCImg : public HImg, public HFeParaReceiver {
   // The picture's grey palette from the display record's map (its curve
   // through its remap and reject level), tinted when the tint is on.
   void ApplyGrayPalette();
-  // The scan-conversion record's display map from the palettes the picture
-  // is shown through: the grey map below, the colour kind's bar above.
-  void WriteDisplayMap();
-  // "B Display": the B picture under the colour flow shown, or black.
-  void ShowGreyUnderColour(bool shown);
   // The colour bar's velocities for the pulse rate and frequency the front
   // end scans colour with, stored and published when they changed.
   void RecalcColourVelocity();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HImgParaRecordBC.h"
@@ -129,8 +130,7 @@ void HWVImg::ShowGrayMap() {
   const HWVImgParaRec& r = m_paraRec;
   const std::array<uint32_t, 256> palette =
       m_pseudoColor->DisplayPalette(r.grayCurve, r.grayFirst, r.graySecond, r.pseudoColorOn != 0);
-  if (AuxImaging::HAuxImagePara::Instance().SetBlackMap(palette.data(), static_cast<int32_t>(palette.size())))
-    HRealImgCmd::GetInstance().RedrawWideView();
+  HDscParamFacade::GetInstance()->SetWideViewGrayMap(palette);
 }
 
 void HWVImg::SetReferenceDisplay(const HBCDispParaRec& b) {

@@ -3,6 +3,7 @@
 // area alone, and an area whose samples are not measured yet gets an empty
 // table rather than one made from divisions by zero. The colour window
 // follows the box.
+#include <array>
 #include <functional>
 #include <string>
 #include <utility>
@@ -222,3 +223,54 @@ TEST_F(DscParamFacadeTest, TheColourWindowIsTheImagesBoxElseTheFrontEndsBox) {
 }
 
 }  // namespace
+
+// The engine draws a B/colour picture through its area's display map: the
+// grey map's every second level below, the flow map's upper half above.
+TEST_F(DscParamFacadeTest, AnImagesGreyAndFlowMapsAreWhatItsDisplayMapHolds) {
+  std::array<uint32_t, 256> grey{}, flow{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    grey[i] = (255 - i) * 0x010101u;
+    flow[i] = 0x0000FFu * (i & 1) + (i << 8);
+  }
+  const auto lower = [](const HBeImgRecord& r) { return std::vector<uint32_t>(r.displayMap.begin(), r.displayMap.begin() + 128); };
+  const auto upper = [](const HBeImgRecord& r) { return std::vector<uint32_t>(r.displayMap.begin() + 128, r.displayMap.end()); };
+  std::vector<uint32_t> greyShown(128);
+  for (size_t i = 0; i < 128; ++i) greyShown[i] = grey[2 * i];
+  const std::vector<uint32_t> flowShown(flow.begin() + 128, flow.end());
+
+  Facade().SetPostProcessGrayMap(2, &grey);
+  ASSERT_NE(Record(2), nullptr);
+  EXPECT_EQ(Record(2)->grayPalette, grey);
+  EXPECT_EQ(lower(*Record(2)), greyShown);
+  EXPECT_NE(lower(*Record(3)), greyShown) << "another area";
+
+  // No map keeps the area's and lays it out again.
+  Record(2)->grayPalette.fill(0x102030u);
+  Facade().SetPostProcessGrayMap(2, nullptr);
+  EXPECT_EQ(Record(2)->displayMap[5], 0x102030u);
+  Facade().SetPostProcessGrayMap(2, &grey);
+
+  Facade().SetGreyUnderColour(2, false);
+  EXPECT_EQ(lower(*Record(2)), std::vector<uint32_t>(128, 0u)) << "the grey still under the flow";
+  Facade().SetGreyUnderColour(2, true);
+  EXPECT_EQ(lower(*Record(2)), greyShown);
+
+  ASSERT_TRUE(Facade().SetPseudoColorMap(2, {flow, true, false, kPowerDynamicAsStored, kColourBaseLineCentre, true}));
+  EXPECT_EQ(Record(2)->colourPalette, flow);
+  EXPECT_TRUE(Record(2)->colourPaletteChosen);
+  EXPECT_TRUE(Record(2)->colourInverted);
+  EXPECT_EQ(Record(2)->colorBarType, 0) << "velocity is two-sided";
+  EXPECT_EQ(upper(*Record(2)), flowShown);
+  EXPECT_EQ(lower(*Record(2)), greyShown) << "the grey map went with the flow map";
+
+  ASSERT_TRUE(Facade().SetPseudoColorMap(2, {flow, true, false, kPowerDynamicAsStored, kColourBaseLineCentre + 4, false}));
+  EXPECT_NE(upper(*Record(2)), flowShown) << "the base line moved nothing";
+
+  ASSERT_TRUE(Facade().SetPseudoColorMap(2, {flow, true, true, kPowerDynamicAsStored, kColourBaseLineCentre, false}));
+  EXPECT_EQ(Record(2)->colorBarType, 2) << "power is one-sided";
+  EXPECT_EQ(upper(*Record(2)), flowShown);
+  ASSERT_TRUE(Facade().SetPseudoColorMap(2, {flow, true, true, kPowerDynamicLowest, kColourBaseLineCentre, false}));
+  EXPECT_NE(upper(*Record(2)), flowShown) << "the dynamic range spread nothing";
+
+  EXPECT_FALSE(Facade().SetPseudoColorMap(-1, {flow, true, false, kPowerDynamicAsStored, kColourBaseLineCentre, false}));
+}
