@@ -241,8 +241,7 @@ bool HSingleBState::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
 // ------------------------------------------------------------------- steps
 
 void HSingleBState::SetReviewEcgFlags() {
-  const HModeCinePartition* p = Res().GetEcgCineMemory()->GetPartition(m_part);
-  const int32_t value = p && !p->IsLive() && p->ReportsTrace() ? 1 : 0;
+  const int32_t value = ModeSteps::FrozenTriggerChannel(Res().GetEcgCineMemory()->GetPartition(m_part));
   B()->SetTriggerChannel(value);
   ZN()->SetTriggerChannel(value);
 }
@@ -414,7 +413,7 @@ void HSingleBState::SetColorFollowB() {
 }
 
 void HSingleBState::SetLiveEcgFlags() {
-  const int32_t value = Ecg()->ReportsTrace() ? 1 : 0;
+  const int32_t value = ModeSteps::LiveTriggerChannel(Ecg());
   B()->SetTriggerChannel(value);
   ZN()->SetTriggerChannel(value);
 }
