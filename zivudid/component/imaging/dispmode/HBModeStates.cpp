@@ -378,7 +378,7 @@ void HSingleBState::RouteParaTransmitters() {
   HDispModeRes& r = Res();
   auto name = [](const HModeCinePartition* p) { return p ? p->GetName() : std::string("none"); };
   r.Trace()->Write("Route B: " + B()->GetName() + " " + name(r.GetBCCineMemory()->GetPartition(m_part)) + " ZN");
-  ModeSteps::RouteImage(kFeChannelEcg, Ecg());
+  ModeSteps::RouteEcg(Ecg(), r.GetEcgCineMemory()->GetPartition(m_part));
   r.Trace()->Write("Route ECG: " + Ecg()->GetName() + " " + name(r.GetEcgCineMemory()->GetPartition(m_part)));
   r.Trace()->Write("Route AM: " + AM()->GetName() + " " + name(r.GetAMCineMemory()->GetPartition(m_part)));
 }

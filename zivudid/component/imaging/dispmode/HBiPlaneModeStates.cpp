@@ -240,7 +240,7 @@ void HBiPlaneSyncMode::RouteTransmitters() {
   ModeSteps::RouteImage(kFeChannelBC, Right());
   r.Trace()->Write("Route B: " + Left()->GetName() + " " + Right()->GetName() + " " +
                    r.GetBCCineMemory()->GetPartition(0)->GetName() + " ZN");
-  ModeSteps::RouteImage(kFeChannelEcg, Ecg());
+  ModeSteps::RouteEcg(Ecg(), r.GetEcgCineMemory()->GetPartition(0));
   r.Trace()->Write("Route ECG: " + Ecg()->GetName() + " " + r.GetEcgCineMemory()->GetPartition(0)->GetName());
 }
 

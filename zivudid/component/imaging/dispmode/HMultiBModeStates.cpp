@@ -73,7 +73,7 @@ void HMultiBState::RouteParaTransmitters(int32_t x) {
   ModeSteps::RouteImage(kFeChannelBC, B(x));
   auto name = [](const HModeCinePartition* p) { return p ? p->GetName() : std::string("none"); };
   Res().Trace()->Write("Route B: " + B(x)->GetName() + " " + name(BPart(x)) + " ZN");
-  ModeSteps::RouteImage(kFeChannelEcg, Ecg(x));
+  ModeSteps::RouteEcg(Ecg(x), EcgPart(x));
   Res().Trace()->Write("Route ECG: " + Ecg(x)->GetName() + " " + name(EcgPart(x)));
   Res().Trace()->Write("Route AM: " + AM(x)->GetName() + " " + name(AMPart(x)));
 }

@@ -313,6 +313,40 @@ TEST_F(TimeLineModesTest, LiveDisplaysTakeTheTriggerChannelFromTheTraceScanningB
   ecg->BindImage(nullptr);
 }
 
+// Each display beside a trace routes the ECG channel to the partition
+// recording the trace as well as to the trace: the values the frames come
+// under are kept with them, with no image showing them, and a frozen trace
+// keeps what it was recorded under.
+TEST_F(TimeLineModesTest, TheEcgChannelReachesThePartitionRecordingTheTrace) {
+  using F = HEcgFeParamSet;
+  HECGCinePartition cine(3752, 0);
+  HModeCinePartition* ecg = res->GetEcgCineMemory()->GetPartition(0);
+  ecg->BindPartition(&cine);
+  HFeParaTransmitter& channel = HFeParaTransmitterManager::Instance().Channel(kFeChannelEcg);
+  for (const TriggerDisplay d : {TriggerDisplay{"single B", 0x1101}, TriggerDisplay{"dual B", 0x1211},
+                                 TriggerDisplay{"quad B", 0x1301}, TriggerDisplay{"biplane", 0xD001},
+                                 TriggerDisplay{"M/B", 0x2001}, TriggerDisplay{"dual M/B", 0xC002},
+                                 TriggerDisplay{"PW+B dual live", 0x400C}, TriggerDisplay{"single M", 0x3000}}) {
+    SCOPED_TRACE(d.name);
+    root.frozen = 0;
+    res->ClearAllCine();
+    cine.ResetToLive();
+    context->RestartInMode(0x1101);
+    context->ChangeMode(d.mode);
+    ASSERT_EQ(Mode(), d.mode) << std::hex << Mode();
+    channel.Transmit(HECGScanSwitch::kTargetMailId, 1);
+    channel.Transmit(F::kTargets[F::kMode], 1);
+    cine.Freeze();
+    const HECGImgParaRec* kept = cine.GetEcgRecord();
+    ASSERT_NE(kept, nullptr) << "the partition heard nothing";
+    EXPECT_TRUE(kept->TriggersFrames());
+    channel.Transmit(F::kTargets[F::kMode], 0);
+    EXPECT_EQ(cine.GetEcgRecord()->value1907, 1) << "a change after the freeze";
+    channel.Transmit(F::kTargets[F::kMode], 1);
+  }
+  ecg->BindPartition(nullptr);
+}
+
 TEST_F(TimeLineModesTest, MBLiveShowsBothAndAnnouncesKindSix) {
   StartLive();
   Mail(25040);
