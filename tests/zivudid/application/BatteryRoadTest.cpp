@@ -1059,6 +1059,89 @@ TEST_F(BatteryRoad, TheTraceHoldsTheTriggerChosenAndTheTriggerSwitchGreysTiltway
   StopLiveEcg();
 }
 
+// The physio page's rows of the trigger's settings: each is offered only
+// under the trigger modes that use it; the one-trigger switch makes the
+// probe wait for the trigger (every frame triggered), the delay moves the
+// probe's trigger point, the mark puts the trigger's points on the trace,
+// the AT level and the timer's interval step their values; each value
+// reaches the trace's record beside the picture.
+TEST_F(BatteryRoad, ThePhysioPagesTriggerRowsReachTheTraceAndTheProbe) {
+  ASSERT_NO_FATAL_FAILURE(StartLiveEcg());
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  const auto ecgRegister = [probe] { return probe->Register(HSimProbe::kEcgChannelRegister); };
+  auto* context = dynamic_cast<HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));
+  ASSERT_NE(context, nullptr);
+  const auto record = [context]() -> HECGImgParaRec {
+    const auto* trace = dynamic_cast<const HECGImg*>(context->GetRes()->GetEcgImg(0)->GetImage());
+    return trace ? trace->GetParaRec() : HECGImgParaRec{};
+  };
+  const auto value = [this](HEcgFeParamSet::Field f) {
+    return static_cast<int32_t>(m_asker.SendMail(ECG_PARAMS_ID, HEcgFeParamSet::kMails[f], ParaOp::kQuery, 0));
+  };
+  constexpr int32_t kSwitch = 53312, kDelayA = 53320, kDelayB = 53321, kAtLevel = 53699, kInterval = 53313,
+                    kMark = 53735;
+  // Which rows a mode offers, in the order above.
+  const auto offered = [&] {
+    std::string rows;
+    for (int32_t item : {kSwitch, kDelayA, kDelayB, kAtLevel, kInterval})
+      rows += GetFuncItemCatalog().IsItemMasked(item) ? '0' : '1';
+    return rows;
+  };
+  const auto setMode = [this](int32_t mode) {
+    m_asker.SendMail(HECGTrigModeCtrl::kObjectId, ECG_MAIL_TRIGGER, ParaOp::kSet, mode);
+  };
+  EXPECT_TRUE(Eventually([&] { return offered() == "00000"; })) << "no trigger: " << offered();
+  EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(kMark)) << "the mark goes with ECG scanning";
+  PostUiInput(IMG_FUNC_ECG_TRIGGER, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return value(HEcgFeParamSet::kMode) == 1 && offered() == "11000"; })) << offered();
+  // The mark, the switch off: the trigger's point on the trace, the frames
+  // untriggered.
+  ASSERT_TRUE(Eventually([] { return EcgTrace().peaks.size() >= 3; }));
+  EXPECT_EQ(CountColour(EcgTrace().pixels, 0xD82F2F), 0);
+  PostUiInput(kMark, UI_CLICK, 0);
+  EXPECT_TRUE(Eventually([&] { return (ecgRegister() & HSimProbe::kMarkerBit) != 0 && record().flag2032 == 1; }));
+  EXPECT_TRUE(Eventually([] { return CountColour(EcgTrace().pixels, 0xD82F2F) > 0; })) << "no mark on the trace";
+  EXPECT_EQ(ecgRegister() >> HSimProbe::kTriggerShift & 3, 0u);
+  PostUiInput(kMark, UI_CLICK, 0);
+  EXPECT_TRUE(Eventually([&] { return (ecgRegister() & HSimProbe::kMarkerBit) == 0 && record().flag2032 == 0; }));
+  // The switch: the probe waits for the trigger, and every frame is one.
+  PostUiInput(kSwitch, UI_CLICK, 0);
+  EXPECT_TRUE(Eventually([&] { return (ecgRegister() >> HSimProbe::kTriggerShift & 3) == 1u && record().flag1908 == 1; }))
+      << std::hex << ecgRegister() << std::dec << ", the trace's switch " << int{record().flag1908};
+  EXPECT_TRUE(Eventually([] {
+    const std::vector<uint8_t> t = NewestTriggers(4);
+    return t.size() == 4 && std::count(t.begin(), t.end(), 1) == 4;
+  })) << ::testing::PrintToString(NewestTriggers(4));
+  // Delay A: two steps of 10 ms move the probe's trigger point and the
+  // trace's value.
+  const int32_t delay = value(HEcgFeParamSet::kDelayA);
+  PostUiInput(kDelayA, UI_INC_DEC, 2);
+  EXPECT_TRUE(Eventually([&] {
+    return value(HEcgFeParamSet::kDelayA) == delay + 20 && record().value1909 == delay + 20 &&
+           static_cast<int32_t>(ecgRegister() >> HSimProbe::kDelayAShift & 0xFF) == (delay + 20) / 10;
+  })) << value(HEcgFeParamSet::kDelayA) << " " << record().value1909 << " " << std::hex << ecgRegister();
+  PostUiInput(kSwitch, UI_CLICK, 0);
+  EXPECT_TRUE(Eventually([&] { return (ecgRegister() >> HSimProbe::kTriggerShift & 3) == 0u; }));
+  // The AT level and the timer's interval, each under its own mode.
+  setMode(3);
+  ASSERT_TRUE(Eventually([&] { return offered() == "10010"; })) << offered();
+  const int32_t level = value(HEcgFeParamSet::kMode3);
+  PostUiInput(kAtLevel, UI_INC_DEC, 1);
+  EXPECT_TRUE(Eventually([&] { return value(HEcgFeParamSet::kMode3) == level + 25 && record().value2052 == level + 25; }))
+      << level << " -> " << value(HEcgFeParamSet::kMode3);
+  setMode(4);
+  ASSERT_TRUE(Eventually([&] { return offered() == "10001"; })) << offered();
+  const int32_t interval = value(HEcgFeParamSet::kInterval);
+  PostUiInput(kInterval, UI_INC_DEC, 1);
+  EXPECT_TRUE(Eventually([&] {
+    return value(HEcgFeParamSet::kInterval) > interval && record().value1911 == value(HEcgFeParamSet::kInterval);
+  })) << interval << " -> " << value(HEcgFeParamSet::kInterval);
+  setMode(0);
+  EXPECT_TRUE(Eventually([&] { return offered() == "00000" && record().value1907 == 0; })) << offered();
+  StopLiveEcg();
+}
+
 // R waves among the ECG records the engine holds now.
 int32_t RecordedRWaves() {
   HCineMemoryAccess cine(CINE_KIND_ECG, 0);

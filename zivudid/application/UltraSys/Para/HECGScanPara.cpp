@@ -6,6 +6,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -419,6 +420,12 @@ void HEcgFeParamSet::Apply() {
   HFeParamFacade::SetECGLevel(Get(kLevel));
   HFeParamFacade::SetECGTrigConstant(kConstant);
   HFeParamFacade::SetECGTrigMode(Get(kMode), Get(kTriggerOn) != 0, Get(kDelayA), Get(kDelayB));
+  // The cine keeps the trigger its frames come under, with the values of
+  // the mode in force alone.
+  const int32_t mode = Get(kMode);
+  const auto of = [mode](int32_t wanted, int32_t value) { return mode == wanted ? value : 0; };
+  HDscParamFacade::GetInstance()->SetCineEcgTrigger(mode, Get(kTriggerOn) != 0, of(1, Get(kDelayA)), of(2, Get(kDelayA)),
+                                                    of(2, Get(kDelayB)), of(3, Get(kMode3)), of(4, Get(kInterval)));
 }
 
 void HEcgFeParamSet::SendValue() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -1088,6 +1089,23 @@ void HDscParamFacade::SetAMRateCode(int32_t code) {
   // The capture starts its time base over with the new period.
   p.SetLinePeriod(code);
   Trace(__func__, 0, code);
+}
+
+namespace {
+std::atomic<int32_t> g_cineEcgTriggerMode{0};
+std::atomic<bool> g_cineEcgTriggerOn{false};
+}  // namespace
+
+void HDscParamFacade::SetCineEcgTrigger(int32_t mode, bool on, int32_t singleDelayMs, int32_t firstDelayMs,
+                                        int32_t secondDelayMs, int32_t atLevel, int32_t intervalMs) {
+  g_cineEcgTriggerMode = mode;
+  g_cineEcgTriggerOn = on;
+  Trace(__func__, 0, mode, on ? 1 : 0);
+  (void)singleDelayMs, (void)firstDelayMs, (void)secondDelayMs, (void)atLevel, (void)intervalMs;
+}
+
+HDscParamFacade::CineEcgTrigger HDscParamFacade::GetCineEcgTrigger() const {
+  return {g_cineEcgTriggerMode.load(), g_cineEcgTriggerOn.load()};
 }
 
 void ApplyAMRateIndex(int32_t index) {

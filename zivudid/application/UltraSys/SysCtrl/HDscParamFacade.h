@@ -324,6 +324,17 @@ class HDscParamFacade {
   // the time base over at the next B frame; the same code changes nothing,
   // and a code not above 0 is no period (the one in force stays).
   void SetAMRateCode(int32_t code);
+  // The ECG trigger the cine's frames are acquired under, kept for the
+  // whole process: its mode and its switch. The values of the mode in force
+  // (the delays, the AT level, the timer's interval; 0 for the others) are
+  // taken and go nowhere yet.
+  struct CineEcgTrigger {
+    int32_t mode = 0;
+    bool on = false;
+  };
+  void SetCineEcgTrigger(int32_t mode, bool on, int32_t singleDelayMs, int32_t firstDelayMs, int32_t secondDelayMs,
+                         int32_t atLevel, int32_t intervalMs);
+  CineEcgTrigger GetCineEcgTrigger() const;
   // Colour M of an M image (0 or 1): any mode but 0 (colour flow 1,
   // tissue velocity 3) shows the flow's velocity codes, those of the 2-D
   // picture, through the trace's own colour palette (the authored velocity

@@ -143,6 +143,12 @@ void H4DCinePartition::ReceiveFeParameter(const HFeParaRecord& record) {
   if (reset) ClearCine();
 }
 
+void HECGCinePartition::ReceiveFeParameter(const HFeParaRecord& record) {
+  if (IsFrozen()) return;
+  for (const HImgParaValue& v : FeParaValues(record)) m_ecgRecord.SetByParaId(v.paraId, v.value);
+  m_hasEcgRecord = true;
+}
+
 bool H4DCinePartition::ResetsCineOn(int32_t id) const {
   static constexpr int32_t kIds[] = {2197, 2155, 2156, 2198, 2196, 2001, 1913, 1967, 2059, kWholeRecord};
   return std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);

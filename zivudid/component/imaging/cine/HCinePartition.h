@@ -186,7 +186,7 @@ class HTimeLineCinePartition : public HCinePartition {
   bool RefreshesOn(int32_t id, bool inList) const override { return !inList && id == 2059; }
 };
 
-class HECGCinePartition : public HTimeLineCinePartition {
+class HECGCinePartition : public HTimeLineCinePartition, public HFeParaReceiver {
  public:
   using HTimeLineCinePartition::HTimeLineCinePartition;
   const char* GetClassName() const override { return "HECGCinePartition"; }
@@ -206,6 +206,10 @@ class HECGCinePartition : public HTimeLineCinePartition {
     m_hasEcgRecord = true;
   }
   const HECGImgParaRec* GetEcgRecord() const { return m_hasEcgRecord && IsFrozen() ? &m_ecgRecord : nullptr; }
+  // The ECG channel's values while the trace is recorded: the frames are
+  // kept with the trigger they come under, whichever image shows them. A
+  // frozen trace keeps what it was recorded under.
+  void ReceiveFeParameter(const HFeParaRecord& record) override;
 
  protected:
   HCineFamily Family() const override { return HCineFamily::Ecg; }

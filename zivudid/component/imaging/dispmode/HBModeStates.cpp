@@ -241,8 +241,7 @@ bool HSingleBState::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
 // ------------------------------------------------------------------- steps
 
 void HSingleBState::SetReviewEcgFlags() {
-  const HModeCinePartition* p = Res().GetEcgCineMemory()->GetPartition(m_part);
-  const int32_t value = p && !p->IsLive() && p->ReportsTrace() ? 1 : 0;
+  const int32_t value = ModeSteps::FrozenTriggerChannel(Res().GetEcgCineMemory()->GetPartition(m_part));
   B()->SetTriggerChannel(value);
   ZN()->SetTriggerChannel(value);
 }
@@ -379,7 +378,7 @@ void HSingleBState::RouteParaTransmitters() {
   HDispModeRes& r = Res();
   auto name = [](const HModeCinePartition* p) { return p ? p->GetName() : std::string("none"); };
   r.Trace()->Write("Route B: " + B()->GetName() + " " + name(r.GetBCCineMemory()->GetPartition(m_part)) + " ZN");
-  ModeSteps::RouteImage(kFeChannelEcg, Ecg());
+  ModeSteps::RouteEcg(Ecg(), r.GetEcgCineMemory()->GetPartition(m_part));
   r.Trace()->Write("Route ECG: " + Ecg()->GetName() + " " + name(r.GetEcgCineMemory()->GetPartition(m_part)));
   r.Trace()->Write("Route AM: " + AM()->GetName() + " " + name(r.GetAMCineMemory()->GetPartition(m_part)));
 }
@@ -414,7 +413,7 @@ void HSingleBState::SetColorFollowB() {
 }
 
 void HSingleBState::SetLiveEcgFlags() {
-  const int32_t value = Ecg()->ReportsTrace() ? 1 : 0;
+  const int32_t value = ModeSteps::LiveTriggerChannel(Ecg());
   B()->SetTriggerChannel(value);
   ZN()->SetTriggerChannel(value);
 }

@@ -190,14 +190,9 @@ void HBiPlaneSyncMode::DrawPlanes(bool on) {
 }
 
 void HBiPlaneSyncMode::SetEcgTrigger(bool frozen) {
-  bool on = false;
-  if (frozen) {
-    const HModeCinePartition* p = Res().GetEcgCineMemory()->GetPartition(0);
-    on = p && !p->IsLive() && p->ReportsTrace();
-  } else {
-    on = Ecg()->ReportsTrace();
-  }
-  for (HModeImage* image : {Left(), Right(), ZN()}) image->SetTriggerChannel(on ? 1 : 0);
+  const int32_t channel = frozen ? ModeSteps::FrozenTriggerChannel(Res().GetEcgCineMemory()->GetPartition(0))
+                                 : ModeSteps::LiveTriggerChannel(Ecg());
+  for (HModeImage* image : {Left(), Right(), ZN()}) image->SetTriggerChannel(channel);
 }
 
 void HBiPlaneSyncMode::RestoreFrozen() {
@@ -245,7 +240,7 @@ void HBiPlaneSyncMode::RouteTransmitters() {
   ModeSteps::RouteImage(kFeChannelBC, Right());
   r.Trace()->Write("Route B: " + Left()->GetName() + " " + Right()->GetName() + " " +
                    r.GetBCCineMemory()->GetPartition(0)->GetName() + " ZN");
-  ModeSteps::RouteImage(kFeChannelEcg, Ecg());
+  ModeSteps::RouteEcg(Ecg(), r.GetEcgCineMemory()->GetPartition(0));
   r.Trace()->Write("Route ECG: " + Ecg()->GetName() + " " + r.GetEcgCineMemory()->GetPartition(0)->GetName());
 }
 

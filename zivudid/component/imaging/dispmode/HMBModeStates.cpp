@@ -319,7 +319,7 @@ void RouteMBPair(HDispModeRes& r, const HMBPairImages& p, bool withB) {
   auto name = [](const HModeCinePartition* part) { return part ? part->GetName() : std::string("none"); };
   if (withB) ModeSteps::RouteImage(kFeChannelBC, p.b);
   if (withB) r.Trace()->Write("Route B: " + p.b->GetName() + " " + name(p.bPart) + " ZN");
-  ModeSteps::RouteImage(kFeChannelEcg, p.ecg);
+  ModeSteps::RouteEcg(p.ecg, p.ecgPart);
   r.Trace()->Write("Route ECG: " + p.ecg->GetName() + " " + name(p.ecgPart));
   ModeSteps::RouteImage(kFeChannelM, p.m);
   r.Trace()->Write("Route M: " + p.m->GetName() + " " + name(p.mPart));

@@ -76,12 +76,9 @@ class HModeCinePartition {
   // The frame of the beats-th R wave met walking the bound trace back from
   // `position` (itself included); 1 when it holds fewer, 0 without a trace.
   int32_t FindBeatBack(int32_t position, int32_t beats) const;
-  // An ECG partition's record: whether it carries a trace.
-  bool ReportsTrace() const { return m_reportsTrace; }
   // The frozen trace's record as it was acquired: ECG on and a trigger mode
   // chosen. False without a bound trace or its record.
   bool TriggersFrames() const;
-  void SetReportsTrace(bool on) { m_reportsTrace = on; }
 
  protected:
   void Log(const std::string& op) const;
@@ -92,7 +89,6 @@ class HModeCinePartition {
   int32_t m_index;
   State m_state = State::kCleared;
   int32_t m_frames = 0;
-  bool m_reportsTrace = false;
   HCinePartition* m_part = nullptr;
 };
 
@@ -307,9 +303,6 @@ class HModeImage {
   void SetBSynced(bool on) { m_bSynced = on; }
   // The M image's (and anatomical M's) vertical scale of its strip.
   virtual void SetHeightScale(float scale);
-  // An ECG image's own record and its on byte.
-  bool ReportsTrace() const { return m_reportsTrace; }
-  void SetReportsTrace(bool on) { m_reportsTrace = on; }
   // A bound ECG image's record as the front end scans now: ECG on and a
   // trigger mode chosen. False unbound.
   bool TriggersFrames() const;
@@ -326,7 +319,6 @@ class HModeImage {
   int32_t m_objectId;
   int32_t m_kind;
   bool m_active = false, m_inMode = false, m_controlled = false, m_live = false, m_standing = false;
-  bool m_reportsTrace = false;
   bool m_zoomed = false;
   uint8_t m_ecgOn = 0;
   int32_t m_colorMode = 0;

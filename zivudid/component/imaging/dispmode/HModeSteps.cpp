@@ -9,6 +9,7 @@
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/Para/HPostUnAdjustableParaTransmitter.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
+#include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -74,6 +75,12 @@ void RouteImage(int32_t channel, const HModeImage* image) {
   if (const auto* twin = dynamic_cast<const HModeTwinImage*>(image); twin && !shown) shown = twin->GetOwnImage();
   if (auto* receiver = dynamic_cast<HFeParaReceiver*>(shown))
     HFeParaTransmitterManager::Instance().Channel(channel).AddImage(receiver);
+}
+
+void RouteEcg(const HModeImage* ecg, const HModeCinePartition* part) {
+  RouteImage(kFeChannelEcg, ecg);
+  if (auto* trace = dynamic_cast<HECGCinePartition*>(part ? part->GetBound() : nullptr))
+    HFeParaTransmitterManager::Instance().Channel(kFeChannelEcg).AddCinePartition(trace);
 }
 
 void QueueMail(int32_t receiver, int32_t mail, uint16_t param, intptr_t data) {

@@ -35,8 +35,7 @@ bool HMultiBState::Frozen() const { return Context().IsFrozen(); }
 bool HMultiBState::ReviewingStill() { return GetReviewFileState().IsKind1(); }
 
 int32_t HMultiBState::ReviewEcgValue(int32_t i) const {
-  const HModeCinePartition* p = EcgPart(i);
-  return HoldsData(p) && p->ReportsTrace() ? 1 : 0;
+  return ModeSteps::FrozenTriggerChannel(EcgPart(i));
 }
 
 void HMultiBState::PointZoomNavi(int32_t x) {
@@ -74,7 +73,7 @@ void HMultiBState::RouteParaTransmitters(int32_t x) {
   ModeSteps::RouteImage(kFeChannelBC, B(x));
   auto name = [](const HModeCinePartition* p) { return p ? p->GetName() : std::string("none"); };
   Res().Trace()->Write("Route B: " + B(x)->GetName() + " " + name(BPart(x)) + " ZN");
-  ModeSteps::RouteImage(kFeChannelEcg, Ecg(x));
+  ModeSteps::RouteEcg(Ecg(x), EcgPart(x));
   Res().Trace()->Write("Route ECG: " + Ecg(x)->GetName() + " " + name(EcgPart(x)));
   Res().Trace()->Write("Route AM: " + AM(x)->GetName() + " " + name(AMPart(x)));
 }
@@ -95,7 +94,7 @@ void HMultiBState::SetColorFollowB(int32_t x) {
 }
 
 void HMultiBState::SetLiveEcgFlags(int32_t x) {
-  const int32_t value = Ecg(x)->ReportsTrace() ? 1 : 0;
+  const int32_t value = ModeSteps::LiveTriggerChannel(Ecg(x));
   B(x)->SetTriggerChannel(value);
   ZN()->SetTriggerChannel(value);
 }

@@ -309,7 +309,7 @@ void HPwBSideState::RouteParaTransmitters() {
   if (m_pwActive) {
     ModeSteps::RouteImage(m_kind.feChannel, Pw());
     r.Trace()->Write(std::string("Route ") + m_kind.routeName + ": " + Pw()->GetName() + " " + name(PwPart()));
-    ModeSteps::RouteImage(kFeChannelEcg, Ecg());
+    ModeSteps::RouteEcg(Ecg(), EcgPart());
     r.Trace()->Write("Route ECG: " + Ecg()->GetName() + " " + name(EcgPart()));
   } else {
     ModeSteps::RouteImage(kFeChannelBC, B(0));
@@ -519,7 +519,7 @@ void HPwBDualRealMode::RouteParaTransmitters() {
   ModeSteps::RouteImage(kFeChannelBC, B());
   ModeSteps::RouteImage(kFeChannelPw, Pw());
   r.Trace()->Write("Route B: " + B()->GetName() + " " + name(BPart(0)) + " ZN");
-  ModeSteps::RouteImage(kFeChannelEcg, Ecg());
+  ModeSteps::RouteEcg(Ecg(), EcgPart());
   r.Trace()->Write("Route ECG: " + Ecg()->GetName() + " " + name(EcgPart()));
   r.Trace()->Write("Route PW: " + Pw()->GetName() + " " + name(PwPart()));
   r.Trace()->Write("Route AM: " + AM()->GetName() + " " + name(r.GetAMCineMemory()->GetPartition(0)));

@@ -175,7 +175,7 @@ void HSingleTimeLineMode::RouteParaTransmitters() {
   HDispModeRes& r = Res();
   ModeSteps::RouteImage(m_traits.channel, Main());
   r.Trace()->Write(std::string("Route ") + m_traits.route + ": " + Main()->GetName() + " " + NameOf(MainPart()));
-  ModeSteps::RouteImage(kFeChannelEcg, Ecg());
+  ModeSteps::RouteEcg(Ecg(), EcgPart());
   r.Trace()->Write("Route ECG: " + Ecg()->GetName() + " " + NameOf(EcgPart()));
 }
 

@@ -234,7 +234,7 @@ struct CatalogueTexts {
   HStrArrayToStr TraceAreaText = List(kTraceAreas);
   HStrArrayToStr AllCurrentText = List(kAllCurrent);
   HStrArrayToStr EraseShapeText = List(kEraseShapes);
-  HIntUnitToStr AngleText{kAngleUnitSign}, MillimetreText{"mm"};
+  HIntUnitToStr AngleText{kAngleUnitSign}, MillimetreText{"mm"}, MillisecondText{"ms"};
   HFreqIndxToStr FreqText0{0}, FreqText1{1}, FreqText2{2}, FreqText4{4}, FreqText5{5};
   HScaleIdxToStr ScaleText2{2, false}, ScaleText4{4, true}, ScaleText5{5, true}, ScaleText2Abs{2, true};
   HBaseLineIdxToStr BaselineText2{2}, BaselineText4{4}, BaselineText5{5};
@@ -283,7 +283,7 @@ struct CatalogueTexts {
       &SteerText,       &ColourSteerText, &PwSteerText,     &ColorMapText,      &PseudoColorText,  &PunctureLineText,  &NullText,
       &EmptyText,       &CineSpeedText,     &MBLayoutText,     &PositionLevelText, &GateSizeText,
       &RotationRangeText, &AngleSpeedText,  &volume.AdjustVoiText,    &VolumePackageText, &TissueText,
-      &EcgTriggerText,
+      &EcgTriggerText,  &MillisecondText,
   };
 };
 

@@ -299,6 +299,7 @@ enum HCatalogText : int8_t {
   kVolumePackageText,
   kTissueText,
   kEcgTriggerText,
+  kMillisecondText,
   kCatalogTextCount
 };
 

@@ -299,6 +299,16 @@ constexpr ParamFunction kKnobFunctions[] = {
     // The ECG trigger, stepping round its five modes; two triggers a beat
     // show their frames side by side.
     {IMG_FUNC_ECG_TRIGGER, "Trigger", 3855, 24365, 1907, TOUCH_CELL_CYCLE},
+    // What the trigger modes use, each offered only under the modes that
+    // use it: the one-trigger modes' switch that makes the scan wait for
+    // the trigger, the delays after the R wave, the AT level, the timer's
+    // interval, and the trigger's points marked on the trace.
+    {53312, "Trigger On", 3696, 24361, 1908, TOUCH_CELL_ON_OFF},
+    {53320, "Delay A", 3696, 24362, 1909, TOUCH_CELL_BOTH_SIDES},
+    {53321, "Delay B", 3696, 24363, 1910, TOUCH_CELL_BOTH_SIDES},
+    {53699, "AT Level", 3696, 24563, 2052, TOUCH_CELL_BOTH_SIDES},
+    {53313, "Interval", 3696, 24364, 1911, TOUCH_CELL_BOTH_SIDES},
+    {53735, "Trigger Mark", 3696, 24526, 2032, TOUCH_CELL_ON_OFF},
     // B beside its twin without colour: the display modes' sync switch.
     {IMG_FUNC_DUAL_LIVE, "Dual Live", 3798, 25025, 2298, TOUCH_CELL_ON_OFF},
     // Two moments of the frozen B cine side by side: the compare switch.

@@ -13,6 +13,7 @@
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HEcgCtrl.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
@@ -141,6 +142,23 @@ TEST_F(EcgSettings, AFrameRateChangeRefitsTheDelaysOfMode2) {
   sender.SendMail(F::kObjectId, F::kMails[F::kMode], ParaOp::kRecalculate, 0);
   EXPECT_EQ(Settings().FrameInterval(), 100);
   EXPECT_EQ(Send(F::kDelayB, ParaOp::kQuery), 100 + 2 * 60);
+}
+
+// The cine keeps the trigger its frames come under: the mode and its switch
+// as each change leaves them, off again with the mode.
+TEST_F(EcgSettings, TheCineKeepsTheModeAndTheSwitchOfEachChange) {
+  const auto cine = [] { return HDscParamFacade::GetInstance()->GetCineEcgTrigger(); };
+  Send(F::kMode, ParaOp::kSet, 1);
+  EXPECT_EQ(cine().mode, 1);
+  EXPECT_FALSE(cine().on);
+  Send(F::kTriggerOn, ParaOp::kSet, 1);
+  EXPECT_TRUE(cine().on);
+  Send(F::kMode, ParaOp::kSet, 3);
+  EXPECT_EQ(cine().mode, 3);
+  EXPECT_TRUE(cine().on) << "a one-trigger mode keeps the switch";
+  Send(F::kMode, ParaOp::kSet, 0);
+  EXPECT_EQ(cine().mode, 0);
+  EXPECT_FALSE(cine().on) << "no trigger, no switch";
 }
 
 // The ECG level is the module's trace gain: 4.2333 of the module's window

@@ -27,22 +27,25 @@
 namespace {
 
 // An ECG record's two values the trigger channel hangs on, and the channel
-// the first picture takes under them.
+// a picture takes under them.
 struct TriggerCase {
   const char* name;
   uint8_t ecgOn;
   int32_t triggerMode;
-  const char* channel;
+  int32_t channel;
 };
 constexpr TriggerCase kTriggerCases[] = {
-    {"ECG on, single trigger", 1, 1, "B0.SetTriggerChannel 1"},
-    {"ECG on, dual trigger", 1, 2, "B0.SetTriggerChannel 1"},
-    {"ECG on, trigger off", 1, 0, "B0.SetTriggerChannel 0"},
-    {"ECG off with a trigger mode", 0, 1, "B0.SetTriggerChannel 0"},
+    {"ECG on, single trigger", 1, 1, 1},
+    {"ECG on, dual trigger", 1, 2, 1},
+    {"ECG on, trigger off", 1, 0, 0},
+    {"ECG off with a trigger mode", 0, 1, 0},
 };
+// A display and the picture whose trigger channel it sets: the first B
+// image, or the zoom image where the display sets only that one.
 struct TriggerDisplay {
   const char* name;
   int32_t mode;
+  const char* image = "B0";
 };
 
 class TimeLineModesTest : public DispModeTest {
@@ -79,7 +82,7 @@ class TimeLineModesTest : public DispModeTest {
     for (int32_t id : {3669, 3836, 3834}) sinks[id] = std::make_unique<MailSink>(id, trace);
   }
   // Each display entered from live B once `prepare` has set each trigger
-  // case up: the last trigger channel the first picture took.
+  // case up: the last trigger channel the display's picture took.
   void ExpectTriggerChannels(std::initializer_list<TriggerDisplay> displays,
                              const std::function<void(const TriggerCase&)>& prepare) {
     for (const TriggerDisplay& d : displays)
@@ -93,10 +96,11 @@ class TimeLineModesTest : public DispModeTest {
         trace.clear();
         context->ChangeMode(d.mode);
         ASSERT_EQ(Mode(), d.mode) << std::hex << Mode();
+        const std::string call = std::string(d.image) + ".SetTriggerChannel";
         std::string last;
         for (const std::string& line : trace)
-          if (line.rfind("B0.SetTriggerChannel", 0) == 0) last = line;
-        EXPECT_EQ(last, c.channel);
+          if (line.rfind(call, 0) == 0) last = line;
+        EXPECT_EQ(last, call + " " + std::to_string(c.channel));
       }
   }
   // Frozen data in a partition, as a freeze leaves it.
@@ -252,14 +256,24 @@ TEST_F(TimeLineModesTest, BToMBAndBackTrace) {
   ExpectGoldenTrace("b_mb_b.txt");
 }
 
-// Entered frozen, M/B, dual M/B, quad B and PW+B dual live give their first
-// picture a trigger channel only when the frozen trace was acquired with ECG
-// on and a trigger mode chosen: a trace alone triggered no frame.
+// Entered frozen, every display beside a trace (single B, both dual B
+// displays, quad B and its zoom image, biplane, M/B, dual M/B and PW+B dual
+// live) gives its picture a trigger channel only when the frozen trace was
+// acquired with ECG on and a trigger mode chosen: a trace alone triggered no
+// frame.
 TEST_F(TimeLineModesTest, FrozenDisplaysTakeTheTriggerChannelOnlyUnderTheTriggerModeOfTheirTrace) {
   HECGCinePartition cine(3752, 0);
   HModeCinePartition* ecg = res->GetEcgCineMemory()->GetPartition(0);
   ecg->BindPartition(&cine);
-  ExpectTriggerChannels({{"M/B", 0x2001}, {"dual M/B", 0xC002}, {"quad B", 0x1301}, {"PW+B dual live", 0x400C}},
+  ExpectTriggerChannels({{"single B", 0x1101},
+                         {"dual B pair", 0x1210},
+                         {"dual B, the zoom image", 0x1211, "ZN"},
+                         {"quad B", 0x1301},
+                         {"quad B, the zoom image", 0x1301, "ZN"},
+                         {"biplane", 0xD001},
+                         {"M/B", 0x2001},
+                         {"dual M/B", 0xC002},
+                         {"PW+B dual live", 0x400C}},
                         [&](const TriggerCase& c) {
                           Freeze();
                           for (HModeCinePartition* held :
@@ -274,22 +288,63 @@ TEST_F(TimeLineModesTest, FrozenDisplaysTakeTheTriggerChannelOnlyUnderTheTrigger
   ecg->BindPartition(nullptr);
 }
 
-// Live, M/B and dual M/B give their picture a trigger channel from the trace
-// scanning beside it: 1 while the ECG channel has handed it ECG on under a
-// trigger mode, else 0; a trace without a trigger triggers no frame.
+// Live, every display beside a trace gives its picture a trigger channel
+// from the trace scanning beside it: 1 while the ECG channel has handed it
+// ECG on under a trigger mode, else 0; a trace without a trigger triggers no
+// frame.
 TEST_F(TimeLineModesTest, LiveDisplaysTakeTheTriggerChannelFromTheTraceScanningBesideThem) {
   HECGImg image(nullptr, 0);
   HModeImage* ecg = res->GetEcgImg(0);
   ecg->BindImage(&image);
-  ExpectTriggerChannels({{"M/B", 0x2001}, {"dual M/B", 0xC002}}, [&](const TriggerCase& c) {
-    // As the ECG channel hands the trace the front end's values.
-    HFeModeRecord whole;
-    whole.values = {{HECGScanSwitch::kTargetMailId, c.ecgOn},
-                    {HEcgFeParamSet::kTargets[HEcgFeParamSet::kMode], c.triggerMode}};
-    image.ReceiveFeParameter({HolderMail::kRecordBlock, 0, reinterpret_cast<intptr_t>(&whole)});
-    ASSERT_EQ(image.GetQueryProxy().GetEcgValue1907(), c.triggerMode);
-  });
+  ExpectTriggerChannels({{"single B", 0x1101},
+                         {"dual B", 0x1211},
+                         {"quad B, the zoom image", 0x1301, "ZN"},
+                         {"biplane", 0xD001},
+                         {"M/B", 0x2001},
+                         {"dual M/B", 0xC002}},
+                        [&](const TriggerCase& c) {
+                          // As the ECG channel hands the trace the front end's values.
+                          HFeModeRecord whole;
+                          whole.values = {{HECGScanSwitch::kTargetMailId, c.ecgOn},
+                                          {HEcgFeParamSet::kTargets[HEcgFeParamSet::kMode], c.triggerMode}};
+                          image.ReceiveFeParameter({HolderMail::kRecordBlock, 0, reinterpret_cast<intptr_t>(&whole)});
+                          ASSERT_EQ(image.GetQueryProxy().GetEcgValue1907(), c.triggerMode);
+                        });
   ecg->BindImage(nullptr);
+}
+
+// Each display beside a trace routes the ECG channel to the partition
+// recording the trace as well as to the trace: the values the frames come
+// under are kept with them, with no image showing them, and a frozen trace
+// keeps what it was recorded under.
+TEST_F(TimeLineModesTest, TheEcgChannelReachesThePartitionRecordingTheTrace) {
+  using F = HEcgFeParamSet;
+  HECGCinePartition cine(3752, 0);
+  HModeCinePartition* ecg = res->GetEcgCineMemory()->GetPartition(0);
+  ecg->BindPartition(&cine);
+  HFeParaTransmitter& channel = HFeParaTransmitterManager::Instance().Channel(kFeChannelEcg);
+  for (const TriggerDisplay d : {TriggerDisplay{"single B", 0x1101}, TriggerDisplay{"dual B", 0x1211},
+                                 TriggerDisplay{"quad B", 0x1301}, TriggerDisplay{"biplane", 0xD001},
+                                 TriggerDisplay{"M/B", 0x2001}, TriggerDisplay{"dual M/B", 0xC002},
+                                 TriggerDisplay{"PW+B dual live", 0x400C}, TriggerDisplay{"single M", 0x3000}}) {
+    SCOPED_TRACE(d.name);
+    root.frozen = 0;
+    res->ClearAllCine();
+    cine.ResetToLive();
+    context->RestartInMode(0x1101);
+    context->ChangeMode(d.mode);
+    ASSERT_EQ(Mode(), d.mode) << std::hex << Mode();
+    channel.Transmit(HECGScanSwitch::kTargetMailId, 1);
+    channel.Transmit(F::kTargets[F::kMode], 1);
+    cine.Freeze();
+    const HECGImgParaRec* kept = cine.GetEcgRecord();
+    ASSERT_NE(kept, nullptr) << "the partition heard nothing";
+    EXPECT_TRUE(kept->TriggersFrames());
+    channel.Transmit(F::kTargets[F::kMode], 0);
+    EXPECT_EQ(cine.GetEcgRecord()->value1907, 1) << "a change after the freeze";
+    channel.Transmit(F::kTargets[F::kMode], 1);
+  }
+  ecg->BindPartition(nullptr);
 }
 
 TEST_F(TimeLineModesTest, MBLiveShowsBothAndAnnouncesKindSix) {
