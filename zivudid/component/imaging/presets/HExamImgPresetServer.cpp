@@ -146,6 +146,11 @@ constexpr PageField kPageFields[] = {
     // A new record opens contrast with both pictures live, as the context
     // does with no preset: a zero there is no choice anyone made.
     {25097, ImgPresetWord::kContDualLive, -1, true},
+    // Whether the mode keys enter M, PW and CW at once (the cursor shows in
+    // single B from the start) rather than first showing the cursor: asked
+    // by the imaging root for the marking, the M line's start and the image
+    // menu. No page writes it on this unit; a preset file carries it.
+    {31145, ImgPresetWord::kOtherEnter1D, -1, false},
 };
 
 // The grey maps, tints and time marks "Record Current" takes from the

@@ -40,6 +40,13 @@ enum : int32_t {
   kAmColorize = 124,
   kAmColorizeSwitch = 125,
   kAmDisplayFormat = 126,
+  // The "Other" page's words, after the second sweep speed: the display
+  // format an exam starts in, whether a new probe keeps the 2-D picture,
+  // and whether a mode key enters a one-dimensional mode at once rather
+  // than first showing its cursor.
+  kOtherDisplayMode = 339,
+  kOtherKeep2D = 340,
+  kOtherEnter1D = 341,
   // The contrast pictures' tint switches and tints: the tissue picture's,
   // then the contrast picture's.
   kContTissueColorizeSwitch = 436,

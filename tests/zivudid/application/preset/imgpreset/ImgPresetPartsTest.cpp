@@ -303,7 +303,9 @@ TEST(ImgPresetStore, ARecordSetIsReadByItsFieldsTags) {
   auto* store = new HExamImgPresetServer(&node, 0, 1033);
   PresetBytes f;
   f.Open(0x450).Record(0x808000, Le(0x8FFFFFFF, 4)).Open(0x808007);
-  f.Open(0x808002).Record(0x808021, Le(9, 2)).Record(0x808022, Le(5, 4)).Record(0x808999, Le(1, 2)).Close(0x808002);
+  // "OTR:DirectPwM" among the exam mode's fields.
+  f.Open(0x808002).Record(0x808021, Le(9, 2)).Record(0x808022, Le(5, 4)).Record(0x808999, Le(1, 2));
+  f.Record(0x8080B3, Le(1, 2)).Close(0x808002);
   f.Open(0x808003).Open(0x808004).Record(0x808005, Le(12, 4)).Record(0x80802C, Le(7, 2));
   // C:IPData element 2's frame correlation; element 9 is past the count.
   f.Open(0x808069).Record(0x808006, Le(2, 4)).Record(0x808068, Le(5, 2));
@@ -326,6 +328,14 @@ TEST(ImgPresetStore, ARecordSetIsReadByItsFieldsTags) {
   EXPECT_EQ(back.Word(ImgPresetWord::kDepth), 7);
   EXPECT_EQ(back.Word((892 + 116 + 2 * 4 + 2) / 2), 5) << "C:IPData element 2";
   EXPECT_EQ(back.Word((892 + 116) / 2), 0);
+  // The mode keys' direct setting the file carries is what they are asked.
+  {
+    int32_t found = 0;
+    HMessage q(&sender, 0, 31145, 24, reinterpret_cast<intptr_t>(&found));
+    store->OnMail(q);
+    EXPECT_EQ(found, 1) << "the direct setting is not answered";
+    EXPECT_EQ(q.result, 1);
+  }
   std::memcpy(back.bytes.data(), Fetch(sender, store, 40).data(), kImgPresetRecordBytes);
   EXPECT_EQ(back.Word(ImgPresetWord::kDepth), 3);
   EXPECT_EQ(back.Word(ImgPresetWord::kAcousticPower), 9) << "the exam mode's fields are every probe's";
