@@ -1368,6 +1368,45 @@ INSTANTIATE_TEST_SUITE_P(
         RecordedCase{"ContrastTint", false, Harmonic::kNo, 53303, B_TRANSMITTER_ID, 24975, 1, 0, Shows::kTint, true}),
     [](const ::testing::TestParamInfo<RecordedCase>& info) { return std::string(info.param.name); });
 
+// "Record Current" over the contrast display keeps each picture's tint its
+// own. The B transmitter serves the contrast picture there, whose tint the
+// contrast pictures' entry takes; B's entry takes the tint the B picture
+// had and shows again once contrast is left. So once the exam starts over,
+// B shows the tint it was recorded with, not the contrast picture's, and
+// the contrast picture its own.
+TEST_F(GrayMapBPreset, RecordedOverContrastTheBPictureKeepsItsOwnTint) {
+  constexpr int32_t kTintKey = 53303, kTintMail = 24975, kBTint = 2, kContrastTint = 1;
+  const auto tint = [] { return HObject().SendMail(B_TRANSMITTER_ID, kTintMail, 9, 0); };
+  const auto stepTo = [&](intptr_t value) {
+    for (int32_t i = 0; i < 40 && tint() != value; ++i) {
+      PostUiInput(kTintKey, UI_CLICK, 0);
+      Pump();
+    }
+    ASSERT_EQ(tint(), value) << "the tint key does not reach " << value;
+  };
+  int32_t first = -1, other = -1;
+  LiveWithAnotherExam(first, other, false);
+  if (HasFatalFailure()) return;
+  stepTo(kBTint);
+  if (HasFatalFailure()) return;
+  EnterContrast();
+  if (HasFatalFailure()) return;
+  stepTo(kContrastTint);
+  if (HasFatalFailure()) return;
+  RecordCurrent(first);
+  if (HasFatalFailure()) return;
+  ChooseExam(other, true, false);
+  if (HasFatalFailure()) return;
+  ChooseExam(first, true, false);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(tint(), kBTint) << "B starts with the contrast picture's tint";
+  EXPECT_TRUE(Eventually([] { return TintedPixels(PictureAgainst) > 10000; }, 20))
+      << TintedPixels(PictureAgainst) << " pixels in colour";
+  EnterContrast();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(tint(), kContrastTint) << "the contrast picture's";
+}
+
 // "Record Current" in contrast imaging takes its dual live display: with
 // the contrast picture recorded alone, contrast opens with it alone once
 // the exam starts over, though the user had both pictures live again.

@@ -707,10 +707,19 @@ void HExamImgPresetServer::CaptureImageMaps(ImgPresetRecord& record, bool probeV
     else
       record.SetWord(word, value);
   };
-  for (const ImageMapField& f : kImageMapFields)
-    if (RoleHasImage(f.role)) take(f.word, ask(f.role, f.valueMail));
   // Without the switch there is no contrast imaging to be in.
   const bool contrast = running(kOrdinaryImaging, 1) == 0;
+  for (const ImageMapField& f : kImageMapFields) {
+    // Over the contrast display B's role serves the contrast picture, whose
+    // tint the contrast pair's words take: B's own is the one the
+    // display-mode context keeps for the B picture to show again.
+    if (contrast && f.role == kBImageRole) {
+      if (!FindObjectById(kDisplayModeContext)) continue;
+      if (const int32_t kept = ask(kDisplayModeContext, f.valueMail); kept >= 0) take(f.word, kept);
+      continue;
+    }
+    if (RoleHasImage(f.role)) take(f.word, ask(f.role, f.valueMail));
+  }
   if (FindObjectById(kDisplayModeContext))
     for (const ContrastField& f : kContrastFields)
       if (contrast || !f.contrastOnly) take(f.word, ask(kDisplayModeContext, f.valueMail), f.wide);

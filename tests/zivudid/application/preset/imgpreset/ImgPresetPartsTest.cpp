@@ -542,7 +542,9 @@ class ImageRole : public HObject {
 // dual live display are taken instead (the display-mode context answers
 // them), and the THI switch is the one ordinary imaging keeps to go back
 // to, not the THI key's; a role with no image leaves its words as the page
-// stored them.
+// stored them. B's tint is the B role's, but over contrast, where that role
+// serves the contrast picture, the one the context keeps for the B picture
+// to show again (none kept: the page's stays).
 // They are answered back to their images' keys and to the context.
 TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
   TempRoot root;
@@ -563,18 +565,21 @@ TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
     int32_t ordinary, harmonic, frequency;
     bool mShown;
     int32_t bMap, thiMap, thiSwitch, mMap, mTint, contMaps[2], dualLive;
+    int32_t keptBTint, bTint;
   } cases[] = {
-      {"ordinary", 1, 0, 1, true, 14, kPageValue, 0, 11, 3, {kPageValue, kPageValue}, kPageValue},
-      {"harmonic", 1, 1, 4, true, kPageValue, 14, 1, 11, 3, {kPageValue, kPageValue}, kPageValue},
+      {"ordinary", 1, 0, 1, true, 14, kPageValue, 0, 11, 3, {kPageValue, kPageValue}, kPageValue, 6, 2},
+      {"harmonic", 1, 1, 4, true, kPageValue, 14, 1, 11, 3, {kPageValue, kPageValue}, kPageValue, 6, 2},
       {"harmonic frequency, THI key off", 1, 0, 3, true, kPageValue, 14, 0, 11, 3, {kPageValue, kPageValue},
-       kPageValue},
+       kPageValue, 6, 2},
       {"THI key on, fundamental frequency", 1, 1, 2, true, 14, kPageValue, 1, 11, 3, {kPageValue, kPageValue},
-       kPageValue},
-      {"contrast", 0, 1, 4, true, kPageValue, kPageValue, 0, 11, 3, {4, 9}, 0},
+       kPageValue, 6, 2},
+      {"contrast", 0, 1, 4, true, kPageValue, kPageValue, 0, 11, 3, {4, 9}, 0, 6, 6},
+      {"contrast, no B picture kept", 0, 1, 4, true, kPageValue, kPageValue, 0, 11, 3, {4, 9}, 0, -1, kPageValue},
       {"M role without an image", 1, 0, 1, false, 14, kPageValue, 0, kPageValue, kPageValue,
-       {kPageValue, kPageValue}, kPageValue},
+       {kPageValue, kPageValue}, kPageValue, 6, 2},
   };
   for (const auto& c : cases) {
+    context.values[24975] = c.keptBTint;
     // The contrast switch answers whether ordinary imaging runs and, while
     // contrast imaging runs, ordinary imaging's kept harmonic switch (off).
     ImageRole contrastSwitch(3707);
@@ -594,7 +599,7 @@ TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
     EXPECT_EQ(r.Word(W::kBGrayMap), c.bMap) << c.name;
     EXPECT_EQ(r.Word(W::kThiGrayMap), c.thiMap) << c.name;
     EXPECT_EQ(r.Word(W::kThiSwitch), c.thiSwitch) << c.name;
-    EXPECT_EQ(r.Word(W::kBColorize), 2) << c.name;
+    EXPECT_EQ(r.Word(W::kBColorize), c.bTint) << c.name;
     EXPECT_EQ(r.Word(W::kMGrayMap), c.mMap) << c.name;
     EXPECT_EQ(r.Word(W::kMColorize), c.mTint) << c.name;
     const int32_t mOn = c.mShown ? 1 : kPageValue;
