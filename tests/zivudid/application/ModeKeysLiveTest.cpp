@@ -158,7 +158,7 @@ TEST_F(ModeKeysLive, PwThenUpdateRunsTheSpectrumBesideTheLiveBAndBReturns) {
 
 // The preset's direct setting ("Enter 1D mode Directly"), which a preset
 // file brings in (no page of this unit writes it), stored for the exam and
-// probe in use and read as the program starts again. Set, single B shows
+// probe in use and read as the program starts again. Set, single B draws
 // the PW cursor over the live picture from the start, the Update key takes
 // it into PW+B and then runs the spectrum, and M starts its line on the
 // picture's first line; clear, single B shows no cursor, Update there does
@@ -199,6 +199,23 @@ TEST_F(ModeKeysLive, ThePresetsDirectSettingShowsThePwCursorInSingleBAndStartsTh
     EXPECT_EQ(marking->GetControl()->IsMarkVisible(), row.cursor) << "the PW cursor in single B";
     if (row.cursor) {
       EXPECT_EQ(marking->GetControl()->GetKind(), MARK_KIND_PW);
+    }
+    // On the screen: the cursor's pixels in the moving colour over the
+    // picture, the trackball's line.
+    Pump();
+    const HViewRect r = LivePicture();
+    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+    ASSERT_TRUE(device && r.right > r.left && r.bottom > r.top);
+    const int32_t w = r.right - r.left, h = r.bottom - r.top;
+    std::vector<uint32_t> picture(static_cast<size_t>(w) * static_cast<size_t>(h));
+    device->ReadBlockEx(r.left, r.top, w, h, picture.data(), w);
+    const auto moving = static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR")) & 0xFFFFFF;
+    const auto cursorPixels =
+        std::count_if(picture.begin(), picture.end(), [&](uint32_t p) { return (p & 0xFFFFFF) == moving; });
+    if (row.cursor) {
+      EXPECT_GT(cursorPixels, 100) << "no PW cursor on the picture";
+    } else {
+      EXPECT_EQ(cursorPixels, 0) << "a cursor on the picture";
     }
     Key(SDLK_F6);
     EXPECT_EQ(Mode(), row.afterUpdate) << "Update in single B";
