@@ -42,7 +42,14 @@ struct LiveField {
 constexpr int32_t kColourKinds = 3650, kColour = 0, kPower = 1, kTvi = 2, kTei = 3;
 constexpr LiveField kLiveFields[] = {
     {3565, 24343, 24343, ImgPresetWord::kDepth, false, -1},          // B depth level
-    {3569, 24348, 24511, ImgPresetWord::kBGain, false, -1},          // B gain of the first band
+    // B's gain of each band of transmit frequencies as the gain keeps it
+    // (the band in use its running value): the fundamental band's, the
+    // harmonic band's (the B page's THI gain) and the third band's. A zero
+    // in the latter two is a record kept before they were: the band starts
+    // at the first band's gain, not at the table's darkest.
+    {3569, 24511, 24511, ImgPresetWord::kBGain, false, -1},
+    {3569, 24512, 24512, ImgPresetWord::kThiGain, false, -1, kKeepField, true},
+    {3569, 24485, 24485, ImgPresetWord::kContBGain, false, -1, kKeepField, true},
     {3604, 24413, 24413, ImgPresetWord::kAcousticPower, false, -1},  // acoustic power
     {3581, 24356, 24356, ImgPresetWord::kTsi, false, -1},            // tissue kind
     // B's frequency index of ordinary imaging and of contrast imaging.

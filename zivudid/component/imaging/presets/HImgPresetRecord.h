@@ -91,6 +91,9 @@ enum : int32_t {
   kContDestructPower = 651,
   kContrastFrequency = 652,
   kContDensity = 653,
+  // B's gain of the third band of transmit frequencies, beside the first
+  // band's (kBGain) and the harmonic band's (kThiGain).
+  kContBGain = 655,
   kContGain = 656,
   kContFocus = 657,
   kContFrameCorrelation = 658,

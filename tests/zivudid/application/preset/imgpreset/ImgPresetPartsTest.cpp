@@ -394,7 +394,11 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
     bool wide;
     int32_t value;
   } running[] = {
-      {3569, 24348, 24511, ImgPresetWord::kBGain, false, 38},
+      // B's gain of each band of transmit frequencies, as the gain keeps
+      // them.
+      {3569, 24511, 24511, ImgPresetWord::kBGain, false, 38},
+      {3569, 24512, 24512, ImgPresetWord::kThiGain, false, 30},
+      {3569, 24485, 24485, ImgPresetWord::kContBGain, false, 26},
       {3566, 24344, 24344, ImgPresetWord::kBDynamic, true, 85},
       {3673, 24443, 24443, ImgPresetWord::kMSweepSpeed, false, 2},
       {3570, 24349, 24349, ImgPresetWord::kMGain, false, 21},
@@ -501,18 +505,20 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
   EXPECT_EQ(first.Long(ImgPresetWord::kBDynamic), 85);
   EXPECT_EQ(first.Word(ImgPresetWord::kMSweepSpeed), 3);
 
-  // A record kept before contrast imaging's destruction and gain were
-  // taken holds zeros there, which name none: the parameters keep their
-  // own start, and the contrast switch's set, whose zero is its own, is
+  // A record kept before contrast imaging's destruction and gain, or the
+  // gains of B's second and third bands, were taken holds zeros there,
+  // which name none: the parameters keep their own start, and the
+  // contrast switch's set and B's first band, whose zero is their own, are
   // still answered.
   for (const int32_t word :
        {ImgPresetWord::kContDestructTime, ImgPresetWord::kContDestructPower, ImgPresetWord::kContGain,
-        ImgPresetWord::kContDensity})
+        ImgPresetWord::kContDensity, ImgPresetWord::kThiGain, ImgPresetWord::kContBGain, ImgPresetWord::kBGain})
     stored.SetWord(word, 0);
   HMessage putOld(&sender, 0, IMG_PRESET_MAIL_STORE, 4, reinterpret_cast<intptr_t>(stored.bytes.data()));
   store->OnMail(putOld);
   for (const auto& [mail, answered] :
-       {std::pair{24543, false}, std::pair{24542, false}, std::pair{24551, false}, std::pair{24483, true}}) {
+       {std::pair{24543, false}, std::pair{24542, false}, std::pair{24551, false}, std::pair{24483, true},
+        std::pair{24512, false}, std::pair{24485, false}, std::pair{24511, true}}) {
     int32_t found = 0;
     HMessage q(&sender, 0, mail, 24, reinterpret_cast<intptr_t>(&found));
     store->OnMail(q);
