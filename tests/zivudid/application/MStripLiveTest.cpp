@@ -412,7 +412,7 @@ TEST_F(MStripLive, TheGrayMapKeyStepsTheTracesBrightness) {
 // column, against the map the engine draws the trace through: every row the
 // entry the bar stands for there (a black entry shows as the darkest grey).
 // The number of rows that differ, and the first of them.
-std::pair<int32_t, int32_t> BarRowsOff(const HMapBar& bar, const uint32_t* map) {
+std::pair<int32_t, int32_t> BarRowsOff(const HColorMapBar& bar, const uint32_t* map) {
   const HRect r = bar.GetRect();
   const std::vector<uint32_t> ui = ScreenArea::UiLayer();
   const int32_t width = GetDisplayDevice(0)->GetWidth();
@@ -437,7 +437,7 @@ TEST_F(MStripLive, TheGreyBarShowsTheMapTheTraceIsDrawnThrough) {
   ASSERT_EQ(Mode(), kSingleM) << "the format key gave no trace alone";
   auto* view = dynamic_cast<HMImageView*>(FindObjectById(VIEW_ID_SINGLE_M));
   ASSERT_TRUE(view && view->GetColorLegend() && view->GetColorLegend()->GetGrayBar()) << "the trace has no grey bar";
-  const HMapBar& bar = *view->GetColorLegend()->GetGrayBar();
+  const HColorMapBar& bar = *view->GetColorLegend()->GetGrayBar();
   ASSERT_GT(bar.GetRect().Height(), 50);
   const int32_t sn = Image()->EngineRecord();
   const auto matches = [&](const char* when) {
@@ -514,7 +514,7 @@ TEST_F(MStripLive, TheTimeMarkKeyDotsTheTraceEveryHalfSecond) {
   const HVerticalAxis* depth = view->GetAxis()->GetValueAxis();
   const HImgRect r = Strip();
   int32_t row = -1;
-  for (const HAxisTick& t : depth->GetScale().ticks)
+  for (const HEquidistanceScale::HScale& t : depth->GetScale().ticks)
     if (t.pixel > r.top + 2 && t.pixel < r.bottom - 2) {
       row = t.pixel;
       break;

@@ -188,7 +188,7 @@ class HZoomParaArea : public HParaArea {
 
  private:
   float ZoomValue() const;
-  void UpdateTeqRow();
+  void UpdateSolvaneRow();
   void UpdateZoomRow();
   void UpdateVisibility();
 

@@ -248,7 +248,7 @@ void HImageView::Update() {
     Show();
   }
   if (m_area) m_area->RefreshOverlay();
-  UpdateDecorations();
+  RefreshDecorations();
   if (m_cineProgress) m_cineProgress->RefreshProgress();
   ReportAcousticPower();
   ReportProbeName();
@@ -382,7 +382,7 @@ void HImageView::TearDown() {
   delete m_area;
   m_area = nullptr;
   DeleteCineProgress();
-  DeleteDecorations();
+  DestroyDecorations();
   UnregisterInterests();
   m_built = false;
 }
@@ -438,12 +438,12 @@ void HLayoutImageView<Layout>::CreateDecorations() {
 }
 
 template <class Layout>
-void HLayoutImageView<Layout>::UpdateDecorations() {
+void HLayoutImageView<Layout>::RefreshDecorations() {
   if (m_legend) m_legend->RefreshBars();
 }
 
 template <class Layout>
-void HLayoutImageView<Layout>::DeleteDecorations() {
+void HLayoutImageView<Layout>::DestroyDecorations() {
   delete m_legend;
   m_legend = nullptr;
 }
@@ -669,7 +669,7 @@ HBImageView::~HBImageView() {
   m_angleItem = nullptr;
   delete m_volumePreview;
   m_volumePreview = nullptr;
-  HBImageView::DeleteDecorations();
+  HBImageView::DestroyDecorations();
   for (auto& c : m_converters) c.reset();
 }
 
@@ -948,16 +948,16 @@ void HBImageView::CreateDecorations() {
   if (m_depthAxis) m_depthAxis->RefreshScale();
 }
 
-void HBImageView::UpdateDecorations() {
-  HLayoutImageView<HBImageViewLayout>::UpdateDecorations();
+void HBImageView::RefreshDecorations() {
+  HLayoutImageView<HBImageViewLayout>::RefreshDecorations();
   RefillGeometry(CONV_B);
   EnsureParaAreas(true);
   if (m_focusMark) m_focusMark->UpdateMark();
   RefreshAxes();
 }
 
-void HBImageView::DeleteDecorations() {
-  HLayoutImageView<HBImageViewLayout>::DeleteDecorations();
+void HBImageView::DestroyDecorations() {
+  HLayoutImageView<HBImageViewLayout>::DestroyDecorations();
   delete m_focusMark;
   m_focusMark = nullptr;
   delete m_tgcGraph;

@@ -9,7 +9,7 @@ constexpr int32_t kRefreshingChanges[] = {2319, 2320, 2321, HImgIds::kLiveChange
 
 }  // namespace
 
-HMarkLine* CreateMarkLine(int32_t kind, const HMarkLineRequest& r) {
+HMarkLine* CreateMarkLine(int32_t kind, const HMarkShowingSpec& r) {
   switch (kind) {
     case MARK_KIND_PW:
       return new HDMarkLine(r.parent, -1, r.canvas, r.bProxy,

@@ -11,10 +11,10 @@ constexpr int32_t MARK_MAIL_KIND_CHANGED = 2319;
 constexpr int32_t MARK_MAIL_VISIBLE = 2320;
 constexpr int32_t MARK_MAIL_2D = 2321;
 constexpr int32_t MARK_QUERY_SHOW_LINE = 25049;  // data: B image id
-constexpr int32_t MARK_CREATE_LINE = 25050;      // data: HMarkLineRequest*
+constexpr int32_t MARK_CREATE_LINE = 25050;      // data: HMarkShowingSpec*
 
 // What a mark control needs to make a line over a B image.
-struct HMarkLineRequest {
+struct HMarkShowingSpec {
   HObject* parent = nullptr;
   HGraphObject* canvas = nullptr;
   const HMarkImgQuery* bProxy = nullptr;
@@ -23,7 +23,7 @@ struct HMarkLineRequest {
 
 // The line of kind over the request's B image, with the mark image's face
 // (none when that image has none).
-HMarkLine* CreateMarkLine(int32_t kind, const HMarkLineRequest& request);
+HMarkLine* CreateMarkLine(int32_t kind, const HMarkShowingSpec& request);
 
 class HMarkLineShowing : public HObject {
  public:
@@ -40,6 +40,6 @@ class HMarkLineShowing : public HObject {
  private:
   void DropLine();
 
-  HMarkLineRequest m_request;
+  HMarkShowingSpec m_request;
   HMarkLine* m_line = nullptr;
 };

@@ -19,7 +19,7 @@ Item* MakeRow(HObject* owner, const HValueItemLayout& row, Extra... extra) {
 
 // Gate values come in centimetres and show in millimetres.
 void ShowCm(HValueItem* item, float cm) {
-  if (item) item->SetValueFloat(cm * 10);
+  if (item) item->SetFloatValue(cm * 10);
 }
 
 int32_t ImageIdOf(const HViewImgQuery* proxy) { return proxy ? proxy->GetImgId() : 0; }
@@ -181,8 +181,8 @@ void HMarkParaAreaShowing::ShowAngle() {
   const auto kind = SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_KIND_MAIL, 0, 0);
   const HMarkImgQuery* pw = kind == MARK_KIND_PW ? QueryMarkImage(m_request.pwImageId) : nullptr;
   const HMarkImgQuery* cw = kind == MARK_KIND_CW ? QueryMarkImage(m_request.cwImageId) : nullptr;
-  if (pw) m_angle->SetValueInt(pw->GetPwAngle());
-  if (cw) m_angle->SetValueInt(cw->GetCwAngle());
+  if (pw) m_angle->SetIntValue(pw->GetPwAngle());
+  if (cw) m_angle->SetIntValue(cw->GetCwAngle());
 }
 
 void HMarkParaAreaShowing::OnMail(HMessage& record) {

@@ -207,12 +207,12 @@ HWVParaArea::~HWVParaArea() {
 void HWVParaArea::UpdateValues() {
   if (!m_proxy) return;
   if (m_frequency) m_frequency->SetText(m_proxy->GetProbeFrqText());
-  if (m_depth) m_depth->SetValueFloat(m_proxy->GetDepthValue());
-  if (m_gain) m_gain->SetValueInt(m_proxy->GetBGain());
-  if (m_dynamic) m_dynamic->SetValueInt(m_proxy->GetBDynamic());
+  if (m_depth) m_depth->SetFloatValue(m_proxy->GetDepthValue());
+  if (m_gain) m_gain->SetIntValue(m_proxy->GetBGain());
+  if (m_dynamic) m_dynamic->SetIntValue(m_proxy->GetBDynamic());
   // A frame rate shows as the whole frames it reaches.
-  if (m_frameRate) m_frameRate->SetValueInt(static_cast<int32_t>(m_proxy->GetFrameRate() + 0.99f));
-  if (m_ip) m_ip->SetValueInt(m_proxy->GetBIP());
+  if (m_frameRate) m_frameRate->SetIntValue(static_cast<int32_t>(m_proxy->GetFrameRate() + 0.99f));
+  if (m_ip) m_ip->SetIntValue(m_proxy->GetBIP());
 }
 
 HWVZoomParaArea::HWVZoomParaArea(HObject* parent, int32_t id, const HWVImgQueryProxy* proxy,
@@ -248,7 +248,7 @@ void HWVZoomParaArea::UpdatePresence() {
 
 void HWVZoomParaArea::UpdateValues() {
   UpdatePresence();
-  if (m_zoom && m_proxy) m_zoom->SetValueFloat(m_proxy->GetZoomFactor() * m_proxy->GetZoomFactor());
+  if (m_zoom && m_proxy) m_zoom->SetFloatValue(m_proxy->GetZoomFactor() * m_proxy->GetZoomFactor());
 }
 
 void HWVZoomParaArea::OnMail(HMessage& record) {

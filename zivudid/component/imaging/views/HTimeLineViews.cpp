@@ -127,7 +127,7 @@ void ReplacePattern(HSinglePtn*& pattern, HObject* parent, const HRect& r, int32
 // A value axis beside the strip: with the label-side flag set its ticks and
 // labels point away from the strip (left of a left axis, right of a right
 // one), cleared towards it.
-void FaceValueAxis(HAxis* axis, HAxisStyle& style, bool left, bool labelSide) {
+void FaceValueAxis(HAxis* axis, HAxisSpec& style, bool left, bool labelSide) {
   style.sideFlip = false;
   axis->SetSide(left == labelSide ? 1 : 0);
 }
@@ -138,11 +138,11 @@ void PlaceTimeTicks(HHorizontalAxis* axis, const HStripRect& r, float msPerColum
                     bool valueAxisLeft, int32_t lift, int32_t rectHeight) {
   axis->SetLine((onTop ? r.y : r.Bottom()) - lift);
   axis->SetSide(tickSide ? 1 : 0);
-  HAxisStyle style = axis->GetStyle();
+  HAxisSpec style = axis->GetSpec();
   style.flags[3] = style.flags[4] = false;
   style.labelExclusions = {valueAxisLeft ? std::pair{r.x, r.x + kTimeLabelZone}
                                          : std::pair{r.Right() - kTimeLabelZone, r.Right()}};
-  axis->SetStyle(style);
+  axis->SetSpec(style);
   axis->SetScale(TimeScale(r, msPerColumn));
   const int32_t bottom = r.y + r.height;
   axis->SetAxisRect(ScreenClipped(r.x, onTop ? r.y - lift : bottom - rectHeight, r.x + r.width + 30,
@@ -162,12 +162,12 @@ void PlaceDepthAxis(HVerticalAxis* axis, const HStripRect& r, int32_t first, int
     const HTickSpacing spacing = SelectScaleStep(static_cast<float>(last - first + 1) / perCm, a.demarcation);
     scale.Set(first, std::min(last, r.Bottom()), start, 0.0f, perCm, spacing.interval, spacing.period);
   }
-  HAxisStyle style = axis->GetStyle();
+  HAxisSpec style = axis->GetSpec();
   FaceValueAxis(axis, style, left, a.optionC);
   const int32_t end = r.Bottom();
   style.labelExclusions = {clearTop ? std::pair{r.y, r.y + 2} : std::pair{end - 2, end},
                            {imageTop, imageTop + HalfDigitHeight()}};
-  axis->SetStyle(style);
+  axis->SetSpec(style);
   axis->SetScale(scale);
   const int32_t line = axis->GetLine();
   axis->SetAxisRect(left ? ScreenClipped(line - 42, r.y, line + 5, r.y + r.height)
@@ -200,9 +200,9 @@ void HAxisGrid::DrawGrid(const HEquidistanceScale& across, const HEquidistanceSc
   };
   m_pattern = new HSinglePtn(this, -1, area.left - GetRect().left, area.top - GetRect().top, area.Width(),
                              area.Height());
-  for (const HAxisTick& a : across.ticks) {
+  for (const HEquidistanceScale::HScale& a : across.ticks) {
     if (!a.major || !inside(across, a.pixel)) continue;
-    for (const HAxisTick& d : down.ticks)
+    for (const HEquidistanceScale::HScale& d : down.ticks)
       if (inside(down, d.pixel)) m_pattern->AppendPoint(a.pixel, d.pixel);
   }
   ShowPattern(m_pattern, kColor);
@@ -401,14 +401,14 @@ void HSpecImageAxis<Proxy, Layout>::LayoutVelocityAxis() {
   const float upper = m_proxy->GetVelocityMax(), lower = m_proxy->GetVelocityMin();
   const HVelocityRun run = Run();
   HEquidistanceScale scale;
-  HAxisStyle style = m_value->GetStyle();
+  HAxisSpec style = m_value->GetSpec();
   FaceValueAxis(m_value, style, left, true);
   style.labelExclusions.clear();
   if (run.valid) {
     const HTickSpacing spacing = SelectScaleStep(std::fabs(upper - lower), s.demarcation);
     scale.Set(run.start, run.end, run.startValue, 0.0f, run.perUnit, spacing.interval, spacing.period);
   }
-  m_value->SetStyle(style);
+  m_value->SetSpec(style);
   m_value->SetScale(scale);
   const int32_t line = m_value->GetLine();
   m_value->SetAxisRect(left ? ScreenClipped(line - 42, r.y - 15, line + 5, r.y + r.height + 15)
@@ -453,7 +453,7 @@ void HSpecImageAxis<Proxy, Layout>::SetLabels() {
   const std::array<float, 3> values = VelocityLabels(m_proxy->GetVelocityMax(), m_proxy->GetVelocityMin(),
                                                      m_value->GetScale().interval, m_proxy->IsReversed());
   for (int32_t i = 0; i < 3; ++i)
-    if (m_labels[i]) m_labels[i]->SetValueFloat(values[static_cast<size_t>(i)]);
+    if (m_labels[i]) m_labels[i]->SetFloatValue(values[static_cast<size_t>(i)]);
 }
 
 template <class Proxy, class Layout>
@@ -652,9 +652,9 @@ void HAMParaArea::ApplyLiveAccess() { HParaArea::ApplyLiveAccess({m_gain, m_spee
 // The trace is sampled from the B picture: its gain, and the sweep speed
 // the time-line modes share.
 void HAMParaArea::UpdateValues() {
-  if (m_gain) m_gain->SetValueInt(static_cast<int32_t>(SendMail(HBGain::kObjectId, HBGain::kMailId, kValueQuery, 0)));
+  if (m_gain) m_gain->SetIntValue(static_cast<int32_t>(SendMail(HBGain::kObjectId, HBGain::kMailId, kValueQuery, 0)));
   if (m_speed)
-    m_speed->SetValueInt(static_cast<int32_t>(SendMail(HMDESpeed::kObjectId, HMDESpeed::kMailId, kValueQuery, 0)));
+    m_speed->SetIntValue(static_cast<int32_t>(SendMail(HMDESpeed::kObjectId, HMDESpeed::kMailId, kValueQuery, 0)));
 }
 
 void HAMParaArea::OnMail(HMessage& record) {
@@ -685,7 +685,7 @@ HAMImageView::HAMImageView(HObject* parent, int32_t id, const HAMImageViewLayout
 HAMImageView::~HAMImageView() {
   delete m_paraArea;
   m_paraArea = nullptr;
-  HAMImageView::DeleteDecorations();
+  HAMImageView::DestroyDecorations();
 }
 
 void HAMImageView::BuildParaArea() { RebuildParaArea(m_paraArea, this, GetProxy(), GetLayout().amParams, m_dock); }
@@ -721,7 +721,7 @@ void HAMImageView::UpdateColorBar() {
   const HImgQueryProxy* image = ImgQueryProxyOf(GetProxy());
   const bool wanted = !l.colorBarShown || (image && image->ShowsParameters());
   if (!wanted) {
-    HLayoutImageView<HAMImageViewLayout>::DeleteDecorations();
+    HLayoutImageView<HAMImageViewLayout>::DestroyDecorations();
     return;
   }
   if (!GetColorLegend()) HLayoutImageView<HAMImageViewLayout>::CreateDecorations();
@@ -732,14 +732,14 @@ void HAMImageView::UpdateColorBar() {
   legend->RefreshBars();
 }
 
-void HAMImageView::UpdateDecorations() {
-  HLayoutImageView<HAMImageViewLayout>::UpdateDecorations();
+void HAMImageView::RefreshDecorations() {
+  HLayoutImageView<HAMImageViewLayout>::RefreshDecorations();
   if (m_paraArea) m_paraArea->UpdateValues();
   if (m_axis) m_axis->Rebuild();
 }
 
-void HAMImageView::DeleteDecorations() {
-  HLayoutImageView<HAMImageViewLayout>::DeleteDecorations();
+void HAMImageView::DestroyDecorations() {
+  HLayoutImageView<HAMImageViewLayout>::DestroyDecorations();
   delete m_axis;
   m_axis = nullptr;
 }
@@ -939,12 +939,12 @@ HPwParaArea::~HPwParaArea() {
 
 void HPwParaArea::UpdateValues() {
   if (!m_proxy) return;
-  if (m_gain) m_gain->SetValueInt(m_proxy->GetGain());
+  if (m_gain) m_gain->SetIntValue(m_proxy->GetGain());
   if (m_frequency) m_frequency->SetText(m_proxy->GetProbeFrqText());
-  if (m_velocity) m_velocity->SetValueFloat(static_cast<float>(m_proxy->GetVelocityScale()) / 1000.0f);
-  if (m_gateSize) m_gateSize->SetValueFloat(m_proxy->GetGateSize() * 10.0f);
-  if (m_gatePos) m_gatePos->SetValueFloat(m_proxy->GetGatePos() * 10.0f);
-  if (m_wallFilter) m_wallFilter->SetValueInt(m_proxy->GetWallFilterHz());
+  if (m_velocity) m_velocity->SetFloatValue(static_cast<float>(m_proxy->GetVelocityScale()) / 1000.0f);
+  if (m_gateSize) m_gateSize->SetFloatValue(m_proxy->GetGateSize() * 10.0f);
+  if (m_gatePos) m_gatePos->SetFloatValue(m_proxy->GetGatePos() * 10.0f);
+  if (m_wallFilter) m_wallFilter->SetIntValue(m_proxy->GetWallFilterHz());
 }
 
 void HPwParaArea::ApplyLiveAccess() {
@@ -980,11 +980,11 @@ HCwParaArea::~HCwParaArea() {
 
 void HCwParaArea::UpdateValues() {
   if (!m_proxy) return;
-  if (m_gain) m_gain->SetValueInt(m_proxy->GetGain());
+  if (m_gain) m_gain->SetIntValue(m_proxy->GetGain());
   if (m_frequency) m_frequency->SetText(m_proxy->GetProbeFrqText());
-  if (m_prf) m_prf->SetValueFloat(static_cast<float>(m_proxy->GetPrf()) / 1000.0f);
-  if (m_gatePos) m_gatePos->SetValueFloat(m_proxy->GetGatePos() * 10.0f);
-  if (m_wallFilter) m_wallFilter->SetValueInt(m_proxy->GetWallFilterHz());
+  if (m_prf) m_prf->SetFloatValue(static_cast<float>(m_proxy->GetPrf()) / 1000.0f);
+  if (m_gatePos) m_gatePos->SetFloatValue(m_proxy->GetGatePos() * 10.0f);
+  if (m_wallFilter) m_wallFilter->SetIntValue(m_proxy->GetWallFilterHz());
 }
 
 void HCwParaArea::ApplyLiveAccess() {
@@ -1036,10 +1036,10 @@ HMParaArea::~HMParaArea() {
 void HMParaArea::UpdateValues() {
   if (!m_proxy) return;
   if (m_frequency) m_frequency->SetText(m_proxy->GetBProbeFrqText());
-  if (m_depth) m_depth->SetValueFloat(m_proxy->GetDepthValue());
-  if (m_gain) m_gain->SetValueInt(m_proxy->GetMGain());
-  if (m_dynamic) m_dynamic->SetValueInt(m_proxy->GetMDynamic());
-  if (m_speed) m_speed->SetValueInt(m_proxy->GetSweepSpeed());
+  if (m_depth) m_depth->SetFloatValue(m_proxy->GetDepthValue());
+  if (m_gain) m_gain->SetIntValue(m_proxy->GetMGain());
+  if (m_dynamic) m_dynamic->SetIntValue(m_proxy->GetMDynamic());
+  if (m_speed) m_speed->SetIntValue(m_proxy->GetSweepSpeed());
 }
 
 void HMParaArea::OnMail(HMessage& record) {
@@ -1068,7 +1068,7 @@ HMImageView::~HMImageView() {
   m_area = nullptr;
   delete m_colorMArea;
   m_colorMArea = nullptr;
-  HMImageView::DeleteDecorations();
+  HMImageView::DestroyDecorations();
 }
 
 void HMImageView::DockDecorations(HDockGraphGroup* dock) {
@@ -1159,16 +1159,16 @@ void HMImageView::CreateDecorations() {
   m_axis->Show();
 }
 
-void HMImageView::UpdateDecorations() {
-  HLayoutImageView<HMImageViewLayout>::UpdateDecorations();
+void HMImageView::RefreshDecorations() {
+  HLayoutImageView<HMImageViewLayout>::RefreshDecorations();
   if (m_axis) m_axis->RefreshAxes();
   if (m_probeArea) m_probeArea->UpdateValues();
   if (m_area) m_area->UpdateValues();
   if (m_colorMArea) m_colorMArea->UpdateValues();
 }
 
-void HMImageView::DeleteDecorations() {
-  HLayoutImageView<HMImageViewLayout>::DeleteDecorations();
+void HMImageView::DestroyDecorations() {
+  HLayoutImageView<HMImageViewLayout>::DestroyDecorations();
   delete m_axis;
   m_axis = nullptr;
   delete m_focusMark;
@@ -1268,7 +1268,7 @@ HPwImageView::HPwImageView(HObject* parent, int32_t id, const HPwImageViewLayout
 HPwImageView::~HPwImageView() {
   delete m_paraArea;
   m_paraArea = nullptr;
-  HPwImageView::DeleteDecorations();
+  HPwImageView::DestroyDecorations();
   delete m_update;
   m_update = nullptr;
 }
@@ -1300,16 +1300,16 @@ void HPwImageView::CreateDecorations() {
   EnsureAutoCalc(m_autoCalc, this, GetProxy(), HSpecAutoCalcView::kPwStrip, ScaleOf(m_pwProxy));
 }
 
-void HPwImageView::UpdateDecorations() {
-  HLayoutImageView<HPwImageViewLayout>::UpdateDecorations();
+void HPwImageView::RefreshDecorations() {
+  HLayoutImageView<HPwImageViewLayout>::RefreshDecorations();
   if (m_paraArea) m_paraArea->UpdateValues();
   if (m_axis) m_axis->RefreshAxes();
   UpdateAngle();
   if (m_autoCalc) m_autoCalc->Update(true);
 }
 
-void HPwImageView::DeleteDecorations() {
-  HLayoutImageView<HPwImageViewLayout>::DeleteDecorations();
+void HPwImageView::DestroyDecorations() {
+  HLayoutImageView<HPwImageViewLayout>::DestroyDecorations();
   delete m_axis;
   m_axis = nullptr;
   delete m_angle;
@@ -1323,7 +1323,7 @@ void HPwImageView::UpdateAngle() {
   const int32_t angle = m_pwProxy->GetAngle();
   const HValueItemLayout& item = GetLayout().angleItem;
   m_angle->SetFontColor(IsAngleWarning(angle) ? item.activeForeColor : item.foreColor);
-  m_angle->SetValueInt(angle);
+  m_angle->SetIntValue(angle);
 }
 
 void HPwImageView::OnMail(HMessage& record) {
@@ -1369,7 +1369,7 @@ HCwImageView::HCwImageView(HObject* parent, int32_t id, const HCwImageViewLayout
 HCwImageView::~HCwImageView() {
   delete m_paraArea;
   m_paraArea = nullptr;
-  HCwImageView::DeleteDecorations();
+  HCwImageView::DestroyDecorations();
 }
 
 void HCwImageView::BuildParaArea() { RebuildParaArea(m_paraArea, this, m_cwProxy, GetLayout().params, m_dock); }
@@ -1379,7 +1379,7 @@ void HCwImageView::DockDecorations(HDockGraphGroup* dock) {
   BuildParaArea();
 }
 
-HImageArea* HCwImageView::CreateImageArea() { return new HDImageArea(this, -1, GetProxy()); }
+HImageArea* HCwImageView::CreateImageArea() { return new HCwImageArea(this, -1, GetProxy()); }
 
 void HCwImageView::CreateDecorations() {
   HLayoutImageView<HCwImageViewLayout>::CreateDecorations();
@@ -1387,15 +1387,15 @@ void HCwImageView::CreateDecorations() {
   EnsureAutoCalc(m_autoCalc, this, GetProxy(), HSpecAutoCalcView::kCwStrip, ScaleOf(m_cwProxy));
 }
 
-void HCwImageView::UpdateDecorations() {
-  HLayoutImageView<HCwImageViewLayout>::UpdateDecorations();
+void HCwImageView::RefreshDecorations() {
+  HLayoutImageView<HCwImageViewLayout>::RefreshDecorations();
   if (m_paraArea) m_paraArea->UpdateValues();
   if (m_axis) m_axis->RefreshAxes();
   if (m_autoCalc) m_autoCalc->Update(true);
 }
 
-void HCwImageView::DeleteDecorations() {
-  HLayoutImageView<HCwImageViewLayout>::DeleteDecorations();
+void HCwImageView::DestroyDecorations() {
+  HLayoutImageView<HCwImageViewLayout>::DestroyDecorations();
   delete m_axis;
   m_axis = nullptr;
   delete m_autoCalc;

@@ -67,6 +67,13 @@ class HDImageArea : public HImageArea {
   void RefreshOverlay() override {}
 };
 
+class HCwImageArea : public HImageArea {
+ public:
+  using HImageArea::HImageArea;
+  const char* GetClassName() const override { return "HCwImageArea"; }
+  void RefreshOverlay() override {}
+};
+
 // The axes of one time-line image: a time axis along the sweep, a value
 // axis beside it, and the grid.
 class HTimeLineAxis : public HChangeInterestedGraphGroup {
@@ -338,8 +345,8 @@ class HMImageView : public HLayoutImageView<HMImageViewLayout> {
   void DockDecorations(HDockGraphGroup* dock) override;
   HImageArea* CreateImageArea() override;
   void CreateDecorations() override;
-  void UpdateDecorations() override;
-  void DeleteDecorations() override;
+  void RefreshDecorations() override;
+  void DestroyDecorations() override;
   const HMImgQueryProxy* GetMProxy() const { return m_mProxy; }
   HMImageAxis* GetAxis() const { return m_axis; }
   HMProbeParaArea* GetProbeParaArea() const { return m_probeArea; }
@@ -440,8 +447,8 @@ class HAMImageView : public HLayoutImageView<HAMImageViewLayout> {
   void OnMail(HMessage& record) override;
   void DockDecorations(HDockGraphGroup* dock) override;
   void CreateDecorations() override;
-  void UpdateDecorations() override;
-  void DeleteDecorations() override;
+  void RefreshDecorations() override;
+  void DestroyDecorations() override;
   HAMImageAxis* GetAxis() const { return m_axis; }
   HAMParaArea* GetParaArea() const { return m_paraArea; }
 
@@ -469,8 +476,8 @@ class HPwImageView : public HLayoutImageView<HPwImageViewLayout> {
   void DockDecorations(HDockGraphGroup* dock) override;
   HImageArea* CreateImageArea() override;
   void CreateDecorations() override;
-  void UpdateDecorations() override;
-  void DeleteDecorations() override;
+  void RefreshDecorations() override;
+  void DestroyDecorations() override;
   const HPwImgQueryProxy* GetPwProxy() const { return m_pwProxy; }
   HPwImageAxis* GetAxis() const { return m_axis; }
   HPwParaArea* GetParaArea() const { return m_paraArea; }
@@ -503,8 +510,8 @@ class HCwImageView : public HLayoutImageView<HCwImageViewLayout> {
   void OnMail(HMessage& record) override;
   HImageArea* CreateImageArea() override;
   void CreateDecorations() override;
-  void UpdateDecorations() override;
-  void DeleteDecorations() override;
+  void RefreshDecorations() override;
+  void DestroyDecorations() override;
   const HCwImgQueryProxy* GetCwProxy() const { return m_cwProxy; }
   HCwImageAxis* GetAxis() const { return m_axis; }
   HCwParaArea* GetParaArea() const { return m_paraArea; }

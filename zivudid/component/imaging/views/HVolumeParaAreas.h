@@ -75,7 +75,7 @@ class HVolumeRenderParaArea : public HParaArea {
 // The colours beside the rendered volume: the 3D view's map in the dual
 // and quad arrangements, the selected view's alone. It asks the render
 // image afresh whenever the arrangement, the selection or a map changes.
-class HVolumeRenderPseudoColorBar : public HChangeInterested<HMapBar> {
+class HVolumeRenderPseudoColorBar : public HChangeInterested<HColorMapBar> {
  public:
   HVolumeRenderPseudoColorBar(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   ~HVolumeRenderPseudoColorBar() override;
