@@ -62,6 +62,6 @@ void HVolumeImageAxis::Update() {
   scale.Set(r.top, r.bottom - 1, 0.0F, 0.0F, perCm, spacing.interval, spacing.period);
   m_axis->SetScale(scale);
   m_axis->SetAxisRect(BoundsOf(r));
-  m_axis->DrawTicks();
+  m_axis->DrawScale();
   if (!m_axis->IsShownFlag()) m_axis->Show();
 }

@@ -158,10 +158,10 @@ void HDSpeedAxis::DrawScaleWithZero() {
       break;
     }
   SetSpec(style);
-  HAxis::DrawTicks();
+  HAxis::DrawScale();
 }
 
-void HAxis::DrawTicks() {
+void HAxis::DrawScale() {
   delete m_ticks;
   delete m_labels;
   m_ticks = m_labels = nullptr;
@@ -299,7 +299,7 @@ bool HImageAxis::ScaleVertical(HAxis* axis, int32_t lineX) {
 
 void HImageAxis::PlaceAndDraw(HAxis* axis, const HRect& rect) {
   axis->SetAxisRect(rect);
-  axis->DrawTicks();
+  axis->DrawScale();
 }
 
 // ---- depth axis ----
@@ -451,8 +451,8 @@ void HSpallAxis::TickGlyph(HSinglePtn& pattern, const HEquidistanceScale::HScale
   pattern.AppendPoint(x, y + 1);
 }
 
-void HSpallAxis::DrawTicks() {
-  HAxis::DrawTicks();
+void HSpallAxis::DrawScale() {
+  HAxis::DrawScale();
   delete m_marker;
   const HRect r = GetAxisRect();
   const int32_t cx = (r.left + r.right + 10) / 2;

@@ -57,7 +57,7 @@ class HAxis : public HGraphGroup {
   void SetKeepClear(std::vector<HRect> rects) { m_keepClear = std::move(rects); }
   const std::vector<HRect>& GetKeepClear() const { return m_keepClear; }
   // Lays the present scale's ticks and labels into the patterns.
-  virtual void DrawTicks();
+  virtual void DrawScale();
   void SetTickColor(uint32_t color);
   bool IsVertical() const { return m_vertical; }
   bool IsShownFlag() const { return m_visible; }
@@ -104,7 +104,7 @@ class HDSpeedAxis : public HVerticalAxis {
  public:
   HDSpeedAxis(HObject* parent, int32_t id) : HVerticalAxis(parent, id) {}
   const char* GetClassName() const override { return "HDSpeedAxis"; }
-  void DrawTicks() override { DrawScaleWithZero(); }
+  void DrawScale() override { DrawScaleWithZero(); }
   void DrawScaleWithZero();
 };
 
@@ -189,7 +189,7 @@ class HSpallAxis : public HAxis {
   HSpallAxis(HObject* parent, int32_t id);
   ~HSpallAxis() override;
   const char* GetClassName() const override { return "HSpallAxis"; }
-  void DrawTicks() override;
+  void DrawScale() override;
   void Show() override;
   void Hide() override;
   HSinglePtn* GetMarker() const { return m_marker; }

@@ -155,7 +155,7 @@ void HMarkParaAreaShowing::Refresh() {
   // A B picture with no gate or cursor on it has no gate values to show (the
   // dual and quad layouts ask for the area whether PW is on or not).
   if (!SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_SHOW_LINE, 0, m_bImageId)) {
-    ShowAngle();
+    UpdateAngleItem();
     return;
   }
   m_area = reinterpret_cast<HParaArea*>(
@@ -165,10 +165,10 @@ void HMarkParaAreaShowing::Refresh() {
     if (m_dock) m_dock->Dock(m_area);
     m_area->Show();
   }
-  ShowAngle();
+  UpdateAngleItem();
 }
 
-void HMarkParaAreaShowing::ShowAngle() {
+void HMarkParaAreaShowing::UpdateAngleItem() {
   if (!m_angle) return;
   // Hidden and kept hidden when the view around it is shown again.
   m_angle->SetVisibleFlag(m_area != nullptr);
@@ -187,7 +187,7 @@ void HMarkParaAreaShowing::ShowAngle() {
 
 void HMarkParaAreaShowing::OnMail(HMessage& record) {
   if (record.mailId == HDAngle::kTargetMailId) {
-    ShowAngle();
+    UpdateAngleItem();
     return;
   }
   if (record.mailId == MARK_MAIL_KIND_CHANGED || record.mailId == MARK_MAIL_VISIBLE || record.mailId == MARK_MAIL_2D) {

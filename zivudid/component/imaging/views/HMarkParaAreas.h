@@ -97,7 +97,7 @@ class HMarkParaAreaShowing : public HObject {
 
  private:
   void DropArea();
-  void ShowAngle();
+  void UpdateAngleItem();
 
   HMarkParaAreaRequest m_request;
   int32_t m_bImageId;

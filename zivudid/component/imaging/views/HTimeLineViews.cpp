@@ -147,7 +147,7 @@ void PlaceTimeTicks(HHorizontalAxis* axis, const HStripRect& r, float msPerColum
   const int32_t bottom = r.y + r.height;
   axis->SetAxisRect(ScreenClipped(r.x, onTop ? r.y - lift : bottom - rectHeight, r.x + r.width + 30,
                                   onTop ? r.y - lift + rectHeight : bottom));
-  axis->DrawTicks();
+  axis->DrawScale();
 }
 
 // A depth axis beside a strip, lift pixels off its edge: perCm pixels a
@@ -172,7 +172,7 @@ void PlaceDepthAxis(HVerticalAxis* axis, const HStripRect& r, int32_t first, int
   const int32_t line = axis->GetLine();
   axis->SetAxisRect(left ? ScreenClipped(line - 42, r.y, line + 5, r.y + r.height)
                          : ScreenClipped(line - 5, r.y, line + 42, r.y + r.height));
-  axis->DrawTicks();
+  axis->DrawScale();
 }
 
 void ShowPattern(HSinglePtn* pattern, uint32_t color) {
@@ -413,7 +413,7 @@ void HSpecImageAxis<Proxy, Layout>::LayoutVelocityAxis() {
   const int32_t line = m_value->GetLine();
   m_value->SetAxisRect(left ? ScreenClipped(line - 42, r.y - 15, line + 5, r.y + r.height + 15)
                             : ScreenClipped(line - 5, r.y - 15, line + 42, r.y + r.height + 15));
-  m_value->DrawTicks();
+  m_value->DrawScale();
   UpdateGrid(TimeMarksShown());
 }
 

@@ -239,7 +239,7 @@ TEST_F(BImageViewTest, TheDepthAxisKeepsClearOfAStripBesideThePicture) {
     int32_t right = 0, left = 0, nearLast = 0;
   };
   auto look = [&] {
-    axis->DrawTicks();
+    axis->DrawScale();
     Seen seen;
     const HSinglePtn* labels = axis->GetLabelPattern();
     for (int32_t i = 0; i < labels->GetPointCount(); ++i) {
@@ -271,7 +271,7 @@ TEST_F(BImageViewTest, TheDepthAxisKeepsClearOfAStripBesideThePicture) {
   // A strip over the line itself: no tick there either.
   const HRect overLine(line - 1, labelled[1].pixel - 2, line + 40, labelled[1].pixel + 3);
   axis->SetKeepClear({overLine});
-  axis->DrawTicks();
+  axis->DrawScale();
   const HSinglePtn* ticks = axis->GetTickPattern();
   ASSERT_GT(ticks->GetPointCount(), 0);
   for (int32_t i = 0; i < ticks->GetPointCount(); ++i) {
