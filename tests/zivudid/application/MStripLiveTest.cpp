@@ -678,6 +678,45 @@ TEST_F(MStripLive, AFrozenTraceSavedWithTheCineKeyCarriesWhatItsColumnShowed) {
   }
 }
 
+// Frozen, the trace's review cursor stands under the strip: a green
+// triangle on the strip's bottom rows at the column the review shows, on
+// the screen; going live takes it away.
+TEST_F(MStripLive, AFrozenTraceMarksTheReviewedColumnUnderTheStrip) {
+  const auto area = [] {
+    auto* view = dynamic_cast<HMImageView*>(FindObjectById(VIEW_ID_MB_M));
+    return view ? dynamic_cast<H1DImageArea*>(view->GetImageArea()) : nullptr;
+  };
+  ASSERT_TRUE(Eventually([&] { return area() != nullptr; }));
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_M) > 100; }, 60));
+  EXPECT_EQ(area()->GetIndicator(), nullptr) << "a cursor while live";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  ASSERT_TRUE(Eventually([&] { return area() && area()->GetIndicator(); })) << "no review cursor";
+  Pump();
+  const H1DImageArea::HCurLineIndicator* cursor = area()->GetIndicator();
+  const HRect strip = area()->GetRect();
+  EXPECT_EQ(cursor->GetRect().bottom, strip.bottom) << "on the strip's bottom rows";
+  EXPECT_GE(cursor->GetRect().left + 3, strip.left);
+  EXPECT_LT(cursor->GetRect().left + 3, strip.right);
+  const std::vector<uint32_t> ui = ScreenArea::UiLayer(), picture = ScreenArea::Layer();
+  const int32_t width = GetDisplayDevice(0)->GetWidth();
+  // At the newest column the triangle's right half lies past the strip.
+  int32_t inside = 0, green = 0;
+  const HSinglePtn* triangle = cursor->GetPattern();
+  for (int32_t i = 0; i < triangle->GetPointCount(); ++i) {
+    const HPatternPoint p = triangle->GetPoint(i);
+    if (p.x < strip.left || p.x >= strip.right) continue;
+    ++inside;
+    const size_t at = static_cast<size_t>(p.y) * width + p.x;
+    green += (ui[at] & 0xFFFFFF) == H1DImageArea::HCurLineIndicator::kColour ||
+             (picture[at] & 0xFFFFFF) == H1DImageArea::HCurLineIndicator::kColour;
+  }
+  EXPECT_GE(inside, 10);
+  EXPECT_EQ(green, inside) << "the triangle's points on the screen";
+  ToggleFreeze();
+  EXPECT_TRUE(Eventually([&] { return area() && !area()->GetIndicator(); })) << "the cursor stays live";
+}
+
 // Colour B, then the M key: grey M/B, no colour values; the colour key
 // there turns colour M on, and beside the trace stand its colour values
 // under the colour kind's caption, each row drawn on the screen, the scale

@@ -72,9 +72,12 @@ void AppendAxisText(HSinglePtn& pattern, HPainterFont& font, int32_t x, int32_t 
 
 HAxis::HAxis(HObject* parent, int32_t id, bool vertical) : HGraphGroup(parent, id, 0, 0), m_vertical(vertical) {}
 
-HAxis::~HAxis() {
+HAxis::~HAxis() { DestroyPatterns(); }
+
+void HAxis::DestroyPatterns() {
   delete m_ticks;
   delete m_labels;
+  m_ticks = m_labels = nullptr;
 }
 
 void HAxis::Show() {
@@ -162,9 +165,7 @@ void HDSpeedAxis::DrawScaleWithZero() {
 }
 
 void HAxis::DrawScale() {
-  delete m_ticks;
-  delete m_labels;
-  m_ticks = m_labels = nullptr;
+  DestroyPatterns();
   const HRect& r = m_axisRect;
   if (r.IsEmpty()) return;
   const int32_t ox = GetRect().left, oy = GetRect().top;

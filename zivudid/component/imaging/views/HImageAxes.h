@@ -73,6 +73,7 @@ class HAxis : public HGraphGroup {
   bool TowardsLow() const { return (m_side != 0) != m_spec.sideFlip; }
 
  private:
+  void DestroyPatterns();
   // A tick's label text and where it stands on the given side; false when
   // the tick gets none.
   bool LabelFor(const HEquidistanceScale::HScale& tick, bool towardsLow, std::string& text, HRect& rect) const;

@@ -23,6 +23,7 @@
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
 #include "zivudid/component/imaging/views/HBParaArea.h"
+#include "zivudid/component/imaging/views/HCineProgressGraph.h"
 #include "zivudid/component/imaging/views/HColorZoomParaAreas.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
@@ -206,6 +207,62 @@ void HAxisGrid::DrawGrid(const HEquidistanceScale& across, const HEquidistanceSc
       if (inside(down, d.pixel)) m_pattern->AppendPoint(a.pixel, d.pixel);
   }
   ShowPattern(m_pattern, kColor);
+}
+
+// ---- the review cursor of a strip ----
+
+namespace {
+
+constexpr HPatternPoint kIndicatorTriangle[] = {{3, 0}, {2, 1}, {3, 1}, {4, 1}, {1, 2}, {2, 2}, {3, 2}, {4, 2},
+                                                {5, 2}, {0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}};
+
+}  // namespace
+
+H1DImageArea::HCurLineIndicator::HCurLineIndicator(HObject* parent, int32_t id, int32_t height, uint32_t colour)
+    : HGraphGroup(parent, id, 0, 0, 7, height) {
+  m_pattern = new HSinglePtn(this, -1, 0, height - 4, 7, 4);
+  m_pattern->SetColor(colour);
+  const HRect& r = m_pattern->GetRect();
+  for (HPatternPoint p : kIndicatorTriangle) m_pattern->AppendPoint(r.left + p.x, r.top + p.y);
+}
+
+void H1DImageArea::HCurLineIndicator::MoveToFrame(const HViewCinePlayer* player, int32_t areaWidth) {
+  if (!player) return;
+  const int32_t current = player->GetCurrentFrame(), stored = player->GetFrameCount();
+  int32_t x = current < areaWidth ? current - 1 : areaWidth - 1;
+  if (stored < areaWidth) x += areaWidth - stored;
+  SetPosition(x - 3, 0);
+}
+
+H1DImageArea::H1DImageArea(HObject* parent, int32_t id, const HViewImgQuery* proxy) : HImageArea(parent, id, proxy) {
+  AddInterest(IMG_CHANGE_CINE_CURSOR, GetImgId());
+  AddInterest(HImgIds::kBackendChanged, GetImgId());
+}
+
+H1DImageArea::~H1DImageArea() { ShowCurLineIndicator(false); }
+
+// The player comes from the image's face: a change carries no address.
+void H1DImageArea::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case IMG_CHANGE_CINE_CURSOR:
+      ShowCurLineIndicator(record.param != 0);
+      return;
+    case HImgIds::kBackendChanged:
+      if (m_indicator && record.param == 0 && GetProxy())
+        m_indicator->MoveToFrame(GetProxy()->GetCinePlayer(), GetRect().Width());
+      return;
+    default:
+      HImageArea::OnMail(record);
+  }
+}
+
+void H1DImageArea::ShowCurLineIndicator(bool on) {
+  delete m_indicator;
+  m_indicator = nullptr;
+  if (!on) return;
+  m_indicator = new HCurLineIndicator(this, -1, GetRect().Height());
+  if (GetProxy()) m_indicator->MoveToFrame(GetProxy()->GetCinePlayer(), GetRect().Width());
+  m_indicator->Show();
 }
 
 // ---- the axes of a strip ----

@@ -51,25 +51,55 @@ class HAxisGrid : public HGraphGroup {
   HSinglePtn* m_pattern = nullptr;
 };
 
+// The area of a time-line image: while its frozen trace is reviewed a
+// small triangle under the strip stands at the column the player shows.
+class H1DImageArea : public HImageArea {
+ public:
+  // A 7-pixel upward triangle on the bottom rows of a group that high.
+  class HCurLineIndicator : public HGraphGroup {
+   public:
+    static constexpr uint32_t kColour = 0x00F000;
+    HCurLineIndicator(HObject* parent, int32_t id, int32_t height, uint32_t colour = kColour);
+    const char* GetClassName() const override { return "HCurLineIndicator"; }
+    HSinglePtn* GetPattern() const { return m_pattern; }
+    // The apex over the player's current column of an area that wide; a
+    // trace shorter than the area is drawn flush right.
+    void MoveToFrame(const HViewCinePlayer* player, int32_t areaWidth);
+
+   private:
+    HSinglePtn* m_pattern;
+  };
+
+  H1DImageArea(HObject* parent, int32_t id, const HViewImgQuery* proxy);
+  ~H1DImageArea() override;
+  void OnMail(HMessage& record) override;
+  HCurLineIndicator* GetIndicator() const { return m_indicator; }
+
+ private:
+  void ShowCurLineIndicator(bool on);
+
+  HCurLineIndicator* m_indicator = nullptr;
+};
+
 // The image areas of the strips: the engine draws into them, the views
 // draw nothing of their own over them.
-class HMImageArea : public HImageArea {
+class HMImageArea : public H1DImageArea {
  public:
-  using HImageArea::HImageArea;
+  using H1DImageArea::H1DImageArea;
   const char* GetClassName() const override { return "HMImageArea"; }
   void RefreshOverlay() override {}
 };
 
-class HDImageArea : public HImageArea {
+class HDImageArea : public H1DImageArea {
  public:
-  using HImageArea::HImageArea;
+  using H1DImageArea::H1DImageArea;
   const char* GetClassName() const override { return "HDImageArea"; }
   void RefreshOverlay() override {}
 };
 
-class HCwImageArea : public HImageArea {
+class HCwImageArea : public H1DImageArea {
  public:
-  using HImageArea::HImageArea;
+  using H1DImageArea::H1DImageArea;
   const char* GetClassName() const override { return "HCwImageArea"; }
   void RefreshOverlay() override {}
 };
