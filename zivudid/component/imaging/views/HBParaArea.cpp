@@ -53,7 +53,7 @@ void HBParaArea::ShowGain() {
   if (m_gain && m_proxy) m_gain->SetIntValue(m_proxy->GetShownGain());
 }
 
-void HBParaArea::UpdateValues() {
+void HBParaArea::RefreshValues() {
   if (!m_proxy) return;
   ShowFrequency();
   ShowDepth();

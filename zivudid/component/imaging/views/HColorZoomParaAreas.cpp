@@ -87,7 +87,7 @@ void HColorParaArea::ShowWallFilter() {
   if (m_proxy) ShowInt(m_wallFilter, m_proxy->GetCWallFilter());
 }
 
-void HColorParaArea::UpdateValues() { ShowAllRows(m_proxy); }
+void HColorParaArea::RefreshValues() { ShowAllRows(m_proxy); }
 
 void HColorParaArea::OnMail(HMessage& record) {
   if (TakeSharedChange(m_proxy, record.mailId)) return;
@@ -132,7 +132,7 @@ void HCMParaArea::ShowWallFilter() {
   if (m_proxy) ShowInt(m_wallFilter, m_proxy->GetColorWallFilterHz());
 }
 
-void HCMParaArea::UpdateValues() { ShowAllRows(m_proxy); }
+void HCMParaArea::RefreshValues() { ShowAllRows(m_proxy); }
 
 void HCMParaArea::OnMail(HMessage& record) {
   if (TakeSharedChange(m_proxy, record.mailId)) return;
@@ -208,7 +208,7 @@ void HZoomParaArea::UpdateVisibility() {
   }
 }
 
-void HZoomParaArea::UpdateValues() {
+void HZoomParaArea::RefreshValues() {
   UpdateSolvaneRow();
   UpdateZoomRow();
 }

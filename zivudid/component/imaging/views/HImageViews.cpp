@@ -59,7 +59,7 @@ constexpr int32_t kBuiltChanges[] = {IMG_CHANGE_ACOUSTIC_POWER, HImgIds::kBacken
 class HDescribedParaArea : public HParaArea {
  public:
   using HParaArea::HParaArea;
-  void UpdateValues() override {}
+  void RefreshValues() override {}
 };
 
 // The ECG trace's area: its caption, no rows.
@@ -67,7 +67,7 @@ class HEcgParaArea : public HParaArea {
  public:
   using HParaArea::HParaArea;
   const char* GetClassName() const override { return "HEcgParaArea"; }
-  void UpdateValues() override {}
+  void RefreshValues() override {}
 };
 
 // The image area of a view until its mode's overlays come.
@@ -420,7 +420,7 @@ void HLayoutImageView<HVolumeRenderImageViewLayout>::DockDecorations(HDockGraphG
   auto* area = new HVolumeRenderParaArea(this, -1, m_layout.params, dock);
   // Shown first: the zoom's line hides itself at 100 %.
   area->Show();
-  area->UpdateValues();
+  area->RefreshValues();
 }
 
 template <class Layout>
@@ -602,11 +602,11 @@ void EnsureArea(HObject* view, Area*& area, bool wanted, const HBCImgQueryProxy*
     return;
   }
   if (area) {
-    if (refresh) area->UpdateValues();
+    if (refresh) area->RefreshValues();
     return;
   }
   area = new Area(view, -1, proxy, spec, dock);
-  area->UpdateValues();
+  area->RefreshValues();
   if constexpr (!std::is_same_v<Area, HZoomParaArea>) area->Show();
 }
 
@@ -646,7 +646,7 @@ void HBImageView::ShowVolumePreview(bool on) {
   // The layout's own block has no volume rows: the preview's description
   // is its default.
   m_volumePreview = new HVolumePreviewParaArea(this, -1, GetProxy(), HVolumePreviewParaAreaSpec(), m_paramDock);
-  m_volumePreview->UpdateValues();
+  m_volumePreview->RefreshValues();
   m_volumePreview->Show();
   AddInterest(VOLUME_CHANGE_PREVIEW_OFF, VOLUME_PREVIEW_ID);
   AddInterest(VOLUME_CHANGE_PREVIEW_OFF, VOLUME_PREVIEW_IMAGE_ID);

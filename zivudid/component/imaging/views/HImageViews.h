@@ -79,7 +79,7 @@ class HParaArea : public HChangeInterestedDockGraphGroup {
   HParaArea(HObject* parent, int32_t id, const HItemSpecRecord& spec, HDockGraphGroup* dock);
   const char* GetClassName() const override { return "HParaArea"; }
   // Shows the image's present values.
-  virtual void UpdateValues() = 0;
+  virtual void RefreshValues() = 0;
   const HItemSpecRecord& GetSpec() const { return m_spec; }
   HColorChangableWidget* GetCaption() const { return m_caption; }
   // A transparent row lets the pointer through to what lies beneath; a row

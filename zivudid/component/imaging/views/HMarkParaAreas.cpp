@@ -68,7 +68,7 @@ void HPwMarkParaArea::OnMail(HMessage& record) {
   }
 }
 
-void HPwMarkParaArea::UpdateValues() {
+void HPwMarkParaArea::RefreshValues() {
   RefreshTitle();
   ShowSize();
   ShowDepth();
@@ -121,7 +121,7 @@ void HCwMarkParaArea::OnMail(HMessage& record) {
   }
 }
 
-void HCwMarkParaArea::UpdateValues() { ShowDepth(); }
+void HCwMarkParaArea::RefreshValues() { ShowDepth(); }
 
 HParaArea* CreateMarkParaArea(int32_t kind, const HMarkParaAreaRequest& r) {
   switch (kind) {
@@ -138,34 +138,28 @@ HParaArea* CreateMarkParaArea(int32_t kind, const HMarkParaAreaRequest& r) {
 
 HMarkParaAreaShowing::HMarkParaAreaShowing(HObject* parent, int32_t id, int32_t bImageId, int32_t pwImageId,
                                            int32_t cwImageId, HDockGraphGroup* dock, HImageParameterItem* angleItem)
-    : HObject(parent, id), m_bImageId(bImageId), m_dock(dock), m_angle(angleItem) {
+    : HMarkShowing(parent, id, bImageId), m_dock(dock), m_angle(angleItem) {
   m_request = {this, pwImageId, cwImageId};
 }
 
-HMarkParaAreaShowing::~HMarkParaAreaShowing() { DropArea(); }
+HMarkParaAreaShowing::~HMarkParaAreaShowing() { HMarkParaAreaShowing::Destroy(); }
 
-void HMarkParaAreaShowing::DropArea() {
+void HMarkParaAreaShowing::Destroy() {
   if (m_area && m_dock) m_dock->Undock(m_area);
   delete m_area;
   m_area = nullptr;
 }
 
-void HMarkParaAreaShowing::Refresh() {
-  DropArea();
-  // A B picture with no gate or cursor on it has no gate values to show (the
-  // dual and quad layouts ask for the area whether PW is on or not).
-  if (!SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_SHOW_LINE, 0, m_bImageId)) {
-    UpdateAngleItem();
-    return;
-  }
+// Only while the mark shows on the picture: a B picture with no gate or
+// cursor on it has no gate values to show (the dual and quad layouts ask for
+// the area whether PW is on or not).
+void HMarkParaAreaShowing::Create() {
   m_area = reinterpret_cast<HParaArea*>(
       SendMail(CURRENT_MARK_CONTROL_ID, MARK_CREATE_PARA_AREA, 0, reinterpret_cast<intptr_t>(&m_request)));
-  if (m_area) {
-    m_area->UpdateValues();
-    if (m_dock) m_dock->Dock(m_area);
-    m_area->Show();
-  }
-  UpdateAngleItem();
+  if (!m_area) return;
+  m_area->RefreshValues();
+  if (m_dock) m_dock->Dock(m_area);
+  m_area->Show();
 }
 
 void HMarkParaAreaShowing::UpdateAngleItem() {

@@ -204,7 +204,7 @@ HWVParaArea::~HWVParaArea() {
   delete m_frameRate;
 }
 
-void HWVParaArea::UpdateValues() {
+void HWVParaArea::RefreshValues() {
   if (!m_proxy) return;
   if (m_frequency) m_frequency->SetText(m_proxy->GetProbeFrqText());
   if (m_depth) m_depth->SetFloatValue(m_proxy->GetDepthValue());
@@ -246,14 +246,14 @@ void HWVZoomParaArea::UpdatePresence() {
   }
 }
 
-void HWVZoomParaArea::UpdateValues() {
+void HWVZoomParaArea::RefreshValues() {
   UpdatePresence();
   if (m_zoom && m_proxy) m_zoom->SetFloatValue(m_proxy->GetZoomFactor() * m_proxy->GetZoomFactor());
 }
 
 void HWVZoomParaArea::OnMail(HMessage& record) {
   if (record.mailId == HWVImg::kZoomOnChange || record.mailId == HWVImg::kZoomMail) {
-    UpdateValues();
+    RefreshValues();
     return;
   }
   HParaArea::OnMail(record);
@@ -272,12 +272,12 @@ void HPansweepImageView::DockDecorations(HDockGraphGroup* dock) {
   HPansweepImageViewLayout& layout = MutableLayout();
   if (layout.bParams.visible) {
     m_area = new HWVParaArea(this, -1, m_wide, layout.bParams, dock);
-    m_area->UpdateValues();
+    m_area->RefreshValues();
     m_area->Show();
   }
   if (layout.zoomParams.visible) {
     m_zoomArea = new HWVZoomParaArea(this, -1, m_wide, layout.zoomParams, dock);
-    m_zoomArea->UpdateValues();
+    m_zoomArea->RefreshValues();
   }
 }
 

@@ -376,7 +376,7 @@ void RebuildParaArea(Area*& area, HObject* view, const Proxy* proxy, const Spec&
   area = nullptr;
   if (!dock || !spec.visible) return;
   area = new Area(view, -1, proxy, spec, dock);
-  area->UpdateValues();
+  area->RefreshValues();
   area->Show();
 }
 
@@ -708,7 +708,7 @@ void HAMParaArea::ApplyLiveAccess() { HParaArea::ApplyLiveAccess({m_gain, m_spee
 
 // The trace is sampled from the B picture: its gain, and the sweep speed
 // the time-line modes share.
-void HAMParaArea::UpdateValues() {
+void HAMParaArea::RefreshValues() {
   if (m_gain) m_gain->SetIntValue(static_cast<int32_t>(SendMail(HBGain::kObjectId, HBGain::kMailId, kValueQuery, 0)));
   if (m_speed)
     m_speed->SetIntValue(static_cast<int32_t>(SendMail(HMDESpeed::kObjectId, HMDESpeed::kMailId, kValueQuery, 0)));
@@ -718,7 +718,7 @@ void HAMParaArea::OnMail(HMessage& record) {
   switch (record.mailId) {
     case HBGain::kTargetMailId:
     case HMDESpeed::kTargetMailId:
-      UpdateValues();
+      RefreshValues();
       return;
     case HImgIds::kLiveChanged:
       ApplyLiveAccess();
@@ -791,7 +791,7 @@ void HAMImageView::UpdateColorBar() {
 
 void HAMImageView::RefreshDecorations() {
   HLayoutImageView<HAMImageViewLayout>::RefreshDecorations();
-  if (m_paraArea) m_paraArea->UpdateValues();
+  if (m_paraArea) m_paraArea->RefreshValues();
   if (m_axis) m_axis->Rebuild();
 }
 
@@ -994,7 +994,7 @@ HPwParaArea::~HPwParaArea() {
   delete m_wallFilter;
 }
 
-void HPwParaArea::UpdateValues() {
+void HPwParaArea::RefreshValues() {
   if (!m_proxy) return;
   if (m_gain) m_gain->SetIntValue(m_proxy->GetGain());
   if (m_frequency) m_frequency->SetText(m_proxy->GetProbeFrqText());
@@ -1011,7 +1011,7 @@ void HPwParaArea::ApplyLiveAccess() {
 void HPwParaArea::OnMail(HMessage& record) {
   if (record.mailId == HImgIds::kLiveChanged) ApplyLiveAccess();
   if (In(kPwAreaChanges, record.mailId) || record.mailId == HImgIds::kLiveChanged || record.mailId == HDAngle::kTargetMailId) {
-    UpdateValues();
+    RefreshValues();
     return;
   }
   HParaArea::OnMail(record);
@@ -1035,7 +1035,7 @@ HCwParaArea::~HCwParaArea() {
   delete m_gatePos;
 }
 
-void HCwParaArea::UpdateValues() {
+void HCwParaArea::RefreshValues() {
   if (!m_proxy) return;
   if (m_gain) m_gain->SetIntValue(m_proxy->GetGain());
   if (m_frequency) m_frequency->SetText(m_proxy->GetProbeFrqText());
@@ -1051,7 +1051,7 @@ void HCwParaArea::ApplyLiveAccess() {
 void HCwParaArea::OnMail(HMessage& record) {
   if (record.mailId == HImgIds::kLiveChanged) ApplyLiveAccess();
   if (In(kCwAreaChanges, record.mailId) || record.mailId == HImgIds::kLiveChanged) {
-    UpdateValues();
+    RefreshValues();
     return;
   }
   HParaArea::OnMail(record);
@@ -1090,7 +1090,7 @@ HMParaArea::~HMParaArea() {
   for (HImageParameterItem* item : {m_frequency, m_depth, m_gain, m_dynamic, m_speed}) delete item;
 }
 
-void HMParaArea::UpdateValues() {
+void HMParaArea::RefreshValues() {
   if (!m_proxy) return;
   if (m_frequency) m_frequency->SetText(m_proxy->GetBProbeFrqText());
   if (m_depth) m_depth->SetFloatValue(m_proxy->GetDepthValue());
@@ -1102,7 +1102,7 @@ void HMParaArea::UpdateValues() {
 void HMParaArea::OnMail(HMessage& record) {
   if (record.mailId == HImgIds::kLiveChanged) ApplyLiveAccess();
   if (In(kMAreaChanges, record.mailId)) {
-    UpdateValues();
+    RefreshValues();
     return;
   }
   HParaArea::OnMail(record);
@@ -1138,7 +1138,7 @@ void HMImageView::DockDecorations(HDockGraphGroup* dock) {
   if (l.mGainParams.visible) m_area = new HMParaArea(this, -1, m_mProxy, l.mGainParams, dock);
   for (HMParaArea* area : {static_cast<HMParaArea*>(m_probeArea), m_area}) {
     if (!area) continue;
-    area->UpdateValues();
+    area->RefreshValues();
     area->Show();
   }
   m_paramDock = dock;
@@ -1155,7 +1155,7 @@ void HMImageView::EnsureColorMArea() {
   const HImgQueryProxy* image = ImgQueryProxyOf(GetProxy());
   if ((l.colorParams.selector & 0xFF) != 0 && image && !image->ShowsParameters()) return;
   m_colorMArea = new HCMParaArea(this, -1, m_mProxy, l.colorParams, m_paramDock);
-  m_colorMArea->UpdateValues();
+  m_colorMArea->RefreshValues();
   m_colorMArea->Show();
 }
 
@@ -1219,9 +1219,9 @@ void HMImageView::CreateDecorations() {
 void HMImageView::RefreshDecorations() {
   HLayoutImageView<HMImageViewLayout>::RefreshDecorations();
   if (m_axis) m_axis->RefreshAxes();
-  if (m_probeArea) m_probeArea->UpdateValues();
-  if (m_area) m_area->UpdateValues();
-  if (m_colorMArea) m_colorMArea->UpdateValues();
+  if (m_probeArea) m_probeArea->RefreshValues();
+  if (m_area) m_area->RefreshValues();
+  if (m_colorMArea) m_colorMArea->RefreshValues();
 }
 
 void HMImageView::DestroyDecorations() {
@@ -1359,7 +1359,7 @@ void HPwImageView::CreateDecorations() {
 
 void HPwImageView::RefreshDecorations() {
   HLayoutImageView<HPwImageViewLayout>::RefreshDecorations();
-  if (m_paraArea) m_paraArea->UpdateValues();
+  if (m_paraArea) m_paraArea->RefreshValues();
   if (m_axis) m_axis->RefreshAxes();
   UpdateAngle();
   if (m_autoCalc) m_autoCalc->Update(true);
@@ -1392,7 +1392,7 @@ void HPwImageView::OnMail(HMessage& record) {
   if (In(kPwAxisChanges, id)) {
     if (m_axis) m_axis->OnMail(record);
     // The velocity scale row reads the same range.
-    if (id == kVelocityChange && m_paraArea) m_paraArea->UpdateValues();
+    if (id == kVelocityChange && m_paraArea) m_paraArea->RefreshValues();
     return;
   }
   switch (id) {
@@ -1446,7 +1446,7 @@ void HCwImageView::CreateDecorations() {
 
 void HCwImageView::RefreshDecorations() {
   HLayoutImageView<HCwImageViewLayout>::RefreshDecorations();
-  if (m_paraArea) m_paraArea->UpdateValues();
+  if (m_paraArea) m_paraArea->RefreshValues();
   if (m_axis) m_axis->RefreshAxes();
   if (m_autoCalc) m_autoCalc->Update(true);
 }

@@ -262,7 +262,7 @@ class HPwParaArea : public HParaArea {
   ~HPwParaArea() override;
   const char* GetClassName() const override { return "HPwParaArea"; }
   void OnMail(HMessage& record) override;
-  void UpdateValues() override;
+  void RefreshValues() override;
   HImageParameterItem* GetGainItem() const { return m_gain; }
   HImageParameterItem* GetFrequencyItem() const { return m_frequency; }
   HImageParameterItem* GetVelocityItem() const { return m_velocity; }
@@ -298,7 +298,7 @@ class HCwParaArea : public HParaArea {
   ~HCwParaArea() override;
   const char* GetClassName() const override { return "HCwParaArea"; }
   void OnMail(HMessage& record) override;
-  void UpdateValues() override;
+  void RefreshValues() override;
   HImageParameterItem* GetPrfItem() const { return m_prf; }
   HImageParameterItem* GetFrequencyItem() const { return m_frequency; }
   HImageParameterItem* GetWallFilterItem() const { return m_wallFilter; }
@@ -330,7 +330,7 @@ class HMParaArea : public HParaArea {
   ~HMParaArea() override;
   const char* GetClassName() const override { return "HMParaArea"; }
   void OnMail(HMessage& record) override;
-  void UpdateValues() override;
+  void RefreshValues() override;
   HImageParameterItem* GetFrequencyItem() const { return m_frequency; }
   HImageParameterItem* GetDepthItem() const { return m_depth; }
   HImageParameterItem* GetGainItem() const { return m_gain; }
@@ -456,7 +456,7 @@ class HAMParaArea : public HParaArea {
   ~HAMParaArea() override;
   const char* GetClassName() const override { return "HAMParaArea"; }
   void OnMail(HMessage& record) override;
-  void UpdateValues() override;
+  void RefreshValues() override;
   HImageParameterItem* GetGainItem() const { return m_gain; }
   HImageParameterItem* GetSpeedItem() const { return m_speed; }
 

@@ -172,7 +172,7 @@ int32_t HVolumeRenderParaArea::Value(const IVolumeRenderQuery& q, int32_t mail) 
   return v;
 }
 
-void HVolumeRenderParaArea::UpdateValues() {
+void HVolumeRenderParaArea::RefreshValues() {
   for (int32_t line = 0; line < kRows; ++line) RefreshLine(line);
 }
 

@@ -1260,7 +1260,7 @@ TEST_F(BImageViewTest, TheRenderedVolumesLinesFollowTheCaptureAndTheZoom) {
   const HVolumeRenderParaAreaSpec names;
   HVolumeRenderParaArea area(SystemLayer(), -1, names, dock);
   area.Show();
-  area.UpdateValues();
+  area.RefreshValues();
   const auto row = [&](int32_t line) {
     const HValueItem* item = area.GetRow(line);
     if (!item) return std::string("none");
