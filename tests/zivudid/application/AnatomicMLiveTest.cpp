@@ -511,7 +511,7 @@ TEST_F(AnatomicMLive, TheStripIsDrawnThroughItsDisplayMap) {
     const auto* single = dynamic_cast<HAMImageView*>(FindObjectById(VIEW_ID_SINGLE_AM));
     const HComboColorBar* legend = single ? single->GetColorLegend() : nullptr;
     ASSERT_TRUE(legend && legend->GetGrayBar()) << "the strip alone has no bar";
-    const HMapBar* bar = legend->GetGrayBar();
+    const HColorMapBar* bar = legend->GetGrayBar();
     ASSERT_TRUE(bar->HasMap());
     for (int32_t i : {0, 10, 21, 22, 128, 200, 255}) EXPECT_EQ(bar->MapEntry(i), rejected[static_cast<size_t>(i)]) << i;
     const HRect r = bar->GetRect();

@@ -345,7 +345,7 @@ TEST_F(BGrayMapLive, InColourMTheColourKeysChangeTheTracesFlowColours) {
   ASSERT_NE(mView, nullptr);
   const auto barShows = [&](const std::array<uint32_t, 256>& palette, bool inverted) {
     const HComboColorBar* legend = mView->GetColorLegend();
-    const HMapBar* bar = legend ? legend->GetColorBar() : nullptr;
+    const HColorMapBar* bar = legend ? legend->GetColorBar() : nullptr;
     if (!bar) return false;
     const std::array<uint32_t, 256> expected = ColourLegend(palette, false, kColourBaseLineCentre, inverted);
     const HRect r = bar->GetRect();
@@ -575,7 +575,7 @@ TEST_F(BGrayMapLive, ClicksOnTheGrayBarStepTheMapAndTheBarAndPictureFollow) {
   auto* view = dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_SINGLE_B));
   ASSERT_NE(view, nullptr);
   ASSERT_NE(view->GetColorLegend(), nullptr);
-  const HMapBar* bar = view->GetColorLegend()->GetGrayBar();
+  const HColorMapBar* bar = view->GetColorLegend()->GetGrayBar();
   ASSERT_NE(bar, nullptr);
   const HRect r = bar->GetRect();
   const int32_t width = GetDisplayDevice(0)->GetWidth();

@@ -412,7 +412,7 @@ TEST_F(MStripLive, TheGrayMapKeyStepsTheTracesBrightness) {
 // column, against the map the engine draws the trace through: every row the
 // entry the bar stands for there (a black entry shows as the darkest grey).
 // The number of rows that differ, and the first of them.
-std::pair<int32_t, int32_t> BarRowsOff(const HMapBar& bar, const uint32_t* map) {
+std::pair<int32_t, int32_t> BarRowsOff(const HColorMapBar& bar, const uint32_t* map) {
   const HRect r = bar.GetRect();
   const std::vector<uint32_t> ui = ScreenArea::UiLayer();
   const int32_t width = GetDisplayDevice(0)->GetWidth();
@@ -437,7 +437,7 @@ TEST_F(MStripLive, TheGreyBarShowsTheMapTheTraceIsDrawnThrough) {
   ASSERT_EQ(Mode(), kSingleM) << "the format key gave no trace alone";
   auto* view = dynamic_cast<HMImageView*>(FindObjectById(VIEW_ID_SINGLE_M));
   ASSERT_TRUE(view && view->GetColorLegend() && view->GetColorLegend()->GetGrayBar()) << "the trace has no grey bar";
-  const HMapBar& bar = *view->GetColorLegend()->GetGrayBar();
+  const HColorMapBar& bar = *view->GetColorLegend()->GetGrayBar();
   ASSERT_GT(bar.GetRect().Height(), 50);
   const int32_t sn = Image()->EngineRecord();
   const auto matches = [&](const char* when) {
@@ -514,7 +514,7 @@ TEST_F(MStripLive, TheTimeMarkKeyDotsTheTraceEveryHalfSecond) {
   const HVerticalAxis* depth = view->GetAxis()->GetValueAxis();
   const HImgRect r = Strip();
   int32_t row = -1;
-  for (const HAxisTick& t : depth->GetScale().ticks)
+  for (const HEquidistanceScale::HScale& t : depth->GetScale().ticks)
     if (t.pixel > r.top + 2 && t.pixel < r.bottom - 2) {
       row = t.pixel;
       break;
@@ -676,6 +676,45 @@ TEST_F(MStripLive, AFrozenTraceSavedWithTheCineKeyCarriesWhatItsColumnShowed) {
     SCOPED_TRACE(rows[i].field);
     ExpectShownAs(shown[i], RecordNumber(record, rows[i].field));
   }
+}
+
+// Frozen, the trace's review cursor stands under the strip: a green
+// triangle on the strip's bottom rows at the column the review shows, on
+// the screen; going live takes it away.
+TEST_F(MStripLive, AFrozenTraceMarksTheReviewedColumnUnderTheStrip) {
+  const auto area = [] {
+    auto* view = dynamic_cast<HMImageView*>(FindObjectById(VIEW_ID_MB_M));
+    return view ? dynamic_cast<H1DImageArea*>(view->GetImageArea()) : nullptr;
+  };
+  ASSERT_TRUE(Eventually([&] { return area() != nullptr; }));
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_M) > 100; }, 60));
+  EXPECT_EQ(area()->GetIndicator(), nullptr) << "a cursor while live";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  ASSERT_TRUE(Eventually([&] { return area() && area()->GetIndicator(); })) << "no review cursor";
+  Pump();
+  const H1DImageArea::HCurLineIndicator* cursor = area()->GetIndicator();
+  const HRect strip = area()->GetRect();
+  EXPECT_EQ(cursor->GetRect().bottom, strip.bottom) << "on the strip's bottom rows";
+  EXPECT_GE(cursor->GetRect().left + 3, strip.left);
+  EXPECT_LT(cursor->GetRect().left + 3, strip.right);
+  const std::vector<uint32_t> ui = ScreenArea::UiLayer(), picture = ScreenArea::Layer();
+  const int32_t width = GetDisplayDevice(0)->GetWidth();
+  // At the newest column the triangle's right half lies past the strip.
+  int32_t inside = 0, green = 0;
+  const HSinglePtn* triangle = cursor->GetPattern();
+  for (int32_t i = 0; i < triangle->GetPointCount(); ++i) {
+    const HPatternPoint p = triangle->GetPoint(i);
+    if (p.x < strip.left || p.x >= strip.right) continue;
+    ++inside;
+    const size_t at = static_cast<size_t>(p.y) * width + p.x;
+    green += (ui[at] & 0xFFFFFF) == H1DImageArea::HCurLineIndicator::kColour ||
+             (picture[at] & 0xFFFFFF) == H1DImageArea::HCurLineIndicator::kColour;
+  }
+  EXPECT_GE(inside, 10);
+  EXPECT_EQ(green, inside) << "the triangle's points on the screen";
+  ToggleFreeze();
+  EXPECT_TRUE(Eventually([&] { return area() && !area()->GetIndicator(); })) << "the cursor stays live";
 }
 
 // Colour B, then the M key: grey M/B, no colour values; the colour key

@@ -704,7 +704,7 @@ LeftLegend LeftPictureLegend(const std::vector<uint32_t>& ui) {
         legend.numbers.UnionWith(HRect(p.x, p.y, p.x + 1, p.y + 1));
       }
   if (const HComboColorBar* bars = view->GetColorLegend())
-    for (HMapBar* bar : {bars->GetGrayBar(), bars->GetColorBar()})
+    for (HColorMapBar* bar : {bars->GetGrayBar(), bars->GetColorBar()})
       if (bar && bar->IsShown()) legend.bars.push_back(OnScreen(bar));
   for (int32_t y = legend.numbers.top; y < legend.numbers.bottom; ++y)
     for (int32_t x = legend.numbers.left; x < legend.numbers.right; ++x) {

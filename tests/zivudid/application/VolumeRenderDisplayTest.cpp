@@ -584,7 +584,7 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     ASSERT_TRUE(axis.IsShownFlag());
     EXPECT_EQ(axis.GetLine(), c->GetX());
     int32_t ticks = 0;
-    for (const HAxisTick& t : axis.GetScale().ticks) ticks += at(axis.GetLine() - 1, t.pixel) == AXIS_TICK_COLOR;
+    for (const HEquidistanceScale::HScale& t : axis.GetScale().ticks) ticks += at(axis.GetLine() - 1, t.pixel) == AXIS_TICK_COLOR;
     EXPECT_EQ(ticks, int32_t(axis.GetScale().ticks.size())) << "ticks not on the screen";
     // Beside the parameters, the 3D view's colours (the grey ramp: its
     // pseudo colour is off), brightest at the top.

@@ -426,15 +426,15 @@ HDeliverParaView::HDeliverParaView(HObject* parent, int32_t x, int32_t y)
     item->SetFontColor(color);
     m_rows[static_cast<size_t>(i)] = item;
   }
-  m_rows[0]->SetValueText(Translate("Off"));
-  m_rows[1]->SetValueText(Translate("Off"));
-  m_rows[2]->SetValueText("1");
-  m_rows[3]->SetValueInt(100);
-  m_rows[4]->SetValueFloat(5.7f);
-  m_rows[5]->SetValueInt(2);
-  m_rows[6]->SetValueInt(1);
-  m_rows[7]->SetValueFloat(34.95f);
-  m_rows[8]->SetValueFloat(37.5f);
+  m_rows[0]->SetStringValue(Translate("Off"));
+  m_rows[1]->SetStringValue(Translate("Off"));
+  m_rows[2]->SetStringValue("1");
+  m_rows[3]->SetIntValue(100);
+  m_rows[4]->SetFloatValue(5.7f);
+  m_rows[5]->SetIntValue(2);
+  m_rows[6]->SetIntValue(1);
+  m_rows[7]->SetFloatValue(34.95f);
+  m_rows[8]->SetFloatValue(37.5f);
   // Without the device the panel stays hidden even when its parent shows
   // its children; it would stand over the image parameters' column.
   const bool withDevice = HProjectOption::GetInstance().GetValue(PROJECT_OPTION_BIO_DELIVER) != 0;
@@ -446,17 +446,17 @@ void HDeliverParaView::OnMail(HMessage& r) {
   switch (r.mailId) {
     case DELIVER_VIEW_START:
     case DELIVER_VIEW_PAIN_START:
-      m_rows[r.mailId == DELIVER_VIEW_START ? 0 : 1]->SetValueText(Translate(r.data ? "On" : "Off"));
+      m_rows[r.mailId == DELIVER_VIEW_START ? 0 : 1]->SetStringValue(Translate(r.data ? "On" : "Off"));
       return;
-    case DELIVER_VIEW_MODE: m_rows[2]->SetValueInt(static_cast<int32_t>(r.data)); return;
+    case DELIVER_VIEW_MODE: m_rows[2]->SetIntValue(static_cast<int32_t>(r.data)); return;
     case DELIVER_VIEW_WATER:
-      m_rows[3]->SetValueInt(static_cast<int32_t>(r.data));
-      m_rows[4]->SetValueFloat(DeliverDiameter(static_cast<int32_t>(r.data)));
+      m_rows[3]->SetIntValue(static_cast<int32_t>(r.data));
+      m_rows[4]->SetFloatValue(DeliverDiameter(static_cast<int32_t>(r.data)));
       return;
-    case DELIVER_VIEW_FREQUENCY: m_rows[5]->SetValueInt(static_cast<int32_t>(r.data)); return;
-    case DELIVER_VIEW_STRENGTH: m_rows[6]->SetValueInt(static_cast<int32_t>(r.data)); return;
-    case DELIVER_VIEW_SET_TEMPERATURE: m_rows[7]->SetValueFloat(WordFloat(r.data)); return;
-    case DELIVER_VIEW_REAL_TEMPERATURE: m_rows[8]->SetValueFloat(WordFloat(r.data)); return;
+    case DELIVER_VIEW_FREQUENCY: m_rows[5]->SetIntValue(static_cast<int32_t>(r.data)); return;
+    case DELIVER_VIEW_STRENGTH: m_rows[6]->SetIntValue(static_cast<int32_t>(r.data)); return;
+    case DELIVER_VIEW_SET_TEMPERATURE: m_rows[7]->SetFloatValue(WordFloat(r.data)); return;
+    case DELIVER_VIEW_REAL_TEMPERATURE: m_rows[8]->SetFloatValue(WordFloat(r.data)); return;
     default: return;
   }
 }

@@ -725,6 +725,18 @@ void HDscParamFacade::SetEcgWindowPosition(int32_t image, float position) {
   Trace(__func__, image, static_cast<int32_t>(position * 20.0f + 0.5f));
 }
 
+void HDscParamFacade::SetEcgZoom(int32_t image, float scale) {
+  if (image < 0) return;
+  const auto step = static_cast<int32_t>(scale * 32.0f) % 33;
+  HBaseImgParam::SetEcgYZoomOutRate(image, static_cast<uint8_t>(std::max(step, 0)));
+  Trace(__func__, image, step);
+}
+void HDscParamFacade::SetEcgCineMemory(int32_t image, int32_t memory) {
+  if (image < 0) return;
+  HBaseImgParam::SetEcgCineNum(image, memory);
+  Trace(__func__, image, memory);
+}
+
 // ------------------------------------------------------------ spectra
 
 namespace {

@@ -254,6 +254,11 @@ class HDscParamFacade {
   // Where the trace's band stands in its area: 0.0 at the foot, 1.0 at the
   // top (held there); a new place starts the band clear.
   void SetEcgWindowPosition(int32_t image, float position);
+  // The trace's vertical zoom as the engine's step, int(scale x 32) mod 33
+  // (32 for 1.0, 16 for 0.5).
+  void SetEcgZoom(int32_t image, float scale);
+  // The cine memory that feeds the trace; -1 for none.
+  void SetEcgCineMemory(int32_t image, int32_t memory);
 
   // --- the spectra's display values (PW and CW alike), kept in the
   // engine's record of the kind; each one that changed asks the time-line

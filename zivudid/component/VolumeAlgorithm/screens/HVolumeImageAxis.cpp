@@ -52,16 +52,16 @@ void HVolumeImageAxis::Update() {
   m_pixelMm = mm;
   m_axis->SetLine(m_leftColumn ? r.left : r.right - 1);
   m_axis->SetSide(1);
-  HAxisStyle style = m_axis->GetStyle();
+  HAxisSpec style = m_axis->GetSpec();
   style.sideFlip = false;
   style.labelExclusions = {{r.top, r.top + kTopClear}};
-  m_axis->SetStyle(style);
+  m_axis->SetSpec(style);
   const float perCm = 10.0F / mm;
   const HTickSpacing spacing = SelectScaleStep(static_cast<float>(r.Height()) / perCm, DefaultDemarcationTable());
   HEquidistanceScale scale;
   scale.Set(r.top, r.bottom - 1, 0.0F, 0.0F, perCm, spacing.interval, spacing.period);
   m_axis->SetScale(scale);
   m_axis->SetAxisRect(BoundsOf(r));
-  m_axis->DrawTicks();
+  m_axis->DrawScale();
   if (!m_axis->IsShownFlag()) m_axis->Show();
 }

@@ -67,7 +67,7 @@ void HVolumeRenderImageView::OnMail(HMessage& record) {
 void HVolumeRenderImageView::Update(const HVolumeRenderImage& image) {
   ForEachChild(
       [](HObject* child, intptr_t) {
-        if (auto* values = dynamic_cast<HVolumeRenderParaArea*>(child)) values->UpdateValues();
+        if (auto* values = dynamic_cast<HVolumeRenderParaArea*>(child)) values->RefreshValues();
         if (auto* bar = dynamic_cast<HVolumeRenderPseudoColorBar*>(child)) bar->ReloadShownMap();
       },
       0);

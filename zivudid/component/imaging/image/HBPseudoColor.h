@@ -112,20 +112,38 @@ struct HPostProcMode {
            (edits && (mailId == edits->curveMail || mailId == edits->rejectMail || mailId == edits->remapMail));
   }
 };
-inline constexpr HPostProcMode kBPostProcMode{0,    16402, 24986, 2259, 2257, 16403, 24975,
-                                              2244, 25028, 2302,  nullptr, 25085};
-inline constexpr HPostProcMode kAMPostProcMode{9, 16483, 25119, 2351, 2355, 16484, 25118, 2350, 25117, 2349};
+// One descriptor per image kind with grey maps.
+struct HBPostProcMode : HPostProcMode {
+  constexpr HBPostProcMode() : HPostProcMode{0, 16402, 24986, 2259, 2257, 16403, 24975, 2244, 25028, 2302, nullptr, 25085} {}
+};
+inline constexpr HBPostProcMode kBPostProcMode{};
+struct HAMPostProcMode : HPostProcMode {
+  constexpr HAMPostProcMode() : HPostProcMode{9, 16483, 25119, 2351, 2355, 16484, 25118, 2350, 25117, 2349} {}
+};
+inline constexpr HAMPostProcMode kAMPostProcMode{};
 // The M trace's grey maps are its own block (HMGrayMap): its tint has none
 // (block id 0).
-inline constexpr HPostProcMode kMPostProcMode{1, 0, 0, 0, 0, 16422, 24976, 2245, 25029, 2303};
+struct HMPostProcMode : HPostProcMode {
+  constexpr HMPostProcMode() : HPostProcMode{1, 0, 0, 0, 0, 16422, 24976, 2245, 25029, 2303} {}
+};
+inline constexpr HMPostProcMode kMPostProcMode{};
 // The spectra's grey maps, owned by their colour maps: PW, PW in its
 // tissue mode, CW.
-inline constexpr HPostProcMode kPwPostProcMode{2,     3902, 25155, 2392, 2396, 16490, 24994,
-                                               2269,  25030, 2304, &kPwGrayCurveMails};
-inline constexpr HPostProcMode kTVDPostProcMode{2,     3904, 25161, 2417, 2421, 16491, 25162,
-                                                2423,  25163, 2422, &kTvdGrayCurveMails};
-inline constexpr HPostProcMode kCwPostProcMode{3,     3909, 25201, 2432, 2436, 16440, 24994,
-                                               2269,  25030, 2304, &kCwGrayCurveMails};
+struct HPwPostProcMode : HPostProcMode {
+  constexpr HPwPostProcMode()
+      : HPostProcMode{2, 3902, 25155, 2392, 2396, 16490, 24994, 2269, 25030, 2304, &kPwGrayCurveMails} {}
+};
+inline constexpr HPwPostProcMode kPwPostProcMode{};
+struct HTVDPostProcMode : HPostProcMode {
+  constexpr HTVDPostProcMode()
+      : HPostProcMode{2, 3904, 25161, 2417, 2421, 16491, 25162, 2423, 25163, 2422, &kTvdGrayCurveMails} {}
+};
+inline constexpr HTVDPostProcMode kTVDPostProcMode{};
+struct HCwPostProcMode : HPostProcMode {
+  constexpr HCwPostProcMode()
+      : HPostProcMode{3, 3909, 25201, 2432, 2436, 16440, 24994, 2269, 25030, 2304, &kCwGrayCurveMails} {}
+};
+inline constexpr HCwPostProcMode kCwPostProcMode{};
 // The panorama's grey maps and tint, the wide-view image's: the maps' block
 // below the tint.
 inline constexpr HPostProcMode kWVPostProcMode{7, 16482, 25013, 2293, 2257, 16480, 25032, 2306, 25031, 2307};

@@ -200,4 +200,11 @@ void HECGImg::QueryPara(HImgParaQuery* query) {
 void HECGImg::SetZoom(float zoomX, float zoomY) {
   m_zoomX = zoomX;
   m_zoomY = zoomY;
+  // Only the height zooms the trace; the sweep keeps its time base.
+  HDscParamFacade::GetInstance()->SetEcgZoom(RecordSn(), zoomY);
+}
+
+void HECGImg::SetCinePartition(HImgCinePartition* partition) {
+  HImg::SetCinePartition(partition);
+  HDscParamFacade::GetInstance()->SetEcgCineMemory(RecordSn(), partition ? partition->GetMemoryNumber() : -1);
 }

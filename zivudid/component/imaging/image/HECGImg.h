@@ -70,6 +70,8 @@ class HECGImg : public HImg, public HFeParaReceiver {
   void ApplyChildParameters() override;
   void ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) override;
   void ApplyActive(bool active) override;
+  // The engine's trace record learns the cine memory that feeds it.
+  void SetCinePartition(HImgCinePartition* partition) override;
   void SetParaValue(HImgParaValue* value) override;
   // The ECG channel's values (trigger mode and switch, delays, level,
   // marker) as the front end takes them: kept in the record the trace is

@@ -77,7 +77,7 @@ void IMarkControl::OnMail(HMessage& record) {
       record.result = IsShownOn(static_cast<int32_t>(record.data)) ? 1 : 0;
       return;
     case MARK_CREATE_LINE: {
-      const auto* request = reinterpret_cast<const HMarkLineRequest*>(record.data);
+      const auto* request = reinterpret_cast<const HMarkShowingSpec*>(record.data);
       record.result = request ? reinterpret_cast<intptr_t>(CreateMarkLine(*request)) : 0;
       return;
     }

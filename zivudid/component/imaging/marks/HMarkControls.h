@@ -80,7 +80,7 @@ class IMarkControl : public HObject {
   virtual void HideLine() = 0;
   virtual void Move(int32_t dx, int32_t dy) = 0;
   virtual bool IsShownOn(int32_t bImageId) = 0;
-  virtual HMarkLine* CreateMarkLine(const HMarkLineRequest& request) = 0;
+  virtual HMarkLine* CreateMarkLine(const HMarkShowingSpec& request) = 0;
   virtual HParaArea* CreateMarkParaArea(const HMarkParaAreaRequest& request) = 0;
   virtual bool HasAngle() const = 0;
   virtual int32_t GetAngle() const = 0;
@@ -107,7 +107,7 @@ class HKindMarkControl : public IMarkControl {
   HParaArea* CreateMarkParaArea(const HMarkParaAreaRequest& request) override {
     return ::CreateMarkParaArea(m_kind, request);
   }
-  HMarkLine* CreateMarkLine(const HMarkLineRequest& request) override {
+  HMarkLine* CreateMarkLine(const HMarkShowingSpec& request) override {
     return ::CreateMarkLine(m_kind, request);
   }
   bool HasAngle() const override { return m_kind != MARK_KIND_M; }
@@ -140,7 +140,7 @@ class HCurrentMarkControl : public IMarkControl {
   void HideLine() override;
   void Move(int32_t dx, int32_t dy) override { m_current->Move(dx, dy); }
   bool IsShownOn(int32_t bImageId) override;
-  HMarkLine* CreateMarkLine(const HMarkLineRequest& request) override { return m_current->CreateMarkLine(request); }
+  HMarkLine* CreateMarkLine(const HMarkShowingSpec& request) override { return m_current->CreateMarkLine(request); }
   HParaArea* CreateMarkParaArea(const HMarkParaAreaRequest& request) override {
     return m_current->CreateMarkParaArea(request);
   }

@@ -32,18 +32,8 @@ void FillViewLineSet(const AnatomicMMarkInfo& info, double (&points)[3][6], HAMV
 namespace {
 
 constexpr uint32_t kIndicatorColour = 0xF0F000;
-constexpr HPatternPoint kTriangle[] = {{3, 0}, {2, 1}, {3, 1}, {4, 1}, {1, 2}, {2, 2}, {3, 2}, {4, 2},
-                                       {5, 2}, {0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}};
 
 }  // namespace
-
-HAMImageArea::HCurLineIndicator::HCurLineIndicator(HObject* parent, int32_t id, int32_t width, int32_t height)
-    : HGraphGroup(parent, id, 0, 0, width, height) {
-  m_pattern = new HSinglePtn(this, -1, 0, height - 4, 7, 4);
-  m_pattern->SetColor(kIndicatorColour);
-  const HRect& r = m_pattern->GetRect();
-  for (HPatternPoint p : kTriangle) m_pattern->AppendPoint(r.left + p.x, r.top + p.y);
-}
 
 HAMImageArea::HAMImageArea(HObject* parent, int32_t id, const HViewImgQuery* proxy)
     : HImageArea(parent, id, proxy), m_proxy(AMQueryOf(proxy)) {
@@ -77,11 +67,7 @@ void HAMImageArea::OnMail(HMessage& record) {
 }
 
 void HAMImageArea::PlaceIndicator(HCurLineIndicator* indicator, const HViewCinePlayer* player) {
-  if (!indicator || !player) return;
-  const int32_t w = GetRect().Width(), current = player->GetCurrentFrame(), stored = player->GetFrameCount();
-  int32_t x = current < w ? current - 1 : w - 1;
-  if (stored < w) x += w - stored;
-  indicator->SetPosition(x - 3, 0);
+  if (indicator) indicator->MoveToFrame(player, GetRect().Width());
 }
 
 // The player comes from the image's face: a change carries no address.
@@ -102,7 +88,7 @@ void HAMImageArea::RebuildIndicators(bool onlyFrozen) {
     const int32_t k = strips.index[i];
     if (k < 0) continue;
     // The triangle sits on the strip's bottom rows.
-    m_indicators[i] = new HCurLineIndicator(this, -1, 7, k * strips.gap + (k + 1) * strips.height - 1);
+    m_indicators[i] = new HCurLineIndicator(this, -1, k * strips.gap + (k + 1) * strips.height - 1, kIndicatorColour);
     PlaceIndicator(m_indicators[i], m_proxy->GetCinePlayer());
     m_indicators[i]->Show();
   }

@@ -6,21 +6,14 @@
 #include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/views/HAMLineSet.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 
 
 class HAMImageArea : public HImageArea {
  public:
-  // A 7-pixel upward triangle at the bottom of a strip-high group.
-  class HCurLineIndicator : public HGraphGroup {
-   public:
-    HCurLineIndicator(HObject* parent, int32_t id, int32_t width, int32_t height);
-    const char* GetClassName() const override { return "HCurLineIndicator"; }
-    HSinglePtn* GetPattern() const { return m_pattern; }
-
-   private:
-    HSinglePtn* m_pattern;
-  };
+  // The time-line strips' triangle, one per strip, strip-high.
+  using HCurLineIndicator = H1DImageArea::HCurLineIndicator;
 
   HAMImageArea(HObject* parent, int32_t id, const HViewImgQuery* proxy);
   ~HAMImageArea() override;

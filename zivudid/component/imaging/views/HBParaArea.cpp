@@ -46,26 +46,26 @@ void HBParaArea::ShowFrequency() {
 }
 
 void HBParaArea::ShowDepth() {
-  if (m_depth && m_proxy) m_depth->SetValueFloat(m_proxy->GetDepthValue());
+  if (m_depth && m_proxy) m_depth->SetFloatValue(m_proxy->GetDepthValue());
 }
 
 void HBParaArea::ShowGain() {
-  if (m_gain && m_proxy) m_gain->SetValueInt(m_proxy->GetShownGain());
+  if (m_gain && m_proxy) m_gain->SetIntValue(m_proxy->GetShownGain());
 }
 
-void HBParaArea::UpdateValues() {
+void HBParaArea::RefreshValues() {
   if (!m_proxy) return;
   ShowFrequency();
   ShowDepth();
   ShowGain();
-  if (m_dynamic) m_dynamic->SetValueInt(m_proxy->GetBDynamic());
-  if (m_frameRate) m_frameRate->SetValueInt(ShownFrameRate(m_proxy->GetFrameRate()));
+  if (m_dynamic) m_dynamic->SetIntValue(m_proxy->GetBDynamic());
+  if (m_frameRate) m_frameRate->SetIntValue(ShownFrameRate(m_proxy->GetFrameRate()));
 }
 
 void HBParaArea::OnMail(HMessage& record) {
   switch (record.mailId) {
     case HBDynamic::kTargetMailId:
-      if (m_dynamic && m_proxy) m_dynamic->SetValueInt(m_proxy->GetBDynamic());
+      if (m_dynamic && m_proxy) m_dynamic->SetIntValue(m_proxy->GetBDynamic());
       return;
     case HBGain::kTargetMailId:
     case HContrastHemoGain::kTargetMailId:
@@ -73,7 +73,7 @@ void HBParaArea::OnMail(HMessage& record) {
       ShowGain();
       return;
     case BPARA_CHANGE_FRAME_RATE:
-      if (m_frameRate && m_proxy) m_frameRate->SetValueInt(ShownFrameRate(m_proxy->GetFrameRate()));
+      if (m_frameRate && m_proxy) m_frameRate->SetIntValue(ShownFrameRate(m_proxy->GetFrameRate()));
       return;
     case HDepth::kTargetMailId:
       ShowDepth();

@@ -39,7 +39,7 @@ class HBParaArea : public HParaArea {
   ~HBParaArea() override;
   const char* GetClassName() const override { return "HBParaArea"; }
   void OnMail(HMessage& record) override;
-  void UpdateValues() override;
+  void RefreshValues() override;
   void SetItemsTouchable(bool touchable);
 
   HImageParameterItem* GetFrequencyItem() const { return m_frequency; }

@@ -42,11 +42,11 @@ void HColorRowsParaArea::ShowCaption(const char* caption) {
 }
 
 void HColorRowsParaArea::ShowInt(HImageParameterItem* row, int32_t value) {
-  if (row) row->SetValueInt(value);
+  if (row) row->SetIntValue(value);
 }
 
 void HColorRowsParaArea::ShowFloat(HImageParameterItem* row, float value) {
-  if (row) row->SetValueFloat(value);
+  if (row) row->SetFloatValue(value);
 }
 
 void HColorRowsParaArea::ShowText(HImageParameterItem* row, const std::string& text) {
@@ -87,7 +87,7 @@ void HColorParaArea::ShowWallFilter() {
   if (m_proxy) ShowInt(m_wallFilter, m_proxy->GetCWallFilter());
 }
 
-void HColorParaArea::UpdateValues() { ShowAllRows(m_proxy); }
+void HColorParaArea::RefreshValues() { ShowAllRows(m_proxy); }
 
 void HColorParaArea::OnMail(HMessage& record) {
   if (TakeSharedChange(m_proxy, record.mailId)) return;
@@ -132,7 +132,7 @@ void HCMParaArea::ShowWallFilter() {
   if (m_proxy) ShowInt(m_wallFilter, m_proxy->GetColorWallFilterHz());
 }
 
-void HCMParaArea::UpdateValues() { ShowAllRows(m_proxy); }
+void HCMParaArea::RefreshValues() { ShowAllRows(m_proxy); }
 
 void HCMParaArea::OnMail(HMessage& record) {
   if (TakeSharedChange(m_proxy, record.mailId)) return;
@@ -168,7 +168,7 @@ float HZoomParaArea::ZoomValue() const {
   return m_proxy->GetZoomScale() * (display > 0 ? display : 1.0f);
 }
 
-void HZoomParaArea::UpdateTeqRow() {
+void HZoomParaArea::UpdateSolvaneRow() {
   if (m_proxy && m_proxy->IsTeqOn()) {
     if (!m_teq) {
       EnsureValueItem(this, m_teq, m_zoomSpec.tunovaItem);
@@ -185,7 +185,7 @@ void HZoomParaArea::UpdateZoomRow() {
   // Zoomed: the scan zoom is on or the display is magnified.
   if (m_proxy && (m_proxy->IsScanZoom() || m_proxy->GetGeomZoomScale() > 1.0f)) {
     if (!m_zoom) EnsureValueItem(this, m_zoom, m_zoomSpec.zoomItem);
-    if (m_zoom) m_zoom->SetValueFloat(ZoomValue());
+    if (m_zoom) m_zoom->SetFloatValue(ZoomValue());
   } else {
     delete m_zoom;
     m_zoom = nullptr;
@@ -208,18 +208,18 @@ void HZoomParaArea::UpdateVisibility() {
   }
 }
 
-void HZoomParaArea::UpdateValues() {
-  UpdateTeqRow();
+void HZoomParaArea::RefreshValues() {
+  UpdateSolvaneRow();
   UpdateZoomRow();
 }
 
 void HZoomParaArea::OnMail(HMessage& record) {
   switch (record.mailId) {
     case HBTeq::kTargetMailId:
-      UpdateTeqRow();
+      UpdateSolvaneRow();
       return;
     case ZPARA_CHANGE_ZOOM_VALUE:
-      if (m_zoom && m_proxy) m_zoom->SetValueFloat(ZoomValue());
+      if (m_zoom && m_proxy) m_zoom->SetFloatValue(ZoomValue());
       return;
     case ZPARA_CHANGE_ZOOM:
       UpdateZoomRow();

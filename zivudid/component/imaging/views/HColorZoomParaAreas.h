@@ -135,7 +135,7 @@ class HColorParaArea : public HColorRowsParaArea {
                  HDockGraphGroup* dock);
   const char* GetClassName() const override { return "HColorParaArea"; }
   void OnMail(HMessage& record) override;
-  void UpdateValues() override;
+  void RefreshValues() override;
 
   // The larger end of the velocity range; a value just under the next whole
   // number above 100 shows as .9, never rounded up. 0 without colour.
@@ -160,7 +160,7 @@ class HCMParaArea : public HColorRowsParaArea {
               HDockGraphGroup* dock);
   const char* GetClassName() const override { return "HCMParaArea"; }
   void OnMail(HMessage& record) override;
-  void UpdateValues() override;
+  void RefreshValues() override;
   // "C", "P", "TVI", "TEI" by the colour kind; others leave it.
   static const char* CaptionOf(int32_t colorMode);
 
@@ -180,7 +180,7 @@ class HZoomParaArea : public HParaArea {
   ~HZoomParaArea() override;
   const char* GetClassName() const override { return "HZoomParaArea"; }
   void OnMail(HMessage& record) override;
-  void UpdateValues() override;
+  void RefreshValues() override;
 
   HValueItem* GetZoomItem() const { return m_zoom; }
   HValueItem* GetTeqItem() const { return m_teq; }
@@ -188,7 +188,7 @@ class HZoomParaArea : public HParaArea {
 
  private:
   float ZoomValue() const;
-  void UpdateTeqRow();
+  void UpdateSolvaneRow();
   void UpdateZoomRow();
   void UpdateVisibility();
 

@@ -38,13 +38,13 @@ int32_t InvertQuery(int32_t colorKind) {
 void SetScaleValue(HValueItem* label, float value) {
   if (!label) return;
   if (std::fabs(value) > 100.0f)
-    label->SetValueInt(static_cast<int32_t>(value));
+    label->SetIntValue(static_cast<int32_t>(value));
   else
-    label->SetValueFloat(value);
+    label->SetFloatValue(value);
 }
 }  // namespace
 
-HMapBar::HMapBar(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
+HColorMapBar::HColorMapBar(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
     : HRectView(parent, id, x, y, width, height) {}
 
 int32_t ColourFlowBarParam(int32_t imageId, int32_t colourMode) {
@@ -73,13 +73,13 @@ int32_t PseudoColorBarParam(int32_t imageKind, int32_t tissueMode) {
   }
 }
 
-int32_t HMapBar::GetMapParamId() const {
+int32_t HColorMapBar::GetMapParamId() const {
   if (!m_proxy) return 0;
   if (m_kind == kColourFlow) return ColourFlowBarParam(m_proxy->GetImgId(), m_proxy->GetColorKind());
   return PseudoColorBarParam(m_proxy->GetImgType(), m_proxy->GetTissueDopplerMode());
 }
 
-void HMapBar::StepMap(uint16_t operation) {
+void HColorMapBar::StepMap(uint16_t operation) {
   const int32_t id = GetMapParamId();
   if (id == 0) return;
   HImgParaQuery query{operation, id, 1, 0};
@@ -88,41 +88,41 @@ void HMapBar::StepMap(uint16_t operation) {
 
 // The next map is one change of the imaging state; the previous one is
 // asked without a batch of its own.
-void HMapBar::OnLButtonDown(HMessage& mail) {
+void HColorMapBar::OnLButtonDown(HMessage& mail) {
   m_leftPressed = true;
   HRectView::OnLButtonDown(mail);
 }
 
-void HMapBar::ReleaseLeft() {
+void HColorMapBar::ReleaseLeft() {
   if (!m_leftPressed) return;
   m_leftPressed = false;
   HChiefChangeScope batch;
   StepMap(ParaOp::kStepUpBy);
 }
 
-void HMapBar::OnLButtonUp(HMessage& mail) {
+void HColorMapBar::OnLButtonUp(HMessage& mail) {
   ReleaseLeft();
   HRectView::OnLButtonUp(mail);
 }
 
-void HMapBar::OnTouchDown(HMessage& mail) {
+void HColorMapBar::OnTouchDown(HMessage& mail) {
   m_leftPressed = true;
   HRectView::OnTouchDown(mail);
 }
 
-void HMapBar::OnPointerUp(HMessage& mail) {
+void HColorMapBar::OnPointerUp(HMessage& mail) {
   ReleaseLeft();
   HRectView::OnPointerUp(mail);
 }
 
 // The program's pointer gives the right button's press alone (its release
 // never comes), so the press is the whole click.
-void HMapBar::OnRButtonDown(HMessage& mail) {
+void HColorMapBar::OnRButtonDown(HMessage& mail) {
   StepMap(ParaOp::kStepDown);
   HRectView::OnRButtonDown(mail);
 }
 
-void HMapBar::ReloadMap() {
+void HColorMapBar::ReloadMap() {
   HObject asker;
   const auto* map = reinterpret_cast<const uint32_t*>(
       asker.SendMail(m_source.objectId, m_source.mailId, static_cast<uint16_t>(m_source.param), 0));
@@ -131,7 +131,7 @@ void HMapBar::ReloadMap() {
   if (IsShown()) Draw();
 }
 
-void HMapBar::Paint(HPainter& painter) {
+void HColorMapBar::Paint(HPainter& painter) {
   if (!m_hasMap) return;
   // The painter's origin is the bar's top-left corner.
   const int32_t width = GetWidth(), height = GetHeight();
@@ -256,7 +256,7 @@ void HComboColorBar::ShowColorBarOnly() {
   ShowOneBar(m_colorBar, m_layout.bars.colorBar, m_colorSource, m_grayBar);
 }
 
-void HComboColorBar::ShowOneBar(HMapBar*& keep, const HItemLayout& own, const HMapSource& source, HMapBar*& drop) {
+void HComboColorBar::ShowOneBar(HColorMapBar*& keep, const HItemLayout& own, const HMapSource& source, HColorMapBar*& drop) {
   delete drop;
   drop = nullptr;
   if (!own.visible) return;
@@ -265,16 +265,16 @@ void HComboColorBar::ShowOneBar(HMapBar*& keep, const HItemLayout& own, const HM
   PlaceBar(keep, merged ? *merged : RectOf(own), source);
 }
 
-void HComboColorBar::PlaceBar(HMapBar*& bar, const HBarRect& rect, const HMapSource& source) {
+void HComboColorBar::PlaceBar(HColorMapBar*& bar, const HBarRect& rect, const HMapSource& source) {
   if (bar) {
     bar->SetPosition(rect.x, rect.y);
     bar->SetWidth(rect.width);
     bar->SetHeight(rect.height);
   } else {
-    bar = new HMapBar(this, -1, rect.x, rect.y, rect.width, rect.height);
+    bar = new HColorMapBar(this, -1, rect.x, rect.y, rect.width, rect.height);
   }
   bar->SetSource(source);
-  bar->SetStepTarget(m_proxy, &bar == &m_colorBar ? HMapBar::kColourFlow : HMapBar::kPseudoColour);
+  bar->SetStepTarget(m_proxy, &bar == &m_colorBar ? HColorMapBar::kColourFlow : HColorMapBar::kPseudoColour);
   bar->Show();
 }
 

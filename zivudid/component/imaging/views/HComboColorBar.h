@@ -32,11 +32,11 @@ int32_t PseudoColorBarParam(int32_t imageKind, int32_t tissueMode);
 // One bar of the legend, drawn top to bottom from the map's last entry to
 // its first; without a map it draws nothing. A left click steps the map it
 // shows to the next one, a right click to the one before.
-class HMapBar : public HRectView {
+class HColorMapBar : public HRectView {
  public:
   enum Kind : int16_t { kPseudoColour = 0, kColourFlow = 1 };
-  HMapBar(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
-  const char* GetClassName() const override { return "HMapBar"; }
+  HColorMapBar(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  const char* GetClassName() const override { return "HColorMapBar"; }
   void SetSource(const HMapSource& source) { m_source = source; }
   const HMapSource& GetSource() const { return m_source; }
   // The image whose map a click steps; without one clicks do nothing.
@@ -105,8 +105,8 @@ class HComboColorBar : public HGraphGroup {
   void SetColorSource(const HMapSource& source);
   void UpdateScaleLabels();
 
-  HMapBar* GetGrayBar() const { return m_grayBar; }
-  HMapBar* GetColorBar() const { return m_colorBar; }
+  HColorMapBar* GetGrayBar() const { return m_grayBar; }
+  HColorMapBar* GetColorBar() const { return m_colorBar; }
   HValueItem* GetTopLabel() const { return m_topLabel; }
   HValueItem* GetBottomLabel() const { return m_bottomLabel; }
   // Whether a label is meant to be seen (it may still wait for its screen).
@@ -119,16 +119,16 @@ class HComboColorBar : public HGraphGroup {
   void ShowColorBarOnly();
   // The lone bar of one kind: merged with the other's room unless the
   // layout keeps each bar in its own.
-  void ShowOneBar(HMapBar*& keep, const HItemLayout& own, const HMapSource& source, HMapBar*& drop);
-  void PlaceBar(HMapBar*& bar, const HBarRect& rect, const HMapSource& source);
+  void ShowOneBar(HColorMapBar*& keep, const HItemLayout& own, const HMapSource& source, HColorMapBar*& drop);
+  void PlaceBar(HColorMapBar*& bar, const HBarRect& rect, const HMapSource& source);
   void EnsureLabel(HValueItem*& label, const HValueItemLayout& layout);
   void ShowLabels(bool show);
   void ShowLabel(HValueItem* label, bool& visible, bool show);
   int32_t ColorKind() const { return m_proxy ? m_proxy->GetColorKind() : 0; }
 
   Layout m_layout;
-  HMapBar* m_grayBar = nullptr;
-  HMapBar* m_colorBar = nullptr;
+  HColorMapBar* m_grayBar = nullptr;
+  HColorMapBar* m_colorBar = nullptr;
   HMapSource m_graySource;
   HMapSource m_colorSource;
   HValueItem* m_topLabel = nullptr;

@@ -512,24 +512,13 @@ class HGrayScaleViewLayouting : public HDispModeLayouting {
   View m_view;
 };
 
-// Contrast imaging, both pictures side by side (12) and, frozen, both small
-// in the upper half for the time-intensity review (19): the record names
-// the tissue picture first and the contrast picture second, with the side
-// the tissue picture stands on. The pictures carry the scales and values of
-// a two-B display, the left one watching both; in the review each picture's
-// cine bar stands under it, where the quad display puts the upper two.
-class HContrastPairLayouting : public HBBLayouting {
+// Contrast imaging, both pictures side by side: the record names the
+// tissue picture first and the contrast picture second, with the side the
+// tissue picture stands on. The pictures carry the scales and values of a
+// two-B display, the left one watching both.
+class HContrastLayouting : public HBBLayouting {
  public:
-  explicit HContrastPairLayouting(const HDispFormatInfo& info) : HBBLayouting(AsTwoB(info), false) {}
-
- protected:
-  void PrepareViewLayouts() override {
-    HBBLayouting::PrepareViewLayouts();
-    if (GetInfo().Code() != 19) return;
-    CineBarAt(m_left.cineBar, "CineBarPos_QuadB_LT");
-    CineBarAt(m_right.cineBar, "CineBarPos_QuadB_RT");
-    ForPictureHeight(m_left.colorBar, Key("FourB_WinHeight"), Key("BBWinHeight"));
-  }
+  explicit HContrastLayouting(const HDispFormatInfo& info) : HBBLayouting(AsTwoB(info), false) {}
 
  private:
   // Slots 1 tissue, 2 contrast, 3 M, 4 PW, 5 CW, 6 ECG, 7 tissue on the
@@ -547,6 +536,73 @@ class HContrastPairLayouting : public HBBLayouting {
     b.leftActive = 1;
     return b;
   }
+};
+
+// The frozen pair for the time-intensity review, both small in the upper
+// half: each picture's cine bar stands under it, where the quad display
+// puts the upper two.
+class HContrastTICLayouting : public HContrastLayouting {
+ public:
+  using HContrastLayouting::HContrastLayouting;
+
+ protected:
+  void PrepareViewLayouts() override {
+    HContrastLayouting::PrepareViewLayouts();
+    CineBarAt(m_left.cineBar, "CineBarPos_QuadB_LT");
+    CineBarAt(m_right.cineBar, "CineBarPos_QuadB_RT");
+    ForPictureHeight(m_left.colorBar, Key("FourB_WinHeight"), Key("BBWinHeight"));
+  }
+};
+
+// The contrast picture alone: its record is a single-B one.
+class HContrastSingleTHILayouting : public HSingleBLayouting {
+ public:
+  explicit HContrastSingleTHILayouting(const HDispFormatInfo& info) : HSingleBLayouting(info, false) {}
+};
+
+// The bi-plane probe's two planes side by side, and one plane alone.
+class HBiPlaneLayouting : public HBBLayouting {
+ public:
+  explicit HBiPlaneLayouting(const HDispFormatInfo& info) : HBBLayouting(info, true) {}
+};
+
+class HBiPSingleBLayouting : public HSingleBLayouting {
+ public:
+  explicit HBiPSingleBLayouting(const HDispFormatInfo& info) : HSingleBLayouting(info, true) {}
+};
+
+class HSinglePwLayouting : public HSingleTraceLayouting<HPwImageViewLayout> {
+ public:
+  explicit HSinglePwLayouting(const HDispFormatInfo& info)
+      : HSingleTraceLayouting(info, VIEW_ID_SINGLE_PW, IMG_PROXY_PW) {}
+};
+
+class HSingleCwLayouting : public HSingleTraceLayouting<HCwImageViewLayout> {
+ public:
+  explicit HSingleCwLayouting(const HDispFormatInfo& info)
+      : HSingleTraceLayouting(info, VIEW_ID_SINGLE_CW, IMG_PROXY_CW) {}
+};
+
+class HPwBLayouting : public HTraceBLayouting<HPwImageViewLayout> {
+ public:
+  explicit HPwBLayouting(const HDispFormatInfo& info) : HTraceBLayouting(info, false) {}
+};
+
+class HCwBLayouting : public HTraceBLayouting<HCwImageViewLayout> {
+ public:
+  explicit HCwBLayouting(const HDispFormatInfo& info) : HTraceBLayouting(info, true) {}
+};
+
+class HVolumeRenderModeLayouting : public HGrayScaleViewLayouting<HVolumeRenderImageViewLayout> {
+ public:
+  explicit HVolumeRenderModeLayouting(const HDispFormatInfo& info)
+      : HGrayScaleViewLayouting(info, VIEW_ID_VOLUME, "CineBarPos_VR") {}
+};
+
+class HPansweepLayouting : public HGrayScaleViewLayouting<HPansweepImageViewLayout> {
+ public:
+  explicit HPansweepLayouting(const HDispFormatInfo& info)
+      : HGrayScaleViewLayouting(info, VIEW_ID_PANSWEEP, "CineBarPos_SingleB") {}
 };
 
 }  // namespace
@@ -576,26 +632,21 @@ std::unique_ptr<HDispModeLayouting> CreateDispModeLayouting(const HDispFormatInf
     case 1: return std::make_unique<HBBLayouting>(info, false);
     case 2: return std::make_unique<H4BLayouting>(info);
     case 3: return std::make_unique<HSingleMLayouting>(info);
-    case 4: return std::make_unique<HSingleTraceLayouting<HPwImageViewLayout>>(info, VIEW_ID_SINGLE_PW, IMG_PROXY_PW);
-    case 5: return std::make_unique<HSingleTraceLayouting<HCwImageViewLayout>>(info, VIEW_ID_SINGLE_CW, IMG_PROXY_CW);
+    case 4: return std::make_unique<HSinglePwLayouting>(info);
+    case 5: return std::make_unique<HSingleCwLayouting>(info);
     case 6: return std::make_unique<HMBLayouting>(info);
-    case 7: return std::make_unique<HTraceBLayouting<HPwImageViewLayout>>(info, false);
-    case 8: return std::make_unique<HTraceBLayouting<HCwImageViewLayout>>(info, true);
-    case 9:
-      return std::make_unique<HGrayScaleViewLayouting<HVolumeRenderImageViewLayout>>(info, VIEW_ID_VOLUME,
-                                                                                     "CineBarPos_VR");
-    case 11:
-      return std::make_unique<HGrayScaleViewLayouting<HPansweepImageViewLayout>>(info, VIEW_ID_PANSWEEP,
-                                                                                 "CineBarPos_SingleB");
-    case 12:
-    case 19: return std::make_unique<HContrastPairLayouting>(info);
-    // The contrast picture alone: its record is a single-B one.
-    case 13: return std::make_unique<HSingleBLayouting>(info, false);
+    case 7: return std::make_unique<HPwBLayouting>(info);
+    case 8: return std::make_unique<HCwBLayouting>(info);
+    case 9: return std::make_unique<HVolumeRenderModeLayouting>(info);
+    case 11: return std::make_unique<HPansweepLayouting>(info);
+    case 12: return std::make_unique<HContrastLayouting>(info);
+    case 13: return std::make_unique<HContrastSingleTHILayouting>(info);
     case 14: return std::make_unique<HAMBLayouting>(info);
     case 15: return std::make_unique<HSingleAMLayouting>(info);
     case 16: return std::make_unique<HMB_MBLayouting>(info);
-    case 17: return std::make_unique<HBBLayouting>(info, true);
-    case 18: return std::make_unique<HSingleBLayouting>(info, true);
+    case 17: return std::make_unique<HBiPlaneLayouting>(info);
+    case 18: return std::make_unique<HBiPSingleBLayouting>(info);
+    case 19: return std::make_unique<HContrastTICLayouting>(info);
     default: return nullptr;
   }
 }

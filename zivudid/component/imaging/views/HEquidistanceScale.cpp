@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-bool HAxisStyle::IsExcluded(int32_t pixel) const {
+bool HAxisSpec::IsExcluded(int32_t pixel) const {
   return std::any_of(labelExclusions.begin(), labelExclusions.end(), [pixel](const auto& span) {
     return pixel >= std::min(span.first, span.second) && pixel <= std::max(span.first, span.second);
   });
@@ -90,9 +90,9 @@ void HEquidistanceScale::Set(int32_t first, int32_t last, float start, float ori
     const int32_t pixel = NearestPixel(t.position);
     if (pixel >= low && pixel <= high) ticks.push_back({t.major, static_cast<float>(t.value + start), pixel});
   }
-  std::stable_sort(ticks.begin(), ticks.end(), [](const HAxisTick& a, const HAxisTick& b) { return a.value < b.value; });
+  std::stable_sort(ticks.begin(), ticks.end(), [](const HEquidistanceScale::HScale& a, const HEquidistanceScale::HScale& b) { return a.value < b.value; });
   ticks.erase(std::unique(ticks.begin(), ticks.end(),
-                          [step](const HAxisTick& a, const HAxisTick& b) { return std::fabs(a.value - b.value) < step / 2; }),
+                          [step](const HEquidistanceScale::HScale& a, const HEquidistanceScale::HScale& b) { return std::fabs(a.value - b.value) < step / 2; }),
               ticks.end());
 }
 

@@ -11,7 +11,7 @@
 // How an axis draws: its switches (the fourth labels major ticks, the fifth
 // minor ones), the label format, the tick length, whether labels go to the
 // other side of the line, and pixel spans where no label may stand.
-struct HAxisStyle {
+struct HAxisSpec {
   bool flags[5] = {false, true, true, true, false};
   std::string labelFormat = "%0.1f";
   int32_t tickLength = 5;
@@ -26,16 +26,16 @@ struct HAxisStyle {
   bool IsExcluded(int32_t pixel) const;
 };
 
-struct HAxisTick {
-  bool major;
-  float value;
-  int32_t pixel;
-};
-
 // One scale: values from startValue at firstPixel, pixelsPerUnit (signed)
 // apart; a tick every interval counted from originValue, every period-th one
 // major. The list holds the ticks on the pixels, by value.
 struct HEquidistanceScale {
+  // One tick: major or minor, its value and the pixel it stands on.
+  struct HScale {
+    bool major;
+    float value;
+    int32_t pixel;
+  };
   // No scale puts more ticks on an axis than a screen has pixels.
   static constexpr int32_t kMaxTicks = 4096;
 
@@ -46,7 +46,7 @@ struct HEquidistanceScale {
   float pixelsPerUnit = 0;
   float interval = 0.1f;
   int32_t period = 5;
-  std::vector<HAxisTick> ticks;
+  std::vector<HScale> ticks;
 
   void Set(int32_t first, int32_t last, float start, float origin, float perUnit, float step, int32_t every);
 };

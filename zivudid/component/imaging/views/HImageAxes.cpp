@@ -72,9 +72,12 @@ void AppendAxisText(HSinglePtn& pattern, HPainterFont& font, int32_t x, int32_t 
 
 HAxis::HAxis(HObject* parent, int32_t id, bool vertical) : HGraphGroup(parent, id, 0, 0), m_vertical(vertical) {}
 
-HAxis::~HAxis() {
+HAxis::~HAxis() { DestroyPatterns(); }
+
+void HAxis::DestroyPatterns() {
   delete m_ticks;
   delete m_labels;
+  m_ticks = m_labels = nullptr;
 }
 
 void HAxis::Show() {
@@ -97,15 +100,15 @@ void HAxis::SetTickColor(uint32_t color) {
   if (m_labels) m_labels->SetColor(color);
 }
 
-void HAxis::TickPoint(const HAxisTick& tick, int32_t& x, int32_t& y) const {
+void HAxis::ToPoint(const HEquidistanceScale::HScale& tick, int32_t& x, int32_t& y) const {
   x = m_vertical ? m_line : tick.pixel;
   y = m_vertical ? tick.pixel : m_line;
 }
 
-void HAxis::TickGlyph(HSinglePtn& pattern, const HAxisTick& tick) const {
+void HAxis::TickGlyph(HSinglePtn& pattern, const HEquidistanceScale::HScale& tick) const {
   int32_t x = 0, y = 0;
-  TickPoint(tick, x, y);
-  const int32_t length = tick.major ? m_style.tickLength : m_style.tickLength / 2;
+  ToPoint(tick, x, y);
+  const int32_t length = tick.major ? m_spec.tickLength : m_spec.tickLength / 2;
   const int32_t step = TowardsLow() ? -1 : 1;
   for (int32_t i = 0; i < length; ++i) {
     if (m_vertical)
@@ -119,17 +122,17 @@ bool HAxis::IsKeptClear(const HRect& r) const {
   return std::none_of(m_keepClear.begin(), m_keepClear.end(), [&r](const HRect& k) { return k.Overlaps(r); });
 }
 
-bool HAxis::LabelFor(const HAxisTick& tick, bool towardsLow, std::string& text, HRect& rect) const {
+bool HAxis::LabelFor(const HEquidistanceScale::HScale& tick, bool towardsLow, std::string& text, HRect& rect) const {
   HPainterFont* font = HPainter::GetDefaultFont();
   if (!font) return false;
-  if (!(tick.major ? m_style.LabelsMajor() : m_style.LabelsMinor()) || m_style.IsExcluded(tick.pixel)) return false;
-  text = FormatAxisLabel(tick.value, m_style.labelFormat);
+  if (!(tick.major ? m_spec.LabelsMajor() : m_spec.LabelsMinor()) || m_spec.IsExcluded(tick.pixel)) return false;
+  text = FormatAxisLabel(tick.value, m_spec.labelFormat);
   const int32_t width = font->GetTextWidth(text.c_str(), static_cast<int32_t>(text.size()));
   const int32_t height = font->GetLineHeight();
   constexpr int32_t kVerticalLabelGap = 17;
-  const int32_t gap = m_vertical ? kVerticalLabelGap : m_style.labelGap;
+  const int32_t gap = m_vertical ? kVerticalLabelGap : m_spec.labelGap;
   int32_t x = 0, y = 0;
-  TickPoint(tick, x, y);
+  ToPoint(tick, x, y);
   if (m_vertical) {
     x = towardsLow ? x - gap - width : x + gap;
     y -= height / 2;
@@ -141,7 +144,7 @@ bool HAxis::LabelFor(const HAxisTick& tick, bool towardsLow, std::string& text, 
   return true;
 }
 
-void HAxis::DrawLabel(HSinglePtn& pattern, const HAxisTick& tick, bool towardsLow) const {
+void HAxis::DrawLabel(HSinglePtn& pattern, const HEquidistanceScale::HScale& tick, bool towardsLow) const {
   std::string text;
   HRect r;
   // A label that would stand in another image even on this side is left out.
@@ -151,20 +154,18 @@ void HAxis::DrawLabel(HSinglePtn& pattern, const HAxisTick& tick, bool towardsLo
 
 void HDSpeedAxis::DrawScaleWithZero() {
   // The style keeps the zero line's pixel among those without a label.
-  HAxisStyle style = GetStyle();
-  for (const HAxisTick& t : GetScale().ticks)
+  HAxisSpec style = GetSpec();
+  for (const HEquidistanceScale::HScale& t : GetScale().ticks)
     if (std::fabs(t.value) < 0.000001f) {
       if (!style.IsExcluded(t.pixel)) style.labelExclusions.push_back({t.pixel, t.pixel});
       break;
     }
-  SetStyle(style);
-  HAxis::DrawTicks();
+  SetSpec(style);
+  HAxis::DrawScale();
 }
 
-void HAxis::DrawTicks() {
-  delete m_ticks;
-  delete m_labels;
-  m_ticks = m_labels = nullptr;
+void HAxis::DrawScale() {
+  DestroyPatterns();
   const HRect& r = m_axisRect;
   if (r.IsEmpty()) return;
   const int32_t ox = GetRect().left, oy = GetRect().top;
@@ -176,15 +177,15 @@ void HAxis::DrawTicks() {
     int32_t count = 0;
     std::string text;
     HRect label;
-    for (const HAxisTick& tick : m_scale.ticks)
+    for (const HEquidistanceScale::HScale& tick : m_scale.ticks)
       if (LabelFor(tick, towardsLow, text, label) && !IsKeptClear(label)) ++count;
     return count;
   };
   bool towardsLow = TowardsLow();
   if (DrawsLabels() && !m_keepClear.empty() && blocked(!towardsLow) < blocked(towardsLow)) towardsLow = !towardsLow;
-  for (const HAxisTick& tick : m_scale.ticks) {
+  for (const HEquidistanceScale::HScale& tick : m_scale.ticks) {
     int32_t x = 0, y = 0;
-    TickPoint(tick, x, y);
+    ToPoint(tick, x, y);
     if (!IsKeptClear(HRect(x, y, x + 1, y + 1))) continue;
     TickGlyph(*m_ticks, tick);
     if (DrawsLabels()) DrawLabel(*m_labels, tick, towardsLow);
@@ -285,12 +286,12 @@ bool HImageAxis::ScaleVertical(HAxis* axis, int32_t lineX) {
   const auto start = static_cast<float>((y - run.zeroMm) / 10.0);
   const float span = static_cast<float>(std::abs(last - first) + 1) / std::fabs(perCm);
   const HTickSpacing spacing = SelectScaleStep(span, m_layout.depthAxis.demarcation);
-  HAxisStyle style = axis->GetStyle();
+  HAxisSpec style = axis->GetSpec();
   style.sideFlip = m_layout.depthAxis.optionC;
   style.tickLength = m_layout.depthAxis.sizeA;
   // No label right on the image's top edge.
   style.labelExclusions = {{r.y, r.y + HalfDigitHeight()}};
-  axis->SetStyle(style);
+  axis->SetSpec(style);
   HEquidistanceScale scale;
   scale.Set(first, last, start, 0.0f, perCm, spacing.interval, spacing.period);
   axis->SetScale(scale);
@@ -299,7 +300,7 @@ bool HImageAxis::ScaleVertical(HAxis* axis, int32_t lineX) {
 
 void HImageAxis::PlaceAndDraw(HAxis* axis, const HRect& rect) {
   axis->SetAxisRect(rect);
-  axis->DrawTicks();
+  axis->DrawScale();
 }
 
 // ---- depth axis ----
@@ -412,10 +413,10 @@ void HBImageAxis::UpdateHorizontalAxis() {
   if (std::fabs(start) < 1e-4f) start = 0;
   const float span = static_cast<float>(std::abs(last - first) + 1) / std::fabs(perCm);
   const HTickSpacing spacing = SelectScaleStep(span, m_layout.lateralAxis.demarcation);
-  HAxisStyle style = m_horizontal->GetStyle();
+  HAxisSpec style = m_horizontal->GetSpec();
   style.sideFlip = m_layout.depthAxis.optionD;
   style.tickLength = m_layout.depthAxis.sizeB;
-  m_horizontal->SetStyle(style);
+  m_horizontal->SetSpec(style);
   HEquidistanceScale scale;
   scale.Set(first, last, start, 0.0f, perCm, spacing.interval, spacing.period);
   m_horizontal->SetScale(scale);
@@ -427,7 +428,7 @@ void HBImageAxis::UpdateHorizontalAxis() {
 // ---- spall axis ----
 
 HSpallAxis::HSpallAxis(HObject* parent, int32_t id) : HAxis(parent, id, true) {
-  HAxisStyle style;
+  HAxisSpec style;
   style.flags[0] = false;
   style.flags[1] = true;
   style.flags[2] = false;
@@ -435,15 +436,15 @@ HSpallAxis::HSpallAxis(HObject* parent, int32_t id) : HAxis(parent, id, true) {
   style.flags[4] = false;
   style.tickLength = kSpallTickLength;
   style.sideFlip = true;
-  SetStyle(style);
+  SetSpec(style);
   SetTickColor(kColor);
 }
 
 HSpallAxis::~HSpallAxis() { delete m_marker; }
 
-void HSpallAxis::TickGlyph(HSinglePtn& pattern, const HAxisTick& tick) const {
+void HSpallAxis::TickGlyph(HSinglePtn& pattern, const HEquidistanceScale::HScale& tick) const {
   int32_t x = 0, y = 0;
-  TickPoint(tick, x, y);
+  ToPoint(tick, x, y);
   pattern.AppendPoint(x, y - 1);
   pattern.AppendPoint(x - 1, y);
   pattern.AppendPoint(x, y);
@@ -451,8 +452,8 @@ void HSpallAxis::TickGlyph(HSinglePtn& pattern, const HAxisTick& tick) const {
   pattern.AppendPoint(x, y + 1);
 }
 
-void HSpallAxis::DrawTicks() {
-  HAxis::DrawTicks();
+void HSpallAxis::DrawScale() {
+  HAxis::DrawScale();
   delete m_marker;
   const HRect r = GetAxisRect();
   const int32_t cx = (r.left + r.right + 10) / 2;

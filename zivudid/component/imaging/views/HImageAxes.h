@@ -44,8 +44,8 @@ class HAxis : public HGraphGroup {
   int32_t GetLine() const { return m_line; }
   void SetSide(uint8_t side) { m_side = side; }
   uint8_t GetSide() const { return m_side; }
-  const HAxisStyle& GetStyle() const { return m_style; }
-  void SetStyle(const HAxisStyle& style) { m_style = style; }
+  const HAxisSpec& GetSpec() const { return m_spec; }
+  void SetSpec(const HAxisSpec& spec) { m_spec = spec; }
   const HEquidistanceScale& GetScale() const { return m_scale; }
   void SetScale(const HEquidistanceScale& scale) { m_scale = scale; }
   // Screen rectangle the ticks and labels may cover.
@@ -57,7 +57,7 @@ class HAxis : public HGraphGroup {
   void SetKeepClear(std::vector<HRect> rects) { m_keepClear = std::move(rects); }
   const std::vector<HRect>& GetKeepClear() const { return m_keepClear; }
   // Lays the present scale's ticks and labels into the patterns.
-  virtual void DrawTicks();
+  virtual void DrawScale();
   void SetTickColor(uint32_t color);
   bool IsVertical() const { return m_vertical; }
   bool IsShownFlag() const { return m_visible; }
@@ -66,17 +66,18 @@ class HAxis : public HGraphGroup {
 
  protected:
   // Where a tick stands on the line.
-  void TickPoint(const HAxisTick& tick, int32_t& x, int32_t& y) const;
-  virtual void TickGlyph(HSinglePtn& pattern, const HAxisTick& tick) const;
+  void ToPoint(const HEquidistanceScale::HScale& tick, int32_t& x, int32_t& y) const;
+  virtual void TickGlyph(HSinglePtn& pattern, const HEquidistanceScale::HScale& tick) const;
   virtual bool DrawsLabels() const { return true; }
   // Ticks and labels run towards smaller coordinates.
-  bool TowardsLow() const { return (m_side != 0) != m_style.sideFlip; }
+  bool TowardsLow() const { return (m_side != 0) != m_spec.sideFlip; }
 
  private:
+  void DestroyPatterns();
   // A tick's label text and where it stands on the given side; false when
   // the tick gets none.
-  bool LabelFor(const HAxisTick& tick, bool towardsLow, std::string& text, HRect& rect) const;
-  void DrawLabel(HSinglePtn& pattern, const HAxisTick& tick, bool towardsLow) const;
+  bool LabelFor(const HEquidistanceScale::HScale& tick, bool towardsLow, std::string& text, HRect& rect) const;
+  void DrawLabel(HSinglePtn& pattern, const HEquidistanceScale::HScale& tick, bool towardsLow) const;
   bool IsKeptClear(const HRect& r) const;
 
   bool m_vertical;
@@ -84,7 +85,7 @@ class HAxis : public HGraphGroup {
   int16_t m_line = 0;
   uint8_t m_side = 0;
   uint32_t m_color = AXIS_TICK_COLOR;
-  HAxisStyle m_style;
+  HAxisSpec m_spec;
   HEquidistanceScale m_scale;
   HRect m_axisRect;
   std::vector<HRect> m_keepClear;
@@ -104,7 +105,7 @@ class HDSpeedAxis : public HVerticalAxis {
  public:
   HDSpeedAxis(HObject* parent, int32_t id) : HVerticalAxis(parent, id) {}
   const char* GetClassName() const override { return "HDSpeedAxis"; }
-  void DrawTicks() override { DrawScaleWithZero(); }
+  void DrawScale() override { DrawScaleWithZero(); }
   void DrawScaleWithZero();
 };
 
@@ -189,13 +190,13 @@ class HSpallAxis : public HAxis {
   HSpallAxis(HObject* parent, int32_t id);
   ~HSpallAxis() override;
   const char* GetClassName() const override { return "HSpallAxis"; }
-  void DrawTicks() override;
+  void DrawScale() override;
   void Show() override;
   void Hide() override;
   HSinglePtn* GetMarker() const { return m_marker; }
 
  protected:
-  void TickGlyph(HSinglePtn& pattern, const HAxisTick& tick) const override;
+  void TickGlyph(HSinglePtn& pattern, const HEquidistanceScale::HScale& tick) const override;
   bool DrawsLabels() const override { return false; }
 
  private:

@@ -59,7 +59,7 @@ constexpr int32_t kBuiltChanges[] = {IMG_CHANGE_ACOUSTIC_POWER, HImgIds::kBacken
 class HDescribedParaArea : public HParaArea {
  public:
   using HParaArea::HParaArea;
-  void UpdateValues() override {}
+  void RefreshValues() override {}
 };
 
 // The ECG trace's area: its caption, no rows.
@@ -67,7 +67,7 @@ class HEcgParaArea : public HParaArea {
  public:
   using HParaArea::HParaArea;
   const char* GetClassName() const override { return "HEcgParaArea"; }
-  void UpdateValues() override {}
+  void RefreshValues() override {}
 };
 
 // The image area of a view until its mode's overlays come.
@@ -248,7 +248,7 @@ void HImageView::Update() {
     Show();
   }
   if (m_area) m_area->RefreshOverlay();
-  UpdateDecorations();
+  RefreshDecorations();
   if (m_cineProgress) m_cineProgress->RefreshProgress();
   ReportAcousticPower();
   ReportProbeName();
@@ -382,7 +382,7 @@ void HImageView::TearDown() {
   delete m_area;
   m_area = nullptr;
   DeleteCineProgress();
-  DeleteDecorations();
+  DestroyDecorations();
   UnregisterInterests();
   m_built = false;
 }
@@ -420,7 +420,7 @@ void HLayoutImageView<HVolumeRenderImageViewLayout>::DockDecorations(HDockGraphG
   auto* area = new HVolumeRenderParaArea(this, -1, m_layout.params, dock);
   // Shown first: the zoom's line hides itself at 100 %.
   area->Show();
-  area->UpdateValues();
+  area->RefreshValues();
 }
 
 template <class Layout>
@@ -438,12 +438,12 @@ void HLayoutImageView<Layout>::CreateDecorations() {
 }
 
 template <class Layout>
-void HLayoutImageView<Layout>::UpdateDecorations() {
+void HLayoutImageView<Layout>::RefreshDecorations() {
   if (m_legend) m_legend->RefreshBars();
 }
 
 template <class Layout>
-void HLayoutImageView<Layout>::DeleteDecorations() {
+void HLayoutImageView<Layout>::DestroyDecorations() {
   delete m_legend;
   m_legend = nullptr;
 }
@@ -602,11 +602,11 @@ void EnsureArea(HObject* view, Area*& area, bool wanted, const HBCImgQueryProxy*
     return;
   }
   if (area) {
-    if (refresh) area->UpdateValues();
+    if (refresh) area->RefreshValues();
     return;
   }
   area = new Area(view, -1, proxy, spec, dock);
-  area->UpdateValues();
+  area->RefreshValues();
   if constexpr (!std::is_same_v<Area, HZoomParaArea>) area->Show();
 }
 
@@ -646,7 +646,7 @@ void HBImageView::ShowVolumePreview(bool on) {
   // The layout's own block has no volume rows: the preview's description
   // is its default.
   m_volumePreview = new HVolumePreviewParaArea(this, -1, GetProxy(), HVolumePreviewParaAreaSpec(), m_paramDock);
-  m_volumePreview->UpdateValues();
+  m_volumePreview->RefreshValues();
   m_volumePreview->Show();
   AddInterest(VOLUME_CHANGE_PREVIEW_OFF, VOLUME_PREVIEW_ID);
   AddInterest(VOLUME_CHANGE_PREVIEW_OFF, VOLUME_PREVIEW_IMAGE_ID);
@@ -669,7 +669,7 @@ HBImageView::~HBImageView() {
   m_angleItem = nullptr;
   delete m_volumePreview;
   m_volumePreview = nullptr;
-  HBImageView::DeleteDecorations();
+  HBImageView::DestroyDecorations();
   for (auto& c : m_converters) c.reset();
 }
 
@@ -948,16 +948,16 @@ void HBImageView::CreateDecorations() {
   if (m_depthAxis) m_depthAxis->RefreshScale();
 }
 
-void HBImageView::UpdateDecorations() {
-  HLayoutImageView<HBImageViewLayout>::UpdateDecorations();
+void HBImageView::RefreshDecorations() {
+  HLayoutImageView<HBImageViewLayout>::RefreshDecorations();
   RefillGeometry(CONV_B);
   EnsureParaAreas(true);
   if (m_focusMark) m_focusMark->UpdateMark();
   RefreshAxes();
 }
 
-void HBImageView::DeleteDecorations() {
-  HLayoutImageView<HBImageViewLayout>::DeleteDecorations();
+void HBImageView::DestroyDecorations() {
+  HLayoutImageView<HBImageViewLayout>::DestroyDecorations();
   delete m_focusMark;
   m_focusMark = nullptr;
   delete m_tgcGraph;

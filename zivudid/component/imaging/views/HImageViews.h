@@ -79,7 +79,7 @@ class HParaArea : public HChangeInterestedDockGraphGroup {
   HParaArea(HObject* parent, int32_t id, const HItemSpecRecord& spec, HDockGraphGroup* dock);
   const char* GetClassName() const override { return "HParaArea"; }
   // Shows the image's present values.
-  virtual void UpdateValues() = 0;
+  virtual void RefreshValues() = 0;
   const HItemSpecRecord& GetSpec() const { return m_spec; }
   HColorChangableWidget* GetCaption() const { return m_caption; }
   // A transparent row lets the pointer through to what lies beneath; a row
@@ -108,8 +108,8 @@ class HImageView : public HChangeInterestedGraphGroup {
   virtual void DockDecorations(HDockGraphGroup* dock) = 0;
   virtual HImageArea* CreateImageArea() = 0;
   virtual void CreateDecorations() = 0;
-  virtual void UpdateDecorations() = 0;
-  virtual void DeleteDecorations() = 0;
+  virtual void RefreshDecorations() = 0;
+  virtual void DestroyDecorations() = 0;
   virtual const HViewLayoutHead& GetViewLayout() const = 0;
 
   // Builds or takes down the area and decorations by whether the image has
@@ -177,8 +177,8 @@ class HLayoutImageView : public HImageView {
   void DockDecorations(HDockGraphGroup* dock) override;
   HImageArea* CreateImageArea() override;
   void CreateDecorations() override;
-  void UpdateDecorations() override;
-  void DeleteDecorations() override;
+  void RefreshDecorations() override;
+  void DestroyDecorations() override;
   const HViewLayoutHead& GetViewLayout() const override { return m_layout; }
   const Layout& GetLayout() const { return m_layout; }
   HComboColorBar* GetColorLegend() const { return m_legend; }
@@ -248,8 +248,8 @@ class HBImageView : public HLayoutImageView<HBImageViewLayout> {
   // The B image's area with its overlays (scan regions, finders, icons).
   HImageArea* CreateImageArea() override;
   void CreateDecorations() override;
-  void UpdateDecorations() override;
-  void DeleteDecorations() override;
+  void RefreshDecorations() override;
+  void DestroyDecorations() override;
   const HViewCinePlayer* GetShownCinePlayer() const override;
   // A mouse click on the view closes what the soft-key bar has open.
   intptr_t HandleMailA(HMessage& record, uint8_t phase) override;

@@ -9,7 +9,7 @@ constexpr int32_t kRefreshingChanges[] = {2319, 2320, 2321, HImgIds::kLiveChange
 
 }  // namespace
 
-HMarkLine* CreateMarkLine(int32_t kind, const HMarkLineRequest& r) {
+HMarkLine* CreateMarkLine(int32_t kind, const HMarkShowingSpec& r) {
   switch (kind) {
     case MARK_KIND_PW:
       return new HDMarkLine(r.parent, -1, r.canvas, r.bProxy,
@@ -26,21 +26,18 @@ HMarkLine* CreateMarkLine(int32_t kind, const HMarkLineRequest& r) {
 
 HMarkLineShowing::HMarkLineShowing(HObject* parent, int32_t id, HGraphObject* owner, const HMarkImgQuery* bProxy,
                                    int32_t mImageId, int32_t pwImageId, int32_t cwImageId)
-    : HObject(parent, id) {
+    : HMarkShowing(parent, id, bProxy ? bProxy->GetImgId() : 0) {
   m_request = {this, owner, bProxy, mImageId, pwImageId, cwImageId};
 }
 
-HMarkLineShowing::~HMarkLineShowing() { DropLine(); }
+HMarkLineShowing::~HMarkLineShowing() { HMarkLineShowing::Destroy(); }
 
-void HMarkLineShowing::DropLine() {
+void HMarkLineShowing::Destroy() {
   delete m_line;
   m_line = nullptr;
 }
 
-void HMarkLineShowing::Refresh() {
-  DropLine();
-  const int32_t bImage = m_request.bProxy ? m_request.bProxy->GetImgId() : 0;
-  if (!SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_SHOW_LINE, 0, bImage)) return;
+void HMarkLineShowing::Create() {
   m_line = reinterpret_cast<HMarkLine*>(
       SendMail(CURRENT_MARK_CONTROL_ID, MARK_CREATE_LINE, 0, reinterpret_cast<intptr_t>(&m_request)));
   if (m_line) m_line->ShowLine();

@@ -10,11 +10,10 @@
 constexpr int32_t MARK_MAIL_KIND_CHANGED = 2319;
 constexpr int32_t MARK_MAIL_VISIBLE = 2320;
 constexpr int32_t MARK_MAIL_2D = 2321;
-constexpr int32_t MARK_QUERY_SHOW_LINE = 25049;  // data: B image id
-constexpr int32_t MARK_CREATE_LINE = 25050;      // data: HMarkLineRequest*
+constexpr int32_t MARK_CREATE_LINE = 25050;      // data: HMarkShowingSpec*
 
 // What a mark control needs to make a line over a B image.
-struct HMarkLineRequest {
+struct HMarkShowingSpec {
   HObject* parent = nullptr;
   HGraphObject* canvas = nullptr;
   const HMarkImgQuery* bProxy = nullptr;
@@ -23,23 +22,24 @@ struct HMarkLineRequest {
 
 // The line of kind over the request's B image, with the mark image's face
 // (none when that image has none).
-HMarkLine* CreateMarkLine(int32_t kind, const HMarkLineRequest& request);
+HMarkLine* CreateMarkLine(int32_t kind, const HMarkShowingSpec& request);
 
-class HMarkLineShowing : public HObject {
+class HMarkLineShowing : public HMarkShowing {
  public:
   HMarkLineShowing(HObject* parent, int32_t id, HGraphObject* owner, const HMarkImgQuery* bProxy,
                    int32_t mImageId, int32_t pwImageId, int32_t cwImageId);
   ~HMarkLineShowing() override;
   const char* GetClassName() const override { return "HMarkLineShowing"; }
   void OnMail(HMessage& record) override;
-  // Drops the line and shows a new one when the mark control says so.
-  void Refresh();
   void Update();
   HMarkLine* GetLine() const { return m_line; }
 
- private:
-  void DropLine();
+ protected:
+  void Create() override;
+  void Destroy() override;
 
-  HMarkLineRequest m_request;
+ private:
+
+  HMarkShowingSpec m_request;
   HMarkLine* m_line = nullptr;
 };

@@ -19,7 +19,7 @@ Item* MakeRow(HObject* owner, const HValueItemLayout& row, Extra... extra) {
 
 // Gate values come in centimetres and show in millimetres.
 void ShowCm(HValueItem* item, float cm) {
-  if (item) item->SetValueFloat(cm * 10);
+  if (item) item->SetFloatValue(cm * 10);
 }
 
 int32_t ImageIdOf(const HViewImgQuery* proxy) { return proxy ? proxy->GetImgId() : 0; }
@@ -68,7 +68,7 @@ void HPwMarkParaArea::OnMail(HMessage& record) {
   }
 }
 
-void HPwMarkParaArea::UpdateValues() {
+void HPwMarkParaArea::RefreshValues() {
   RefreshTitle();
   ShowSize();
   ShowDepth();
@@ -121,7 +121,7 @@ void HCwMarkParaArea::OnMail(HMessage& record) {
   }
 }
 
-void HCwMarkParaArea::UpdateValues() { ShowDepth(); }
+void HCwMarkParaArea::RefreshValues() { ShowDepth(); }
 
 HParaArea* CreateMarkParaArea(int32_t kind, const HMarkParaAreaRequest& r) {
   switch (kind) {
@@ -138,37 +138,31 @@ HParaArea* CreateMarkParaArea(int32_t kind, const HMarkParaAreaRequest& r) {
 
 HMarkParaAreaShowing::HMarkParaAreaShowing(HObject* parent, int32_t id, int32_t bImageId, int32_t pwImageId,
                                            int32_t cwImageId, HDockGraphGroup* dock, HImageParameterItem* angleItem)
-    : HObject(parent, id), m_bImageId(bImageId), m_dock(dock), m_angle(angleItem) {
+    : HMarkShowing(parent, id, bImageId), m_dock(dock), m_angle(angleItem) {
   m_request = {this, pwImageId, cwImageId};
 }
 
-HMarkParaAreaShowing::~HMarkParaAreaShowing() { DropArea(); }
+HMarkParaAreaShowing::~HMarkParaAreaShowing() { HMarkParaAreaShowing::Destroy(); }
 
-void HMarkParaAreaShowing::DropArea() {
+void HMarkParaAreaShowing::Destroy() {
   if (m_area && m_dock) m_dock->Undock(m_area);
   delete m_area;
   m_area = nullptr;
 }
 
-void HMarkParaAreaShowing::Refresh() {
-  DropArea();
-  // A B picture with no gate or cursor on it has no gate values to show (the
-  // dual and quad layouts ask for the area whether PW is on or not).
-  if (!SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_SHOW_LINE, 0, m_bImageId)) {
-    ShowAngle();
-    return;
-  }
+// Only while the mark shows on the picture: a B picture with no gate or
+// cursor on it has no gate values to show (the dual and quad layouts ask for
+// the area whether PW is on or not).
+void HMarkParaAreaShowing::Create() {
   m_area = reinterpret_cast<HParaArea*>(
       SendMail(CURRENT_MARK_CONTROL_ID, MARK_CREATE_PARA_AREA, 0, reinterpret_cast<intptr_t>(&m_request)));
-  if (m_area) {
-    m_area->UpdateValues();
-    if (m_dock) m_dock->Dock(m_area);
-    m_area->Show();
-  }
-  ShowAngle();
+  if (!m_area) return;
+  m_area->RefreshValues();
+  if (m_dock) m_dock->Dock(m_area);
+  m_area->Show();
 }
 
-void HMarkParaAreaShowing::ShowAngle() {
+void HMarkParaAreaShowing::UpdateAngleItem() {
   if (!m_angle) return;
   // Hidden and kept hidden when the view around it is shown again.
   m_angle->SetVisibleFlag(m_area != nullptr);
@@ -181,13 +175,13 @@ void HMarkParaAreaShowing::ShowAngle() {
   const auto kind = SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_KIND_MAIL, 0, 0);
   const HMarkImgQuery* pw = kind == MARK_KIND_PW ? QueryMarkImage(m_request.pwImageId) : nullptr;
   const HMarkImgQuery* cw = kind == MARK_KIND_CW ? QueryMarkImage(m_request.cwImageId) : nullptr;
-  if (pw) m_angle->SetValueInt(pw->GetPwAngle());
-  if (cw) m_angle->SetValueInt(cw->GetCwAngle());
+  if (pw) m_angle->SetIntValue(pw->GetPwAngle());
+  if (cw) m_angle->SetIntValue(cw->GetCwAngle());
 }
 
 void HMarkParaAreaShowing::OnMail(HMessage& record) {
   if (record.mailId == HDAngle::kTargetMailId) {
-    ShowAngle();
+    UpdateAngleItem();
     return;
   }
   if (record.mailId == MARK_MAIL_KIND_CHANGED || record.mailId == MARK_MAIL_VISIBLE || record.mailId == MARK_MAIL_2D) {

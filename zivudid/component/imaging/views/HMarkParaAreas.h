@@ -31,7 +31,7 @@ class HPwMarkParaArea : public HParaArea {
   ~HPwMarkParaArea() override;
   const char* GetClassName() const override { return "HPwMarkParaArea"; }
   void OnMail(HMessage& record) override;
-  void UpdateValues() override;
+  void RefreshValues() override;
   // "[PW]" for a spectral image, "TVD" for a tissue-velocity one.
   void RefreshTitle();
 
@@ -55,7 +55,7 @@ class HCwMarkParaArea : public HParaArea {
   ~HCwMarkParaArea() override;
   const char* GetClassName() const override { return "HCwMarkParaArea"; }
   void OnMail(HMessage& record) override;
-  void UpdateValues() override;
+  void RefreshValues() override;
 
   HValueItem* GetDepthItem() const { return m_depth; }
 
@@ -80,9 +80,35 @@ struct HMarkParaAreaRequest {
 // or the CW gate's, each over its mark image; the M mark makes none.
 HParaArea* CreateMarkParaArea(int32_t kind, const HMarkParaAreaRequest& request);
 
+// Asked of the current mark control (data: the B image's id): whether the
+// mark shows on that image.
+constexpr int32_t MARK_QUERY_SHOW_LINE = 25049;
+
+// What a B image shows of the current mark (its line, its parameter area):
+// the mark control says whether the mark shows on the image and makes the
+// object; the showing holds it, drops it and has it made anew.
+class HMarkShowing : public HObject {
+ public:
+  HMarkShowing(HObject* parent, int32_t id, int32_t bImageId) : HObject(parent, id), m_bImageId(bImageId) {}
+  // Drops the shown object and, while the mark shows on the image, shows
+  // the one the mark control makes.
+  virtual void Refresh() {
+    Destroy();
+    if (IsShownOn()) Create();
+  }
+
+ protected:
+  bool IsShownOn() { return SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_SHOW_LINE, 0, m_bImageId) != 0; }
+  virtual void Create() = 0;
+  virtual void Destroy() = 0;
+
+ private:
+  int32_t m_bImageId;
+};
+
 // The current mark's parameter area beside a B image, and the Doppler angle
 // row that goes with it; the showing owns the area, the view the row.
-class HMarkParaAreaShowing : public HObject {
+class HMarkParaAreaShowing : public HMarkShowing {
  public:
   HMarkParaAreaShowing(HObject* parent, int32_t id, int32_t bImageId, int32_t pwImageId, int32_t cwImageId,
                        HDockGraphGroup* dock, HImageParameterItem* angleItem);
@@ -90,17 +116,21 @@ class HMarkParaAreaShowing : public HObject {
   const char* GetClassName() const override { return "HMarkParaAreaShowing"; }
   // 2264 (the angle) shows the angle; the rest goes to the area.
   void OnMail(HMessage& record) override;
-  // Drops the area and, while the current mark is shown on the B image,
-  // shows the one the mark control makes; the angle row only with it.
-  void Refresh();
+  // The angle row shows only with an area.
+  void Refresh() override {
+    HMarkShowing::Refresh();
+    UpdateAngleItem();
+  }
   HParaArea* GetArea() const { return m_area; }
 
+ protected:
+  void Create() override;
+  void Destroy() override;
+
  private:
-  void DropArea();
-  void ShowAngle();
+  void UpdateAngleItem();
 
   HMarkParaAreaRequest m_request;
-  int32_t m_bImageId;
   HDockGraphGroup* m_dock;
   HImageParameterItem* m_angle;
   HParaArea* m_area = nullptr;

@@ -204,15 +204,15 @@ HWVParaArea::~HWVParaArea() {
   delete m_frameRate;
 }
 
-void HWVParaArea::UpdateValues() {
+void HWVParaArea::RefreshValues() {
   if (!m_proxy) return;
   if (m_frequency) m_frequency->SetText(m_proxy->GetProbeFrqText());
-  if (m_depth) m_depth->SetValueFloat(m_proxy->GetDepthValue());
-  if (m_gain) m_gain->SetValueInt(m_proxy->GetBGain());
-  if (m_dynamic) m_dynamic->SetValueInt(m_proxy->GetBDynamic());
+  if (m_depth) m_depth->SetFloatValue(m_proxy->GetDepthValue());
+  if (m_gain) m_gain->SetIntValue(m_proxy->GetBGain());
+  if (m_dynamic) m_dynamic->SetIntValue(m_proxy->GetBDynamic());
   // A frame rate shows as the whole frames it reaches.
-  if (m_frameRate) m_frameRate->SetValueInt(static_cast<int32_t>(m_proxy->GetFrameRate() + 0.99f));
-  if (m_ip) m_ip->SetValueInt(m_proxy->GetBIP());
+  if (m_frameRate) m_frameRate->SetIntValue(static_cast<int32_t>(m_proxy->GetFrameRate() + 0.99f));
+  if (m_ip) m_ip->SetIntValue(m_proxy->GetBIP());
 }
 
 HWVZoomParaArea::HWVZoomParaArea(HObject* parent, int32_t id, const HWVImgQueryProxy* proxy,
@@ -246,14 +246,14 @@ void HWVZoomParaArea::UpdatePresence() {
   }
 }
 
-void HWVZoomParaArea::UpdateValues() {
+void HWVZoomParaArea::RefreshValues() {
   UpdatePresence();
-  if (m_zoom && m_proxy) m_zoom->SetValueFloat(m_proxy->GetZoomFactor() * m_proxy->GetZoomFactor());
+  if (m_zoom && m_proxy) m_zoom->SetFloatValue(m_proxy->GetZoomFactor() * m_proxy->GetZoomFactor());
 }
 
 void HWVZoomParaArea::OnMail(HMessage& record) {
   if (record.mailId == HWVImg::kZoomOnChange || record.mailId == HWVImg::kZoomMail) {
-    UpdateValues();
+    RefreshValues();
     return;
   }
   HParaArea::OnMail(record);
@@ -272,12 +272,12 @@ void HPansweepImageView::DockDecorations(HDockGraphGroup* dock) {
   HPansweepImageViewLayout& layout = MutableLayout();
   if (layout.bParams.visible) {
     m_area = new HWVParaArea(this, -1, m_wide, layout.bParams, dock);
-    m_area->UpdateValues();
+    m_area->RefreshValues();
     m_area->Show();
   }
   if (layout.zoomParams.visible) {
     m_zoomArea = new HWVZoomParaArea(this, -1, m_wide, layout.zoomParams, dock);
-    m_zoomArea->UpdateValues();
+    m_zoomArea->RefreshValues();
   }
 }
 

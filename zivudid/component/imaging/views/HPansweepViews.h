@@ -94,7 +94,7 @@ class HWVParaArea : public HParaArea {
               HDockGraphGroup* dock);
   ~HWVParaArea() override;
   const char* GetClassName() const override { return "HWVParaArea"; }
-  void UpdateValues() override;
+  void RefreshValues() override;
   HImageParameterItem* GetDepthItem() const { return m_depth; }
   HValueItem* GetFrameRateItem() const { return m_frameRate; }
 
@@ -115,7 +115,7 @@ class HWVZoomParaArea : public HParaArea {
   ~HWVZoomParaArea() override;
   const char* GetClassName() const override { return "HWVZoomParaArea"; }
   void OnMail(HMessage& record) override;
-  void UpdateValues() override;
+  void RefreshValues() override;
   HValueItem* GetZoomItem() const { return m_zoom; }
   bool IsInColumn() const { return m_inColumn; }
 

@@ -27,7 +27,7 @@ HValueItem::HValueItem(HObject* parent, int32_t id, const HValueItemLayout& layo
   SetSeeThrough(true);
 }
 
-void HValueItem::SetValueText(const char* text) {
+void HValueItem::SetStringValue(const char* text) {
   const char* value = text ? text : "";
   if (m_value == value) return;
   m_value = value;
@@ -50,10 +50,10 @@ void HValueItem::SetText(const char* text) {
   for (const auto& m : kModes) {
     if (std::strcmp(text, m.mode) != 0) continue;
     m_label = Translate(m.caption);
-    SetValueText(Translate(m.shown));
+    SetStringValue(Translate(m.shown));
     return;
   }
-  SetValueText(Translate(text));
+  SetStringValue(Translate(text));
 }
 
 void HValueItem::SetLabel(const std::string& label, const std::string& unit) {
@@ -63,18 +63,18 @@ void HValueItem::SetLabel(const std::string& label, const std::string& unit) {
   if (IsShown()) Draw();
 }
 
-void HValueItem::SetValueInt(int32_t value) { SetValueText(std::to_string(value).c_str()); }
+void HValueItem::SetIntValue(int32_t value) { SetStringValue(std::to_string(value).c_str()); }
 
-void HValueItem::SetValueFloat(float value) {
+void HValueItem::SetFloatValue(float value) {
   if (m_decimals <= 0) {
     // Values beyond the row's 32 bits show as its ends.
     const double rounded = std::trunc(static_cast<double>(value) + 0.5);
-    SetValueInt(static_cast<int32_t>(std::clamp(rounded, -2147483648.0, 2147483647.0)));
+    SetIntValue(static_cast<int32_t>(std::clamp(rounded, -2147483648.0, 2147483647.0)));
     return;
   }
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", static_cast<int>(m_decimals), static_cast<double>(value));
-  SetValueText(text);
+  SetStringValue(text);
 }
 
 namespace {

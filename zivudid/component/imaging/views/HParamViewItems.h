@@ -36,11 +36,11 @@ class HValueItem : public HRectView {
   const char* GetClassName() const override { return "HValueItem"; }
 
   // An unchanged value is not drawn again.
-  void SetValueText(const char* text);
-  void SetValueInt(int32_t value);
+  void SetStringValue(const char* text);
+  void SetIntValue(int32_t value);
   // With the row's decimals (one unless its layout says otherwise); with
   // none, rounded half up.
-  void SetValueFloat(float value);
+  void SetFloatValue(float value);
   // A text value, translated; the probe's frequency modes read as their
   // mode names under the frequency caption. Longer texts are cut.
   void SetText(const char* text);

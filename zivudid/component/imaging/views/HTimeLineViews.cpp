@@ -23,6 +23,7 @@
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
 #include "zivudid/component/imaging/views/HBParaArea.h"
+#include "zivudid/component/imaging/views/HCineProgressGraph.h"
 #include "zivudid/component/imaging/views/HColorZoomParaAreas.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
@@ -127,7 +128,7 @@ void ReplacePattern(HSinglePtn*& pattern, HObject* parent, const HRect& r, int32
 // A value axis beside the strip: with the label-side flag set its ticks and
 // labels point away from the strip (left of a left axis, right of a right
 // one), cleared towards it.
-void FaceValueAxis(HAxis* axis, HAxisStyle& style, bool left, bool labelSide) {
+void FaceValueAxis(HAxis* axis, HAxisSpec& style, bool left, bool labelSide) {
   style.sideFlip = false;
   axis->SetSide(left == labelSide ? 1 : 0);
 }
@@ -138,16 +139,16 @@ void PlaceTimeTicks(HHorizontalAxis* axis, const HStripRect& r, float msPerColum
                     bool valueAxisLeft, int32_t lift, int32_t rectHeight) {
   axis->SetLine((onTop ? r.y : r.Bottom()) - lift);
   axis->SetSide(tickSide ? 1 : 0);
-  HAxisStyle style = axis->GetStyle();
+  HAxisSpec style = axis->GetSpec();
   style.flags[3] = style.flags[4] = false;
   style.labelExclusions = {valueAxisLeft ? std::pair{r.x, r.x + kTimeLabelZone}
                                          : std::pair{r.Right() - kTimeLabelZone, r.Right()}};
-  axis->SetStyle(style);
+  axis->SetSpec(style);
   axis->SetScale(TimeScale(r, msPerColumn));
   const int32_t bottom = r.y + r.height;
   axis->SetAxisRect(ScreenClipped(r.x, onTop ? r.y - lift : bottom - rectHeight, r.x + r.width + 30,
                                   onTop ? r.y - lift + rectHeight : bottom));
-  axis->DrawTicks();
+  axis->DrawScale();
 }
 
 // A depth axis beside a strip, lift pixels off its edge: perCm pixels a
@@ -162,17 +163,17 @@ void PlaceDepthAxis(HVerticalAxis* axis, const HStripRect& r, int32_t first, int
     const HTickSpacing spacing = SelectScaleStep(static_cast<float>(last - first + 1) / perCm, a.demarcation);
     scale.Set(first, std::min(last, r.Bottom()), start, 0.0f, perCm, spacing.interval, spacing.period);
   }
-  HAxisStyle style = axis->GetStyle();
+  HAxisSpec style = axis->GetSpec();
   FaceValueAxis(axis, style, left, a.optionC);
   const int32_t end = r.Bottom();
   style.labelExclusions = {clearTop ? std::pair{r.y, r.y + 2} : std::pair{end - 2, end},
                            {imageTop, imageTop + HalfDigitHeight()}};
-  axis->SetStyle(style);
+  axis->SetSpec(style);
   axis->SetScale(scale);
   const int32_t line = axis->GetLine();
   axis->SetAxisRect(left ? ScreenClipped(line - 42, r.y, line + 5, r.y + r.height)
                          : ScreenClipped(line - 5, r.y, line + 42, r.y + r.height));
-  axis->DrawTicks();
+  axis->DrawScale();
 }
 
 void ShowPattern(HSinglePtn* pattern, uint32_t color) {
@@ -200,12 +201,68 @@ void HAxisGrid::DrawGrid(const HEquidistanceScale& across, const HEquidistanceSc
   };
   m_pattern = new HSinglePtn(this, -1, area.left - GetRect().left, area.top - GetRect().top, area.Width(),
                              area.Height());
-  for (const HAxisTick& a : across.ticks) {
+  for (const HEquidistanceScale::HScale& a : across.ticks) {
     if (!a.major || !inside(across, a.pixel)) continue;
-    for (const HAxisTick& d : down.ticks)
+    for (const HEquidistanceScale::HScale& d : down.ticks)
       if (inside(down, d.pixel)) m_pattern->AppendPoint(a.pixel, d.pixel);
   }
   ShowPattern(m_pattern, kColor);
+}
+
+// ---- the review cursor of a strip ----
+
+namespace {
+
+constexpr HPatternPoint kIndicatorTriangle[] = {{3, 0}, {2, 1}, {3, 1}, {4, 1}, {1, 2}, {2, 2}, {3, 2}, {4, 2},
+                                                {5, 2}, {0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}};
+
+}  // namespace
+
+H1DImageArea::HCurLineIndicator::HCurLineIndicator(HObject* parent, int32_t id, int32_t height, uint32_t colour)
+    : HGraphGroup(parent, id, 0, 0, 7, height) {
+  m_pattern = new HSinglePtn(this, -1, 0, height - 4, 7, 4);
+  m_pattern->SetColor(colour);
+  const HRect& r = m_pattern->GetRect();
+  for (HPatternPoint p : kIndicatorTriangle) m_pattern->AppendPoint(r.left + p.x, r.top + p.y);
+}
+
+void H1DImageArea::HCurLineIndicator::MoveToFrame(const HViewCinePlayer* player, int32_t areaWidth) {
+  if (!player) return;
+  const int32_t current = player->GetCurrentFrame(), stored = player->GetFrameCount();
+  int32_t x = current < areaWidth ? current - 1 : areaWidth - 1;
+  if (stored < areaWidth) x += areaWidth - stored;
+  SetPosition(x - 3, 0);
+}
+
+H1DImageArea::H1DImageArea(HObject* parent, int32_t id, const HViewImgQuery* proxy) : HImageArea(parent, id, proxy) {
+  AddInterest(IMG_CHANGE_CINE_CURSOR, GetImgId());
+  AddInterest(HImgIds::kBackendChanged, GetImgId());
+}
+
+H1DImageArea::~H1DImageArea() { ShowCurLineIndicator(false); }
+
+// The player comes from the image's face: a change carries no address.
+void H1DImageArea::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case IMG_CHANGE_CINE_CURSOR:
+      ShowCurLineIndicator(record.param != 0);
+      return;
+    case HImgIds::kBackendChanged:
+      if (m_indicator && record.param == 0 && GetProxy())
+        m_indicator->MoveToFrame(GetProxy()->GetCinePlayer(), GetRect().Width());
+      return;
+    default:
+      HImageArea::OnMail(record);
+  }
+}
+
+void H1DImageArea::ShowCurLineIndicator(bool on) {
+  delete m_indicator;
+  m_indicator = nullptr;
+  if (!on) return;
+  m_indicator = new HCurLineIndicator(this, -1, GetRect().Height());
+  if (GetProxy()) m_indicator->MoveToFrame(GetProxy()->GetCinePlayer(), GetRect().Width());
+  m_indicator->Show();
 }
 
 // ---- the axes of a strip ----
@@ -319,7 +376,7 @@ void RebuildParaArea(Area*& area, HObject* view, const Proxy* proxy, const Spec&
   area = nullptr;
   if (!dock || !spec.visible) return;
   area = new Area(view, -1, proxy, spec, dock);
-  area->UpdateValues();
+  area->RefreshValues();
   area->Show();
 }
 
@@ -401,19 +458,19 @@ void HSpecImageAxis<Proxy, Layout>::LayoutVelocityAxis() {
   const float upper = m_proxy->GetVelocityMax(), lower = m_proxy->GetVelocityMin();
   const HVelocityRun run = Run();
   HEquidistanceScale scale;
-  HAxisStyle style = m_value->GetStyle();
+  HAxisSpec style = m_value->GetSpec();
   FaceValueAxis(m_value, style, left, true);
   style.labelExclusions.clear();
   if (run.valid) {
     const HTickSpacing spacing = SelectScaleStep(std::fabs(upper - lower), s.demarcation);
     scale.Set(run.start, run.end, run.startValue, 0.0f, run.perUnit, spacing.interval, spacing.period);
   }
-  m_value->SetStyle(style);
+  m_value->SetSpec(style);
   m_value->SetScale(scale);
   const int32_t line = m_value->GetLine();
   m_value->SetAxisRect(left ? ScreenClipped(line - 42, r.y - 15, line + 5, r.y + r.height + 15)
                             : ScreenClipped(line - 5, r.y - 15, line + 42, r.y + r.height + 15));
-  m_value->DrawTicks();
+  m_value->DrawScale();
   UpdateGrid(TimeMarksShown());
 }
 
@@ -453,7 +510,7 @@ void HSpecImageAxis<Proxy, Layout>::SetLabels() {
   const std::array<float, 3> values = VelocityLabels(m_proxy->GetVelocityMax(), m_proxy->GetVelocityMin(),
                                                      m_value->GetScale().interval, m_proxy->IsReversed());
   for (int32_t i = 0; i < 3; ++i)
-    if (m_labels[i]) m_labels[i]->SetValueFloat(values[static_cast<size_t>(i)]);
+    if (m_labels[i]) m_labels[i]->SetFloatValue(values[static_cast<size_t>(i)]);
 }
 
 template <class Proxy, class Layout>
@@ -651,17 +708,17 @@ void HAMParaArea::ApplyLiveAccess() { HParaArea::ApplyLiveAccess({m_gain, m_spee
 
 // The trace is sampled from the B picture: its gain, and the sweep speed
 // the time-line modes share.
-void HAMParaArea::UpdateValues() {
-  if (m_gain) m_gain->SetValueInt(static_cast<int32_t>(SendMail(HBGain::kObjectId, HBGain::kMailId, kValueQuery, 0)));
+void HAMParaArea::RefreshValues() {
+  if (m_gain) m_gain->SetIntValue(static_cast<int32_t>(SendMail(HBGain::kObjectId, HBGain::kMailId, kValueQuery, 0)));
   if (m_speed)
-    m_speed->SetValueInt(static_cast<int32_t>(SendMail(HMDESpeed::kObjectId, HMDESpeed::kMailId, kValueQuery, 0)));
+    m_speed->SetIntValue(static_cast<int32_t>(SendMail(HMDESpeed::kObjectId, HMDESpeed::kMailId, kValueQuery, 0)));
 }
 
 void HAMParaArea::OnMail(HMessage& record) {
   switch (record.mailId) {
     case HBGain::kTargetMailId:
     case HMDESpeed::kTargetMailId:
-      UpdateValues();
+      RefreshValues();
       return;
     case HImgIds::kLiveChanged:
       ApplyLiveAccess();
@@ -685,7 +742,7 @@ HAMImageView::HAMImageView(HObject* parent, int32_t id, const HAMImageViewLayout
 HAMImageView::~HAMImageView() {
   delete m_paraArea;
   m_paraArea = nullptr;
-  HAMImageView::DeleteDecorations();
+  HAMImageView::DestroyDecorations();
 }
 
 void HAMImageView::BuildParaArea() { RebuildParaArea(m_paraArea, this, GetProxy(), GetLayout().amParams, m_dock); }
@@ -721,7 +778,7 @@ void HAMImageView::UpdateColorBar() {
   const HImgQueryProxy* image = ImgQueryProxyOf(GetProxy());
   const bool wanted = !l.colorBarShown || (image && image->ShowsParameters());
   if (!wanted) {
-    HLayoutImageView<HAMImageViewLayout>::DeleteDecorations();
+    HLayoutImageView<HAMImageViewLayout>::DestroyDecorations();
     return;
   }
   if (!GetColorLegend()) HLayoutImageView<HAMImageViewLayout>::CreateDecorations();
@@ -732,14 +789,14 @@ void HAMImageView::UpdateColorBar() {
   legend->RefreshBars();
 }
 
-void HAMImageView::UpdateDecorations() {
-  HLayoutImageView<HAMImageViewLayout>::UpdateDecorations();
-  if (m_paraArea) m_paraArea->UpdateValues();
+void HAMImageView::RefreshDecorations() {
+  HLayoutImageView<HAMImageViewLayout>::RefreshDecorations();
+  if (m_paraArea) m_paraArea->RefreshValues();
   if (m_axis) m_axis->Rebuild();
 }
 
-void HAMImageView::DeleteDecorations() {
-  HLayoutImageView<HAMImageViewLayout>::DeleteDecorations();
+void HAMImageView::DestroyDecorations() {
+  HLayoutImageView<HAMImageViewLayout>::DestroyDecorations();
   delete m_axis;
   m_axis = nullptr;
 }
@@ -937,14 +994,14 @@ HPwParaArea::~HPwParaArea() {
   delete m_wallFilter;
 }
 
-void HPwParaArea::UpdateValues() {
+void HPwParaArea::RefreshValues() {
   if (!m_proxy) return;
-  if (m_gain) m_gain->SetValueInt(m_proxy->GetGain());
+  if (m_gain) m_gain->SetIntValue(m_proxy->GetGain());
   if (m_frequency) m_frequency->SetText(m_proxy->GetProbeFrqText());
-  if (m_velocity) m_velocity->SetValueFloat(static_cast<float>(m_proxy->GetVelocityScale()) / 1000.0f);
-  if (m_gateSize) m_gateSize->SetValueFloat(m_proxy->GetGateSize() * 10.0f);
-  if (m_gatePos) m_gatePos->SetValueFloat(m_proxy->GetGatePos() * 10.0f);
-  if (m_wallFilter) m_wallFilter->SetValueInt(m_proxy->GetWallFilterHz());
+  if (m_velocity) m_velocity->SetFloatValue(static_cast<float>(m_proxy->GetVelocityScale()) / 1000.0f);
+  if (m_gateSize) m_gateSize->SetFloatValue(m_proxy->GetGateSize() * 10.0f);
+  if (m_gatePos) m_gatePos->SetFloatValue(m_proxy->GetGatePos() * 10.0f);
+  if (m_wallFilter) m_wallFilter->SetIntValue(m_proxy->GetWallFilterHz());
 }
 
 void HPwParaArea::ApplyLiveAccess() {
@@ -954,7 +1011,7 @@ void HPwParaArea::ApplyLiveAccess() {
 void HPwParaArea::OnMail(HMessage& record) {
   if (record.mailId == HImgIds::kLiveChanged) ApplyLiveAccess();
   if (In(kPwAreaChanges, record.mailId) || record.mailId == HImgIds::kLiveChanged || record.mailId == HDAngle::kTargetMailId) {
-    UpdateValues();
+    RefreshValues();
     return;
   }
   HParaArea::OnMail(record);
@@ -978,13 +1035,13 @@ HCwParaArea::~HCwParaArea() {
   delete m_gatePos;
 }
 
-void HCwParaArea::UpdateValues() {
+void HCwParaArea::RefreshValues() {
   if (!m_proxy) return;
-  if (m_gain) m_gain->SetValueInt(m_proxy->GetGain());
+  if (m_gain) m_gain->SetIntValue(m_proxy->GetGain());
   if (m_frequency) m_frequency->SetText(m_proxy->GetProbeFrqText());
-  if (m_prf) m_prf->SetValueFloat(static_cast<float>(m_proxy->GetPrf()) / 1000.0f);
-  if (m_gatePos) m_gatePos->SetValueFloat(m_proxy->GetGatePos() * 10.0f);
-  if (m_wallFilter) m_wallFilter->SetValueInt(m_proxy->GetWallFilterHz());
+  if (m_prf) m_prf->SetFloatValue(static_cast<float>(m_proxy->GetPrf()) / 1000.0f);
+  if (m_gatePos) m_gatePos->SetFloatValue(m_proxy->GetGatePos() * 10.0f);
+  if (m_wallFilter) m_wallFilter->SetIntValue(m_proxy->GetWallFilterHz());
 }
 
 void HCwParaArea::ApplyLiveAccess() {
@@ -994,7 +1051,7 @@ void HCwParaArea::ApplyLiveAccess() {
 void HCwParaArea::OnMail(HMessage& record) {
   if (record.mailId == HImgIds::kLiveChanged) ApplyLiveAccess();
   if (In(kCwAreaChanges, record.mailId) || record.mailId == HImgIds::kLiveChanged) {
-    UpdateValues();
+    RefreshValues();
     return;
   }
   HParaArea::OnMail(record);
@@ -1033,19 +1090,19 @@ HMParaArea::~HMParaArea() {
   for (HImageParameterItem* item : {m_frequency, m_depth, m_gain, m_dynamic, m_speed}) delete item;
 }
 
-void HMParaArea::UpdateValues() {
+void HMParaArea::RefreshValues() {
   if (!m_proxy) return;
   if (m_frequency) m_frequency->SetText(m_proxy->GetBProbeFrqText());
-  if (m_depth) m_depth->SetValueFloat(m_proxy->GetDepthValue());
-  if (m_gain) m_gain->SetValueInt(m_proxy->GetMGain());
-  if (m_dynamic) m_dynamic->SetValueInt(m_proxy->GetMDynamic());
-  if (m_speed) m_speed->SetValueInt(m_proxy->GetSweepSpeed());
+  if (m_depth) m_depth->SetFloatValue(m_proxy->GetDepthValue());
+  if (m_gain) m_gain->SetIntValue(m_proxy->GetMGain());
+  if (m_dynamic) m_dynamic->SetIntValue(m_proxy->GetMDynamic());
+  if (m_speed) m_speed->SetIntValue(m_proxy->GetSweepSpeed());
 }
 
 void HMParaArea::OnMail(HMessage& record) {
   if (record.mailId == HImgIds::kLiveChanged) ApplyLiveAccess();
   if (In(kMAreaChanges, record.mailId)) {
-    UpdateValues();
+    RefreshValues();
     return;
   }
   HParaArea::OnMail(record);
@@ -1068,7 +1125,7 @@ HMImageView::~HMImageView() {
   m_area = nullptr;
   delete m_colorMArea;
   m_colorMArea = nullptr;
-  HMImageView::DeleteDecorations();
+  HMImageView::DestroyDecorations();
 }
 
 void HMImageView::DockDecorations(HDockGraphGroup* dock) {
@@ -1081,7 +1138,7 @@ void HMImageView::DockDecorations(HDockGraphGroup* dock) {
   if (l.mGainParams.visible) m_area = new HMParaArea(this, -1, m_mProxy, l.mGainParams, dock);
   for (HMParaArea* area : {static_cast<HMParaArea*>(m_probeArea), m_area}) {
     if (!area) continue;
-    area->UpdateValues();
+    area->RefreshValues();
     area->Show();
   }
   m_paramDock = dock;
@@ -1098,7 +1155,7 @@ void HMImageView::EnsureColorMArea() {
   const HImgQueryProxy* image = ImgQueryProxyOf(GetProxy());
   if ((l.colorParams.selector & 0xFF) != 0 && image && !image->ShowsParameters()) return;
   m_colorMArea = new HCMParaArea(this, -1, m_mProxy, l.colorParams, m_paramDock);
-  m_colorMArea->UpdateValues();
+  m_colorMArea->RefreshValues();
   m_colorMArea->Show();
 }
 
@@ -1159,16 +1216,16 @@ void HMImageView::CreateDecorations() {
   m_axis->Show();
 }
 
-void HMImageView::UpdateDecorations() {
-  HLayoutImageView<HMImageViewLayout>::UpdateDecorations();
+void HMImageView::RefreshDecorations() {
+  HLayoutImageView<HMImageViewLayout>::RefreshDecorations();
   if (m_axis) m_axis->RefreshAxes();
-  if (m_probeArea) m_probeArea->UpdateValues();
-  if (m_area) m_area->UpdateValues();
-  if (m_colorMArea) m_colorMArea->UpdateValues();
+  if (m_probeArea) m_probeArea->RefreshValues();
+  if (m_area) m_area->RefreshValues();
+  if (m_colorMArea) m_colorMArea->RefreshValues();
 }
 
-void HMImageView::DeleteDecorations() {
-  HLayoutImageView<HMImageViewLayout>::DeleteDecorations();
+void HMImageView::DestroyDecorations() {
+  HLayoutImageView<HMImageViewLayout>::DestroyDecorations();
   delete m_axis;
   m_axis = nullptr;
   delete m_focusMark;
@@ -1268,7 +1325,7 @@ HPwImageView::HPwImageView(HObject* parent, int32_t id, const HPwImageViewLayout
 HPwImageView::~HPwImageView() {
   delete m_paraArea;
   m_paraArea = nullptr;
-  HPwImageView::DeleteDecorations();
+  HPwImageView::DestroyDecorations();
   delete m_update;
   m_update = nullptr;
 }
@@ -1300,16 +1357,16 @@ void HPwImageView::CreateDecorations() {
   EnsureAutoCalc(m_autoCalc, this, GetProxy(), HSpecAutoCalcView::kPwStrip, ScaleOf(m_pwProxy));
 }
 
-void HPwImageView::UpdateDecorations() {
-  HLayoutImageView<HPwImageViewLayout>::UpdateDecorations();
-  if (m_paraArea) m_paraArea->UpdateValues();
+void HPwImageView::RefreshDecorations() {
+  HLayoutImageView<HPwImageViewLayout>::RefreshDecorations();
+  if (m_paraArea) m_paraArea->RefreshValues();
   if (m_axis) m_axis->RefreshAxes();
   UpdateAngle();
   if (m_autoCalc) m_autoCalc->Update(true);
 }
 
-void HPwImageView::DeleteDecorations() {
-  HLayoutImageView<HPwImageViewLayout>::DeleteDecorations();
+void HPwImageView::DestroyDecorations() {
+  HLayoutImageView<HPwImageViewLayout>::DestroyDecorations();
   delete m_axis;
   m_axis = nullptr;
   delete m_angle;
@@ -1323,7 +1380,7 @@ void HPwImageView::UpdateAngle() {
   const int32_t angle = m_pwProxy->GetAngle();
   const HValueItemLayout& item = GetLayout().angleItem;
   m_angle->SetFontColor(IsAngleWarning(angle) ? item.activeForeColor : item.foreColor);
-  m_angle->SetValueInt(angle);
+  m_angle->SetIntValue(angle);
 }
 
 void HPwImageView::OnMail(HMessage& record) {
@@ -1335,7 +1392,7 @@ void HPwImageView::OnMail(HMessage& record) {
   if (In(kPwAxisChanges, id)) {
     if (m_axis) m_axis->OnMail(record);
     // The velocity scale row reads the same range.
-    if (id == kVelocityChange && m_paraArea) m_paraArea->UpdateValues();
+    if (id == kVelocityChange && m_paraArea) m_paraArea->RefreshValues();
     return;
   }
   switch (id) {
@@ -1369,7 +1426,7 @@ HCwImageView::HCwImageView(HObject* parent, int32_t id, const HCwImageViewLayout
 HCwImageView::~HCwImageView() {
   delete m_paraArea;
   m_paraArea = nullptr;
-  HCwImageView::DeleteDecorations();
+  HCwImageView::DestroyDecorations();
 }
 
 void HCwImageView::BuildParaArea() { RebuildParaArea(m_paraArea, this, m_cwProxy, GetLayout().params, m_dock); }
@@ -1379,7 +1436,7 @@ void HCwImageView::DockDecorations(HDockGraphGroup* dock) {
   BuildParaArea();
 }
 
-HImageArea* HCwImageView::CreateImageArea() { return new HDImageArea(this, -1, GetProxy()); }
+HImageArea* HCwImageView::CreateImageArea() { return new HCwImageArea(this, -1, GetProxy()); }
 
 void HCwImageView::CreateDecorations() {
   HLayoutImageView<HCwImageViewLayout>::CreateDecorations();
@@ -1387,15 +1444,15 @@ void HCwImageView::CreateDecorations() {
   EnsureAutoCalc(m_autoCalc, this, GetProxy(), HSpecAutoCalcView::kCwStrip, ScaleOf(m_cwProxy));
 }
 
-void HCwImageView::UpdateDecorations() {
-  HLayoutImageView<HCwImageViewLayout>::UpdateDecorations();
-  if (m_paraArea) m_paraArea->UpdateValues();
+void HCwImageView::RefreshDecorations() {
+  HLayoutImageView<HCwImageViewLayout>::RefreshDecorations();
+  if (m_paraArea) m_paraArea->RefreshValues();
   if (m_axis) m_axis->RefreshAxes();
   if (m_autoCalc) m_autoCalc->Update(true);
 }
 
-void HCwImageView::DeleteDecorations() {
-  HLayoutImageView<HCwImageViewLayout>::DeleteDecorations();
+void HCwImageView::DestroyDecorations() {
+  HLayoutImageView<HCwImageViewLayout>::DestroyDecorations();
   delete m_axis;
   m_axis = nullptr;
   delete m_autoCalc;

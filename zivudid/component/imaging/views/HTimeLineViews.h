@@ -51,19 +51,56 @@ class HAxisGrid : public HGraphGroup {
   HSinglePtn* m_pattern = nullptr;
 };
 
+// The area of a time-line image: while its frozen trace is reviewed a
+// small triangle under the strip stands at the column the player shows.
+class H1DImageArea : public HImageArea {
+ public:
+  // A 7-pixel upward triangle on the bottom rows of a group that high.
+  class HCurLineIndicator : public HGraphGroup {
+   public:
+    static constexpr uint32_t kColour = 0x00F000;
+    HCurLineIndicator(HObject* parent, int32_t id, int32_t height, uint32_t colour = kColour);
+    const char* GetClassName() const override { return "HCurLineIndicator"; }
+    HSinglePtn* GetPattern() const { return m_pattern; }
+    // The apex over the player's current column of an area that wide; a
+    // trace shorter than the area is drawn flush right.
+    void MoveToFrame(const HViewCinePlayer* player, int32_t areaWidth);
+
+   private:
+    HSinglePtn* m_pattern;
+  };
+
+  H1DImageArea(HObject* parent, int32_t id, const HViewImgQuery* proxy);
+  ~H1DImageArea() override;
+  void OnMail(HMessage& record) override;
+  HCurLineIndicator* GetIndicator() const { return m_indicator; }
+
+ private:
+  void ShowCurLineIndicator(bool on);
+
+  HCurLineIndicator* m_indicator = nullptr;
+};
+
 // The image areas of the strips: the engine draws into them, the views
 // draw nothing of their own over them.
-class HMImageArea : public HImageArea {
+class HMImageArea : public H1DImageArea {
  public:
-  using HImageArea::HImageArea;
+  using H1DImageArea::H1DImageArea;
   const char* GetClassName() const override { return "HMImageArea"; }
   void RefreshOverlay() override {}
 };
 
-class HDImageArea : public HImageArea {
+class HDImageArea : public H1DImageArea {
  public:
-  using HImageArea::HImageArea;
+  using H1DImageArea::H1DImageArea;
   const char* GetClassName() const override { return "HDImageArea"; }
+  void RefreshOverlay() override {}
+};
+
+class HCwImageArea : public H1DImageArea {
+ public:
+  using H1DImageArea::H1DImageArea;
+  const char* GetClassName() const override { return "HCwImageArea"; }
   void RefreshOverlay() override {}
 };
 
@@ -225,7 +262,7 @@ class HPwParaArea : public HParaArea {
   ~HPwParaArea() override;
   const char* GetClassName() const override { return "HPwParaArea"; }
   void OnMail(HMessage& record) override;
-  void UpdateValues() override;
+  void RefreshValues() override;
   HImageParameterItem* GetGainItem() const { return m_gain; }
   HImageParameterItem* GetFrequencyItem() const { return m_frequency; }
   HImageParameterItem* GetVelocityItem() const { return m_velocity; }
@@ -261,7 +298,7 @@ class HCwParaArea : public HParaArea {
   ~HCwParaArea() override;
   const char* GetClassName() const override { return "HCwParaArea"; }
   void OnMail(HMessage& record) override;
-  void UpdateValues() override;
+  void RefreshValues() override;
   HImageParameterItem* GetPrfItem() const { return m_prf; }
   HImageParameterItem* GetFrequencyItem() const { return m_frequency; }
   HImageParameterItem* GetWallFilterItem() const { return m_wallFilter; }
@@ -293,7 +330,7 @@ class HMParaArea : public HParaArea {
   ~HMParaArea() override;
   const char* GetClassName() const override { return "HMParaArea"; }
   void OnMail(HMessage& record) override;
-  void UpdateValues() override;
+  void RefreshValues() override;
   HImageParameterItem* GetFrequencyItem() const { return m_frequency; }
   HImageParameterItem* GetDepthItem() const { return m_depth; }
   HImageParameterItem* GetGainItem() const { return m_gain; }
@@ -338,8 +375,8 @@ class HMImageView : public HLayoutImageView<HMImageViewLayout> {
   void DockDecorations(HDockGraphGroup* dock) override;
   HImageArea* CreateImageArea() override;
   void CreateDecorations() override;
-  void UpdateDecorations() override;
-  void DeleteDecorations() override;
+  void RefreshDecorations() override;
+  void DestroyDecorations() override;
   const HMImgQueryProxy* GetMProxy() const { return m_mProxy; }
   HMImageAxis* GetAxis() const { return m_axis; }
   HMProbeParaArea* GetProbeParaArea() const { return m_probeArea; }
@@ -419,7 +456,7 @@ class HAMParaArea : public HParaArea {
   ~HAMParaArea() override;
   const char* GetClassName() const override { return "HAMParaArea"; }
   void OnMail(HMessage& record) override;
-  void UpdateValues() override;
+  void RefreshValues() override;
   HImageParameterItem* GetGainItem() const { return m_gain; }
   HImageParameterItem* GetSpeedItem() const { return m_speed; }
 
@@ -440,8 +477,8 @@ class HAMImageView : public HLayoutImageView<HAMImageViewLayout> {
   void OnMail(HMessage& record) override;
   void DockDecorations(HDockGraphGroup* dock) override;
   void CreateDecorations() override;
-  void UpdateDecorations() override;
-  void DeleteDecorations() override;
+  void RefreshDecorations() override;
+  void DestroyDecorations() override;
   HAMImageAxis* GetAxis() const { return m_axis; }
   HAMParaArea* GetParaArea() const { return m_paraArea; }
 
@@ -469,8 +506,8 @@ class HPwImageView : public HLayoutImageView<HPwImageViewLayout> {
   void DockDecorations(HDockGraphGroup* dock) override;
   HImageArea* CreateImageArea() override;
   void CreateDecorations() override;
-  void UpdateDecorations() override;
-  void DeleteDecorations() override;
+  void RefreshDecorations() override;
+  void DestroyDecorations() override;
   const HPwImgQueryProxy* GetPwProxy() const { return m_pwProxy; }
   HPwImageAxis* GetAxis() const { return m_axis; }
   HPwParaArea* GetParaArea() const { return m_paraArea; }
@@ -503,8 +540,8 @@ class HCwImageView : public HLayoutImageView<HCwImageViewLayout> {
   void OnMail(HMessage& record) override;
   HImageArea* CreateImageArea() override;
   void CreateDecorations() override;
-  void UpdateDecorations() override;
-  void DeleteDecorations() override;
+  void RefreshDecorations() override;
+  void DestroyDecorations() override;
   const HCwImgQueryProxy* GetCwProxy() const { return m_cwProxy; }
   HCwImageAxis* GetAxis() const { return m_axis; }
   HCwParaArea* GetParaArea() const { return m_paraArea; }

@@ -61,35 +61,35 @@ void HVolumePreviewParaArea::RefreshLine(int32_t line) {
   };
   const intptr_t mode = Ask(kCaptureMode);
   switch (line) {
-    case 0: row->SetValueText(name(m_volumeSpec.volumeKindNames, 3, mode)); return;
-    case 1: row->SetValueInt(static_cast<int32_t>(Ask(kSurfaceA))); return;
-    case 2: row->SetValueInt(static_cast<int32_t>(Ask(kSurfaceB))); return;
+    case 0: row->SetStringValue(name(m_volumeSpec.volumeKindNames, 3, mode)); return;
+    case 1: row->SetIntValue(static_cast<int32_t>(Ask(kSurfaceA))); return;
+    case 2: row->SetIntValue(static_cast<int32_t>(Ask(kSurfaceB))); return;
     case 3:
       if (mode != kFreehand) {
         row->SetLabel("Q ", "");
-        row->SetValueText(name(m_volumeSpec.qualityNames, 5, Ask(kScanQuality)));
+        row->SetStringValue(name(m_volumeSpec.qualityNames, 5, Ask(kScanQuality)));
       } else {
         row->SetLabel("", "");
-        row->SetValueText(name(m_volumeSpec.scanShapeNames, 2, Ask(kSwingType)));
+        row->SetStringValue(name(m_volumeSpec.scanShapeNames, 2, Ask(kSwingType)));
       }
       return;
     case 4:
       if (mode == 0 || mode == 1) {
         row->SetLabel("A ", kDegree);
-        row->SetValueInt(static_cast<int32_t>(Ask(kSplayAngle)));
+        row->SetIntValue(static_cast<int32_t>(Ask(kSplayAngle)));
       } else if (mode == kFreehand && Ask(kSwingType) == 1) {
         row->SetLabel("A ", kDegree);
-        row->SetValueInt(static_cast<int32_t>(Ask(kSwingAngle)));
+        row->SetIntValue(static_cast<int32_t>(Ask(kSwingAngle)));
       } else if (mode == kFreehand) {
         row->SetLabel("L ", "mm");
-        row->SetValueInt(static_cast<int32_t>(Ask(kSwingRange)));
+        row->SetIntValue(static_cast<int32_t>(Ask(kSwingRange)));
       } else {
         // An unknown mode keeps the caption.
-        row->SetValueInt(0);
+        row->SetIntValue(0);
       }
       return;
     case 5:
-      row->SetValueText(HVolumePresetProxy::PackageName(static_cast<int32_t>(Ask(kPackage))).c_str());
+      row->SetStringValue(HVolumePresetProxy::PackageName(static_cast<int32_t>(Ask(kPackage))).c_str());
       return;
     default: return;
   }
@@ -172,7 +172,7 @@ int32_t HVolumeRenderParaArea::Value(const IVolumeRenderQuery& q, int32_t mail) 
   return v;
 }
 
-void HVolumeRenderParaArea::UpdateValues() {
+void HVolumeRenderParaArea::RefreshValues() {
   for (int32_t line = 0; line < kRows; ++line) RefreshLine(line);
 }
 
@@ -185,43 +185,43 @@ void HVolumeRenderParaArea::RefreshLine(int32_t line) {
   };
   const int32_t mode = q->GetCaptureMode();
   switch (line) {
-    case 0: row->SetValueText(name(m_volumeSpec.volumeKindNames, 3, mode)); return;
-    case 1: row->SetValueInt(Value(*q, kSurfaceA)); return;
-    case 2: row->SetValueInt(Value(*q, kSurfaceB)); return;
+    case 0: row->SetStringValue(name(m_volumeSpec.volumeKindNames, 3, mode)); return;
+    case 1: row->SetIntValue(Value(*q, kSurfaceA)); return;
+    case 2: row->SetIntValue(Value(*q, kSurfaceB)); return;
     case 3:
       if (mode != kFreehand) {
         row->SetLabel("Q ", "");
-        row->SetValueText(name(m_volumeSpec.qualityNames, 5, Value(*q, VolumeCaptureMail::kQualityMail)));
+        row->SetStringValue(name(m_volumeSpec.qualityNames, 5, Value(*q, VolumeCaptureMail::kQualityMail)));
       } else {
         row->SetLabel("", "");
-        row->SetValueText(name(m_volumeSpec.scanShapeNames, 2, Value(*q, kSwingType)));
+        row->SetStringValue(name(m_volumeSpec.scanShapeNames, 2, Value(*q, kSwingType)));
       }
       return;
     case 4:
       if (mode == 0 || mode == k4D) {
         row->SetLabel("A ", kDegree);
-        row->SetValueInt(Value(*q, VolumeCaptureMail::kSplayMail));
+        row->SetIntValue(Value(*q, VolumeCaptureMail::kSplayMail));
       } else if (mode == kFreehand && Value(*q, kSwingType) == 1) {
         row->SetLabel("A ", kDegree);
-        row->SetValueInt(Value(*q, kSwingAngle));
+        row->SetIntValue(Value(*q, kSwingAngle));
       } else if (mode == kFreehand) {
         row->SetLabel("L ", "mm");
-        row->SetValueInt(Value(*q, kSwingRange));
+        row->SetIntValue(Value(*q, kSwingRange));
       }
       return;
-    case 5: row->SetValueText(RenderModeText(Value(*q, VolumeRenderMail::kTextureMode))); return;
+    case 5: row->SetStringValue(RenderModeText(Value(*q, VolumeRenderMail::kTextureMode))); return;
     case 6:
       if (mode == k4D) {
         row->SetLabel("FR ", "");
-        row->SetValueFloat(q->GetCaptureRate());
+        row->SetFloatValue(q->GetCaptureRate());
       } else {
         row->SetLabel("", "");
-        row->SetValueText("");
+        row->SetStringValue("");
       }
       return;
     case 7: {
       const int32_t zoom = q->GetZoom();
-      row->SetValueFloat(static_cast<float>(zoom) / 100.0F);
+      row->SetFloatValue(static_cast<float>(zoom) / 100.0F);
       // Kept hidden at 100 % when the area is shown again.
       row->SetVisibleFlag(zoom != 100);
       if (zoom == 100)
@@ -250,7 +250,7 @@ constexpr int32_t kBarChanges[] = {VolumeRenderMail::kArrangementChanged, Volume
 
 HVolumeRenderPseudoColorBar::HVolumeRenderPseudoColorBar(HObject* parent, int32_t id, int32_t x, int32_t y,
                                                          int32_t width, int32_t height)
-    : HChangeInterested<HMapBar>(parent, id, x, y, width, height) {
+    : HChangeInterested<HColorMapBar>(parent, id, x, y, width, height) {
   for (int32_t change : kBarChanges) AddInterest(change, VolumeRenderMail::kRenderTransmitterId);
   SetSource({VolumeRenderMail::kRenderImageId, IMG_MAIL_CURRENT_MAP, 0, 0});
 }
@@ -265,7 +265,7 @@ void HVolumeRenderPseudoColorBar::OnMail(HMessage& record) {
       ReloadShownMap();
       return;
     }
-  HChangeInterested<HMapBar>::OnMail(record);
+  HChangeInterested<HColorMapBar>::OnMail(record);
 }
 
 void HVolumeRenderPseudoColorBar::ReloadShownMap() {

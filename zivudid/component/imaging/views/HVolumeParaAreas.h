@@ -32,7 +32,7 @@ class HVolumePreviewParaArea : public HParaArea {
   ~HVolumePreviewParaArea() override;
   const char* GetClassName() const override { return "HVolumePreviewParaArea"; }
   void OnMail(HMessage& record) override;
-  void UpdateValues() override { RefreshAll(); }
+  void RefreshValues() override { RefreshAll(); }
   void RefreshAll();
   int32_t GetRowCount() const;
   // Line 0 to 5 (none where the layout gave none).
@@ -57,7 +57,7 @@ class HVolumeRenderParaArea : public HParaArea {
   ~HVolumeRenderParaArea() override;
   const char* GetClassName() const override { return "HVolumeRenderParaArea"; }
   void OnMail(HMessage& record) override;
-  void UpdateValues() override;
+  void RefreshValues() override;
   // Line 0 to 7 (none where the layout gave none).
   HValueItem* GetRow(int32_t line) const { return line >= 0 && line < kRows ? m_rows[line] : nullptr; }
   // The render modes' names (0 "Surface", 1 "Min", 2 "Max", 3 "X-Ray"),
@@ -75,7 +75,7 @@ class HVolumeRenderParaArea : public HParaArea {
 // The colours beside the rendered volume: the 3D view's map in the dual
 // and quad arrangements, the selected view's alone. It asks the render
 // image afresh whenever the arrangement, the selection or a map changes.
-class HVolumeRenderPseudoColorBar : public HChangeInterested<HMapBar> {
+class HVolumeRenderPseudoColorBar : public HChangeInterested<HColorMapBar> {
  public:
   HVolumeRenderPseudoColorBar(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   ~HVolumeRenderPseudoColorBar() override;

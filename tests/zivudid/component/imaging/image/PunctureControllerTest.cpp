@@ -298,6 +298,53 @@ TEST_F(BiopsyController, TheKitListFollowsTheBracketInForceThatReachesTheImage) 
   EXPECT_EQ(image.GetDispParaRec().kitSelection, 0) << "the image keeps the choice the list still holds";
 }
 
+// A stored bracket without channels still names one entry, and the range
+// the menu and the soft key are given counts it: every entry of the list can
+// be chosen, the last one too, and a step past it wraps to "Off".
+TEST_F(BiopsyController, ABracketWithoutChannelsIsOneEntryOfTheKitListsRange) {
+  std::vector<HPunctureShelfSpec> table(2);
+  table[0].name = "Bare";
+  table[1].name = "CB-3";
+  table[1].thimbles.resize(3);
+  shelf.table = &table;
+  auto* kit = static_cast<HBePunctureShelfParam*>(image.FindChildById(HBePunctureShelfParam::kLocalId));
+  ASSERT_NE(kit, nullptr);
+  // The kit mail's operations: step up, set, maximum, list of values.
+  constexpr uint16_t kUp = 0, kSet = 4, kMaximum = 76, kValueList = 37;
+  ShowBracket(1, 0);
+  std::vector<std::string> names;
+  for (const auto& item : kit->GetItems()) names.push_back(item.name);
+  ASSERT_EQ(names, (std::vector<std::string>{"Off", "Bare", "All", "CB-3/A", "CB-3/B", "CB-3/C"}));
+  // As the image's parameter link hands a kit mail to it.
+  const auto kitMail = [&](int32_t mail, uint16_t op, intptr_t data) {
+    HImgParaQuery query{op, mail, data, -5};
+    HObject sender;
+    sender.SendMail(3737, 25018, 0, reinterpret_cast<intptr_t>(&query));
+    return query.result;
+  };
+  EXPECT_EQ(kitMail(HBePunctureShelfParam::kMaximumMail, 0, 0), 5) << "the soft key's maximum";
+  EXPECT_EQ(kitMail(HBePunctureShelfParam::kOwnMail, kMaximum, 0), 5);
+  const auto* list = reinterpret_cast<const int32_t*>(kitMail(HBePunctureShelfParam::kOwnMail, kValueList, 0));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(std::vector<int32_t>(list, list + 1 + list[0]), (std::vector<int32_t>{6, 0, 1, 2, 3, 4, 5}))
+      << "the menu's list of values";
+  shelf.Take();
+  kitMail(HBePunctureShelfParam::kOwnMail, kSet, 5);
+  EXPECT_EQ(kit->GetValue(), 5) << "the last channel can be chosen";
+  EXPECT_EQ(image.GetDispParaRec().kitSelection, 5);
+  std::vector<std::string> sent = shelf.Take();
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 2), (std::vector<std::string>{"24540:4:1", "24537:4:2"}));
+  kitMail(HBePunctureShelfParam::kOwnMail, kSet, 1);
+  sent = shelf.Take();
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 2), (std::vector<std::string>{"24540:4:0", "24537:4:0"}))
+      << "the bare bracket, channel 0";
+  kitMail(HBePunctureShelfParam::kOwnMail, kSet, 5);
+  kitMail(HBePunctureShelfParam::kOwnMail, kUp, 0);
+  EXPECT_EQ(kit->GetValue(), 0) << "past the last entry: Off";
+}
+
 // The pilot takes the preset's switch and line style (wrapped) and, on an
 // image whose bracket has no channel, shows the guide only with the
 // image's guide flag.

@@ -203,6 +203,44 @@ TEST_F(TimeLineImage, TheEcgTraceShowsWhileItsFlagIsSetAndAModeShowsIt) {
   EXPECT_FLOAT_EQ(ecg->GetZoomY(), 0.5f);
 }
 
+// The display modes' zoom of the trace reaches its engine record as the
+// engine's height step, and so does the cine memory that feeds it; a trace
+// without a record writes nowhere.
+TEST_F(TimeLineImage, TheEcgTracesZoomAndCineMemoryReachItsEngineRecord) {
+  struct Partition : HImgCinePartition {
+    bool IsLive() const override { return true; }
+    void Freeze() override {}
+    void BeginCapture() override {}
+    void Hold() override {}
+    int32_t GetMemoryNumber() const override { return 2; }
+    int32_t GetFrameValue() const override { return 0; }
+    void StoreReviewBlock(int32_t, const void*) override {}
+    void LoadReviewBlock(int32_t, void*) const override {}
+  } partition;
+  HBackendControllers controllers(nullptr);
+  HECGImg* ecg = controllers.GetEcgImage(0);
+  ASSERT_NE(ecg, nullptr);
+  ecg->SetZoom(1.0f, 0.5f);
+  ecg->SetCinePartition(&partition);
+  const int32_t sn = HBaseImgParam::AddEcgParam();
+  EXPECT_EQ(static_cast<int32_t>(HBaseImgParam::GetEcgYZoomOutRate(sn)), 0);
+  EXPECT_EQ(HBaseImgParam::GetEcgCineNum(sn), 0);
+  const struct {
+    float zoomY;
+    int32_t step;
+  } zooms[] = {{1.0f, 32}, {0.5f, 16}, {0.75f, 24}, {0.25f, 8}};
+  for (const auto& z : zooms) {
+    SCOPED_TRACE(z.zoomY);
+    ecg->SetZoom(2.0f, z.zoomY);
+    EXPECT_EQ(static_cast<int32_t>(HBaseImgParam::GetEcgYZoomOutRate(sn)), z.step);
+    EXPECT_FLOAT_EQ(ecg->GetZoomX(), 2.0f) << "the width is only kept";
+  }
+  ecg->SetCinePartition(&partition);
+  EXPECT_EQ(HBaseImgParam::GetEcgCineNum(sn), 2);
+  ecg->SetCinePartition(nullptr);
+  EXPECT_EQ(HBaseImgParam::GetEcgCineNum(sn), -1);
+}
+
 // The trace's window position (0 foot to 20 top, held at its ends) places
 // the band in the engine's record and is kept in the display record; while
 // the image has nothing to show it is told nobody, live it is published

@@ -1,6 +1,12 @@
 // The anatomical M image area: one indicator per active line, on its
-// strip's bottom rows, under the newest sampled column; and the strips' axes.
+// strip's bottom rows, under the newest sampled column; the M, PW and CW
+// areas' one indicator; and the strips' axes.
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "FakeCinePlayer.h"
 #include "FakeMarkImage.h"
@@ -93,6 +99,51 @@ TEST_F(AMImageAreaTest, ALineSetChangeRebuildsOnlyWhileFrozen) {
   Mail(HAMImg::kLinesChange, 0);
   EXPECT_EQ(area.GetIndicator(1), nullptr);
   EXPECT_EQ(area.GetIndicator(2)->GetRect().Height(), 479);
+}
+
+// The M, PW and CW areas: while the frozen trace is reviewed one green
+// triangle under the strip stands at the player's column, a trace shorter
+// than the area drawn flush right; it follows the shown frame and goes when
+// the review ends.
+TEST(TimeLineImageArea, TheReviewedTracesColumnIsMarkedUnderTheStrip) {
+  FakePlayer player;
+  player.current = 50;
+  player.count = 100;
+  FakeImageFace face;
+  face.id = 3741;
+  face.player = &player;
+  HGraphGroup view{nullptr, -1, 0, 0, 1368, 768};
+  const std::vector<std::pair<const char*, std::function<H1DImageArea*()>>> areas = {
+      {"M", [&] { return new HMImageArea(&view, -1, &face); }},
+      {"PW", [&] { return new HDImageArea(&view, -1, &face); }},
+      {"CW", [&] { return new HCwImageArea(&view, -1, &face); }},
+  };
+  for (const auto& [kind, make] : areas) {
+    SCOPED_TRACE(kind);
+    std::unique_ptr<H1DImageArea> area(make());
+    const auto mail = [&](int32_t mailId, uint16_t param) {
+      HMessage change(nullptr, 0, mailId, param, 0);
+      area->OnMail(change);
+    };
+    const auto left = [&] { return area->GetIndicator()->GetRect().left - area->GetRect().left; };
+    EXPECT_EQ(area->GetIndicator(), nullptr) << "live: no cursor";
+    player.current = 50;
+    mail(IMG_CHANGE_CINE_CURSOR, 1);
+    ASSERT_NE(area->GetIndicator(), nullptr);
+    EXPECT_EQ(area->GetIndicator()->GetRect().Height(), 480);
+    const HSinglePtn* triangle = area->GetIndicator()->GetPattern();
+    EXPECT_EQ(triangle->GetPointCount(), 16);
+    EXPECT_EQ(triangle->GetColor(), 0x00F000u);
+    // 640 pixels, 100 frames: column 49 moved right by 540, apex at its middle.
+    EXPECT_EQ(left(), 586);
+    player.current = 40;
+    mail(HImgIds::kBackendChanged, 1);
+    EXPECT_EQ(left(), 586) << "not a shown-frame notice";
+    mail(HImgIds::kBackendChanged, 0);
+    EXPECT_EQ(left(), 576);
+    mail(IMG_CHANGE_CINE_CURSOR, 0);
+    EXPECT_EQ(area->GetIndicator(), nullptr);
+  }
 }
 
 TEST(AMStrips, ZoomSetsTheGapAndTheTotalHeight) {

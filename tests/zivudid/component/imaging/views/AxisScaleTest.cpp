@@ -90,7 +90,7 @@ TEST(AxisScale, TicksAndLabelsFollowTheReferenceModel) {
   ASSERT_EQ(run.status, 0) << run.out;
   std::istringstream answer(run.out);
   std::string word;
-  std::vector<std::vector<HAxisTick>> model;
+  std::vector<std::vector<HEquidistanceScale::HScale>> model;
   std::vector<std::vector<std::string>> labels;
   std::vector<std::pair<int32_t, int32_t>> walks;  // ticks walked, pixel of the last
   while (answer >> word) {
@@ -105,7 +105,7 @@ TEST(AxisScale, TicksAndLabelsFollowTheReferenceModel) {
       answer >> walks.back().first >> walks.back().second;
       continue;
     }
-    HAxisTick t{};
+    HEquidistanceScale::HScale t{};
     int major = 0;
     std::string label;
     t.value = std::stof(word);
@@ -166,7 +166,7 @@ TEST(AxisScale, WholeLabelsDropTheirDecimals) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(FormatAxisLabel(c.value, "%0.1f"), c.text);
   }
-  HAxisStyle style;
+  HAxisSpec style;
   style.labelExclusions = {{100, 120}};
   EXPECT_TRUE(style.IsExcluded(110));
   EXPECT_FALSE(style.IsExcluded(121));

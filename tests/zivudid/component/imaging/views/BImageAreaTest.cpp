@@ -65,7 +65,7 @@ class ShowingMarkControl : public FakeMarkControl {
     if (r.mailId == MARK_QUERY_SHOW_LINE) r.result = show;
     if (r.mailId == MARK_CREATE_LINE)
       r.result = reinterpret_cast<intptr_t>(
-          CreateMarkLine(static_cast<int32_t>(kind), *reinterpret_cast<const HMarkLineRequest*>(r.data)));
+          CreateMarkLine(static_cast<int32_t>(kind), *reinterpret_cast<const HMarkShowingSpec*>(r.data)));
     FakeMarkControl::OnMail(r);
   }
   bool show = true;

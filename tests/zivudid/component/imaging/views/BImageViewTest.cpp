@@ -116,7 +116,7 @@ class BImageViewTest : public WidgetHarness {
   }
   std::vector<int32_t> LabelledPixels() const {
     std::vector<int32_t> out;
-    for (const HAxisTick& t : Depth()->GetScale().ticks)
+    for (const HEquidistanceScale::HScale& t : Depth()->GetScale().ticks)
       if (t.major) out.push_back(t.pixel);
     return out;
   }
@@ -195,7 +195,7 @@ TEST_F(BImageViewTest, UpsideDownOrHalfTurnedTheDepthScaleIsTheUprightOneMirrore
     g->RotationDeg = rotation;
     View()->GetDepthAxis()->RefreshScale();
     std::vector<std::pair<float, int32_t>> out;
-    for (const HAxisTick& t : Depth()->GetScale().ticks) out.emplace_back(t.value, t.pixel);
+    for (const HEquidistanceScale::HScale& t : Depth()->GetScale().ticks) out.emplace_back(t.value, t.pixel);
     return out;
   };
   auto upright = ticks(false, 0);
@@ -229,8 +229,8 @@ TEST_F(BImageViewTest, ATurnedImageGetsAHorizontalDepthScale) {
 TEST_F(BImageViewTest, TheDepthAxisKeepsClearOfAStripBesideThePicture) {
   HVerticalAxis* axis = Depth();
   const int32_t line = axis->GetLine();
-  std::vector<HAxisTick> labelled;
-  for (const HAxisTick& t : axis->GetScale().ticks)
+  std::vector<HEquidistanceScale::HScale> labelled;
+  for (const HEquidistanceScale::HScale& t : axis->GetScale().ticks)
     if (t.major) labelled.push_back(t);
   ASSERT_GE(labelled.size(), 3u);
   const int32_t lastY = labelled.back().pixel;
@@ -239,7 +239,7 @@ TEST_F(BImageViewTest, TheDepthAxisKeepsClearOfAStripBesideThePicture) {
     int32_t right = 0, left = 0, nearLast = 0;
   };
   auto look = [&] {
-    axis->DrawTicks();
+    axis->DrawScale();
     Seen seen;
     const HSinglePtn* labels = axis->GetLabelPattern();
     for (int32_t i = 0; i < labels->GetPointCount(); ++i) {
@@ -271,7 +271,7 @@ TEST_F(BImageViewTest, TheDepthAxisKeepsClearOfAStripBesideThePicture) {
   // A strip over the line itself: no tick there either.
   const HRect overLine(line - 1, labelled[1].pixel - 2, line + 40, labelled[1].pixel + 3);
   axis->SetKeepClear({overLine});
-  axis->DrawTicks();
+  axis->DrawScale();
   const HSinglePtn* ticks = axis->GetTickPattern();
   ASSERT_GT(ticks->GetPointCount(), 0);
   for (int32_t i = 0; i < ticks->GetPointCount(); ++i) {
@@ -436,7 +436,7 @@ TEST_F(BImageViewTest, ValuesEndAtTheRightEndOfTheirRows) {
   narrow.Place(0, 0, 60, 22);
   narrow.text = "FrameRate";
   HValueItem row(nullptr, -1, narrow);
-  row.SetValueText("123456");
+  row.SetStringValue("123456");
   const std::string line = row.ComposedText(&painterFont);
   EXPECT_EQ(line.substr(line.size() - 6), "123456") << "no room: the value is shown whole";
   EXPECT_LE(painterFont.GetTextWidth(line.c_str(), static_cast<int32_t>(line.size())), 60) << line;
@@ -575,7 +575,7 @@ TEST_F(BImageViewTest, TheScreenMatchesItsGoldenFrame) {
   EXPECT_EQ(at(line, LabelledPixels().front()), AXIS_TICK_COLOR);
   // The lone gray bar runs from the map's brightest entry at its top to the
   // darkest (drawn as the darkest visible colour) at its bottom.
-  const HMapBar* bar = View()->GetColorLegend()->GetGrayBar();
+  const HColorMapBar* bar = View()->GetColorLegend()->GetGrayBar();
   ASSERT_NE(bar, nullptr);
   const HRect& b = bar->GetRect();
   EXPECT_EQ(at(b.left, b.top), 0xFFFFFFu);
@@ -1260,7 +1260,7 @@ TEST_F(BImageViewTest, TheRenderedVolumesLinesFollowTheCaptureAndTheZoom) {
   const HVolumeRenderParaAreaSpec names;
   HVolumeRenderParaArea area(SystemLayer(), -1, names, dock);
   area.Show();
-  area.UpdateValues();
+  area.RefreshValues();
   const auto row = [&](int32_t line) {
     const HValueItem* item = area.GetRow(line);
     if (!item) return std::string("none");

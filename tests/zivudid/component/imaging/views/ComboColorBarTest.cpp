@@ -193,13 +193,13 @@ class MapBarClickTest : public ComboColorBarTest {
   }
   void TearDown() override { SetChangeBatchSteps(nullptr, nullptr); }
   static HMessage Mail() { return HMessage(nullptr, 0, 0, 0, 0); }
-  void Left(HMapBar* bar) {
+  void Left(HColorMapBar* bar) {
     HMessage down = Mail(), up = Mail();
     bar->OnLButtonDown(down);
     bar->OnLButtonUp(up);
   }
   // The pointer gives the right button's press alone.
-  void Right(HMapBar* bar) {
+  void Right(HColorMapBar* bar) {
     HMessage down = Mail();
     bar->OnRButtonDown(down);
   }

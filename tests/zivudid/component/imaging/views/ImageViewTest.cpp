@@ -206,8 +206,8 @@ struct PlainView : HImageView {
   void DockDecorations(HDockGraphGroup*) override {}
   HImageArea* CreateImageArea() override { return nullptr; }
   void CreateDecorations() override {}
-  void UpdateDecorations() override {}
-  void DeleteDecorations() override {}
+  void RefreshDecorations() override {}
+  void DestroyDecorations() override {}
   const HViewLayoutHead& GetViewLayout() const override { return layout; }
   HViewLayoutHead layout;
 };

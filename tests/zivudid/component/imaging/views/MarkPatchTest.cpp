@@ -145,8 +145,8 @@ TEST_F(MarkParaAreaTest, GatesShowInMillimetresAndFollowTheirChanges) {
   EXPECT_EQ(pw->GetSizeItem()->GetFunctionId(), 53482);
   EXPECT_EQ(pw->GetDepthItem()->GetLabel(), pwDesc.svdItem.text);
 
-  pw->UpdateValues();
-  cw->UpdateValues();
+  pw->RefreshValues();
+  cw->RefreshValues();
   EXPECT_EQ(pw->GetDepthItem()->GetValueText(), "32.5");
   EXPECT_EQ(pw->GetSizeItem()->GetValueText(), "2.0");
   EXPECT_EQ(cw->GetDepthItem()->GetValueText(), "45.0");
@@ -172,7 +172,7 @@ TEST_F(MarkParaAreaTest, AHiddenRowHasNoItemAndItsChangesAreSkipped) {
   EXPECT_EQ(pw.GetSizeItem(), nullptr);
   HMessage sizeChange(nullptr, 0, MARK_CHANGE_PW_GATE_SIZE, 65, 1);
   pw.OnMail(sizeChange);
-  pw.UpdateValues();
+  pw.RefreshValues();
   EXPECT_EQ(pw.GetDepthItem()->GetValueText(), "32.5");
 }
 
@@ -188,7 +188,7 @@ TEST_F(MarkParaAreaTest, ThePwTitleFollowsTheCurrentImagesZivudidKind) {
                         Case{-1, "[PW]"}}) {
     SCOPED_TRACE(c.kind);
     bImage.zivudidKind = c.kind;
-    pw.UpdateValues();
+    pw.RefreshValues();
     EXPECT_STREQ(pw.GetCaption()->GetText(), c.title);
   }
 }

@@ -107,7 +107,7 @@ TEST(TimeLineScales, VelocityTicksPutZeroOnTheBaseline) {
   HEquidistanceScale s;
   s.Set(run.start, run.end, run.startValue, 0, run.perUnit, 10, 5);
   ASSERT_EQ(s.ticks.size(), 11u);
-  for (const HAxisTick& t : s.ticks) {
+  for (const HEquidistanceScale::HScale& t : s.ticks) {
     SCOPED_TRACE(t.value);
     EXPECT_EQ(t.pixel, NearestPixel(200 - t.value * 2));
     EXPECT_EQ(t.major, std::fabs(std::fmod(t.value, 50.0f)) < 1e-3);

@@ -104,13 +104,13 @@ class TimeLineViewTest : public WidgetHarness {
   }
   static std::vector<float> MajorValues(const HAxis* axis) {
     std::vector<float> out;
-    for (const HAxisTick& t : axis->GetScale().ticks)
+    for (const HEquidistanceScale::HScale& t : axis->GetScale().ticks)
       if (t.major) out.push_back(t.value);
     return out;
   }
   static std::vector<int32_t> MajorPixels(const HAxis* axis) {
     std::vector<int32_t> out;
-    for (const HAxisTick& t : axis->GetScale().ticks)
+    for (const HEquidistanceScale::HScale& t : axis->GetScale().ticks)
       if (t.major) out.push_back(t.pixel);
     return out;
   }
@@ -374,7 +374,7 @@ TEST_F(TimeLineViewTest, PwVelocityAxisBaselineUnitAndLabels) {
   for (int32_t i = 0; i < axis->GetUnitText()->GetPointCount(); ++i)
     ASSERT_LT(axis->GetUnitText()->GetPoint(i).y, 200) << "the unit stands above the zero line";
   EXPECT_EQ(MajorValues(axis->GetValueAxis()), (std::vector<float>{-50, 0, 50}));
-  EXPECT_TRUE(axis->GetValueAxis()->GetStyle().IsExcluded(200)) << "zero gets no label";
+  EXPECT_TRUE(axis->GetValueAxis()->GetSpec().IsExcluded(200)) << "zero gets no label";
   EXPECT_EQ(axis->GetLabel(0)->GetValueText(), "77.0");
   EXPECT_EQ(axis->GetLabel(1)->GetValueText(), "10.0");
   EXPECT_EQ(axis->GetLabel(2)->GetValueText(), "-77.0");

@@ -49,7 +49,7 @@ TEST(ValueItem, RealValuesUseTheRowsDecimals) {
     HValueItemLayout layout;
     layout.decimals = c.decimals;
     HValueItem row(nullptr, -1, layout);
-    row.SetValueFloat(c.value);
+    row.SetFloatValue(c.value);
     EXPECT_EQ(row.GetValueText(), c.text);
   }
 }
@@ -107,8 +107,8 @@ TEST(ValueItem, TheValueEndsWhereTheUnitsRoomBeginsAndALongCaptionGivesWay) {
     layout.text = c.label;
     layout.unitText = c.unit;
     HValueItem row(nullptr, -1, layout);
-    row.SetValueText("0");
-    row.SetValueText(c.value);
+    row.SetStringValue("0");
+    row.SetStringValue(c.value);
     EXPECT_EQ(row.ComposedText(&font), c.line);
     // The caption the row was given stays as it is; the unit is drawn flush
     // with the right end.

@@ -594,7 +594,7 @@ TEST_F(TimeLinePicture, PwBDrawsTheSpectrumWithItsBaseLine) {
     void OnMail(HMessage& r) override {
       if (r.mailId == MARK_QUERY_SHOW_LINE) r.result = 1;
       if (r.mailId == MARK_CREATE_LINE)
-        r.result = reinterpret_cast<intptr_t>(CreateMarkLine(MARK_KIND_PW, *reinterpret_cast<HMarkLineRequest*>(r.data)));
+        r.result = reinterpret_cast<intptr_t>(CreateMarkLine(MARK_KIND_PW, *reinterpret_cast<HMarkShowingSpec*>(r.data)));
     }
   } markControl;
   HBCImg bImage(nullptr, kBImageId);
@@ -634,7 +634,7 @@ TEST_F(TimeLinePicture, PwBDrawsTheSpectrumWithItsBaseLine) {
   ASSERT_NE(view->GetAxis(), nullptr);
   EXPECT_EQ(view->GetAxis()->GetBaselineY(), baseRow);
   std::vector<float> labelled;
-  for (const HAxisTick& t : view->GetAxis()->GetValueAxis()->GetScale().ticks)
+  for (const HEquidistanceScale::HScale& t : view->GetAxis()->GetValueAxis()->GetScale().ticks)
     if (t.major) labelled.push_back(t.value);
   EXPECT_EQ(labelled, (std::vector<float>{-50, 0, 50}));
 
