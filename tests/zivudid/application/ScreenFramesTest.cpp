@@ -526,9 +526,9 @@ TEST_F(ScreenFrames, TheContrastAndCompareDisplaysMatchTheCommittedFrames) {
   ASSERT_TRUE(Eventually([] { return Mode() == HContrastMode::kId; })) << std::hex << Mode();
   ExpectGoldenFrame(AppGoldenPath("contrast_dual.png"), SettledUiFrame(), kScreenWidth, kScreenHeight);
   Freeze();
-  // No key of the panel or the menus sends the review's mail: the mode
-  // keys' controller hands it to the display modes as it comes.
-  sender.SendMail(HModeKeyCtrl::kObjectId, 24968, 0, 0);
+  // The bar's "TIC" tab; the review shows no bar, so the way back is the
+  // same function.
+  PressFunctionKey(sender, HModeKeyCtrl::kTicReviewItem);
   ASSERT_TRUE(Eventually([] { return Mode() == HContrastTICMode::kId; })) << std::hex << Mode();
   ExpectGoldenFrame(AppGoldenPath("contrast_tic.png"), WithoutCineBars(SettledUiFrame()), kScreenWidth, kScreenHeight);
   {
@@ -543,7 +543,7 @@ TEST_F(ScreenFrames, TheContrastAndCompareDisplaysMatchTheCommittedFrames) {
     EXPECT_EQ(std::count(below.begin(), below.end(), 0u), static_cast<std::ptrdiff_t>(below.size()))
         << "the dual display's right picture stays under the review's";
   }
-  sender.SendMail(HModeKeyCtrl::kObjectId, 24968, 0, 0);
+  PressFunctionKey(sender, HModeKeyCtrl::kTicReviewItem);
   ASSERT_TRUE(Eventually([] { return Mode() == HContrastMode::kId; })) << std::hex << Mode();
   ToggleFreeze();
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
