@@ -359,6 +359,17 @@ class PwGate : public AppFixture {
     }
     return {m.x / p->GetPointCount(), m.y / p->GetPointCount()};
   }
+  // The depth of a pixel of the B picture, as the picture's converter
+  // draws the scan; 0 without a B picture.
+  static double BPixelMm() {
+    HObject asker;
+    const auto* b = dynamic_cast<const HBCImgQueryProxy*>(reinterpret_cast<const HImgQueryProxy*>(
+        asker.SendMail(B_TRANSMITTER_ID, IMG_MAIL_QUERY_PROXY, IMG_PROXY_BC, 0)));
+    if (!b) return 0.0;
+    HScanGeometry g;
+    FillScanGeometry(b, &g);
+    return HCoordiConvert(&g).PixelsToDistance(1.0);
+  }
   static int32_t PwLines() {
     HCineMemoryAccess cine(CINE_KIND_PW, 0);
     return cine && cine->GetFrameCount() > 0 ? cine->GetLastWritten() + 1 : 0;
@@ -696,15 +707,7 @@ TEST_F(PwGate, ATrackballCountMovesTheGateAPixelOfThePictureAndTheProbeListensTh
   ASSERT_NE(Range(), nullptr);
   auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
   ASSERT_NE(probe, nullptr);
-  // The depth of a pixel of the picture, as the picture's converter draws
-  // the scan.
-  HObject asker;
-  const auto* b = dynamic_cast<const HBCImgQueryProxy*>(reinterpret_cast<const HImgQueryProxy*>(
-      asker.SendMail(B_TRANSMITTER_ID, IMG_MAIL_QUERY_PROXY, IMG_PROXY_BC, 0)));
-  ASSERT_NE(b, nullptr);
-  HScanGeometry g;
-  FillScanGeometry(b, &g);
-  const double mmPerPixel = HCoordiConvert(&g).PixelsToDistance(1.0);
+  const double mmPerPixel = BPixelMm();
   ASSERT_GT(mmPerPixel, 0.05);
   ASSERT_TRUE(Eventually([] { return Drawn(HDMarkLine::GATE_TOP).x >= 0; })) << "no gate drawn";
   // Single counts down, then as many up, one at a time: the pointer passes
@@ -1352,13 +1355,7 @@ TEST_F(PwGateOnTouchScreen, AFingerDraggedOverThePictureCarriesTheGateAndTheProb
   ASSERT_NE(Range(), nullptr);
   auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
   ASSERT_NE(probe, nullptr);
-  HObject asker;
-  const auto* b = dynamic_cast<const HBCImgQueryProxy*>(reinterpret_cast<const HImgQueryProxy*>(
-      asker.SendMail(B_TRANSMITTER_ID, IMG_MAIL_QUERY_PROXY, IMG_PROXY_BC, 0)));
-  ASSERT_NE(b, nullptr);
-  HScanGeometry g;
-  FillScanGeometry(b, &g);
-  const double mmPerPixel = HCoordiConvert(&g).PixelsToDistance(1.0);
+  const double mmPerPixel = BPixelMm();
   ASSERT_GT(mmPerPixel, 0.05);
   ASSERT_TRUE(Eventually([] { return Drawn(HDMarkLine::GATE_TOP).x >= 0; })) << "no gate drawn";
   ASSERT_TRUE(Eventually([] { return Range()->GetAdjustState() == HCDDispRange::kIdle; }));
