@@ -359,16 +359,31 @@ class PwGate : public AppFixture {
     }
     return {m.x / p->GetPointCount(), m.y / p->GetPointCount()};
   }
-  // The depth of a pixel of the B picture, as the picture's converter
-  // draws the scan; 0 without a B picture.
-  static double BPixelMm() {
+  // PW running beside the B picture (Update handed it the scan), the gate
+  // drawn over the picture.
+  void RunPwBesideTheBPicture() {
+    Key(SDLK_F5);
+    ASSERT_EQ(Mode(), 0x4008);
+    Key(SDLK_F6);
+    ASSERT_EQ(Mode(), 0x4004);
+    ASSERT_NE(Range(), nullptr);
+    ASSERT_TRUE(Eventually([] { return Drawn(HDMarkLine::GATE_TOP).x >= 0; })) << "no gate drawn";
+  }
+  // The scan geometry of the B picture the B transmitter shows; false
+  // without one.
+  static bool BGeometry(HScanGeometry& g) {
     HObject asker;
     const auto* b = dynamic_cast<const HBCImgQueryProxy*>(reinterpret_cast<const HImgQueryProxy*>(
         asker.SendMail(B_TRANSMITTER_ID, IMG_MAIL_QUERY_PROXY, IMG_PROXY_BC, 0)));
-    if (!b) return 0.0;
-    HScanGeometry g;
+    if (!b) return false;
     FillScanGeometry(b, &g);
-    return HCoordiConvert(&g).PixelsToDistance(1.0);
+    return true;
+  }
+  // The depth of a pixel of the B picture, as the picture's converter
+  // draws the scan; 0 without a B picture.
+  static double BPixelMm() {
+    HScanGeometry g;
+    return BGeometry(g) ? HCoordiConvert(&g).PixelsToDistance(1.0) : 0.0;
   }
   static int32_t PwLines() {
     HCineMemoryAccess cine(CINE_KIND_PW, 0);
@@ -617,13 +632,8 @@ TEST_F(PwGate, OnAFlippedOrTurnedPictureTheTrackballMovesTheLineAndGateTheWayThe
   // starts at mid-depth of the picture this one shows (the depth, cm, of
   // its last sample), not of that one.
   const auto depthShown = [] {
-    HObject asker;
-    const auto* b = dynamic_cast<const HBCImgQueryProxy*>(reinterpret_cast<const HImgQueryProxy*>(
-        asker.SendMail(B_TRANSMITTER_ID, IMG_MAIL_QUERY_PROXY, IMG_PROXY_BC, 0)));
-    if (!b) return 0.0;
     HScanGeometry g;
-    FillScanGeometry(b, &g);
-    return (g.SampleLast * g.SampleSpacing + g.StartDepth) / 10;
+    return BGeometry(g) ? (g.SampleLast * g.SampleSpacing + g.StartDepth) / 10 : 0.0;
   };
   const double fullDepth = depthShown();
   ASSERT_GT(fullDepth, 4.0);
@@ -699,17 +709,11 @@ TEST_F(PwGate, OnAFlippedOrTurnedPictureTheTrackballMovesTheLineAndGateTheWayThe
 // listens at the new depth.
 TEST_F(PwGate, ATrackballCountMovesTheGateAPixelOfThePictureAndTheProbeListensThere) {
   Pump();
-  // PW running beside the B picture.
-  Key(SDLK_F5);
-  ASSERT_EQ(Mode(), 0x4008);
-  Key(SDLK_F6);
-  ASSERT_EQ(Mode(), 0x4004);
-  ASSERT_NE(Range(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(RunPwBesideTheBPicture());
   auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
   ASSERT_NE(probe, nullptr);
   const double mmPerPixel = BPixelMm();
   ASSERT_GT(mmPerPixel, 0.05);
-  ASSERT_TRUE(Eventually([] { return Drawn(HDMarkLine::GATE_TOP).x >= 0; })) << "no gate drawn";
   // Single counts down, then as many up, one at a time: the pointer passes
   // single counts on as they come.
   constexpr int32_t kCounts = 12;
@@ -1348,16 +1352,11 @@ TEST_F(PwGateOnTouchScreen, ThePadsAutoCalcMeasuresTheVesselsCycle) {
 // along the new line and listens at the new depth.
 TEST_F(PwGateOnTouchScreen, AFingerDraggedOverThePictureCarriesTheGateAndTheProbeListensThere) {
   ASSERT_TRUE(UntilLive());
-  Key(SDLK_F5);
-  ASSERT_EQ(Mode(), 0x4008);
-  Key(SDLK_F6);
-  ASSERT_EQ(Mode(), 0x4004);
-  ASSERT_NE(Range(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(RunPwBesideTheBPicture());
   auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
   ASSERT_NE(probe, nullptr);
   const double mmPerPixel = BPixelMm();
   ASSERT_GT(mmPerPixel, 0.05);
-  ASSERT_TRUE(Eventually([] { return Drawn(HDMarkLine::GATE_TOP).x >= 0; })) << "no gate drawn";
   ASSERT_TRUE(Eventually([] { return Range()->GetAdjustState() == HCDDispRange::kIdle; }));
   const Point top = Drawn(HDMarkLine::GATE_TOP), cursor = Drawn(HDMarkLine::CURSOR);
   const float depth = Range()->GetGateDepth();
