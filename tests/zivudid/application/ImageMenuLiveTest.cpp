@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "zivudid/component/imaging/dispmode/HContrastModeStates.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "DialogStepDriver.h"
 #include "SoftKeyBarProgram.h"
@@ -177,6 +178,20 @@ class ImageMenuBar : public SoftKeyBarProgram {
         if (HMultiButtonElem* k = Bar()->GetKey(r, c); k && k->GetFunctionId() == funcId)
           return dynamic_cast<HParamMultiButton*>(k);
     return nullptr;
+  }
+  // The bar's mode tabs shown, in order, the selected one starred.
+  static std::string Tabs() {
+    std::string named;
+    for (HModeTab* t : Bar()->GetTabs())
+      if (t->IsShown()) named += std::string(t->IsSelected() ? "*" : "") + (t->GetText() ? t->GetText() : "") + " ";
+    return named;
+  }
+  void ClickTab(const char* caption) {
+    HObject asker;
+    for (HModeTab* t : Bar()->GetTabs())
+      if (t->IsShown() && t->GetText() && std::string(t->GetText()) == caption)
+        asker.SendMail(SOFTKEY_BAR_ID, SK_MAIL_TAB_CLICK, static_cast<uint16_t>(t->index), 9);
+    Pump();
   }
   static constexpr int32_t kFrequency = 53267, kDepth = 53282, kFocusPosition = 53265;
   // B imaging's first live keys on the convex probe: frequency, frame
@@ -440,19 +455,8 @@ TEST_F(ImageMenuBar, TheModeTabsShowTheSoftKeysOfTheirMode) {
   ASSERT_TRUE(Eventually([&] { return Row(0) == kLiveFirst; }));
   auto* menu = dynamic_cast<HImgMenuCtrl*>(FindObjectById(HImgMenuCtrl::kObjectId));
   ASSERT_NE(menu, nullptr);
-  const auto tabs = [] {
-    std::string named;
-    for (HModeTab* t : Bar()->GetTabs())
-      if (t->IsShown()) named += std::string(t->IsSelected() ? "*" : "") + (t->GetText() ? t->GetText() : "") + " ";
-    return named;
-  };
-  const auto click = [this](const char* caption) {
-    HObject asker;
-    for (HModeTab* t : Bar()->GetTabs())
-      if (t->IsShown() && t->GetText() && std::string(t->GetText()) == caption)
-        asker.SendMail(SOFTKEY_BAR_ID, SK_MAIL_TAB_CLICK, static_cast<uint16_t>(t->index), 9);
-    Pump();
-  };
+  const auto tabs = [] { return Tabs(); };
+  const auto click = [this](const char* caption) { ClickTab(caption); };
   // Live B alone offers no other mode: no tabs.
   EXPECT_EQ(tabs(), "");
   Key(SDLK_F3);
@@ -698,6 +702,34 @@ TEST_F(ImageMenuBar, TheContrastPagesRowsReachWhatTheyControl) {
   PostUiInput(kContrastKey, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << std::hex << Mode();
   EXPECT_TRUE(Eventually([] { return GetFeRegImage().GetMaxFrameRate() > 1000.0f; })) << "B keeps the contrast limit";
+}
+
+// Frozen, the contrast display offers its time-intensity review as a tab
+// of the bar: the tab turns the two pictures to the review, which shows no
+// keys and no tabs, and live again they are the contrast display's once
+// more.
+TEST_F(ImageMenuBar, TheTicTabTurnsTheFrozenContrastPicturesToTheirReview) {
+  constexpr int32_t kContrastKey = 53514;
+  ASSERT_EQ(Mode(), 0x1101) << "live B";
+  PostUiInput(kContrastKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == HContrastMode::kId; })) << std::hex << Mode();
+  EXPECT_EQ(Tabs().find("TIC"), std::string::npos) << "live: " << Tabs();
+  ASSERT_TRUE(UntilLive()) << "no contrast frame reached the cine";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  ASSERT_TRUE(Eventually([] { return Tabs() == "*Freeze TIC "; })) << Tabs();
+  ClickTab("TIC");
+  ASSERT_TRUE(Eventually([] { return Mode() == HContrastTICMode::kId; })) << std::hex << Mode();
+  // The review has no keys of its own: the bar is let go, its tabs too.
+  EXPECT_TRUE(Eventually([] { return Tabs().empty(); })) << Tabs();
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen() && Mode() == HContrastMode::kId; })) << std::hex << Mode();
+  PostUiInput(kContrastKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << std::hex << Mode();
+  // Frozen B has no review to offer.
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  EXPECT_TRUE(Eventually([] { return Bar() && Tabs().find("TIC") == std::string::npos; })) << Tabs();
 }
 
 namespace {

@@ -359,6 +359,32 @@ class PwGate : public AppFixture {
     }
     return {m.x / p->GetPointCount(), m.y / p->GetPointCount()};
   }
+  // PW running beside the B picture (Update handed it the scan), the gate
+  // drawn over the picture.
+  void RunPwBesideTheBPicture() {
+    Key(SDLK_F5);
+    ASSERT_EQ(Mode(), 0x4008);
+    Key(SDLK_F6);
+    ASSERT_EQ(Mode(), 0x4004);
+    ASSERT_NE(Range(), nullptr);
+    ASSERT_TRUE(Eventually([] { return Drawn(HDMarkLine::GATE_TOP).x >= 0; })) << "no gate drawn";
+  }
+  // The scan geometry of the B picture the B transmitter shows; false
+  // without one.
+  static bool BGeometry(HScanGeometry& g) {
+    HObject asker;
+    const auto* b = dynamic_cast<const HBCImgQueryProxy*>(reinterpret_cast<const HImgQueryProxy*>(
+        asker.SendMail(B_TRANSMITTER_ID, IMG_MAIL_QUERY_PROXY, IMG_PROXY_BC, 0)));
+    if (!b) return false;
+    FillScanGeometry(b, &g);
+    return true;
+  }
+  // The depth of a pixel of the B picture, as the picture's converter
+  // draws the scan; 0 without a B picture.
+  static double BPixelMm() {
+    HScanGeometry g;
+    return BGeometry(g) ? HCoordiConvert(&g).PixelsToDistance(1.0) : 0.0;
+  }
   static int32_t PwLines() {
     HCineMemoryAccess cine(CINE_KIND_PW, 0);
     return cine && cine->GetFrameCount() > 0 ? cine->GetLastWritten() + 1 : 0;
@@ -606,13 +632,8 @@ TEST_F(PwGate, OnAFlippedOrTurnedPictureTheTrackballMovesTheLineAndGateTheWayThe
   // starts at mid-depth of the picture this one shows (the depth, cm, of
   // its last sample), not of that one.
   const auto depthShown = [] {
-    HObject asker;
-    const auto* b = dynamic_cast<const HBCImgQueryProxy*>(reinterpret_cast<const HImgQueryProxy*>(
-        asker.SendMail(B_TRANSMITTER_ID, IMG_MAIL_QUERY_PROXY, IMG_PROXY_BC, 0)));
-    if (!b) return 0.0;
     HScanGeometry g;
-    FillScanGeometry(b, &g);
-    return (g.SampleLast * g.SampleSpacing + g.StartDepth) / 10;
+    return BGeometry(g) ? (g.SampleLast * g.SampleSpacing + g.StartDepth) / 10 : 0.0;
   };
   const double fullDepth = depthShown();
   ASSERT_GT(fullDepth, 4.0);
@@ -688,25 +709,11 @@ TEST_F(PwGate, OnAFlippedOrTurnedPictureTheTrackballMovesTheLineAndGateTheWayThe
 // listens at the new depth.
 TEST_F(PwGate, ATrackballCountMovesTheGateAPixelOfThePictureAndTheProbeListensThere) {
   Pump();
-  // PW running beside the B picture.
-  Key(SDLK_F5);
-  ASSERT_EQ(Mode(), 0x4008);
-  Key(SDLK_F6);
-  ASSERT_EQ(Mode(), 0x4004);
-  ASSERT_NE(Range(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(RunPwBesideTheBPicture());
   auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
   ASSERT_NE(probe, nullptr);
-  // The depth of a pixel of the picture, as the picture's converter draws
-  // the scan.
-  HObject asker;
-  const auto* b = dynamic_cast<const HBCImgQueryProxy*>(reinterpret_cast<const HImgQueryProxy*>(
-      asker.SendMail(B_TRANSMITTER_ID, IMG_MAIL_QUERY_PROXY, IMG_PROXY_BC, 0)));
-  ASSERT_NE(b, nullptr);
-  HScanGeometry g;
-  FillScanGeometry(b, &g);
-  const double mmPerPixel = HCoordiConvert(&g).PixelsToDistance(1.0);
+  const double mmPerPixel = BPixelMm();
   ASSERT_GT(mmPerPixel, 0.05);
-  ASSERT_TRUE(Eventually([] { return Drawn(HDMarkLine::GATE_TOP).x >= 0; })) << "no gate drawn";
   // Single counts down, then as many up, one at a time: the pointer passes
   // single counts on as they come.
   constexpr int32_t kCounts = 12;
@@ -1080,6 +1087,27 @@ class PwGateOnTouchScreen : public PwGate {
     WindowInputCapture().Touch(HInputCapture::TOUCH_UP, x, y, m_tapMs);
     Pump();
   }
+  static HPoint PictureMiddle() {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    const HViewRect r = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+    return HPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  // A finger put down at a point and drawn by (dx, dy) in six moves 20 ms
+  // apart, resting at the end until the drag has carried all of it, then
+  // lifted.
+  void Drag(HPoint from, int32_t dx, int32_t dy) {
+    constexpr int32_t kMoves = 6;
+    const auto touch = [&](HInputCapture::TouchPhase phase, int32_t x, int32_t y) {
+      m_tapMs += 20;
+      WindowInputCapture().Touch(phase, x, y, m_tapMs);
+      Pump();
+    };
+    m_tapMs += 1000;
+    touch(HInputCapture::TOUCH_MOVE, from.x, from.y);
+    touch(HInputCapture::TOUCH_DOWN, from.x, from.y);
+    for (int32_t i = 1; i <= kMoves; ++i) touch(HInputCapture::TOUCH_MOVE, from.x + dx * i / kMoves, from.y + dy * i / kMoves);
+    touch(HInputCapture::TOUCH_UP, from.x + dx, from.y + dy);
+  }
   static HWidget* Shown(HWidget* page, const char* text) {
     HObject* found = page->FindChildIfForward(
         [](HObject* child, intptr_t name) {
@@ -1315,6 +1343,64 @@ TEST_F(PwGateOnTouchScreen, ThePadsAutoCalcMeasuresTheVesselsCycle) {
       << frozen.sampleCount << " columns of " << msPerColumn << " ms";
   const double beats = 60000.0 / heart.periodMs;
   EXPECT_NEAR(rate.values.front().integer, beats, beats * 0.2) << "the phantom's rate";
+}
+
+// A finger dragged over the picture moves the mark the trackball holds, as
+// the trackball does on the screen: while PW runs the gate goes down the
+// line a pixel of the picture for each pixel the finger went down, the line
+// goes the finger's way across, and once the finger rests the probe fires
+// along the new line and listens at the new depth.
+TEST_F(PwGateOnTouchScreen, AFingerDraggedOverThePictureCarriesTheGateAndTheProbeListensThere) {
+  ASSERT_TRUE(UntilLive());
+  ASSERT_NO_FATAL_FAILURE(RunPwBesideTheBPicture());
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  const double mmPerPixel = BPixelMm();
+  ASSERT_GT(mmPerPixel, 0.05);
+  ASSERT_TRUE(Eventually([] { return Range()->GetAdjustState() == HCDDispRange::kIdle; }));
+  const Point top = Drawn(HDMarkLine::GATE_TOP), cursor = Drawn(HDMarkLine::CURSOR);
+  const float depth = Range()->GetGateDepth();
+  const int32_t line = Range()->GetLine();
+  const double probeMm = probe->ZivudidBeam().gateMm;
+  const HSimZivudidBeam firedAlong = probe->ZivudidBeam();
+  constexpr int32_t kDown = 24, kAcross = 30;
+  ASSERT_NO_FATAL_FAILURE(Drag(PictureMiddle(), kAcross, kDown));
+  const auto moved = [&] { return Drawn(HDMarkLine::GATE_TOP).y - top.y; };
+  EXPECT_TRUE(Eventually([&] { return std::fabs(moved() - kDown) <= 1.5; }))
+      << "the gate's bar went " << moved() << " px down, the finger " << kDown;
+  EXPECT_GT(Drawn(HDMarkLine::CURSOR).x, cursor.x + 5) << "the line stays where it was across the picture";
+  EXPECT_NEAR(Range()->GetGateDepth() - depth, kDown * mmPerPixel / 10, 2e-3) << "cm";
+  EXPECT_GT(Range()->GetLine(), line) << "the line moves against the finger";
+  ASSERT_TRUE(Eventually([] { return Range()->GetAdjustState() == HCDDispRange::kIdle; }));
+  EXPECT_FLOAT_EQ(GetFeParaInfo().PW_GatePos, Range()->GetGateDepth()) << "the front end's gate";
+  const auto probeMoved = [&] { return probe->ZivudidBeam().gateMm - probeMm; };
+  EXPECT_TRUE(Eventually([&] { return std::fabs(probeMoved() - kDown * mmPerPixel) < probe->SampleMm(); }))
+      << "the probe's gate moved " << probeMoved() << " mm, " << kDown << " pixels are " << kDown * mmPerPixel;
+  const auto turned = [&] {
+    const HSimZivudidBeam now = probe->ZivudidBeam();
+    return std::fabs(now.x0 - firedAlong.x0) + std::fabs(now.angle - firedAlong.angle);
+  };
+  EXPECT_TRUE(Eventually([&] { return turned() > 1e-3; })) << "the probe fires along the line it fired before";
+}
+
+// In M beside B the finger carries the M line across the picture the way
+// it goes, and the probe fires the M line where the finger left it.
+TEST_F(PwGateOnTouchScreen, AFingerDraggedOverTheMPictureCarriesTheMLineAndTheProbeFiresIt) {
+  ASSERT_TRUE(UntilLive());
+  Key(SDLK_F2);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << "no M/B " << std::hex << Mode();
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  ASSERT_TRUE(Eventually([] { return Drawn(HMMarkLine::CURSOR).x >= 0; })) << "no M line drawn";
+  ASSERT_TRUE(Eventually([] { return Range()->GetAdjustState() == HCDDispRange::kIdle; }));
+  const Point cursor = Drawn(HMMarkLine::CURSOR);
+  const int32_t line = Range()->GetLine(), fired = probe->MLine();
+  ASSERT_NO_FATAL_FAILURE(Drag(PictureMiddle(), -48, 0));
+  ASSERT_TRUE(Eventually([] { return Range()->GetAdjustState() == HCDDispRange::kIdle; }));
+  EXPECT_LT(Drawn(HMMarkLine::CURSOR).x, cursor.x - 10) << "the M line is drawn where it was";
+  EXPECT_LT(Range()->GetLine(), line) << "the M line moves against the finger";
+  EXPECT_TRUE(Eventually([&] { return probe->MLine() < fired - 5; }))
+      << "the probe fires line " << probe->MLine() << ", was " << fired;
 }
 
 // The phased probe, which can do CW.

@@ -35,6 +35,8 @@
 #include "zivudid/component/imaging/dispmode/HCompareModeStates.h"
 #include "zivudid/component/imaging/dispmode/HContrastModeStates.h"
 #include "zivudid/component/imaging/dispmode/HImgParaBackup.h"
+#include "zivudid/component/imaging/dispmode/HWideViewModeStates.h"
+#include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
@@ -524,9 +526,9 @@ TEST_F(ScreenFrames, TheContrastAndCompareDisplaysMatchTheCommittedFrames) {
   ASSERT_TRUE(Eventually([] { return Mode() == HContrastMode::kId; })) << std::hex << Mode();
   ExpectGoldenFrame(AppGoldenPath("contrast_dual.png"), SettledUiFrame(), kScreenWidth, kScreenHeight);
   Freeze();
-  // No key of the panel or the menus sends the review's mail: the mode
-  // keys' controller hands it to the display modes as it comes.
-  sender.SendMail(HModeKeyCtrl::kObjectId, 24968, 0, 0);
+  // The bar's "TIC" tab; the review shows no bar, so the way back is the
+  // same function.
+  PressFunctionKey(sender, HModeKeyCtrl::kTicReviewItem);
   ASSERT_TRUE(Eventually([] { return Mode() == HContrastTICMode::kId; })) << std::hex << Mode();
   ExpectGoldenFrame(AppGoldenPath("contrast_tic.png"), WithoutCineBars(SettledUiFrame()), kScreenWidth, kScreenHeight);
   {
@@ -541,7 +543,7 @@ TEST_F(ScreenFrames, TheContrastAndCompareDisplaysMatchTheCommittedFrames) {
     EXPECT_EQ(std::count(below.begin(), below.end(), 0u), static_cast<std::ptrdiff_t>(below.size()))
         << "the dual display's right picture stays under the review's";
   }
-  sender.SendMail(HModeKeyCtrl::kObjectId, 24968, 0, 0);
+  PressFunctionKey(sender, HModeKeyCtrl::kTicReviewItem);
   ASSERT_TRUE(Eventually([] { return Mode() == HContrastMode::kId; })) << std::hex << Mode();
   ToggleFreeze();
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
@@ -1049,6 +1051,27 @@ TEST_F(ScreenFrames, TheDualMBLayoutMatchesTheCommittedFrame) {
 // Anatomical M beside B, entered with the AM key: the B picture keeps the
 // left window with its depth axis and the edited line down its middle in
 // the moving colour, the strip's window its axes and values on the right.
+// The panorama's result display, reached from the main menu's "Lorvex"
+// row, Update, a second of the simulated hand's sweep and Update again:
+// the result's menu, its prompt and what stands over the panorama. The
+// panorama itself lies under the interface's layer: how far the hand went
+// in that second is the host's speed, measured by the wide-view cases.
+TEST_F(ScreenFrames, TheWideViewResultMatchesTheCommittedFrame) {
+  HObject sender;
+  const auto update = [&] {
+    PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
+    Pump();
+  };
+  PressFunctionKey(sender, MENU_FUNC_LORVEX);
+  ASSERT_TRUE(Eventually([] { return Mode() == HWideViewCaptureMode::kId; })) << std::hex << Mode();
+  update();
+  RunFor(1000);
+  update();
+  ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "no result display " << std::hex
+                                                                                 << Mode();
+  ExpectGoldenFrame(AppGoldenPath("wide_view_result.png"), SettledUiFrame(), kScreenWidth, kScreenHeight);
+}
+
 TEST_F(ScreenFrames, TheAnatomicalMAndBLayoutMatchesTheCommittedFrame) {
   Pump();
   PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);

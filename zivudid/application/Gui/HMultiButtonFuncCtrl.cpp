@@ -7,6 +7,7 @@
 #include "zivudid/application/Gui/HKPMGenerator.h"
 #include "zivudid/application/Gui/HMultiButtonResApplicant.h"
 #include "zivudid/application/Gui/HMultiButtonSpec.h"
+#include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -20,12 +21,17 @@ constexpr int32_t kBarLorvexTitle = 53438;
 // in the preview itself.
 constexpr int32_t kBarPreviewTitle = 53432;
 constexpr intptr_t kBarPreviewMode = 0x7002;
+// The time-intensity review's title stands over the contrast pictures
+// (frozen: live, the contrast display keeps the B keys and no titles).
+constexpr int32_t kBarTicTitle = HModeKeyCtrl::kTicReviewItem;
+constexpr intptr_t kBarContrastMode = 0x9001;
 constexpr uint16_t kBarAnyClaim = 0xFFFF;
 constexpr int16_t kBarPriority = 0;
 
 // The imaging-mode titles, in the bar's order.
 constexpr int32_t kBarTitles[] = {53379, 53382, 53452, 53378, 53380, 53381, 53383, 53566, 53567, 53616, 53698,
-                               53438, 53432, 53763, 53765, 53766, 53767, 53768, 53764, 53762, 53769, 53516};
+                               53438, 53432, 53763, 53765, 53766, 53767, 53768, 53764, 53762, 53769, 53516,
+                               kBarTicTitle};
 
 // Per menu kind: the generator's kind, the arrangement of keys and the
 // current title.
@@ -61,6 +67,7 @@ int32_t HMultiButtonFuncCtrl::BuildTitles(int32_t title, int32_t* out, int32_t& 
   for (int32_t id : kBarTitles) {
     if (id == kBarLorvexTitle && !wideView) continue;
     if (id == kBarPreviewTitle && id != title && mode != kBarPreviewMode) continue;
+    if (id == kBarTicTitle && mode != kBarContrastMode) continue;
     if (id == title) at = static_cast<int32_t>(titles.size());
     if (id == title || !GetFuncItemCatalog().IsItemMasked(id)) titles.push_back(id);
   }

@@ -527,11 +527,7 @@ void HMultiButtonResManager::ApplyOwner(const MultiButtonResUserInfo& request) {
   if (m_ownerIdCount < 1) {
     m_navigationKey->SetIds(SOFTKEY_NO_FUNCTION, SOFTKEY_NO_FUNCTION, SOFTKEY_NO_FUNCTION);
     m_navigationKey->SetText(request.name);
-    for (HModeTab* tab : m_tabs) {
-      tab->SetVisibleFlag(false);
-      tab->Hide();
-      tab->functionId = SOFTKEY_NO_FUNCTION;
-    }
+    HideTabs();
   } else {
     int32_t current, previous, next;
     OwnerNeighbours(request.index, current, previous, next);
@@ -594,6 +590,8 @@ void HMultiButtonResManager::ReshowForOwner(const ResUserInfo* previous) {
   if (m_claims.empty()) {
     m_navigationKey->SetIds(SOFTKEY_NO_FUNCTION, SOFTKEY_NO_FUNCTION, SOFTKEY_NO_FUNCTION);
     m_navigationKey->SetText(nullptr);
+    // The last owner's mode tabs go with it.
+    HideTabs();
     ShowUnowned();
     return;
   }
@@ -636,6 +634,14 @@ void HMultiButtonResManager::Update(const MultiButtonResUserInfo& update) {
 }
 
 // ------------------------------------------------------------------ tabs
+
+void HMultiButtonResManager::HideTabs() {
+  for (HModeTab* tab : m_tabs) {
+    tab->SetVisibleFlag(false);
+    tab->Hide();
+    tab->functionId = SOFTKEY_NO_FUNCTION;
+  }
+}
 
 void HMultiButtonResManager::DeleteTabs() {
   for (HModeTab* tab : m_tabs) delete tab;

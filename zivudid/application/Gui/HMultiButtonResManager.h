@@ -106,6 +106,7 @@ class HMultiButtonResManager : public HResManager {
   void SelectTab(HModeTab* tab);
   void BuildTabs();
   void DeleteTabs();
+  void HideTabs();
   void ShowOwnPackage(HMultiButtonPackageSpec* package, const char* caption);
   void BuildFunctionPackage();
   void BuildQuickPackage();

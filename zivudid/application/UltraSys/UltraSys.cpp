@@ -128,6 +128,8 @@ constexpr MailKey kMailKeys[] = {
     {53521, HContrastDestructer::kObjectId, HContrastDestructer::kMailId, "Destruct", 0, ParaOp::kOn},
     // The agent's stopwatch, started when it is given and stopped again.
     {53518, HContrastTimerCtrl::kObjectId, HContrastTimerCtrl::kSwitchMail, "Timer", 0, ParaOp::kStepUpBy},
+    // The frozen contrast pictures' time-intensity review, in and out.
+    {HModeKeyCtrl::kTicReviewItem, HModeKeyCtrl::kObjectId, HModeKeyCtrl::kTicReviewMail, "TIC"},
     // The dual-B pictures joined into one wide picture, and parted again.
     {53724, HBImgMergeCtrl::kObjectId, HBImgMergeCtrl::kKeyMail, "Image Merge", 0, ParaOp::kStepUpBy},
     // The other picture of the B layouts scans, with the other probe.

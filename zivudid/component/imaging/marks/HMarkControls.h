@@ -27,7 +27,6 @@ constexpr int32_t SPECTRAL_ANGLE_CTRL_ID = 3940;
 // Mails of the mark controls.
 enum HMarkMail : int32_t {
   MARK_MAIL_ANGLE = 25088,
-  MARK_MAIL_MOVE_ROTATED = 25278,
   MARK_MAIL_MOVE = 25279,
   MARK_MAIL_REACTIVATE = 4076,
 };

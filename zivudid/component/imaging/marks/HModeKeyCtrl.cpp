@@ -12,7 +12,7 @@
 
 namespace {
 // Mode-change mails the controller hands to the display modes unchanged.
-constexpr int32_t kToContext[] = {24968, 2466, 25038, 25039, 25096};
+constexpr int32_t kToContext[] = {HModeKeyCtrl::kTicReviewMail, 2466, 25038, 25039, 25096};
 // Only the phased array (probe type 2) allows CW.
 constexpr uint8_t kCwProbeType = 2;
 

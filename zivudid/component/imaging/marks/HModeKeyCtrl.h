@@ -23,6 +23,9 @@ class HModeKeyCtrl : public HObject {
   static constexpr int32_t kUpdateKey = UPDATE_MODE_KEY_MAIL, kBKey = HColorModeCtrl::kBKey;
   static constexpr int32_t kUpdateItem = 53251, kBItem = 53280;
   static constexpr int32_t kMKey = 25040, kPwKey = 25042, kColourKey = HColorModeCtrl::kColourKey;
+  // The frozen contrast picture turned to its time-intensity review and
+  // back: the "TIC" tab of the soft-key bar, handed to the display modes.
+  static constexpr int32_t kTicReviewMail = 24968, kTicReviewItem = 53513;
   // The service trigger that dumps the front end's FPGA memory to a file.
   static constexpr int32_t kMemoryDump = 25045;
   // Its answer: 1 when every file was written; else 0 and this text on the

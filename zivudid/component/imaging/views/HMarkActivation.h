@@ -24,6 +24,9 @@ constexpr int32_t MARK_QUERY_ACTIVATED_MAIL = 25090;
 constexpr int32_t MARK_ZIVUDID_ACTIVE_MAIL = 24566;  // param 2 PW, 3 CW at the display range
 constexpr int32_t MARK_M_ACTIVE_MAIL = 24567;
 constexpr int32_t MARK_CHANGE_CURRENT = 2329;
+// A step of the current mark as the hand moved on the screen (data: dy in
+// the high 16 bits, dx in the low), turned into the B image's directions.
+constexpr int32_t MARK_MAIL_MOVE_ROTATED = 25278;
 
 class HMarkActivationPatch {
  public:

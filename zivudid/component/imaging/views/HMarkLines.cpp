@@ -50,6 +50,9 @@ void HMarkLine::AddLayers(int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     auto* layer = new HSinglePtn(m_canvas, -1, 0, 0, r.Width(), r.Height());
     layer->SetVisibleFlag(true);
+    // The layer spans the picture: a finger on the picture is the view's,
+    // which hands its drag to the mark.
+    layer->SetMouseTransparent(true);
     m_layers.push_back(layer);
   }
 }

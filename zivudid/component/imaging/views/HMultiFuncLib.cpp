@@ -14,6 +14,7 @@
 #include "zivudid/component/imaging/cine/HCinemaState.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
+#include "zivudid/component/imaging/views/HMarkActivation.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -75,6 +76,11 @@ constexpr ParamFunction kKnobFunctions[] = {
     {IMG_FUNC_AM_LINE_3, "Show C", 3891, 2368, 2368, TOUCH_CELL_ON_OFF},
     {IMG_FUNC_AM_DISPLAY, "Display", 3891, 2369, 2369, TOUCH_CELL_CYCLE},
     {IMG_FUNC_OPTIMIZE, "Optimize", 3652, 24422, 2030, TOUCH_CELL_ON_OFF},
+    // A finger's drag over the B picture (or the wireless probe's gate
+    // keys) steps the mark the trackball holds, the M line or the PW or CW
+    // line and gate, as the trackball would on the screen.
+    {IMG_FUNC_MARK_MOVE, "Mark control line move", CURRENT_MARK_CONTROL_ID, MARK_MAIL_MOVE_ROTATED, 0,
+     TOUCH_CELL_COMMAND},
     // The frozen panorama turned 5 degrees a step, and its curved scales
     // shown or not: the wide-view image's, through the chief.
     {53442, "Rotation", kChiefController, 25080, 2339, TOUCH_CELL_PROGRESS},
