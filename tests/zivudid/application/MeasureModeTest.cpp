@@ -3452,13 +3452,15 @@ TEST_F(MeasureModeOnScreen, TheShortAxisCircleFindsTheLumensWall) {
     top = std::min<int32_t>(top, p.y);
     bottom = std::max<int32_t>(bottom, p.y);
   }
-  // The half-way edge between the lumen and the brightest tissue along each
-  // ray lies out in the wall's speckle, which is as coarse as the beam (a
-  // dark speckle beside the lumen reads as lumen): within 1.5 mm outside
-  // the darkest run.
-  const auto wallReach = static_cast<int32_t>(1.5f / s);
-  EXPECT_NEAR(top, bestEnd - best + 1, wallReach) << "the upper wall";
-  EXPECT_NEAR(bottom, bestEnd, wallReach) << "the lower wall";
+  // The walls stand where the phantom's lumen ends: half its chord down
+  // the column (the tube tilted 30 degrees) either side of the dark run's
+  // middle, within half a millimetre, although the point targets 20 and
+  // 30 mm deep lie a millimetre and a half past them, far brighter than
+  // the tissue; and never inside the darkest run.
+  const float halfChord = static_cast<float>(HSimPhantom::kVesselRadiusMm / std::cos(30.0 * M_PI / 180.0)) / s;
+  const float middle = static_cast<float>(bestEnd) - static_cast<float>(best - 1) / 2.0f;
+  EXPECT_NEAR(static_cast<float>(top), middle - halfChord, 0.5f / s) << "the upper wall";
+  EXPECT_NEAR(static_cast<float>(bottom), middle + halfChord, 0.5f / s) << "the lower wall";
   EXPECT_LE(top, bestEnd - best + 1) << "the upper wall inside the lumen";
   EXPECT_GE(bottom, bestEnd) << "the lower wall inside the lumen";
   Set();
