@@ -3526,27 +3526,20 @@ TEST_F(MeasureModeOnScreen, TheShortAxisCircleFindsTheLumensWall) {
 // The same circle on the phased probe's sector and on the linear probe,
 // whose vessel shows its wall in layers (a bright intima, a dark media, a
 // brighter adventitia): the walls stand at the lumen's edge there too.
-class ShortAxisOnPhasedScreen : public MeasureModeOnScreen {
+class ShortAxisOnOtherProbes : public MeasureModeOnScreen, public ::testing::WithParamInterface<bool> {
  protected:
-  ShortAxisOnPhasedScreen() : MeasureModeOnScreen(&WithPhasedProbe) {}
-  ~ShortAxisOnPhasedScreen() override { unsetenv("HALCYRA_SIM_PROBE"); }
+  // The parameter: the phased probe, else the linear one.
+  ShortAxisOnOtherProbes() : MeasureModeOnScreen(GetParam() ? &WithPhasedProbe : &WithLinearProbe) {}
+  ~ShortAxisOnOtherProbes() override { unsetenv("HALCYRA_SIM_PROBE"); }
 };
 
-TEST_F(ShortAxisOnPhasedScreen, TheCircleFindsTheLumensWall) {
+TEST_P(ShortAxisOnOtherProbes, TheCircleFindsTheLumensWall) {
   ShortAxisCircle circle;
   SetShortAxisCircleInTheLumen(circle);
 }
 
-class ShortAxisOnLinearScreen : public MeasureModeOnScreen {
- protected:
-  ShortAxisOnLinearScreen() : MeasureModeOnScreen(&WithLinearProbe) {}
-  ~ShortAxisOnLinearScreen() override { unsetenv("HALCYRA_SIM_PROBE"); }
-};
-
-TEST_F(ShortAxisOnLinearScreen, TheCircleFindsTheLumensWall) {
-  ShortAxisCircle circle;
-  SetShortAxisCircleInTheLumen(circle);
-}
+INSTANTIATE_TEST_SUITE_P(PhasedAndLinear, ShortAxisOnOtherProbes, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Phased" : "Linear"; });
 
 // The vessels' package's IMT on the frozen B image: the region follows the
 // trackball; [Set] just below the lumen searches the far wall. Its right
