@@ -8,6 +8,7 @@
 #include "pal/HMonotonicClock.h"
 #include "pal/HPALFactory.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeRawCapture.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
 #include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HEcgCtrl.h"
@@ -54,6 +55,12 @@ std::unique_ptr<HSimProbeRawCapture>& RawCapture() {
 }  // namespace
 
 std::unique_ptr<HUsbTransport> MakeProbeTransport() {
+  // The unit has no backbone board, so the board's register image answers
+  // for it. HALCYRA_SIM_CW_BOARD=0 makes it a unit without the CW board:
+  // its version register reads all ones, as a board without one reads.
+  const char* cwBoard = std::getenv("HALCYRA_SIM_CW_BOARD");
+  HBackboneDev::Instance().SetImageReg(HFeParamFacade::kCwBoardVersionRegister,
+                                       cwBoard && std::strcmp(cwBoard, "0") == 0 ? 0xFFFFFFFFu : 0u);
   const char* choice = std::getenv("HALCYRA_PROBE");
   if (WirelessProbeChosen() || UsbStreamProbeChosen()) {
     auto unplugged = std::make_unique<HSimProbe>(HSimProbeConfig{}, HOperationSystem::GetMonotonicClock());

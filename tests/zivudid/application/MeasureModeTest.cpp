@@ -3170,6 +3170,8 @@ class MeasureModeOnScreen : public MeasureModeWithProbe {
     if (started) StopDisplay();
   }
   void SetUp() override { ASSERT_TRUE(started); }
+  struct ShortAxisCircle;
+  void SetShortAxisCircleInTheLumen(ShortAxisCircle& c);
   HHeadlessPresenter presenter;
   bool started = false;
 };
@@ -3414,53 +3416,75 @@ LumenRun FindLumenRun(const HRect& region) {
   return best;
 }
 
-TEST_F(MeasureModeOnScreen, TheShortAxisCircleFindsTheLumensWall) {
-  constexpr int32_t kCardiacPackage = 2, kSaxOperation = 115803, kSaxAreaItem = 115801;
+// The short-axis circle 4 mm across [Set] in the lumen where it crosses
+// the picture's middle column, and where the outline it finds crosses that
+// column. The walls there stand where the phantom's lumen ends: half its
+// chord down the column (the tube tilted 30 degrees) either side of the
+// dark run's middle, within half a millimetre, although on the fan probes
+// the point targets 20 and 30 mm deep lie a millimetre and a half past
+// them, far brighter than the tissue; and never inside the darkest run.
+struct MeasureModeOnScreen::ShortAxisCircle {
+  HMeasLayer* layer = nullptr;
+  HRuler* ruler = nullptr;
+  float s = 0;
+  LumenRun lumen;
+  HPoint centre;
+  int32_t top = INT32_MAX, bottom = INT32_MIN;
+};
+
+constexpr int32_t kSaxOperation = 115803, kSaxAreaItem = 115801;
+
+void MeasureModeOnScreen::SetShortAxisCircleInTheLumen(ShortAxisCircle& c) {
   ASSERT_TRUE(MeasureOb(kCardiacPackage));
-  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
-  ASSERT_NE(layer, nullptr);
+  c.layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(c.layer, nullptr);
   // Its row is on a later page of the heart's 2-D menu: the pages turn as
   // the menu's page key turns them.
   ASSERT_TRUE(TurnMenuPagesTo(kSaxOperation)) << ::testing::PrintToString(MenuRows());
-  ASSERT_TRUE(Choose(*layer, kSaxOperation, 77)) << ::testing::PrintToString(MenuRows());
-  HRuler* ruler = layer->GetCaliper();
-  ASSERT_STREQ(ruler->GetClassName(), "HRulerShortAxisAutoDetection");
-  const HRect region = ruler->GetRegion();
-  const float s = HBImageRulerView().GetMmPerPixel();
-  ASSERT_GT(s, 0.0f);
-  const LumenRun lumen = FindLumenRun(region);
-  const int32_t x = lumen.x, best = lumen.rows, bestEnd = lumen.end;
-  ASSERT_GT(best * s, 5.0f) << "the lumen crosses the middle column over about 7 mm";
-  const HPoint centre(x, bestEnd - best / 2);
-  ResultWatcher watcher;
-  CursorTo(*ruler, centre);
-  ASSERT_EQ(ruler->GetCursor(), centre);
+  ASSERT_TRUE(Choose(*c.layer, kSaxOperation, 77)) << ::testing::PrintToString(MenuRows());
+  c.ruler = c.layer->GetCaliper();
+  ASSERT_STREQ(c.ruler->GetClassName(), "HRulerShortAxisAutoDetection");
+  c.s = HBImageRulerView().GetMmPerPixel();
+  ASSERT_GT(c.s, 0.0f);
+  c.lumen = FindLumenRun(c.ruler->GetRegion());
+  ASSERT_GT(c.lumen.rows * c.s, 5.0f) << "the lumen crosses the middle column over about 7 mm";
+  c.centre = HPoint(c.lumen.x, c.lumen.end - c.lumen.rows / 2);
+  CursorTo(*c.ruler, c.centre);
+  ASSERT_EQ(c.ruler->GetCursor(), c.centre);
   Set();
-  EXPECT_EQ(ruler->GetHelpText(), "[Set] Circle");
+  EXPECT_EQ(c.ruler->GetHelpText(), "[Set] Circle");
   // A circle 4 mm across: the walls are looked for out to three times its
   // radius, so that the rays crossing the 6-mm lumen's walls are well over
   // half of them (the lumen runs on beyond the others).
-  CursorTo(*ruler, HPoint(centre.x + static_cast<int32_t>(2.0f / s), centre.y));
+  CursorTo(*c.ruler, HPoint(c.centre.x + static_cast<int32_t>(2.0f / c.s), c.centre.y));
   Set();
-  ASSERT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
-  const auto* drawer = static_cast<const HShorAxisAutoDetectDrawer*>(ruler->GetDrawer());
-  // Where the outline crosses the middle column: at the ends of the run.
-  int32_t top = INT32_MAX, bottom = INT32_MIN;
+  ASSERT_EQ(c.ruler->GetHelpText(), "[Set] End measurement.");
+  const auto* drawer = static_cast<const HShorAxisAutoDetectDrawer*>(c.ruler->GetDrawer());
   for (int32_t i = 0; i < drawer->GetOutline().Count(); ++i) {
     const HPoint p = drawer->GetOutline().Points()[i];
-    if (std::abs(p.x - x) > 1) continue;
-    top = std::min<int32_t>(top, p.y);
-    bottom = std::max<int32_t>(bottom, p.y);
+    if (std::abs(p.x - c.lumen.x) > 1) continue;
+    c.top = std::min<int32_t>(c.top, p.y);
+    c.bottom = std::max<int32_t>(c.bottom, p.y);
   }
-  // The half-way edge between the lumen and the brightest tissue along each
-  // ray lies out in the wall's speckle, which is as coarse as the beam (a
-  // dark speckle beside the lumen reads as lumen): within 1.5 mm outside
-  // the darkest run.
-  const auto wallReach = static_cast<int32_t>(1.5f / s);
-  EXPECT_NEAR(top, bestEnd - best + 1, wallReach) << "the upper wall";
-  EXPECT_NEAR(bottom, bestEnd, wallReach) << "the lower wall";
-  EXPECT_LE(top, bestEnd - best + 1) << "the upper wall inside the lumen";
-  EXPECT_GE(bottom, bestEnd) << "the lower wall inside the lumen";
+  const float halfChord = static_cast<float>(HSimPhantom::kVesselRadiusMm / std::cos(30.0 * M_PI / 180.0)) / c.s;
+  const float middle = static_cast<float>(c.lumen.end) - static_cast<float>(c.lumen.rows - 1) / 2.0f;
+  EXPECT_NEAR(static_cast<float>(c.top), middle - halfChord, 0.5f / c.s) << "the upper wall";
+  EXPECT_NEAR(static_cast<float>(c.bottom), middle + halfChord, 0.5f / c.s) << "the lower wall";
+  EXPECT_LE(c.top, c.lumen.end - c.lumen.rows + 1) << "the upper wall inside the lumen";
+  EXPECT_GE(c.bottom, c.lumen.end) << "the lower wall inside the lumen";
+}
+
+TEST_F(MeasureModeOnScreen, TheShortAxisCircleFindsTheLumensWall) {
+  ResultWatcher watcher;
+  ShortAxisCircle circle;
+  ASSERT_NO_FATAL_FAILURE(SetShortAxisCircleInTheLumen(circle));
+  HMeasLayer* layer = circle.layer;
+  HRuler* ruler = circle.ruler;
+  const float s = circle.s;
+  const int32_t x = circle.lumen.x, best = circle.lumen.rows, bestEnd = circle.lumen.end;
+  const HPoint centre = circle.centre;
+  const auto* drawer = static_cast<const HShorAxisAutoDetectDrawer*>(ruler->GetDrawer());
+  int32_t top = INT32_MAX;
   Set();
   ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
   HErose outline(drawer->GetOutline());
@@ -3498,6 +3522,24 @@ TEST_F(MeasureModeOnScreen, TheShortAxisCircleFindsTheLumensWall) {
   for (const ResultWatcher::Row& row : watcher.rows) last[row.label] = row.value;
   EXPECT_GT(last["LV AutoTrace EDV"], 0.0f) << "ml";
 }
+
+// The same circle on the phased probe's sector and on the linear probe,
+// whose vessel shows its wall in layers (a bright intima, a dark media, a
+// brighter adventitia): the walls stand at the lumen's edge there too.
+class ShortAxisOnOtherProbes : public MeasureModeOnScreen, public ::testing::WithParamInterface<bool> {
+ protected:
+  // The parameter: the phased probe, else the linear one.
+  ShortAxisOnOtherProbes() : MeasureModeOnScreen(GetParam() ? &WithPhasedProbe : &WithLinearProbe) {}
+  ~ShortAxisOnOtherProbes() override { unsetenv("HALCYRA_SIM_PROBE"); }
+};
+
+TEST_P(ShortAxisOnOtherProbes, TheCircleFindsTheLumensWall) {
+  ShortAxisCircle circle;
+  SetShortAxisCircleInTheLumen(circle);
+}
+
+INSTANTIATE_TEST_SUITE_P(PhasedAndLinear, ShortAxisOnOtherProbes, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Phased" : "Linear"; });
 
 // The vessels' package's IMT on the frozen B image: the region follows the
 // trackball; [Set] just below the lumen searches the far wall. Its right

@@ -26,6 +26,8 @@
 #include "support/RunProgram.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/Gui/HKeyPresetQuery.h"
+#include "zivudid/application/maintenance/HVersionSources.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
@@ -76,6 +78,7 @@ class ModeKeysLive : public AppFixture {
  protected:
   // The probe's real geometry, which the pictures' scan conversion needs.
   ModeKeysLive() : AppFixture(WithProbeData) {}
+  explicit ModeKeysLive(void (*prepare)(const TempRoot& root)) : AppFixture(prepare) {}
   // The screen rectangle of a window given by its layout keys.
   // A side's keys end in the side's suffix ("_L", "_R").
   static HViewRect LayoutWindow(const std::string& stem, const std::string& side = "") {
@@ -498,6 +501,40 @@ TEST_F(ModeKeysLive, TheConvexProbeRefusesCwAndBStays) {
   WindowInputCapture().Character(23, 4, false);  // Ctrl+W: CW Mode
   Pump();
   EXPECT_EQ(Mode(), 0x1101);
+  EXPECT_EQ(GetFeParaInfo().CurScanMode, 0) << "the front end left B";
+  EXPECT_EQ(LivePicture(), before);
+  const int32_t frames = AreaFrames(0);
+  EXPECT_TRUE(Eventually([&] { return AreaFrames(0) > frames + 2; })) << "B stopped scanning";
+}
+
+// A unit without the CW board, on the phased probe that sends CW where the
+// board is fitted: the "CW Mode" key is greyed, and Ctrl+W leaves B as it
+// was, scanning in its whole window with the front end in B; the key
+// preset pages and the version screen find no CW board either.
+class ModeKeysWithoutCwBoard : public ModeKeysLive {
+ protected:
+  ModeKeysWithoutCwBoard() : ModeKeysLive(&WithPhasedProbeWithoutCwBoard) {}
+  ~ModeKeysWithoutCwBoard() override {
+    unsetenv("HALCYRA_SIM_PROBE");
+    unsetenv("HALCYRA_SIM_CW_BOARD");
+  }
+  static void WithPhasedProbeWithoutCwBoard(const TempRoot& root) {
+    setenv("HALCYRA_SIM_CW_BOARD", "0", 1);
+    WithPhasedProbe(root);
+  }
+};
+
+TEST_F(ModeKeysWithoutCwBoard, TheCwModeKeyIsGreyedAndCtrlWLeavesBScanning) {
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101);
+  EXPECT_TRUE(GetFuncItemCatalog().IsItemMasked(53274)) << "the CW Mode key offered without the CW board";
+  HObject asker;
+  EXPECT_FALSE(QueryKeyPresetHardware(asker).cwBoard);
+  EXPECT_EQ(HVersionFromAdrress().GetVersion(0xF072), "Unconnected") << "the version screen's CW board";
+  const HViewRect before = LivePicture();
+  WindowInputCapture().Character(23, 4, false);  // Ctrl+W: CW Mode
+  Pump();
+  EXPECT_EQ(Mode(), 0x1101) << "CW+B without the CW board";
   EXPECT_EQ(GetFeParaInfo().CurScanMode, 0) << "the front end left B";
   EXPECT_EQ(LivePicture(), before);
   const int32_t frames = AreaFrames(0);

@@ -10,8 +10,8 @@
 
 class HObject;
 
-// What the installation offers the key presets; the CW board is taken as
-// present, as the simulated front end serves CW on its phased probe.
+// What the installation offers the key presets; the CW board as the
+// front-end facade answers for it.
 HKeyPresetHardware QueryKeyPresetHardware(HObject& asker);
 // The context and state of the imaging situation, with a context the
 // hardware cannot serve replaced by B, live.

@@ -6,6 +6,7 @@
 #include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
+#include "zivudid/application/periapp/driver/HBoardDriver.h"
 #include "zivudid/application/periapp/driver/HDriverVersion.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/maintenance/update/HEcgUpdate.h"
@@ -85,6 +86,10 @@ std::string HVersionFromAdrress::GetVersion(int32_t id) {
   uint8_t value = 0;
   switch (id) {
     case 0xF072:
+      // A unit without the backbone board tells from its register image
+      // whether it has the CW board.
+      if (!GetBoardDriver() && HFeParamFacade::GetBoardVersion("CwBoard") == HFeParamFacade::kNoBoard)
+        return Translate("Unconnected");
       if (!BackboneWord(HFeParamFacade::kCwBoardVersionRegister, word)) return "?";
       return HFeParamFacade::GetBoardVersion("CwBoard") == HFeParamFacade::kNoBoard ? Translate("Unconnected")
                                                                                       : ThreeFields(word & 0xFF);

@@ -19,6 +19,7 @@
 #include "zivudid/application/periapp/driver/HDriverVersion.h"
 #include "zivudid/application/maintenance/update/HEcgUpdate.h"
 #include "support/TempRoot.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 
 namespace {
 
@@ -83,6 +84,12 @@ TEST_F(VersionSources, RegistersGiveTheirTextsAndUnreadableOnesAQuestionMark) {
   InstallBoardDriver(nullptr);
   HBackboneDev::Instance().ResetForTests();
   EXPECT_EQ(Read(address, 0xF074), "?");
+  // A unit without the board: its register image tells whether the CW
+  // board is there, which nothing else reads.
+  EXPECT_EQ(Read(address, 0xF072), "?");
+  HBackboneDev::Instance().SetImageReg(HFeParamFacade::kCwBoardVersionRegister, 0xFFFFFFFF);
+  EXPECT_EQ(Read(address, 0xF072), "Unconnected");
+  HBackboneDev::Instance().ResetForTests();
   HVersionFromProbeBoard probe;
   HVersionFromFp2 fp2;
   HVersionFromPinYinMap pinyin;

@@ -381,9 +381,13 @@ int32_t HFeParamFacade::GetBoardVersion(const char* name) {
   if (!name || strcasecmp(name, "CwBoard") != 0) return 0;
   HBackboneDev& board = HBackboneDev::Instance();
   uint32_t word = 0;
-  if (!board.IsOpen()) return 0;
-  if (!board.ReadRegs(kCwBoardVersionRegister, &word, 1) || word == 0xFFFFFFFFu) return kNoBoard;
-  return static_cast<int32_t>(word & 0xFF);
+  // Without the board the register image answers: 0 unless the unit says
+  // it has no CW board, as the register of a board without one reads.
+  if (!board.IsOpen())
+    word = board.ImageReg(kCwBoardVersionRegister);
+  else if (!board.ReadRegs(kCwBoardVersionRegister, &word, 1))
+    return kNoBoard;
+  return word == 0xFFFFFFFFu ? kNoBoard : static_cast<int32_t>(word & 0xFF);
 }
 int32_t HFeParamFacade::GainList(int32_t list[54]) {
   for (int32_t k = 0; k < 54; ++k) list[k] = k * 100 / 53;

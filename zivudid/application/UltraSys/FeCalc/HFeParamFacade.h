@@ -305,8 +305,9 @@ class HFeParamFacade {
   static int32_t GetLinkState();
   // A board's version by the board's name, compared without case:
   // "CwBoard" the low byte of the CW board's version register, kNoBoard
-  // when no CW board answers there (the register reads all ones), 0 while
-  // the board device is closed; "ProbeBoard" and "EmitBoard" 0, as neither
+  // when no CW board answers there (the register reads all ones); while
+  // the board device is closed its register image's word stands in for the
+  // register (0 unless set); "ProbeBoard" and "EmitBoard" 0, as neither
   // board here answers a version of its own; any other name 0.
   static constexpr int32_t kNoBoard = 255;
   static constexpr uint32_t kCwBoardVersionRegister = 0x02400294;

@@ -75,6 +75,19 @@ void HBackboneDev::ResetForTests() {
   m_runMode = 4;
   m_lastGoodReg0 = 0;
   m_timeoutMs = kRequestTimeoutMs;
+  std::lock_guard<std::mutex> guard(m_imageLock);
+  m_image.clear();
+}
+
+void HBackboneDev::SetImageReg(uint32_t address, uint32_t value) {
+  std::lock_guard<std::mutex> guard(m_imageLock);
+  m_image[address] = value;
+}
+
+uint32_t HBackboneDev::ImageReg(uint32_t address) const {
+  std::lock_guard<std::mutex> guard(m_imageLock);
+  const auto it = m_image.find(address);
+  return it == m_image.end() ? 0 : it->second;
 }
 
 bool HBackboneDev::Request(uint32_t code, const void* in, uint32_t inBytes, void* out, uint32_t outBytes) {

@@ -6,6 +6,8 @@
 // link, whether or not the board is there.
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <mutex>
 
 namespace HOperationSystem {
 class HEvent;
@@ -63,6 +65,12 @@ class HBackboneDev : public HBaseDevice {
   static bool WriteProbeRegs(uint32_t address, const uint32_t* buffer, int32_t count);
   static bool ReadProbeBuffer(uint8_t* buffer, int32_t bytes);
 
+  // The register image callers read instead while the PCI face is closed
+  // (a unit without the backbone board, the simulated unit among them): a
+  // word never set reads 0.
+  void SetImageReg(uint32_t address, uint32_t value);
+  uint32_t ImageReg(uint32_t address) const;
+
   uint16_t RunModeWord() const { return m_runMode.load(); }
   // Back to the state of a new device (tests).
   void ResetForTests();
@@ -78,4 +86,6 @@ class HBackboneDev : public HBaseDevice {
   std::atomic<uint16_t> m_runMode{4};
   std::atomic<uint32_t> m_lastGoodReg0{0};
   std::atomic<int32_t> m_timeoutMs{kRequestTimeoutMs};
+  mutable std::mutex m_imageLock;
+  std::map<uint32_t, uint32_t> m_image;
 };

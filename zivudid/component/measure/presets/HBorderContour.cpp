@@ -1,6 +1,8 @@
 #include "zivudid/component/measure/presets/HBorderContour.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <cmath>
 #include <vector>
 
@@ -9,6 +11,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // A wall must stand this much brighter than the inside to count as one.
 constexpr int32_t kMinContrast = 24;
+// The samples past the rise a wall's level is taken from.
+constexpr size_t kWallSamples = 5;
 
 struct Ray {
   double ux, uy;
@@ -56,19 +60,39 @@ bool DetectBorderFromCircle(const HGreyAt& grey, HBorderContour& contour) {
       if (m == 0) break;
       levels.push_back(s / m);
     }
-    if (levels.empty()) continue;
-    const double brightest = *std::max_element(levels.begin(), levels.end());
-    if (brightest - inside < kMinContrast) continue;
-    const double edge = (inside + brightest) / 2.0;
-    for (size_t i = 0; i < levels.size(); ++i)
-      if (levels[i] >= edge) {
-        // Between the last dark sample and the first bright one, where the
-        // level crosses half-way.
-        const double f = i == 0 ? 0.0 : (edge - levels[i - 1]) / (levels[i] - levels[i - 1]);
-        radius[static_cast<size_t>(k)] = rMin + static_cast<double>(i) - 1.0 + f;
-        found[static_cast<size_t>(k)] = 1;
-        break;
-      }
+    // The wall's own level is the median of the five levels from where the
+    // ray first stands clear of the inside: not the ray's brightest, which a
+    // bright echo a little past the wall sets (a point target beside a
+    // vessel), putting the half-way level out in the wall instead of at its
+    // edge. Five samples keep such an echo out and one speckle from setting
+    // it; a rise whose median falls back into the dark is a lone bright
+    // speckle inside, and the search goes on past it.
+    double wall = inside;
+    size_t rise = 0;
+    for (; rise < levels.size(); ++rise) {
+      if (levels[rise] - inside < kMinContrast) continue;
+      double stretch[kWallSamples];
+      const size_t m = std::min(levels.size() - rise, std::size(stretch));
+      std::copy_n(levels.begin() + static_cast<std::ptrdiff_t>(rise), m, stretch);
+      std::nth_element(stretch, stretch + m / 2, stretch + m);
+      wall = stretch[m / 2];
+      if (wall - inside >= kMinContrast) break;
+    }
+    if (rise == levels.size()) continue;
+    // The edge is where that rise crosses half-way: back to the last dark
+    // sample before it, or on to the first bright one (the median and the
+    // samples above it stand at the wall's level).
+    const double edge = (inside + wall) / 2.0;
+    size_t i = rise;
+    if (levels[i] >= edge)
+      while (i > 0 && levels[i - 1] >= edge) --i;
+    else
+      while (levels[i] < edge) ++i;
+    // Between the last dark sample and the first bright one, where the level
+    // crosses half-way.
+    const double f = i == 0 ? 0.0 : (edge - levels[i - 1]) / (levels[i] - levels[i - 1]);
+    radius[static_cast<size_t>(k)] = rMin + static_cast<double>(i) - 1.0 + f;
+    found[static_cast<size_t>(k)] = 1;
   }
   // A radius far from its neighbours' median is speckle: the median stands.
   std::vector<double> smoothed(radius);

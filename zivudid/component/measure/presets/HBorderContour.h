@@ -31,7 +31,8 @@ using HGreyAt = std::function<int32_t(int32_t x, int32_t y)>;
 // From the circle whose diameter runs from entry 0 to entry 1: one ray per
 // entry, evenly round the circle's centre, each searched outwards for the
 // first rise from the dark inside to the bright wall (half-way from the
-// inside's mean to the ray's brightest level). A ray without such a rise
+// inside's mean to the wall's level: the median of the ray's levels beyond
+// where they first stand clear of the inside). A ray without such a rise
 // keeps the circle's radius and is marked not found; a lone outlier takes
 // the median of its neighbours. False when fewer than half the rays found
 // the wall (the contour then holds what was found), and with the contour

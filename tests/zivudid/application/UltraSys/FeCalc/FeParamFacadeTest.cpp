@@ -518,14 +518,19 @@ TEST(FeLinkState, TheLinksTypeAsTheProbePagesShowIt) {
 }
 
 // The boards' versions by name, in any case: the CW board's from its
-// version register (none answering there: 255), 0 while the board device
-// is closed; the probe and emit boards answer none of their own.
+// version register (none answering there: 255); while the board device is
+// closed, from its register image (0 until the unit sets it); the probe and
+// emit boards answer none of their own.
 TEST(FeBoardVersion, TheCwBoardAnswersItsRegisterAndNoneAnswersAllOnes) {
   HSimBackboneBoard simulated;
   InstallBoardDriver(&simulated);
   HBackboneDev& board = HBackboneDev::Instance();
   board.ResetForTests();
   EXPECT_EQ(HFeParamFacade::GetBoardVersion("CwBoard"), 0) << "the board device closed";
+  board.SetImageReg(HFeParamFacade::kCwBoardVersionRegister, 0xFFFFFFFFu);
+  EXPECT_EQ(HFeParamFacade::GetBoardVersion("CwBoard"), HFeParamFacade::kNoBoard) << "a unit without the CW board";
+  board.SetImageReg(HFeParamFacade::kCwBoardVersionRegister, 0x1207);
+  EXPECT_EQ(HFeParamFacade::GetBoardVersion("CwBoard"), 0x07);
   ASSERT_TRUE(board.Open());
   const auto cwRegister = [&](uint32_t word) {
     ASSERT_TRUE(board.WriteRegs(HFeParamFacade::kCwBoardVersionRegister, &word, 1));

@@ -74,6 +74,36 @@ TEST(BorderFromCircle, FindsTheDiscFromSeedsInAndOffItsCentre) {
   EXPECT_FALSE(DetectBorderFromCircle(DiscGrey, tiny)) << "a circle of no size";
 }
 
+// Bright echoes a few pixels past the wall, as wide as several rays (the
+// point targets beside a vessel on the convex probe): the rays through them
+// still end at the disc's edge, not half-way up to the echoes.
+TEST(BorderFromCircle, AnEchoBeyondTheWallLeavesTheEdgeWhereTheWallBegins) {
+  // A black lumen, tissue near 90 with coarse speckle (cells 3 pixels on a
+  // side), the echoes far brighter than any of the tissue.
+  const auto withEchoes = [](int32_t x, int32_t y) {
+    if (x < 0 || y < 0 || x >= 200 || y >= 150) return -1;
+    if (std::abs(x - 100) <= 6 && (std::abs(y - (75 - 46)) <= 2 || std::abs(y - (75 + 46)) <= 2)) return 250;
+    if (std::hypot(x - 100.0, y - 75.0) < 40.0) return 2;
+    const uint32_t h = (static_cast<uint32_t>(x / 3) * 73856093u) ^ (static_cast<uint32_t>(y / 3) * 19349663u);
+    return 90 + static_cast<int32_t>((h * 2654435761u) >> 26) - 32;  // 58 .. 121
+  };
+  HBorderContour c;
+  c.points.assign(180, HBorderPoint{});
+  c.points[0] = {85, 75, 0};
+  c.points[1] = {115, 75, 0};
+  c.points[2] = c.points[0];
+  ASSERT_TRUE(DetectBorderFromCircle(withEchoes, c));
+  int32_t top = INT32_MAX, bottom = INT32_MIN;
+  for (const HBorderPoint& p : c.points) {
+    EXPECT_NEAR(std::hypot(p.x - 100.0, p.y - 75.0), 40.0, 2.0) << p.x << "," << p.y;
+    if (std::abs(p.x - 100) > 1) continue;
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  }
+  EXPECT_NEAR(top, 75 - 40, 1) << "the upper wall";
+  EXPECT_NEAR(bottom, 75 + 40, 1) << "the lower wall";
+}
+
 class ShortAxisCalipers : public CaliperScreen {
  protected:
   ShortAxisCalipers() {
