@@ -119,6 +119,26 @@ TEST_F(WideView, TheColourTableTakesEverySecondEntryAndRedrawsOnlyAHeldPanorama)
   EXPECT_TRUE(para.SetBlackMap(map, 256));
 }
 
+// The table keeps only every second entry of a map: a map given again, or
+// one that differs only where nothing is kept, leaves the table as it was
+// and asks for no redraw; one whose kept entries differ does.
+TEST_F(WideView, TheColourTableChangesOnlyWhenTheEntriesItKeepsDo) {
+  const uint8_t pixel = 1;
+  para.SetImage(&pixel, 1, 1);
+  uint32_t map[256];
+  for (uint32_t i = 0; i < 256; ++i) map[i] = i * 0x010101U;
+  ASSERT_TRUE(para.SetBlackMap(map, 256));
+  const std::vector<uint32_t> kept(para.BlackMap(), para.BlackMap() + 256);
+  EXPECT_FALSE(para.SetBlackMap(map, 256)) << "the same map again";
+  map[5] = 0xFF0000;
+  EXPECT_FALSE(para.SetBlackMap(map, 256)) << "only an entry that is not kept";
+  EXPECT_EQ(std::vector<uint32_t>(para.BlackMap(), para.BlackMap() + 256), kept);
+  map[254] = 0x00FF00;
+  EXPECT_TRUE(para.SetBlackMap(map, 256)) << "a kept entry";
+  EXPECT_EQ(para.BlackMap()[127], 0x00FF00U);
+  EXPECT_FALSE(para.SetBlackMap(map, 256)) << "that map again";
+}
+
 TEST_F(WideView, AStoredPanoramaRoundTripsAndAShortBlobChangesNothing) {
   std::vector<uint8_t> pano = Panorama(120, 90);
   para.SetImage(pano.data(), 120, 90);

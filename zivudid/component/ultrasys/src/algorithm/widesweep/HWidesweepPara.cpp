@@ -395,9 +395,14 @@ bool HAuxImagePara::SetBlackMap(const uint32_t* map, int32_t len) {
   HIMG_ASSERT(len == 256, "len == (sizeof(m_BlackMap) / sizeof(m_BlackMap[0]))", kParaSource);
   // A shorter table would be read past its end.
   if (!map || len < 256) return false;
-  if (std::equal(map, map + 256, m_BlackMap)) return false;
-  for (int32_t i = 0; i < 128; ++i) m_BlackMap[i] = map[2 * i];
-  return !m_image.empty();
+  // Only every second entry is kept, so the table is unchanged when those
+  // are: comparing the whole map would redraw for a map given again.
+  bool changed = false;
+  for (int32_t i = 0; i < 128; ++i) {
+    changed = changed || m_BlackMap[i] != map[2 * i];
+    m_BlackMap[i] = map[2 * i];
+  }
+  return changed && !m_image.empty();
 }
 
 void HAuxImagePara::SetFrameTableSize(int32_t n) {
