@@ -2541,6 +2541,84 @@ TEST_F(VolumePreviewValues, TheRenderKeysStepTheTextureTheVolumeIsDrawnWith) {
   EXPECT_TRUE(StillVolume(other, 60, tinted)) << "the other map draws the volume as before";
 }
 
+// The preview's capture keys, each pressed from the preview (entered from
+// live B with the capture kind the row asks for): "Start" and "Stop" do
+// the halves of what [Update] does, "Exit" leaves 3D/4D or gives a hand's
+// sweep up, and what follows is the display mode, the help bar's prompt,
+// the front end's volume scan and the keys offered.
+TEST_F(VolumePreviewValues, TheCaptureKeysStartStopAndGiveUpTheSweep) {
+  constexpr int32_t kStart = 53588, kStop = 53680, kExit = 53587;
+  constexpr int32_t kStill = 0, kHand = 2;
+  constexpr const char* kReady = "3D Capture Ready: [Update] to start, [Update] to imaging";
+  constexpr const char* kSweeping = "3D Capturing: [Update] or [Freeze] to imaging";
+  constexpr const char* kRendered = "Volume Update To Return";
+  struct KeyCase {
+    const char* name;
+    int32_t kind;    // the capture kind chosen on the preview
+    bool sweep;      // "Start" first, until the sweep's keys are back
+    int32_t key;     // then this key
+    intptr_t mode;   // the display mode it leaves
+    bool frozen;
+    const char* help;
+    int32_t scanKind;  // the front end's volume scan (-1: not asked)
+  };
+  const KeyCase cases[] = {
+      {"Exit before a sweep leaves 3D/4D", kHand, false, kExit, HDispModeContext::kB1, false, "", -1},
+      {"Stop before a sweep starts none", kHand, false, kStop, 0x7002, false, kReady, -1},
+      {"Start captures a still volume", kStill, false, kStart, 0x7000, false, kRendered, 2},
+      {"Exit gives the hand's sweep up", kHand, true, kExit, 0x7002, false, kReady, 0},
+      {"Stop ends the hand's sweep", kHand, true, kStop, 0x7000, true, kRendered, -1},
+  };
+  auto* help = dynamic_cast<HHelpBarResManager*>(FindObjectById(HELP_BAR_MANAGER_ID));
+  ASSERT_NE(help, nullptr);
+  const auto helpText = [help] {
+    HHelpBar* bar = help->GetHelpBar();
+    return std::string(bar && bar->IsShown() && bar->GetText() ? bar->GetText() : "");
+  };
+  const auto masked = [](int32_t item) { return GetFuncItemCatalog().IsItemMasked(item); };
+  const HVolumePreviewParaAreaSpec names;
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // On the preview, entered from live B unless the row before stayed
+    // there (once a hand's sweep was started, the 3D/4D key sweeps without
+    // the preview).
+    if (Mode() != 0x7002) {
+      if (Mode() != HDispModeContext::kB1) Key(SDLK_F12);
+      ASSERT_TRUE(Eventually([] { return Mode() == HDispModeContext::kB1 && !Frozen(); }, 30)) << "left in " << Mode();
+      Key(SDLK_F12);
+    }
+    ASSERT_EQ(Mode(), 0x7002) << "the preview";
+    ASSERT_TRUE(Eventually([&] { return KeyPlace(IMG_FUNC_VOLUME_MODE).first >= 0; }, 30)) << "no capture mode key";
+    const std::string kind = "|" + names.volumeKindNames[c.kind] + "|";
+    for (int32_t steps = 0; Row(0) != kind && steps < 3; ++steps) PressSoftKey(IMG_FUNC_VOLUME_MODE);
+    ASSERT_EQ(Row(0), kind);
+    ASSERT_EQ(helpText(), kReady);
+    EXPECT_FALSE(masked(kStart));
+    EXPECT_TRUE(masked(kStop)) << "nothing to stop yet";
+    if (c.sweep) {
+      PressOrTouchKey(kStart);
+      ASSERT_TRUE(Eventually([&] { return helpText() == kSweeping; }, 30)) << "Start started no sweep";
+      EXPECT_EQ(Mode(), 0x7002) << "the hand sweeps over the live B scan";
+      EXPECT_EQ(HFeParamFacade::GetVolumeScanKind(), 3);
+      ASSERT_TRUE(Eventually([&] { return !masked(kStop); }, 60)) << "the sweep's keys never came back";
+      EXPECT_TRUE(masked(kStart)) << "a running sweep is not started again";
+    }
+    PressOrTouchKey(c.key);
+    EXPECT_TRUE(Eventually([&] { return Mode() == c.mode && Frozen() == c.frozen; }, 60))
+        << "mode " << Mode() << (Frozen() ? ", frozen" : ", live");
+    EXPECT_TRUE(Eventually([&] { return helpText() == c.help; }, 30)) << helpText();
+    if (c.scanKind >= 0) {
+      EXPECT_EQ(HFeParamFacade::GetVolumeScanKind(), c.scanKind);
+    }
+    if (c.mode == 0x7002) {
+      EXPECT_FALSE(masked(kStart)) << "no new sweep can start";
+      EXPECT_TRUE(masked(kStop));
+    }
+  }
+}
+
 // An engineer's Save in the gray curve dialog over the sections stores
 // their map, pulled to black, under the number of the shown map, as Save
 // over B does; the B picture, which shows the map of that number, takes it:

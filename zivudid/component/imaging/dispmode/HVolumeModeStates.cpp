@@ -569,12 +569,26 @@ bool HVolumePreviewMode::HandleEvent(HDispModeContext& c, const HModeEvent& even
       return true;
     case ModeEvent::kRestart:
       // [Update] again ends a hand's sweep: the system freezes, and the
-      // frozen B frames make the volume.
+      // frozen B frames make the volume. "Start" and "Stop" are each one
+      // half of it.
       if (m_capturing) {
+        if (event.data == kStartSweepOnly) return true;
         ModeSteps::QueueMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 1);
         m_freezeAsked = true;
-      } else
+      } else if (event.data != kEndSweepOnly)
         StartCapture(c);
+      return true;
+    // "Exit" gives a running sweep up (the volume is framed again from the
+    // start); before one it leaves 3D/4D.
+    // Leaving, the 3D/4D switch goes off as its key would turn it, so that
+    // the key enters 3D/4D again at the next press.
+    case ModeEvent::kExit:
+      if (m_capturing) {
+        AbortSweep(c);
+        return true;
+      }
+      c.SendMail(UltraImgSysChiefCtrl::kObjectId, VolumeCaptureMail::kVolumeOnOffMail, kPreviewSetOp, 0);
+      if (c.GetCurrentModeId() == kId) c.ChangeMode(HDispModeContext::kB1);
       return true;
     case ModeEvent::kFrozen:
       HSingleBState::HandleEvent(c, event);
@@ -718,6 +732,16 @@ void HVolumePreviewMode::EndSweep(HDispModeContext& c) {
   SetFunctionAvailable(c, kCaptureStartItem, true);
   SetFunctionAvailable(c, kCaptureStopItem, false);
   if (std::exchange(m_expectedUs, 0)) ReleaseProgressBar(&c);
+}
+
+void HVolumePreviewMode::AbortSweep(HDispModeContext& c) {
+  EndSweep(c);
+  c.SendMail(kRenderTransmitterId, kStopRendering, 0, 0);
+  // The front end scans B as it does before a sweep, and the B cine
+  // records afresh: the frames swept so far make no volume.
+  HVolumeMode::ResetVolumeScanState(c);
+  if (HModeCinePartition* cine = Res().GetBCCineMemory()->GetPartition(0)) cine->Restart();
+  EnterReadyState(c);
 }
 
 void HVolumePreviewMode::LockCaptureItems(HDispModeContext& c) {

@@ -180,6 +180,8 @@ class HVolumePreviewMode : public HSingleBState {
   // started; its end gives the bar back.
   void BeginSweep(HDispModeContext& context);
   void EndSweep(HDispModeContext& context);
+  // A sweep given up: back to the ready state, the B cine recording anew.
+  void AbortSweep(HDispModeContext& context);
   // The freeze, [Update], start and stop keys wait for the sweep's first
   // frames; then the freeze, [Update] and stop come back, start stays off.
   void LockCaptureItems(HDispModeContext& context);

@@ -554,6 +554,12 @@ constexpr CommandFunction kMenuKindCommands[] = {
     {53438, "Lorvex", kChiefController, kLorvexTitleCommand, 0, kCommandSetOp},
 };
 constexpr CommandFunction kVolumeCutCommands[] = {
+    // The preview's capture keys: "Start" and "Stop" are [Update]'s two
+    // halves (the one only starts a sweep, the other only ends it), and
+    // "Exit" gives a sweep up or leaves 3D/4D.
+    {53588, "Start", kChiefController, VolumeRenderMail::kRestartImagingMail, VolumeRenderMail::kStartSweepOnly, 0},
+    {53680, "Stop", kChiefController, VolumeRenderMail::kRestartImagingMail, VolumeRenderMail::kEndSweepOnly, 0},
+    {53587, "Exit", DISP_MODE_CONTEXT_ID, IMG_FUNC_MAIL_VOLUME_LEFT, 0, 0},
     {53748, "Cut", VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 2, kCommandSetOp},
     {53749, "Exit", VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 1, kCommandSetOp},
     // The rendered volume's way back to frame the next one, in a batch of
