@@ -2619,6 +2619,40 @@ TEST_F(VolumePreviewValues, TheCaptureKeysStartStopAndGiveUpTheSweep) {
   }
 }
 
+// The preview's View Direction key steps the direction the next volume is
+// looked at from: the VOI's curved edge is drawn on that direction's side
+// of the box, and the step back draws it where it was.
+TEST_F(VolumePreviewValues, ThePreviewsViewDirectionKeyMovesTheVoisCurvedEdge) {
+  constexpr int32_t kViewDirectionKey = 53589;
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
+  Key(SDLK_F12);
+  ASSERT_EQ(Mode(), 0x7002) << "the preview";
+  const auto* view = dynamic_cast<const HBImageView*>(FindObjectById(VIEW_ID_SINGLE_B));
+  const auto* bArea = view ? dynamic_cast<const HBImageArea*>(view->GetImageArea()) : nullptr;
+  ASSERT_NE(bArea, nullptr);
+  ASSERT_NE(bArea->GetVoiEdge(), nullptr);
+  HObject asker;
+  const auto direction = [&] {
+    return asker.SendMail(VolumeRenderMail::kPreviewTransmitterId, VolumeControls::kViewDirection.paraMail, 9, 0);
+  };
+  ASSERT_TRUE(Eventually([&] { return DrawnBox(Frame()).pixels > 50 && bArea->GetVoiEdge()->CurvedSideDrawn() == 2; },
+                         30)) << "the package's curved edge is not at the bottom";
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(kViewDirectionKey).first >= 0; }, 30)) << "no View Direction key";
+  const intptr_t was = direction();
+  PressSoftKey(kViewDirectionKey);
+  EXPECT_NE(direction(), was) << "the key does not step it";
+  EXPECT_TRUE(Eventually([&] { Frame(); return bArea->GetVoiEdge()->CurvedSideDrawn() == 3; }, 30))
+      << "the curved edge is drawn on side " << bArea->GetVoiEdge()->CurvedSideDrawn() << ", direction " << was << " -> " << direction();
+  PostUiInput(kViewDirectionKey, UI_INC_DEC, -1);
+  Pump();
+  EXPECT_EQ(direction(), was) << "the step down";
+  EXPECT_TRUE(Eventually([&] {
+    Frame();
+    return bArea->GetVoiEdge()->CurvedSideDrawn() == 2;
+  }, 30)) << "the curved edge did not come back to the bottom";
+}
+
 // An engineer's Save in the gray curve dialog over the sections stores
 // their map, pulled to black, under the number of the shown map, as Save
 // over B does; the B picture, which shows the map of that number, takes it:

@@ -9,6 +9,7 @@
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/VolumeImaging/HVolumeParameter.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/imaging/cine/HCinemaState.h"
@@ -110,6 +111,10 @@ constexpr ParamFunction kKnobFunctions[] = {
      VolumePreviewMail::kSwingTypeChanged, TOUCH_CELL_BOTH_SIDES},
     {IMG_FUNC_VOLUME_SWING_ANGLE, "ScanAngle", VolumeRenderMail::kPreviewTransmitterId,
      VolumePreviewMail::kSwingAngle, VolumePreviewMail::kSwingAngleChanged, TOUCH_CELL_BOTH_SIDES},
+    // The direction the next volume is to be looked at from, which side of
+    // the box the VOI's curve lies on (a box set again renders from it).
+    {53589, "View Direction", VolumeRenderMail::kPreviewTransmitterId, VolumeControls::kViewDirection.paraMail,
+     VolumeControls::kViewDirection.publishMail, TOUCH_CELL_CYCLE},
     // The VOI's first curve again, and the trackball on the curve.
     {IMG_FUNC_VOLUME_RESET_CURVE, "Reset Curve", VolumeRenderMail::kCaptureBoxId,
      VolumeRenderMail::kCaptureBoxResetCurve, 0, TOUCH_CELL_COMMAND},
