@@ -1296,6 +1296,54 @@ TEST_F(VolumeRenderDisplay, EnteredFrozenAndLeftLiveTheReacquiredSweepGoesOn) {
   EXPECT_NE(fourD->GetState(), HCinePartition::kFrozen) << "the display entered frozen froze the 4D cine";
 }
 
+// The live 4D render page's ScanAngle and Scan Quality keys step the sweep
+// the probe goes on with: the probe's swing (the splay) and the values the
+// rendered volumes were swept with, shown beside them; the step down gives
+// them back.
+TEST_F(VolumeRenderDisplay, TheLiveFourDKeysSweepTheNextVolumesWithTheirSplayAndQuality) {
+  struct KeyCase {
+    const char* name;
+    int32_t funcId, object, mail, step;
+    int32_t line;  // the render parameter area's line that shows it
+  };
+  const KeyCase cases[] = {
+      {"ScanAngle", 53630, VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, 5, 4},
+      {"Scan Quality", 53629, VolumeCaptureMail::kQualityId, VolumeCaptureMail::kQualityMail, 1, 3},
+  };
+  ASSERT_NO_FATAL_FAILURE(EnterFourDRenderDisplay());
+  HObject asker;
+  const auto value = [&](const KeyCase& c) { return asker.SendMail(c.object, c.mail, 9, 0); };
+  const auto* rendered = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+  ASSERT_NE(rendered, nullptr);
+  const HVolumeRenderParaAreaSpec names;
+  const auto shown = [&](const KeyCase& c, intptr_t v) {
+    return c.line == 4 ? "A " + std::to_string(v) + "\x0c" : "Q " + names.qualityNames[v];
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Eventually([&] { return KeyPlace(c.funcId).first >= 0; }, 30)) << "no soft key";
+    const intptr_t was = value(c);
+    ASSERT_TRUE(Eventually([&] { return RenderParaLine(c.line) == shown(c, was); }, 30)) << RenderParaLine(c.line);
+    const uint32_t swing = ProbeRegister(10) & 0xFF;
+    for (const int32_t steps : {1, -1}) {
+      PostUiInput(c.funcId, UI_INC_DEC, steps);
+      Pump();
+      const intptr_t now = was + (steps > 0 ? c.step : 0);
+      EXPECT_EQ(value(c), now) << "the key's step";
+      EXPECT_TRUE(Eventually([&] { return RenderParaLine(c.line) == shown(c, now); }, 30))
+          << RenderParaLine(c.line) << ", swept " << now;
+      if (c.line == 4) {
+        EXPECT_TRUE(Eventually([&] { return (ProbeRegister(10) & 0xFF) == uint32_t(now); }, 30))
+            << "the probe swings " << (ProbeRegister(10) & 0xFF);
+        EXPECT_EQ(rendered->ImageRecord().capturedSplay, now);
+      } else {
+        EXPECT_EQ(ProbeRegister(10) & 0xFF, swing) << "the quality changed the swing";
+        EXPECT_EQ(rendered->ImageRecord().capturedQuality, now);
+      }
+    }
+  }
+}
+
 // The image touch pad's B page offers 3D/4D; its press (what the pad's
 // command button posts) frames the volume on the preview as the panel's key
 // does, and a second press goes back to B.

@@ -9,6 +9,7 @@
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
@@ -111,6 +112,12 @@ constexpr ParamFunction kKnobFunctions[] = {
      VolumePreviewMail::kSwingTypeChanged, TOUCH_CELL_BOTH_SIDES},
     {IMG_FUNC_VOLUME_SWING_ANGLE, "ScanAngle", VolumeRenderMail::kPreviewTransmitterId,
      VolumePreviewMail::kSwingAngle, VolumePreviewMail::kSwingAngleChanged, TOUCH_CELL_BOTH_SIDES},
+    // The live 4D sweep's splay angle and scan quality, which sweep the
+    // next volumes at once.
+    {53630, "ScanAngle", VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail,
+     VolumeRenderMail::kCapturedSplayChanged, TOUCH_CELL_BOTH_SIDES},
+    {53629, "Scan Quality", VolumeCaptureMail::kQualityId, VolumeCaptureMail::kQualityMail,
+     VolumeRenderMail::kCapturedQualityChanged, TOUCH_CELL_BOTH_SIDES},
     // The direction the next volume is to be looked at from, which side of
     // the box the VOI's curve lies on (a box set again renders from it).
     {53589, "View Direction", VolumeRenderMail::kPreviewTransmitterId, VolumeControls::kViewDirection.paraMail,
