@@ -2701,6 +2701,90 @@ TEST_F(VolumePreviewValues, ThePreviewsViewDirectionKeyMovesTheVoisCurvedEdge) {
   }, 30)) << "the curved edge did not come back to the bottom";
 }
 
+// On a hand's volume the freehand render page's sweep keys describe the
+// sweep again and the frames are gathered anew by it: the ScanAngle key's
+// steps make a rocked sweep's volume wider, the Swing Type key makes the
+// sweep a straight one, whose section no longer widens with depth, and the
+// Range key's steps make a straight sweep longer; each step back gathers
+// the volume as it was.
+TEST_F(VolumePreviewValues, TheFreehandRenderPagesSweepKeysGatherTheFramesAgainByTheirSweep) {
+  constexpr int32_t kSwingTypeKey = 53626, kScanAngleKey = 53627, kRangeKey = 53628;
+  using namespace VolumePreviewMail;
+  HObject asker;
+  Pump();
+  HVolumeRenderEngineAdapter& engine = HVolumeRenderEngineAdapter::GetInstance();
+  // A hand's sweep from the preview, ended with its Stop key.
+  ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
+  Key(SDLK_F12);
+  ASSERT_EQ(Mode(), 0x7002) << "the preview";
+  const HVolumePreviewParaAreaSpec names;
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(IMG_FUNC_VOLUME_MODE).first >= 0; }, 30)) << "no capture mode key";
+  PressSoftKey(IMG_FUNC_VOLUME_MODE);
+  ASSERT_EQ(Row(0), "|" + names.volumeKindNames[2] + "|");
+  PressOrTouchKey(53588);
+  ASSERT_TRUE(Eventually([&] { return !GetFuncItemCatalog().IsItemMasked(53680); }, 60)) << "no sweep";
+  ASSERT_TRUE(Eventually([] { return StoredBModeFrames() >= 8; }, 120)) << "no B-mode frames";
+  PressOrTouchKey(53680);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7000 && Frozen(); }, 60)) << "the render display";
+  ASSERT_TRUE(Eventually([&] { return !engine.GridCopy().Empty(); }, 60)) << "nothing gathered";
+  for (const int32_t key : {kSwingTypeKey, kScanAngleKey})
+    EXPECT_TRUE(Eventually([&] { return KeyPlace(key).first >= 0; }, 30)) << "no soft key of " << key;
+  const auto gathered = [&](const HVolumeGrid& before) {
+    return Eventually([&] {
+      const HVolumeGrid now = engine.GridCopy();
+      return !now.Empty() && now.voxels != before.voxels;
+    }, 60);
+  };
+  // The preview's fan, as the sweep was described.
+  ASSERT_EQ(asker.SendMail(kSwingTypeId, kSwingType, 9, 0), 1) << "rocked";
+  const auto swept = static_cast<int32_t>(asker.SendMail(kSwingAngleId, kSwingAngle, 9, 0));
+  ASSERT_LE(swept, 60);
+  const HVolumeGrid first = engine.GridCopy();
+  const SweepWedge fan = WedgeAcrossTheSweep(engine, first);
+  ASSERT_TRUE(fan.rendered);
+  ASSERT_GT(fan.slope, 0.2) << "the fan's section does not widen:" << fan.widths;
+  // Ten steps of 2 degrees: the volume is wider across the sweep.
+  PostUiInput(kScanAngleKey, UI_INC_DEC, 10);
+  Pump();
+  EXPECT_EQ(asker.SendMail(kSwingAngleId, kSwingAngle, 9, 0), swept + 20) << "the key does not step the sweep's angle";
+  ASSERT_TRUE(gathered(first)) << "the frames were not gathered again";
+  const HVolumeGrid wide = engine.GridCopy();
+  const SweepWedge wider = WedgeAcrossTheSweep(engine, wide);
+  EXPECT_GT(wide.nz, first.nz * 5 / 4)
+      << "no wider across the sweep: widths" << fan.widths << " at " << swept << " degrees," << wider.widths
+      << " at " << swept + 20;
+  PostUiInput(kScanAngleKey, UI_INC_DEC, -10);
+  Pump();
+  ASSERT_TRUE(gathered(wide));
+  EXPECT_TRUE(engine.GridCopy().voxels == first.voxels) << "the step back gathered another volume";
+  // A straight sweep: the frames stand side by side.
+  PostUiInput(kSwingTypeKey, UI_INC_DEC, 1);
+  Pump();
+  EXPECT_EQ(asker.SendMail(kSwingTypeId, kSwingType, 9, 0), 0) << "the key does not step the sweep's type";
+  ASSERT_TRUE(gathered(first)) << "the frames were not gathered again";
+  const HVolumeGrid straight = engine.GridCopy();
+  const SweepWedge flat = WedgeAcrossTheSweep(engine, straight);
+  ASSERT_TRUE(flat.rendered);
+  EXPECT_NEAR(flat.slope, 0.0, 0.08) << "the straight sweep's section widens:" << flat.widths;
+  // The straight sweep 40 mm longer: its frames lie farther apart.
+  const auto length = static_cast<int32_t>(asker.SendMail(kSwingRangeId, kSwingRange, 9, 0));
+  PostUiInput(kRangeKey, UI_INC_DEC, 4);
+  Pump();
+  EXPECT_EQ(asker.SendMail(kSwingRangeId, kSwingRange, 9, 0), length + 40) << "the key does not step the length";
+  ASSERT_TRUE(gathered(straight)) << "the frames were not gathered again";
+  const HVolumeGrid longer = engine.GridCopy();
+  EXPECT_GT(longer.nz, straight.nz) << "no longer across the sweep";
+  PostUiInput(kRangeKey, UI_INC_DEC, -4);
+  Pump();
+  ASSERT_TRUE(gathered(longer));
+  EXPECT_TRUE(engine.GridCopy().voxels == straight.voxels) << "the step back gathered another volume";
+  PostUiInput(kSwingTypeKey, UI_INC_DEC, -1);
+  Pump();
+  EXPECT_EQ(asker.SendMail(kSwingTypeId, kSwingType, 9, 0), 1);
+  ASSERT_TRUE(gathered(straight));
+  EXPECT_TRUE(engine.GridCopy().voxels == first.voxels) << "rocked again, another volume";
+}
+
 // An engineer's Save in the gray curve dialog over the sections stores
 // their map, pulled to black, under the number of the shown map, as Save
 // over B does; the B picture, which shows the map of that number, takes it:

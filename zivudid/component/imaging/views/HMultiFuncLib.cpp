@@ -118,6 +118,15 @@ constexpr ParamFunction kKnobFunctions[] = {
      VolumeRenderMail::kCapturedSplayChanged, TOUCH_CELL_BOTH_SIDES},
     {53629, "Scan Quality", VolumeCaptureMail::kQualityId, VolumeCaptureMail::kQualityMail,
      VolumeRenderMail::kCapturedQualityChanged, TOUCH_CELL_BOTH_SIDES},
+    // The hand's sweep the shown volume was gathered by: its shape, fan
+    // angle and straight length, through the volume's clip (a step gathers
+    // the frames again by it).
+    {53626, "Swing Type", VolumePreviewMail::kSwingTypeId, VolumePreviewMail::kSwingType,
+     VolumePreviewMail::kSwingTypeChanged, TOUCH_CELL_CYCLE},
+    {53627, "ScanAngle", VolumePreviewMail::kSwingAngleId, VolumePreviewMail::kSwingAngle,
+     VolumePreviewMail::kSwingAngleChanged, TOUCH_CELL_BOTH_SIDES},
+    {53628, "Range", VolumePreviewMail::kSwingRangeId, VolumePreviewMail::kSwingRange,
+     VolumePreviewMail::kSwingRangeChanged, TOUCH_CELL_BOTH_SIDES},
     // The direction the next volume is to be looked at from, which side of
     // the box the VOI's curve lies on (a box set again renders from it).
     {53589, "View Direction", VolumeRenderMail::kPreviewTransmitterId, VolumeControls::kViewDirection.paraMail,
