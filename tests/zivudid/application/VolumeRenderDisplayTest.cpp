@@ -2591,11 +2591,13 @@ TEST_F(VolumePreviewValues, TheRenderKeysStepTheTextureTheVolumeIsDrawnWith) {
 
 // The preview's capture keys, each pressed from the preview (entered from
 // live B with the capture kind the row asks for): "Start" and "Stop" do
-// the halves of what [Update] does, "Exit" leaves 3D/4D or gives a hand's
-// sweep up, and what follows is the display mode, the help bar's prompt,
-// the front end's volume scan and the keys offered.
+// the halves of what [Update] does, "Exit" and the panel's Exit key leave
+// 3D/4D or give a hand's sweep up, and what follows is the display mode,
+// the help bar's prompt, the front end's volume scan and the keys offered.
 TEST_F(VolumePreviewValues, TheCaptureKeysStartStopAndGiveUpTheSweep) {
   constexpr int32_t kStart = 53588, kStop = 53680, kExit = 53587;
+  // The panel's Exit key (Esc) in place of a soft key.
+  constexpr int32_t kExitKey = 0;
   constexpr int32_t kStill = 0, kHand = 2;
   constexpr const char* kReady = "3D Capture Ready: [Update] to start, [Update] to imaging";
   constexpr const char* kSweeping = "3D Capturing: [Update] or [Freeze] to imaging";
@@ -2612,9 +2614,11 @@ TEST_F(VolumePreviewValues, TheCaptureKeysStartStopAndGiveUpTheSweep) {
   };
   const KeyCase cases[] = {
       {"Exit before a sweep leaves 3D/4D", kHand, false, kExit, HDispModeContext::kB1, false, "", -1},
+      {"the Exit key before a sweep leaves 3D/4D", kHand, false, kExitKey, HDispModeContext::kB1, false, "", -1},
       {"Stop before a sweep starts none", kHand, false, kStop, 0x7002, false, kReady, -1},
       {"Start captures a still volume", kStill, false, kStart, 0x7000, false, kRendered, 2},
       {"Exit gives the hand's sweep up", kHand, true, kExit, 0x7002, false, kReady, 0},
+      {"the Exit key gives the hand's sweep up", kHand, true, kExitKey, 0x7002, false, kReady, 0},
       {"Stop ends the hand's sweep", kHand, true, kStop, 0x7000, true, kRendered, -1},
   };
   auto* help = dynamic_cast<HHelpBarResManager*>(FindObjectById(HELP_BAR_MANAGER_ID));
@@ -2653,7 +2657,10 @@ TEST_F(VolumePreviewValues, TheCaptureKeysStartStopAndGiveUpTheSweep) {
       ASSERT_TRUE(Eventually([&] { return !masked(kStop); }, 60)) << "the sweep's keys never came back";
       EXPECT_TRUE(masked(kStart)) << "a running sweep is not started again";
     }
-    PressOrTouchKey(c.key);
+    if (c.key == kExitKey)
+      Key(SDLK_ESCAPE);
+    else
+      PressOrTouchKey(c.key);
     EXPECT_TRUE(Eventually([&] { return Mode() == c.mode && Frozen() == c.frozen; }, 60))
         << "mode " << Mode() << (Frozen() ? ", frozen" : ", live");
     EXPECT_TRUE(Eventually([&] { return helpText() == c.help; }, 30)) << helpText();

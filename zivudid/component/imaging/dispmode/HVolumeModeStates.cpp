@@ -558,6 +558,31 @@ void HVolumeRenderDisplayMode::OnExit(HNestedStateContext&) {
   ModeSteps::SetListedItemsGreyed(*m_endpoint, m_lockedList, false);
 }
 
+HVolumePreviewMode::HVolumePreviewMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
+    : HSingleBState(parent, kId, context, res, 0),
+      m_endpoint(new HModeMailEndpoint(&context, kObjectId, "HVolumePreviewMode",
+                                         [this](HMessage& record) { OnMail(record); })) {}
+
+HVolumePreviewMode::~HVolumePreviewMode() { delete m_endpoint; }
+
+void HVolumePreviewMode::OnMail(HMessage& record) {
+  if (record.mailId != INPUT_MAIL_CLOSE || IsHandled(record) || Context().GetCurrentModeId() != kId) return;
+  Exit(Context());
+  MarkHandled(record);
+}
+
+// A sweep given up is framed again from the start; leaving, the 3D/4D
+// switch goes off as its key would turn it, so that the key enters 3D/4D
+// again at the next press.
+void HVolumePreviewMode::Exit(HDispModeContext& c) {
+  if (m_capturing) {
+    AbortSweep(c);
+    return;
+  }
+  c.SendMail(UltraImgSysChiefCtrl::kObjectId, VolumeCaptureMail::kVolumeOnOffMail, kPreviewSetOp, 0);
+  if (c.GetCurrentModeId() == kId) c.ChangeMode(HDispModeContext::kB1);
+}
+
 bool HVolumePreviewMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
   switch (event.code) {
     case ModeEvent::kReevaluate:
@@ -578,17 +603,8 @@ bool HVolumePreviewMode::HandleEvent(HDispModeContext& c, const HModeEvent& even
       } else if (event.data != kEndSweepOnly)
         StartCapture(c);
       return true;
-    // "Exit" gives a running sweep up (the volume is framed again from the
-    // start); before one it leaves 3D/4D.
-    // Leaving, the 3D/4D switch goes off as its key would turn it, so that
-    // the key enters 3D/4D again at the next press.
     case ModeEvent::kExit:
-      if (m_capturing) {
-        AbortSweep(c);
-        return true;
-      }
-      c.SendMail(UltraImgSysChiefCtrl::kObjectId, VolumeCaptureMail::kVolumeOnOffMail, kPreviewSetOp, 0);
-      if (c.GetCurrentModeId() == kId) c.ChangeMode(HDispModeContext::kB1);
+      Exit(c);
       return true;
     case ModeEvent::kFrozen:
       HSingleBState::HandleEvent(c, event);
@@ -620,6 +636,7 @@ void HVolumePreviewMode::OnEnter(HNestedStateContext& context) {
   m_panel.Open(VolumePreviewPanel::kAssemblierId, VolumePreviewPanel::kAssemblyId);
   // What framing a volume does not take (the group holds the rest).
   ModeSteps::SetListedItemsGreyed(c, ModeItemList::kPreview, true);
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->AddListener(kObjectId, INPUT_MAIL_CLOSE);
   if (!c.IsFrozen()) EnterReadyState(c);
 }
 
@@ -660,6 +677,8 @@ void HVolumePreviewMode::OnExit(HNestedStateContext& context) {
   SetFunctionAvailable(Context(), kCaptureDensityItem, true);
   Context().NotifyParentData(kImageListLockNotice, 0);
   ModeSteps::SetListedItemsGreyed(Context(), ModeItemList::kPreview, false);
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
+    chief->RemoveListener(kObjectId, INPUT_MAIL_CLOSE);
   m_panel.Close();
   HModeImage* preview = Res().GetVolumePreviewImg();
   preview->SetActive(false);
