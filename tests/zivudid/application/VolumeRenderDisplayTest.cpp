@@ -2792,6 +2792,36 @@ TEST_F(VolumePreviewValues, TheFreehandRenderPagesSweepKeysGatherTheFramesAgainB
   EXPECT_TRUE(engine.GridCopy().voxels == first.voxels) << "rocked again, another volume";
 }
 
+// On the ROI reset page the View Direction key steps the direction the
+// volume is rendered from within the box set again: Restart Imaging shows
+// the frozen volume looked at from that direction.
+TEST_F(VolumePreviewValues, TheRoiResetPagesViewDirectionKeyTurnsTheVolumeRenderedAgain) {
+  constexpr int32_t kViewDirectionKey = 53589, kResetRoiKey = 53664, kRestartImagingKey = 53662;
+  ASSERT_NO_FATAL_FAILURE(CaptureAStillVolume());
+  std::vector<uint32_t> before;
+  ASSERT_TRUE(StillVolume(before, 90)) << "no still volume";
+  if (!Frozen()) ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  ASSERT_TRUE(StillVolume(before, 60)) << "no frozen volume";
+  HObject asker;
+  const auto direction = [&](int32_t transmitter) {
+    return asker.SendMail(transmitter, VolumeControls::kViewDirection.paraMail, 9, 0);
+  };
+  PostUiInput(kResetRoiKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7003; }, 30)) << "ReSet ROI left " << Mode();
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(kViewDirectionKey).first >= 0; }, 30)) << "no View Direction key";
+  const intptr_t framed = direction(VolumeRenderMail::kPreviewTransmitterId);
+  PressSoftKey(kViewDirectionKey);
+  const intptr_t turned = direction(VolumeRenderMail::kPreviewTransmitterId);
+  EXPECT_NE(turned, framed) << "the key does not step it";
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(kRestartImagingKey).first >= 0; }, 30)) << "no Restart Imaging key";
+  PressSoftKey(kRestartImagingKey);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7000 && Frozen(); }, 30)) << "Restart Imaging left " << Mode();
+  EXPECT_EQ(direction(VolumeRenderMail::kRenderTransmitterId), turned) << "rendered from another direction";
+  std::vector<uint32_t> after;
+  EXPECT_TRUE(StillVolume(after, 90, before)) << "the volume is drawn as before";
+}
+
 // An engineer's Save in the gray curve dialog over the sections stores
 // their map, pulled to black, under the number of the shown map, as Save
 // over B does; the B picture, which shows the map of that number, takes it:
