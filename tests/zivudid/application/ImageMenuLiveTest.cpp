@@ -637,19 +637,25 @@ TEST_F(ImageMenuBar, ThePwAutoCalcParameterKeyOpensTheSpectrumResultsAndOkPutsTh
 // The contrast page's rows reach what they control: the contrast picture's
 // look through the relay (its map, tint, gamma and rejection step and the
 // picture is drawn through another palette, while the tissue picture's
-// value stays), and the contrast scan's frame-rate limit the front end
-// takes.
+// value stays), the touch page's rows the tissue picture's look the same
+// way (the contrast picture's value stays), and the contrast scan's
+// frame-rate limit the front end takes.
 // A step down gives back what the step up changed.
 TEST_F(ImageMenuBar, TheContrastPagesRowsReachWhatTheyControl) {
   constexpr int32_t kContrastKey = 53514, kRelay = 3905, kFrameLimit = 3709;
   HObject asker;
   const auto ask = [&](int32_t object, int32_t mail) { return asker.SendMail(object, mail, ParaOp::kQuery, 0); };
   const auto set = [&](int32_t object, int32_t mail, intptr_t v) { asker.SendMail(object, mail, ParaOp::kSet, v); };
-  const auto palette = [] {
-    auto* b = dynamic_cast<HBCImg*>(FindObjectById(3737));
-    const uint32_t* colours = b ? b->GrayColours() : nullptr;
-    return colours ? std::vector<intptr_t>(colours, colours + 256) : std::vector<intptr_t>{};
+  // The palette the contrast picture (B image 0) or the tissue picture (its
+  // twin) is drawn through.
+  const auto paletteOf = [](int32_t image) {
+    return [image] {
+      auto* b = dynamic_cast<HBCImg*>(FindObjectById(image));
+      const uint32_t* colours = b ? b->GrayColours() : nullptr;
+      return colours ? std::vector<intptr_t>(colours, colours + 256) : std::vector<intptr_t>{};
+    };
   };
+  const auto palette = paletteOf(3737), tissuePalette = paletteOf(HBCSyncSlaverImg::kObjectId);
   struct RowCase {
     const char* name;
     int32_t funcId;
@@ -671,6 +677,12 @@ TEST_F(ImageMenuBar, TheContrastPagesRowsReachWhatTheyControl) {
        [&] { set(kRelay, 25170, 0); }},
       {"gamma", 53643, contrast(25176), palette, tissue(25176), nothing, nothing},
       {"Gray Rejection", 53650, contrast(25178), palette, tissue(25178), nothing, nothing},
+      // The touch page's rows for the tissue picture beside.
+      {"tissue Gray Map", 53632, tissue(25168), tissuePalette, contrast(25168), nothing, nothing},
+      {"tissue Colorize Map", 53636, tissue(25172), tissuePalette, contrast(25172), [&] { set(kRelay, 25169, 1); },
+       [&] { set(kRelay, 25169, 0); }},
+      {"tissue gamma", 53640, tissue(25176), tissuePalette, contrast(25176), nothing, nothing},
+      {"tissue Gray Rejection", 53649, tissue(25178), tissuePalette, contrast(25178), nothing, nothing},
       {"Max FR", 53555, [&] { return ask(kFrameLimit, 24481); },
        [] { return std::vector<intptr_t>{std::lround(GetFeRegImage().GetMaxFrameRate())}; },
        [] { return intptr_t{0}; }, nothing, nothing},

@@ -1296,6 +1296,54 @@ TEST_F(VolumeRenderDisplay, EnteredFrozenAndLeftLiveTheReacquiredSweepGoesOn) {
   EXPECT_NE(fourD->GetState(), HCinePartition::kFrozen) << "the display entered frozen froze the 4D cine";
 }
 
+// The live 4D render page's ScanAngle and Scan Quality keys step the sweep
+// the probe goes on with: the probe's swing (the splay) and the values the
+// rendered volumes were swept with, shown beside them; the step down gives
+// them back.
+TEST_F(VolumeRenderDisplay, TheLiveFourDKeysSweepTheNextVolumesWithTheirSplayAndQuality) {
+  struct KeyCase {
+    const char* name;
+    int32_t funcId, object, mail, step;
+    int32_t line;  // the render parameter area's line that shows it
+  };
+  const KeyCase cases[] = {
+      {"ScanAngle", 53630, VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, 5, 4},
+      {"Scan Quality", 53629, VolumeCaptureMail::kQualityId, VolumeCaptureMail::kQualityMail, 1, 3},
+  };
+  ASSERT_NO_FATAL_FAILURE(EnterFourDRenderDisplay());
+  HObject asker;
+  const auto value = [&](const KeyCase& c) { return asker.SendMail(c.object, c.mail, 9, 0); };
+  const auto* rendered = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+  ASSERT_NE(rendered, nullptr);
+  const HVolumeRenderParaAreaSpec names;
+  const auto shown = [&](const KeyCase& c, intptr_t v) {
+    return c.line == 4 ? "A " + std::to_string(v) + "\x0c" : "Q " + names.qualityNames[v];
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Eventually([&] { return KeyPlace(c.funcId).first >= 0; }, 30)) << "no soft key";
+    const intptr_t was = value(c);
+    ASSERT_TRUE(Eventually([&] { return RenderParaLine(c.line) == shown(c, was); }, 30)) << RenderParaLine(c.line);
+    const uint32_t swing = ProbeRegister(10) & 0xFF;
+    for (const int32_t steps : {1, -1}) {
+      PostUiInput(c.funcId, UI_INC_DEC, steps);
+      Pump();
+      const intptr_t now = was + (steps > 0 ? c.step : 0);
+      EXPECT_EQ(value(c), now) << "the key's step";
+      EXPECT_TRUE(Eventually([&] { return RenderParaLine(c.line) == shown(c, now); }, 30))
+          << RenderParaLine(c.line) << ", swept " << now;
+      if (c.line == 4) {
+        EXPECT_TRUE(Eventually([&] { return (ProbeRegister(10) & 0xFF) == uint32_t(now); }, 30))
+            << "the probe swings " << (ProbeRegister(10) & 0xFF);
+        EXPECT_EQ(rendered->ImageRecord().capturedSplay, now);
+      } else {
+        EXPECT_EQ(ProbeRegister(10) & 0xFF, swing) << "the quality changed the swing";
+        EXPECT_EQ(rendered->ImageRecord().capturedQuality, now);
+      }
+    }
+  }
+}
+
 // The image touch pad's B page offers 3D/4D; its press (what the pad's
 // command button posts) frames the volume on the preview as the panel's key
 // does, and a second press goes back to B.
@@ -2539,6 +2587,239 @@ TEST_F(VolumePreviewValues, TheRenderKeysStepTheTextureTheVolumeIsDrawnWith) {
   press(53604, 1);
   EXPECT_NE(value(VolumePreviewMail::kPseudoColourMap), map);
   EXPECT_TRUE(StillVolume(other, 60, tinted)) << "the other map draws the volume as before";
+}
+
+// The preview's capture keys, each pressed from the preview (entered from
+// live B with the capture kind the row asks for): "Start" and "Stop" do
+// the halves of what [Update] does, "Exit" and the panel's Exit key leave
+// 3D/4D or give a hand's sweep up, and what follows is the display mode,
+// the help bar's prompt, the front end's volume scan and the keys offered.
+TEST_F(VolumePreviewValues, TheCaptureKeysStartStopAndGiveUpTheSweep) {
+  constexpr int32_t kStart = 53588, kStop = 53680, kExit = 53587;
+  // The panel's Exit key (Esc) in place of a soft key.
+  constexpr int32_t kExitKey = 0;
+  constexpr int32_t kStill = 0, kHand = 2;
+  constexpr const char* kReady = "3D Capture Ready: [Update] to start, [Update] to imaging";
+  constexpr const char* kSweeping = "3D Capturing: [Update] or [Freeze] to imaging";
+  constexpr const char* kRendered = "Volume Update To Return";
+  struct KeyCase {
+    const char* name;
+    int32_t kind;    // the capture kind chosen on the preview
+    bool sweep;      // "Start" first, until the sweep's keys are back
+    int32_t key;     // then this key
+    intptr_t mode;   // the display mode it leaves
+    bool frozen;
+    const char* help;
+    int32_t scanKind;  // the front end's volume scan (-1: not asked)
+  };
+  const KeyCase cases[] = {
+      {"Exit before a sweep leaves 3D/4D", kHand, false, kExit, HDispModeContext::kB1, false, "", -1},
+      {"the Exit key before a sweep leaves 3D/4D", kHand, false, kExitKey, HDispModeContext::kB1, false, "", -1},
+      {"Stop before a sweep starts none", kHand, false, kStop, 0x7002, false, kReady, -1},
+      {"Start captures a still volume", kStill, false, kStart, 0x7000, false, kRendered, 2},
+      {"Exit gives the hand's sweep up", kHand, true, kExit, 0x7002, false, kReady, 0},
+      {"the Exit key gives the hand's sweep up", kHand, true, kExitKey, 0x7002, false, kReady, 0},
+      {"Stop ends the hand's sweep", kHand, true, kStop, 0x7000, true, kRendered, -1},
+  };
+  auto* help = dynamic_cast<HHelpBarResManager*>(FindObjectById(HELP_BAR_MANAGER_ID));
+  ASSERT_NE(help, nullptr);
+  const auto helpText = [help] {
+    HHelpBar* bar = help->GetHelpBar();
+    return std::string(bar && bar->IsShown() && bar->GetText() ? bar->GetText() : "");
+  };
+  const auto masked = [](int32_t item) { return GetFuncItemCatalog().IsItemMasked(item); };
+  const HVolumePreviewParaAreaSpec names;
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // On the preview, entered from live B unless the row before stayed
+    // there (once a hand's sweep was started, the 3D/4D key sweeps without
+    // the preview).
+    if (Mode() != 0x7002) {
+      if (Mode() != HDispModeContext::kB1) Key(SDLK_F12);
+      ASSERT_TRUE(Eventually([] { return Mode() == HDispModeContext::kB1 && !Frozen(); }, 30)) << "left in " << Mode();
+      Key(SDLK_F12);
+    }
+    ASSERT_EQ(Mode(), 0x7002) << "the preview";
+    ASSERT_TRUE(Eventually([&] { return KeyPlace(IMG_FUNC_VOLUME_MODE).first >= 0; }, 30)) << "no capture mode key";
+    const std::string kind = "|" + names.volumeKindNames[c.kind] + "|";
+    for (int32_t steps = 0; Row(0) != kind && steps < 3; ++steps) PressSoftKey(IMG_FUNC_VOLUME_MODE);
+    ASSERT_EQ(Row(0), kind);
+    ASSERT_EQ(helpText(), kReady);
+    EXPECT_FALSE(masked(kStart));
+    EXPECT_TRUE(masked(kStop)) << "nothing to stop yet";
+    if (c.sweep) {
+      PressOrTouchKey(kStart);
+      ASSERT_TRUE(Eventually([&] { return helpText() == kSweeping; }, 30)) << "Start started no sweep";
+      EXPECT_EQ(Mode(), 0x7002) << "the hand sweeps over the live B scan";
+      EXPECT_EQ(HFeParamFacade::GetVolumeScanKind(), 3);
+      ASSERT_TRUE(Eventually([&] { return !masked(kStop); }, 60)) << "the sweep's keys never came back";
+      EXPECT_TRUE(masked(kStart)) << "a running sweep is not started again";
+    }
+    if (c.key == kExitKey)
+      Key(SDLK_ESCAPE);
+    else
+      PressOrTouchKey(c.key);
+    EXPECT_TRUE(Eventually([&] { return Mode() == c.mode && Frozen() == c.frozen; }, 60))
+        << "mode " << Mode() << (Frozen() ? ", frozen" : ", live");
+    EXPECT_TRUE(Eventually([&] { return helpText() == c.help; }, 30)) << helpText();
+    if (c.scanKind >= 0) {
+      EXPECT_EQ(HFeParamFacade::GetVolumeScanKind(), c.scanKind);
+    }
+    if (c.mode == 0x7002) {
+      EXPECT_FALSE(masked(kStart)) << "no new sweep can start";
+      EXPECT_TRUE(masked(kStop));
+    }
+  }
+}
+
+// The preview's View Direction key steps the direction the next volume is
+// looked at from: the VOI's curved edge is drawn on that direction's side
+// of the box, and the step back draws it where it was.
+TEST_F(VolumePreviewValues, ThePreviewsViewDirectionKeyMovesTheVoisCurvedEdge) {
+  constexpr int32_t kViewDirectionKey = 53589;
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
+  Key(SDLK_F12);
+  ASSERT_EQ(Mode(), 0x7002) << "the preview";
+  const auto* view = dynamic_cast<const HBImageView*>(FindObjectById(VIEW_ID_SINGLE_B));
+  const auto* bArea = view ? dynamic_cast<const HBImageArea*>(view->GetImageArea()) : nullptr;
+  ASSERT_NE(bArea, nullptr);
+  ASSERT_NE(bArea->GetVoiEdge(), nullptr);
+  HObject asker;
+  const auto direction = [&] {
+    return asker.SendMail(VolumeRenderMail::kPreviewTransmitterId, VolumeControls::kViewDirection.paraMail, 9, 0);
+  };
+  ASSERT_TRUE(Eventually([&] { return DrawnBox(Frame()).pixels > 50 && bArea->GetVoiEdge()->CurvedSideDrawn() == 2; },
+                         30)) << "the package's curved edge is not at the bottom";
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(kViewDirectionKey).first >= 0; }, 30)) << "no View Direction key";
+  const intptr_t was = direction();
+  PressSoftKey(kViewDirectionKey);
+  EXPECT_NE(direction(), was) << "the key does not step it";
+  EXPECT_TRUE(Eventually([&] { Frame(); return bArea->GetVoiEdge()->CurvedSideDrawn() == 3; }, 30))
+      << "the curved edge is drawn on side " << bArea->GetVoiEdge()->CurvedSideDrawn() << ", direction " << was << " -> " << direction();
+  PostUiInput(kViewDirectionKey, UI_INC_DEC, -1);
+  Pump();
+  EXPECT_EQ(direction(), was) << "the step down";
+  EXPECT_TRUE(Eventually([&] {
+    Frame();
+    return bArea->GetVoiEdge()->CurvedSideDrawn() == 2;
+  }, 30)) << "the curved edge did not come back to the bottom";
+}
+
+// On a hand's volume the freehand render page's sweep keys describe the
+// sweep again and the frames are gathered anew by it: the ScanAngle key's
+// steps make a rocked sweep's volume wider, the Swing Type key makes the
+// sweep a straight one, whose section no longer widens with depth, and the
+// Range key's steps make a straight sweep longer; each step back gathers
+// the volume as it was.
+TEST_F(VolumePreviewValues, TheFreehandRenderPagesSweepKeysGatherTheFramesAgainByTheirSweep) {
+  constexpr int32_t kSwingTypeKey = 53626, kScanAngleKey = 53627, kRangeKey = 53628;
+  using namespace VolumePreviewMail;
+  HObject asker;
+  Pump();
+  HVolumeRenderEngineAdapter& engine = HVolumeRenderEngineAdapter::GetInstance();
+  // A hand's sweep from the preview, ended with its Stop key.
+  ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
+  Key(SDLK_F12);
+  ASSERT_EQ(Mode(), 0x7002) << "the preview";
+  const HVolumePreviewParaAreaSpec names;
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(IMG_FUNC_VOLUME_MODE).first >= 0; }, 30)) << "no capture mode key";
+  PressSoftKey(IMG_FUNC_VOLUME_MODE);
+  ASSERT_EQ(Row(0), "|" + names.volumeKindNames[2] + "|");
+  PressOrTouchKey(53588);
+  ASSERT_TRUE(Eventually([&] { return !GetFuncItemCatalog().IsItemMasked(53680); }, 60)) << "no sweep";
+  ASSERT_TRUE(Eventually([] { return StoredBModeFrames() >= 8; }, 120)) << "no B-mode frames";
+  PressOrTouchKey(53680);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7000 && Frozen(); }, 60)) << "the render display";
+  ASSERT_TRUE(Eventually([&] { return !engine.GridCopy().Empty(); }, 60)) << "nothing gathered";
+  for (const int32_t key : {kSwingTypeKey, kScanAngleKey})
+    EXPECT_TRUE(Eventually([&] { return KeyPlace(key).first >= 0; }, 30)) << "no soft key of " << key;
+  const auto gathered = [&](const HVolumeGrid& before) {
+    return Eventually([&] {
+      const HVolumeGrid now = engine.GridCopy();
+      return !now.Empty() && now.voxels != before.voxels;
+    }, 60);
+  };
+  // The preview's fan, as the sweep was described.
+  ASSERT_EQ(asker.SendMail(kSwingTypeId, kSwingType, 9, 0), 1) << "rocked";
+  const auto swept = static_cast<int32_t>(asker.SendMail(kSwingAngleId, kSwingAngle, 9, 0));
+  ASSERT_LE(swept, 60);
+  const HVolumeGrid first = engine.GridCopy();
+  const SweepWedge fan = WedgeAcrossTheSweep(engine, first);
+  ASSERT_TRUE(fan.rendered);
+  ASSERT_GT(fan.slope, 0.2) << "the fan's section does not widen:" << fan.widths;
+  // Ten steps of 2 degrees: the volume is wider across the sweep.
+  PostUiInput(kScanAngleKey, UI_INC_DEC, 10);
+  Pump();
+  EXPECT_EQ(asker.SendMail(kSwingAngleId, kSwingAngle, 9, 0), swept + 20) << "the key does not step the sweep's angle";
+  ASSERT_TRUE(gathered(first)) << "the frames were not gathered again";
+  const HVolumeGrid wide = engine.GridCopy();
+  const SweepWedge wider = WedgeAcrossTheSweep(engine, wide);
+  EXPECT_GT(wide.nz, first.nz * 5 / 4)
+      << "no wider across the sweep: widths" << fan.widths << " at " << swept << " degrees," << wider.widths
+      << " at " << swept + 20;
+  PostUiInput(kScanAngleKey, UI_INC_DEC, -10);
+  Pump();
+  ASSERT_TRUE(gathered(wide));
+  EXPECT_TRUE(engine.GridCopy().voxels == first.voxels) << "the step back gathered another volume";
+  // A straight sweep: the frames stand side by side.
+  PostUiInput(kSwingTypeKey, UI_INC_DEC, 1);
+  Pump();
+  EXPECT_EQ(asker.SendMail(kSwingTypeId, kSwingType, 9, 0), 0) << "the key does not step the sweep's type";
+  ASSERT_TRUE(gathered(first)) << "the frames were not gathered again";
+  const HVolumeGrid straight = engine.GridCopy();
+  const SweepWedge flat = WedgeAcrossTheSweep(engine, straight);
+  ASSERT_TRUE(flat.rendered);
+  EXPECT_NEAR(flat.slope, 0.0, 0.08) << "the straight sweep's section widens:" << flat.widths;
+  // The straight sweep 40 mm longer: its frames lie farther apart.
+  const auto length = static_cast<int32_t>(asker.SendMail(kSwingRangeId, kSwingRange, 9, 0));
+  PostUiInput(kRangeKey, UI_INC_DEC, 4);
+  Pump();
+  EXPECT_EQ(asker.SendMail(kSwingRangeId, kSwingRange, 9, 0), length + 40) << "the key does not step the length";
+  ASSERT_TRUE(gathered(straight)) << "the frames were not gathered again";
+  const HVolumeGrid longer = engine.GridCopy();
+  EXPECT_GT(longer.nz, straight.nz) << "no longer across the sweep";
+  PostUiInput(kRangeKey, UI_INC_DEC, -4);
+  Pump();
+  ASSERT_TRUE(gathered(longer));
+  EXPECT_TRUE(engine.GridCopy().voxels == straight.voxels) << "the step back gathered another volume";
+  PostUiInput(kSwingTypeKey, UI_INC_DEC, -1);
+  Pump();
+  EXPECT_EQ(asker.SendMail(kSwingTypeId, kSwingType, 9, 0), 1);
+  ASSERT_TRUE(gathered(straight));
+  EXPECT_TRUE(engine.GridCopy().voxels == first.voxels) << "rocked again, another volume";
+}
+
+// On the ROI reset page the View Direction key steps the direction the
+// volume is rendered from within the box set again: Restart Imaging shows
+// the frozen volume looked at from that direction.
+TEST_F(VolumePreviewValues, TheRoiResetPagesViewDirectionKeyTurnsTheVolumeRenderedAgain) {
+  constexpr int32_t kViewDirectionKey = 53589, kResetRoiKey = 53664, kRestartImagingKey = 53662;
+  ASSERT_NO_FATAL_FAILURE(CaptureAStillVolume());
+  std::vector<uint32_t> before;
+  ASSERT_TRUE(StillVolume(before, 90)) << "no still volume";
+  if (!Frozen()) ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  ASSERT_TRUE(StillVolume(before, 60)) << "no frozen volume";
+  HObject asker;
+  const auto direction = [&](int32_t transmitter) {
+    return asker.SendMail(transmitter, VolumeControls::kViewDirection.paraMail, 9, 0);
+  };
+  PostUiInput(kResetRoiKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7003; }, 30)) << "ReSet ROI left " << Mode();
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(kViewDirectionKey).first >= 0; }, 30)) << "no View Direction key";
+  const intptr_t framed = direction(VolumeRenderMail::kPreviewTransmitterId);
+  PressSoftKey(kViewDirectionKey);
+  const intptr_t turned = direction(VolumeRenderMail::kPreviewTransmitterId);
+  EXPECT_NE(turned, framed) << "the key does not step it";
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(kRestartImagingKey).first >= 0; }, 30)) << "no Restart Imaging key";
+  PressSoftKey(kRestartImagingKey);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7000 && Frozen(); }, 30)) << "Restart Imaging left " << Mode();
+  EXPECT_EQ(direction(VolumeRenderMail::kRenderTransmitterId), turned) << "rendered from another direction";
+  std::vector<uint32_t> after;
+  EXPECT_TRUE(StillVolume(after, 90, before)) << "the volume is drawn as before";
 }
 
 // An engineer's Save in the gray curve dialog over the sections stores

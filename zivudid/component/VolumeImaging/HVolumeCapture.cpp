@@ -39,6 +39,10 @@ constexpr ValueIds kValueIds[4] = {{VolumeRenderMail::kCaptureModeId, VolumeRend
 // tissue, B frequency, harmonic.
 constexpr ValueIds kBModeChanges[3] = {{3581, 1902, 0}, {3633, 1951, 0}, {3634, 1965, 0}};
 constexpr uint16_t kOpSet = 4, kOpQuery = 9, kValueChanged = 65;
+// A key steps a value: one step up or down, or the data's count of steps.
+constexpr uint16_t kOpStepUp = 0, kOpStepDown = 1, kOpStepUpBy = 2, kOpStepDownBy = 3;
+// The splay angle's and the scan quality's steps.
+constexpr int32_t kSplayStep = 5, kQualityStep = 1;
 constexpr int32_t kBatchOpen = 4001, kBatchClose = 4002;
 
 }  // namespace
@@ -49,6 +53,17 @@ HVolumeCaptureValue::HVolumeCaptureValue(HVolumeCapture& owner, Which which)
 void HVolumeCaptureValue::OnMail(HMessage& record) {
   const ValueIds& ids = kValueIds[static_cast<int32_t>(m_which)];
   if (record.mailId != ids.key) return;
+  const auto op = static_cast<uint16_t>(record.param & 0xFF);
+  if (op <= kOpStepDownBy && (m_which == Which::Splay || m_which == Which::Quality)) {
+    const int32_t count = op == kOpStepUpBy || op == kOpStepDownBy ? static_cast<int32_t>(record.data) : 1;
+    const int32_t steps = op == kOpStepUp || op == kOpStepUpBy ? count : -count;
+    if (m_which == Which::Splay)
+      m_owner.SetSplayAngle(m_owner.SplayAngle() + steps * kSplayStep);
+    else
+      m_owner.SetScanQuality(m_owner.ScanQuality() + steps * kQualityStep);
+    record.result = m_which == Which::Splay ? m_owner.SplayAngle() : m_owner.ScanQuality();
+    return;
+  }
   if (record.param == kOpSet) {
     switch (m_which) {
       case Which::Mode: m_owner.SetCaptureMode(static_cast<int32_t>(record.data)); break;

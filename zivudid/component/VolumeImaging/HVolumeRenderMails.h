@@ -36,6 +36,10 @@ constexpr int32_t kCoordinateReset = 24844, kResetView = 24907;
 constexpr int32_t kReturnToPreviewMail = 24914;
 // The same way in for "Restart Imaging" ([Update]) and "ReSet ROI".
 constexpr int32_t kRestartImagingMail = 24913, kResetRoiMail = 24915;
+// The preview's "Start" and "Stop" keys go the same way as [Update] with
+// this data: the one only starts a sweep, the other only ends one ([Update]
+// itself, data 0, does either).
+constexpr int32_t kStartSweepOnly = 1, kEndSweepOnly = 2;
 // The texture's whole settings record (op 9 its address, op 4 loads one).
 constexpr int32_t kTextureRecord = 24890;
 // The section colours: the colour map (0 to the number of section maps,

@@ -162,6 +162,37 @@ TEST_F(Capture, TwoSplayChangesWithin300MsMakeOneOperationClosedAfterTheLast) {
   EXPECT_EQ(fe.log.size(), 7u) << "closed once";
 }
 
+// The keys step the splay angle 5 degrees and the scan quality one level a
+// step (a step, or the data's count of steps), within their ranges; the mode
+// and the rate take no steps.
+TEST_F(Capture, TheKeysStepTheSplayAndTheQualityWithinTheirRanges) {
+  struct Step {
+    int32_t object, mail;
+    uint16_t op;
+    intptr_t data;
+    int32_t before, after;
+  };
+  using namespace VolumeCaptureMail;
+  const Step steps[] = {
+      {kSplayId, kSplayMail, 0, 0, 45, 50},     {kSplayId, kSplayMail, 1, 0, 45, 40},
+      {kSplayId, kSplayMail, 2, 3, 45, 60},     {kSplayId, kSplayMail, 3, 2, 45, 35},
+      {kSplayId, kSplayMail, 2, 1, 70, 70},     {kSplayId, kSplayMail, 3, 1, 10, 10},
+      {kQualityId, kQualityMail, 0, 0, 2, 3},   {kQualityId, kQualityMail, 3, 2, 2, 0},
+      {kQualityId, kQualityMail, 2, 1, 4, 4},   {kQualityId, kQualityMail, 1, 0, 0, 0},
+  };
+  HObject key;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << s.mail << " op " << s.op << " data " << s.data << " from " << s.before);
+    key.SendMail(s.object, s.mail, 4, s.before);
+    ASSERT_EQ(key.SendMail(s.object, s.mail, 9, 0), s.before);
+    EXPECT_EQ(key.SendMail(s.object, s.mail, s.op, s.data), s.after) << "the answer";
+    EXPECT_EQ(key.SendMail(s.object, s.mail, 9, 0), s.after);
+  }
+  capture.SetCaptureMode(1);
+  key.SendMail(VolumeRenderMail::kCaptureModeId, VolumeRenderMail::kCaptureModeMail, 0, 0);
+  EXPECT_EQ(capture.CaptureMode(), 1) << "the mode stepped";
+}
+
 TEST_F(Capture, RateChangesAndChangesWhileInactiveOpenNothing) {
   capture.OnBModeChange();
   capture.SetSplayAngle(30);

@@ -917,7 +917,7 @@ void HDispModeContext::OnMail(HMessage& record) {
     case 2162: DispatchModeEvent(25, p, d); return;
     case 2163: DispatchModeEvent(26, p, d); return;
     case 2206: DispatchModeEvent(31, p, d); return;
-    case 2240: DispatchModeEvent(30, p, d); return;
+    case IMG_FUNC_MAIL_VOLUME_LEFT: DispatchModeEvent(ModeEvent::kExit, p, d); return;
     case 2298: DispatchModeEvent(12, 0, d); return;
     case 2324: format(0, 15); return;
     case 2325: format(1, 16); return;

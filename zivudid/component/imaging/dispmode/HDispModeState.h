@@ -27,6 +27,8 @@ constexpr int32_t kReevaluate = 1, kDualKey = 2, kQuadKey = 3, kMKey = 4, kResta
                   kMBFormat = 14, kPwBFormat = 15, kCwBFormat = 16, kSingleB = 17, kContrastKey = 20, kAMSwitch = 21,
                   kAMBFormat = 22,
                   kCineCompare = 27, kVolumeSwitch = 28, kCineKey = 29, kBiplane = 32,
+                  // The volume preview's "Exit".
+                  kExit = 30,
                   // 3D/4D on or off (data).
                   kVolumeOnOff = 33;
 }

@@ -558,6 +558,31 @@ void HVolumeRenderDisplayMode::OnExit(HNestedStateContext&) {
   ModeSteps::SetListedItemsGreyed(*m_endpoint, m_lockedList, false);
 }
 
+HVolumePreviewMode::HVolumePreviewMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
+    : HSingleBState(parent, kId, context, res, 0),
+      m_endpoint(new HModeMailEndpoint(&context, kObjectId, "HVolumePreviewMode",
+                                         [this](HMessage& record) { OnMail(record); })) {}
+
+HVolumePreviewMode::~HVolumePreviewMode() { delete m_endpoint; }
+
+void HVolumePreviewMode::OnMail(HMessage& record) {
+  if (record.mailId != INPUT_MAIL_CLOSE || IsHandled(record) || Context().GetCurrentModeId() != kId) return;
+  Exit(Context());
+  MarkHandled(record);
+}
+
+// A sweep given up is framed again from the start; leaving, the 3D/4D
+// switch goes off as its key would turn it, so that the key enters 3D/4D
+// again at the next press.
+void HVolumePreviewMode::Exit(HDispModeContext& c) {
+  if (m_capturing) {
+    AbortSweep(c);
+    return;
+  }
+  c.SendMail(UltraImgSysChiefCtrl::kObjectId, VolumeCaptureMail::kVolumeOnOffMail, kPreviewSetOp, 0);
+  if (c.GetCurrentModeId() == kId) c.ChangeMode(HDispModeContext::kB1);
+}
+
 bool HVolumePreviewMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
   switch (event.code) {
     case ModeEvent::kReevaluate:
@@ -569,12 +594,17 @@ bool HVolumePreviewMode::HandleEvent(HDispModeContext& c, const HModeEvent& even
       return true;
     case ModeEvent::kRestart:
       // [Update] again ends a hand's sweep: the system freezes, and the
-      // frozen B frames make the volume.
+      // frozen B frames make the volume. "Start" and "Stop" are each one
+      // half of it.
       if (m_capturing) {
+        if (event.data == kStartSweepOnly) return true;
         ModeSteps::QueueMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 1);
         m_freezeAsked = true;
-      } else
+      } else if (event.data != kEndSweepOnly)
         StartCapture(c);
+      return true;
+    case ModeEvent::kExit:
+      Exit(c);
       return true;
     case ModeEvent::kFrozen:
       HSingleBState::HandleEvent(c, event);
@@ -606,6 +636,7 @@ void HVolumePreviewMode::OnEnter(HNestedStateContext& context) {
   m_panel.Open(VolumePreviewPanel::kAssemblierId, VolumePreviewPanel::kAssemblyId);
   // What framing a volume does not take (the group holds the rest).
   ModeSteps::SetListedItemsGreyed(c, ModeItemList::kPreview, true);
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->AddListener(kObjectId, INPUT_MAIL_CLOSE);
   if (!c.IsFrozen()) EnterReadyState(c);
 }
 
@@ -646,6 +677,8 @@ void HVolumePreviewMode::OnExit(HNestedStateContext& context) {
   SetFunctionAvailable(Context(), kCaptureDensityItem, true);
   Context().NotifyParentData(kImageListLockNotice, 0);
   ModeSteps::SetListedItemsGreyed(Context(), ModeItemList::kPreview, false);
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
+    chief->RemoveListener(kObjectId, INPUT_MAIL_CLOSE);
   m_panel.Close();
   HModeImage* preview = Res().GetVolumePreviewImg();
   preview->SetActive(false);
@@ -718,6 +751,16 @@ void HVolumePreviewMode::EndSweep(HDispModeContext& c) {
   SetFunctionAvailable(c, kCaptureStartItem, true);
   SetFunctionAvailable(c, kCaptureStopItem, false);
   if (std::exchange(m_expectedUs, 0)) ReleaseProgressBar(&c);
+}
+
+void HVolumePreviewMode::AbortSweep(HDispModeContext& c) {
+  EndSweep(c);
+  c.SendMail(kRenderTransmitterId, kStopRendering, 0, 0);
+  // The front end scans B as it does before a sweep, and the B cine
+  // records afresh: the frames swept so far make no volume.
+  HVolumeMode::ResetVolumeScanState(c);
+  if (HModeCinePartition* cine = Res().GetBCCineMemory()->GetPartition(0)) cine->Restart();
+  EnterReadyState(c);
 }
 
 void HVolumePreviewMode::LockCaptureItems(HDispModeContext& c) {

@@ -144,8 +144,11 @@ class HVolumeRenderDisplayMode : public HDispModeState {
 class HVolumePreviewMode : public HSingleBState {
  public:
   static constexpr int32_t kId = 0x7002;
-  HVolumePreviewMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
-      : HSingleBState(parent, kId, context, res, 0) {}
+  // What hears the Exit key (the close request, through the chief) while
+  // the preview lasts.
+  static constexpr int32_t kObjectId = 3518;
+  HVolumePreviewMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res);
+  ~HVolumePreviewMode() override;
   bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
   // The trackball frames the box on the B image while the preview lasts.
   void OnEnter(HNestedStateContext& context) override;
@@ -169,6 +172,10 @@ class HVolumePreviewMode : public HSingleBState {
 
  private:
   void StartCapture(HDispModeContext& context);
+  // "Exit" and the Exit key: a running sweep is given up, else 3D/4D is
+  // left with its switch off.
+  void Exit(HDispModeContext& context);
+  void OnMail(HMessage& record);
   // What SendRoiSettings hands over; withLook also the look kept with the
   // preview (direction, rotation, freehand quality).
   static void HandOverViewSettings(HDispModeContext& c, bool withLook);
@@ -180,6 +187,8 @@ class HVolumePreviewMode : public HSingleBState {
   // started; its end gives the bar back.
   void BeginSweep(HDispModeContext& context);
   void EndSweep(HDispModeContext& context);
+  // A sweep given up: back to the ready state, the B cine recording anew.
+  void AbortSweep(HDispModeContext& context);
   // The freeze, [Update], start and stop keys wait for the sweep's first
   // frames; then the freeze, [Update] and stop come back, start stays off.
   void LockCaptureItems(HDispModeContext& context);
@@ -196,6 +205,7 @@ class HVolumePreviewMode : public HSingleBState {
     HVolumePreviewMode& m_mode;
   };
   HVolumePreviewAssembly::HPanel m_panel;
+  HModeMailEndpoint* m_endpoint;
   // A hand's sweep runs: the B scan goes on into the B cine until [Update]
   // again, the full cine or the freeze ends it.
   bool m_capturing = false;

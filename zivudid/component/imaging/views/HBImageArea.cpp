@@ -30,7 +30,8 @@ enum : int32_t {
   CH_TEE_ANGLE = 2063,
   CH_VOLUME_VOI_CURVE = VolumeRenderMail::kCaptureBoxCurveChanged,
   CH_VOLUME_ROI = 2189,
-  CH_VOLUME_CAPTURE = 2202,
+  // The preview's view direction, which decides the VOI's curved side.
+  CH_VOLUME_VIEW_DIRECTION = 2202,
   CH_BIOPSY_2 = 2281,
   CH_BIOPSY_3 = 2282,
   // The colour kind the front end gives the image; nothing publishes the
@@ -69,7 +70,7 @@ HBImageArea::HBImageArea(HObject* parent, int32_t id, const HViewImgQuery* proxy
   AddInterest(CH_AM_LINES, AM_MARK_CONTROL_ID);
   AddInterest(HAMImg::kLinesChange, CHANGE_ANY_OBJECT);
   AddInterest(CH_C_POINT_RANGE, m_mImageId);
-  AddInterest(CH_VOLUME_CAPTURE, kVolumePreviewId);
+  AddInterest(CH_VOLUME_VIEW_DIRECTION, kVolumePreviewId);
   AddInterest(CH_TEE_ANGLE, image);
 
   m_validIcon = new HBValidIcon(this, -1, this, m_proxy, m_convert);
@@ -288,6 +289,7 @@ void HBImageArea::OnMail(HMessage& record) {
       return;
     case CH_VOLUME_ROI:
     case CH_VOLUME_VOI_CURVE:
+    case CH_VOLUME_VIEW_DIRECTION:
       if (m_volumeRoiFinder) m_volumeRoiFinder->Redraw();
       return;
     // The bracket, whether its guide is shown and the dots' size.
@@ -295,8 +297,6 @@ void HBImageArea::OnMail(HMessage& record) {
     case CH_BIOPSY_2:
     case CH_BIOPSY_3:
       UpdatePunctureChart();
-      return;
-    case CH_VOLUME_CAPTURE:
       return;
     default:
       HImageArea::OnMail(record);

@@ -9,6 +9,8 @@
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/VolumeImaging/HVolumeCapture.h"
+#include "zivudid/component/VolumeImaging/HVolumeParameter.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/imaging/cine/HCinemaState.h"
@@ -116,6 +118,25 @@ constexpr ParamFunction kKnobFunctions[] = {
      VolumePreviewMail::kSwingTypeChanged, TOUCH_CELL_BOTH_SIDES},
     {IMG_FUNC_VOLUME_SWING_ANGLE, "ScanAngle", VolumeRenderMail::kPreviewTransmitterId,
      VolumePreviewMail::kSwingAngle, VolumePreviewMail::kSwingAngleChanged, TOUCH_CELL_BOTH_SIDES},
+    // The live 4D sweep's splay angle and scan quality, which sweep the
+    // next volumes at once.
+    {53630, "ScanAngle", VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail,
+     VolumeRenderMail::kCapturedSplayChanged, TOUCH_CELL_BOTH_SIDES},
+    {53629, "Scan Quality", VolumeCaptureMail::kQualityId, VolumeCaptureMail::kQualityMail,
+     VolumeRenderMail::kCapturedQualityChanged, TOUCH_CELL_BOTH_SIDES},
+    // The hand's sweep the shown volume was gathered by: its shape, fan
+    // angle and straight length, through the volume's clip (a step gathers
+    // the frames again by it).
+    {53626, "Swing Type", VolumePreviewMail::kSwingTypeId, VolumePreviewMail::kSwingType,
+     VolumePreviewMail::kSwingTypeChanged, TOUCH_CELL_CYCLE},
+    {53627, "ScanAngle", VolumePreviewMail::kSwingAngleId, VolumePreviewMail::kSwingAngle,
+     VolumePreviewMail::kSwingAngleChanged, TOUCH_CELL_BOTH_SIDES},
+    {53628, "Range", VolumePreviewMail::kSwingRangeId, VolumePreviewMail::kSwingRange,
+     VolumePreviewMail::kSwingRangeChanged, TOUCH_CELL_BOTH_SIDES},
+    // The direction the next volume is to be looked at from, which side of
+    // the box the VOI's curve lies on (a box set again renders from it).
+    {53589, "View Direction", VolumeRenderMail::kPreviewTransmitterId, VolumeControls::kViewDirection.paraMail,
+     VolumeControls::kViewDirection.publishMail, TOUCH_CELL_CYCLE},
     // The VOI's first curve again, and the trackball on the curve.
     {IMG_FUNC_VOLUME_RESET_CURVE, "Reset Curve", VolumeRenderMail::kCaptureBoxId,
      VolumeRenderMail::kCaptureBoxResetCurve, 0, TOUCH_CELL_COMMAND},
@@ -232,6 +253,12 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53637, "Colorize Map", 3905, 25172, 2403, TOUCH_CELL_CYCLE},
     {53643, "\x1E", 3905, 25176, 2405, TOUCH_CELL_BOTH_SIDES},
     {53650, "Gray Rejection", 3905, 25178, 2407, TOUCH_CELL_BOTH_SIDES},
+    // The contrast touch page's tissue picture: its grey map, tint map,
+    // gamma and rejection, through the same relay's requests for it.
+    {53632, "Gray Map", 3905, 25167, 2398, TOUCH_CELL_CYCLE},
+    {53636, "Colorize Map", 3905, 25171, 2402, TOUCH_CELL_CYCLE},
+    {53640, "\x1E", 3905, 25175, 2404, TOUCH_CELL_BOTH_SIDES},
+    {53649, "Gray Rejection", 3905, 25177, 2406, TOUCH_CELL_BOTH_SIDES},
     // ... and the contrast scan's frame-rate limit.
     {53555, "Max FR", 3709, 24481, 2010, TOUCH_CELL_CYCLE},
     // The anatomical M strip's gamma, through the strip's link, and the
@@ -570,6 +597,12 @@ constexpr CommandFunction kMenuKindCommands[] = {
     {53438, "Lorvex", kChiefController, kLorvexTitleCommand, 0, kCommandSetOp},
 };
 constexpr CommandFunction kVolumeCutCommands[] = {
+    // The preview's capture keys: "Start" and "Stop" are [Update]'s two
+    // halves (the one only starts a sweep, the other only ends it), and
+    // "Exit" gives a sweep up or leaves 3D/4D.
+    {53588, "Start", kChiefController, VolumeRenderMail::kRestartImagingMail, VolumeRenderMail::kStartSweepOnly, 0},
+    {53680, "Stop", kChiefController, VolumeRenderMail::kRestartImagingMail, VolumeRenderMail::kEndSweepOnly, 0},
+    {53587, "Exit", DISP_MODE_CONTEXT_ID, IMG_FUNC_MAIL_VOLUME_LEFT, 0, 0},
     {53748, "Cut", VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 2, kCommandSetOp},
     {53749, "Exit", VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 1, kCommandSetOp},
     // The rendered volume's way back to frame the next one, in a batch of

@@ -1084,6 +1084,46 @@ TEST_F(DispModeTest, AHandsSweepShowsItsTimeOnTheBarAndFreezesWhenTheCineIsFull)
   InstallCineFrameSource(before);
 }
 
+// The preview's "Start" and "Stop" are the halves of [Update]: the one
+// starts a hand's sweep and never ends one, the other ends a sweep and never
+// starts one. "Exit" gives a running sweep up (the next "Start" sweeps
+// anew) and, before a sweep, leaves for B.
+TEST_F(DispModeTest, ThePreviewsStartAndStopAreUpdatesHalvesAndExitGivesTheSweepUp) {
+  using VolumeRenderMail::kRestartImagingMail;
+  SweepCaptureMode captureMode;
+  SweptCine cine;
+  cine.frames = 0;
+  ICineFrameSource* before = InstallCineFrameSource(&cine);
+  ManualTicks ticks;
+  StartLive();
+  CaptureBoxAndCapture peers;
+  Mail(2230, 0, 1);
+  ASSERT_EQ(Mode(), 0x7002);
+  captureMode.mode = VolumeRenderMail::kFreehandCapture;
+  Mail(kRestartImagingMail, 0, VolumeRenderMail::kEndSweepOnly);
+  EXPECT_EQ(peers.capture.starts, 0) << "Stop started a sweep";
+  Mail(kRestartImagingMail, 0, VolumeRenderMail::kStartSweepOnly);
+  EXPECT_EQ(peers.capture.starts, 1) << "Start started no sweep";
+  // The sweep's keys are back once the cine holds its first frames.
+  cine.frames = 40;
+  EXPECT_EQ(ticks.Pass(trace, 10), 0);
+  Mail(kRestartImagingMail, 0, VolumeRenderMail::kStartSweepOnly);
+  EXPECT_EQ(ticks.Pass(trace, 10), 0) << "Start ended the sweep";
+  EXPECT_EQ(peers.capture.starts, 1) << "Start started the running sweep again";
+  Mail(kRestartImagingMail, 0, VolumeRenderMail::kEndSweepOnly);
+  EXPECT_EQ(ticks.Pass(trace, 10), 1) << "Stop did not ask for the freeze";
+  // The freeze not come, "Exit" gives the sweep up and stays to frame the
+  // volume again.
+  Mail(IMG_FUNC_MAIL_VOLUME_LEFT);
+  EXPECT_EQ(Mode(), 0x7002);
+  Mail(kRestartImagingMail, 0, VolumeRenderMail::kStartSweepOnly);
+  EXPECT_EQ(peers.capture.starts, 2) << "the given-up sweep still ran";
+  Mail(IMG_FUNC_MAIL_VOLUME_LEFT);
+  Mail(IMG_FUNC_MAIL_VOLUME_LEFT);
+  EXPECT_EQ(Mode(), 0x1101) << "Exit before a sweep stayed";
+  InstallCineFrameSource(before);
+}
+
 // A still volume is captured live in the render display: a probe that
 // leaves its slot (or none the front end scans with) freezes the system
 // once, and the volume gathered stands frozen; a 4D sweep, and a capture
