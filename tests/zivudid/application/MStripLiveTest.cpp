@@ -21,10 +21,12 @@
 #include <vector>
 
 #include "LiveDisplayFixture.h"
+#include "CineBars.h"
 #include "GrayCurveSteps.h"
 #include "SavedCineRecords.h"
 #include "UltraSys/ImagingTreeSupport.h"
 #include "support/ImageArea.h"
+#include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
@@ -715,6 +717,38 @@ TEST_F(MStripLive, AFrozenTraceMarksTheReviewedColumnUnderTheStrip) {
   EXPECT_EQ(green, inside) << "the triangle's points on the screen";
   ToggleFreeze();
   EXPECT_TRUE(Eventually([&] { return area() && !area()->GetIndicator(); })) << "the cursor stays live";
+}
+
+// The M page's "Speed" stepped while the trace runs, then a freeze: the
+// trace's cine bar tells its times at the speed its columns were swept at
+// (T ms a column: 4, 8, 16 for speeds 1 to 3), as does the review's play.
+TEST_F(MStripLive, TheFrozenTracesCineBarTellsTimeAtTheSpeedItWasSweptAt) {
+  HObject asker;
+  const auto speed = [&] { return static_cast<int32_t>(asker.SendMail(HMDESpeed::kObjectId, HMDESpeed::kMailId, 9, 0)); };
+  constexpr int32_t kMsPerColumn[] = {0, 4, 8, 16};
+  const int32_t pace = speed();
+  ASSERT_TRUE(pace >= 1 && pace <= 3) << pace;
+  const int32_t step = pace < 3 ? 1 : -1;
+  PostUiInput(53361, UI_INC_DEC, step);
+  ASSERT_TRUE(Eventually([&] { return speed() == pace + step; })) << "the M page's Speed steps nothing";
+  RunFor(500);
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually(Frozen));
+  const auto trace = [] () -> HCineProgressGraph* {
+    for (HCineProgressGraph* bar : ShownCineBars())
+      if (bar->GetPlayer()->GetPartitionKind() == HCineKind::kM0) return bar;
+    return nullptr;
+  };
+  ASSERT_TRUE(Eventually([&] { return trace() != nullptr; })) << "no cine bar under the frozen trace";
+  const HViewCinePlayer& player = *trace()->GetPlayer();
+  const int32_t frames = player.GetFrameCount();
+  ASSERT_GT(frames, 0);
+  const int32_t ms = kMsPerColumn[pace + step];
+  EXPECT_EQ(player.GetTotalTimeMs(), frames * ms) << frames << " columns at " << ms << " ms a column";
+  char text[64];
+  std::snprintf(text, sizeof text, "%0.1f/%0.1f", player.GetCurrentTimeMs() / 1000.0, frames * ms / 1000.0);
+  const char* shown = trace()->GetLabel()->GetText();
+  EXPECT_EQ(std::string(shown ? shown : ""), text);
 }
 
 // Colour B, then the M key: grey M/B, no colour values; the colour key

@@ -14,6 +14,9 @@ namespace {
 // body-mark keeper and is left as it is.
 constexpr size_t kResetBytes = HImgIds::kReviewBlockBytes;
 constexpr float kSweepPeriods[] = {0.0f, 4.0f, 8.0f, 16.0f};
+// The values a partition's record keeps: the B frame rate and the time
+// lines' sweep speed.
+constexpr int32_t kFrameRate = 1942, kSweepSpeed = 1981;
 }  // namespace
 
 HCinePartition::HCinePartition(int32_t objectId, int32_t index) : HObject(nullptr, objectId), m_index(index) {
@@ -143,8 +146,22 @@ void H4DCinePartition::ReceiveFeParameter(const HFeParaRecord& record) {
   if (reset) ClearCine();
 }
 
+void HCineParaRecord::ApplyChange(const HCineParaChange& change) {
+  if (change.paraId == kFrameRate) {
+    if (const auto* rate = reinterpret_cast<const float*>(change.value)) frameRate = *rate;
+  } else if (change.paraId == kSweepSpeed) {
+    sweepSpeed = static_cast<int32_t>(change.value);
+  }
+}
+
+void HCinePartition::ReceiveFeParameter(const HFeParaRecord& record) {
+  if (IsFrozen()) return;
+  for (const HImgParaValue& v : FeParaValues(record)) m_record.ApplyChange(v);
+}
+
 void HECGCinePartition::ReceiveFeParameter(const HFeParaRecord& record) {
   if (IsFrozen()) return;
+  HTimeLineCinePartition::ReceiveFeParameter(record);
   for (const HImgParaValue& v : FeParaValues(record)) m_ecgRecord.SetByParaId(v.paraId, v.value);
   m_hasEcgRecord = true;
 }

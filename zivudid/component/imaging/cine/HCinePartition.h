@@ -44,11 +44,14 @@ struct HCineParaRecord {
   float frameRate = 0.0f;   // frames per second (B/colour)
   int32_t sweepSpeed = 1;   // 1..3 (time-line kinds)
   float volumeRate = 0.0f;  // volumes per second (4D)
-  void ApplyChange(const HCineParaChange&) {}
+  // The rate a change carries (the frame rate as the address of its float,
+  // the sweep speed as its number); other ids are not kept here.
+  void ApplyChange(const HCineParaChange& change);
 };
 
-// An image sees its partition through the image model's interface.
-class HCinePartition : public HObject, public HImgCinePartition {
+// An image sees its partition through the image model's interface. The
+// display modes put a recording partition on its mode's front-end channel.
+class HCinePartition : public HObject, public HImgCinePartition, public HFeParaReceiver {
  public:
   static constexpr int32_t kBodyMarkBytes = 88;
   using BodyMarkBlock = std::array<uint8_t, kBodyMarkBytes>;
@@ -90,6 +93,10 @@ class HCinePartition : public HObject, public HImgCinePartition {
   float GetTotalTime() const { return GetFramePeriod() * static_cast<float>(m_frameCount); }
   float GetCurrentTime() const { return GetFramePeriod() * static_cast<float>(m_position); }
   void ApplyParameterChange(const HCineParaChange& change);
+  // The channel's values while the frames are recorded: the rates their
+  // times are told by are the ones they were taken at. A frozen cine keeps
+  // what it was recorded under.
+  void ReceiveFeParameter(const HFeParaRecord& record) override;
   void ClearFrames() { m_frameCount = m_position = 0; }
   virtual void ClearCine();
   virtual int32_t FrozenFrameCount() const;
@@ -186,7 +193,7 @@ class HTimeLineCinePartition : public HCinePartition {
   bool RefreshesOn(int32_t id, bool inList) const override { return !inList && id == 2059; }
 };
 
-class HECGCinePartition : public HTimeLineCinePartition, public HFeParaReceiver {
+class HECGCinePartition : public HTimeLineCinePartition {
  public:
   using HTimeLineCinePartition::HTimeLineCinePartition;
   const char* GetClassName() const override { return "HECGCinePartition"; }
@@ -258,7 +265,7 @@ class HCwCinePartition : public HTimeLineCinePartition {
 // keeps, and a value that frames the volume otherwise (splay, quality, the
 // scan's lines and samples) empties it, so that a review never shows a
 // volume of another sweep under the set it keeps.
-class H4DCinePartition : public HCinePartition, public HFeParaReceiver {
+class H4DCinePartition : public HCinePartition {
  public:
   using HCinePartition::HCinePartition;
   const char* GetClassName() const override { return "H4DCinePartition"; }

@@ -142,8 +142,9 @@ void HAMBMode::ResumeLiveImages() {
 
 void HAMBMode::RouteParaTransmitters() {
   HFeParaTransmitterManager::Instance().ResetAll();
-  ModeSteps::RouteImage(kFeChannelBC, B());
-  ModeSteps::RouteImage(kFeChannelAM, AM());
+  ModeSteps::Route(kFeChannelBC, B(), BPart());
+  ModeSteps::Route(kFeChannelAM, AM(), AMPart());
+  ModeSteps::Route(kFeChannelEcg, Ecg(), EcgPart());
 }
 
 void HAMBMode::SwitchAMOn(bool on) {

@@ -371,14 +371,14 @@ void HSingleBState::RouteParaTransmitters() {
   HFeParaTransmitterManager::Instance().ResetAll();
   // The B image takes the front-end values; the trace shows what the mode
   // hands each channel.
-  ModeSteps::RouteImage(kFeChannelBC, B());
+  HDispModeRes& r = Res();
+  ModeSteps::Route(kFeChannelBC, B(), r.GetBCCineMemory()->GetPartition(m_part));
   // The anatomical M image beside it learns every change of the scan under
   // its lines, though its strip is not shown.
-  ModeSteps::RouteImage(kFeChannelAM, AM());
-  HDispModeRes& r = Res();
+  ModeSteps::Route(kFeChannelAM, AM(), r.GetAMCineMemory()->GetPartition(m_part));
   auto name = [](const HModeCinePartition* p) { return p ? p->GetName() : std::string("none"); };
   r.Trace()->Write("Route B: " + B()->GetName() + " " + name(r.GetBCCineMemory()->GetPartition(m_part)) + " ZN");
-  ModeSteps::RouteEcg(Ecg(), r.GetEcgCineMemory()->GetPartition(m_part));
+  ModeSteps::Route(kFeChannelEcg, Ecg(), r.GetEcgCineMemory()->GetPartition(m_part));
   r.Trace()->Write("Route ECG: " + Ecg()->GetName() + " " + name(r.GetEcgCineMemory()->GetPartition(m_part)));
   r.Trace()->Write("Route AM: " + AM()->GetName() + " " + name(r.GetAMCineMemory()->GetPartition(m_part)));
 }

@@ -236,11 +236,11 @@ void HBiPlaneSyncMode::ReturnToLive() {
 void HBiPlaneSyncMode::RouteTransmitters() {
   HDispModeRes& r = Res();
   HFeParaTransmitterManager::Instance().ResetAll();
-  ModeSteps::RouteImage(kFeChannelBC, Left());
+  ModeSteps::Route(kFeChannelBC, Left(), r.GetBCCineMemory()->GetPartition(0));
   ModeSteps::RouteImage(kFeChannelBC, Right());
   r.Trace()->Write("Route B: " + Left()->GetName() + " " + Right()->GetName() + " " +
                    r.GetBCCineMemory()->GetPartition(0)->GetName() + " ZN");
-  ModeSteps::RouteEcg(Ecg(), r.GetEcgCineMemory()->GetPartition(0));
+  ModeSteps::Route(kFeChannelEcg, Ecg(), r.GetEcgCineMemory()->GetPartition(0));
   r.Trace()->Write("Route ECG: " + Ecg()->GetName() + " " + r.GetEcgCineMemory()->GetPartition(0)->GetName());
 }
 

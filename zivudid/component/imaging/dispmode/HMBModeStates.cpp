@@ -317,11 +317,12 @@ void HMBSubState::StartModeReview() {
 void RouteMBPair(HDispModeRes& r, const HMBPairImages& p, bool withB) {
   HFeParaTransmitterManager::Instance().ResetAll();
   auto name = [](const HModeCinePartition* part) { return part ? part->GetName() : std::string("none"); };
-  if (withB) ModeSteps::RouteImage(kFeChannelBC, p.b);
+  if (withB) ModeSteps::Route(kFeChannelBC, p.b, p.bPart);
+  if (withB) ModeSteps::Route(kFeChannelAM, p.am, p.amPart);
   if (withB) r.Trace()->Write("Route B: " + p.b->GetName() + " " + name(p.bPart) + " ZN");
-  ModeSteps::RouteEcg(p.ecg, p.ecgPart);
+  ModeSteps::Route(kFeChannelEcg, p.ecg, p.ecgPart);
   r.Trace()->Write("Route ECG: " + p.ecg->GetName() + " " + name(p.ecgPart));
-  ModeSteps::RouteImage(kFeChannelM, p.m);
+  ModeSteps::Route(kFeChannelM, p.m, p.mPart);
   r.Trace()->Write("Route M: " + p.m->GetName() + " " + name(p.mPart));
   if (withB) r.Trace()->Write("Route AM: " + p.am->GetName() + " " + name(p.amPart));
 }

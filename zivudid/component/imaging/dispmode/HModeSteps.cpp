@@ -77,10 +77,10 @@ void RouteImage(int32_t channel, const HModeImage* image) {
     HFeParaTransmitterManager::Instance().Channel(channel).AddImage(receiver);
 }
 
-void RouteEcg(const HModeImage* ecg, const HModeCinePartition* part) {
-  RouteImage(kFeChannelEcg, ecg);
-  if (auto* trace = dynamic_cast<HECGCinePartition*>(part ? part->GetBound() : nullptr))
-    HFeParaTransmitterManager::Instance().Channel(kFeChannelEcg).AddCinePartition(trace);
+void Route(int32_t channel, const HModeImage* image, const HModeCinePartition* part) {
+  RouteImage(channel, image);
+  if (HCinePartition* recording = part ? part->GetBound() : nullptr)
+    HFeParaTransmitterManager::Instance().Channel(channel).AddCinePartition(recording);
 }
 
 void QueueMail(int32_t receiver, int32_t mail, uint16_t param, intptr_t data) {

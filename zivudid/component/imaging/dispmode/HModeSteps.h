@@ -60,9 +60,9 @@ void SetScanMode(HDispModeContext& c, int32_t mode);
 // The image the slot shows (when it takes front-end values; a twin's own
 // image) becomes a receiver of the channel.
 void RouteImage(int32_t channel, const HModeImage* image);
-// The ECG channel's receivers: the trace shown and the partition recording
-// it.
-void RouteEcg(const HModeImage* ecg, const HModeCinePartition* part);
+// A channel's receivers: the image shown (as RouteImage) and the partition
+// recording it (none: the image alone).
+void Route(int32_t channel, const HModeImage* image, const HModeCinePartition* part);
 // A mail delivered once the mode change is over (by the chief controller).
 void QueueMail(int32_t receiver, int32_t mail, uint16_t param, intptr_t data);
 // Greys (or frees) the function items of the imaging root's list that the

@@ -70,10 +70,11 @@ void HMultiBState::ResumeLiveImages(int32_t x) {
 
 void HMultiBState::RouteParaTransmitters(int32_t x) {
   HFeParaTransmitterManager::Instance().ResetAll();
-  ModeSteps::RouteImage(kFeChannelBC, B(x));
+  ModeSteps::Route(kFeChannelBC, B(x), BPart(x));
+  ModeSteps::Route(kFeChannelAM, AM(x), AMPart(x));
   auto name = [](const HModeCinePartition* p) { return p ? p->GetName() : std::string("none"); };
   Res().Trace()->Write("Route B: " + B(x)->GetName() + " " + name(BPart(x)) + " ZN");
-  ModeSteps::RouteEcg(Ecg(x), EcgPart(x));
+  ModeSteps::Route(kFeChannelEcg, Ecg(x), EcgPart(x));
   Res().Trace()->Write("Route ECG: " + Ecg(x)->GetName() + " " + name(EcgPart(x)));
   Res().Trace()->Write("Route AM: " + AM(x)->GetName() + " " + name(AMPart(x)));
 }

@@ -307,13 +307,14 @@ void HPwBSideState::RouteParaTransmitters() {
   HDispModeRes& r = Res();
   auto name = [](const HModeCinePartition* p) { return p ? p->GetName() : std::string("none"); };
   if (m_pwActive) {
-    ModeSteps::RouteImage(m_kind.feChannel, Pw());
+    ModeSteps::Route(m_kind.feChannel, Pw(), PwPart());
     r.Trace()->Write(std::string("Route ") + m_kind.routeName + ": " + Pw()->GetName() + " " + name(PwPart()));
-    ModeSteps::RouteEcg(Ecg(), EcgPart());
+    ModeSteps::Route(kFeChannelEcg, Ecg(), EcgPart());
     r.Trace()->Write("Route ECG: " + Ecg()->GetName() + " " + name(EcgPart()));
   } else {
-    ModeSteps::RouteImage(kFeChannelBC, B(0));
+    ModeSteps::Route(kFeChannelBC, B(0), BPart(0));
     r.Trace()->Write("Route B: " + B(0)->GetName() + " " + name(BPart(0)) + " ZN");
+    ModeSteps::Route(kFeChannelAM, r.GetAMImg(0), r.GetAMCineMemory()->GetPartition(0));
     r.Trace()->Write("Route AM: " + r.GetAMImg(0)->GetName() + " " + name(r.GetAMCineMemory()->GetPartition(0)));
   }
 }
@@ -516,10 +517,11 @@ void HPwBDualRealMode::RouteParaTransmitters() {
   HFeParaTransmitterManager::Instance().ResetAll();
   HDispModeRes& r = Res();
   auto name = [](const HModeCinePartition* p) { return p ? p->GetName() : std::string("none"); };
-  ModeSteps::RouteImage(kFeChannelBC, B());
-  ModeSteps::RouteImage(kFeChannelPw, Pw());
+  ModeSteps::Route(kFeChannelBC, B(), BPart(0));
+  ModeSteps::Route(kFeChannelPw, Pw(), PwPart());
+  ModeSteps::Route(kFeChannelAM, AM(), r.GetAMCineMemory()->GetPartition(0));
   r.Trace()->Write("Route B: " + B()->GetName() + " " + name(BPart(0)) + " ZN");
-  ModeSteps::RouteEcg(Ecg(), EcgPart());
+  ModeSteps::Route(kFeChannelEcg, Ecg(), EcgPart());
   r.Trace()->Write("Route ECG: " + Ecg()->GetName() + " " + name(EcgPart()));
   r.Trace()->Write("Route PW: " + Pw()->GetName() + " " + name(PwPart()));
   r.Trace()->Write("Route AM: " + AM()->GetName() + " " + name(r.GetAMCineMemory()->GetPartition(0)));

@@ -173,9 +173,9 @@ void HSingleTimeLineMode::ResumeLiveImages() {
 void HSingleTimeLineMode::RouteParaTransmitters() {
   HFeParaTransmitterManager::Instance().ResetAll();
   HDispModeRes& r = Res();
-  ModeSteps::RouteImage(m_traits.channel, Main());
+  ModeSteps::Route(m_traits.channel, Main(), MainPart());
   r.Trace()->Write(std::string("Route ") + m_traits.route + ": " + Main()->GetName() + " " + NameOf(MainPart()));
-  ModeSteps::RouteEcg(Ecg(), EcgPart());
+  ModeSteps::Route(kFeChannelEcg, Ecg(), EcgPart());
   r.Trace()->Write("Route ECG: " + Ecg()->GetName() + " " + NameOf(EcgPart()));
 }
 

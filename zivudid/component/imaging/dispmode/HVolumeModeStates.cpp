@@ -452,13 +452,9 @@ void HVolumeRenderDisplayMode::KeepOrShowCapturedSet(HDispModeContext& c) {
 }
 
 void HVolumeRenderDisplayMode::RouteParaTransmitters() {
-  HFeParaTransmitterManager& m = HFeParaTransmitterManager::Instance();
-  m.ResetAll();
-  ModeSteps::RouteImage(kFeChannelVolume, Res().GetVolumeRenderImg());
+  HFeParaTransmitterManager::Instance().ResetAll();
   // The 4D cine records what the sweep is captured with.
-  if (HModeCinePartition* part = Res().Get4DCinePartition())
-    if (auto* cine = dynamic_cast<H4DCinePartition*>(part->GetBound()))
-      m.Channel(kFeChannelVolume).AddCinePartition(cine);
+  ModeSteps::Route(kFeChannelVolume, Res().GetVolumeRenderImg(), Res().Get4DCinePartition());
   ModeSteps::RouteImage(kFeChannelBC, Res().GetBImg(0));
   // The images, and the 4D cine's set, take the front end's values as they
   // stand, and every change from then on: a sweep value set on entering or

@@ -347,6 +347,86 @@ TEST_F(TimeLineModesTest, TheEcgChannelReachesThePartitionRecordingTheTrace) {
   ecg->BindPartition(nullptr);
 }
 
+// Each display puts the partitions recording its pictures on their channels
+// beside the images: the rate a value sets while live (a B frame rate, a
+// time line's sweep speed) is the one the frozen cine's times are told by,
+// and a change once frozen leaves it. Only the partition is frozen, so no
+// image hands its rate over.
+struct RecordingCase {
+  const char* display;
+  int32_t mode;
+  const char* partition;
+  int32_t channel;
+  HModeCinePartition* (*part)(HDispModeRes&);
+};
+HModeCinePartition* BPart0(HDispModeRes& r) { return r.GetBCCineMemory()->GetPartition(0); }
+HModeCinePartition* AMPart0(HDispModeRes& r) { return r.GetAMCineMemory()->GetPartition(0); }
+HModeCinePartition* EcgPart0(HDispModeRes& r) { return r.GetEcgCineMemory()->GetPartition(0); }
+HModeCinePartition* MPart0(HDispModeRes& r) { return r.GetMCineMemory()->GetPartition(0); }
+HModeCinePartition* PwPart(HDispModeRes& r) { return r.GetPwCinePartition(); }
+HModeCinePartition* CwPart(HDispModeRes& r) { return r.GetCwCinePartition(); }
+constexpr RecordingCase kRecordingCases[] = {
+    {"single B", 0x1101, "B", kFeChannelBC, BPart0},
+    {"single B", 0x1101, "AM", kFeChannelAM, AMPart0},
+    {"single B", 0x1101, "ECG", kFeChannelEcg, EcgPart0},
+    {"dual B", 0x1211, "B", kFeChannelBC, BPart0},
+    {"dual B", 0x1211, "AM", kFeChannelAM, AMPart0},
+    {"quad B", 0x1301, "B", kFeChannelBC, BPart0},
+    {"biplane", 0xD001, "B", kFeChannelBC, BPart0},
+    {"anatomical M + B", 0xA000, "B", kFeChannelBC, BPart0},
+    {"anatomical M + B", 0xA000, "AM", kFeChannelAM, AMPart0},
+    {"anatomical M + B", 0xA000, "ECG", kFeChannelEcg, EcgPart0},
+    {"M/B", 0x2001, "B", kFeChannelBC, BPart0},
+    {"M/B", 0x2001, "M", kFeChannelM, MPart0},
+    {"M/B", 0x2001, "AM", kFeChannelAM, AMPart0},
+    {"M/B", 0x2001, "ECG", kFeChannelEcg, EcgPart0},
+    {"single M", 0x3000, "M", kFeChannelM, MPart0},
+    {"PW+B, B side", 0x4008, "B", kFeChannelBC, BPart0},
+    {"PW+B, B side", 0x4008, "AM", kFeChannelAM, AMPart0},
+    {"PW+B, PW side", 0x4004, "PW", kFeChannelPw, PwPart},
+    {"PW+B dual live", 0x400C, "B", kFeChannelBC, BPart0},
+    {"PW+B dual live", 0x400C, "PW", kFeChannelPw, PwPart},
+    {"PW+B dual live", 0x400C, "AM", kFeChannelAM, AMPart0},
+    {"single PW", 0x400D, "PW", kFeChannelPw, PwPart},
+    {"CW+B, CW side", 0x5004, "CW", kFeChannelCw, CwPart},
+    {"single CW", 0x500C, "CW", kFeChannelCw, CwPart},
+};
+
+TEST_F(TimeLineModesTest, EachPartitionKeepsTheRateItsFramesWereRecordedAt) {
+  constexpr int32_t kFrameRate = 1942, kSweepSpeed = 1981;
+  float live = 20.0f, later = 10.0f;
+  for (const RecordingCase& c : kRecordingCases) {
+    SCOPED_TRACE(std::string(c.display) + ", the " + c.partition + " partition");
+    root.frozen = 0;
+    res->ClearAllCine();
+    context->RestartInMode(0x1101);
+    context->ChangeMode(c.mode);
+    ASSERT_EQ(Mode(), c.mode) << std::hex << Mode();
+    HCinePartition* cine = c.part(*res)->GetBound();
+    ASSERT_NE(cine, nullptr);
+    cine->ResetToLive();
+    cine->SetParaRec(HCineParaRecord{});
+    HFeParaTransmitter& channel = HFeParaTransmitterManager::Instance().Channel(c.channel);
+    const bool b = c.channel == kFeChannelBC;
+    // 20 frames a second, or the slowest sweep: 50 or 16 ms a frame.
+    if (b) {
+      channel.Transmit(kFrameRate, reinterpret_cast<intptr_t>(&live));
+    } else {
+      channel.Transmit(kSweepSpeed, 3);
+    }
+    cine->Freeze();
+    EXPECT_FLOAT_EQ(cine->GetFramePeriod(), b ? 50.0f : 16.0f) << "the partition heard nothing";
+    if (b) {
+      channel.Transmit(kFrameRate, reinterpret_cast<intptr_t>(&later));
+    } else {
+      channel.Transmit(kSweepSpeed, 2);
+    }
+    EXPECT_FLOAT_EQ(cine->GetFramePeriod(), b ? 50.0f : 16.0f) << "a change after the freeze";
+    cine->ResetToLive();
+    cine->SetParaRec(HCineParaRecord{});
+  }
+}
+
 TEST_F(TimeLineModesTest, MBLiveShowsBothAndAnnouncesKindSix) {
   StartLive();
   Mail(25040);
