@@ -440,6 +440,16 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     HImgParaValue depth{24343, 0, -1};
     asker.SendMail(VolumeRenderMail::kRenderImageId, IMG_MAIL_GET_VALUE, 0, reinterpret_cast<intptr_t>(&depth));
     EXPECT_EQ(depth.value, b.depthLevel) << "the depth level the volume was swept at";
+    // The front end keeps the box of lines and samples and the splay of the
+    // volume shown, what the volume cine sizes its slices from.
+    const HVolumeImgParaRec& captured = image->ImageRecord();
+    int32_t box[4] = {};
+    HSysCtrlFacade::GetInstance().GetFrontEndRanges(box[0], box[1], box[2], box[3]);
+    EXPECT_EQ(std::vector<int32_t>(box, box + 4),
+              (std::vector<int32_t>{captured.pair2001[0], captured.pair2001[1], captured.sampleRange[0],
+                                    captured.sampleRange[1]}));
+    EXPECT_GT(box[1], box[0]) << "no lines in the box";
+    EXPECT_EQ(HFeImgParam::GetInstance().m_Volume.ProbeSplayAngle, proxy->GetCapturedSplayAngle());
   }
   {
     // The bar's tabs are the render display's functions, the 4D sweep's

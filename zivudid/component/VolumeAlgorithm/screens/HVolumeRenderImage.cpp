@@ -8,6 +8,7 @@
 
 #include "src/kernel/HInputMails.h"
 #include "zivudid/framework/arch/HChangeBatch.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -1187,6 +1188,10 @@ void HVolumeRenderImage::LoadRenderRecord(const HVolumeRenderParaRec& record) {
 
 void HVolumeRenderImage::ApplyImageParaSet(const HVolumeImgParaRec& set) {
   m_image = set;
+  HFeImgParam& fe = HFeImgParam::GetInstance();
+  fe.SetVolLineRange(set.pair2001[0], set.pair2001[1]);
+  fe.SetVolDotRange(set.sampleRange[0], set.sampleRange[1]);
+  fe.SetProbeSplayAngle(set.capturedSplay);
   PushImageGeometry();
 }
 
@@ -1340,6 +1345,7 @@ void HVolumeRenderImage::ApplyImagePara(int32_t id) {
   };
   switch (id) {
     case 1967:
+      HFeImgParam::GetInstance().SetVolDotRange(r.sampleRange[0], r.sampleRange[1]);
       m_facade.CurrentData().Change([&](HVolumeDescription& d) { spacings(d, true, false); });
       return;
     case 2196:
@@ -1349,6 +1355,7 @@ void HVolumeRenderImage::ApplyImagePara(int32_t id) {
     case 2155:
     case 2156:
     case 2197:
+      HFeImgParam::GetInstance().SetProbeSplayAngle(r.capturedSplay);
       m_facade.CurrentData().Change([&](HVolumeDescription& d) {
         spacings(d, true, true);
         d.setting6 = static_cast<float>(r.capturedSplay);
@@ -1362,6 +1369,7 @@ void HVolumeRenderImage::ApplyImagePara(int32_t id) {
       });
       break;
     case 2001:
+      HFeImgParam::GetInstance().SetVolLineRange(r.pair2001[0], r.pair2001[1]);
       m_facade.CurrentData().Change([&](HVolumeDescription& d) { spacings(d, false, true); });
       break;
     default: return;

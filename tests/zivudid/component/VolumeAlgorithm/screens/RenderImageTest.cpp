@@ -30,6 +30,7 @@
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/widgets/HCommonDlgManager.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
@@ -1833,6 +1834,53 @@ TEST_F(RenderImage, TheDisplayRowsBecomeTheFrontEndsSamples) {
   image.SetParaValue(&rows);
   EXPECT_EQ(r.sampleRange[0], 0) << "no negative sample";
   EXPECT_EQ(r.sampleRange[1], 0);
+}
+
+// The front end keeps the box of lines and samples and the splay of the
+// volume shown: a whole set gives all three, 1967 the samples, 2001 the
+// lines, 2155, 2156 and 2197 the splay, each leaving the others.
+TEST_F(RenderImage, TheVolumesBoxAndSplayReachTheFrontEnd) {
+  HFeImgParam& fe = HFeImgParam::GetInstance();
+  // The block is the process's: what this case changes is put back.
+  struct Kept {
+    HFeImgParam& fe;
+    const HBcFePara bc = fe.m_Bc;
+    const int32_t splay = fe.m_Volume.ProbeSplayAngle;
+    ~Kept() {
+      fe.m_Bc = bc;
+      fe.m_Volume.ProbeSplayAngle = splay;
+    }
+  } kept{fe};
+  const auto box = [&fe] {
+    const HBcFePara& b = fe.m_Bc;
+    return std::vector<int32_t>{b.RoiFirstLine, b.RoiLastLine, b.RoiFirstSample, b.RoiLastSample,
+                                fe.m_Volume.ProbeSplayAngle};
+  };
+  HVolumeImgParaRec set;
+  set.pair2001[0] = 12, set.pair2001[1] = 87;
+  set.sampleRange[0] = 40, set.sampleRange[1] = 400;
+  set.capturedSplay = 60;
+  HImgParaValue whole{HImgIds::kWholeRecord, 0, reinterpret_cast<intptr_t>(&set)};
+  image.SetParaValue(&whole);
+  EXPECT_EQ(box(), (std::vector<int32_t>{12, 87, 40, 400, 60})) << "the whole set";
+
+  LineSamples samples(512, 512);
+  const struct {
+    int32_t id;
+    intptr_t value;
+    std::vector<int32_t> after;
+  } cases[] = {
+      {1967, 479 << 16 | 120, {12, 87, 128, 511, 60}},
+      {2001, 90 << 16 | 20, {20, 90, 128, 511, 60}},
+      {2197, 75, {20, 90, 128, 511, 75}},
+      {2155, 3, {20, 90, 128, 511, 75}},
+      {1900, 5, {20, 90, 128, 511, 75}},
+  };
+  for (const auto& c : cases) {
+    HImgParaValue v{c.id, 0, c.value};
+    image.SetParaValue(&v);
+    EXPECT_EQ(box(), c.after) << c.id;
+  }
 }
 
 // What the capture changes describes the volume's scan to the engine again
