@@ -41,7 +41,6 @@
 #include "VolumeProbeFixture.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeImaging/HVolumeDataClip.h"
-#include "zivudid/component/VolumeAlgorithm/HVolumeRayCaster.h"
 #include "zivudid/component/VolumeAlgorithm/screens/H3DAutoRotation.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutModel.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutTools.h"
@@ -441,6 +440,16 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     HImgParaValue depth{24343, 0, -1};
     asker.SendMail(VolumeRenderMail::kRenderImageId, IMG_MAIL_GET_VALUE, 0, reinterpret_cast<intptr_t>(&depth));
     EXPECT_EQ(depth.value, b.depthLevel) << "the depth level the volume was swept at";
+    // The front end keeps the box of lines and samples and the splay of the
+    // volume shown, what the volume cine sizes its slices from.
+    const HVolumeImgParaRec& captured = image->ImageRecord();
+    int32_t box[4] = {};
+    HSysCtrlFacade::GetInstance().GetFrontEndRanges(box[0], box[1], box[2], box[3]);
+    EXPECT_EQ(std::vector<int32_t>(box, box + 4),
+              (std::vector<int32_t>{captured.pair2001[0], captured.pair2001[1], captured.sampleRange[0],
+                                    captured.sampleRange[1]}));
+    EXPECT_GT(box[1], box[0]) << "no lines in the box";
+    EXPECT_EQ(HFeImgParam::GetInstance().m_Volume.ProbeSplayAngle, proxy->GetCapturedSplayAngle());
   }
   {
     // The bar's tabs are the render display's functions, the 4D sweep's
@@ -822,24 +831,27 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
               std::vector<float>(6, 0.0F))
         << "[Reset] left the sections where they were";
     {
-      // One count through C moves its plane from the middle to the next
-      // voxel of the engine's volume: where it crosses A, a voxel (zoom
-      // pixels) lower; A's and B's planes stay.
+      // Ten counts through C move its plane from the middle ten of C's
+      // pixels down in depth (y): where it crosses A, as many of A's pixels
+      // lower, on the voxel shown there; A's and B's planes stay.
       const std::array<int32_t, 3> sides = IVolumeRenderInterface::GetInstance().VolumeSides();
       ASSERT_GT(sides[1], 0);
-      const int32_t voxel = HVolumeRayCaster::SectionVoxel(image->Record().coordinates[2][1], sides[1]);
+      float unit[3] = {};
+      image->Proxy().GetViewUnitSize(unit, 3);
+      ASSERT_GT(unit[1], 0.0F);
       int32_t was[2] = {}, now[2] = {};
       ASSERT_TRUE(image->Proxy().GetSectionCrossPoint(was, 1));
-      const int32_t step[3] = {0, 0, 1};
+      const int32_t step[3] = {0, 0, 10};
       asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kSectionMove, 3 << 8,
                      reinterpret_cast<intptr_t>(step));
-      EXPECT_EQ(HVolumeRayCaster::SectionVoxel(image->Record().coordinates[2][1], sides[1]), voxel + 1);
+      EXPECT_FLOAT_EQ(image->Record().coordinates[2][1], 10.0F * unit[1]);
       EXPECT_EQ(image->Record().coordinates[2][0], 0.0F);
       EXPECT_EQ(image->Record().coordinates[2][2], 0.0F);
       ASSERT_TRUE(image->Proxy().GetSectionCrossPoint(now, 1));
       EXPECT_EQ(now[0], was[0]);
-      EXPECT_NEAR(now[1] - was[1], image->Scene().zoom, 1.0F);
-      const int32_t back[3] = {0, 0, -1};
+      const float zoom = image->Scene().zoom;
+      EXPECT_NEAR(now[1] - was[1], 10.0F * unit[1] * static_cast<float>(sides[1]) * zoom, zoom + 1.0F);
+      const int32_t back[3] = {0, 0, -10};
       asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kSectionMove, 3 << 8,
                      reinterpret_cast<intptr_t>(back));
       ASSERT_EQ(image->Record().coordinates[2][1], 0.0F);

@@ -8,9 +8,9 @@
 
 #include "src/kernel/HInputMails.h"
 #include "zivudid/framework/arch/HChangeBatch.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
-#include "zivudid/component/VolumeAlgorithm/HVolumeRayCaster.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HFeParaValues.h"
@@ -578,16 +578,9 @@ bool HVolumeSectionFrame::MoveBy(int32_t section, const float (&origin)[3], cons
   H3DCoordinateSystem<float> at;
   for (int i = 0; i < 3; ++i) at.v[i] = std::isfinite(origin[i]) ? origin[i] : 0.0F;
   std::array<float, 3> p = HVolumeSceneAlgorithm::CoordinateSystemToSection(section, at);
-  for (size_t i = 0; i < 2; ++i) p[i] = std::clamp(p[i] + static_cast<float>(delta[i]) * unit[i], -0.5F, 0.5F);
-  // Through the plane a count is a voxel of the side: the plane stands on
-  // the voxel the section shows, so that every count up to either face
-  // shows the next one (the faces themselves would show the last voxel
-  // twice).
-  if (delta[2] != 0 && unit[2] > 0.0F) {
-    const int32_t side = std::max(1, static_cast<int32_t>(std::lround(1.0F / unit[2])));
-    const int32_t voxel = HVolumeRayCaster::SectionVoxel(p[2] + static_cast<float>(delta[2]) * unit[2], side);
-    p[2] = static_cast<float>(voxel - side / 2) / static_cast<float>(side);
-  }
+  // A count through the plane moves it as far as a count down the view.
+  const float scale[3] = {unit[0], unit[1], unit[1]};
+  for (size_t i = 0; i < 3; ++i) p[i] = std::clamp(p[i] + static_cast<float>(delta[i]) * scale[i], -0.5F, 0.5F);
   const std::array<float, 3> moved = HVolumeSceneAlgorithm::SectionToCoordinateSystem(section, p);
   bool changed = false;
   for (size_t i = 0; i < 3; ++i) {
@@ -1195,6 +1188,10 @@ void HVolumeRenderImage::LoadRenderRecord(const HVolumeRenderParaRec& record) {
 
 void HVolumeRenderImage::ApplyImageParaSet(const HVolumeImgParaRec& set) {
   m_image = set;
+  HFeImgParam& fe = HFeImgParam::GetInstance();
+  fe.SetVolLineRange(set.pair2001[0], set.pair2001[1]);
+  fe.SetVolDotRange(set.sampleRange[0], set.sampleRange[1]);
+  fe.SetProbeSplayAngle(set.capturedSplay);
   PushImageGeometry();
 }
 
@@ -1348,6 +1345,7 @@ void HVolumeRenderImage::ApplyImagePara(int32_t id) {
   };
   switch (id) {
     case 1967:
+      HFeImgParam::GetInstance().SetVolDotRange(r.sampleRange[0], r.sampleRange[1]);
       m_facade.CurrentData().Change([&](HVolumeDescription& d) { spacings(d, true, false); });
       return;
     case 2196:
@@ -1357,6 +1355,7 @@ void HVolumeRenderImage::ApplyImagePara(int32_t id) {
     case 2155:
     case 2156:
     case 2197:
+      HFeImgParam::GetInstance().SetProbeSplayAngle(r.capturedSplay);
       m_facade.CurrentData().Change([&](HVolumeDescription& d) {
         spacings(d, true, true);
         d.setting6 = static_cast<float>(r.capturedSplay);
@@ -1370,6 +1369,7 @@ void HVolumeRenderImage::ApplyImagePara(int32_t id) {
       });
       break;
     case 2001:
+      HFeImgParam::GetInstance().SetVolLineRange(r.pair2001[0], r.pair2001[1]);
       m_facade.CurrentData().Change([&](HVolumeDescription& d) { spacings(d, false, true); });
       break;
     default: return;

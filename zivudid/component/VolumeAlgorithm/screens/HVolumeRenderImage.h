@@ -508,10 +508,9 @@ class HVolumeSectionFrame : public HObject {
   // Section index 0 to 2 is shown in render view index + 1.
   static int32_t ViewOf(int32_t section) { return section + 1; }
   // Coordinate system C's origin after section s moved by the deltas (its
-  // view's across, down and depth, each scaled by the view's unit on that
-  // axis), each share kept in [-0.5, 0.5]; a move in depth (a unit of one
-  // voxel) puts the plane on the voxel it reaches, the first or last at the
-  // faces. False when nothing changed.
+  // view's across, down and through, across scaled by the view's unit
+  // across, down and through both by its unit down), each share kept in
+  // [-0.5, 0.5]. False when nothing changed.
   static bool MoveBy(int32_t section, const float (&origin)[3], const std::array<float, 3>& unit,
                      const int32_t delta[3], float offset[3]);
 

@@ -30,6 +30,7 @@
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/widgets/HCommonDlgManager.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
@@ -951,7 +952,8 @@ TEST_F(RenderImage, ASectionMovesThroughItsOwnViewsUnitAndStopsAtTheFaces) {
     for (size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(got[i], u.unit[i]) << u.view << " " << i;
   }
   // Deltas are the view's (across, down, through): in B through is x, in
-  // C it is y.
+  // C it is y. A count through moves as far as a count down (0.02), not a
+  // third-axis unit (0.05).
   const std::array<float, 3> unit{0.01F, 0.02F, 0.05F};
   struct Case {
     int32_t section;
@@ -960,11 +962,13 @@ TEST_F(RenderImage, ASectionMovesThroughItsOwnViewsUnitAndStopsAtTheFaces) {
     bool changed;
     float end[3];
   } cases[] = {
-      {0, {0, 0, 0}, {10, -20, 3}, true, {0.1F, -0.4F, 0.15F}},
-      {1, {0, 0, 0}, {10, -20, 3}, true, {0.15F, -0.4F, 0.1F}},
-      {2, {0, 0, 0}, {10, -20, 3}, true, {0.1F, 0.15F, -0.4F}},
-      {1, {0.45F, 0, -0.5F}, {-5, 0, 1000}, false, {0.45F, 0, -0.5F}},
-      {0, {0, 0, 0.4F}, {0, 0, 1000}, true, {0, 0, 0.45F}},  // the last of 20 voxels, not the face
+      {0, {0, 0, 0}, {10, -20, 3}, true, {0.1F, -0.4F, 0.06F}},
+      {1, {0, 0, 0}, {10, -20, 3}, true, {0.06F, -0.4F, 0.1F}},
+      {2, {0, 0, 0}, {10, -20, 3}, true, {0.1F, 0.06F, -0.4F}},
+      {2, {0.1F, 0.2F, 0.3F}, {0, 0, -7}, true, {0.1F, 0.06F, 0.3F}},
+      {1, {0.45F, 0, -0.5F}, {-5, 0, 1000}, true, {0.5F, 0, -0.5F}},
+      {1, {0.5F, 0, -0.5F}, {-5, 0, 1000}, false, {0.5F, 0, -0.5F}},  // at the faces already
+      {0, {0, 0, -0.49F}, {0, 0, -1000}, true, {0, 0, -0.5F}},
       {2, {0.1F, 0.2F, 0.3F}, {0, 0, 0}, false, {0.1F, 0.2F, 0.3F}},
       {0, {0.49F, 0, 0}, {1000000, 0, 0}, true, {0.5F, 0, 0}},
   };
@@ -973,33 +977,16 @@ TEST_F(RenderImage, ASectionMovesThroughItsOwnViewsUnitAndStopsAtTheFaces) {
     EXPECT_EQ(HVolumeSectionFrame::MoveBy(c.section, c.start, unit, c.delta, out), c.changed) << c.section;
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(out[i], c.end[i]) << c.section << " " << i;
   }
-  // Count by count through a side of even or odd length, to a face and
-  // back: every count shows the next voxel the ray-caster draws, until the
-  // face's voxel, where a count more changes nothing.
-  for (int32_t side : {20, 5, 60, 1}) {
-    SCOPED_TRACE(side);
-    const std::array<float, 3> through{0.01F, 0.01F, 1.0F / static_cast<float>(side)};
-    float at[3] = {0, 0, 0};
-    const auto shown = [&] { return HVolumeRayCaster::SectionVoxel(at[2], side); };
-    for (int32_t way : {1, -1}) {
-      const int32_t step[3] = {0, 0, way};
-      int32_t counts = 0;
-      for (float out[3]; HVolumeSectionFrame::MoveBy(0, at, through, step, out) && counts <= side; ++counts) {
-        const int32_t was = shown();
-        std::copy(std::begin(out), std::end(out), at);
-        EXPECT_EQ(shown(), was + way) << "count " << counts;
-      }
-      EXPECT_EQ(shown(), way > 0 ? side - 1 : 0) << "stopped short of the face";
-    }
-  }
-  // Through the image: section C's plane moves eight voxels in depth (y)
-  // and reaches the engine with one render; the others stay.
+  // Through the image: section C's plane moves eight counts of C's unit
+  // down (its z, 40 voxels at the zoom) in depth (y) and reaches the engine
+  // with one render; the others stay.
   engine->sides = sides;
   const int32_t delta[3] = {0, 0, 8};
   const size_t before = Renders();
   Mail(24845, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(delta), 3);
   ASSERT_EQ(Renders(), before + 1);
-  EXPECT_EQ(HVolumeRayCaster::SectionVoxel(Last().scene.sectionOffset[1], 60), 30 + 8);
+  ASSERT_GT(image.Scene().zoom, 0.0F);
+  EXPECT_FLOAT_EQ(Last().scene.sectionOffset[1], 8.0F / (image.Scene().zoom * 40.0F));
   EXPECT_EQ(Last().scene.sectionOffset[0], 0.0F);
   EXPECT_EQ(Last().scene.sectionOffset[2], 0.0F) << "section A's plane moved";
   EXPECT_FLOAT_EQ(image.Record().coordinates[2][1], Last().scene.sectionOffset[1]) << "the origin of system C";
@@ -1070,13 +1057,13 @@ TEST_F(RenderImage, TheSectionViewsPlaceTheCrossingAndTheVoiWhereTheMovesTakeThe
     EXPECT_NEAR(moved[0] - at[view - 1][0], shift[view - 1][0], zoom) << view;
     EXPECT_EQ(moved[1] - at[view - 1][1], shift[view - 1][1]) << view;
   }
-  // Three counts through B: x's plane three voxels further, three voxels
-  // (zoom pixels each) across where A and C show it.
+  // Three counts through B: x's plane three of B's pixels down (its y, 60
+  // voxels at the zoom) further, and A and C draw the crossing on the voxel
+  // of x they show there.
   const float before = image.Record().coordinates[2][0];
   const int32_t through[3] = {0, 0, 3};
   Mail(24845, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(through), 2);
-  EXPECT_EQ(HVolumeRayCaster::SectionVoxel(image.Record().coordinates[2][0], 100),
-            HVolumeRayCaster::SectionVoxel(before, 100) + 3);
+  EXPECT_FLOAT_EQ(image.Record().coordinates[2][0], before + 3.0F / (zoom * 60.0F));
   for (int32_t view : {1, 3}) {
     int32_t moved[2] = {};
     ASSERT_TRUE(image.Proxy().GetSectionCrossPoint(moved, view));
@@ -1847,6 +1834,53 @@ TEST_F(RenderImage, TheDisplayRowsBecomeTheFrontEndsSamples) {
   image.SetParaValue(&rows);
   EXPECT_EQ(r.sampleRange[0], 0) << "no negative sample";
   EXPECT_EQ(r.sampleRange[1], 0);
+}
+
+// The front end keeps the box of lines and samples and the splay of the
+// volume shown: a whole set gives all three, 1967 the samples, 2001 the
+// lines, 2155, 2156 and 2197 the splay, each leaving the others.
+TEST_F(RenderImage, TheVolumesBoxAndSplayReachTheFrontEnd) {
+  HFeImgParam& fe = HFeImgParam::GetInstance();
+  // The block is the process's: what this case changes is put back.
+  struct Kept {
+    HFeImgParam& fe;
+    const HBcFePara bc = fe.m_Bc;
+    const int32_t splay = fe.m_Volume.ProbeSplayAngle;
+    ~Kept() {
+      fe.m_Bc = bc;
+      fe.m_Volume.ProbeSplayAngle = splay;
+    }
+  } kept{fe};
+  const auto box = [&fe] {
+    const HBcFePara& b = fe.m_Bc;
+    return std::vector<int32_t>{b.RoiFirstLine, b.RoiLastLine, b.RoiFirstSample, b.RoiLastSample,
+                                fe.m_Volume.ProbeSplayAngle};
+  };
+  HVolumeImgParaRec set;
+  set.pair2001[0] = 12, set.pair2001[1] = 87;
+  set.sampleRange[0] = 40, set.sampleRange[1] = 400;
+  set.capturedSplay = 60;
+  HImgParaValue whole{HImgIds::kWholeRecord, 0, reinterpret_cast<intptr_t>(&set)};
+  image.SetParaValue(&whole);
+  EXPECT_EQ(box(), (std::vector<int32_t>{12, 87, 40, 400, 60})) << "the whole set";
+
+  LineSamples samples(512, 512);
+  const struct {
+    int32_t id;
+    intptr_t value;
+    std::vector<int32_t> after;
+  } cases[] = {
+      {1967, 479 << 16 | 120, {12, 87, 128, 511, 60}},
+      {2001, 90 << 16 | 20, {20, 90, 128, 511, 60}},
+      {2197, 75, {20, 90, 128, 511, 75}},
+      {2155, 3, {20, 90, 128, 511, 75}},
+      {1900, 5, {20, 90, 128, 511, 75}},
+  };
+  for (const auto& c : cases) {
+    HImgParaValue v{c.id, 0, c.value};
+    image.SetParaValue(&v);
+    EXPECT_EQ(box(), c.after) << c.id;
+  }
 }
 
 // What the capture changes describes the volume's scan to the engine again

@@ -374,6 +374,19 @@ class HFeImgParam {
   HZivudidProcPara CopyPwProc() const;
   HZivudidProcPara CopyCwProc() const;
 
+  // The box of the 2-D image a volume is swept in (first and last line,
+  // first and last sample) and the splay it is swept over, from the volume
+  // being shown: the volume cine sizes its slices from the box.
+  void SetVolLineRange(int32_t first, int32_t last) {
+    m_Bc.RoiFirstLine = first;
+    m_Bc.RoiLastLine = last;
+  }
+  void SetVolDotRange(int32_t first, int32_t last) {
+    m_Bc.RoiFirstSample = first;
+    m_Bc.RoiLastSample = last;
+  }
+  void SetProbeSplayAngle(int32_t degrees) { m_Volume.ProbeSplayAngle = degrees; }
+
   // Back to the start values (tests).
   void ResetForTests();
 
