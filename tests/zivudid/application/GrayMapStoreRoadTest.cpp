@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "DialogStepDriver.h"
 #include "GrayCurveSteps.h"
 #include "LoginSteps.h"
@@ -1367,6 +1368,71 @@ INSTANTIATE_TEST_SUITE_P(
                      true},
         RecordedCase{"ContrastTint", false, Harmonic::kNo, 53303, B_TRANSMITTER_ID, 24975, 1, 0, Shows::kTint, true}),
     [](const ::testing::TestParamInfo<RecordedCase>& info) { return std::string(info.param.name); });
+
+// The B page's THI gain is B's gain under the harmonic frequencies: chosen
+// with a harmonic frequency for another exam, B opens that exam at it, the
+// front end's gain too, and the frequency turned down to a fundamental
+// entry brings the page's B gain.
+TEST_F(GrayMapBPreset, TheBPagesThiGainIsTheGainOfTheHarmonicFrequencies) {
+  constexpr int32_t kFrequencyBox = 7, kBGainBox = 13, kThiGainBox = 16, kBGain = 20, kThiGain = 40;
+  const auto frequency = [] { return HObject().SendMail(HBProbeFrq::kObjectId, HBProbeFrq::kOrdinaryIndexMail, 9, 0); };
+  const auto gain = [] { return GetFeParaInfo().B_GainIndex; };
+  int32_t first = -1, other = -1;
+  LiveWithAnotherExam(first, other, false);
+  if (HasFatalFailure()) return;
+  ASSERT_NE(gain(), kThiGain);
+  StoreOnPage(other, HPageBPreset::kId, {{kFrequencyBox, 3}, {kBGainBox, kBGain}, {kThiGainBox, kThiGain}});
+  if (HasFatalFailure()) return;
+  ChooseExam(other, true, false);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(frequency(), 3) << "the exam's harmonic frequency";
+  EXPECT_TRUE(Eventually([&] { return gain() == kThiGain; })) << "the front end's gain " << gain();
+  for (int32_t i = 0; i < 6 && frequency() >= 3; ++i) {
+    PostUiInput(IMG_TOUCH_FREQUENCY, UI_INC_DEC, -1);
+    Pump();
+  }
+  ASSERT_LT(frequency(), 3) << "no fundamental frequency";
+  EXPECT_TRUE(Eventually([&] { return gain() == kBGain; })) << "the front end's gain " << gain();
+}
+
+// "Record Current" over the contrast display keeps each picture's tint its
+// own. The B transmitter serves the contrast picture there, whose tint the
+// contrast pictures' entry takes; B's entry takes the tint the B picture
+// had and shows again once contrast is left. So once the exam starts over,
+// B shows the tint it was recorded with, not the contrast picture's, and
+// the contrast picture its own.
+TEST_F(GrayMapBPreset, RecordedOverContrastTheBPictureKeepsItsOwnTint) {
+  constexpr int32_t kTintKey = 53303, kTintMail = 24975, kBTint = 2, kContrastTint = 1;
+  const auto tint = [] { return HObject().SendMail(B_TRANSMITTER_ID, kTintMail, 9, 0); };
+  const auto stepTo = [&](intptr_t value) {
+    for (int32_t i = 0; i < 40 && tint() != value; ++i) {
+      PostUiInput(kTintKey, UI_CLICK, 0);
+      Pump();
+    }
+    ASSERT_EQ(tint(), value) << "the tint key does not reach " << value;
+  };
+  int32_t first = -1, other = -1;
+  LiveWithAnotherExam(first, other, false);
+  if (HasFatalFailure()) return;
+  stepTo(kBTint);
+  if (HasFatalFailure()) return;
+  EnterContrast();
+  if (HasFatalFailure()) return;
+  stepTo(kContrastTint);
+  if (HasFatalFailure()) return;
+  RecordCurrent(first);
+  if (HasFatalFailure()) return;
+  ChooseExam(other, true, false);
+  if (HasFatalFailure()) return;
+  ChooseExam(first, true, false);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(tint(), kBTint) << "B starts with the contrast picture's tint";
+  EXPECT_TRUE(Eventually([] { return TintedPixels(PictureAgainst) > 10000; }, 20))
+      << TintedPixels(PictureAgainst) << " pixels in colour";
+  EnterContrast();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(tint(), kContrastTint) << "the contrast picture's";
+}
 
 // "Record Current" in contrast imaging takes its dual live display: with
 // the contrast picture recorded alone, contrast opens with it alone once

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,10 @@
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HExamModeConfigLibServer.h"
+#include "zivudid/component/imaging/marks/HMarkControls.h"
+#include "zivudid/component/imaging/marks/HScanLineMarking.h"
+#include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
 #include "zivudid/application/preset/HPresetTreeDlg.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
@@ -149,6 +154,93 @@ TEST_F(ModeKeysLive, PwThenUpdateRunsTheSpectrumBesideTheLiveBAndBReturns) {
   EXPECT_EQ(LivePicture(), whole);
   EXPECT_FALSE(items.IsItemMasked(kAdjustDepthItem));
   EXPECT_TRUE(items.IsItemMasked(kAdjustPwItem)) << "no spectrum in single B";
+}
+
+// The preset's direct setting ("Enter 1D mode Directly"), which a preset
+// file brings in (no page of this unit writes it), stored for the exam and
+// probe in use and read as the program starts again. Set, single B draws
+// the PW cursor over the live picture from the start, the Update key takes
+// it into PW+B and then runs the spectrum, and M starts its line on the
+// picture's first line; clear, single B shows no cursor, Update there does
+// nothing, and the M line starts in the middle. The front end fires the M
+// line where the line is.
+TEST_F(ModeKeysLive, ThePresetsDirectSettingShowsThePwCursorInSingleBAndStartsTheMLineAtTheFirst) {
+  struct Row {
+    const char* name;
+    int16_t direct;
+    bool cursor;
+    intptr_t afterUpdate, afterSecondUpdate;
+    bool mLineAtTheEdge;
+  };
+  const Row rows[] = {{"indirect", 0, false, 0x1101, 0x1101, false}, {"direct", 1, true, 0x4008, 0x4004, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Pump();
+    {
+      HObject asker;
+      const auto current = static_cast<uint32_t>(asker.SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_CURRENT, 0, 0));
+      const auto examMode = static_cast<uint16_t>(current & 0xFFFF);
+      const auto probe = static_cast<intptr_t>(current >> 16);
+      std::unique_ptr<uint8_t[]> block(
+          reinterpret_cast<uint8_t*>(asker.SendMail(EXAM_MODE_MANAGER_ID, IMG_PRESET_MAIL_FETCH, examMode, probe)));
+      ASSERT_NE(block, nullptr);
+      ImgPresetRecord record;
+      std::memcpy(record.bytes.data(), block.get(), kImgPresetRecordBytes);
+      record.SetWord(ImgPresetWord::kOtherEnter1D, row.direct);
+      ASSERT_EQ(asker.SendMail(EXAM_MODE_MANAGER_ID, IMG_PRESET_MAIL_STORE, examMode,
+                               reinterpret_cast<intptr_t>(record.bytes.data())),
+                1);
+    }
+    Restart();
+    Pump();
+    ASSERT_EQ(Mode(), 0x1101);
+    auto* marking = dynamic_cast<HScanLineMarking*>(FindObjectById(HScanLineMarking::kObjectId));
+    ASSERT_TRUE(marking && marking->GetControl());
+    EXPECT_EQ(marking->GetControl()->IsMarkVisible(), row.cursor) << "the PW cursor in single B";
+    if (row.cursor) {
+      EXPECT_EQ(marking->GetControl()->GetKind(), MARK_KIND_PW);
+    }
+    // On the screen: the cursor's pixels in the moving colour over the
+    // picture, the trackball's line.
+    Pump();
+    const HViewRect r = LivePicture();
+    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+    ASSERT_TRUE(device && r.right > r.left && r.bottom > r.top);
+    const int32_t w = r.right - r.left, h = r.bottom - r.top;
+    std::vector<uint32_t> picture(static_cast<size_t>(w) * static_cast<size_t>(h));
+    device->ReadBlockEx(r.left, r.top, w, h, picture.data(), w);
+    const auto moving = static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR")) & 0xFFFFFF;
+    const auto cursorPixels =
+        std::count_if(picture.begin(), picture.end(), [&](uint32_t p) { return (p & 0xFFFFFF) == moving; });
+    if (row.cursor) {
+      EXPECT_GT(cursorPixels, 100) << "no PW cursor on the picture";
+    } else {
+      EXPECT_EQ(cursorPixels, 0) << "a cursor on the picture";
+    }
+    Key(SDLK_F6);
+    EXPECT_EQ(Mode(), row.afterUpdate) << "Update in single B";
+    Key(SDLK_F6);
+    EXPECT_EQ(Mode(), row.afterSecondUpdate) << "Update again";
+    if (row.afterSecondUpdate == 0x4004) {
+      EXPECT_EQ(GetFeParaInfo().CurScanMode, 5);
+      const int32_t lines = PwLines();
+      EXPECT_TRUE(Eventually([&] { return PwLines() > lines + 10; })) << "no spectral lines come";
+    }
+    Key(SDLK_F1);
+    ASSERT_EQ(Mode(), 0x1101);
+    Key(SDLK_F2);
+    ASSERT_EQ(Mode(), 0x2001);
+    // Transmit lines count from the face's or fan's centre line.
+    const int32_t edge = (GetFeParaInfo().B_LineCount - 1) / 2;
+    ASSERT_GT(edge, 4);
+    const int32_t fired = GetFeParaInfo().M_TxLineNum;
+    if (row.mLineAtTheEdge) {
+      EXPECT_LE(fired, -edge + 1) << "the M line starts on the picture's first line";
+    } else {
+      EXPECT_LE(std::abs(fired), 1) << "the M line starts on the middle line";
+    }
+    Key(SDLK_F1);
+  }
 }
 
 // In M/B and PW+B, side by side and stacked, the B picture's depth numbers

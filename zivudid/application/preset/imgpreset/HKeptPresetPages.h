@@ -29,10 +29,7 @@ enum : int32_t {
   kTvdScale = 634,
   kTvdFrequency = 635,
   kPwAngle = 185,
-  // Block A, after the second sweep speed.
-  kOtherDisplayMode = 339,
-  kOtherKeep2D = 340,
-  kOtherEnter1D = 341,
+  // Block A, after the "Other" page's words.
   k3DDisplayFormat = 342,
   k3DCutType = 343,
   k3DSectionHelpLine = 344,

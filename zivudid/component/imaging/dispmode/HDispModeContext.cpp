@@ -40,6 +40,7 @@
 namespace {
 using namespace DispModeIds;
 constexpr int32_t kDefaultFormat = 31144;
+constexpr int32_t kBTintQuery = 24975;
 
 constexpr int32_t kFormatChanging = DISP_MODE_FORMAT_CHANGING, kFormatChanged = DISP_MODE_FORMAT_CHANGED;
 constexpr int32_t kAllReset = DISP_MODE_MAIL_RELEASED, kZoomListener = 2248;
@@ -975,6 +976,15 @@ void HDispModeContext::OnMail(HMessage& record) {
     case DISP_MODE_MAIL_US_REGIONS: record.result = WriteUsRegions(reinterpret_cast<HElement*>(d)) ? 1 : 0; return;
     case 25048: record.result = m_modeInfo.modeId; return;
     case 25052: DispatchModeEvent(17, 0, 0); return;
+    case kBTintQuery: {
+      // The tint the B picture shows when it is shown again: over the
+      // contrast display the B transmitter serves the contrast picture,
+      // whose tint is the contrast pair's own. -1 while no B picture's
+      // record is kept.
+      const HImgParaBackup& backup = GetImgParaBackup();
+      query(backup.b.present ? backup.bDisp.pseudoColorMap : -1);
+      return;
+    }
     case 25057: query(m_settings.words[0]); return;
     case 25058: query(m_settings.words[1]); return;
     case 25059: query(m_settings.words[2]); return;

@@ -42,7 +42,14 @@ struct LiveField {
 constexpr int32_t kColourKinds = 3650, kColour = 0, kPower = 1, kTvi = 2, kTei = 3;
 constexpr LiveField kLiveFields[] = {
     {3565, 24343, 24343, ImgPresetWord::kDepth, false, -1},          // B depth level
-    {3569, 24348, 24511, ImgPresetWord::kBGain, false, -1},          // B gain of the first band
+    // B's gain of each band of transmit frequencies as the gain keeps it
+    // (the band in use its running value): the fundamental band's, the
+    // harmonic band's (the B page's THI gain) and the third band's. A zero
+    // in the latter two is a record kept before they were: the band starts
+    // at the first band's gain, not at the table's darkest.
+    {3569, 24511, 24511, ImgPresetWord::kBGain, false, -1},
+    {3569, 24512, 24512, ImgPresetWord::kThiGain, false, -1, kKeepField, true},
+    {3569, 24485, 24485, ImgPresetWord::kContBGain, false, -1, kKeepField, true},
     {3604, 24413, 24413, ImgPresetWord::kAcousticPower, false, -1},  // acoustic power
     {3581, 24356, 24356, ImgPresetWord::kTsi, false, -1},            // tissue kind
     // B's frequency index of ordinary imaging and of contrast imaging.
@@ -146,6 +153,11 @@ constexpr PageField kPageFields[] = {
     // A new record opens contrast with both pictures live, as the context
     // does with no preset: a zero there is no choice anyone made.
     {25097, ImgPresetWord::kContDualLive, -1, true},
+    // Whether the mode keys enter M, PW and CW at once (the cursor shows in
+    // single B from the start) rather than first showing the cursor: asked
+    // by the imaging root for the marking, the M line's start and the image
+    // menu. No page writes it on this unit; a preset file carries it.
+    {31145, ImgPresetWord::kOtherEnter1D, -1, false},
 };
 
 // The grey maps, tints and time marks "Record Current" takes from the
@@ -702,10 +714,19 @@ void HExamImgPresetServer::CaptureImageMaps(ImgPresetRecord& record, bool probeV
     else
       record.SetWord(word, value);
   };
-  for (const ImageMapField& f : kImageMapFields)
-    if (RoleHasImage(f.role)) take(f.word, ask(f.role, f.valueMail));
   // Without the switch there is no contrast imaging to be in.
   const bool contrast = running(kOrdinaryImaging, 1) == 0;
+  for (const ImageMapField& f : kImageMapFields) {
+    // Over the contrast display B's role serves the contrast picture, whose
+    // tint the contrast pair's words take: B's own is the one the
+    // display-mode context keeps for the B picture to show again.
+    if (contrast && f.role == kBImageRole) {
+      if (!FindObjectById(kDisplayModeContext)) continue;
+      if (const int32_t kept = ask(kDisplayModeContext, f.valueMail); kept >= 0) take(f.word, kept);
+      continue;
+    }
+    if (RoleHasImage(f.role)) take(f.word, ask(f.role, f.valueMail));
+  }
   if (FindObjectById(kDisplayModeContext))
     for (const ContrastField& f : kContrastFields)
       if (contrast || !f.contrastOnly) take(f.word, ask(kDisplayModeContext, f.valueMail), f.wide);

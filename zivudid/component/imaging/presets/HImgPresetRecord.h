@@ -40,6 +40,13 @@ enum : int32_t {
   kAmColorize = 124,
   kAmColorizeSwitch = 125,
   kAmDisplayFormat = 126,
+  // The "Other" page's words, after the second sweep speed: the display
+  // format an exam starts in, whether a new probe keeps the 2-D picture,
+  // and whether a mode key enters a one-dimensional mode at once rather
+  // than first showing its cursor.
+  kOtherDisplayMode = 339,
+  kOtherKeep2D = 340,
+  kOtherEnter1D = 341,
   // The contrast pictures' tint switches and tints: the tissue picture's,
   // then the contrast picture's.
   kContTissueColorizeSwitch = 436,
@@ -84,6 +91,9 @@ enum : int32_t {
   kContDestructPower = 651,
   kContrastFrequency = 652,
   kContDensity = 653,
+  // B's gain of the third band of transmit frequencies, beside the first
+  // band's (kBGain) and the harmonic band's (kThiGain).
+  kContBGain = 655,
   kContGain = 656,
   kContFocus = 657,
   kContFrameCorrelation = 658,

@@ -92,6 +92,17 @@ class PwBackEnd : public ListedParameter {
   }
 };
 
+// The B gain answers each band's gain as well, the running value that of
+// the band in use (the first).
+class BGainStandIn : public ListedParameter {
+ public:
+  BGainStandIn(HObject* parent, std::vector<int32_t> values) : ListedParameter(parent, 3569, 24348, std::move(values)) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == 24511 && ParaOpOf(r) == ParaOp::kQuery) r.result = running;
+    ListedParameter::OnMail(r);
+  }
+};
+
 class ImgPresetPanel : public SetupFixture {
  protected:
   ImgPresetPanel() {
@@ -101,7 +112,7 @@ class ImgPresetPanel : public SetupFixture {
     new ListedParameter(App(), 3565, 24343, {2, 3, 4, 5, 6, 7, 8, 9}, {4, 5, 6, 7, 8, 9, 10, 11});
     std::vector<int32_t> gains;
     for (int32_t g = 0; g <= 60; g += 2) gains.push_back(g);
-    new ListedParameter(App(), 3569, 24348, gains);
+    new BGainStandIn(App(), gains);
     new ListedParameter(App(), 3604, 24413, {0, 5, 10, 15});
     new ListedParameter(App(), 3794, 24986, {1, 2, 3});
     new ListedParameter(App(), 3599, 24383, {10, 20});

@@ -303,7 +303,9 @@ TEST(ImgPresetStore, ARecordSetIsReadByItsFieldsTags) {
   auto* store = new HExamImgPresetServer(&node, 0, 1033);
   PresetBytes f;
   f.Open(0x450).Record(0x808000, Le(0x8FFFFFFF, 4)).Open(0x808007);
-  f.Open(0x808002).Record(0x808021, Le(9, 2)).Record(0x808022, Le(5, 4)).Record(0x808999, Le(1, 2)).Close(0x808002);
+  // "OTR:DirectPwM" among the exam mode's fields.
+  f.Open(0x808002).Record(0x808021, Le(9, 2)).Record(0x808022, Le(5, 4)).Record(0x808999, Le(1, 2));
+  f.Record(0x8080B3, Le(1, 2)).Close(0x808002);
   f.Open(0x808003).Open(0x808004).Record(0x808005, Le(12, 4)).Record(0x80802C, Le(7, 2));
   // C:IPData element 2's frame correlation; element 9 is past the count.
   f.Open(0x808069).Record(0x808006, Le(2, 4)).Record(0x808068, Le(5, 2));
@@ -326,6 +328,14 @@ TEST(ImgPresetStore, ARecordSetIsReadByItsFieldsTags) {
   EXPECT_EQ(back.Word(ImgPresetWord::kDepth), 7);
   EXPECT_EQ(back.Word((892 + 116 + 2 * 4 + 2) / 2), 5) << "C:IPData element 2";
   EXPECT_EQ(back.Word((892 + 116) / 2), 0);
+  // The mode keys' direct setting the file carries is what they are asked.
+  {
+    int32_t found = 0;
+    HMessage q(&sender, 0, 31145, 24, reinterpret_cast<intptr_t>(&found));
+    store->OnMail(q);
+    EXPECT_EQ(found, 1) << "the direct setting is not answered";
+    EXPECT_EQ(q.result, 1);
+  }
   std::memcpy(back.bytes.data(), Fetch(sender, store, 40).data(), kImgPresetRecordBytes);
   EXPECT_EQ(back.Word(ImgPresetWord::kDepth), 3);
   EXPECT_EQ(back.Word(ImgPresetWord::kAcousticPower), 9) << "the exam mode's fields are every probe's";
@@ -384,7 +394,11 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
     bool wide;
     int32_t value;
   } running[] = {
-      {3569, 24348, 24511, ImgPresetWord::kBGain, false, 38},
+      // B's gain of each band of transmit frequencies, as the gain keeps
+      // them.
+      {3569, 24511, 24511, ImgPresetWord::kBGain, false, 38},
+      {3569, 24512, 24512, ImgPresetWord::kThiGain, false, 30},
+      {3569, 24485, 24485, ImgPresetWord::kContBGain, false, 26},
       {3566, 24344, 24344, ImgPresetWord::kBDynamic, true, 85},
       {3673, 24443, 24443, ImgPresetWord::kMSweepSpeed, false, 2},
       {3570, 24349, 24349, ImgPresetWord::kMGain, false, 21},
@@ -491,18 +505,20 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
   EXPECT_EQ(first.Long(ImgPresetWord::kBDynamic), 85);
   EXPECT_EQ(first.Word(ImgPresetWord::kMSweepSpeed), 3);
 
-  // A record kept before contrast imaging's destruction and gain were
-  // taken holds zeros there, which name none: the parameters keep their
-  // own start, and the contrast switch's set, whose zero is its own, is
+  // A record kept before contrast imaging's destruction and gain, or the
+  // gains of B's second and third bands, were taken holds zeros there,
+  // which name none: the parameters keep their own start, and the
+  // contrast switch's set and B's first band, whose zero is their own, are
   // still answered.
   for (const int32_t word :
        {ImgPresetWord::kContDestructTime, ImgPresetWord::kContDestructPower, ImgPresetWord::kContGain,
-        ImgPresetWord::kContDensity})
+        ImgPresetWord::kContDensity, ImgPresetWord::kThiGain, ImgPresetWord::kContBGain, ImgPresetWord::kBGain})
     stored.SetWord(word, 0);
   HMessage putOld(&sender, 0, IMG_PRESET_MAIL_STORE, 4, reinterpret_cast<intptr_t>(stored.bytes.data()));
   store->OnMail(putOld);
   for (const auto& [mail, answered] :
-       {std::pair{24543, false}, std::pair{24542, false}, std::pair{24551, false}, std::pair{24483, true}}) {
+       {std::pair{24543, false}, std::pair{24542, false}, std::pair{24551, false}, std::pair{24483, true},
+        std::pair{24512, false}, std::pair{24485, false}, std::pair{24511, true}}) {
     int32_t found = 0;
     HMessage q(&sender, 0, mail, 24, reinterpret_cast<intptr_t>(&found));
     store->OnMail(q);
@@ -532,7 +548,9 @@ class ImageRole : public HObject {
 // dual live display are taken instead (the display-mode context answers
 // them), and the THI switch is the one ordinary imaging keeps to go back
 // to, not the THI key's; a role with no image leaves its words as the page
-// stored them.
+// stored them. B's tint is the B role's, but over contrast, where that role
+// serves the contrast picture, the one the context keeps for the B picture
+// to show again (none kept: the page's stays).
 // They are answered back to their images' keys and to the context.
 TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
   TempRoot root;
@@ -553,18 +571,21 @@ TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
     int32_t ordinary, harmonic, frequency;
     bool mShown;
     int32_t bMap, thiMap, thiSwitch, mMap, mTint, contMaps[2], dualLive;
+    int32_t keptBTint, bTint;
   } cases[] = {
-      {"ordinary", 1, 0, 1, true, 14, kPageValue, 0, 11, 3, {kPageValue, kPageValue}, kPageValue},
-      {"harmonic", 1, 1, 4, true, kPageValue, 14, 1, 11, 3, {kPageValue, kPageValue}, kPageValue},
+      {"ordinary", 1, 0, 1, true, 14, kPageValue, 0, 11, 3, {kPageValue, kPageValue}, kPageValue, 6, 2},
+      {"harmonic", 1, 1, 4, true, kPageValue, 14, 1, 11, 3, {kPageValue, kPageValue}, kPageValue, 6, 2},
       {"harmonic frequency, THI key off", 1, 0, 3, true, kPageValue, 14, 0, 11, 3, {kPageValue, kPageValue},
-       kPageValue},
+       kPageValue, 6, 2},
       {"THI key on, fundamental frequency", 1, 1, 2, true, 14, kPageValue, 1, 11, 3, {kPageValue, kPageValue},
-       kPageValue},
-      {"contrast", 0, 1, 4, true, kPageValue, kPageValue, 0, 11, 3, {4, 9}, 0},
+       kPageValue, 6, 2},
+      {"contrast", 0, 1, 4, true, kPageValue, kPageValue, 0, 11, 3, {4, 9}, 0, 6, 6},
+      {"contrast, no B picture kept", 0, 1, 4, true, kPageValue, kPageValue, 0, 11, 3, {4, 9}, 0, -1, kPageValue},
       {"M role without an image", 1, 0, 1, false, 14, kPageValue, 0, kPageValue, kPageValue,
-       {kPageValue, kPageValue}, kPageValue},
+       {kPageValue, kPageValue}, kPageValue, 6, 2},
   };
   for (const auto& c : cases) {
+    context.values[24975] = c.keptBTint;
     // The contrast switch answers whether ordinary imaging runs and, while
     // contrast imaging runs, ordinary imaging's kept harmonic switch (off).
     ImageRole contrastSwitch(3707);
@@ -584,7 +605,7 @@ TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
     EXPECT_EQ(r.Word(W::kBGrayMap), c.bMap) << c.name;
     EXPECT_EQ(r.Word(W::kThiGrayMap), c.thiMap) << c.name;
     EXPECT_EQ(r.Word(W::kThiSwitch), c.thiSwitch) << c.name;
-    EXPECT_EQ(r.Word(W::kBColorize), 2) << c.name;
+    EXPECT_EQ(r.Word(W::kBColorize), c.bTint) << c.name;
     EXPECT_EQ(r.Word(W::kMGrayMap), c.mMap) << c.name;
     EXPECT_EQ(r.Word(W::kMColorize), c.mTint) << c.name;
     const int32_t mOn = c.mShown ? 1 : kPageValue;
