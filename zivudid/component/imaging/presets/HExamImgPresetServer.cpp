@@ -158,6 +158,10 @@ constexpr PageField kPageFields[] = {
     // by the imaging root for the marking, the M line's start and the image
     // menu. No page writes it on this unit; a preset file carries it.
     {31145, ImgPresetWord::kOtherEnter1D, -1, false},
+    // The display format an exam opens in (0 single, 1 dual, 2 quad B), the
+    // "Other" page's choice: asked by the display-mode context whenever it
+    // starts again in its default mode.
+    {31144, ImgPresetWord::kOtherDisplayMode, -1, false},
 };
 
 // The grey maps, tints and time marks "Record Current" takes from the

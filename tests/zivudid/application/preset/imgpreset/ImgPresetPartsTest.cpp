@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/RunProgram.h"
@@ -303,9 +304,9 @@ TEST(ImgPresetStore, ARecordSetIsReadByItsFieldsTags) {
   auto* store = new HExamImgPresetServer(&node, 0, 1033);
   PresetBytes f;
   f.Open(0x450).Record(0x808000, Le(0x8FFFFFFF, 4)).Open(0x808007);
-  // "OTR:DirectPwM" among the exam mode's fields.
+  // "OTR:DirectPwM" and "OTR:DefDispMode" among the exam mode's fields.
   f.Open(0x808002).Record(0x808021, Le(9, 2)).Record(0x808022, Le(5, 4)).Record(0x808999, Le(1, 2));
-  f.Record(0x8080B3, Le(1, 2)).Close(0x808002);
+  f.Record(0x8080B3, Le(1, 2)).Record(0x8080B1, Le(2, 2)).Close(0x808002);
   f.Open(0x808003).Open(0x808004).Record(0x808005, Le(12, 4)).Record(0x80802C, Le(7, 2));
   // C:IPData element 2's frame correlation; element 9 is past the count.
   f.Open(0x808069).Record(0x808006, Le(2, 4)).Record(0x808068, Le(5, 2));
@@ -328,13 +329,15 @@ TEST(ImgPresetStore, ARecordSetIsReadByItsFieldsTags) {
   EXPECT_EQ(back.Word(ImgPresetWord::kDepth), 7);
   EXPECT_EQ(back.Word((892 + 116 + 2 * 4 + 2) / 2), 5) << "C:IPData element 2";
   EXPECT_EQ(back.Word((892 + 116) / 2), 0);
-  // The mode keys' direct setting the file carries is what they are asked.
-  {
+  // The mode keys' direct setting and the display format an exam opens in
+  // that the file carries are what they are asked.
+  for (const auto& [mail, value] : {std::pair{31145, 1}, std::pair{31144, 2}}) {
+    SCOPED_TRACE(mail);
     int32_t found = 0;
-    HMessage q(&sender, 0, 31145, 24, reinterpret_cast<intptr_t>(&found));
+    HMessage q(&sender, 0, mail, 24, reinterpret_cast<intptr_t>(&found));
     store->OnMail(q);
-    EXPECT_EQ(found, 1) << "the direct setting is not answered";
-    EXPECT_EQ(q.result, 1);
+    EXPECT_EQ(found, 1) << "not answered";
+    EXPECT_EQ(q.result, value);
   }
   std::memcpy(back.bytes.data(), Fetch(sender, store, 40).data(), kImgPresetRecordBytes);
   EXPECT_EQ(back.Word(ImgPresetWord::kDepth), 3);
