@@ -737,6 +737,48 @@ TEST(ImgPresetStore, TakesTheContrastProcessingSetsAndTheOneInForce) {
   }
 }
 
+// The thermal indices the screen shows beside the MI are the B page's
+// choice; a record with none chosen shows the soft-tissue one, as the page
+// shows it, and with no record kept none is answered (each shows).
+TEST(ImgPresetStore, TheThermalIndexShownIsTheOneTheRecordChose) {
+  TempRoot root;
+  Library library;
+  ExamNode node;
+  HExamImgPresetServer store(&node, 0, 1033);
+  HObject sender;
+  // The answer to TIB's, TIC's and TIS's switch, -1 for none.
+  auto shown = [&] {
+    std::array<int32_t, 3> answers{};
+    for (int32_t i = 0; i < 3; ++i) {
+      int32_t found = 0;
+      HMessage q(&sender, 0, 31148 + i, 24, reinterpret_cast<intptr_t>(&found));
+      store.OnMail(q);
+      answers[static_cast<size_t>(i)] = found ? static_cast<int32_t>(q.result) : -1;
+    }
+    return answers;
+  };
+  EXPECT_EQ(shown(), (std::array<int32_t, 3>{-1, -1, -1})) << "no record kept";
+  namespace W = ImgPresetWord;
+  const struct {
+    const char* name;
+    int16_t tic, tib, tis;
+    std::array<int32_t, 3> shown;
+  } cases[] = {{"TIS", 0, 0, 1, {0, 0, 1}},
+               {"TIB", 0, 1, 0, {1, 0, 0}},
+               {"TIC", 1, 0, 0, {0, 1, 0}},
+               {"none chosen", 0, 0, 0, {0, 0, 1}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImgPresetRecord r;
+    r.SetHeader(4, 12);
+    r.SetWord(W::kTic, c.tic);
+    r.SetWord(W::kTib, c.tib);
+    r.SetWord(W::kTis, c.tis);
+    ASSERT_EQ(Store(sender, &store, r), 1);
+    EXPECT_EQ(shown(), c.shown);
+  }
+}
+
 // An exam mode's store on the running probe 12, with no imaging running.
 struct ImgPresetFirstRecord : ::testing::Test {
   void SetUp() override {
