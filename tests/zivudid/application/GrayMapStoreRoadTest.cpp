@@ -63,6 +63,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
@@ -1393,6 +1394,47 @@ TEST_F(GrayMapBPreset, TheBPagesThiGainIsTheGainOfTheHarmonicFrequencies) {
   }
   ASSERT_LT(frequency(), 3) << "no fundamental frequency";
   EXPECT_TRUE(Eventually([&] { return gain() == kBGain; })) << "the front end's gain " << gain();
+}
+
+// The B page's thermal index chosen for another exam: once the user takes
+// that exam the index panel shows the MI and that index alone; back in the
+// first exam, whose preset names none, every index again.
+TEST_F(GrayMapBPreset, TheBPagesThermalIndexIsTheOneTheScreenShowsBesideTheMi) {
+  constexpr int32_t kCommonGroup = 0x40D2, kThermalGroup = 32784, kTib = 3;
+  const auto text = [] {
+    auto* panel = dynamic_cast<HMITIPanelCtrl*>(FindObjectById(HMITIPanelCtrl::kObjectId));
+    return std::string(panel && panel->GetText() ? panel->GetText() : "");
+  };
+  const auto showing = [&](bool tic, bool tis, bool tib) {
+    const std::string t = text();
+    return t.rfind("MI ", 0) == 0 && (t.find("TIC ") != std::string::npos) == tic &&
+           (t.find("TIS ") != std::string::npos) == tis && (t.find("TIB ") != std::string::npos) == tib;
+  };
+  int32_t first = -1, other = -1;
+  LiveWithAnotherExam(first, other, false);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Eventually([&] { return showing(true, true, true); })) << "'" << text() << "'";
+  {
+    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, static_cast<int16_t>(other), CurrentProbe());
+    panel.GetPageCtrl()->SetCurrentPageById(HPageBPreset::kId);
+    HPresetPageBase* page = panel.CurrentPage();
+    ASSERT_NE(page, nullptr);
+    // The radios stand in the page's group of the exam mode's values.
+    HObject* common = page->FindChildById(kCommonGroup);
+    ASSERT_NE(common, nullptr);
+    auto* thermal = dynamic_cast<HGroupBox*>(common->FindChildById(kThermalGroup));
+    ASSERT_NE(thermal, nullptr);
+    ASSERT_EQ(thermal->GetCheckedIndex(), 1) << "the page opens on TIS";
+    thermal->SetCheckedIndex(kTib);
+    panel.Apply();
+  }
+  ChooseExam(other, true, false);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(Eventually([&] { return showing(false, false, true); })) << "'" << text() << "'";
+
+  ChooseExam(first, true, false);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(Eventually([&] { return showing(true, true, true); })) << "'" << text() << "'";
 }
 
 // "Record Current" over the contrast display keeps each picture's tint its

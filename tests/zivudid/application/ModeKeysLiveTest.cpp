@@ -64,6 +64,7 @@
 #include "zivudid/component/measure/presets/HPWParameterServices.h"
 #include "zivudid/component/imaging/views/HCineProgressGraph.h"
 #include "CineBars.h"
+#include "StoredImgPreset.h"
 #include "zivudid/framework/commontool/ui/HThumbCtrl.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
@@ -179,21 +180,7 @@ TEST_F(ModeKeysLive, ThePresetsDirectSettingShowsThePwCursorInSingleBAndStartsTh
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Pump();
-    {
-      HObject asker;
-      const auto current = static_cast<uint32_t>(asker.SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_CURRENT, 0, 0));
-      const auto examMode = static_cast<uint16_t>(current & 0xFFFF);
-      const auto probe = static_cast<intptr_t>(current >> 16);
-      std::unique_ptr<uint8_t[]> block(
-          reinterpret_cast<uint8_t*>(asker.SendMail(EXAM_MODE_MANAGER_ID, IMG_PRESET_MAIL_FETCH, examMode, probe)));
-      ASSERT_NE(block, nullptr);
-      ImgPresetRecord record;
-      std::memcpy(record.bytes.data(), block.get(), kImgPresetRecordBytes);
-      record.SetWord(ImgPresetWord::kOtherEnter1D, row.direct);
-      ASSERT_EQ(asker.SendMail(EXAM_MODE_MANAGER_ID, IMG_PRESET_MAIL_STORE, examMode,
-                               reinterpret_cast<intptr_t>(record.bytes.data())),
-                1);
-    }
+    ASSERT_NO_FATAL_FAILURE(StoreImgPresetWord(ImgPresetWord::kOtherEnter1D, row.direct));
     Restart();
     Pump();
     ASSERT_EQ(Mode(), 0x1101);
@@ -243,6 +230,41 @@ TEST_F(ModeKeysLive, ThePresetsDirectSettingShowsThePwCursorInSingleBAndStartsTh
       EXPECT_LE(std::abs(fired), 1) << "the M line starts on the middle line";
     }
     Key(SDLK_F1);
+  }
+}
+
+// The display format the exam's preset names (the "Other" page's "Default
+// Disp Mode": 0 B, 1 Dual, 2 Quad) is the one the program opens in once
+// started again: its mode, its pictures in their windows with the first one
+// scanning; a format the list does not hold opens single B.
+TEST_F(ModeKeysLive, TheProgramOpensInThePresetsDefaultDisplayFormat) {
+  auto window = [](const std::string& start, const std::string& size) {
+    const HLayoutInfoFile& l = HLayoutInfoFile::Instance();
+    const int32_t x = l.GetValue((start + "StartX").c_str()), y = l.GetValue((start + "StartY").c_str());
+    return HViewRect{x, y, x + l.GetValue((size + "Width").c_str()), y + l.GetValue((size + "Height").c_str())};
+  };
+  struct Row {
+    const char* name;
+    int16_t format;
+    intptr_t mode;
+    int32_t pictures;
+    const char *start, *size;
+  };
+  const Row rows[] = {{"dual", 1, 0x1211, 2, "BBLWin", "BBWin"},
+                      {"quad", 2, 0x1301, 4, "FourB_B1_Win", "FourB_Win"},
+                      {"single", 0, 0x1101, 1, "SingleBWin", "SingleBWin"},
+                      {"beyond the list", 3, 0x1101, 1, "SingleBWin", "SingleBWin"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Pump();
+    ASSERT_NO_FATAL_FAILURE(StoreImgPresetWord(ImgPresetWord::kOtherDisplayMode, row.format));
+    Restart();
+    Pump();
+    EXPECT_EQ(Mode(), row.mode);
+    for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(AreaShown(k), k < row.pictures) << "picture " << k + 1;
+    EXPECT_EQ(LivePicture(0), window(row.start, row.size));
+    const int32_t frames = AreaFrames(0);
+    EXPECT_TRUE(Eventually([&] { return AreaFrames(0) > frames + 3; })) << "the first picture stands still";
   }
 }
 

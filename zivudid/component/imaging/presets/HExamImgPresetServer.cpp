@@ -158,6 +158,10 @@ constexpr PageField kPageFields[] = {
     // by the imaging root for the marking, the M line's start and the image
     // menu. No page writes it on this unit; a preset file carries it.
     {31145, ImgPresetWord::kOtherEnter1D, -1, false},
+    // The display format an exam opens in (0 single, 1 dual, 2 quad B):
+    // asked by the display-mode context whenever it starts again in its
+    // default mode. The "Other" page only shows it; a preset file carries it.
+    {31144, ImgPresetWord::kOtherDisplayMode, -1, false},
 };
 
 // The grey maps, tints and time marks "Record Current" takes from the
@@ -242,6 +246,9 @@ constexpr HemoIpValue kHemoIpValues[] = {
 constexpr int32_t kFlowKinds = 4;
 constexpr int32_t kFlowRowWords[kFlowKinds] = {520, 586, 555, 617};
 constexpr int32_t kFlowStateWords[kFlowKinds] = {500, 566, 534, 599};
+
+// The thermal indices' display switches, asked TIB, TIC, TIS in turn.
+constexpr int32_t kTiShownFirst = 31148;
 
 // The preset file's own records: a marker, then the record set holding
 // the exam mode's fields and one group per probe, each field under its tag.
@@ -566,6 +573,18 @@ bool HExamImgPresetServer::AnswerStartValue(int32_t mailId, int32_t kind, intptr
     std::memcpy(&limit, &bits, sizeof limit);
     if (!(limit > 0.0f)) return false;
     value = reinterpret_cast<intptr_t>(&limit);
+    return true;
+  }
+  // Whether the screen shows the bone, cranial and soft-tissue thermal
+  // index beside the MI (31148 to 31150): the B page's choice. A record
+  // with none chosen shows the soft-tissue index, as the page shows it.
+  if (mailId >= kTiShownFirst && mailId < kTiShownFirst + 3) {
+    const ImgPresetRecord* r = StoredEntry();
+    if (!r) return false;
+    const int16_t tib = r->Word(ImgPresetWord::kTib), tic = r->Word(ImgPresetWord::kTic),
+                  tis = r->Word(ImgPresetWord::kTis);
+    const int16_t shown[] = {tib, tic, static_cast<int16_t>(tis != 0 || (tib == 0 && tic == 0))};
+    value = shown[mailId - kTiShownFirst] != 0 ? 1 : 0;
     return true;
   }
   // The contrast picture's processing sets (31155), answered by address.

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/RunProgram.h"
@@ -303,9 +304,9 @@ TEST(ImgPresetStore, ARecordSetIsReadByItsFieldsTags) {
   auto* store = new HExamImgPresetServer(&node, 0, 1033);
   PresetBytes f;
   f.Open(0x450).Record(0x808000, Le(0x8FFFFFFF, 4)).Open(0x808007);
-  // "OTR:DirectPwM" among the exam mode's fields.
+  // "OTR:DirectPwM" and "OTR:DefDispMode" among the exam mode's fields.
   f.Open(0x808002).Record(0x808021, Le(9, 2)).Record(0x808022, Le(5, 4)).Record(0x808999, Le(1, 2));
-  f.Record(0x8080B3, Le(1, 2)).Close(0x808002);
+  f.Record(0x8080B3, Le(1, 2)).Record(0x8080B1, Le(2, 2)).Close(0x808002);
   f.Open(0x808003).Open(0x808004).Record(0x808005, Le(12, 4)).Record(0x80802C, Le(7, 2));
   // C:IPData element 2's frame correlation; element 9 is past the count.
   f.Open(0x808069).Record(0x808006, Le(2, 4)).Record(0x808068, Le(5, 2));
@@ -328,13 +329,15 @@ TEST(ImgPresetStore, ARecordSetIsReadByItsFieldsTags) {
   EXPECT_EQ(back.Word(ImgPresetWord::kDepth), 7);
   EXPECT_EQ(back.Word((892 + 116 + 2 * 4 + 2) / 2), 5) << "C:IPData element 2";
   EXPECT_EQ(back.Word((892 + 116) / 2), 0);
-  // The mode keys' direct setting the file carries is what they are asked.
-  {
+  // The mode keys' direct setting and the display format an exam opens in
+  // that the file carries are what they are asked.
+  for (const auto& [mail, value] : {std::pair{31145, 1}, std::pair{31144, 2}}) {
+    SCOPED_TRACE(mail);
     int32_t found = 0;
-    HMessage q(&sender, 0, 31145, 24, reinterpret_cast<intptr_t>(&found));
+    HMessage q(&sender, 0, mail, 24, reinterpret_cast<intptr_t>(&found));
     store->OnMail(q);
-    EXPECT_EQ(found, 1) << "the direct setting is not answered";
-    EXPECT_EQ(q.result, 1);
+    EXPECT_EQ(found, 1) << "not answered";
+    EXPECT_EQ(q.result, value);
   }
   std::memcpy(back.bytes.data(), Fetch(sender, store, 40).data(), kImgPresetRecordBytes);
   EXPECT_EQ(back.Word(ImgPresetWord::kDepth), 3);
@@ -731,6 +734,48 @@ TEST(ImgPresetStore, TakesTheContrastProcessingSetsAndTheOneInForce) {
     HMessage q(&sender, 0, mail, 24, reinterpret_cast<intptr_t>(&found));
     store.OnMail(q);
     EXPECT_EQ(found, 0) << mail << ": a record kept before the sets were";
+  }
+}
+
+// The thermal indices the screen shows beside the MI are the B page's
+// choice; a record with none chosen shows the soft-tissue one, as the page
+// shows it, and with no record kept none is answered (each shows).
+TEST(ImgPresetStore, TheThermalIndexShownIsTheOneTheRecordChose) {
+  TempRoot root;
+  Library library;
+  ExamNode node;
+  HExamImgPresetServer store(&node, 0, 1033);
+  HObject sender;
+  // The answer to TIB's, TIC's and TIS's switch, -1 for none.
+  auto shown = [&] {
+    std::array<int32_t, 3> answers{};
+    for (int32_t i = 0; i < 3; ++i) {
+      int32_t found = 0;
+      HMessage q(&sender, 0, 31148 + i, 24, reinterpret_cast<intptr_t>(&found));
+      store.OnMail(q);
+      answers[static_cast<size_t>(i)] = found ? static_cast<int32_t>(q.result) : -1;
+    }
+    return answers;
+  };
+  EXPECT_EQ(shown(), (std::array<int32_t, 3>{-1, -1, -1})) << "no record kept";
+  namespace W = ImgPresetWord;
+  const struct {
+    const char* name;
+    int16_t tic, tib, tis;
+    std::array<int32_t, 3> shown;
+  } cases[] = {{"TIS", 0, 0, 1, {0, 0, 1}},
+               {"TIB", 0, 1, 0, {1, 0, 0}},
+               {"TIC", 1, 0, 0, {0, 1, 0}},
+               {"none chosen", 0, 0, 0, {0, 0, 1}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImgPresetRecord r;
+    r.SetHeader(4, 12);
+    r.SetWord(W::kTic, c.tic);
+    r.SetWord(W::kTib, c.tib);
+    r.SetWord(W::kTis, c.tis);
+    ASSERT_EQ(Store(sender, &store, r), 1);
+    EXPECT_EQ(shown(), c.shown);
   }
 }
 
