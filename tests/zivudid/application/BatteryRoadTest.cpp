@@ -80,6 +80,7 @@
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HToolBar.h"
+#include "StoredImgPreset.h"
 
 namespace {
 
@@ -985,6 +986,43 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   EXPECT_TRUE(Eventually([] { return EcgTrace().peaks.empty(); })) << "the trace stays after the module went";
   ecgScan(ParaOp::kSet, 0);
   HEcgCtrl::GetInstance().Device().SetPower(false);
+}
+
+// The exam's stored image preset shows the heart rate beside the heart (its
+// switch kept as "off" and 0): the module's value is on the screen as
+// "NN bpm"; the preset switching it off leaves the heart alone.
+TEST_F(BatteryRoad, TheHeartRateShowsBesideTheHeartAsTheImagePresetAsks) {
+  ASSERT_NO_FATAL_FAILURE(StoreImgPresetWord(ImgPresetWord::kEcgHeartRateOff, 0));
+  ASSERT_NO_FATAL_FAILURE(StartLiveEcg());
+  auto* heart = dynamic_cast<HHeartRateMark*>(FindObjectById(HHeartRateMark::kObjectId));
+  ASSERT_NE(heart, nullptr);
+  ASSERT_TRUE(HSimEcgPeer::Instance().SendChannelValue(1, 72));
+  ASSERT_TRUE(Eventually([heart] { return heart->GetHeartRate() == 72 && heart->GetHeart() != nullptr; }));
+  ASSERT_TRUE(Eventually([heart] { return heart->GetRateText() && heart->GetRateText()->IsShown(); }))
+      << "no rate beside the heart";
+  EXPECT_STREQ(heart->GetRateText()->GetText(), " 72 bpm");
+  // Its letters on the screen: the text's place holds more than its fill.
+  const HRect at = heart->GetRateText()->GetRect();
+  const auto place = [&at] {
+    const int32_t w = at.right - at.left, h = at.bottom - at.top;
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    GetFrameDeviceRegistry().Get(0)->ReadBlockEx(at.left, at.top, w, h, pixels.data(), w);
+    return pixels;
+  };
+  Pump();
+  const std::vector<uint32_t> shown = place();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_GT(std::count_if(shown.begin(), shown.end(), [&](uint32_t p) { return p != shown.front(); }), 20)
+      << "the rate's text is not on the screen";
+  // Switched off in the preset: the next value shows the heart only.
+  ASSERT_NO_FATAL_FAILURE(StoreImgPresetWord(ImgPresetWord::kEcgHeartRateOff, 1));
+  ASSERT_TRUE(HSimEcgPeer::Instance().SendChannelValue(1, 80));
+  EXPECT_TRUE(Eventually([heart] { return heart->GetHeartRate() == 80 && heart->GetRateText() == nullptr; }))
+      << "the rate stays";
+  EXPECT_NE(heart->GetHeart(), nullptr);
+  Pump();
+  EXPECT_NE(place(), shown) << "the rate's text stays on the screen";
+  StopLiveEcg();
 }
 
 // A single trigger stepped on the physio page's "Trigger" with its switch

@@ -99,7 +99,7 @@ constexpr HKeptPresetPage::Check kPansweepChecks[] = {
 
 constexpr HPresetBoxSpec kPhysioBoxes[] = {
     {0, 33188, kInCommon, 180, 68, 33185, "Position", 20, 0, 0, "", false, nullptr, W::kPhysioPosition, false},
-    {5, 33180, kInCommon, 180, 144, 33195, "Gain", 20, 0, 0, "", false, nullptr, W::kPhysioGain, true},
+    {5, 33180, kInCommon, 180, 144, 33195, "Gain", 20, 0, 0, "", false, nullptr, W::kEcgGain, true},
     // Hidden on this unit.
     {2, 33178, kInCommon, 180, 182, 33184, "T2", 20, 0, 0, "", false, nullptr, W::kPhysioT2, false},
     {4, 33182, kInCommon, 180, 220, 33193, "Time_Interval", 20, 0, 0, "", false, nullptr, W::kPhysioInterval, false},
@@ -117,8 +117,8 @@ constexpr const char* kT1Texts[] = {"0.10", "0.15", "0.16", "0.18", "0.19", "0.2
 constexpr const char* kT2Texts[] = {"0.15", "0.16", "0.18", "0.19", "0.20", "0.28", "0.29",
                                     "0.30", "0.31", "0.32", "0.33", "0.35", "0.36"};
 constexpr HKeptPresetPage::Check kPhysioChecks[] = {
-    {33194, "Display", kInCommon, 20, 30, 140, W::kPhysioDisplay, false},
-    {33191, "Display HR", kInCommon, 20, 106, 140, W::kPhysioHeartRate, false},
+    {33194, "Display", kInCommon, 20, 30, 140, W::kEcgDisplayOff, false, true},
+    {33191, "Display HR", kInCommon, 20, 106, 140, W::kEcgHeartRateOff, false, true},
 };
 // The hidden rows' lists are ours: T1 and T2 as their steps, the trigger
 // delay AT 0 to 1.00 s and the interval 0.1 to 2.0 s.
@@ -302,7 +302,7 @@ void HKeptPresetPage::LoadFromPreset(int32_t part) {
   for (size_t i = 0; i < m_checks.size(); ++i) {
     const Check& c = m_extras.checks[i];
     if (!c.word || (part == 1 && c.group == 1) || (part == 2 && c.group == 2)) continue;
-    m_checks[i]->SetCheck(r.Word(c.word) != 0);
+    m_checks[i]->SetCheck((r.Word(c.word) != 0) != c.storedOff);
   }
   RefreshProbeLists(r.Probe());
 }

@@ -34,10 +34,7 @@ enum : int32_t {
   k3DCutType = 343,
   k3DSectionHelpLine = 344,
   k3DCutDepth = 345,
-  kPhysioDisplay = 90,
   kPhysioPosition = 91,
-  kPhysioHeartRate = 92,
-  kPhysioGain = 93,  // 32-bit
   // The hidden trigger rows: step indices of their lists.
   kPhysioT1 = 95,
   kPhysioT2 = 96,
@@ -66,6 +63,7 @@ class HKeptPresetPage : public HTablePresetPage {
     int32_t x, y, width;
     int32_t word;  // 0: tied to no word
     bool hidden;
+    bool storedOff = false;  // the word says "off": checked when it is 0
   };
   // A box whose list is the page's own: count entries, entry i standing for
   // the value i; its text a format of scale x i + offset, or a text table.

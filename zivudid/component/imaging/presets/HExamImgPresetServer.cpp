@@ -63,7 +63,7 @@ constexpr LiveField kLiveFields[] = {
     {3574, 24359, 24359, ImgPresetWord::kMDynamic, true, -1},        // M dynamic range
     {3601, 24386, 24386, ImgPresetWord::kMSoften, true, -1},         // M line correlation
     {3678, 24447, 24447, ImgPresetWord::kPwWallFilter, false, -1},   // PW wall filter
-    {3696, 24393, 24393, 93, true, -1},                             // ECG trace gain (0 to 30), the physio page's
+    {3696, 24393, 24393, ImgPresetWord::kEcgGain, true, -1},        // ECG trace gain (0 to 30)
     {kColourKinds, 24379, 24379, ImgPresetWord::kCPacketSize, false, kColour},
     {kColourKinds, 24379, 24379, ImgPresetWord::kPowerPacketSize, false, kPower},
     {kColourKinds, 24383, 24383, ImgPresetWord::kCGain, false, kColour},
@@ -585,6 +585,14 @@ bool HExamImgPresetServer::AnswerStartValue(int32_t mailId, int32_t kind, intptr
                   tis = r->Word(ImgPresetWord::kTis);
     const int16_t shown[] = {tib, tic, static_cast<int16_t>(tis != 0 || (tib == 0 && tic == 0))};
     value = shown[mailId - kTiShownFirst] != 0 ? 1 : 0;
+    return true;
+  }
+  // Whether the heart-rate mark shows the rate as text (31152). The record
+  // keeps the switch as "off", so a record nobody changed shows it.
+  if (mailId == 31152) {
+    const ImgPresetRecord* r = StoredEntry();
+    if (!r) return false;
+    value = r->Word(ImgPresetWord::kEcgHeartRateOff) == 0 ? 1 : 0;
     return true;
   }
   // The contrast picture's processing sets (31155), answered by address.

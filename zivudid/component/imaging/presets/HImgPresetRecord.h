@@ -47,6 +47,11 @@ enum : int32_t {
   kOtherDisplayMode = 339,
   kOtherKeep2D = 340,
   kOtherEnter1D = 341,
+  // The ECG trace's words: whether it is hidden, whether the heart rate is
+  // hidden (both stored as "off", so a zero shows them) and its gain.
+  kEcgDisplayOff = 348,
+  kEcgHeartRateOff = 352,
+  kEcgGain = 362,  // 32-bit
   // The contrast pictures' tint switches and tints: the tissue picture's,
   // then the contrast picture's.
   kContTissueColorizeSwitch = 436,

@@ -909,6 +909,13 @@ TEST_F(ImgPresetPanel, TheRemovedPagesAreKeptByTheSwitchAndStoreOnlyWhatTheyStor
         positions = Texts(Combo(33188));
         gains = Texts(Combo(33180));
         EXPECT_EQ(Combo(33180)->GetCurSel(), 0) << "a stored gain of 0 is the table's first";
+        // The trace and its heart rate are kept as "off": a record nobody
+        // switched shows both.
+        for (int32_t id : {33194, 33191}) {
+          auto* check = dynamic_cast<HCheckBox*>(Descendant(Panel(), id));
+          ASSERT_NE(check, nullptr) << id;
+          EXPECT_TRUE(check->GetCheck()) << id;
+        }
         pick(33188, "50%");
         // The trigger rows are there but hidden; T2 chosen at or below T1
         // moves to T2's first step above it.

@@ -306,7 +306,7 @@ TEST(ImgPresetStore, ARecordSetIsReadByItsFieldsTags) {
   f.Open(0x450).Record(0x808000, Le(0x8FFFFFFF, 4)).Open(0x808007);
   // "OTR:DirectPwM" and "OTR:DefDispMode" among the exam mode's fields.
   f.Open(0x808002).Record(0x808021, Le(9, 2)).Record(0x808022, Le(5, 4)).Record(0x808999, Le(1, 2));
-  f.Record(0x8080B3, Le(1, 2)).Record(0x8080B1, Le(2, 2)).Close(0x808002);
+  f.Record(0x8080B3, Le(1, 2)).Record(0x8080B1, Le(2, 2)).Record(0x8080D9, Le(1, 2)).Close(0x808002);
   f.Open(0x808003).Open(0x808004).Record(0x808005, Le(12, 4)).Record(0x80802C, Le(7, 2));
   // C:IPData element 2's frame correlation; element 9 is past the count.
   f.Open(0x808069).Record(0x808006, Le(2, 4)).Record(0x808068, Le(5, 2));
@@ -329,9 +329,10 @@ TEST(ImgPresetStore, ARecordSetIsReadByItsFieldsTags) {
   EXPECT_EQ(back.Word(ImgPresetWord::kDepth), 7);
   EXPECT_EQ(back.Word((892 + 116 + 2 * 4 + 2) / 2), 5) << "C:IPData element 2";
   EXPECT_EQ(back.Word((892 + 116) / 2), 0);
-  // The mode keys' direct setting and the display format an exam opens in
-  // that the file carries are what they are asked.
-  for (const auto& [mail, value] : {std::pair{31145, 1}, std::pair{31144, 2}}) {
+  // The mode keys' direct setting, the display format an exam opens in and
+  // the heart rate's switch (stored "off": not shown) that the file carries
+  // are what they are asked.
+  for (const auto& [mail, value] : {std::pair{31145, 1}, std::pair{31144, 2}, std::pair{31152, 0}}) {
     SCOPED_TRACE(mail);
     int32_t found = 0;
     HMessage q(&sender, 0, mail, 24, reinterpret_cast<intptr_t>(&found));
@@ -406,7 +407,7 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
       {3673, 24443, 24443, ImgPresetWord::kMSweepSpeed, false, 2},
       {3570, 24349, 24349, ImgPresetWord::kMGain, false, 21},
       {3601, 24386, 24386, ImgPresetWord::kMSoften, true, 70000},
-      {3696, 24393, 24393, 93, true, 12},  // the ECG trace's gain, the physio page's word
+      {3696, 24393, 24393, ImgPresetWord::kEcgGain, true, 12},  // the ECG trace's gain
       // The volume render's display format, cut type, section help line
       // and cut depth, the 3D/4D page's words.
       {3481, 24920, 24920, 342, false, 2},
@@ -737,6 +738,14 @@ TEST(ImgPresetStore, TakesTheContrastProcessingSetsAndTheOneInForce) {
   }
 }
 
+// The store's answer to a start-value query, -1 when it gives none.
+int32_t Asked(HObject& sender, HExamImgPresetServer& store, int32_t mail) {
+  int32_t found = 0;
+  HMessage q(&sender, 0, mail, 24, reinterpret_cast<intptr_t>(&found));
+  store.OnMail(q);
+  return found ? static_cast<int32_t>(q.result) : -1;
+}
+
 // The thermal indices the screen shows beside the MI are the B page's
 // choice; a record with none chosen shows the soft-tissue one, as the page
 // shows it, and with no record kept none is answered (each shows).
@@ -749,12 +758,7 @@ TEST(ImgPresetStore, TheThermalIndexShownIsTheOneTheRecordChose) {
   // The answer to TIB's, TIC's and TIS's switch, -1 for none.
   auto shown = [&] {
     std::array<int32_t, 3> answers{};
-    for (int32_t i = 0; i < 3; ++i) {
-      int32_t found = 0;
-      HMessage q(&sender, 0, 31148 + i, 24, reinterpret_cast<intptr_t>(&found));
-      store.OnMail(q);
-      answers[static_cast<size_t>(i)] = found ? static_cast<int32_t>(q.result) : -1;
-    }
+    for (int32_t i = 0; i < 3; ++i) answers[static_cast<size_t>(i)] = Asked(sender, store, 31148 + i);
     return answers;
   };
   EXPECT_EQ(shown(), (std::array<int32_t, 3>{-1, -1, -1})) << "no record kept";
@@ -776,6 +780,25 @@ TEST(ImgPresetStore, TheThermalIndexShownIsTheOneTheRecordChose) {
     r.SetWord(W::kTis, c.tis);
     ASSERT_EQ(Store(sender, &store, r), 1);
     EXPECT_EQ(shown(), c.shown);
+  }
+}
+
+// The heart-rate mark shows the rate as text when the record's switch, kept
+// as "off", is 0; with no record kept the store does not answer.
+TEST(ImgPresetStore, TheHeartRateShowsUnlessTheRecordSwitchedItOff) {
+  TempRoot root;
+  Library library;
+  ExamNode node;
+  HExamImgPresetServer store(&node, 0, 1033);
+  HObject sender;
+  EXPECT_EQ(Asked(sender, store, 31152), -1) << "no record kept";
+  for (const auto& [off, answer] : {std::pair<int16_t, int32_t>{0, 1}, std::pair<int16_t, int32_t>{1, 0}}) {
+    SCOPED_TRACE(off);
+    ImgPresetRecord r;
+    r.SetHeader(4, 12);
+    r.SetWord(ImgPresetWord::kEcgHeartRateOff, off);
+    ASSERT_EQ(Store(sender, &store, r), 1);
+    EXPECT_EQ(Asked(sender, store, 31152), answer);
   }
 }
 
