@@ -21,12 +21,7 @@ const int32_t kNeverMasked[] = {0x8003, 0x8004, 0x8005, 0x8007, 0x800e, 0x800f,
 const char* ShownText(const char* text) { return text ? Translate(text) : ""; }
 
 // Handed to the wireless probe object by address.
-struct ProbeKeyRecord {
-  int32_t itemId;
-  int32_t value;
-  int16_t action;
-};
-ProbeKeyRecord g_probeKey;
+HProbeKeyRecord g_probeKey;
 
 std::atomic<HProbeLinkTypeSource> g_probeLinkType{nullptr};
 
@@ -300,7 +295,7 @@ bool HUICenter::TranslateInput(const HStandardUi& input, HMessage& record) {
   if (link != 4 && link != 5 && kindTakesProbeKeys && action && item.id != 0xb010 && item.id != 0xb025 &&
       (IsProbeKeyItem(item.id) || item.id == 0x9002)) {
     g_probeKey = {item.id, static_cast<int32_t>(input.value), static_cast<int16_t>(input.action)};
-    record = HMessage(nullptr, WIRELESS_PROBE_ID, 660, 87, reinterpret_cast<intptr_t>(&g_probeKey));
+    record = HMessage(nullptr, WIRELESS_PROBE_ID, 660, WLAN_PROBE_KEY_CODE, reinterpret_cast<intptr_t>(&g_probeKey));
     return true;
   }
   BuildItemMail(input.action, input.value, item, record);

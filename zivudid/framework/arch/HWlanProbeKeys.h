@@ -1,7 +1,19 @@
 #pragma once
-// The item ids that the wireless probe handles itself (its key table).
+// The item ids that the wireless probe handles itself (its key table), and
+// the record with which a key or a step reaches the probe terminal.
 #include <cstdint>
 #include <set>
+
+// The probe terminal's parameter (of its set mail) that carries a key.
+constexpr uint16_t WLAN_PROBE_KEY_CODE = 87;
+
+// Handed to the probe terminal by address: a function item, its value and
+// the input's action (a step: the action inc/dec and the direction).
+struct HProbeKeyRecord {
+  int32_t itemId;
+  int32_t value;
+  int16_t action;
+};
 
 class HWlanProbeKeys {
  public:

@@ -19,6 +19,8 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/framework/arch/HChangeBatch.h"
+#include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/arch/HWlanProbeKeys.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
@@ -39,8 +41,8 @@ bool ColourAsPower() { return g_hooks.colourAsPower && g_hooks.colourAsPower(); 
 // The probe's colour and power keys, and the items of the panel's.
 constexpr uint8_t kProbeColourKey = 78, kProbePowerKey = 80;
 constexpr int32_t kColourItem = 53275, kPowerItem = 53281;
-// The mode key the panel hands on: its function item comes first.
-constexpr uint8_t kModeKeyCode = 87;
+// The keys the probe keeps itself: its key table and the unclaimed knob.
+bool HandledByProbe(int32_t item) { return IsProbeKeyItem(item) || item == KNOB_UNCLAIMED_ITEM; }
 constexpr uint8_t kPresetCode = 86;
 // A block transfer's outcome is told only by a box: its text is its caption.
 void TellOutcome(const char* text) {
@@ -158,12 +160,17 @@ void HWlanProbeTerminal::OnMail(HMessage& record) {
         if (!record.data) return;
         FillPresetBlock(*reinterpret_cast<const ExamProbeImgParam*>(record.data), m_presetBlock);
         SendParam(WLAN_SEND_VALUE, kPresetCode, m_presetBlock, nullptr, -1);
-      } else if (code == kModeKeyCode) {
-        const auto* key = reinterpret_cast<const uint8_t*>(record.data);
+      } else if (code == WLAN_PROBE_KEY_CODE) {
+        const auto* key = reinterpret_cast<const HProbeKeyRecord*>(record.data);
         if (!key) return;
-        int32_t item = 0;
-        std::memcpy(&item, key, sizeof item);
-        if (ModeKeyAllowed(item)) SendParam(record.mailId, kModeKeyCode, key, nullptr, -1);
+        if (!HandledByProbe(key->itemId)) {
+          // A step of a function the probe does not keep (a parameter row's):
+          // the function item takes it as it takes the panel's.
+          PostUiInput2(key->itemId, key->action, key->value);
+          return;
+        }
+        if (ModeKeyAllowed(key->itemId))
+          SendParam(record.mailId, WLAN_PROBE_KEY_CODE, reinterpret_cast<const uint8_t*>(key), nullptr, -1);
       } else if (code <= 0xFF) {
         SendParam(record.mailId, static_cast<uint8_t>(code), reinterpret_cast<const uint8_t*>(record.data), nullptr, -1);
       }

@@ -83,7 +83,8 @@ void HBParaArea::OnMail(HMessage& record) {
       return;
     case BPARA_CHANGE_DEPTH_LOCK:
       m_depthLocked = record.data != 0;
-      SetPointerTransparent(m_depth, m_depthLocked);
+      // Unlocked, a frozen image's depth still stays out of reach.
+      ApplyFreezeState();
       return;
     case HImgIds::kLiveChanged:
       ApplyFreezeState();

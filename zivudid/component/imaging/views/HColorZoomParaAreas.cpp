@@ -32,8 +32,6 @@ void HColorRowsParaArea::CreateRows() {
 }
 
 void HColorRowsParaArea::SetRowsAdjustable(bool live) {
-  for (HImageParameterItem* row : {m_gain, m_frequency, m_wallFilter, m_ip, m_scale})
-    if (row) row->SetMouseTransparent(!live);
   ApplyLiveAccess({m_gain, m_frequency, m_wallFilter, m_ip, m_scale}, live);
 }
 

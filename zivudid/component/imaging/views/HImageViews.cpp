@@ -145,8 +145,10 @@ HParaArea::HParaArea(HObject* parent, int32_t id, const HItemSpecRecord& spec, H
   if (dock) dock->Dock(this);
 }
 
-void HParaArea::SetPointerTransparent(const HObject* item, bool transparent) {
-  if (item) m_transparent[item] = transparent;
+void HParaArea::SetPointerTransparent(HImageParameterItem* row, bool transparent) {
+  if (!row) return;
+  m_transparent[row] = transparent;
+  row->SetAdjustable(!transparent);
 }
 
 bool HParaArea::IsPointerTransparent(const HObject* item) const {
@@ -154,8 +156,8 @@ bool HParaArea::IsPointerTransparent(const HObject* item) const {
   return it == m_transparent.end() || it->second;
 }
 
-void HParaArea::ApplyLiveAccess(std::initializer_list<const HObject*> rows, bool live) {
-  for (const HObject* row : rows) SetPointerTransparent(row, !live);
+void HParaArea::ApplyLiveAccess(std::initializer_list<HImageParameterItem*> rows, bool live) {
+  for (HImageParameterItem* row : rows) SetPointerTransparent(row, !live);
 }
 
 HImageView::HImageView(HObject* parent, int32_t id, int32_t imageId)

@@ -71,6 +71,8 @@ class HImageArea : public HChangeInterestedGraphGroup {
   int32_t m_imageId;
 };
 
+class HImageParameterItem;
+
 // A parameter area beside the image, made from a description and docked
 // into the parameter column; placed where the column puts it. It shows its
 // caption and the separators between split rows; its rows come with it.
@@ -87,9 +89,10 @@ class HParaArea : public HChangeInterestedDockGraphGroup {
   bool IsPointerTransparent(const HObject* item) const;
 
  protected:
-  void SetPointerTransparent(const HObject* item, bool transparent);
+  // A transparent row ends its adjusting first.
+  void SetPointerTransparent(HImageParameterItem* row, bool transparent);
   // The adjustable rows take the pointer only while the image is live.
-  void ApplyLiveAccess(std::initializer_list<const HObject*> rows, bool live);
+  void ApplyLiveAccess(std::initializer_list<HImageParameterItem*> rows, bool live);
 
  private:
   HItemSpecRecord m_spec;
@@ -199,7 +202,6 @@ class HBImageAxis;
 class HBParaArea;
 class HBSpallAxis;
 class HColorParaArea;
-class HImageParameterItem;
 class HMarkParaAreaShowing;
 class HVolumePreviewParaArea;
 class HZoomParaArea;

@@ -27,9 +27,23 @@ HValueItem::HValueItem(HObject* parent, int32_t id, const HValueItemLayout& layo
   SetSeeThrough(true);
 }
 
+void HValueItem::ApplyLayout(const HValueItemLayout& layout) {
+  m_label = layout.text;
+  m_unit = layout.unitText;
+  m_color = layout.foreColor;
+  m_decimals = layout.decimals;
+  if (IsShown()) Draw();
+}
+
+void HValueItem::ResetLayout(const HValueItemLayout& layout) {
+  m_valueForgotten = true;
+  ApplyLayout(layout);
+}
+
 void HValueItem::SetStringValue(const char* text) {
   const char* value = text ? text : "";
-  if (m_value == value) return;
+  if (m_value == value && !m_valueForgotten) return;
+  m_valueForgotten = false;
   m_value = value;
   if (IsShown()) Draw();
 }

@@ -35,6 +35,13 @@ class HValueItem : public HRectView {
   HValueItem(HObject* parent, int32_t id, const HValueItemLayout& layout);
   const char* GetClassName() const override { return "HValueItem"; }
 
+  // Takes a layout's caption, unit, colour and decimals (the caller places
+  // and sizes the row).
+  virtual void ApplyLayout(const HValueItemLayout& layout);
+  // As ApplyLayout, and the next value is drawn even when it equals the one
+  // shown.
+  void ResetLayout(const HValueItemLayout& layout);
+
   // An unchanged value is not drawn again.
   void SetStringValue(const char* text);
   void SetIntValue(int32_t value);
@@ -70,4 +77,5 @@ class HValueItem : public HRectView {
   std::string m_value;
   uint32_t m_color = 0xFFFFFF;
   int32_t m_decimals = 1;
+  bool m_valueForgotten = false;
 };

@@ -27,6 +27,8 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/framework/arch/HBoxMails.h"
+#include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/arch/HWlanProbeKeys.h"
 
 namespace {
 
@@ -166,6 +168,8 @@ TEST(WlanProbeTerminal, TheColourAndPowerKeysPassOnlyWhereTheyChangeTheFlow) {
   CountingTerminal terminal;
   HObject sender;
   ClearUiInputs();
+  // The panel hands the terminal only the keys of the probe's key table.
+  HWlanProbeKeys::Instance().SetItems({53275, 53281, 53280});
   const struct {
     bool colour, power;
     bool colourKey, powerKey;  // forwarded (reported by the probe) or sent (from the panel)
@@ -195,7 +199,35 @@ TEST(WlanProbeTerminal, TheColourAndPowerKeysPassOnlyWhereTheyChangeTheFlow) {
     EXPECT_EQ(sent, (std::vector<int32_t>{c.colourKey, c.powerKey, 1})) << "the panel's keys";
   }
   ClearModeC();
+  HWlanProbeKeys::Instance().SetItems({});
   HWlanProbeTerminal::SetImagingHooks({});
+}
+
+// A step of a function the probe does not keep (a parameter row's) goes to
+// the function item as the panel's inputs do, and nothing to the probe; a
+// step of one in its key table, and of the unclaimed knob, goes to the probe.
+TEST(WlanProbeTerminal, AStepOfAFunctionTheProbeDoesNotKeepGoesToTheFunctionItem) {
+  CountingTerminal terminal;
+  HObject sender;
+  ClearUiInputs();
+  HWlanProbeKeys::Instance().SetItems({53280});
+  const auto step = [&](int32_t item, int32_t direction) {
+    const HProbeKeyRecord record{item, direction, UI_INC_DEC};
+    terminal.codes.clear();
+    sender.SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, WLAN_PROBE_KEY_CODE, reinterpret_cast<intptr_t>(&record));
+    HStandardUi ui;
+    std::vector<std::string> posted;
+    while (PopUiInput2(ui))
+      posted.push_back(std::to_string(ui.itemId) + "/" + std::to_string(ui.action) + "/" + std::to_string(ui.value));
+    return std::make_pair(posted, terminal.codes);
+  };
+  using Posted = std::vector<std::string>;
+  using Codes = std::vector<int32_t>;
+  EXPECT_EQ(step(53285, 1), std::make_pair(Posted{"53285/4/1"}, Codes{})) << "the gain row, up";
+  EXPECT_EQ(step(53285, -1), std::make_pair(Posted{"53285/4/-1"}, Codes{})) << "and down";
+  EXPECT_EQ(step(53280, 1), std::make_pair(Posted{}, Codes{87})) << "a key of the probe's table";
+  EXPECT_EQ(step(KNOB_UNCLAIMED_ITEM, 1), std::make_pair(Posted{}, Codes{87})) << "the unclaimed knob";
+  HWlanProbeKeys::Instance().SetItems({});
 }
 
 // An exam's preset goes to the probe as its own 288-byte block: spans of
