@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "LiveDisplayFixture.h"
+#include "PointerClick.h"
 #include "src/kernel/KernelGlue.h"
 #include "support/FindBArea.h"
 #include "support/ImageArea.h"
@@ -30,6 +31,9 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/periapp/BatMonitor/HPowerBoardWire.h"
 #include "zivudid/application/periapp/BatMonitor/HSimPowerBoard.h"
+#include "zivudid/component/imaging/views/HBParaArea.h"
+#include "zivudid/component/imaging/views/HDispModeLayouting.h"
+#include "zivudid/component/imaging/views/HImageParameterItem.h"
 #include "zivudid/component/imaging/views/HSTCGraph.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
@@ -143,6 +147,13 @@ class GainTgcLive : public LiveDisplayFixture {
     auto* platform = FindFirstOf<HZivudidPlatform>(app);
     return platform && platform->GetPanelDevice() ? platform->GetPanelDevice()->Simulated() : nullptr;
   }
+  // The single B image's gain row, once it takes the pointer.
+  static HImageParameterItem* GainRow() {
+    auto* view = dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_SINGLE_B));
+    HBParaArea* area = view ? view->GetBParaArea() : nullptr;
+    HImageParameterItem* row = area ? area->GetGainItem() : nullptr;
+    return row && row->IsShown() && !row->IsMouseTransparent() ? row : nullptr;
+  }
   static const HDigitalTGC* Tgc() { return dynamic_cast<const HDigitalTGC*>(FindObjectById(HDigitalTGC::kObjectId)); }
   HViewRect rect{};
 };
@@ -162,6 +173,73 @@ TEST_F(GainTgcLive, TenGainStepsUpBrightenTheTissueAndTenDownDarkenIt) {
   const double down = MeanGrey(0.2, 0.8);
   EXPECT_GT(up, middle + 5) << "ten steps up: " << middle << " -> " << up;
   EXPECT_LT(down, middle - 5) << "ten steps down: " << middle << " -> " << down;
+}
+
+// A click on the B gain row gives the main knob to the row: its turns step
+// the B gain, the tissue brightens, and the row shows the gain. Three
+// seconds on, the row lets the knob go and turns no longer reach the gain.
+// A finger dragged down the row steps the gain too, once per move.
+TEST_F(GainTgcLive, AClickedGainRowTakesTheKnobAndItsTurnsStepTheGain) {
+  ChooseWheelFunction(0);
+  ASSERT_EQ(WindowInputCapture().WheelFunction(), 0) << "the wheel turns the main knob";
+  HImageParameterItem* row = nullptr;
+  ASSERT_TRUE(Eventually([&] { return (row = GainRow()) != nullptr; })) << "no live gain row";
+  // From below the middle of the range, so that the steps have room.
+  ChooseWheelFunction(kGainWheelFunction);
+  Turn(20 - GetFeParaInfo().B_GainIndex);
+  ChooseWheelFunction(0);
+  ASSERT_EQ(GetFeParaInfo().B_GainIndex, 20);
+  Turn(2);
+  EXPECT_EQ(GetFeParaInfo().B_GainIndex, 20) << "the main knob alone is not the gain's";
+  const std::string before = row->GetValueText();
+  const double darker = MeanGrey(0.2, 0.8);
+
+  // The row's pixels on the screen in its active background (that of its
+  // layout, the layout file's).
+  const uint32_t active = HValueItemLayout().activeBackColor & 0xFFFFFF;
+  const auto activeShown = [&] {
+    const std::vector<uint32_t> frame = ScreenArea::UiLayer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    int32_t n = 0;
+    for (int32_t y = row->GetY(); y < row->GetY() + row->GetHeight(); ++y)
+      for (int32_t x = row->GetX(); x < row->GetX() + row->GetWidth(); ++x)
+        n += (frame[static_cast<size_t>(y) * width + x] & 0xFFFFFF) == active;
+    return n;
+  };
+  const int32_t rowArea = row->GetWidth() * row->GetHeight();
+  ASSERT_EQ(activeShown(), 0);
+  ClickOn(row);
+  ASSERT_TRUE(Eventually([&] { return row->IsAdjusting(); })) << "the click gives the row the knob";
+  ASSERT_EQ(row->GetBackColor() & 0xFFFFFF, active);
+  EXPECT_TRUE(Eventually([&] { return activeShown() > rowArea / 2; }, 2)) << activeShown() << " of " << rowArea;
+  // Steps while the row holds the knob (a click again when the three
+  // seconds ran out on the way).
+  for (int32_t i = 0; i < 10; ++i) {
+    if (!row->IsAdjusting()) ClickOn(row);
+    ASSERT_TRUE(Eventually([&] { return row->IsAdjusting(); }));
+    Turn(1);
+  }
+  EXPECT_TRUE(Eventually([] { return GetFeParaInfo().B_GainIndex == 30; })) << GetFeParaInfo().B_GainIndex;
+  EXPECT_TRUE(Eventually([&] { return row->GetValueText() != before; })) << "the row still shows " << before;
+  const double brighter = MeanGrey(0.2, 0.8);
+  EXPECT_GT(brighter, darker + 5) << "ten steps up: " << darker << " -> " << brighter;
+
+  ASSERT_TRUE(Eventually([&] { return !row->IsAdjusting(); }, 10)) << "the row keeps the knob";
+  EXPECT_TRUE(Eventually([&] { return activeShown() == 0; })) << "the row keeps its active look";
+  const int32_t after = GetFeParaInfo().B_GainIndex;
+  Turn(2);
+  EXPECT_EQ(GetFeParaInfo().B_GainIndex, after) << "the knob went back";
+
+  // The finger: down on the row, then moves 10 and 12 pixels below.
+  const int32_t x = row->GetX() + row->GetWidth() / 2, y = row->GetY() + row->GetHeight() / 2;
+  WindowInputCapture().Touch(HInputCapture::TOUCH_DOWN, x, y, 0);
+  Pump();
+  WindowInputCapture().Touch(HInputCapture::TOUCH_MOVE, x, y + 10, 10);
+  Pump();
+  WindowInputCapture().Touch(HInputCapture::TOUCH_MOVE, x, y + 12, 20);
+  Pump();
+  WindowInputCapture().Touch(HInputCapture::TOUCH_UP, x, y + 12, 30);
+  EXPECT_TRUE(Eventually([&] { return GetFeParaInfo().B_GainIndex == after + 2; })) << GetFeParaInfo().B_GainIndex;
 }
 
 // The acoustic power drives the pulser's supply, and the tissue's echoes

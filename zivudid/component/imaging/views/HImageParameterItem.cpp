@@ -232,7 +232,7 @@ void HImageParameterItem::OnPointerUp(HMessage& mail) {
 void HImageParameterItem::Paint(HPainter& painter) {
   const int32_t right = GetWidth() - 1, bottom = GetHeight() - 1;
   if (m_adjustingLook) {
-    painter.SetColor(m_backColor);
+    painter.SetBackColor(m_backColor);
     painter.FillRect(0, 0, right, bottom);
   }
   if (m_bordered) {

@@ -456,8 +456,19 @@ TEST_F(BImageViewTest, OnlyALiveImageLetsThePointerAtItsValues) {
   area->OnMail(lock);
   Change(HImgIds::kLiveChanged);
   EXPECT_EQ(transparent(), (std::vector<bool>{false, true, false, false}));
+  // A row being adjusted when the image freezes gives the knob back.
+  area->GetGainItem()->BeginAdjust();
+  ASSERT_TRUE(area->GetGainItem()->IsAdjusting());
   image.Freeze();
   Change(HImgIds::kLiveChanged);
+  EXPECT_EQ(transparent(), (std::vector<bool>{true, true, true, true}));
+  EXPECT_FALSE(area->GetGainItem()->IsAdjusting());
+  for (const HImageParameterItem* row :
+       {area->GetFrequencyItem(), area->GetDepthItem(), area->GetGainItem(), area->GetDynamicItem()})
+    EXPECT_TRUE(row->IsMouseTransparent()) << "the pointer passes a frozen image's rows";
+  // Unlocked while frozen, the depth stays out of reach.
+  HMessage unlock(nullptr, 3794, BPARA_CHANGE_DEPTH_LOCK, 65, 0);
+  area->OnMail(unlock);
   EXPECT_EQ(transparent(), (std::vector<bool>{true, true, true, true}));
 }
 

@@ -85,6 +85,12 @@ class ImageParameterItemTest : public WidgetHarness {
     App()->SendMail(TOUCH_MANAGER_ID, mail, 0, PackData(y, x));
     Settle();
   }
+  // The row's pixels on the screen in its active background.
+  int32_t ActivePixels() {
+    int32_t n = 0;
+    for (uint32_t p : Capture(HRect(100, 100, 220, 120))) n += (p & 0xFFFFFF) == (layout.activeBackColor & 0xFFFFFF);
+    return n;
+  }
   // The clock moved on, and the loop ran on it.
   void Wait(uint32_t us) {
     m_clock.Advance(us);
@@ -101,10 +107,12 @@ class ImageParameterItemTest : public WidgetHarness {
 TEST_F(ImageParameterItemTest, AClickTakesTheKnobWhoseStepsDriveTheRowsFunctionUntilASecondClick) {
   Knob(2);
   EXPECT_TRUE(terminal.Take().empty()) << "an idle row takes no knob steps";
+  EXPECT_EQ(ActivePixels(), 0);
   ClickRow();
   ASSERT_TRUE(row->IsAdjusting());
   EXPECT_EQ(row->GetBackColor(), layout.activeBackColor);
   EXPECT_EQ(row->GetFontColor(), layout.activeForeColor);
+  EXPECT_GT(ActivePixels(), 120 * 20 / 2) << "the row's active background";
   Knob(2);
   Knob(3);
   Knob(2);
@@ -121,6 +129,7 @@ TEST_F(ImageParameterItemTest, AClickTakesTheKnobWhoseStepsDriveTheRowsFunctionU
   EXPECT_EQ(row->GetBackColor(), layout.backColor);
   EXPECT_EQ(row->GetFontColor(), layout.foreColor);
   EXPECT_FALSE(row->IsTimerArmed());
+  EXPECT_EQ(ActivePixels(), 0);
   EXPECT_EQ(PointerXNow(), x);
   EXPECT_EQ(PointerYNow(), y);
   Knob(2);
