@@ -227,4 +227,43 @@ TEST_F(ImageParameterItemTest, TheHighlightColourStandsOverTheActiveOne) {
   EXPECT_EQ(row->GetFontColor(), layout.foreColor);
 }
 
+// The area's row slot made again from a new layout: the same row takes the
+// layout's caption, unit, decimals and colours (the active ones too); a
+// hidden layout deletes the row, and showing it again makes a new one bound
+// to the slot's function.
+TEST_F(ImageParameterItemTest, ANewLayoutReconfiguresTheRowAndAHiddenOneDeletesIt) {
+  row->SetFloatValue(2.5f);
+  ASSERT_EQ(row->GetValueText(), "2.5");
+  HValueItemLayout next = layout;
+  next.text = "Depth";
+  next.unitText = "cm";
+  next.decimals = 2;
+  next.foreColor = 0x112233;
+  next.activeBackColor = 0x445566;
+  next.Place(100, 100, 140, 20);
+  HImageParameterItem* const before = row;
+  EnsureValueItem(parent, row, next, kRowFunction);
+  ASSERT_EQ(row, before);
+  EXPECT_EQ(row->GetWidth(), 140);
+  EXPECT_EQ(row->GetLabel(), "Depth");
+  EXPECT_EQ(row->GetUnit(), "cm");
+  EXPECT_EQ(row->GetFontColor(), 0x112233u);
+  row->SetFloatValue(2.5f);
+  EXPECT_EQ(row->GetValueText(), "2.50");
+  ClickRow();
+  EXPECT_EQ(row->GetBackColor(), 0x445566u);
+  LeftDown();
+
+  next.visible = false;
+  EnsureValueItem(parent, row, next, kRowFunction);
+  ASSERT_EQ(row, nullptr);
+  next.visible = true;
+  EnsureValueItem(parent, row, next, kRowFunction);
+  ASSERT_NE(row, nullptr);
+  row->Show();
+  ClickRow();
+  Knob(2);
+  EXPECT_EQ(terminal.Take(), std::vector<std::string>{up});
+}
+
 }  // namespace
