@@ -203,6 +203,10 @@ void HHeldDataParameter::OnMail(HMessage& record) {
     HDataParameter::OnMail(record);
     return;
   }
+  if (ParaOpOf(record) == ParaOp::kQuery) {
+    record.result = m_held ? 1 : 0;
+    return;
+  }
   if (ParaOpOf(record) != ParaOp::kSet || (record.data != 0) == m_held) return;
   m_held = record.data != 0;
   if (m_held) {
@@ -211,9 +215,11 @@ void HHeldDataParameter::OnMail(HMessage& record) {
   } else {
     SetValue(m_kept);
   }
+  // A step of the row would change what the display holds at 0.
+  SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, m_held ? 1 : 0, m_item);
 }
 
-HBFrameComp::HBFrameComp(HObject* parent, int32_t id) : HHeldDataParameter(parent, id, kHoldMail) {
+HBFrameComp::HBFrameComp(HObject* parent, int32_t id) : HHeldDataParameter(parent, id, kHoldMail, kItem) {
   Configure(kMailId, kTargetMailId, 1, 0, 1, true, 0);
 }
 void HBFrameComp::Apply() { HFeParamFacade::SetBCompound(m_value); }
@@ -326,7 +332,7 @@ void HContrastHemoImgEnhance::Apply() {
   HContrastHemoLevel::Apply();
 }
 
-HBFrameCorre::HBFrameCorre(HObject* parent, int32_t id) : HHeldDataParameter(parent, id, kHoldMail) {
+HBFrameCorre::HBFrameCorre(HObject* parent, int32_t id) : HHeldDataParameter(parent, id, kHoldMail, kItem) {
   Configure(kMailId, kTargetMailId, kLevels, 0, 1, true, 0);
   AddDependency(HBIP::kObjectId);
 }
