@@ -138,6 +138,9 @@ class HBTeq : public HBoolParameter {
  public:
   static constexpr int32_t kObjectId = FREEZE_DISPLAY_ID, kMailId = 24476, kTargetMailId = 2004;
   explicit HBTeq(HObject* parent, int32_t id = kObjectId);
+  // The toggle is refused while an ECG trigger mode is chosen, and the
+  // mode is answered.
+  void OnMail(HMessage& record) override;
   void Apply() override;
 };
 

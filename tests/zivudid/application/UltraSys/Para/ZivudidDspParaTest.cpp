@@ -143,6 +143,25 @@ TEST(ZivudidDspPara, TeqIsOffAfterEveryResetWhateverThePresetHolds) {
   EXPECT_EQ(hrs.GetValue(), 1) << "the high-resolution switch follows its preset";
 }
 
+// B's tissue equalisation does not toggle while an ECG trigger mode is
+// chosen: the mode is answered and the front end keeps what it had; other
+// ops still set it.
+TEST(ZivudidDspPara, BTeqDoesNotToggleUnderAnEcgTriggerMode) {
+  ValueAnswer trigger(ECG_PARAMS_ID, ECG_MAIL_TRIGGER, 1);
+  ChangeWatch root;
+  HBTeq teq(&root);
+  EXPECT_EQ(SendParaMail(teq, HBTeq::kMailId, ParaOp::kToggle, 0).result, 1) << "the trigger mode";
+  EXPECT_EQ(teq.GetValue(), 0);
+  trigger.value = 0;
+  SendParaMail(teq, HBTeq::kMailId, ParaOp::kToggle, 0);
+  EXPECT_EQ(teq.GetValue(), 1) << "no trigger mode";
+  trigger.value = 4;
+  SendParaMail(teq, HBTeq::kMailId, ParaOp::kToggle, 0);
+  EXPECT_EQ(teq.GetValue(), 1) << "it does not toggle off either";
+  SendParaMail(teq, HBTeq::kMailId, ParaOp::kOff, 0);
+  EXPECT_EQ(teq.GetValue(), 0) << "a plain off";
+}
+
 // Applying the parameters (as every mode entry does) leaves the spectrum's
 // measurement alone while the switch is off; switching it on starts one.
 // The measurement's report ends the optimisation: the switch goes off (so
