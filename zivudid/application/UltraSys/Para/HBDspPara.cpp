@@ -215,11 +215,9 @@ void HHeldDataParameter::OnMail(HMessage& record) {
   } else {
     SetValue(m_kept);
   }
-  // A step of the row would change what the display holds at 0.
-  SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, m_held ? 1 : 0, m_item);
 }
 
-HBFrameComp::HBFrameComp(HObject* parent, int32_t id) : HHeldDataParameter(parent, id, kHoldMail, kItem) {
+HBFrameComp::HBFrameComp(HObject* parent, int32_t id) : HHeldDataParameter(parent, id, kHoldMail) {
   Configure(kMailId, kTargetMailId, 1, 0, 1, true, 0);
 }
 void HBFrameComp::Apply() { HFeParamFacade::SetBCompound(m_value); }
@@ -343,7 +341,7 @@ void HContrastHemoImgEnhance::Apply() {
   HContrastHemoLevel::Apply();
 }
 
-HBFrameCorre::HBFrameCorre(HObject* parent, int32_t id) : HHeldDataParameter(parent, id, kHoldMail, kItem) {
+HBFrameCorre::HBFrameCorre(HObject* parent, int32_t id) : HHeldDataParameter(parent, id, kHoldMail) {
   Configure(kMailId, kTargetMailId, kLevels, 0, 1, true, 0);
   AddDependency(HBIP::kObjectId);
 }

@@ -107,19 +107,17 @@ class HBDynamic : public HDataParameter {
 
 // A data parameter that a display holds at 0 while it lasts: its hold mail
 // (op 4) with data 1 keeps the value aside and holds 0, with data 0 gives
-// the kept value back; op 9 answers whether it is held. Its function item
-// is greyed while it is held.
+// the kept value back; op 9 answers whether it is held (the panel's rules
+// grey its row while it is).
 class HHeldDataParameter : public HDataParameter {
  public:
-  HHeldDataParameter(HObject* parent, int32_t id, int32_t holdMail, int32_t item)
-      : HDataParameter(parent, id), m_holdMail(holdMail), m_item(item) {}
+  HHeldDataParameter(HObject* parent, int32_t id, int32_t holdMail) : HDataParameter(parent, id), m_holdMail(holdMail) {}
   bool IsOwnMail(int32_t mailId) const override { return mailId == m_holdMail || HDataParameter::IsOwnMail(mailId); }
   void OnMail(HMessage& record) override;
   bool IsHeld() const { return m_held; }
 
  private:
   int32_t m_holdMail;
-  int32_t m_item;
   bool m_held = false;
   int32_t m_kept = 0;
 };
@@ -128,7 +126,6 @@ class HHeldDataParameter : public HDataParameter {
 class HBFrameComp : public HHeldDataParameter {
  public:
   static constexpr int32_t kObjectId = 3691, kMailId = 24473, kTargetMailId = 2000, kHoldMail = 24535;
-  static constexpr int32_t kItem = 53492;
   explicit HBFrameComp(HObject* parent, int32_t id = kObjectId);
   void Apply() override;
 };
@@ -164,7 +161,6 @@ class HBImgEnhance : public HDataParameter {
 class HBFrameCorre : public HHeldDataParameter {
  public:
   static constexpr int32_t kObjectId = 3568, kMailId = 24347, kTargetMailId = 1906, kHoldMail = 24534;
-  static constexpr int32_t kItem = 53301;
   static constexpr int32_t kLevels = 7;
   explicit HBFrameCorre(HObject* parent, int32_t id = kObjectId);
   int32_t GetDefaultValue() override { return static_cast<int32_t>(NotifyParent(ParaOp::kQuery, 0, 0)); }

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <map>
 #include <vector>
 
 #include "ParaTestSupport.h"
@@ -558,44 +557,33 @@ TEST(ZivudidDspPara, TheHarmonicSwitchSwapsTheDynamicRangeAndPersistenceTheFront
 // front end follows the hold, a second hold keeps the first value aside,
 // the release gives it back, and a release without a hold changes nothing.
 TEST(ZivudidDspPara, CompoundingAndPersistenceAreHeldAtZeroAndGivenBack) {
-  // The rows' function items: greyed while held (parameter 1), offered
-  // again at the release (0).
-  struct UiCentre : HObject {
-    UiCentre() : HObject(nullptr, UI_CENTER_ID) {}
-    void OnMail(HMessage& record) override {
-      if (record.mailId == UI_MAIL_SET_MASKED) greyed[static_cast<int32_t>(record.data)].push_back(record.param);
-    }
-    std::map<int32_t, std::vector<uint16_t>> greyed;
-  } ui;
   ChangeWatch root;
   HObject* b = new HBDspPara(&root);
   FeParaInfo& info = GetFeParaInfo();
   info.Reset();
   struct Case {
-    int32_t id, mail, hold, value, item;
+    int32_t id, mail, hold, value;
     int32_t FeParaInfo::*field;
   };
-  const Case cases[] = {{HBFrameComp::kObjectId, HBFrameComp::kMailId, HBFrameComp::kHoldMail, 1, 53492,
-                         &FeParaInfo::Strovi_On},
-                        {HBFrameCorre::kObjectId, HBFrameCorre::kMailId, HBFrameCorre::kHoldMail, 5, 53301,
+  const Case cases[] = {{HBFrameComp::kObjectId, HBFrameComp::kMailId, HBFrameComp::kHoldMail, 1, &FeParaInfo::Strovi_On},
+                        {HBFrameCorre::kObjectId, HBFrameCorre::kMailId, HBFrameCorre::kHoldMail, 5,
                          &FeParaInfo::B_PersistLevel}};
   for (const Case& c : cases) {
     HObject& para = BMember(*b, c.id);
     SendParaMail(para, c.mail, ParaOp::kSet, c.value);
     SendParaMail(para, c.hold, ParaOp::kSet, 0);
     EXPECT_EQ(info.*c.field, c.value) << c.id << ": a release without a hold";
-    EXPECT_TRUE(ui.greyed[c.item].empty()) << c.id << ": nothing greyed without a hold";
+    EXPECT_EQ(SendParaMail(para, c.hold, ParaOp::kQuery, 0).result, 0) << c.id << ": held without a hold";
     SendParaMail(para, c.hold, ParaOp::kSet, 1);
     EXPECT_EQ(info.*c.field, 0) << c.id;
     EXPECT_EQ(SendParaMail(para, c.mail, ParaOp::kQuery, 0).result, 0) << c.id;
+    // The hold answers its flag: the panel's rules grey the row by it.
     EXPECT_EQ(SendParaMail(para, c.hold, ParaOp::kQuery, 0).result, 1) << c.id << ": held";
     SendParaMail(para, c.hold, ParaOp::kSet, 1);
-    EXPECT_EQ(ui.greyed[c.item], (std::vector<uint16_t>{1})) << c.id << ": greyed once while held";
     SendParaMail(para, c.hold, ParaOp::kSet, 0);
     EXPECT_EQ(info.*c.field, c.value) << c.id << ": the value before the hold";
     EXPECT_EQ(SendParaMail(para, c.mail, ParaOp::kQuery, 0).result, c.value) << c.id;
     EXPECT_EQ(SendParaMail(para, c.hold, ParaOp::kQuery, 0).result, 0) << c.id << ": released";
-    EXPECT_EQ(ui.greyed[c.item], (std::vector<uint16_t>{1, 0})) << c.id << ": offered again";
   }
   info.Reset();
 }
