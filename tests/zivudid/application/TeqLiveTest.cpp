@@ -10,6 +10,9 @@
 #include "AppFixture.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/application/UltraSys/Para/HECGScanPara.h"
+#include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HEcgCtrl.h"
+#include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HSimEcgModule.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
@@ -76,6 +79,38 @@ TEST_F(TeqLive, TheOptimizeKeyInBPutsTheDynamicRangeBackAtItsDefault) {
     EXPECT_TRUE(Eventually([&] { return Dynamic() == chosen; })) << on << ": " << Dynamic();
     EXPECT_EQ(GetFeParaInfo().Cur_DR_Level, frontEndLevel(chosen)) << on;
   }
+}
+
+// With the ECG module plugged in and a trigger mode chosen, the Optimize
+// key leaves the equalisation off and calibrates nothing; with the trigger
+// off again it switches it on.
+TEST_F(TeqLive, UnderAnEcgTriggerTheOptimizeKeyLeavesTheEqualisationOff) {
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101) << "B imaging";
+  ASSERT_FALSE(TeqOn());
+  HObject asker;
+  ASSERT_TRUE(HSimEcgPeer::Instance().IsRunning());
+  asker.SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kMailId, ParaOp::kSet, 1);
+  HSimEcgPeer::Instance().Plug(true);
+  ASSERT_TRUE(Eventually([] { return Query(HECGScanSwitch::kObjectId, HECGScanSwitch::kMailId) != 0; }))
+      << "no ECG scanning with the module plugged in";
+  asker.SendMail(ECG_PARAMS_ID, ECG_MAIL_TRIGGER, ParaOp::kSet, 1);
+  ASSERT_EQ(Query(ECG_PARAMS_ID, ECG_MAIL_TRIGGER), 1) << "the trigger mode is not taken";
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  const int32_t captures = probe->RawChannels().Captures();
+  PostUiInput(IMG_FUNC_OPTIMIZE, UI_CLICK, 0);
+  Pump();
+  EXPECT_FALSE(TeqOn()) << "the key switched equalisation on under the trigger";
+  EXPECT_EQ(probe->RawChannels().Captures(), captures) << "a calibration under the trigger";
+  asker.SendMail(ECG_PARAMS_ID, ECG_MAIL_TRIGGER, ParaOp::kSet, 0);
+  PostUiInput(IMG_FUNC_OPTIMIZE, UI_CLICK, 0);
+  EXPECT_TRUE(Eventually(TeqOn)) << "the key does not switch equalisation on once the trigger is off";
+  PostUiInput(IMG_FUNC_OPTIMIZE, UI_CLICK, 0);
+  EXPECT_TRUE(Eventually([] { return !TeqOn(); }));
+  HSimEcgPeer::Instance().Plug(false);
+  asker.SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kMailId, ParaOp::kSet, 0);
+  HEcgCtrl::GetInstance().Device().SetPower(false);
 }
 
 }  // namespace

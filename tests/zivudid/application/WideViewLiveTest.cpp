@@ -316,11 +316,18 @@ TEST_F(WideViewLive, TheSweepHoldsWhatWouldChangeItsPictureAndAFlipStartsItOver)
   HFeParamFacade::SetAcquisitionRate(kSlowRate);
   ASSERT_LE(GetFeRegImage().GetFrameRate(), kSlowRate);
   ASSERT_GT(ownRate, 2 * kSlowRate);
+  // The persistence ("Frame Average") and compounding rows, held at 0 under
+  // the sweep, are greyed there: a step would weigh or compound its frames.
+  // (Steered, B's compounding row is greyed already.)
+  constexpr int32_t kPersistenceRow = 53301, kCompoundingRow = 53492;
+  constexpr int32_t kHeldRows[] = {kPersistenceRow, kCompoundingRow};
+  ASSERT_FALSE(GetFuncItemCatalog().IsItemMasked(kPersistenceRow)) << "persistence greyed in B";
   Press(MENU_FUNC_LORVEX);
   ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
   EXPECT_GT(GetFeRegImage().GetFrameRate(), 2 * kSlowRate) << "the sweep scans at an earlier capture's rate";
   EXPECT_EQ(fe.B_PersistLevel, 0) << "frames weighed together under the sweep";
   EXPECT_EQ(fe.Strovi_On, 0) << "compounded frames under the sweep";
+  for (int32_t item : kHeldRows) EXPECT_TRUE(GetFuncItemCatalog().IsItemMasked(item)) << item << " offered under the sweep";
   EXPECT_EQ(fe.B_SteerLevel, 1) << "steered frames under the sweep";
   EXPECT_FALSE(list->IsOwnEnabled()) << "the image list opens a file over the sweep";
   EXPECT_TRUE(Eventually([&] { return b->GetDispParaRec().guideShown == 0; })) << "the guide stays over the sweep";
@@ -365,6 +372,7 @@ TEST_F(WideViewLive, TheSweepHoldsWhatWouldChangeItsPictureAndAFlipStartsItOver)
   EXPECT_TRUE(list->IsOwnEnabled()) << "the image list stays locked in B";
   EXPECT_EQ(fe.B_PersistLevel, kPersistence) << "the persistence is not given back";
   EXPECT_EQ(fe.Strovi_On, 1) << "the compounding is not given back";
+  EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(kPersistenceRow)) << "persistence greyed back in B";
   Key(SDLK_BACKSLASH, kCtrl);
   EXPECT_TRUE(Eventually([&] { return !flipped(); })) << "the flip stays";
   asker.SendMail(HBFrameCorre::kObjectId, HBFrameCorre::kMailId, ParaOp::kSet, 0);

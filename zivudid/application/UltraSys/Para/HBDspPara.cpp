@@ -203,6 +203,10 @@ void HHeldDataParameter::OnMail(HMessage& record) {
     HDataParameter::OnMail(record);
     return;
   }
+  if (ParaOpOf(record) == ParaOp::kQuery) {
+    record.result = m_held ? 1 : 0;
+    return;
+  }
   if (ParaOpOf(record) != ParaOp::kSet || (record.data != 0) == m_held) return;
   m_held = record.data != 0;
   if (m_held) {
@@ -219,6 +223,17 @@ HBFrameComp::HBFrameComp(HObject* parent, int32_t id) : HHeldDataParameter(paren
 void HBFrameComp::Apply() { HFeParamFacade::SetBCompound(m_value); }
 
 HBTeq::HBTeq(HObject* parent, int32_t id) : HBoolParameter(parent, id) { Configure(kMailId, kTargetMailId, false); }
+
+void HBTeq::OnMail(HMessage& record) {
+  if (record.mailId == kMailId && ParaOpOf(record) == ParaOp::kToggle) {
+    const intptr_t trigger = SendMail(ECG_PARAMS_ID, ECG_MAIL_TRIGGER, ParaOp::kQuery, 0);
+    if (trigger != 0) {
+      record.result = trigger;
+      return;
+    }
+  }
+  HBoolParameter::OnMail(record);
+}
 void HBTeq::Apply() { HFeParamFacade::SetTeqOn(m_value != 0); }
 
 HBImgEnhance::HBImgEnhance(HObject* parent, int32_t id) : HDataParameter(parent, id) {

@@ -107,7 +107,8 @@ class HBDynamic : public HDataParameter {
 
 // A data parameter that a display holds at 0 while it lasts: its hold mail
 // (op 4) with data 1 keeps the value aside and holds 0, with data 0 gives
-// the kept value back.
+// the kept value back; op 9 answers whether it is held (the panel's rules
+// grey its row while it is).
 class HHeldDataParameter : public HDataParameter {
  public:
   HHeldDataParameter(HObject* parent, int32_t id, int32_t holdMail) : HDataParameter(parent, id), m_holdMail(holdMail) {}
@@ -134,6 +135,9 @@ class HBTeq : public HBoolParameter {
  public:
   static constexpr int32_t kObjectId = FREEZE_DISPLAY_ID, kMailId = 24476, kTargetMailId = 2004;
   explicit HBTeq(HObject* parent, int32_t id = kObjectId);
+  // The toggle is refused while an ECG trigger mode is chosen, and the
+  // mode is answered.
+  void OnMail(HMessage& record) override;
   void Apply() override;
 };
 

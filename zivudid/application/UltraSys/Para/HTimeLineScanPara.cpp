@@ -418,6 +418,13 @@ HCwGatePos::HCwGatePos(HObject* parent) : HHoldableParameter(parent, kObjectId) 
   Configure(kMailId, kTargetMailId, 1.0f, 0.0f, 0.01f, false, 0.5f);
 }
 
+float HCwGatePos::DefaultDepth(float depthCm) {
+  constexpr int32_t kPresetMail = 24325;
+  bool found = false;
+  const intptr_t tenths = QueryPresetValue(kPresetMail, found);
+  return static_cast<float>(found ? tenths : 5) * depthCm / 10;
+}
+
 void HCwGatePos::Apply() { HFeParamFacade::SetCwGatePos(m_value); }
 
 HPwSampleGateSize::HPwSampleGateSize(HObject* parent) : HHoldableParameter(parent, kObjectId) {

@@ -310,6 +310,9 @@ class HCwGatePos : public HHoldableParameter<HFloatParameter> {
     m_minimum = top;
     m_maximum = bottom;
   }
+  // Where the gate starts in a field depthCm deep: the preset's tenths of
+  // the depth, else mid-depth (not clamped).
+  float DefaultDepth(float depthCm);
   void Apply() override;
 };
 

@@ -2,6 +2,7 @@
 #include "zivudid/component/imaging/dispmode/HBModeStates.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "src/kernel/HMail.h"
@@ -24,6 +25,8 @@ constexpr int32_t kEcgApply = ECG_MAIL_TRIGGER_ON;
 constexpr int32_t kPwImage = 3813, kCwImage = 3814;
 using ModeSteps::HoldsData;
 using ModeSteps::LayoutKey;
+
+std::string PartName(const HModeCinePartition* p) { return p ? p->GetName() : std::string("none"); }
 
 // The B image's frame compounding (0: off), read from its own record.
 int32_t FrameCompounding(const HModeImage* image) {
@@ -368,19 +371,24 @@ void HSingleBState::ResumeLiveImages() {
 }
 
 void HSingleBState::RouteParaTransmitters() {
-  HFeParaTransmitterManager::Instance().ResetAll();
   // The B image takes the front-end values; the trace shows what the mode
   // hands each channel.
+  RouteBPictureAlone(" ZN");
   HDispModeRes& r = Res();
-  ModeSteps::Route(kFeChannelBC, B(), r.GetBCCineMemory()->GetPartition(m_part));
   // The anatomical M image beside it learns every change of the scan under
   // its lines, though its strip is not shown.
   ModeSteps::Route(kFeChannelAM, AM(), r.GetAMCineMemory()->GetPartition(m_part));
-  auto name = [](const HModeCinePartition* p) { return p ? p->GetName() : std::string("none"); };
-  r.Trace()->Write("Route B: " + B()->GetName() + " " + name(r.GetBCCineMemory()->GetPartition(m_part)) + " ZN");
   ModeSteps::Route(kFeChannelEcg, Ecg(), r.GetEcgCineMemory()->GetPartition(m_part));
-  r.Trace()->Write("Route ECG: " + Ecg()->GetName() + " " + name(r.GetEcgCineMemory()->GetPartition(m_part)));
-  r.Trace()->Write("Route AM: " + AM()->GetName() + " " + name(r.GetAMCineMemory()->GetPartition(m_part)));
+  r.Trace()->Write("Route ECG: " + Ecg()->GetName() + " " + PartName(r.GetEcgCineMemory()->GetPartition(m_part)));
+  r.Trace()->Write("Route AM: " + AM()->GetName() + " " + PartName(r.GetAMCineMemory()->GetPartition(m_part)));
+}
+
+void HSingleBState::RouteBPictureAlone(const char* traceTail) {
+  HFeParaTransmitterManager::Instance().ResetAll();
+  HDispModeRes& r = Res();
+  const HModeCinePartition* part = r.GetBCCineMemory()->GetPartition(m_part);
+  ModeSteps::Route(kFeChannelBC, B(), part);
+  r.Trace()->Write("Route B: " + B()->GetName() + " " + PartName(part) + traceTail);
 }
 
 void HSingleBState::HoldFrontEndPath(intptr_t open) { ModeSteps::HoldFrontEndPath(Context(), open); }

@@ -97,6 +97,9 @@ class HSingleBState : public HDispModeState {
   void Reset4DCine();
   void ResumeLiveImages();
   virtual void RouteParaTransmitters();
+  // The B picture and its partition alone take the front end's values: for
+  // displays that show no trace beside the picture and scan none.
+  void RouteBPictureAlone(const char* traceTail = "");
   virtual void RestoreLiveParams();
   virtual void SetColorFollowB();
   void SetLiveEcgFlags();

@@ -170,6 +170,11 @@ class HVolumePreviewMode : public HSingleBState {
   // The preview's panel (the box's view find), while the preview lasts.
   HVolumePreviewAssembly::HAssembly* Panel() const { return m_panel.Assembly(); }
 
+ protected:
+  // The sweep is framed on the B picture alone: its trace and anatomical M
+  // are off while the preview lasts.
+  void RouteParaTransmitters() override { RouteBPictureAlone(); }
+
  private:
   void StartCapture(HDispModeContext& context);
   // "Exit" and the Exit key: a running sweep is given up, else 3D/4D is

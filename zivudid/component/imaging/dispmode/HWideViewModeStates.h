@@ -107,6 +107,9 @@ class HWideViewCaptureMode : public HSingleBState {
   // its display scale and the engine's view of the panorama; false when
   // there is no panorama (frozen before a sweep gave one).
   bool HandOverPanorama();
+  // The sweep takes its frames from the B picture alone, and nothing else
+  // scans beside it.
+  void RouteParaTransmitters() override { RouteBPictureAlone(); }
 
  private:
   void OnMail(HMessage& record);

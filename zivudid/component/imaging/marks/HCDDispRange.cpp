@@ -159,7 +159,7 @@ bool HCDDispRange::EnsureSet() {
   const float top = DepthOfSample(g, g.SampleFirst), bottom = DepthOfSample(g, g.SampleLast);
   m_gatePosParam->SetImageRange(top, bottom, static_cast<float>(g.SampleSpacing), m_gateSize);
   m_gateDepth = m_gatePosParam->DefaultCentre(bottom);
-  m_cwGateDepth = ClampGate(bottom / 2, 0, top, bottom, static_cast<float>(g.SampleSpacing));
+  m_cwGateDepth = ClampGate(m_cwGateParam->DefaultDepth(bottom), 0, top, bottom, static_cast<float>(g.SampleSpacing));
   m_cwGateProbe = kNoProbe;
   m_set = true;
   return true;
@@ -252,11 +252,12 @@ void HCDDispRange::SendGate() {
 }
 
 void HCDDispRange::SendCwGate() {
-  // Until the user places it, the gate stands at mid-depth of the field
-  // shown, whichever field the B image had when the cursor values were
-  // first set. One the user placed on another probe, or left beyond the
-  // field after a depth change, starts again at mid-depth; one inside the
-  // field of the probe it was placed on stays where the user put it.
+  // Until the user places it, the gate stands at the preset's tenths of
+  // the depth shown (mid-depth without one), whichever field the B image
+  // had when the cursor values were first set. One the user placed on
+  // another probe, or left beyond the field after a depth change, starts
+  // there again; one inside the field of the probe it was placed on stays
+  // where the user put it.
   HScanGeometry g;
   int32_t probe = kNoProbe;
   if (Geometry(g, &probe)) {
@@ -264,7 +265,8 @@ void HCDDispRange::SendCwGate() {
     const auto spacing = static_cast<float>(g.SampleSpacing);
     const bool placedHere = probe == m_cwGateProbe && m_cwGateDepth >= top && m_cwGateDepth <= bottom;
     if (!placedHere) m_cwGateProbe = kNoProbe;
-    m_cwGateDepth = ClampGate(placedHere ? m_cwGateDepth : bottom / 2, 0, top, bottom, spacing);
+    const float start = placedHere ? m_cwGateDepth : m_cwGateParam->DefaultDepth(bottom);
+    m_cwGateDepth = ClampGate(start, 0, top, bottom, spacing);
     m_cwGateParam->SetImageRange(top, bottom);
   }
   // The probe focuses CW where the gate is drawn (once a drag pauses).

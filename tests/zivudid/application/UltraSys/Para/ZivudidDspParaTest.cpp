@@ -142,6 +142,25 @@ TEST(ZivudidDspPara, TeqIsOffAfterEveryResetWhateverThePresetHolds) {
   EXPECT_EQ(hrs.GetValue(), 1) << "the high-resolution switch follows its preset";
 }
 
+// B's tissue equalisation does not toggle while an ECG trigger mode is
+// chosen: the mode is answered and the front end keeps what it had; other
+// ops still set it.
+TEST(ZivudidDspPara, BTeqDoesNotToggleUnderAnEcgTriggerMode) {
+  ValueAnswer trigger(ECG_PARAMS_ID, ECG_MAIL_TRIGGER, 1);
+  ChangeWatch root;
+  HBTeq teq(&root);
+  EXPECT_EQ(SendParaMail(teq, HBTeq::kMailId, ParaOp::kToggle, 0).result, 1) << "the trigger mode";
+  EXPECT_EQ(teq.GetValue(), 0);
+  trigger.value = 0;
+  SendParaMail(teq, HBTeq::kMailId, ParaOp::kToggle, 0);
+  EXPECT_EQ(teq.GetValue(), 1) << "no trigger mode";
+  trigger.value = 4;
+  SendParaMail(teq, HBTeq::kMailId, ParaOp::kToggle, 0);
+  EXPECT_EQ(teq.GetValue(), 1) << "it does not toggle off either";
+  SendParaMail(teq, HBTeq::kMailId, ParaOp::kOff, 0);
+  EXPECT_EQ(teq.GetValue(), 0) << "a plain off";
+}
+
 // Applying the parameters (as every mode entry does) leaves the spectrum's
 // measurement alone while the switch is off; switching it on starts one.
 // The measurement's report ends the optimisation: the switch goes off (so
@@ -554,13 +573,17 @@ TEST(ZivudidDspPara, CompoundingAndPersistenceAreHeldAtZeroAndGivenBack) {
     SendParaMail(para, c.mail, ParaOp::kSet, c.value);
     SendParaMail(para, c.hold, ParaOp::kSet, 0);
     EXPECT_EQ(info.*c.field, c.value) << c.id << ": a release without a hold";
+    EXPECT_EQ(SendParaMail(para, c.hold, ParaOp::kQuery, 0).result, 0) << c.id << ": held without a hold";
     SendParaMail(para, c.hold, ParaOp::kSet, 1);
     EXPECT_EQ(info.*c.field, 0) << c.id;
     EXPECT_EQ(SendParaMail(para, c.mail, ParaOp::kQuery, 0).result, 0) << c.id;
+    // The hold answers its flag: the panel's rules grey the row by it.
+    EXPECT_EQ(SendParaMail(para, c.hold, ParaOp::kQuery, 0).result, 1) << c.id << ": held";
     SendParaMail(para, c.hold, ParaOp::kSet, 1);
     SendParaMail(para, c.hold, ParaOp::kSet, 0);
     EXPECT_EQ(info.*c.field, c.value) << c.id << ": the value before the hold";
     EXPECT_EQ(SendParaMail(para, c.mail, ParaOp::kQuery, 0).result, c.value) << c.id;
+    EXPECT_EQ(SendParaMail(para, c.hold, ParaOp::kQuery, 0).result, 0) << c.id << ": released";
   }
   info.Reset();
 }

@@ -427,6 +427,46 @@ TEST_F(TimeLineModesTest, EachPartitionKeepsTheRateItsFramesWereRecordedAt) {
   }
 }
 
+// The wide view's sweep and the volume's preview show the B picture alone,
+// with no trace or anatomical M strip scanning beside it: only the B
+// picture and the partition recording it hear the front end, live on entry
+// and live again after a freeze.
+TEST_F(TimeLineModesTest, TheWideViewAndTheVolumePreviewGiveTheFrontEndsValuesToTheBPictureAlone) {
+  constexpr int32_t kFrameRate = 1942;
+  float live = 20.0f;
+  const std::pair<const char*, int32_t> displays[] = {{"wide view", 0x8000}, {"volume preview", 0x7002}};
+  for (auto [name, mode] : displays) {
+    for (bool refrozen : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (refrozen ? ", live again after a freeze" : ", entered live"));
+      root.frozen = 0;
+      res->ClearAllCine();
+      context->RestartInMode(0x1101);
+      context->ChangeMode(mode);
+      ASSERT_EQ(Mode(), mode) << std::hex << Mode();
+      if (refrozen) {
+        Freeze();
+        Unfreeze();
+        ASSERT_EQ(Mode(), mode) << std::hex << Mode();
+      }
+      HFeParaTransmitterManager& channels = HFeParaTransmitterManager::Instance();
+      for (int32_t channel = 0; channel < kFeChannelCount; ++channel) {
+        if (channel != kFeChannelBC) {
+          EXPECT_EQ(channels.Channel(channel).ReceiverCount(), 0) << "channel " << channel;
+        }
+      }
+      HCinePartition* cine = BPart0(*res)->GetBound();
+      ASSERT_NE(cine, nullptr);
+      cine->ResetToLive();
+      cine->SetParaRec(HCineParaRecord{});
+      channels.Channel(kFeChannelBC).Transmit(kFrameRate, reinterpret_cast<intptr_t>(&live));
+      cine->Freeze();
+      EXPECT_FLOAT_EQ(cine->GetFramePeriod(), 50.0f) << "B partition 0 heard nothing";
+      cine->ResetToLive();
+      cine->SetParaRec(HCineParaRecord{});
+    }
+  }
+}
+
 TEST_F(TimeLineModesTest, MBLiveShowsBothAndAnnouncesKindSix) {
   StartLive();
   Mail(25040);

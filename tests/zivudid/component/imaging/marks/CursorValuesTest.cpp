@@ -11,6 +11,7 @@
 #include "src/kernel/HObject.h"
 #include "support/ConvexBScan.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
+#include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -139,6 +140,41 @@ TEST_F(CursorValuesTest, TheCwGateKeepsMidDepthUntilPlacedAndStaysOnItsProbe) {
   EXPECT_NEAR(range.GetCwGateDepth(), 6.0f, 1e-4);
   // The PW gate was never the CW gate's.
   EXPECT_NEAR(range.GetGateDepth(), 4.0f, 1e-4);
+}
+
+// The exam's preset puts the CW gate at its tenths of the depth shown (the
+// image preset proxy answers the default-value query of its mail).
+class CwGatePreset : public HObject {
+ public:
+  CwGatePreset() : HObject(nullptr, IMG_PRESET_PROXY_ID) {}
+  void OnMail(HMessage& record) override {
+    if (record.mailId != 24325 || (record.param & 0xFF) != ParaOp::kDefaultQuery) return;
+    *reinterpret_cast<int32_t*>(record.data) = 1;
+    record.result = tenths;
+  }
+  intptr_t tenths = 3;
+};
+
+TEST_F(CursorValuesTest, TheCwGateStartsAtThePresetsTenthsOfTheDepthInsideTheField) {
+  CwGatePreset preset;
+  StripImage cw(3814, 3);
+  auto changeMode = [&] { context.PublishMail(DISP_MODE_CHANGED_MAIL, 0, 0); };
+  b.SetLive(true);
+  changeMode();
+  ASSERT_TRUE(range.IsSet());
+  EXPECT_NEAR(range.GetCwGateDepth(), 2.4f, 1e-4) << "three tenths of 8 cm";
+  // Twice as deep before the user touched it: three tenths of the new field.
+  b.GetParaRec().depthScale = 0.4f;
+  b.GetParaRec().depthValue = 16.0f;
+  changeMode();
+  EXPECT_NEAR(range.GetCwGateDepth(), 4.8f, 1e-4);
+  ASSERT_TRUE(cw.last.count(1984));
+  EXPECT_NEAR(*reinterpret_cast<const float*>(cw.last[1984]), 4.8f, 1e-4) << "the CW image is sent it";
+  // A preset beyond the field keeps the gate inside it.
+  preset.tenths = 12;
+  changeMode();
+  EXPECT_LE(range.GetCwGateDepth(), 16.0f);
+  EXPECT_GT(range.GetCwGateDepth(), 15.0f);
 }
 
 TEST_F(CursorValuesTest, NothingIsSetOrSentBeforeTheBImageHasAScan) {
