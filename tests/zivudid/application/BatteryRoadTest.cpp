@@ -989,10 +989,10 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
 }
 
 // The exam's stored image preset shows the heart rate beside the heart (its
-// switch kept as "off" and 0): the module's value is on the screen as
-// "NN bpm"; the preset switching it off leaves the heart alone.
+// switch on): the module's value is on the screen as "NN bpm"; the preset
+// switching it off leaves the heart alone.
 TEST_F(BatteryRoad, TheHeartRateShowsBesideTheHeartAsTheImagePresetAsks) {
-  ASSERT_NO_FATAL_FAILURE(StoreImgPresetWord(ImgPresetWord::kEcgHeartRateOff, 0));
+  ASSERT_NO_FATAL_FAILURE(StoreImgPresetWord(ImgPresetWord::kEcgHeartRateShown, 1));
   ASSERT_NO_FATAL_FAILURE(StartLiveEcg());
   auto* heart = dynamic_cast<HHeartRateMark*>(FindObjectById(HHeartRateMark::kObjectId));
   ASSERT_NE(heart, nullptr);
@@ -1015,13 +1015,58 @@ TEST_F(BatteryRoad, TheHeartRateShowsBesideTheHeartAsTheImagePresetAsks) {
   EXPECT_GT(std::count_if(shown.begin(), shown.end(), [&](uint32_t p) { return p != shown.front(); }), 20)
       << "the rate's text is not on the screen";
   // Switched off in the preset: the next value shows the heart only.
-  ASSERT_NO_FATAL_FAILURE(StoreImgPresetWord(ImgPresetWord::kEcgHeartRateOff, 1));
+  ASSERT_NO_FATAL_FAILURE(StoreImgPresetWord(ImgPresetWord::kEcgHeartRateShown, 0));
   ASSERT_TRUE(HSimEcgPeer::Instance().SendChannelValue(1, 80));
   EXPECT_TRUE(Eventually([heart] { return heart->GetHeartRate() == 80 && heart->GetRateText() == nullptr; }))
       << "the rate stays";
   EXPECT_NE(heart->GetHeart(), nullptr);
   Pump();
   EXPECT_NE(place(), shown) << "the rate's text stays on the screen";
+  StopLiveEcg();
+}
+
+// The machine started on an exam whose stored image preset scans with the
+// ECG trace, keeps the trace half way up its window and delays the first
+// trigger by 150 ms: the module plugged in brings the trace without the
+// user asking, half way up, and the probe, triggered once a beat, waits
+// the preset's delay.
+TEST_F(BatteryRoad, TheImagePresetsEcgWordsAreWhereTheTraceStartsAndHowLongTheTriggerWaits) {
+  namespace W = ImgPresetWord;
+  ASSERT_NO_FATAL_FAILURE(
+      StoreImgPresetValues({{W::kEcgScanOn, 1}, {W::kEcgPosition, 10, true}, {W::kEcgDelay1, 150, true}}));
+  Restart();
+  ASSERT_TRUE(UntilLive());
+  ASSERT_TRUE(HSimEcgPeer::Instance().IsRunning());
+  HSimEcgPeer::Instance().Plug(true);
+  ASSERT_TRUE(Eventually([] { return g_bModeEcg && EcgTrace().peaks.size() >= 3; }))
+      << "the preset's ECG scanning waits for the user";
+  EXPECT_EQ(m_asker.SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kMailId, ParaOp::kQuery, 0), 1);
+  EXPECT_EQ(m_asker.SendMail(kEcgLink, HEcgWinPos::kMailId, ParaOp::kQuery, 0), 10);
+  auto* firstEcg = dynamic_cast<HImg*>(FindObjectById(HECGImg::kFirstObjectId));
+  ASSERT_NE(firstEcg, nullptr);
+  // The band's highest row half way down the window less half a band.
+  const int32_t halfWay = firstEcg->GetRectY() + (firstEcg->GetRectHeight() - 1) / 2 - 68 - 4;
+  EXPECT_TRUE(Eventually([&] {
+    const EcgBand b = EcgTrace();
+    return b.band.top == halfWay && BeatsApart(b);
+  })) << EcgTrace().band.top << " for " << halfWay;
+  const auto delayA = [this] {
+    return m_asker.SendMail(ECG_PARAMS_ID, HEcgFeParamSet::kMails[HEcgFeParamSet::kDelayA], ParaOp::kQuery, 0);
+  };
+  EXPECT_EQ(delayA(), 150);
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  const auto ecgRegister = [probe] { return probe->Register(HSimProbe::kEcgChannelRegister); };
+  PostUiInput(IMG_FUNC_ECG_TRIGGER, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([this] {
+    return m_asker.SendMail(ECG_PARAMS_ID, ECG_MAIL_TRIGGER, ParaOp::kQuery, 0) == 1;
+  }));
+  m_asker.SendMail(ECG_PARAMS_ID, ECG_MAIL_TRIGGER_ON, ParaOp::kSet, 1);
+  EXPECT_TRUE(Eventually([&] {
+    return (ecgRegister() >> HSimProbe::kTriggerShift & 3) == 1u && (ecgRegister() >> HSimProbe::kDelayAShift & 0xFF) == 15u;
+  })) << std::hex << ecgRegister();
+  m_asker.SendMail(ECG_PARAMS_ID, ECG_MAIL_TRIGGER_ON, ParaOp::kSet, 0);
+  m_asker.SendMail(HECGTrigModeCtrl::kObjectId, ECG_MAIL_TRIGGER, ParaOp::kSet, 0);
   StopLiveEcg();
 }
 

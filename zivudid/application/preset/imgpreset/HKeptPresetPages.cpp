@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <utility>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HECGScanPara.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/preset/imgpreset/HParaPresetRangeManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -98,34 +100,46 @@ constexpr HKeptPresetPage::Check kPansweepChecks[] = {
     {33173, "Pansweep Ruler Display", kInCommon, 20, 30, 215, 0, false}};
 
 constexpr HPresetBoxSpec kPhysioBoxes[] = {
-    {0, 33188, kInCommon, 180, 68, 33185, "Position", 20, 0, 0, "", false, nullptr, W::kPhysioPosition, false},
+    {0, 33188, kInCommon, 180, 68, 33185, "Position", 20, 0, 0, "", false, nullptr, W::kEcgPosition, true},
     {5, 33180, kInCommon, 180, 144, 33195, "Gain", 20, 0, 0, "", false, nullptr, W::kEcgGain, true},
     // Hidden on this unit.
-    {2, 33178, kInCommon, 180, 182, 33184, "T2", 20, 0, 0, "", false, nullptr, W::kPhysioT2, false},
-    {4, 33182, kInCommon, 180, 220, 33193, "Time_Interval", 20, 0, 0, "", false, nullptr, W::kPhysioInterval, false},
-    {3, 33181, kInCommon, 180, 258, 33186, "AT", 20, 0, 0, "", false, nullptr, W::kPhysioAt, false},
-    {1, 33189, kInCommon, 180, 296, 33183, "T1", 20, 0, 0, "", false, nullptr, W::kPhysioT1, false},
+    {2, 33178, kInCommon, 180, 182, 33184, "T2", 20, 0, 0, "", false, nullptr, W::kEcgDelay2, true},
+    {4, 33182, kInCommon, 180, 220, 33193, "Time_Interval", 20, 0, 0, "", false, nullptr, W::kEcgTimerInterval, true},
+    {3, 33181, kInCommon, 180, 258, 33186, "AT", 20, 0, 0, "", false, nullptr, W::kEcgAtDelay, true},
+    {1, 33189, kInCommon, 180, 296, 33183, "T1", 20, 0, 0, "", false, nullptr, W::kEcgDelay1, true},
 };
 // The hidden rows' unit labels, beside their boxes.
 constexpr struct {
   int32_t id, y;
 } kPhysioSeconds[] = {{33179, 182}, {33192, 220}, {33187, 258}, {33190, 296}};
 constexpr int32_t kPhysioT1Combo = 33189, kPhysioT2Combo = 33178;
-// The delays in seconds as the rows show them (milliseconds in the steps).
+// The delays in milliseconds, and in seconds as the rows show them.
+constexpr int32_t kT1Steps[] = {100, 150, 160, 180, 190, 200, 280, 290, 300, 310, 320, 330, 350};
+constexpr int32_t kT2Steps[] = {150, 160, 180, 190, 200, 280, 290, 300, 310, 320, 330, 350, 360};
 constexpr const char* kT1Texts[] = {"0.10", "0.15", "0.16", "0.18", "0.19", "0.20", "0.28",
                                     "0.29", "0.30", "0.31", "0.32", "0.33", "0.35"};
 constexpr const char* kT2Texts[] = {"0.15", "0.16", "0.18", "0.19", "0.20", "0.28", "0.29",
                                     "0.30", "0.31", "0.32", "0.33", "0.35", "0.36"};
+// The AT values and the timer's intervals the trigger settings take.
+constexpr int32_t kAtValues[] = {25, 50, 75, 100};
+constexpr const char* kAtTexts[] = {"25", "50", "75", "100"};
+constexpr const char* kIntervalTexts[] = {"0.1", "0.2", "0.3", "0.4",  "0.5",  "1.0",  "2.0", "3.0",
+                                          "4.0", "5.0", "10.0", "15.0", "20.0", "25.0", "30.0"};
+static_assert(std::size(kIntervalTexts) == HEcgFeParamSet::kIntervals.size());
 constexpr HKeptPresetPage::Check kPhysioChecks[] = {
-    {33194, "Display", kInCommon, 20, 30, 140, W::kEcgDisplayOff, false, true},
-    {33191, "Display HR", kInCommon, 20, 106, 140, W::kEcgHeartRateOff, false, true},
+    {33194, "Display", kInCommon, 20, 30, 140, W::kEcgScanOn, false},
+    {33191, "Display HR", kInCommon, 20, 106, 140, W::kEcgHeartRateShown, false},
 };
-// The hidden rows' lists are ours: T1 and T2 as their steps, the trigger
-// delay AT 0 to 1.00 s and the interval 0.1 to 2.0 s.
+// The position in steps of 5 % (0 the window's foot), the gain as its
+// level; the hidden rows' lists are ours: T1 and T2 as their steps, AT and
+// the interval as the trigger settings step them.
 constexpr HKeptPresetPage::FixedList kPhysioLists[] = {
-    {0, 21, "%d%%", 5, 0, nullptr, false}, {5, 31, "%d", 1, 0, nullptr, true},
-    {1, 13, nullptr, 1, 0, kT1Texts, false}, {2, 13, nullptr, 1, 0, kT2Texts, false},
-    {3, 21, "%.2f", 0.05, 0, nullptr, false}, {4, 20, "%.1f", 0.1, 0.1, nullptr, false}};
+    {0, 21, "%d%%", 5, 0, nullptr, false},
+    {5, 31, "%d", 1, 0, nullptr, true},
+    {1, 13, nullptr, 1, 0, kT1Texts, false, kT1Steps},
+    {2, 13, nullptr, 1, 0, kT2Texts, false, kT2Steps},
+    {3, 4, nullptr, 1, 0, kAtTexts, false, kAtValues},
+    {4, 15, nullptr, 1, 0, kIntervalTexts, false, HEcgFeParamSet::kIntervals.data()}};
 
 constexpr HPresetBoxSpec kOtherBoxes[] = {
     {0, 33203, 0, 180, 30, 33202, "Default Disp Mode", 20, 0, 0, "", false, nullptr, W::kOtherDisplayMode, false},
@@ -274,9 +288,9 @@ void HKeptPresetPage::FillValueTexts() {
           std::snprintf(buffer, sizeof buffer, l.format, static_cast<int32_t>(v));
         text = buffer;
       }
-      box->values.push_back(k);
-      box->intValues.push_back(k);
-      box->itemValues.push_back(k);
+      box->values.push_back(l.ValueOf(k));
+      box->intValues.push_back(l.ValueOf(k));
+      box->itemValues.push_back(l.ValueOf(k));
       box->combo->InsertItem(text.c_str(), -1, 0, nullptr, 0);
     }
   }
@@ -296,13 +310,15 @@ void HKeptPresetPage::LoadFromPreset(int32_t part) {
     for (int32_t t = 0; t < m_tableCount; ++t) {
       const HPresetBoxSpec& s = m_table[t];
       const int32_t v = s.wide ? r.Long(s.word) : r.Word(s.word);
-      if (s.box == l.box && (v < 0 || v >= l.count)) box->combo->SetCurSel(-1);
+      bool listed = false;
+      for (int32_t k = 0; k < l.count; ++k) listed = listed || l.ValueOf(k) == v;
+      if (s.box == l.box && !listed) box->combo->SetCurSel(-1);
     }
   }
   for (size_t i = 0; i < m_checks.size(); ++i) {
     const Check& c = m_extras.checks[i];
     if (!c.word || (part == 1 && c.group == 1) || (part == 2 && c.group == 2)) continue;
-    m_checks[i]->SetCheck((r.Word(c.word) != 0) != c.storedOff);
+    m_checks[i]->SetCheck(r.Word(c.word) != 0);
   }
   RefreshProbeLists(r.Probe());
 }
@@ -400,11 +416,11 @@ void HPageAMPreset::OnChildMail(HChildMessage& m) {
 HPresetPagePhysio::HPresetPagePhysio() : HKeptPresetPage(kPhysioPresetPageId, kPhysioForm, PhysioExtras()) {}
 
 const std::vector<int32_t>& HPresetPagePhysio::T1Steps() {
-  static const std::vector<int32_t> steps{100, 150, 160, 180, 190, 200, 280, 290, 300, 310, 320, 330, 350};
+  static const std::vector<int32_t> steps(std::begin(kT1Steps), std::end(kT1Steps));
   return steps;
 }
 const std::vector<int32_t>& HPresetPagePhysio::T2Steps() {
-  static const std::vector<int32_t> steps{150, 160, 180, 190, 200, 280, 290, 300, 310, 320, 330, 350, 360};
+  static const std::vector<int32_t> steps(std::begin(kT2Steps), std::end(kT2Steps));
   return steps;
 }
 

@@ -34,12 +34,6 @@ enum : int32_t {
   k3DCutType = 343,
   k3DSectionHelpLine = 344,
   k3DCutDepth = 345,
-  kPhysioPosition = 91,
-  // The hidden trigger rows: step indices of their lists.
-  kPhysioT1 = 95,
-  kPhysioT2 = 96,
-  kPhysioAt = 97,
-  kPhysioInterval = 98,
   // Block B, after the anatomical M grey map.
   kAmShowA = 489,
   kAmShowB = 490,
@@ -63,10 +57,10 @@ class HKeptPresetPage : public HTablePresetPage {
     int32_t x, y, width;
     int32_t word;  // 0: tied to no word
     bool hidden;
-    bool storedOff = false;  // the word says "off": checked when it is 0
   };
   // A box whose list is the page's own: count entries, entry i standing for
-  // the value i; its text a format of scale x i + offset, or a text table.
+  // the value i, or for values[i]; its text a format of scale x i + offset,
+  // or a text table.
   struct FixedList {
     int32_t box;
     int32_t count;
@@ -74,6 +68,8 @@ class HKeptPresetPage : public HTablePresetPage {
     double scale, offset;
     const char* const* texts;
     bool exactOnly;  // a stored value outside the list selects nothing
+    const int32_t* values = nullptr;
+    int32_t ValueOf(int32_t i) const { return values ? values[i] : i; }
   };
   struct Extras {
     const Check* checks;
@@ -142,7 +138,10 @@ class HPageAMPreset : public HKeptPresetPage {
 };
 
 // Physio keeps its trigger delays T1 and T2 (hidden rows) apart: T2 stays
-// above T1 whichever of the two is chosen.
+// above T1 whichever of the two is chosen. Its rows show the record's ECG
+// words: the trace's switch and place, the heart rate's switch, the gain,
+// and (hidden) the delays, the AT value and the timer's interval as the
+// trigger settings hold them.
 class HPresetPagePhysio : public HKeptPresetPage {
  public:
   HPresetPagePhysio();

@@ -57,6 +57,9 @@ void HECGImg::ResetImage() {
   // A reset keeps the display flag only while the scan switch is on.
   if (!m_paraRec.scanSwitch) m_dispRec.display = 0;
   HImg::ResetImage();
+  // An exam starts its trace where its image preset keeps it: the first
+  // reset, at construction, comes before any exam's preset answers.
+  m_winPos->ResetToDefault();
   m_winPos->SendValue();
 }
 

@@ -63,7 +63,21 @@ constexpr LiveField kLiveFields[] = {
     {3574, 24359, 24359, ImgPresetWord::kMDynamic, true, -1},        // M dynamic range
     {3601, 24386, 24386, ImgPresetWord::kMSoften, true, -1},         // M line correlation
     {3678, 24447, 24447, ImgPresetWord::kPwWallFilter, false, -1},   // PW wall filter
-    {3696, 24393, 24393, ImgPresetWord::kEcgGain, true, -1},        // ECG trace gain (0 to 30)
+    // The ECG trace: whether scanning takes it (the switch asks what was
+    // stored), its place in the window of the ECG image the display shows
+    // (also asked by the trace's own mail), the trigger settings' delays,
+    // interval and AT value (also asked by the AT's own mail) and its gain
+    // (0 to 30). An interval of 0 is none the trigger settings hold: a
+    // record kept before it was leaves their own.
+    {3669, 24441, 24441, ImgPresetWord::kEcgScanOn, false, -1},
+    {3810, 25214, 25214, ImgPresetWord::kEcgPosition, true, -1},
+    {3810, 25214, 31153, ImgPresetWord::kEcgPosition, true, -1},
+    {3696, 24362, 24362, ImgPresetWord::kEcgDelay1, true, -1},
+    {3696, 24363, 24363, ImgPresetWord::kEcgDelay2, true, -1},
+    {3696, 24364, 24364, ImgPresetWord::kEcgTimerInterval, true, -1, kKeepField, true},
+    {3696, 24563, 24563, ImgPresetWord::kEcgAtDelay, true, -1},
+    {3696, 24563, 31151, ImgPresetWord::kEcgAtDelay, true, -1},
+    {3696, 24393, 24393, ImgPresetWord::kEcgGain, true, -1},
     {kColourKinds, 24379, 24379, ImgPresetWord::kCPacketSize, false, kColour},
     {kColourKinds, 24379, 24379, ImgPresetWord::kPowerPacketSize, false, kPower},
     {kColourKinds, 24383, 24383, ImgPresetWord::kCGain, false, kColour},
@@ -122,6 +136,8 @@ constexpr uint32_t kValueQuery = 9;
 // count from 1), which leaves the image's own default. The contrast
 // pictures' maps, tints and tint switches and the dual live display are
 // asked by the display-mode context as an exam starts (kContrastFields).
+// The heart rate's switch, which no running parameter holds, is asked by
+// the heart-rate mark each time it shows.
 struct PageField {
   int32_t startMail;
   int32_t word;
@@ -136,6 +152,7 @@ constexpr PageField kPageFields[] = {
     {24987, ImgPresetWord::kMGrayMap, -1, false, true},  {24976, ImgPresetWord::kMColorize, -1, false},
     {24977, ImgPresetWord::kMTimeMark, -1, false},       {25029, ImgPresetWord::kMColorizeSwitch, -1, false},
     {24429, ImgPresetWord::kThiSwitch, -1, false},       // the THI key
+    {31152, ImgPresetWord::kEcgHeartRateShown, -1, false},  // the rate beside the heart
     {25010, ImgPresetWord::kCMap, kColour, false},      {24995, ImgPresetWord::kCInvert, kColour, false},
     {24996, ImgPresetWord::kCBaseLine, kColour, true},  {25011, ImgPresetWord::kPowerMap, kPower, false},
     {24997, ImgPresetWord::kPowerInvert, kPower, false}, {25133, 527, kColour, false},  // TVI map
@@ -585,14 +602,6 @@ bool HExamImgPresetServer::AnswerStartValue(int32_t mailId, int32_t kind, intptr
                   tis = r->Word(ImgPresetWord::kTis);
     const int16_t shown[] = {tib, tic, static_cast<int16_t>(tis != 0 || (tib == 0 && tic == 0))};
     value = shown[mailId - kTiShownFirst] != 0 ? 1 : 0;
-    return true;
-  }
-  // Whether the heart-rate mark shows the rate as text (31152). The record
-  // keeps the switch as "off", so a record nobody changed shows it.
-  if (mailId == 31152) {
-    const ImgPresetRecord* r = StoredEntry();
-    if (!r) return false;
-    value = r->Word(ImgPresetWord::kEcgHeartRateOff) == 0 ? 1 : 0;
     return true;
   }
   // The contrast picture's processing sets (31155), answered by address.

@@ -47,11 +47,21 @@ enum : int32_t {
   kOtherDisplayMode = 339,
   kOtherKeep2D = 340,
   kOtherEnter1D = 341,
-  // The ECG trace's words: whether it is hidden, whether the heart rate is
-  // hidden (both stored as "off", so a zero shows them) and its gain.
-  kEcgDisplayOff = 348,
-  kEcgHeartRateOff = 352,
-  kEcgGain = 362,  // 32-bit
+  // The ECG trace's words. The file names the two switches "off", but they
+  // hold what the running switches answer: 1 scans with the ECG trace (the
+  // trace shows with it), 1 shows the heart rate beside the heart, so a
+  // reset record starts with neither. The trace's place in its window
+  // is a step of 0 (foot) to 20 (top). The first and second trigger's
+  // delays, the timer's interval (milliseconds) and the AT value (25 to
+  // 100) are what the trigger settings hold; then the trace's gain.
+  kEcgScanOn = 348,
+  kEcgPosition = 350,  // 32-bit
+  kEcgHeartRateShown = 352,
+  kEcgDelay1 = 354,         // 32-bit
+  kEcgDelay2 = 356,         // 32-bit
+  kEcgTimerInterval = 358,  // 32-bit
+  kEcgAtDelay = 360,        // 32-bit
+  kEcgGain = 362,           // 32-bit
   // The contrast pictures' tint switches and tints: the tissue picture's,
   // then the contrast picture's.
   kContTissueColorizeSwitch = 436,

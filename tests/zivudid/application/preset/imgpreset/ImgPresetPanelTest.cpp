@@ -858,7 +858,7 @@ TEST_F(ImgPresetPanel, TheRemovedPagesAreKeptByTheSwitchAndStoreOnlyWhatTheyStor
   new ListedParameter(App(), 3673, 24443, {1, 2, 3});
   new ListedParameter(App(), 3884, 25118, {0, 1, 2});
   std::vector<int32_t> pages;
-  std::vector<std::string> ratios, positions, gains, modes, t1Texts;
+  std::vector<std::string> ratios, positions, gains, modes, t1Texts, physioShown;
   std::string t1Shown, t2Shown;
   bool cwProbePartEnabled = true;
   const auto pick = [](int32_t id, const char* text) {
@@ -909,12 +909,12 @@ TEST_F(ImgPresetPanel, TheRemovedPagesAreKeptByTheSwitchAndStoreOnlyWhatTheyStor
         positions = Texts(Combo(33188));
         gains = Texts(Combo(33180));
         EXPECT_EQ(Combo(33180)->GetCurSel(), 0) << "a stored gain of 0 is the table's first";
-        // The trace and its heart rate are kept as "off": a record nobody
-        // switched shows both.
+        // A record nobody switched neither scans with the trace nor shows
+        // the heart rate.
         for (int32_t id : {33194, 33191}) {
           auto* check = dynamic_cast<HCheckBox*>(Descendant(Panel(), id));
           ASSERT_NE(check, nullptr) << id;
-          EXPECT_TRUE(check->GetCheck()) << id;
+          EXPECT_FALSE(check->GetCheck()) << id;
         }
         pick(33188, "50%");
         // The trigger rows are there but hidden; T2 chosen at or below T1
@@ -931,6 +931,25 @@ TEST_F(ImgPresetPanel, TheRemovedPagesAreKeptByTheSwitchAndStoreOnlyWhatTheyStor
       [&] {
         t2Shown = Combo(33178)->GetItemText(Combo(33178)->GetCurSel());
         t1Shown = Combo(33189)->GetItemText(Combo(33189)->GetCurSel());
+        // A record with its ECG words stored, shown on the page again.
+        ImgPresetRecord& r = WorkingRecord();
+        r.SetWord(ImgPresetWord::kEcgScanOn, 1);
+        r.SetLong(ImgPresetWord::kEcgPosition, 15);
+        r.SetLong(ImgPresetWord::kEcgGain, 12);
+        r.SetLong(ImgPresetWord::kEcgDelay1, 280);
+        r.SetLong(ImgPresetWord::kEcgDelay2, 330);
+        r.SetLong(ImgPresetWord::kEcgAtDelay, 75);
+        r.SetLong(ImgPresetWord::kEcgTimerInterval, 1000);
+        ShowPage(kOtherPresetPageId);
+      },
+      [&] { ShowPage(kPhysioPresetPageId); },
+      [&] {
+        for (int32_t id : {33188, 33180, 33189, 33178, 33181, 33182})
+          physioShown.push_back(Combo(id)->GetCurSel() < 0 ? "-" : Combo(id)->GetItemText(Combo(id)->GetCurSel()));
+        for (int32_t id : {33194, 33191}) {
+          auto* check = dynamic_cast<HCheckBox*>(Descendant(Panel(), id));
+          physioShown.push_back(check && check->GetCheck() ? "on" : "off");
+        }
       },
       [&] { ShowPage(kOtherPresetPageId); },
       [&] {
@@ -962,14 +981,24 @@ TEST_F(ImgPresetPanel, TheRemovedPagesAreKeptByTheSwitchAndStoreOnlyWhatTheyStor
   EXPECT_EQ(t1Texts.front(), "0.10");
   EXPECT_EQ(t1Shown, "0.30");
   EXPECT_EQ(t2Shown, "0.31");
+  // Position, gain, T1, T2, AT, interval; the trace's and the heart rate's
+  // switches.
+  EXPECT_EQ(physioShown, (std::vector<std::string>{"75%", "12", "0.28", "0.33", "75", "1.0", "on", "off"}));
   EXPECT_FALSE(cwProbePartEnabled) << "CW is for phased-array probes";
   // CW: base line 288, speed 184 with its twin 82, map 297 = 1 from the
   // switch, gain 641 never; TVD: base line 283, map 238, gain 636 never;
   // Tiltway M's speed, chosen last, is the M speed 82 and its twin 184;
-  // Show B 490; Physio's position 91 never.
-  EXPECT_EQ(Records({"288", "184", "82", "297", "641", "283", "238", "636", "490", "91"}),
+  // Show B 490.
+  EXPECT_EQ(Records({"288", "184", "82", "297", "641", "283", "238", "636", "490"}),
             "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) +
-                " 288=3 184=3 82=3 297=1 641=0 283=4 238=2 636=0 490=1 91=0\n");
+                " 288=3 184=3 82=3 297=1 641=0 283=4 238=2 636=0 490=1\n");
+  // The ECG words reach the file as its fields, by their tags, the
+  // position as stored, never the 50 % picked: "ECG:DispOff",
+  // "ECG:DispPos", "ECG:HeartRhytmOff", the delays, the interval, the AT
+  // value and the gain.
+  const std::string set = RecordSet({"8080D7", "8080D8", "8080D9", "8080DB", "8080DC", "8080DD", "8080DE", "8080DA"});
+  EXPECT_EQ(set.substr(0, set.find('\n')),
+            "exam 8080D7=1 8080D8=15 8080D9=0 8080DB=280 8080DC=330 8080DD=1000 8080DE=75 8080DA=12");
 }
 
 // M and PW scan at one sweep speed, kept under the M word (which the

@@ -330,9 +330,9 @@ TEST(ImgPresetStore, ARecordSetIsReadByItsFieldsTags) {
   EXPECT_EQ(back.Word((892 + 116 + 2 * 4 + 2) / 2), 5) << "C:IPData element 2";
   EXPECT_EQ(back.Word((892 + 116) / 2), 0);
   // The mode keys' direct setting, the display format an exam opens in and
-  // the heart rate's switch (stored "off": not shown) that the file carries
-  // are what they are asked.
-  for (const auto& [mail, value] : {std::pair{31145, 1}, std::pair{31144, 2}, std::pair{31152, 0}}) {
+  // the heart rate's switch (named "off" by the file, 1: shown) that the
+  // file carries are what they are asked.
+  for (const auto& [mail, value] : {std::pair{31145, 1}, std::pair{31144, 2}, std::pair{31152, 1}}) {
     SCOPED_TRACE(mail);
     int32_t found = 0;
     HMessage q(&sender, 0, mail, 24, reinterpret_cast<intptr_t>(&found));
@@ -407,7 +407,18 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
       {3673, 24443, 24443, ImgPresetWord::kMSweepSpeed, false, 2},
       {3570, 24349, 24349, ImgPresetWord::kMGain, false, 21},
       {3601, 24386, 24386, ImgPresetWord::kMSoften, true, 70000},
-      {3696, 24393, 24393, ImgPresetWord::kEcgGain, true, 12},  // the ECG trace's gain
+      // The ECG trace: the scan switch, its place in its window (also asked
+      // by the trace's own mail), the trigger settings' delays, interval and
+      // AT value (also asked by the AT's own mail) and its gain.
+      {3669, 24441, 24441, ImgPresetWord::kEcgScanOn, false, 1},
+      {3810, 25214, 25214, ImgPresetWord::kEcgPosition, true, 14},
+      {3810, 25214, 31153, ImgPresetWord::kEcgPosition, true, 14},
+      {3696, 24362, 24362, ImgPresetWord::kEcgDelay1, true, 120},
+      {3696, 24363, 24363, ImgPresetWord::kEcgDelay2, true, 260},
+      {3696, 24364, 24364, ImgPresetWord::kEcgTimerInterval, true, 2000},
+      {3696, 24563, 24563, ImgPresetWord::kEcgAtDelay, true, 50},
+      {3696, 24563, 31151, ImgPresetWord::kEcgAtDelay, true, 50},
+      {3696, 24393, 24393, ImgPresetWord::kEcgGain, true, 12},
       // The volume render's display format, cut type, section help line
       // and cut depth, the 3D/4D page's words.
       {3481, 24920, 24920, 342, false, 2},
@@ -783,23 +794,63 @@ TEST(ImgPresetStore, TheThermalIndexShownIsTheOneTheRecordChose) {
   }
 }
 
-// The heart-rate mark shows the rate as text when the record's switch, kept
-// as "off", is 0; with no record kept the store does not answer.
-TEST(ImgPresetStore, TheHeartRateShowsUnlessTheRecordSwitchedItOff) {
+// The heart-rate mark shows the rate as text when the record's switch is
+// on (a reset record's 0 leaves it off); with no record kept the store does
+// not answer.
+TEST(ImgPresetStore, TheHeartRateShowsWhereTheRecordSwitchedItOn) {
   TempRoot root;
   Library library;
   ExamNode node;
   HExamImgPresetServer store(&node, 0, 1033);
   HObject sender;
   EXPECT_EQ(Asked(sender, store, 31152), -1) << "no record kept";
-  for (const auto& [off, answer] : {std::pair<int16_t, int32_t>{0, 1}, std::pair<int16_t, int32_t>{1, 0}}) {
-    SCOPED_TRACE(off);
+  for (const int16_t shown : {0, 1}) {
+    SCOPED_TRACE(shown);
     ImgPresetRecord r;
     r.SetHeader(4, 12);
-    r.SetWord(ImgPresetWord::kEcgHeartRateOff, off);
+    r.SetWord(ImgPresetWord::kEcgHeartRateShown, shown);
     ASSERT_EQ(Store(sender, &store, r), 1);
-    EXPECT_EQ(Asked(sender, store, 31152), answer);
+    EXPECT_EQ(Asked(sender, store, 31152), shown);
   }
+}
+
+// The ECG fields of a preset file, read by their tags, each in one word of
+// the record: every mail that asks one of them is answered as the file
+// stores it, the switches as they stand (the file names them "off").
+TEST(ImgPresetStore, TheEcgFieldsOfARecordSetAnswerEachOfTheirMailsAsStored) {
+  TempRoot root;
+  Library library;
+  Library::current = 12;
+  ExamNode node;
+  HExamImgPresetServer store(&node, 0, 1033);
+  PresetBytes f;
+  f.Open(0x450).Record(0x808000, Le(0x8FFFFFFF, 4)).Open(0x808007).Open(0x808002);
+  // "ECG:DispOff", "ECG:DispPos", "ECG:HeartRhytmOff", the two trigger
+  // delays, the timer's interval, the AT value and the gain.
+  f.Record(0x8080D7, Le(1, 2)).Record(0x8080D8, Le(15, 4)).Record(0x8080D9, Le(1, 2));
+  f.Record(0x8080DB, Le(120, 4)).Record(0x8080DC, Le(240, 4)).Record(0x8080DD, Le(1000, 4));
+  f.Record(0x8080DE, Le(75, 4)).Record(0x8080DA, Le(12, 4)).Close(0x808002);
+  f.Open(0x808003).Open(0x808004).Record(0x808005, Le(12, 4)).Close(0x808004).Close(0x808003);
+  f.Close(0x808007).Close(0x450);
+  ASSERT_TRUE(ReadBlock(store, f.bytes));
+  HObject sender;
+  const struct {
+    int32_t mail, value;
+  } asked[] = {{24441, 1},   {25214, 15}, {31153, 15}, {31152, 1},  {24362, 120},
+               {24363, 240}, {24364, 1000}, {24563, 75}, {31151, 75}, {24393, 12}};
+  for (const auto& a : asked) EXPECT_EQ(Asked(sender, store, a.mail), a.value) << a.mail;
+  // The words the preset pages show them from.
+  ImgPresetRecord back;
+  std::memcpy(back.bytes.data(), Fetch(sender, &store, 12).data(), kImgPresetRecordBytes);
+  namespace W = ImgPresetWord;
+  EXPECT_EQ(back.Word(W::kEcgScanOn), 1);
+  EXPECT_EQ(back.Long(W::kEcgPosition), 15);
+  EXPECT_EQ(back.Word(W::kEcgHeartRateShown), 1);
+  EXPECT_EQ(back.Long(W::kEcgDelay1), 120);
+  EXPECT_EQ(back.Long(W::kEcgDelay2), 240);
+  EXPECT_EQ(back.Long(W::kEcgTimerInterval), 1000);
+  EXPECT_EQ(back.Long(W::kEcgAtDelay), 75);
+  EXPECT_EQ(back.Long(W::kEcgGain), 12);
 }
 
 // An exam mode's store on the running probe 12, with no imaging running.
