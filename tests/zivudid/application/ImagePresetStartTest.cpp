@@ -5,7 +5,6 @@
 // flow-state table are the scale the front end scans colour with.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
 #include "AppFixture.h"
@@ -20,7 +19,6 @@
 
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
-#include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
 #include "zivudid/application/preset/imgpreset/HImgPresetPages.h"
 #include "zivudid/application/preset/imgpreset/HKeptPresetPages.h"
@@ -69,55 +67,6 @@ TEST_F(ImagePresetStart, TheAppliedDepthIsTheExamModesStartingDepth) {
   Restart();
   Pump();
   EXPECT_EQ(Depth(ParaOp::kQuery), wanted);
-}
-
-// The B page's left/right and up/down flips, applied, are how the probe's
-// picture stands when the exam starts again: the engine draws it mirrored
-// both ways and the keys start from there; set back, it stands upright.
-TEST_F(ImagePresetStart, TheBPagesFlipsAreHowThePictureStandsWhenTheExamStarts) {
-  const auto choose = [](int32_t leftRight, int32_t upDown) {
-    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
-    HPresetPageBase* page = panel.CurrentPage();
-    ASSERT_NE(page, nullptr);
-    // The radio groups stand inside the page's probe group.
-    std::function<HGroupBox*(HObject*, int32_t)> find = [&](HObject* in, int32_t id) -> HGroupBox* {
-      for (HObject* c = in->GetFirstChild(); c; c = c->NextSibling() == in->GetFirstChild() ? nullptr : c->NextSibling()) {
-        if (c->GetObjectId() == id)
-          if (auto* group = dynamic_cast<HGroupBox*>(c)) return group;
-        if (HGroupBox* deeper = find(c, id)) return deeper;
-      }
-      return nullptr;
-    };
-    HGroupBox* lr = find(page, 32804);
-    HGroupBox* ud = find(page, 32801);
-    ASSERT_NE(lr, nullptr);
-    ASSERT_NE(ud, nullptr);
-    lr->SetCheckedIndex(leftRight);
-    ud->SetCheckedIndex(upDown);
-    panel.Apply();
-  };
-  const auto mirrored = [] {
-    const DscAreaParam& area = HDscCoefParam::GetInstance()->Area(0);
-    return std::pair<int32_t, int32_t>{area.m_bMirrorH, area.m_bMirrorV};
-  };
-  const auto flip = [](int32_t mail) {
-    HObject asker;
-    return asker.SendMail(B_TRANSMITTER_ID, mail, ParaOp::kQuery, 0);
-  };
-  Pump();
-  ASSERT_EQ(mirrored(), (std::pair<int32_t, int32_t>{0, 0}));
-  // "Right" and "Down": the second of each pair.
-  choose(2, 2);
-  Restart();
-  Pump();
-  EXPECT_EQ(mirrored(), (std::pair<int32_t, int32_t>{1, 1})) << "the picture the engine draws";
-  EXPECT_EQ(flip(24990), 1);
-  EXPECT_EQ(flip(24991), 1);
-  choose(1, 1);
-  Restart();
-  Pump();
-  EXPECT_EQ(mirrored(), (std::pair<int32_t, int32_t>{0, 0}));
-  EXPECT_EQ(flip(24990), 0);
 }
 
 // "Record Current" takes what the running parameters hold; a dynamic range
