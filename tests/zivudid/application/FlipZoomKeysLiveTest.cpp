@@ -26,6 +26,8 @@
 #include "zivudid/application/UltraSys/Para/HBDispLineRange.h"
 #include "zivudid/application/UltraSys/Para/HScanZoom.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
+#include "zivudid/application/preset/imgpreset/HPresetPageBase.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
@@ -44,6 +46,7 @@
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HPresenter.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
@@ -548,6 +551,62 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
   Key(SDLK_z, kCtrl);
   ASSERT_TRUE(Eventually([&] { return !scanZoomOn(); }));
   asker.SendMail(SYSTEM_STORE_ID, HImgZoomCtrl::kZoomModeMail, ParaOp::kSet, 0);
+}
+
+// The B page's left/right and up/down flips, applied, are how the probe's
+// picture stands when its exam starts again (the probe chosen again here):
+// mirrored both ways on the screen, the keys starting from there; set back,
+// it stands upright.
+TEST_F(FlipZoomKeys, TheBPagesFlipsAreHowThePictureStandsWhenTheExamStartsAgain) {
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101);
+  const HViewRect r = Record().imageRect;
+  const int32_t w = r.Width(), h = r.Height();
+  ASSERT_GT(w, 0);
+  const std::vector<uint32_t> plain = Picture(r);
+  // "Left"/"Right" and "Up"/"Down": the first of each pair stands upright.
+  const auto choose = [](int32_t leftRight, int32_t upDown) {
+    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
+    HPresetPageBase* page = panel.CurrentPage();
+    ASSERT_NE(page, nullptr);
+    std::function<HGroupBox*(HObject*, int32_t)> find = [&](HObject* in, int32_t id) -> HGroupBox* {
+      for (HObject* c = in->GetFirstChild(); c; c = c->NextSibling() == in->GetFirstChild() ? nullptr : c->NextSibling()) {
+        if (auto* group = dynamic_cast<HGroupBox*>(c); group && c->GetObjectId() == id) return group;
+        if (HGroupBox* deeper = find(c, id)) return deeper;
+      }
+      return nullptr;
+    };
+    HGroupBox* lr = find(page, 32804);
+    HGroupBox* ud = find(page, 32801);
+    ASSERT_NE(lr, nullptr);
+    ASSERT_NE(ud, nullptr);
+    lr->SetCheckedIndex(leftRight);
+    ud->SetCheckedIndex(upDown);
+    panel.Apply();
+  };
+  const auto chooseProbeAgain = [] {
+    const auto* slots = dynamic_cast<const HProbeSlotManager*>(FindObjectById(HProbeSlotManager::kObjectId));
+    ASSERT_NE(slots, nullptr);
+    int32_t same[3] = {slots->CurrentSlot(), slots->CurrentProbe(), slots->CurrentExam()};
+    HObject().SendMail(IMAGING_SYSTEM_ID, kSwitchProbeAndExam, 0, reinterpret_cast<intptr_t>(same));
+  };
+  const auto flip = [](int32_t mail) { return HObject().SendMail(B_TRANSMITTER_ID, mail, ParaOp::kQuery, 0); };
+  choose(2, 2);
+  chooseProbeAgain();
+  ASSERT_TRUE(Eventually([] { return Record().mirrorH != 0 && Record().mirrorV != 0; })) << "the engine's flips";
+  const std::vector<uint32_t> shown = Picture(r);
+  const double mirrored = Difference(plain, shown, w, h, true, true), straight = Difference(plain, shown, w, h, false, false);
+  EXPECT_LT(mirrored * 3, straight) << "mirrored " << mirrored << ", straight " << straight;
+  EXPECT_EQ(flip(24990), 1);
+  EXPECT_EQ(flip(24991), 1);
+  // The key turns the preset's flip back.
+  Key(SDLK_BACKSLASH, kCtrl);
+  EXPECT_TRUE(Eventually([] { return Record().mirrorH == 0 && Record().mirrorV != 0; }));
+  choose(1, 1);
+  chooseProbeAgain();
+  ASSERT_TRUE(Eventually([] { return Record().mirrorH == 0 && Record().mirrorV == 0; }));
+  EXPECT_LT(Difference(plain, Picture(r), w, h, false, false), 8.0) << "upright again";
+  EXPECT_EQ(flip(24990), 0);
 }
 
 // Zoomed, the trackball rolled right and down moves the window over the

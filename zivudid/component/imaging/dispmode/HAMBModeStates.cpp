@@ -143,6 +143,7 @@ void HAMBMode::ResumeLiveImages() {
 void HAMBMode::RouteParaTransmitters() {
   HFeParaTransmitterManager::Instance().ResetAll();
   ModeSteps::Route(kFeChannelBC, B(), BPart());
+  ModeSteps::RouteImage(kFeChannelBC, Res().GetZoomNaviImg());
   ModeSteps::Route(kFeChannelAM, AM(), AMPart());
   ModeSteps::Route(kFeChannelEcg, Ecg(), EcgPart());
 }

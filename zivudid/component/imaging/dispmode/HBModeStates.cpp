@@ -375,6 +375,8 @@ void HSingleBState::RouteParaTransmitters() {
   // hands each channel.
   RouteBPictureAlone(" ZN");
   HDispModeRes& r = Res();
+  // The zoom's small picture shows the same scan.
+  ModeSteps::RouteImage(kFeChannelBC, ZN());
   // The anatomical M image beside it learns every change of the scan under
   // its lines, though its strip is not shown.
   ModeSteps::Route(kFeChannelAM, AM(), r.GetAMCineMemory()->GetPartition(m_part));

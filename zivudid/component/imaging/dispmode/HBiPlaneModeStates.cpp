@@ -238,6 +238,7 @@ void HBiPlaneSyncMode::RouteTransmitters() {
   HFeParaTransmitterManager::Instance().ResetAll();
   ModeSteps::Route(kFeChannelBC, Left(), r.GetBCCineMemory()->GetPartition(0));
   ModeSteps::RouteImage(kFeChannelBC, Right());
+  ModeSteps::RouteImage(kFeChannelBC, ZN());
   r.Trace()->Write("Route B: " + Left()->GetName() + " " + Right()->GetName() + " " +
                    r.GetBCCineMemory()->GetPartition(0)->GetName() + " ZN");
   ModeSteps::Route(kFeChannelEcg, Ecg(), r.GetEcgCineMemory()->GetPartition(0));

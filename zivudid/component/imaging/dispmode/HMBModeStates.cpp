@@ -318,6 +318,7 @@ void RouteMBPair(HDispModeRes& r, const HMBPairImages& p, bool withB) {
   HFeParaTransmitterManager::Instance().ResetAll();
   auto name = [](const HModeCinePartition* part) { return part ? part->GetName() : std::string("none"); };
   if (withB) ModeSteps::Route(kFeChannelBC, p.b, p.bPart);
+  if (withB) ModeSteps::RouteImage(kFeChannelBC, r.GetZoomNaviImg());
   if (withB) ModeSteps::Route(kFeChannelAM, p.am, p.amPart);
   if (withB) r.Trace()->Write("Route B: " + p.b->GetName() + " " + name(p.bPart) + " ZN");
   ModeSteps::Route(kFeChannelEcg, p.ecg, p.ecgPart);

@@ -71,6 +71,7 @@ void HMultiBState::ResumeLiveImages(int32_t x) {
 void HMultiBState::RouteParaTransmitters(int32_t x) {
   HFeParaTransmitterManager::Instance().ResetAll();
   ModeSteps::Route(kFeChannelBC, B(x), BPart(x));
+  ModeSteps::RouteImage(kFeChannelBC, ZN());
   ModeSteps::Route(kFeChannelAM, AM(x), AMPart(x));
   auto name = [](const HModeCinePartition* p) { return p ? p->GetName() : std::string("none"); };
   Res().Trace()->Write("Route B: " + B(x)->GetName() + " " + name(BPart(x)) + " ZN");

@@ -313,6 +313,7 @@ void HPwBSideState::RouteParaTransmitters() {
     r.Trace()->Write("Route ECG: " + Ecg()->GetName() + " " + name(EcgPart()));
   } else {
     ModeSteps::Route(kFeChannelBC, B(0), BPart(0));
+    ModeSteps::RouteImage(kFeChannelBC, ZN());
     r.Trace()->Write("Route B: " + B(0)->GetName() + " " + name(BPart(0)) + " ZN");
     ModeSteps::Route(kFeChannelAM, r.GetAMImg(0), r.GetAMCineMemory()->GetPartition(0));
     r.Trace()->Write("Route AM: " + r.GetAMImg(0)->GetName() + " " + name(r.GetAMCineMemory()->GetPartition(0)));
@@ -518,6 +519,7 @@ void HPwBDualRealMode::RouteParaTransmitters() {
   HDispModeRes& r = Res();
   auto name = [](const HModeCinePartition* p) { return p ? p->GetName() : std::string("none"); };
   ModeSteps::Route(kFeChannelBC, B(), BPart(0));
+  ModeSteps::RouteImage(kFeChannelBC, ZN());
   ModeSteps::Route(kFeChannelPw, Pw(), PwPart());
   ModeSteps::Route(kFeChannelAM, AM(), r.GetAMCineMemory()->GetPartition(0));
   r.Trace()->Write("Route B: " + B()->GetName() + " " + name(BPart(0)) + " ZN");

@@ -226,6 +226,7 @@ void HBCImg::ResetImage() {
   ApplyParaRec(&defaults);
   HImg::ResetImage();
   m_pseudoColor->ResetToDefault();
+  m_geomTrans->ResetToDefault();
   ResetColourMaps();
   ApplyAll();
 }

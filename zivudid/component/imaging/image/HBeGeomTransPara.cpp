@@ -9,6 +9,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 
 namespace {
@@ -215,6 +216,25 @@ void HBeGeomTransPara::LimitPan() {
     const auto reach = static_cast<int32_t>(kHalf[axis] - kHalf[axis] / zoom);
     m_record.values[kPanX + axis] = std::clamp(m_record.values[kPanX + axis], -reach, reach);
   }
+}
+
+void HBeGeomTransPara::ResetToDefault() {
+  m_record = HGeomTransValue{};
+  m_remainder[0] = m_remainder[1] = 0;
+  auto* image = dynamic_cast<HImg*>(GetParent());
+  if (!image) return;
+  const int32_t kind = image->GetImgType();
+  int32_t found = 0;
+  const intptr_t turn = QueryImagePreset(*this, kRotationMail, kind, found);
+  if (found) m_record.values[kRotation] = WrapDegrees(static_cast<int32_t>(turn) / 90 * 90);
+  const int32_t flipMails[2] = {kFlipHMail, kFlipVMail};
+  for (int32_t i = 0; i < 2; ++i) {
+    found = 0;
+    const intptr_t flip = QueryImagePreset(*this, flipMails[i], kind, found);
+    m_record.flags[i] = found && flip == 1 ? 1 : 0;
+  }
+  ReportToImage(*this, HImgIds::kNoteStoreDispValue, kGeometryParaId, reinterpret_cast<intptr_t>(&m_record));
+  Apply();
 }
 
 void HBeGeomTransPara::SetTransform(const HGeomTransValue& record) {

@@ -54,6 +54,11 @@ class HBeGeomTransPara : public HObject {
   // A whole record, as a stored image brings it: taken when it differs,
   // without telling anybody.
   void SetTransform(const HGeomTransValue& record);
+  // A new probe or exam: unzoomed and unpanned, turned and flipped as the
+  // exam's image preset says for the image's kind (upright and unflipped
+  // where it says nothing). The image keeps the record without announcing
+  // it; the engine takes it at once.
+  void ResetToDefault();
   // The engine's area of the image this parameter shows (-1 none).
   void SetArea(int32_t area) { m_area = area; }
   // Hands the transform to the engine and tells the image.

@@ -153,6 +153,8 @@ constexpr PageField kPageFields[] = {
     {24977, ImgPresetWord::kMTimeMark, -1, false},       {25029, ImgPresetWord::kMColorizeSwitch, -1, false},
     {24429, ImgPresetWord::kThiSwitch, -1, false},       // the THI key
     {31152, ImgPresetWord::kEcgHeartRateShown, -1, false},  // the rate beside the heart
+    // The B page's left/right and up/down flips of the probe's picture.
+    {24990, ImgPresetWord::kLeftRightFlip, -1, false},   {24991, ImgPresetWord::kUpDownFlip, -1, false},
     {25010, ImgPresetWord::kCMap, kColour, false},      {24995, ImgPresetWord::kCInvert, kColour, false},
     {24996, ImgPresetWord::kCBaseLine, kColour, true},  {25011, ImgPresetWord::kPowerMap, kPower, false},
     {24997, ImgPresetWord::kPowerInvert, kPower, false}, {25133, 527, kColour, false},  // TVI map

@@ -215,6 +215,37 @@ TEST(CwScale, StartsAtThePresetOrTheFactoryStepAndTakesNewLimitsInsideTheTable) 
   }
 }
 
+// The colour M scale starts at its top step whatever the preset names, and
+// takes the front end's new limits: the value is limited into them at once
+// (and published), crossed limits are ignored.
+TEST(ColourMScale, StartsAtTheTopAndTakesOnlyUncrossedLimits) {
+  FakePresetProxy presets;
+  presets.values[HCMScale::kMailId] = 5;
+  ChangeWatch parent;
+  HCMScale scale(&parent);
+  scale.ResetToDefault();
+  ASSERT_EQ(scale.GetValue(), 29);
+  struct Case {
+    int16_t maximum, minimum;
+    int32_t expectedMaximum, expectedMinimum, expectedValue;
+  };
+  const Case cases[] = {
+      {20, 4, 20, 4, 20},  // the value follows the lower maximum
+      {3, 9, 20, 4, 20},   // crossed limits change nothing
+      {29, 0, 29, 0, 20},
+      {29, 25, 29, 25, 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.maximum << "/" << c.minimum);
+    const auto data = static_cast<intptr_t>((static_cast<uint32_t>(static_cast<uint16_t>(c.maximum)) << 16) |
+                                            static_cast<uint16_t>(c.minimum));
+    SendParaMail(scale, HCMScale::kLimitsMail, 0, data);
+    EXPECT_EQ(SendParaMail(scale, HCMScale::kMailId, ParaOp::kMaximum, 0).result, c.expectedMaximum);
+    EXPECT_EQ(SendParaMail(scale, HCMScale::kMailId, ParaOp::kMinimum, 0).result, c.expectedMinimum);
+    EXPECT_EQ(scale.GetValue(), c.expectedValue);
+  }
+}
+
 TEST(MSweepSpeed, Op79AnswersTheLinesPerColumn) {
   ChangeWatch parent;
   HMDESpeed speed(&parent);

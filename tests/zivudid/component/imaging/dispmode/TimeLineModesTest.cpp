@@ -18,6 +18,7 @@
 #include "zivudid/component/imaging/dispmode/HMBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HPwBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HSingleModeStates.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -465,6 +466,48 @@ TEST_F(TimeLineModesTest, TheWideViewAndTheVolumePreviewGiveTheFrontEndsValuesTo
       cine->SetParaRec(HCineParaRecord{});
     }
   }
+}
+
+// The zoom's small picture shows the scan of the B picture beside it: each
+// live display with a B picture live puts it on the B channel with that
+// picture, so it takes what the front end scans with (a gain here). The
+// displays whose B picture stands still, or shows none, leave it off.
+TEST_F(TimeLineModesTest, TheZoomPictureHearsTheBChannelWhereverABPictureScans) {
+  struct ZoomCase {
+    const char* display;
+    int32_t mode;
+    bool hears;
+  };
+  constexpr ZoomCase kCases[] = {
+      {"single B", 0x1101, true},         {"dual B", 0x1211, true},
+      {"quad B", 0x1301, true},           {"B/C sync", 0x1401, true},
+      {"biplane", 0xD001, true},          {"anatomical M + B", 0xA000, true},
+      {"M/B", 0x2001, true},              {"dual M/B", 0xC002, true},
+      {"PW+B, B side", 0x4008, true},     {"PW+B dual live", 0x400C, true},
+      {"CW+B, B side", 0x5008, true},     {"PW+B, PW side", 0x4004, false},
+      {"CW+B, CW side", 0x5004, false},   {"single M", 0x3000, false},
+      {"single PW", 0x400D, false},
+  };
+  HBCZoomNaviImg zoom(nullptr, HBCZoomNaviImg::kObjectId);
+  res->GetZoomNaviImg()->BindImage(&zoom);
+  HFeParaTransmitter& channel = HFeParaTransmitterManager::Instance().Channel(kFeChannelBC);
+  int32_t gain = 40;
+  for (const ZoomCase& c : kCases) {
+    SCOPED_TRACE(c.display);
+    root.frozen = 0;
+    res->ClearAllCine();
+    context->RestartInMode(0x1101);
+    if (c.mode == 0x1401) {
+      Mail(2298, 0, 1);
+    } else {
+      context->ChangeMode(c.mode);
+    }
+    ASSERT_EQ(Mode(), c.mode) << std::hex << Mode();
+    const int32_t before = zoom.GetQueryProxy()->GetBGain();
+    channel.Transmit(1892, ++gain);
+    EXPECT_EQ(zoom.GetQueryProxy()->GetBGain(), c.hears ? gain : before);
+  }
+  res->GetZoomNaviImg()->BindImage(nullptr);
 }
 
 TEST_F(TimeLineModesTest, MBLiveShowsBothAndAnnouncesKindSix) {

@@ -889,6 +889,58 @@ TEST_F(BCImage, AResetTakesEachColourKindsBaseLineAndInversionFromThePreset) {
   }
 }
 
+// A new probe or exam shows the picture unzoomed, turned and flipped as the
+// image preset says for B (upright and unflipped where it says nothing or
+// names a flip other than 1): the engine takes it at once, the image keeps
+// it for its keys and marks, and nothing is announced.
+TEST_F(BCImage, AResetTurnsAndFlipsThePictureAsThePresetSays) {
+  SelectionPresets presets;
+  HObject asker;
+  const auto value = [&](int32_t mail) {
+    HImgParaQuery query{ParaOp::kQuery, mail, 0, -5};
+    asker.SendMail(3737, 25018, 0, reinterpret_cast<intptr_t>(&query));
+    return query.result;
+  };
+  struct Case {
+    const char* name;
+    std::map<std::pair<int32_t, int32_t>, intptr_t> preset;
+    const char* engine;
+    intptr_t flipH, flipV, rotation;
+  };
+  const Case cases[] = {
+      {"mirrored and turned", {{{24990, 0}, 1}, {{24991, 0}, 1}, {{24992, 0}, 270}}, "SetViewTransform(0,1,0,0,3,1,1)",
+       1, 1, 270},
+      {"left to right only", {{{24990, 0}, 1}, {{24991, 0}, 0}}, "SetViewTransform(0,1,0,0,0,1,0)", 1, 0, 0},
+      {"a flip other than 1, another kind's", {{{24990, 0}, 2}, {{24991, 1}, 1}}, "SetViewTransform(0,1,0,0,0,0,0)", 0,
+       0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Zoomed and turned by hand first: the reset takes all of it back.
+    ExpectTransforms({{2248, 0, 0, {"SetViewTransform(0,1.2,0,0,0,0,0)"}},
+                      {24992, 0, 0, {"SetViewTransform(0,1.2,0,0,1,0,0)"}}});
+    presets.values = c.preset;
+    TakeLog();
+    image.ResetImage();
+    Log engine, announced;
+    for (const std::string& line : TakeLog()) {
+      if (line.rfind("SetViewTransform", 0) == 0) engine.push_back(line);
+      if (line.find("2337") != std::string::npos || line.find("2261") != std::string::npos) announced.push_back(line);
+    }
+    EXPECT_EQ(engine, Log{c.engine});
+    EXPECT_EQ(announced, Log{}) << "a reset announces nothing";
+    EXPECT_EQ(value(24990), c.flipH);
+    EXPECT_EQ(value(24991), c.flipV);
+    EXPECT_EQ(value(24992), c.rotation);
+    EXPECT_EQ(value(2249), 0) << "unzoomed";
+    EXPECT_EQ(image.GetDispParaRec().transformFlags[0], c.flipH) << "the image keeps it";
+    // Reset to upright for the next case.
+    presets.values.clear();
+    image.ResetImage();
+    TakeLog();
+  }
+}
+
 }  // namespace
 
 // The colour bar's ends: 4 kHz at 2 MHz span 154 cm/s; the base line splits
