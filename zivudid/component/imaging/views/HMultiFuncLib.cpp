@@ -253,9 +253,11 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53637, "Colorize Map", 3905, 25172, 2403, TOUCH_CELL_CYCLE},
     {53643, "\x1E", 3905, 25176, 2405, TOUCH_CELL_BOTH_SIDES},
     {53650, "Gray Rejection", 3905, 25178, 2407, TOUCH_CELL_BOTH_SIDES},
-    // The contrast touch page's tissue picture: its grey map, tint map,
-    // gamma and rejection, through the same relay's requests for it.
+    // The contrast touch page's tissue picture: its grey map, tint
+    // (switched and chosen), gamma and rejection, through the same relay's
+    // requests for it.
     {53632, "Gray Map", 3905, 25167, 2398, TOUCH_CELL_CYCLE},
+    {53634, "Colorize", 3905, 25169, 2400, TOUCH_CELL_ON_OFF},
     {53636, "Colorize Map", 3905, 25171, 2402, TOUCH_CELL_CYCLE},
     {53640, "\x1E", 3905, 25175, 2404, TOUCH_CELL_BOTH_SIDES},
     {53649, "Gray Rejection", 3905, 25177, 2406, TOUCH_CELL_BOTH_SIDES},

@@ -222,6 +222,47 @@ TEST_F(KeyPresetStore, ValidationFollowsTheFunctionLibraryExceptInUncheckedConte
   }
 }
 
+// B's THI cell, stored under the contrast page's tissue tint by earlier
+// files, stays THI on a page without that tint and with THI; the contrast
+// page keeps its tint, and a page with neither loses the cell as before.
+TEST_F(KeyPresetStore, AnEarlierFilesThiCellStaysThiWhereThePageOffersIt) {
+  constexpr int32_t kThi = 53455, kTissueTint = 53634, kContrastTouchPage = 25;
+  static const struct : HKeyPresetFunctionLibrary {
+    bool HasMenuFunction(int32_t id, int32_t) const override { return id != 0; }
+    bool HasSoftKeyFunction(int32_t id, int32_t) const override { return id != 0; }
+    bool FindTouchFunction(int32_t id, int32_t context, int32_t& kind) const override {
+      kind = 3;
+      if (id == kThi) return context == 0;
+      if (id == kTissueTint) return context == kContrastTouchPage;
+      return id != 0 && id != -10;
+    }
+    int32_t GetTouchPageCount(int32_t) const override { return 2; }
+  } library;
+  Records r;
+  for (int32_t context : {0, 1, kContrastTouchPage}) {
+    r.Open(0x00804001).Value(0x00804002, static_cast<uint32_t>(context)).Open(0x00804003).Value(0x00804004, 0x00010001);
+    r.Open(0x0080400B).Value(0x0080400C, 2);
+    for (uint32_t code : {394u, 99u}) r.Word(0x0080400D).Word(20).Word(code).Word(3).Word(0).Word(1).Word(1);
+    r.Close(0x0080400B).Close(0x00804003).Close(0x00804001);
+  }
+  WriteFile(r);
+  SetKeyPresetFunctionLibrary(&library);
+  Start();
+  const struct {
+    int32_t context;
+    std::vector<HTouchSlotPreset> touch;
+  } cases[] = {
+      {0, {{kThi, 3, 0, 1, 1}, {kThi, 3, 0, 1, 1}}},
+      {1, {{-10, 10, 0, 1, 1}, {-10, 10, 0, 1, 1}}},
+      {kContrastTouchPage, {{kTissueTint, 3, 0, 1, 1}, {-10, 10, 0, 1, 1}}},
+  };
+  for (const auto& c : cases) {
+    const HContextItemsInfo e = Get(c.context);
+    ASSERT_NE(e.GetItemSet(1, 1), nullptr) << c.context;
+    EXPECT_EQ(e.GetItemSet(1, 1)->touchItems, c.touch) << c.context;
+  }
+}
+
 TEST_F(KeyPresetStore, OddRecordsAreReadWithinTheirLengthsOrPassedOver) {
   Records r;
   // Item sets before a context, a context id of eight bytes, a touch item
