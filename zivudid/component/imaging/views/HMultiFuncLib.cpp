@@ -14,6 +14,7 @@
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/imaging/cine/HCinemaState.h"
+#include "zivudid/component/imaging/dispmode/HContrastPostProc.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/views/HMarkActivation.h"
@@ -568,9 +569,12 @@ constexpr CommandFunction kCineCommands[] = {
     {53782, "Manual Play Backward", HCinePlayerCtrl::kObjectId, HCineMail::kStepBackOne, 0, 0},
 };
 // The contrast page's curve: the grey curve dialog of the B transmitter's
-// picture, which the contrast display makes the contrast picture.
+// picture, which the contrast display makes the contrast picture; the touch
+// page's, the same dialog over the tissue picture, which the relay has the
+// transmitter serve while it is open.
 constexpr CommandFunction kImageCommands[] = {
     {53641, "Curve", GRAY_CURVE_EDITOR_ID, IMG_MAIL_GRAY_MAP, 0, 0},
+    {53638, "Curve", HContrastPostProcMsgManager::kObjectId, HContrastPostProcMsgManager::kTissueGrayMap, 0, 0},
 };
 // The physio menu's title (its menu kind as data) and the physio key,
 // through the chief to the physio controller.
