@@ -170,6 +170,9 @@ constexpr ParamFunction kKnobFunctions[] = {
     // drawn and the transparency.
     {53606, "Render Mode", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kTextureMode, 2183,
      TOUCH_CELL_CYCLE},
+    // ... which of its two texture sets, the grey or the inverted one.
+    {53607, "Inversion", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kTextureSet, 2236,
+     TOUCH_CELL_ON_OFF},
     {53602, "Gamma Bias", VolumeRenderMail::kRenderTransmitterId, VolumePreviewMail::kSurfaceA,
      VolumePreviewMail::kSurfaceAChanged, TOUCH_CELL_PROGRESS},
     {53603, "Brightness", VolumeRenderMail::kRenderTransmitterId, VolumePreviewMail::kSurfaceB,
