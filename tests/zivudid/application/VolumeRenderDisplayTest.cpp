@@ -1722,6 +1722,8 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
     Pump();
     return !shown->IsQuickRendering() && !shown->Scene().quick;
   }, 30)) << "the full picture after level A rests";
+  // Back to the grey set, which the second sweep below is shown in.
+  renderAsker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24945, 4, 0);
   // A still volume, unfrozen, is framed again on the preview.
   if (!Frozen()) ToggleFreeze();
   ASSERT_TRUE(Eventually(Frozen));
