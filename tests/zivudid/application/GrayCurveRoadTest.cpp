@@ -9,6 +9,7 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -33,6 +34,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
@@ -323,4 +325,65 @@ TEST_F(GrayCurveRoad, TheContrastPagesCurveDarkensTheContrastPicture) {
       app, kBGrayCurve, kContrastCurve,
       {BrightBesidePixels, [] { return HBGrayCurveTarget::ReadPalette(palette) ? palette.data() : nullptr; }, {}},
       [&](const std::function<bool()>& done) { return Eventually(done, 60); });
+}
+
+// The contrast touch page's "Curve" opens the same dialog over the tissue
+// picture: while it is open the B transmitter serves the tissue picture,
+// every point pulled to black turns the tissue picture's palette black and
+// leaves the contrast picture's as it was, Cancel gives the tissue palette
+// back, and the transmitter serves the contrast picture again.
+TEST_F(GrayCurveRoad, TheContrastTouchPagesCurveEditsTheTissuePicture) {
+  constexpr int32_t kContrastKey = 53514, kTissueCurve = 53638;
+  constexpr int32_t kTissue = HBCSyncSlaverImg::kObjectId, kContrast = 3737;
+  ASSERT_TRUE(Eventually([] { return BrightPixels() > 1000; })) << "no live picture";
+  PostUiInput(kContrastKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x9001; })) << std::hex << Mode();
+  const auto palette = [](int32_t image) {
+    auto* b = dynamic_cast<HBCImg*>(FindObjectById(image));
+    const uint32_t* colours = b ? b->GrayColours() : nullptr;
+    return colours ? std::vector<uint32_t>(colours, colours + 256) : std::vector<uint32_t>{};
+  };
+  const auto served = [] {
+    HObject asker;
+    const auto* proxy =
+        reinterpret_cast<const HImgQueryProxy*>(asker.SendMail(B_TRANSMITTER_ID, IMG_MAIL_QUERY_PROXY, 0, 0));
+    return proxy ? proxy->GetImgId() : 0;
+  };
+  const auto black = [](const std::vector<uint32_t>& p) {
+    return !p.empty() && std::all_of(p.begin(), p.end(), [](uint32_t c) { return (c & 0xFFFFFF) == 0; });
+  };
+  const std::vector<uint32_t> tissueBefore = palette(kTissue), contrastBefore = palette(kContrast);
+  ASSERT_FALSE(tissueBefore.empty());
+  ASSERT_FALSE(black(tissueBefore));
+  ASSERT_EQ(served(), kContrast);
+  int32_t servedOpen = 0;
+  std::vector<uint32_t> contrastOpen;
+  HGrayTransDlg* dialog = nullptr;
+  StepsWhileOpen steps(app, kBGrayCurve.dialogId,
+                       {
+                           [&] {
+                             dialog = dynamic_cast<HGrayTransDlg*>(FindObjectById(kBGrayCurve.dialogId));
+                             if (!dialog || !dialog->IsInitialised()) return false;
+                             servedOpen = served();
+                             PullEveryPointToBlack(*dialog);
+                             return true;
+                           },
+                           [&] {
+                             if (!black(palette(kTissue))) return false;
+                             contrastOpen = palette(kContrast);
+                             dialog->OnCancel();
+                             return true;
+                           },
+                       },
+                       10000);
+  HObject presser;
+  PressFunctionKey(presser, kTissueCurve);
+  ASSERT_TRUE(Eventually([&] { return steps.done == 2 || ::testing::Test::HasFailure(); }))
+      << "the key opens no dialog";
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  EXPECT_EQ(FindObjectById(kBGrayCurve.dialogId), nullptr);
+  EXPECT_EQ(servedOpen, kTissue) << "the dialog edits another picture";
+  EXPECT_EQ(contrastOpen, contrastBefore) << "the contrast picture darkened with the tissue picture";
+  EXPECT_EQ(served(), kContrast);
+  EXPECT_TRUE(Eventually([&] { return palette(kTissue) == tissueBefore; })) << "the tissue palette is not back";
 }

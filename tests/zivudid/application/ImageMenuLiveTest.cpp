@@ -679,6 +679,7 @@ TEST_F(ImageMenuBar, TheContrastPagesRowsReachWhatTheyControl) {
       {"Gray Rejection", 53650, contrast(25178), palette, tissue(25178), nothing, nothing},
       // The touch page's rows for the tissue picture beside.
       {"tissue Gray Map", 53632, tissue(25168), tissuePalette, contrast(25168), nothing, nothing},
+      {"tissue Colorize", 53634, tissue(25170), tissuePalette, contrast(25170), nothing, nothing},
       {"tissue Colorize Map", 53636, tissue(25172), tissuePalette, contrast(25172), [&] { set(kRelay, 25169, 1); },
        [&] { set(kRelay, 25169, 0); }},
       {"tissue gamma", 53640, tissue(25176), tissuePalette, contrast(25176), nothing, nothing},

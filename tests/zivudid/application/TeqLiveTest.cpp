@@ -5,6 +5,8 @@
 // imaging keeps a dynamic range of its own, which the THI key swaps in.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL_keycode.h>
+
 #include <cstdint>
 
 #include "AppFixture.h"
@@ -111,6 +113,30 @@ TEST_F(TeqLive, UnderAnEcgTriggerTheOptimizeKeyLeavesTheEqualisationOff) {
   HSimEcgPeer::Instance().Plug(false);
   asker.SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kMailId, ParaOp::kSet, 0);
   HEcgCtrl::GetInstance().Device().SetPower(false);
+}
+
+// The panel's THI key (Ctrl+J) is the touch page's THI switch: each press
+// hands the front end the dynamic range of the row it switches to, and
+// what the user chose in each row comes back with it.
+TEST_F(TeqLive, ThePanelsThiKeySwapsTheHarmonicRowIntoTheFrontEnd) {
+  constexpr uint8_t kCtrl = 4;
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101) << "B imaging";
+  const auto thiOn = [] { return Query(HBIP::kHarmonicObject, HBIP::kHarmonicMail) != 0; };
+  ASSERT_FALSE(thiOn());
+  const int32_t fundamental = Dynamic();
+  Key(SDLK_j, kCtrl);
+  ASSERT_TRUE(Eventually(thiOn)) << "the THI key does not switch harmonics on";
+  PostUiInput(IMG_FUNC_DYNAMIC, UI_INC_DEC, 2);
+  ASSERT_TRUE(Eventually([&] { return Dynamic() != fundamental; }));
+  const int32_t harmonic = Dynamic();
+  for (const bool on : {false, true}) {
+    Key(SDLK_j, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return thiOn() == on; })) << "the key leaves harmonics " << !on;
+    const int32_t chosen = on ? harmonic : fundamental;
+    EXPECT_TRUE(Eventually([&] { return Dynamic() == chosen; })) << on << ": " << Dynamic();
+    EXPECT_EQ(GetFeParaInfo().Cur_DR_Level, (chosen - 30) / 5) << on;
+  }
 }
 
 }  // namespace

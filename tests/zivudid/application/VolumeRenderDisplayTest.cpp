@@ -1722,6 +1722,8 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
     Pump();
     return !shown->IsQuickRendering() && !shown->Scene().quick;
   }, 30)) << "the full picture after level A rests";
+  // Back to the grey set, which the second sweep below is shown in.
+  renderAsker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24945, 4, 0);
   // A still volume, unfrozen, is framed again on the preview.
   if (!Frozen()) ToggleFreeze();
   ASSERT_TRUE(Eventually(Frozen));
@@ -2533,7 +2535,8 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
 }
 
 // The render display's texture keys step the texture the still volume is
-// drawn with: the ray-cast way (its line shows it), the two surface values
+// drawn with: the ray-cast way (its line shows it), the texture set (grey
+// or inverted), the two surface values
 // (their lines show them), the smoothing (an engine option the ray cast
 // here does not read), the tint (switched and chosen), the lowest level
 // drawn and the transparency, the arrangement of the views, the direction
@@ -2549,6 +2552,7 @@ TEST_F(VolumePreviewValues, TheRenderKeysStepTheTextureTheVolumeIsDrawnWith) {
   };
   const KeyCase cases[] = {
       {"Render Mode", 53606, VolumeRenderMail::kTextureMode, 5, true},
+      {"Inversion", 53607, VolumeRenderMail::kTextureSet, -1, true},
       {"Gamma Bias", 53602, VolumePreviewMail::kSurfaceA, 1, false},
       {"Brightness", 53603, VolumePreviewMail::kSurfaceB, 2, false},
       {"Smooth", 53611, VolumeRenderMail::kTextureValue, -1, false},

@@ -21,7 +21,7 @@ class HParamPanel : public HWidget {
   static constexpr int32_t kFirstButtonId = 32784;
   // Function ids the panel treats on its own.
   static constexpr int32_t kFuncDynamicPair = IMG_TOUCH_FREQUENCY;
-  static constexpr int32_t kFuncDynamicSwitch = 53455;
+  static constexpr int32_t kFuncDynamicSwitch = IMG_TOUCH_THI;
   static constexpr int32_t kFuncPanelValue = FUNC_PW_SAMPLE_VOLUME;
 
   // style 0 horizontal, 1 vertical.

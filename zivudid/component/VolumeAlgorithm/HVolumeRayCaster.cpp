@@ -246,7 +246,8 @@ void HVolumeRayCaster::RenderRows(const HVolumeScene& scene, int32_t port, uint8
         const auto ix = static_cast<int32_t>(std::floor(p[0])), iy = static_cast<int32_t>(std::floor(p[1])),
                    iz = static_cast<int32_t>(std::floor(p[2]));
         if (ix < 0 || iy < 0 || iz < 0 || ix >= g.nx || iy >= g.ny || iz >= g.nz || !gate.Open(ix, iy, iz)) continue;
-        const int32_t v = scene.trilinear ? ToByte(Trilinear(g, p)) : g.At(ix, iy, iz);
+        const int32_t sample = scene.trilinear ? ToByte(Trilinear(g, p)) : g.At(ix, iy, iz);
+        const int32_t v = scene.inverted ? 255 - sample : sample;
         if (scene.way == HVolumeScene::kSurface) {
           if (v < scene.levelA) continue;
           double n[3];

@@ -52,6 +52,10 @@ struct HVolumeScene {
   bool quick = false;
   // Trilinear samples in place of the nearest voxel.
   bool trilinear = false;
+  // The inverted texture set: the 3D view is cast through each sample's
+  // inverse (255 less it), so that what echoes least, the fluid, shows
+  // brightest; the sections stay as the voxels are.
+  bool inverted = false;
 };
 
 // A cut: a polygon (or a rectangle, two corners) in port-0 pixels of a

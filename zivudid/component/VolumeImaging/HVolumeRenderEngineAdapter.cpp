@@ -9,6 +9,8 @@
 namespace {
 constexpr uint32_t kEngineStateMagic = 0x44525648;  // "HVRD"
 constexpr uint32_t kEngineStateVersion = 1;
+// The render type of the second texture set, the inverted one.
+constexpr int32_t kInvertedRenderType = 1;
 
 void PutWord(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -51,6 +53,7 @@ HVolumeScene HVolumeRenderEngineAdapter::ComposeScene(const HVolumeSceneModel& m
   HVolumeScene scene = model.Scene();
   if (m_parametersSet) {
     scene.way = m_way;
+    scene.inverted = m_block.RenderType == kInvertedRenderType;
     // The levels come as fractions: A of the voxel range (the surface's
     // threshold), B and C of the whole opacity and shading.
     if (m_way == HVolumeScene::kSurface) {

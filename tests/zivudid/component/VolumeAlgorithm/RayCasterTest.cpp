@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -43,6 +44,30 @@ TEST(RayCaster, SectionsOfAnAxisAlignedGridAreItsSlices) {
     for (int32_t z = 0; z < 8; ++z) ASSERT_EQ(b[y * 8 + z], g.At(3, y, z));
   for (int32_t z = 0; z < 8; ++z)
     for (int32_t x = 0; x < 12; ++x) ASSERT_EQ(c[z * 12 + x], g.At(x, 4, z));
+}
+
+// The inverted set casts the 3D view through each sample's inverse: its
+// maximum is 255 less the plain minimum and its mean 255 less the plain
+// mean (to a rounding), while the sections keep the voxels as they are.
+TEST(RayCaster, TheInvertedSetCastsTheViewThroughEachSamplesInverse) {
+  HVolumeRayCaster caster;
+  caster.SetGrid(Ramp(12, 10, 8));
+  const auto render = [&](int32_t way, bool inverted, int32_t port) {
+    HVolumeScene scene;
+    scene.way = way;
+    scene.inverted = inverted;
+    std::vector<uint8_t> out(12 * 10);
+    EXPECT_TRUE(caster.RenderPort(scene, port, out.data(), 12, 10));
+    return out;
+  };
+  const std::vector<uint8_t> minimum = render(HVolumeScene::kMinimum, false, 0),
+                             maximum = render(HVolumeScene::kMaximum, true, 0),
+                             mean = render(HVolumeScene::kMean, false, 0), meanInverted = render(HVolumeScene::kMean, true, 0);
+  for (size_t i = 0; i < minimum.size(); ++i) {
+    ASSERT_EQ(maximum[i], 255 - minimum[i]) << i;
+    ASSERT_LE(std::abs(meanInverted[i] - (255 - mean[i])), 1) << i;
+  }
+  EXPECT_EQ(render(HVolumeScene::kMaximum, true, 1), render(HVolumeScene::kMaximum, false, 1)) << "section A";
 }
 
 TEST(RayCaster, UnsetOriginsPlaceTheSectionsBySharesOfEachSide) {

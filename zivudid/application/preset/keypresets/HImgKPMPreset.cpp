@@ -249,6 +249,19 @@ intptr_t HImgKPMSubServer::LoadFactory(HMessage& r) {
   return -1;
 }
 
+namespace {
+// Files written before harmonic imaging had its own cell id keep B's THI
+// cell under the code of the contrast page's tissue tint. Where the page
+// offers no such tint but does offer THI, the cell is THI's.
+constexpr int32_t kHarmonicCode = 99, kEarlierHarmonicCode = 394;
+void KeepEarlierHarmonicCell(const HKeyPresetFunctionLibrary& lib, int32_t context, HTouchSlotPreset& item) {
+  const int32_t earlier = FindKeyFunctionId(kEarlierHarmonicCode), harmonic = FindKeyFunctionId(kHarmonicCode);
+  int32_t kind = -1;
+  if (item.funcId != earlier || lib.FindTouchFunction(earlier, context, kind)) return;
+  if (lib.FindTouchFunction(harmonic, context, kind)) item.funcId = harmonic;
+}
+}  // namespace
+
 void HImgKPMSubServer::OnRecordsRead() {
   const HKeyPresetFunctionLibrary& lib = g_library ? *g_library : g_codeOnly;
   for (HContextItemsInfo& e : *m_active) {
@@ -260,6 +273,7 @@ void HImgKPMSubServer::OnRecordsRead() {
         if (id != kBlankSoftKeyFunction && !lib.HasSoftKeyFunction(id, e.context)) id = kBlankSoftKeyFunction;
       for (HTouchSlotPreset& item : set.touchItems) {
         int32_t kind = -1;
+        KeepEarlierHarmonicCell(lib, e.context, item);
         if (!lib.FindTouchFunction(item.funcId, e.context, kind)) {
           item.funcId = kNoKeyPresetFunction;
           if (item.kind != kTouchSlotPaging || lib.GetTouchPageCount(e.context) == 1) item.kind = kTouchSlotEmpty;

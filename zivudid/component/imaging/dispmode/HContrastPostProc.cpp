@@ -17,7 +17,7 @@ namespace {
 constexpr int32_t kPostTissueImage = HBCSyncSlaverImg::kObjectId;
 constexpr int32_t kPostContrastImage = HBackendControllers::kFirstBImageId;
 constexpr int32_t kPostContrastDisplay = 0x9001;
-constexpr int32_t kPostServeImage = 24967, kPostBTransmitter = B_TRANSMITTER_ID;
+constexpr int32_t kPostServeImage = 24967;
 }  // namespace
 
 HContrastPostProcMsgManager::HContrastPostProcMsgManager(HObject* parent) : HObject(parent, kObjectId) {}
@@ -50,12 +50,13 @@ void HContrastPostProcMsgManager::OnMail(HMessage& record) {
     return;
   }
   if (mail == kTissueGrayMap || mail == kContrastGrayMap) {
-    // The transmitter serves the one picture for the request, then the
-    // picture it served before again.
+    // The transmitter serves the one picture while the B picture's curve
+    // dialog edits it (the dialog is modal), then the picture it served
+    // before again.
     intptr_t before = 0, unused = 0;
     const uint16_t image = static_cast<uint16_t>(mail == kTissueGrayMap ? kPostTissueImage : kPostContrastImage);
     SendMail(DISP_MODE_CONTEXT_ID, kPostServeImage, image, reinterpret_cast<intptr_t>(&before));
-    record.result = SendMail(kPostBTransmitter, IMG_MAIL_GRAY_MAP, record.param, record.data);
+    record.result = SendMail(GRAY_CURVE_EDITOR_ID, IMG_MAIL_GRAY_MAP, record.param, 0);
     SendMail(DISP_MODE_CONTEXT_ID, kPostServeImage, static_cast<uint16_t>(before), reinterpret_cast<intptr_t>(&unused));
     return;
   }

@@ -34,8 +34,8 @@ class HContrastPostProcMsgManager : public HObject {
   static constexpr std::array<Forward, 5> kForwards{{
       {25167, 25168, 24986}, {25169, 25170, 25028}, {25171, 25172, 24975}, {25175, 25176, 24982},
       {25177, 25178, 24981}}};
-  // The grey-map request through the B transmitter for the tissue and the
-  // contrast picture: the transmitter serves that picture for it.
+  // The grey curve dialog of the tissue and of the contrast picture: the B
+  // transmitter serves that picture while the dialog is open.
   static constexpr int32_t kTissueGrayMap = 25173, kContrastGrayMap = 25174;
 
   explicit HContrastPostProcMsgManager(HObject* parent);

@@ -14,6 +14,7 @@
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/imaging/cine/HCinemaState.h"
+#include "zivudid/component/imaging/dispmode/HContrastPostProc.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/views/HMarkActivation.h"
@@ -169,6 +170,9 @@ constexpr ParamFunction kKnobFunctions[] = {
     // drawn and the transparency.
     {53606, "Render Mode", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kTextureMode, 2183,
      TOUCH_CELL_CYCLE},
+    // ... which of its two texture sets, the grey or the inverted one.
+    {53607, "Inversion", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kTextureSet, 2236,
+     TOUCH_CELL_ON_OFF},
     {53602, "Gamma Bias", VolumeRenderMail::kRenderTransmitterId, VolumePreviewMail::kSurfaceA,
      VolumePreviewMail::kSurfaceAChanged, TOUCH_CELL_PROGRESS},
     {53603, "Brightness", VolumeRenderMail::kRenderTransmitterId, VolumePreviewMail::kSurfaceB,
@@ -253,9 +257,11 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53637, "Colorize Map", 3905, 25172, 2403, TOUCH_CELL_CYCLE},
     {53643, "\x1E", 3905, 25176, 2405, TOUCH_CELL_BOTH_SIDES},
     {53650, "Gray Rejection", 3905, 25178, 2407, TOUCH_CELL_BOTH_SIDES},
-    // The contrast touch page's tissue picture: its grey map, tint map,
-    // gamma and rejection, through the same relay's requests for it.
+    // The contrast touch page's tissue picture: its grey map, tint
+    // (switched and chosen), gamma and rejection, through the same relay's
+    // requests for it.
     {53632, "Gray Map", 3905, 25167, 2398, TOUCH_CELL_CYCLE},
+    {53634, "Colorize", 3905, 25169, 2400, TOUCH_CELL_ON_OFF},
     {53636, "Colorize Map", 3905, 25171, 2402, TOUCH_CELL_CYCLE},
     {53640, "\x1E", 3905, 25175, 2404, TOUCH_CELL_BOTH_SIDES},
     {53649, "Gray Rejection", 3905, 25177, 2406, TOUCH_CELL_BOTH_SIDES},
@@ -566,9 +572,12 @@ constexpr CommandFunction kCineCommands[] = {
     {53782, "Manual Play Backward", HCinePlayerCtrl::kObjectId, HCineMail::kStepBackOne, 0, 0},
 };
 // The contrast page's curve: the grey curve dialog of the B transmitter's
-// picture, which the contrast display makes the contrast picture.
+// picture, which the contrast display makes the contrast picture; the touch
+// page's, the same dialog over the tissue picture, which the relay has the
+// transmitter serve while it is open.
 constexpr CommandFunction kImageCommands[] = {
     {53641, "Curve", GRAY_CURVE_EDITOR_ID, IMG_MAIL_GRAY_MAP, 0, 0},
+    {53638, "Curve", HContrastPostProcMsgManager::kObjectId, HContrastPostProcMsgManager::kTissueGrayMap, 0, 0},
 };
 // The physio menu's title (its menu kind as data) and the physio key,
 // through the chief to the physio controller.

@@ -220,7 +220,9 @@ enum HImgTouchFuncId : int32_t {
   IMG_TOUCH_DEPTH = 53282,
   IMG_TOUCH_TSI = 53298,
   IMG_TOUCH_ANGLE = 53426,
-  IMG_TOUCH_THI = 53634,
+  // Harmonic imaging on or off: the panel's THI key, the frequency panel's
+  // harmonic choice and the touch page's cell.
+  IMG_TOUCH_THI = 53455,
   // 3D/4D: the volume preview from B, as the panel's key.
   IMG_TOUCH_VOLUME = 53432,
   // Stepped by the panel's knobs and the B parameter area; no cell yet.

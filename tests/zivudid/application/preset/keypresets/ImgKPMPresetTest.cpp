@@ -57,6 +57,12 @@ class KeyPresetStore : public ::testing::Test {
                      r.bytes);
     ASSERT_TRUE(writer.Save());
   }
+  // The store started over a file of these records, checked by a library.
+  HImgKPMSubServer& StartOver(const Records& r, const HKeyPresetFunctionLibrary& library) {
+    WriteFile(r);
+    SetKeyPresetFunctionLibrary(&library);
+    return Start();
+  }
   intptr_t Mail(int32_t mail, uint16_t param, const void* data) {
     return asker.SendMail(IMG_KPM_STORE_ID, mail, param, reinterpret_cast<intptr_t>(data));
   }
@@ -94,6 +100,16 @@ class KeyPresetStore : public ::testing::Test {
   std::string file;
   HObject asker{nullptr, 0};
 };
+
+// A context's group with its item set of linear probes, live, opened; and
+// a touch slot of a code and kind in the set's touch group.
+Records& OpenLinearLiveSet(Records& r, int32_t context) {
+  return r.Open(0x00804001).Value(0x00804002, static_cast<uint32_t>(context)).Open(0x00804003).Value(0x00804004, 0x00010001);
+}
+Records& CloseSet(Records& r) { return r.Close(0x00804003).Close(0x00804001); }
+Records& TouchSlot(Records& r, uint32_t code, uint32_t kind) {
+  return r.Word(0x0080400D).Word(20).Word(code).Word(kind).Word(0).Word(1).Word(1);
+}
 
 std::vector<std::pair<int32_t, int32_t>> Keys(const HContextItemsInfo& e) {
   std::vector<std::pair<int32_t, int32_t>> out;
@@ -192,16 +208,14 @@ TEST_F(KeyPresetStore, ValidationFollowsTheFunctionLibraryExceptInUncheckedConte
   static const KeyPresetLibrary library;
   Records r;
   for (int32_t context : {0, 1, 20}) {
-    r.Open(0x00804001).Value(0x00804002, static_cast<uint32_t>(context)).Open(0x00804003).Value(0x00804004, 0x00010001);
+    OpenLinearLiveSet(r, context);
     r.Open(0x00804006).Value(0x00804007, 2).Value(0x0080400A, 94).Value(0x0080400A, 509).Close(0x00804006);
     r.Open(0x00804008).Value(0x00804009, 2).Value(0x0080400A, 94).Value(0x0080400A, 509).Close(0x00804008);
     r.Open(0x0080400B).Value(0x0080400C, 3);
-    for (uint32_t code : {94u, 115u, 0u}) r.Word(0x0080400D).Word(20).Word(code).Word(code ? 3 : 11).Word(0).Word(1).Word(1);
-    r.Close(0x0080400B).Close(0x00804003).Close(0x00804001);
+    for (uint32_t code : {94u, 115u, 0u}) TouchSlot(r, code, code ? 3 : 11);
+    CloseSet(r.Close(0x0080400B));
   }
-  WriteFile(r);
-  SetKeyPresetFunctionLibrary(&library);
-  Start();
+  StartOver(r, library);
   const struct {
     int32_t context;
     std::vector<int32_t> menu, softKeys;
@@ -218,6 +232,44 @@ TEST_F(KeyPresetStore, ValidationFollowsTheFunctionLibraryExceptInUncheckedConte
     ASSERT_NE(e.GetItemSet(1, 1), nullptr) << c.context;
     EXPECT_EQ(e.GetItemSet(1, 1)->menuIds, c.menu) << c.context;
     EXPECT_EQ(e.GetItemSet(1, 1)->softKeyIds, c.softKeys) << c.context;
+    EXPECT_EQ(e.GetItemSet(1, 1)->touchItems, c.touch) << c.context;
+  }
+}
+
+// B's THI cell, stored under the contrast page's tissue tint by earlier
+// files, stays THI on a page without that tint and with THI; the contrast
+// page keeps its tint, and a page with neither loses the cell as before.
+TEST_F(KeyPresetStore, AnEarlierFilesThiCellStaysThiWhereThePageOffersIt) {
+  constexpr int32_t kThi = 53455, kTissueTint = 53634, kContrastTouchPage = 25;
+  static const struct : HKeyPresetFunctionLibrary {
+    bool HasMenuFunction(int32_t id, int32_t) const override { return id != 0; }
+    bool HasSoftKeyFunction(int32_t id, int32_t) const override { return id != 0; }
+    bool FindTouchFunction(int32_t id, int32_t context, int32_t& kind) const override {
+      kind = 3;
+      if (id == kThi) return context == 0;
+      if (id == kTissueTint) return context == kContrastTouchPage;
+      return id != 0 && id != -10;
+    }
+    int32_t GetTouchPageCount(int32_t) const override { return 2; }
+  } library;
+  Records r;
+  for (int32_t context : {0, 1, kContrastTouchPage}) {
+    OpenLinearLiveSet(r, context).Open(0x0080400B).Value(0x0080400C, 2);
+    for (uint32_t code : {394u, 99u}) TouchSlot(r, code, 3);
+    CloseSet(r.Close(0x0080400B));
+  }
+  StartOver(r, library);
+  const struct {
+    int32_t context;
+    std::vector<HTouchSlotPreset> touch;
+  } cases[] = {
+      {0, {{kThi, 3, 0, 1, 1}, {kThi, 3, 0, 1, 1}}},
+      {1, {{-10, 10, 0, 1, 1}, {-10, 10, 0, 1, 1}}},
+      {kContrastTouchPage, {{kTissueTint, 3, 0, 1, 1}, {-10, 10, 0, 1, 1}}},
+  };
+  for (const auto& c : cases) {
+    const HContextItemsInfo e = Get(c.context);
+    ASSERT_NE(e.GetItemSet(1, 1), nullptr) << c.context;
     EXPECT_EQ(e.GetItemSet(1, 1)->touchItems, c.touch) << c.context;
   }
 }
@@ -271,8 +323,7 @@ TEST_F(KeyPresetStore, TheFactoryLayoutsStayApartUntilTheDialogConfirmsThem) {
   EXPECT_FALSE(store->IsSpareActive());
 
   Records r;
-  r.Open(0x00804001).Value(0x00804002, 0).Open(0x00804003).Value(0x00804004, 0x00010001);
-  r.Open(0x00804006).Value(0x00804007, 1).Value(0x0080400A, 509).Close(0x00804006).Close(0x00804003).Close(0x00804001);
+  CloseSet(OpenLinearLiveSet(r, 0).Open(0x00804006).Value(0x00804007, 1).Value(0x0080400A, 509).Close(0x00804006));
   WriteFile(r, true);
   Start();
   // The preset dialog, run by mail 1127, ends as told; an end that is

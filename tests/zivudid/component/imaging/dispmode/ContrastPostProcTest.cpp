@@ -15,6 +15,7 @@
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 namespace {
 
@@ -97,8 +98,8 @@ TEST(ContrastPostProcRelay, ARequestForOnePictureReachesThatPictureAsItsOwnParam
   }
 }
 
-// The B transmitter serves the asked picture for its grey-map request, then
-// the one it served before.
+// The B transmitter serves the asked picture while its curve dialog is
+// open, then the one it served before.
 TEST(ContrastPostProcRelay, TheGrayMapRequestIsThePicturesAndTheTransmitterGoesBack) {
   struct Display : HObject {
     Display() : HObject(nullptr, 3803) {}
@@ -109,13 +110,14 @@ TEST(ContrastPostProcRelay, TheGrayMapRequestIsThePicturesAndTheTransmitterGoesB
     }
     intptr_t served = kContrastPicture;
   } display;
-  struct Transmitter : HObject {
-    explicit Transmitter(const Display& d) : HObject(nullptr, 3794), display(d) {}
+  // The dialog's opener answers which picture the dialog found served.
+  struct CurveDialog : HObject {
+    explicit CurveDialog(const Display& d) : HObject(nullptr, GRAY_CURVE_EDITOR_ID), display(d) {}
     void OnMail(HMessage& r) override {
       if (r.mailId == IMG_MAIL_GRAY_MAP) r.result = display.served;
     }
     const Display& display;
-  } transmitter(display);
+  } dialog(display);
   HContrastPostProcMsgManager relay(nullptr);
   HObject asker;
   EXPECT_EQ(asker.SendMail(HContrastPostProcMsgManager::kObjectId, HContrastPostProcMsgManager::kTissueGrayMap, 9, 0),
