@@ -449,6 +449,7 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
               (std::vector<int32_t>{captured.pair2001[0], captured.pair2001[1], captured.sampleRange[0],
                                     captured.sampleRange[1]}));
     EXPECT_GT(box[1], box[0]) << "no lines in the box";
+    EXPECT_GT(box[3], box[2]) << "no samples in the box";
     EXPECT_EQ(HFeImgParam::GetInstance().m_Volume.ProbeSplayAngle, proxy->GetCapturedSplayAngle());
   }
   {

@@ -26,6 +26,8 @@
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 
 namespace {
 using namespace VolumeRenderMail;
@@ -1249,6 +1251,10 @@ void HVolumeRenderImage::FillFromSystem(HVolumeImgParaRec& out) {
     if (FindObjectById(v.object)) *v.to = static_cast<int32_t>(SendMail(v.object, v.mail, kQuery, 0));
   if (const auto* b = dynamic_cast<const HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId)))
     out.bc = b->GetParaRec();
+  // The lines the front end receives and the rows B shows, as they stand.
+  HFeParamFacade::GetBRecvLineRange(out.pair2001[0], out.pair2001[1]);
+  if (FindObjectById(FeNotice::kBDispPointRange))
+    out.StoreRows(SendMail(FeNotice::kBDispPointRange, FeNotice::kBDispPointRangeMail, kQuery, 0));
   HVolumeScanGeometry scan;
   if (IVolumeImagingCore* core = m_facade.ImagingCore(); core && core->GetScanGeometry(scan)) {
     out.scan = scan;
