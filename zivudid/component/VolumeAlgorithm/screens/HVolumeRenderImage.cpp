@@ -27,6 +27,7 @@
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HSysCtrlFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 
 namespace {
@@ -1374,10 +1375,17 @@ void HVolumeRenderImage::ApplyImagePara(int32_t id) {
         spacings(d, true, true);
       });
       break;
-    case 2001:
+    case 2001: {
+      HBcFePara& fe = HFeImgParam::GetInstance().m_Bc;
+      // Slices of other lines take another size: the volume cine is made
+      // for the new lines (the volumes it held go). The same lines again,
+      // as every record the front end sends repeats them, keep it.
+      const bool moved = fe.RoiFirstLine != r.pair2001[0] || fe.RoiLastLine != r.pair2001[1];
       HFeImgParam::GetInstance().SetVolLineRange(r.pair2001[0], r.pair2001[1]);
+      if (moved) HSysCtrlFacade::GetInstance().PrepareVolumeCine();
       m_facade.CurrentData().Change([&](HVolumeDescription& d) { spacings(d, false, true); });
       break;
+    }
     default: return;
   }
   // The volume is captured otherwise: the engine makes it anew.

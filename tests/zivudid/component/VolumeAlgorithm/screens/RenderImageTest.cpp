@@ -37,6 +37,8 @@
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
+#include "zivudid/application/UltraSys/Para/HSysCtrlFacade.h"
+#include "zivudid/application/UltraSys/Image/Volume/HVolumeFrameCollector.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
@@ -1934,6 +1936,34 @@ TEST_F(RenderImage, AResetTakesTheLinesAndSamplesTheFrontEndHasNow) {
   EXPECT_EQ((std::vector<int32_t>{r.pair2001[0], r.pair2001[1], r.sampleRange[0], r.sampleRange[1]}),
             (std::vector<int32_t>{10, 117, 37, 379}));
   EXPECT_EQ(kept.Box(), (std::vector<int32_t>{10, 117, 37, 379})) << "the front end's box";
+}
+
+// Other lines make the volume cine anew for slices of their size; the same
+// lines again (every record the front end sends repeats them) keep it.
+TEST_F(RenderImage, NewLinesMakeTheVolumeCineForTheirSlices) {
+  KeptFrontEnd kept;
+  struct Given {
+    ~Given() { ProgramVolumeCollector().Reset(HVolumeLineWindow{}, true); }
+  } given;
+  HVolumeImgParaRec set;
+  set.pair2001[0] = 0, set.pair2001[1] = 63;
+  set.sampleRange[0] = 0, set.sampleRange[1] = 199;
+  HImgParaValue whole{HImgIds::kWholeRecord, 0, reinterpret_cast<intptr_t>(&set)};
+  image.SetParaValue(&whole);
+  HVolumeFrameCollector& cine = ProgramVolumeCollector();
+  cine.Reset(HVolumeLineWindow{}, true);
+  HImgParaValue lines{2001, 0, 127 << 16 | 0};
+  image.SetParaValue(&lines);
+  EXPECT_EQ(cine.RecordBytes(), HVolumeFrameCollector::RecordBytesFor({0, 127, 0, 199})) << "the new lines";
+  EXPECT_EQ(HSysCtrlFacade::GetInstance().GetVolumeSliceBytes(), 128 * 200 + (128 + 8) * 4);
+  LineSamples samples(480, 480);
+  HImgParaValue rows{1967, 0, 479 << 16 | 0};
+  image.SetParaValue(&rows);
+  image.SetParaValue(&lines);
+  EXPECT_EQ(cine.RecordBytes(), HVolumeFrameCollector::RecordBytesFor({0, 127, 0, 199})) << "the same lines again";
+  HImgParaValue fewer{2001, 0, 95 << 16 | 32};
+  image.SetParaValue(&fewer);
+  EXPECT_EQ(cine.RecordBytes(), HVolumeFrameCollector::RecordBytesFor({32, 95, 0, 479}));
 }
 
 // What the capture changes describes the volume's scan to the engine again
