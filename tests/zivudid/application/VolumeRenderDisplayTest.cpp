@@ -60,6 +60,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/KernelGlue.h"
@@ -449,6 +450,7 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
               (std::vector<int32_t>{captured.pair2001[0], captured.pair2001[1], captured.sampleRange[0],
                                     captured.sampleRange[1]}));
     EXPECT_GT(box[1], box[0]) << "no lines in the box";
+    EXPECT_GT(box[3], box[2]) << "no samples in the box";
     EXPECT_EQ(HFeImgParam::GetInstance().m_Volume.ProbeSplayAngle, proxy->GetCapturedSplayAngle());
   }
   {
@@ -1141,6 +1143,29 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   EXPECT_GE(bPlayer->GetFrameCount(), 10) << "the B review";
   ToggleFreeze();
   EXPECT_TRUE(Eventually([] { return !Frozen(); }));
+}
+
+// Other lines the front end receives (a new line count gives them) make the
+// volume cine anew for slices of those lines, and the sweep goes on into
+// it.
+TEST_F(VolumeRenderDisplay, OtherReceiveLinesMakeTheVolumeCineForTheirSlices) {
+  EnterFourDRenderDisplay();
+  const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+  ASSERT_NE(image, nullptr);
+  const HVolumeImgParaRec& r = image->ImageRecord();
+  const int32_t first = r.pair2001[0] + 16, last = r.pair2001[1] - 16;
+  ASSERT_GT(last, first);
+  ASSERT_GT(r.sampleRange[1], r.sampleRange[0]) << "the volume has no samples";
+  HVolumeFrameCollector& cine = ProgramVolumeCollector();
+  const HVolumeLineWindow window{first, last, r.sampleRange[0], r.sampleRange[1]};
+  ASSERT_NE(cine.RecordBytes(), HVolumeFrameCollector::RecordBytesFor(window));
+  HFeNotifier::GetInstance().PublishBRecvLines(first, last);
+  Pump();
+  EXPECT_EQ((std::vector<int32_t>{r.pair2001[0], r.pair2001[1]}), (std::vector<int32_t>{first, last}));
+  EXPECT_EQ(cine.RecordBytes(), HVolumeFrameCollector::RecordBytesFor(window)) << "the slices of the new lines";
+  const int32_t lines = last - first + 1, samples = r.sampleRange[1] - r.sampleRange[0] + 1;
+  EXPECT_EQ(HSysCtrlFacade::GetInstance().GetVolumeSliceBytes(), lines * samples + (lines + 8) * 4);
+  EXPECT_TRUE(Eventually([&] { return cine.VolumeCount() > 0; }, 60)) << "no volume swept into the new cine";
 }
 
 // Entered live from the preview, the sweep's values reach the rendered

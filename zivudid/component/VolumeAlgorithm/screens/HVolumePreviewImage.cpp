@@ -26,10 +26,22 @@ int32_t High16(intptr_t v) { return static_cast<int32_t>((static_cast<uint32_t>(
 intptr_t Pack16(const int32_t (&pair)[2]) {
   return static_cast<intptr_t>((static_cast<uint32_t>(pair[1]) & 0xFFFF) << 16 | (static_cast<uint32_t>(pair[0]) & 0xFFFF));
 }
-// The sample of a B line a display row shows, as the front end counts
-// them; a probe without samples has none but the first.
-int32_t RowSample(int32_t row) { return std::max(HFeParamFacade::RowToSample(row), 0); }
 }  // namespace
+
+// The B line holds one point while the front end sweeps a volume, so the
+// samples are counted by what a line uploads; a probe without samples has
+// none but the first.
+int32_t HVolumeImgParaRec::RowSample(int32_t row) {
+  const int32_t count = HFeParamFacade::GetBPointsPerLine();
+  if (count <= 0) return 0;
+  const auto sample = static_cast<int32_t>(static_cast<float>(row) / 479.0f * static_cast<float>(count));
+  return std::clamp(sample, 0, count - 1);
+}
+
+void HVolumeImgParaRec::StoreRows(intptr_t rows) {
+  sampleRange[0] = RowSample(Low16(rows));
+  sampleRange[1] = RowSample(High16(rows));
+}
 
 // ------------------------------------------------------------ the records
 
@@ -42,8 +54,7 @@ bool HVolumeImgParaRec::Store(int32_t id, intptr_t value) {
       bc.SetByParaId(id, value);
       return true;
     case 1967:
-      sampleRange[0] = RowSample(Low16(value));
-      sampleRange[1] = RowSample(High16(value));
+      StoreRows(value);
       bc.SetByParaId(id, value);
       return true;
     case 2001:

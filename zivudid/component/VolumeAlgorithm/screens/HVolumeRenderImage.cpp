@@ -26,6 +26,9 @@
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HSysCtrlFacade.h"
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 
 namespace {
 using namespace VolumeRenderMail;
@@ -1249,6 +1252,10 @@ void HVolumeRenderImage::FillFromSystem(HVolumeImgParaRec& out) {
     if (FindObjectById(v.object)) *v.to = static_cast<int32_t>(SendMail(v.object, v.mail, kQuery, 0));
   if (const auto* b = dynamic_cast<const HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId)))
     out.bc = b->GetParaRec();
+  // The lines the front end receives and the rows B shows, as they stand.
+  HFeParamFacade::GetBRecvLineRange(out.pair2001[0], out.pair2001[1]);
+  if (FindObjectById(FeNotice::kBDispPointRange))
+    out.StoreRows(SendMail(FeNotice::kBDispPointRange, FeNotice::kBDispPointRangeMail, kQuery, 0));
   HVolumeScanGeometry scan;
   if (IVolumeImagingCore* core = m_facade.ImagingCore(); core && core->GetScanGeometry(scan)) {
     out.scan = scan;
@@ -1368,10 +1375,17 @@ void HVolumeRenderImage::ApplyImagePara(int32_t id) {
         spacings(d, true, true);
       });
       break;
-    case 2001:
+    case 2001: {
+      HBcFePara& fe = HFeImgParam::GetInstance().m_Bc;
+      // Slices of other lines take another size: the volume cine is made
+      // for the new lines (the volumes it held go). The same lines again,
+      // as every record the front end sends repeats them, keep it.
+      const bool moved = fe.RoiFirstLine != r.pair2001[0] || fe.RoiLastLine != r.pair2001[1];
       HFeImgParam::GetInstance().SetVolLineRange(r.pair2001[0], r.pair2001[1]);
+      if (moved) HSysCtrlFacade::GetInstance().PrepareVolumeCine();
       m_facade.CurrentData().Change([&](HVolumeDescription& d) { spacings(d, false, true); });
       break;
+    }
     default: return;
   }
   // The volume is captured otherwise: the engine makes it anew.

@@ -192,6 +192,10 @@ struct HVolumeImgParaRec {
   // The volume value and the motor's centre and radius as the front end
   // gives them now: the motor's from the probe's sweep, none without one.
   void TakeFrontEndValues(IVolumeImagingCore* core);
+  // The display point range's rows (first in the low half, last in the
+  // high) as the front end's first and last sample of a line.
+  void StoreRows(intptr_t rows);
+  static int32_t RowSample(int32_t row);
 };
 
 // The current value of every render parameter the image owns, and the

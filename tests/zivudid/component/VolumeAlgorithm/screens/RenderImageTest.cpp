@@ -36,6 +36,9 @@
 #include "zivudid/component/imaging/image/HMGrayMap.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
+#include "zivudid/application/UltraSys/Para/HSysCtrlFacade.h"
+#include "zivudid/application/UltraSys/Image/Volume/HVolumeFrameCollector.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
@@ -1815,6 +1818,8 @@ TEST_F(RenderImage, TheVolumeAnswersTheBValuesItWasSweptUnder) {
 // The display point range's rows become the front end's samples of a line:
 // given by 1967, asked anew by 1966 from the rows B keeps; the rows are
 // answered as they were given. A probe without samples gives the first.
+// While the front end sweeps a volume its B line holds one point, and the
+// samples are still the line's.
 TEST_F(RenderImage, TheDisplayRowsBecomeTheFrontEndsSamples) {
   LineSamples samples(512, 512);
   HImgParaValue rows{1967, 0, 479 << 16 | 120};
@@ -1829,7 +1834,11 @@ TEST_F(RenderImage, TheDisplayRowsBecomeTheFrontEndsSamples) {
   HImgParaValue again{1966, 0, 0};
   image.SetParaValue(&again);
   EXPECT_EQ(r.sampleRange[0], 60);
-  EXPECT_EQ(r.sampleRange[1], 240);
+  EXPECT_EQ(r.sampleRange[1], 239) << "at most the last of the line's 240";
+  samples.Set(455, 1);
+  image.SetParaValue(&rows);
+  EXPECT_EQ(r.sampleRange[0], 113) << "a volume's sweep";
+  EXPECT_EQ(r.sampleRange[1], 454);
   samples.Set(0, 0);
   image.SetParaValue(&rows);
   EXPECT_EQ(r.sampleRange[0], 0) << "no negative sample";
@@ -1881,6 +1890,80 @@ TEST_F(RenderImage, TheVolumesBoxAndSplayReachTheFrontEnd) {
     image.SetParaValue(&v);
     EXPECT_EQ(box(), c.after) << c.id;
   }
+}
+
+namespace {
+// The B display point range as the front end keeps it: the rows it answers
+// a query with.
+struct PointRange : HObject {
+  intptr_t rows;
+  explicit PointRange(intptr_t r) : HObject(nullptr, FeNotice::kBDispPointRange), rows(r) {}
+  void OnMail(HMessage& m) override {
+    if (m.mailId == FeNotice::kBDispPointRangeMail && (m.param & 0xFF) == FeNotice::kOpQuery) m.result = rows;
+  }
+};
+// The front end's receive lines, for one test.
+struct ReceiveLines {
+  FeParaInfo& info = GetFeParaInfo();
+  const int32_t first = info.B_RecvLineFirst, last = info.B_RecvLineLast;
+  ReceiveLines(int32_t f, int32_t l) { info.B_RecvLineFirst = f, info.B_RecvLineLast = l; }
+  ~ReceiveLines() { info.B_RecvLineFirst = first, info.B_RecvLineLast = last; }
+};
+// What a case changes of the process's front-end block is put back.
+struct KeptFrontEnd {
+  HFeImgParam& fe = HFeImgParam::GetInstance();
+  const HBcFePara bc = fe.m_Bc;
+  const int32_t splay = fe.m_Volume.ProbeSplayAngle;
+  ~KeptFrontEnd() {
+    fe.m_Bc = bc;
+    fe.m_Volume.ProbeSplayAngle = splay;
+  }
+  std::vector<int32_t> Box() const {
+    return {fe.m_Bc.RoiFirstLine, fe.m_Bc.RoiLastLine, fe.m_Bc.RoiFirstSample, fe.m_Bc.RoiLastSample};
+  }
+};
+}  // namespace
+
+// A reset takes the lines the front end receives and the rows B shows as
+// they stand (in a volume's sweep too), and hands them to the front end.
+TEST_F(RenderImage, AResetTakesTheLinesAndSamplesTheFrontEndHasNow) {
+  KeptFrontEnd kept;
+  LineSamples samples(455, 1);
+  ReceiveLines lines(10, 117);
+  PointRange range(400 << 16 | 40);
+  image.ResetImage();
+  const HVolumeImgParaRec& r = image.ImageRecord();
+  EXPECT_EQ((std::vector<int32_t>{r.pair2001[0], r.pair2001[1], r.sampleRange[0], r.sampleRange[1]}),
+            (std::vector<int32_t>{10, 117, 37, 379}));
+  EXPECT_EQ(kept.Box(), (std::vector<int32_t>{10, 117, 37, 379})) << "the front end's box";
+}
+
+// Other lines make the volume cine anew for slices of their size; the same
+// lines again (every record the front end sends repeats them) keep it.
+TEST_F(RenderImage, NewLinesMakeTheVolumeCineForTheirSlices) {
+  KeptFrontEnd kept;
+  struct Given {
+    ~Given() { ProgramVolumeCollector().Reset(HVolumeLineWindow{}, true); }
+  } given;
+  HVolumeImgParaRec set;
+  set.pair2001[0] = 0, set.pair2001[1] = 63;
+  set.sampleRange[0] = 0, set.sampleRange[1] = 199;
+  HImgParaValue whole{HImgIds::kWholeRecord, 0, reinterpret_cast<intptr_t>(&set)};
+  image.SetParaValue(&whole);
+  HVolumeFrameCollector& cine = ProgramVolumeCollector();
+  cine.Reset(HVolumeLineWindow{}, true);
+  HImgParaValue lines{2001, 0, 127 << 16 | 0};
+  image.SetParaValue(&lines);
+  EXPECT_EQ(cine.RecordBytes(), HVolumeFrameCollector::RecordBytesFor({0, 127, 0, 199})) << "the new lines";
+  EXPECT_EQ(HSysCtrlFacade::GetInstance().GetVolumeSliceBytes(), 128 * 200 + (128 + 8) * 4);
+  LineSamples samples(480, 480);
+  HImgParaValue rows{1967, 0, 479 << 16 | 0};
+  image.SetParaValue(&rows);
+  image.SetParaValue(&lines);
+  EXPECT_EQ(cine.RecordBytes(), HVolumeFrameCollector::RecordBytesFor({0, 127, 0, 199})) << "the same lines again";
+  HImgParaValue fewer{2001, 0, 95 << 16 | 32};
+  image.SetParaValue(&fewer);
+  EXPECT_EQ(cine.RecordBytes(), HVolumeFrameCollector::RecordBytesFor({32, 95, 0, 479}));
 }
 
 // What the capture changes describes the volume's scan to the engine again
