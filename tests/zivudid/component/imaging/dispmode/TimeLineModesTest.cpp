@@ -807,6 +807,30 @@ TEST_F(TimeLineModesTest, AMBSwitchesItsLinesAndLeavesByItsKeys) {
   EXPECT_TRUE(Contains(trace, "publish 2265 p0 layout 14 3868 3738 3741 3813 3814"));
 }
 
+// A live change of the AM+B layout starts the picture's, the strip's and the
+// trace's cines afresh, so that a freeze reviews no frames of the old
+// layout; frozen, the recorded frames stay to be reviewed in the new one.
+TEST_F(TimeLineModesTest, AnAMBFormatChangeLiveRecordsAfreshAndFrozenKeepsTheFrames) {
+  StartLive();
+  Hold(res->GetAMCineMemory()->GetPartition(0));
+  Mail(24969, 0, 1);
+  ASSERT_EQ(Mode(), 0xA000);
+  const HModeCinePartition* parts[] = {res->GetBCCineMemory()->GetPartition(0),
+                                       res->GetAMCineMemory()->GetPartition(0),
+                                       res->GetEcgCineMemory()->GetPartition(0)};
+  for (bool frozen : {false, true}) {
+    SCOPED_TRACE(frozen ? "frozen" : "live");
+    if (frozen) Freeze();
+    trace.clear();
+    Mail(2384, 0, frozen ? 2 : 1);
+    ASSERT_EQ(Mode(), 0xA000);
+    for (const HModeCinePartition* p : parts) {
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(Contains(trace, p->GetName() + ".Restart"), !frozen) << p->GetName();
+    }
+  }
+}
+
 // The review of anatomical M beside B takes every event, freeze and
 // unfreeze included; only a change from outside leaves it.
 TEST_F(TimeLineModesTest, AMBReviewTakesEveryEvent) {
