@@ -299,7 +299,13 @@ void HAMBMode::FormatChange(int32_t format) {
   }
   c.PublishFormatChange(false);
   const bool live = !c.IsFrozen();
-  if (live) c.HoldImaging(true);
+  if (live) {
+    c.HoldImaging(true);
+    // Frames taken in the old layout are not reviewed in the new one: the
+    // picture, the strip and the trace record afresh.
+    for (HModeCinePartition* p : {BPart(), AMPart(), EcgPart()})
+      if (p) p->Restart();
+  }
   c.DeactivateAllImages();
   PlaceModeImages();
   Res().GetBImg(0)->RefreshBackEnd();

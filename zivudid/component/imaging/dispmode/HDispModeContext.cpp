@@ -291,11 +291,13 @@ void HDispModeContext::ClearFields() {
 void HDispModeContext::LoadDisplayDefaults() {
   m_res->ResetAllImages();
   m_imagesReset = true;
-  // A preset that does not answer (found flag stays 0) keeps the value.
+  // A preset that does not answer (found flag stays 0) keeps the value, and
+  // so does one whose format is none of the three layouts: a display laid
+  // out by it would show its pictures in no window.
   for (size_t i = 0; i < 4; ++i) {
     int32_t found = 0;
     const intptr_t v = SendMail(IMG_PRESET_PROXY_ID, kSettingMails[i], kDefaultQueryOp, reinterpret_cast<intptr_t>(&found));
-    if (found) m_settings.words[i] = static_cast<int32_t>(v);
+    if (found && static_cast<uintptr_t>(v) <= 2) m_settings.words[i] = static_cast<int32_t>(v);
   }
   int32_t found = 0;
   const intptr_t v = SendMail(IMG_PRESET_PROXY_ID, kDualLiveMail, kDefaultQueryOp, reinterpret_cast<intptr_t>(&found));

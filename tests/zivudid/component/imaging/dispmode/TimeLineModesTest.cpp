@@ -850,6 +850,71 @@ TEST_F(TimeLineModesTest, AMBSwitchesItsLinesAndLeavesByItsKeys) {
   EXPECT_TRUE(Contains(trace, "publish 2265 p0 layout 14 3868 3738 3741 3813 3814"));
 }
 
+// A live change of the AM+B layout starts the picture's, the strip's and the
+// trace's cines afresh, so that a freeze reviews no frames of the old
+// layout; frozen, the recorded frames stay to be reviewed in the new one.
+TEST_F(TimeLineModesTest, AnAMBFormatChangeLiveRecordsAfreshAndFrozenKeepsTheFrames) {
+  StartLive();
+  Hold(res->GetAMCineMemory()->GetPartition(0));
+  Mail(24969, 0, 1);
+  ASSERT_EQ(Mode(), 0xA000);
+  const HModeCinePartition* parts[] = {res->GetBCCineMemory()->GetPartition(0),
+                                       res->GetAMCineMemory()->GetPartition(0),
+                                       res->GetEcgCineMemory()->GetPartition(0)};
+  for (bool frozen : {false, true}) {
+    SCOPED_TRACE(frozen ? "frozen" : "live");
+    if (frozen) Freeze();
+    trace.clear();
+    Mail(2384, 0, frozen ? 2 : 1);
+    ASSERT_EQ(Mode(), 0xA000);
+    for (const HModeCinePartition* p : parts) {
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(Contains(trace, p->GetName() + ".Restart"), !frozen) << p->GetName();
+    }
+  }
+}
+
+// An exam preset's display formats are taken only where they name one of the
+// three layouts: with one outside them anatomical M beside B would lay its
+// picture and its strip out in empty windows.
+TEST_F(TimeLineModesTest, APresetsFormatOutsideTheLayoutsKeepsTheFormatShown) {
+  class Preset : public HObject {
+   public:
+    Preset() : HObject(nullptr, IMG_PRESET_PROXY_ID) {}
+    void OnMail(HMessage& r) override {
+      if ((r.param & 0xFF) != ParaOp::kDefaultQuery) return;
+      const auto answer = [&r](intptr_t value) {
+        *reinterpret_cast<int32_t*>(r.data) = 1;
+        r.result = value;
+      };
+      if (r.mailId == 25145) answer(amb);
+      if (r.mailId == 25058) answer(cwb);
+    }
+    intptr_t amb = 1, cwb = 2;
+  } preset;
+  // The formats the context keeps for anatomical M beside B and for CW+B.
+  const auto stored = [&](int32_t word) { return context->Settings().words[word]; };
+  context->ReloadSettings();
+  ASSERT_EQ(stored(3), 1);
+  ASSERT_EQ(stored(1), 2);
+  for (const intptr_t outside : {intptr_t{3}, intptr_t{7}, intptr_t{-1}}) {
+    SCOPED_TRACE(outside);
+    preset.amb = preset.cwb = outside;
+    context->ReloadSettings();
+    EXPECT_EQ(stored(3), 1);
+    EXPECT_EQ(stored(1), 2);
+  }
+  StartLive();
+  Hold(res->GetAMCineMemory()->GetPartition(0));
+  trace.clear();
+  Mail(24969, 0, 1);
+  ASSERT_EQ(Mode(), 0xA000);
+  for (const char* image : {"B0", "AM0"}) {
+    EXPECT_FALSE(Contains(trace, std::string(image) + ".SetWindow 0 0 0 0")) << image;
+  }
+  EXPECT_EQ(context->SendMail(3899, 25145, 9, 0), 1) << "the layout the display shows";
+}
+
 // The review of anatomical M beside B takes every event, freeze and
 // unfreeze included; only a change from outside leaves it.
 TEST_F(TimeLineModesTest, AMBReviewTakesEveryEvent) {
