@@ -393,6 +393,13 @@ class AppFixture : public ::testing::Test {
     WindowInputCapture().KeyDown(sdlKey, mods, false, false);
     Pump();
   }
+  // PW+B from live single B in the presets' indirect setting (the one the
+  // exams open with): the first PW press shows the cursor over the B
+  // picture, the second enters.
+  void PwKeysToPwB() {
+    Key(SDLK_F5);
+    Key(SDLK_F5);
+  }
   // A trackball step of dx, dy pixels as the panel hands it to the pointer
   // manager; one pass of the loop draws what it moved.
   void Trackball(int16_t dx, int16_t dy) {

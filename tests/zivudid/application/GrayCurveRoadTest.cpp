@@ -229,7 +229,7 @@ TEST_F(GrayCurveRoad, TheCurveTurnsTheLivePictureAndCancelGivesBackTheMapRecord)
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
   Key(SDLK_F1);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << std::hex << Mode();
-  Key(SDLK_F5);
+  PwKeysToPwB();
   Key(SDLK_F6);
   ExpectSpectrumCurveDarkens(
       app, kPwGrayCurve, FUNC_PW_GRAY_CURVE,

@@ -3718,7 +3718,7 @@ class MeasureZivudid : public MeasureModeWithProbe {
   // freeze.
   bool ScanPw() {
     if (!UntilLive()) return false;
-    Key(SDLK_F5);
+    PwKeysToPwB();
     Key(SDLK_F6);
     return Eventually([] { return Mode() == 0x4004; }) &&
            Eventually([] { return StoredFrames(CINE_KIND_PW) > 200; }, 120);
@@ -3735,7 +3735,7 @@ class MeasureZivudid : public MeasureModeWithProbe {
   // the vessel's beats.
   bool ScanPwInTheVessel() {
     if (!UntilLive()) return false;
-    Key(SDLK_F5);
+    PwKeysToPwB();
     const auto* range = dynamic_cast<const HCDDispRange*>(FindObjectById(HCDDispRange::kObjectId));
     if (!Eventually([] { return Mode() == 0x4008; }) || !range) return false;
     constexpr float kDepth = 2.4f;

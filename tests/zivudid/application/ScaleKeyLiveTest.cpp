@@ -63,7 +63,7 @@ class ScaleKeyLive : public AppFixture, public testing::WithParamInterface<Scale
       WindowInputCapture().Character(23, kCtrl, false);  // Ctrl+W: CW Mode
       Pump();
     } else {
-      Key(SDLK_F5);
+      PwKeysToPwB();
       ASSERT_TRUE(UntilLive()) << "no B picture in duplex";
       Key(SDLK_F6);
     }

@@ -359,7 +359,7 @@ TEST_F(ScreenFrames, TheSystemToolBarAndAReviewedPictureKeepOutOfTheKeysAndTheIn
 // The spectrum's update button at the top right shows its picture: a mark
 // on a key face, not an empty button.
 TEST_F(ScreenFrames, TheSpectrumsUpdateButtonShowsItsMark) {
-  Key(SDLK_F5);
+  PwKeysToPwB();
   HObject* button = nullptr;
   ASSERT_TRUE(Eventually([&] { return (button = FindObjectById(HPwImageView::kUpdateButtonId)) != nullptr; }))
       << "no update button in PW";
@@ -1112,7 +1112,7 @@ TEST_F(ScreenFrames, TheSingleTraceDisplaysMatchTheCommittedFrames) {
   };
   const Case cases[] = {
       {"single_m.png", {SDLK_F2}, IMG_FUNC_MB_FORMAT, 0x2001, 0x3000},
-      {"single_pw.png", {SDLK_F5, SDLK_F6}, IMG_FUNC_PWB_FORMAT, 0x4004, 0x400D},
+      {"single_pw.png", {SDLK_F5, SDLK_F5, SDLK_F6}, IMG_FUNC_PWB_FORMAT, 0x4004, 0x400D},
   };
   // Between the value column and the thumbnails, under the top bar.
   constexpr int32_t kAreaLeft = 140, kAreaTop = 60, kAreaRight = 845, kAreaBottom = 640;

@@ -89,7 +89,7 @@ class SpectrumBPicture : public AppFixture, public testing::WithParamInterface<S
       WindowInputCapture().Character(23, kCtrl, false);
       Pump();
     } else {
-      Key(SDLK_F5);
+      PwKeysToPwB();
     }
   }
   // Steps of the trackball through the pointer manager.

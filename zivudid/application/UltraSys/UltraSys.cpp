@@ -116,7 +116,10 @@ struct MailKey {
 constexpr MailKey kMailKeys[] = {
     {53270, HDispModeContext::kObjectId, 25040, "B&M"},
     {53252, HDispModeContext::kObjectId, 25038, "2B"},
-    {53279, HDispModeContext::kObjectId, 25042, "PW"},
+    // The PW key goes by the mode keys' controller to the cursor over the B
+    // picture, which decides whether the press shows the cursor first or
+    // enters the mode at once.
+    {53279, HModeKeyCtrl::kObjectId, HModeKeyCtrl::kPwKey, "PW"},
     {53274, HDispModeContext::kObjectId, 25045, "CW Mode"},
     // Contrast imaging, and its tissue picture beside the contrast one.
     {53514, HDispModeContext::kObjectId, 25096, "Contrast"},

@@ -2,6 +2,7 @@
 #include "zivudid/component/imaging/marks/HScanLineMarking.h"
 
 #include <initializer_list>
+#include <optional>
 
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -10,6 +11,7 @@
 #include "zivudid/component/imaging/image/HColorModeCtrl.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
 #include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
+#include "zivudid/framework/arch/HChangeBatch.h"
 
 namespace {
 
@@ -199,6 +201,12 @@ class HMarkIndirectModeIn2D : public IMarkScanLine {
   bool m_open = false;
 };
 
+bool IsModeKey(int32_t mailId) {
+  for (int32_t key : {HModeKeyCtrl::kMKey, HModeKeyCtrl::kPwKey, HModeKeyCtrl::kMemoryDump, int32_t{MODE_MAIL_M_LINE_KEY}})
+    if (mailId == key) return true;
+  return false;
+}
+
 }  // namespace
 
 HMarkModeGroup MarkModeGroupOf(int32_t code) {
@@ -282,6 +290,10 @@ void HScanLineMarking::Select() {
 void HScanLineMarking::OnMail(HMessage& record) {
   if (record.mailId == DISP_MODE_MAIL_CHANGING) m_code = record.param;
   if (!m_enabled && record.mailId != MAIL_ENABLE) return;
+  // A mode key comes as a plain mail, outside any batch: its press is one,
+  // so that what the cursor shows follows the press.
+  std::optional<HChangeBatchScope> batch;
+  if (IsModeKey(record.mailId)) batch.emplace();
   switch (record.mailId) {
     case HModeKeyCtrl::kMemoryDump:
       if (m_strategy && ContextFrozen(*this)) {
