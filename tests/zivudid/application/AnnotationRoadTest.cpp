@@ -2164,7 +2164,7 @@ TEST_F(AnnotationRoad, AMarkOnTheFirstPictureStaysWithItThroughTheLayouts) {
       {"quad", quadKey, {0x1301}},
       {"the next quadrant", quadKey, {0x1302}},
       {"B from quad", b, {0x1101}},
-      {"M/B", [this] { Key(SDLK_F2); }, {0x2001}},
+      {"M/B", [this] { MKeysToMB(); }, {0x2001}},
       {"B from M/B", b, {0x1101}},
       {"PW+B", [this] {
          PwKeysToPwB();

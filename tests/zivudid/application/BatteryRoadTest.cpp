@@ -610,7 +610,7 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   // power dropped while scanning comes back with the scan's restart.
   ASSERT_TRUE(HEcgCtrl::GetInstance().Device().SetPower(false));
   ASSERT_EQ(modulePower(), 0);
-  Key(SDLK_F2);
+  MKeysToMB();
   EXPECT_TRUE(Eventually([&] { return modulePower() == 1; })) << "the scan started without powering the module";
   ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; }));
   EXPECT_TRUE(Eventually([] {
@@ -1248,8 +1248,8 @@ TEST_F(BatteryRoad, LiveRecordedCinesKeepTheirEcgRecordsAndReopenWithThatTrace) 
   };
   const Case cases[] = {{"B, retrospective", {SDLK_F1}, 0x1101, kRetrospective},
                         {"B, prospective", {SDLK_F1}, 0x1101, kProspective},
-                        {"M/B, retrospective", {SDLK_F2}, 0x2001, kRetrospective},
-                        {"M/B, prospective", {SDLK_F2}, 0x2001, kProspective},
+                        {"M/B, retrospective", {SDLK_F2, SDLK_F2}, 0x2001, kRetrospective},
+                        {"M/B, prospective", {SDLK_F2, SDLK_F2}, 0x2001, kProspective},
                         {"PW+B, retrospective", {SDLK_F1, SDLK_F5, SDLK_F5, SDLK_F6}, 0x4004, kRetrospective},
                         {"PW+B, prospective", {SDLK_F1, SDLK_F5, SDLK_F5, SDLK_F6}, 0x4004, kProspective}};
   std::vector<std::string> files;

@@ -1054,7 +1054,7 @@ TEST_F(ColourScaleLive, DualLiveShowsTheFrozenFramesTwinAndIsNotOfferedBesideATr
   };
   const Trace traces[] = {{"PW cursor over B", {SDLK_F5, SDLK_F5}, 0x4008},
                           {"PW + B", {SDLK_F5, SDLK_F5, SDLK_F6}, 0x4004},
-                          {"M/B", {SDLK_F2}, 0x2001}};
+                          {"M/B", {SDLK_F2, SDLK_F2}, 0x2001}};
   for (const Trace& t : traces) {
     SCOPED_TRACE(t.name);
     for (int32_t key : t.keys) Key(key);

@@ -250,7 +250,7 @@ TEST_F(GrayCurveRoad, InMBTheKeyOpensTheTracesDialogWhichDarkensTheTraceLiveAndF
   ASSERT_TRUE(Eventually([] { return BrightPixels() > 1000; })) << "no live picture";
   HBGrayCurveTarget::Record bBefore;
   ASSERT_TRUE(HBGrayCurveTarget::Read(bBefore));
-  Key(SDLK_F2);
+  MKeysToMB();
   ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << "no M/B " << std::hex << Mode();
   ASSERT_TRUE(Eventually([] { return BrightTracePixels() > 1000; })) << "no trace " << BrightTracePixels();
   const HGrayCurveTarget trace(kMGrayCurve);

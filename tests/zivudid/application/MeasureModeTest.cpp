@@ -4223,7 +4223,7 @@ constexpr int32_t kMHeartRateOperation = 100412, kMHeartRateItem = 100119;
 // between its two points, Heart Rate the options' heart cycles over the
 // time between its two instants; both are shown and kept.
 TEST_F(MeasureModeWithProbe, OnAFrozenMStripTheSlopeAndTheHeartRateReadItsScales) {
-  Key(SDLK_F2);
+  MKeysToMB();
   ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << "M/B";
   ASSERT_TRUE(Eventually([] { return HBaseImgParam::GetMCount() > 0; }));
   HMeasLayer* layer = StartCalipers();

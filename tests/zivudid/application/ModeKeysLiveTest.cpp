@@ -224,6 +224,8 @@ TEST_F(ModeKeysLive, ThePresetsDirectSettingShowsThePwCursorInSingleBAndStartsTh
     }
     Key(SDLK_F1);
     ASSERT_EQ(Mode(), 0x1101);
+    // Clear, the first M press shows the M cursor over the B picture.
+    if (!row.direct) Key(SDLK_F2);
     Key(SDLK_F2);
     ASSERT_EQ(Mode(), 0x2001);
     // Transmit lines count from the face's or fan's centre line.
@@ -243,28 +245,39 @@ TEST_F(ModeKeysLive, ThePresetsDirectSettingShowsThePwCursorInSingleBAndStartsTh
 // probe, which sends CW as well. In the presets' indirect setting (the one
 // exams open with) the first press in live single B shows the key's cursor
 // over the picture while the probe goes on scanning B alone; the second
-// enters the mode. In the direct setting the press enters at once. From dual
-// B either setting's press brings single B back with its cursor showing and
-// enters nothing; the next press enters.
+// enters the mode, and another mode key while a cursor shows switches the
+// cursor to its own. In the direct setting the press enters at once. From
+// dual B either setting's press brings single B back with its cursor
+// showing (the direct setting's is PW's) and enters nothing; the next press
+// enters.
 class ModeKeysOnThePhasedProbe : public ModeKeysLive {
  protected:
   ModeKeysOnThePhasedProbe() : ModeKeysLive(&WithPhasedProbe) {}
   ~ModeKeysOnThePhasedProbe() override { unsetenv("HALCYRA_SIM_PROBE"); }
+  void ModeKey(int32_t kind) {
+    if (kind == MARK_KIND_CW)
+      CwKey();
+    else
+      Key(kind == MARK_KIND_M ? SDLK_F2 : SDLK_F5);
+  }
 };
 
 TEST_F(ModeKeysOnThePhasedProbe, TheFirstKeyShowsTheCursorInTheIndirectSettingAndEntersInTheDirectOne) {
+  enum From { kSingleB, kDualB, kMCursor };
   struct Press {
     const char* name;
-    int32_t key;
-    uint8_t mods;
-    int32_t kind;     // the cursor the key shows
-    intptr_t mode;    // the mode the key enters
-    int32_t scanMode;  // the front end's, once entered
-    bool fromDualB;
+    int32_t kind;      // the key, and the cursor it shows
+    intptr_t mode;     // the mode it enters
+    int32_t scanMode;  // the front end's there
+    From from;
   };
   const Press presses[] = {
-      {"PW", SDLK_F5, 0, MARK_KIND_PW, 0x4008, 0, false},
-      {"PW from dual B", SDLK_F5, 0, MARK_KIND_PW, 0x4008, 0, true},
+      {"PW", MARK_KIND_PW, 0x4008, 0, kSingleB},
+      {"M", MARK_KIND_M, 0x2001, 9, kSingleB},
+      {"CW", MARK_KIND_CW, 0x5004, 4, kSingleB},
+      {"PW from dual B", MARK_KIND_PW, 0x4008, 0, kDualB},
+      {"M from dual B", MARK_KIND_M, 0x2001, 9, kDualB},
+      {"CW over the M cursor", MARK_KIND_CW, 0x5004, 4, kMCursor},
   };
   constexpr int32_t kBScanMode = 0, kDualBItem = 53252;
   for (const int16_t direct : {0, 1}) {
@@ -274,27 +287,33 @@ TEST_F(ModeKeysOnThePhasedProbe, TheFirstKeyShowsTheCursorInTheIndirectSettingAn
     Restart();
     Pump();
     for (const Press& p : presses) {
+      // The direct setting shows no M cursor to start from.
+      if (direct && p.from == kMCursor) continue;
       SCOPED_TRACE(p.name);
       ASSERT_EQ(Mode(), 0x1101);
       const HViewRect whole = LivePicture();
-      if (p.fromDualB) {
+      if (p.from == kDualB) {
         PostUiInput(kDualBItem, UI_CLICK, 0);
         ASSERT_TRUE(Eventually([] { return Mode() == 0x1211; })) << std::hex << Mode();
+      } else if (p.from == kMCursor) {
+        ModeKey(MARK_KIND_M);
+        ASSERT_EQ(Mode(), 0x1101);
+        ASSERT_TRUE(Cursor() && Cursor()->IsMarkVisible() && Cursor()->GetKind() == MARK_KIND_M);
       }
       ASSERT_TRUE(Cursor());
-      const bool cursorFirst = !direct || p.fromDualB;
-      Key(p.key, p.mods);
+      const bool cursorFirst = !direct || p.from != kSingleB;
+      ModeKey(p.kind);
       if (cursorFirst) {
         EXPECT_EQ(Mode(), 0x1101) << "the key left single B";
         EXPECT_EQ(LivePicture(), whole) << "the picture left its whole window";
         EXPECT_TRUE(Cursor()->IsMarkVisible()) << "no cursor over the B picture";
-        EXPECT_EQ(Cursor()->GetKind(), direct ? MARK_KIND_PW : p.kind);
+        EXPECT_EQ(Cursor()->GetKind(), direct ? MARK_KIND_PW : p.kind) << "the cursor of another key";
         Pump();
         EXPECT_GT(CursorPixels(), 100) << "no cursor on the picture";
         EXPECT_EQ(GetFeParaInfo().CurScanMode, kBScanMode) << "the probe left B";
         const int32_t frames = AreaFrames(0);
         EXPECT_TRUE(Eventually([&] { return AreaFrames(0) > frames + 2; })) << "B stopped scanning";
-        Key(p.key, p.mods);
+        ModeKey(p.kind);
       }
       EXPECT_EQ(Mode(), p.mode) << "the key did not enter its mode";
       EXPECT_NE(LivePicture(), whole) << "the picture stays in its whole window";
@@ -351,7 +370,7 @@ TEST_F(ModeKeysLive, TheProgramOpensInThePresetsDefaultDisplayFormat) {
 TEST_F(ModeKeysLive, TheBDepthNumbersStayOutOfTheStripAtEveryDepth) {
   struct Case {
     const char* name;
-    int32_t key, presses;  // PW: the cursor over single B first
+    int32_t key, presses;  // the cursor over single B first
     intptr_t mode;
     int32_t formatParameter, formatMail, format;
     int32_t view;
@@ -360,8 +379,8 @@ TEST_F(ModeKeysLive, TheBDepthNumbersStayOutOfTheStripAtEveryDepth) {
   };
   // PW+B on its B side, where the depth keys reach the B picture.
   const Case cases[] = {
-      {"M/B side by side", SDLK_F2, 1, 0x2001, 3836, 25059, 0, VIEW_ID_MB_B, "MB_BWin", "MB_MWin"},
-      {"M/B stacked", SDLK_F2, 1, 0x2001, 3836, 25059, 1, VIEW_ID_MB_B, "MBUp11Win", "MBDown11Win"},
+      {"M/B side by side", SDLK_F2, 2, 0x2001, 3836, 25059, 0, VIEW_ID_MB_B, "MB_BWin", "MB_MWin"},
+      {"M/B stacked", SDLK_F2, 2, 0x2001, 3836, 25059, 1, VIEW_ID_MB_B, "MBUp11Win", "MBDown11Win"},
       {"PW+B side by side", SDLK_F5, 2, 0x4008, 3834, 25057, 0, VIEW_ID_TRACE_B, "DB_BWin", "DB_DWin"},
       {"PW+B stacked", SDLK_F5, 2, 0x4008, 3834, 25057, 1, VIEW_ID_TRACE_B, "MBUp11Win", "DBDown11Win"},
   };
@@ -425,7 +444,7 @@ TEST_F(ModeKeysLive, TheBDepthNumbersStayOutOfTheStripAtEveryDepth) {
   }
   // The depth outlives the program's run in the process: the walks end at
   // the preset's.
-  Key(SDLK_F2);
+  MKeysToMB();
   auto* view = dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_MB_B));
   ASSERT_TRUE(view && view->GetBProxy());
   EXPECT_EQ(view->GetBProxy()->GetDepthValue(), preset);
@@ -439,7 +458,7 @@ TEST_F(ModeKeysLive, TheBDepthNumbersStayOutOfTheStripAtEveryDepth) {
 TEST_F(ModeKeysLive, DualMBScansEachPairsBPictureInItsOwnWindow) {
   Pump();
   const HViewRect whole = LivePicture();
-  Key(SDLK_F2);
+  MKeysToMB();
   ASSERT_EQ(Mode(), 0x2001);
   HObject dualKey;
   dualKey.SendMail(3803, 25038, 0, 0);
@@ -461,7 +480,7 @@ TEST_F(ModeKeysLive, DualMBScansEachPairsBPictureInItsOwnWindow) {
   EXPECT_EQ(LivePicture(), whole);
   // Entered again, the right picture comes back in its window, with the
   // scan conversion it draws through, and scans.
-  Key(SDLK_F2);
+  MKeysToMB();
   dualKey.SendMail(3803, 25038, 0, 0);
   Pump();
   dualKey.SendMail(3803, 25038, 0, 0);
@@ -642,7 +661,7 @@ TEST_F(ModeKeysWithoutCwBoard, TheCwModeKeyIsGreyedAndCtrlWLeavesBScanning) {
 // and in review.
 TEST_F(ModeKeysLive, StandingDualMBPicturesHoldTheirFrames) {
   Pump();
-  Key(SDLK_F2);
+  MKeysToMB();
   HObject dualKey;
   dualKey.SendMail(3803, 25038, 0, 0);
   Pump();
@@ -715,8 +734,8 @@ class PwBKeyOrders : public ModeKeysLive {
 TEST_F(PwBKeyOrders, TheSpectrumKeepsItsScaleOnBothSides) {
   const PwBKeyOrder orders[] = {
       {"FromB", {SDLK_F5, SDLK_F5, SDLK_F6}, {0x1101, 0x4008, 0x4004}},
-      {"FromMB", {SDLK_F2, SDLK_F5}, {0x2001, 0x4004}},
-      {"FromMBToB", {SDLK_F2, SDLK_F5, SDLK_F6}, {0x2001, 0x4004, 0x4008}},
+      {"FromMB", {SDLK_F2, SDLK_F2, SDLK_F5}, {0x1101, 0x2001, 0x4004}},
+      {"FromMBToB", {SDLK_F2, SDLK_F2, SDLK_F5, SDLK_F6}, {0x1101, 0x2001, 0x4004, 0x4008}},
       {"FromColourB", {SDLK_F3, SDLK_F5, SDLK_F5, SDLK_F6}, {0x1101, 0x1101, 0x4008, 0x4004}},
   };
   Pump();
@@ -941,7 +960,7 @@ TEST_P(SavedCineReview, ThePaintedMarkerFollowsTheCounter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, SavedCineReview,
-                         ::testing::Values(SavedCineKind{"B", {}}, SavedCineKind{"MB", {SDLK_F2}},
+                         ::testing::Values(SavedCineKind{"B", {}}, SavedCineKind{"MB", {SDLK_F2, SDLK_F2}},
                                            SavedCineKind{"PwSpectrum", {SDLK_F5, SDLK_F5, SDLK_F6}, true}),
                          [](const ::testing::TestParamInfo<SavedCineKind>& info) {
                            return std::string(info.param.name);
@@ -1056,7 +1075,7 @@ TEST_F(RoundsFromB, EveryStepAnswersOnTheScreen) {
     ASSERT_TRUE(Eventually([] { return !Frozen(); })) << "Freeze does not answer";
   }
 
-  Key(SDLK_F2);
+  MKeysToMB();
   ASSERT_EQ(Mode(), 0x2001) << "B&M";
   const int32_t lines = MLines(), pictures = AreaFrames(0);
   EXPECT_TRUE(Eventually([&] { return MLines() > lines + 20 && AreaFrames(0) > pictures + 2; }))

@@ -1387,7 +1387,7 @@ TEST_F(PwGateOnTouchScreen, AFingerDraggedOverThePictureCarriesTheGateAndTheProb
 // it goes, and the probe fires the M line where the finger left it.
 TEST_F(PwGateOnTouchScreen, AFingerDraggedOverTheMPictureCarriesTheMLineAndTheProbeFiresIt) {
   ASSERT_TRUE(UntilLive());
-  Key(SDLK_F2);
+  MKeysToMB();
   ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << "no M/B " << std::hex << Mode();
   auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
   ASSERT_NE(probe, nullptr);
@@ -1572,8 +1572,7 @@ TEST_F(CwGate, TheColourPowerAndTissueKeysStepTheColourModeRoundInB) {
 // spectrum is drawn.
 TEST_F(CwGate, TheCwPagesKeysStepWhatTheyName) {
   Pump();
-  WindowInputCapture().Character(23, kCtrl, false);
-  Pump();
+  CwKeysToCwB();
   ASSERT_EQ(Mode(), kCwB) << "CW+B";
   const FeParaInfo& fe = GetFeParaInfo();
   HObject asker;
@@ -1662,8 +1661,7 @@ TEST_F(CwGate, TheTrackballMovesTheCwGateTheProbeFocusesAndTheCursorShowsIt) {
     ASSERT_EQ(colourKind(), 0);
     ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 0; }));
   }
-  WindowInputCapture().Character(23, kCtrl, false);
-  Pump();
+  CwKeysToCwB();
   ASSERT_EQ(Mode(), kCwB) << "CW+B";
   ASSERT_NE(Range(), nullptr);
   ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CW_GatePos > 0.0f; })) << "the front end has no CW gate";

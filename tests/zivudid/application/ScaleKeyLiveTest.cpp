@@ -60,8 +60,7 @@ class ScaleKeyLive : public AppFixture, public testing::WithParamInterface<Scale
   void EnterSpectrum() {
     ASSERT_TRUE(UntilLive()) << "no B picture";
     if (GetParam().cw) {
-      WindowInputCapture().Character(23, kCtrl, false);  // Ctrl+W: CW Mode
-      Pump();
+      CwKeysToCwB();
     } else {
       PwKeysToPwB();
       ASSERT_TRUE(UntilLive()) << "no B picture in duplex";

@@ -202,7 +202,7 @@ class HMarkIndirectModeIn2D : public IMarkScanLine {
 };
 
 bool IsModeKey(int32_t mailId) {
-  for (int32_t key : {HModeKeyCtrl::kMKey, HModeKeyCtrl::kPwKey, HModeKeyCtrl::kMemoryDump, int32_t{MODE_MAIL_M_LINE_KEY}})
+  for (int32_t key : {HModeKeyCtrl::kMKey, HModeKeyCtrl::kPwKey, HModeKeyCtrl::kCwKey, int32_t{MODE_MAIL_M_LINE_KEY}})
     if (mailId == key) return true;
   return false;
 }
@@ -243,7 +243,7 @@ bool IMarkScanLine::Frozen() const { return ContextFrozen(*m_control); }
 int32_t IMarkScanLine::Code() const { return static_cast<int32_t>(ToContext(DISP_MODE_MAIL_CODE)); }
 
 void IMarkScanLine::EnterMode(int32_t kind) const {
-  static constexpr int32_t kEnter[] = {HModeKeyCtrl::kPwKey, HModeKeyCtrl::kMemoryDump, HModeKeyCtrl::kMKey};
+  static constexpr int32_t kEnter[] = {HModeKeyCtrl::kPwKey, HModeKeyCtrl::kCwKey, HModeKeyCtrl::kMKey};
   if (kind >= MARK_KIND_PW && kind <= MARK_KIND_M) ToContext(kEnter[kind]);
 }
 
@@ -295,9 +295,11 @@ void HScanLineMarking::OnMail(HMessage& record) {
   std::optional<HChangeBatchScope> batch;
   if (IsModeKey(record.mailId)) batch.emplace();
   switch (record.mailId) {
-    case HModeKeyCtrl::kMemoryDump:
-      if (m_strategy && ContextFrozen(*this)) {
-        record.result = SendMail(DISP_MODE_CONTEXT_ID, HModeKeyCtrl::kMemoryDump, record.param, record.data);
+    case HModeKeyCtrl::kCwKey:
+      // A probe that cannot send CW shows no CW cursor: the display modes
+      // refuse the key.
+      if (!(m_probeType && m_probeType() == HModeKeyCtrl::kCwProbeType) || (m_strategy && ContextFrozen(*this))) {
+        record.result = SendMail(DISP_MODE_CONTEXT_ID, HModeKeyCtrl::kCwKey, record.param, record.data);
         return;
       }
       break;
@@ -339,7 +341,7 @@ void HScanLineMarking::Dispatch(HMessage& record) {
       return m_strategy->OnModeKey(MARK_KIND_M);
     case HModeKeyCtrl::kPwKey:
       return m_strategy->OnModeKey(MARK_KIND_PW);
-    case HModeKeyCtrl::kMemoryDump:
+    case HModeKeyCtrl::kCwKey:
       return m_strategy->OnModeKey(MARK_KIND_CW);
     case MODE_MAIL_M_LINE_KEY:
       return m_strategy->OnMLineKey();
