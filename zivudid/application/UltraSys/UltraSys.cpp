@@ -104,8 +104,8 @@ constexpr int32_t kGrayMapStoreRight = 20;
 // in); the M, PW and CW keys go to the cursor over the B picture, which
 // decides whether a press shows the cursor first or enters the mode at once;
 // the B and Update keys are published for the mode-key controller, which
-// lets the cursor over the B picture answer first; the save keys ask the patient application to
-// save a still or a cine into the current exam.
+// lets the cursor over the B picture answer first; the save keys ask the
+// patient application to save a still or a cine into the current exam.
 constexpr int32_t kZoomKeyCommand = 25412, kTdiKeyCommand = 25288;
 struct MailKey {
   int32_t function;
