@@ -2164,9 +2164,12 @@ TEST_F(AnnotationRoad, AMarkOnTheFirstPictureStaysWithItThroughTheLayouts) {
       {"quad", quadKey, {0x1301}},
       {"the next quadrant", quadKey, {0x1302}},
       {"B from quad", b, {0x1101}},
-      {"M/B", [this] { Key(SDLK_F2); }, {0x2001}},
+      {"M/B", [this] { MKeysToMB(); }, {0x2001}},
       {"B from M/B", b, {0x1101}},
-      {"PW+B", [this] { Key(SDLK_F5); Key(SDLK_F6); }, {0x4004, 0x400C}},
+      {"PW+B", [this] {
+         PwKeysToPwB();
+         Key(SDLK_F6);
+       }, {0x4004, 0x400C}},
       {"B from PW+B", b, {0x1101}},
   };
   std::vector<uint32_t> laid;

@@ -393,6 +393,27 @@ class AppFixture : public ::testing::Test {
     WindowInputCapture().KeyDown(sdlKey, mods, false, false);
     Pump();
   }
+  // PW+B and M/B from live single B in the presets' indirect setting (the
+  // one the exams open with): the first press of the mode key shows its
+  // cursor over the B picture, the second enters.
+  void PwKeysToPwB() {
+    Key(SDLK_F5);
+    Key(SDLK_F5);
+  }
+  void MKeysToMB() {
+    Key(SDLK_F2);
+    Key(SDLK_F2);
+  }
+  // "CW Mode" (Ctrl+W), as the window hands the character over; CW+B from
+  // live single B on a probe that sends CW takes it twice as well.
+  void CwKey() {
+    WindowInputCapture().Character(23, 4, false);
+    Pump();
+  }
+  void CwKeysToCwB() {
+    CwKey();
+    CwKey();
+  }
   // A trackball step of dx, dy pixels as the panel hands it to the pointer
   // manager; one pass of the loop draws what it moved.
   void Trackball(int16_t dx, int16_t dy) {

@@ -312,7 +312,7 @@ TEST_F(BGrayMapLive, TheGrayMapKeyLiftsAndPressesTheTissue) {
 // beside it keeps its own map; back in B the keys are the picture's again.
 TEST_F(BGrayMapLive, InColourMTheColourKeysChangeTheTracesFlowColours) {
   constexpr int32_t kBWithColourMAndM = 20;
-  Key(SDLK_F2);
+  MKeysToMB();
   ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << "M/B";
   Key(SDLK_F3);
   ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == kBWithColourMAndM; }));
@@ -489,7 +489,7 @@ TEST_F(BGrayMapLive, TheTintKeyColoursThePictureAndStepsBackToGrey) {
 
   // M/B: the trace's own tint colours the trace as the sweep redraws it,
   // and round to off it is grey again.
-  Key(SDLK_F2);
+  MKeysToMB();
   ASSERT_TRUE(Eventually([] { return Mode() == 0x2001 && HBaseImgParam::GetMCount() > 0; })) << "no M/B";
   const HImgRect trace = HBaseImgParam::GetMRect(HBaseImgParam::GetMSn(0));
   const auto traceMean = [&] { return MeanOf(trace.left, trace.top, trace.right, trace.bottom); };

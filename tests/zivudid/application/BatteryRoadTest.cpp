@@ -610,7 +610,7 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   // power dropped while scanning comes back with the scan's restart.
   ASSERT_TRUE(HEcgCtrl::GetInstance().Device().SetPower(false));
   ASSERT_EQ(modulePower(), 0);
-  Key(SDLK_F2);
+  MKeysToMB();
   EXPECT_TRUE(Eventually([&] { return modulePower() == 1; })) << "the scan started without powering the module";
   ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; }));
   EXPECT_TRUE(Eventually([] {
@@ -899,7 +899,7 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   const auto ctrlD = [this] { Key(SDLK_d, 4); };
   const Display displays[] = {
       {"PW+B", [this] {
-         Key(SDLK_F5);
+         PwKeysToPwB();
          Key(SDLK_F6);
        }, 0x4004, "DB_EcgWin", ""},
       {"AM+B", [] { PostUiInput(IMG_FUNC_AM, UI_CLICK, 0); }, 0xA000, "MB_EcgWin", ""},
@@ -1293,10 +1293,10 @@ TEST_F(BatteryRoad, LiveRecordedCinesKeepTheirEcgRecordsAndReopenWithThatTrace) 
   };
   const Case cases[] = {{"B, retrospective", {SDLK_F1}, 0x1101, kRetrospective},
                         {"B, prospective", {SDLK_F1}, 0x1101, kProspective},
-                        {"M/B, retrospective", {SDLK_F2}, 0x2001, kRetrospective},
-                        {"M/B, prospective", {SDLK_F2}, 0x2001, kProspective},
-                        {"PW+B, retrospective", {SDLK_F1, SDLK_F5, SDLK_F6}, 0x4004, kRetrospective},
-                        {"PW+B, prospective", {SDLK_F1, SDLK_F5, SDLK_F6}, 0x4004, kProspective}};
+                        {"M/B, retrospective", {SDLK_F2, SDLK_F2}, 0x2001, kRetrospective},
+                        {"M/B, prospective", {SDLK_F2, SDLK_F2}, 0x2001, kProspective},
+                        {"PW+B, retrospective", {SDLK_F1, SDLK_F5, SDLK_F5, SDLK_F6}, 0x4004, kRetrospective},
+                        {"PW+B, prospective", {SDLK_F1, SDLK_F5, SDLK_F5, SDLK_F6}, 0x4004, kProspective}};
   std::vector<std::string> files;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1350,7 +1350,7 @@ TEST_F(BatteryRoad, LiveRecordedCinesKeepTheirEcgRecordsAndReopenWithThatTrace) 
   // records and the band under the pictures draws them, also for the B
   // cines opened while PW+B scans (a display whose trace goes with the
   // spectrum, not with a B picture).
-  ASSERT_NO_FATAL_FAILURE(PressInTurn({SDLK_F1, SDLK_F5, SDLK_F6}));
+  ASSERT_NO_FATAL_FAILURE(PressInTurn({SDLK_F1, SDLK_F5, SDLK_F5, SDLK_F6}));
   ASSERT_TRUE(Eventually([] { return Mode() == 0x4004; })) << std::hex << Mode();
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
@@ -1425,7 +1425,7 @@ TEST_F(BatteryRoad, FrozenCinesOfTheMultiPictureDisplaysReopenWithTheirTrace) {
     if (Frozen()) ToggleFreeze();
     ASSERT_FALSE(Frozen());
   }
-  ASSERT_NO_FATAL_FAILURE(PressInTurn({SDLK_F1, SDLK_F5, SDLK_F6}));
+  ASSERT_NO_FATAL_FAILURE(PressInTurn({SDLK_F1, SDLK_F5, SDLK_F5, SDLK_F6}));
   ASSERT_TRUE(Eventually([] { return Mode() == 0x4004; })) << std::hex << Mode();
   for (const Saved& f : saved) {
     SCOPED_TRACE(f.name);

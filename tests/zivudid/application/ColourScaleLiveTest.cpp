@@ -572,7 +572,7 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
   // once dragged past its right edge (on this convex probe the edge
   // stays four lines past the line, the width kept); the front end scans
   // the moved box once the trackball rests.
-  Key(SDLK_F5);
+  PwKeysToPwB();
   ASSERT_EQ(Mode(), 0x4008);
   ASSERT_EQ(GetFeParaInfo().CurScanMode, HCDDispRange::kBColourScanMode) << "colour goes on beside the PW cursor";
   const auto* range = dynamic_cast<const HCDDispRange*>(FindObjectById(HCDDispRange::kObjectId));
@@ -1052,9 +1052,9 @@ TEST_F(ColourScaleLive, DualLiveShowsTheFrozenFramesTwinAndIsNotOfferedBesideATr
     std::vector<int32_t> keys;
     intptr_t mode;
   };
-  const Trace traces[] = {{"PW cursor over B", {SDLK_F5}, 0x4008},
-                          {"PW + B", {SDLK_F5, SDLK_F6}, 0x4004},
-                          {"M/B", {SDLK_F2}, 0x2001}};
+  const Trace traces[] = {{"PW cursor over B", {SDLK_F5, SDLK_F5}, 0x4008},
+                          {"PW + B", {SDLK_F5, SDLK_F5, SDLK_F6}, 0x4004},
+                          {"M/B", {SDLK_F2, SDLK_F2}, 0x2001}};
   for (const Trace& t : traces) {
     SCOPED_TRACE(t.name);
     for (int32_t key : t.keys) Key(key);

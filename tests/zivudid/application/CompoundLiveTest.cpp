@@ -442,7 +442,7 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
 
   // In PW the cursor drawn over the picture leans by the spectrum's steer,
   // not the B lines' (which stay straight here), at either side.
-  Key(SDLK_F5);
+  PwKeysToPwB();
   ASSERT_TRUE(Eventually([] { return FindFirstOf<HDMarkLine>(HMsgManager::Instance()) != nullptr; }))
       << "no PW cursor over the picture";
   double leans[2] = {std::nan(""), std::nan("")};  // at a left and a right PW steer
@@ -478,7 +478,7 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
   EXPECT_TRUE(Eventually([&] { return pwSteerKey() == steered; })) << pwSteerKey() << ", not " << steered;
   Key(SDLK_F1);
   ASSERT_TRUE(Eventually([] { return FindFirstOf<HDMarkLine>(HMsgManager::Instance()) == nullptr; }));
-  Key(SDLK_F5);
+  PwKeysToPwB();
   ASSERT_TRUE(Eventually([] { return FindFirstOf<HDMarkLine>(HMsgManager::Instance()) != nullptr; }));
   EXPECT_TRUE(Eventually([&] { return pwSteerKey() == steered; })) << "built again: " << pwSteerKey() << ", not " << steered;
   // So do the PW page's touch-panel row and image-menu row of the steer,

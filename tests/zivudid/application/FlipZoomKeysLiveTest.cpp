@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <algorithm>
+#include <tuple>
 #include <utility>
 #include <cstdlib>
 #include <functional>
@@ -921,8 +922,9 @@ TEST_F(ZoomEvents, EscAFreezeAndTheDisplaysLeadTheDisplayZoom) {
 
   // M/B and back: whatever the B picture of each display shows, the lamp,
   // the thumbnail and the trackball show the same.
-  for (const auto& [key, mode] : {std::pair{SDLK_F2, 0x2001}, {SDLK_F1, 0x1101}}) {
-    Key(key);
+  // M/B's key twice: its cursor over the B picture first.
+  for (const auto& [key, presses, mode] : {std::tuple{SDLK_F2, 2, 0x2001}, {SDLK_F1, 1, 0x1101}}) {
+    for (int32_t i = 0; i < presses; ++i) Key(key);
     ASSERT_TRUE(Eventually([&, m = mode] { return Mode() == m; }));
     Pump();
     SCOPED_TRACE(testing::Message() << "display " << std::hex << mode);
@@ -966,7 +968,7 @@ TEST_F(ZoomEvents, AFreezeEscAndADisplayChangeEndTheZoomBox) {
     std::function<void()> end, back;
   } enders[] = {{"a freeze", [&] { ToggleFreeze(); }, [&] { ToggleFreeze(); }},
                 {"Esc", [&] { Key(SDLK_ESCAPE); }, [] {}},
-                {"M/B", [&] { Key(SDLK_F2); }, [&] { Key(SDLK_F1); }},
+                {"M/B", [&] { MKeysToMB(); }, [&] { Key(SDLK_F1); }},
                 {"colour", [&] { Key(SDLK_F3); }, [&] { Key(SDLK_F3); }}};
   for (const auto& e : enders) {
     SCOPED_TRACE(e.name);

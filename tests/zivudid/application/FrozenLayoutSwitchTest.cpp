@@ -222,8 +222,8 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
     bool m;  // the M strip, else the PW spectrum
   };
   const Case cases[] = {
-      {"M/B", {SDLK_F2}, 0x2001, SDLK_F2, {0x2001}, true},
-      {"PW+B", {SDLK_F5, SDLK_F6}, 0x4004, SDLK_F5, {0x4004, 0x400C}, false},
+      {"M/B", {SDLK_F2, SDLK_F2}, 0x2001, SDLK_F2, {0x2001}, true},
+      {"PW+B", {SDLK_F5, SDLK_F5, SDLK_F6}, 0x4004, SDLK_F5, {0x4004, 0x400C}, false},
   };
   const HViewRect single = LayoutWindow("SingleBWin");
   for (const Case& c : cases) {

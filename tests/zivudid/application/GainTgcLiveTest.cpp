@@ -315,7 +315,7 @@ TEST_F(GainTgcLive, FullAcousticPowerBrightensTheSpectrumAndFillsTheThinnedColou
       for (int32_t x = strip.left + 4; x < strip.right - 4; ++x, ++n) sum += layer[static_cast<size_t>(y) * width + x] & 0xFF;
     return n ? sum / static_cast<double>(n) : 0.0;
   };
-  Key(SDLK_F5);
+  PwKeysToPwB();
   Key(SDLK_F6);
   ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 5; })) << "the spectrum runs";
   // The gate in the vessel, 25 mm under the middle of the face.

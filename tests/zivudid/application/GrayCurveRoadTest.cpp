@@ -231,7 +231,7 @@ TEST_F(GrayCurveRoad, TheCurveTurnsTheLivePictureAndCancelGivesBackTheMapRecord)
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
   Key(SDLK_F1);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << std::hex << Mode();
-  Key(SDLK_F5);
+  PwKeysToPwB();
   Key(SDLK_F6);
   ExpectSpectrumCurveDarkens(
       app, kPwGrayCurve, FUNC_PW_GRAY_CURVE,
@@ -252,7 +252,7 @@ TEST_F(GrayCurveRoad, InMBTheKeyOpensTheTracesDialogWhichDarkensTheTraceLiveAndF
   ASSERT_TRUE(Eventually([] { return BrightPixels() > 1000; })) << "no live picture";
   HBGrayCurveTarget::Record bBefore;
   ASSERT_TRUE(HBGrayCurveTarget::Read(bBefore));
-  Key(SDLK_F2);
+  MKeysToMB();
   ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << "no M/B " << std::hex << Mode();
   ASSERT_TRUE(Eventually([] { return BrightTracePixels() > 1000; })) << "no trace " << BrightTracePixels();
   const HGrayCurveTarget trace(kMGrayCurve);

@@ -180,7 +180,7 @@ class GrayMapStoreRoad : public AppFixture {
   }
   // M/B from the F2 key, with its trace.
   void EnterM() {
-    Key(SDLK_F2);
+    MKeysToMB();
     ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << "M/B, not " << std::hex << Mode();
     ASSERT_TRUE(Eventually([] {
       return HBaseImgParam::GetMCount() > 0 && FindObjectById(HMImg::kObjectId) != nullptr;

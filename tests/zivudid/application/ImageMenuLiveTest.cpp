@@ -575,7 +575,7 @@ TEST_F(ImageMenuBar, TheColourKeysShowAndStepTheColourValuesTheFrontEndTakes) {
 // in the automatic calculation the spectrum trace fills.
 TEST_F(ImageMenuBar, ThePwAutoCalcParameterKeyOpensTheSpectrumResultsAndOkPutsThemInForce) {
   ASSERT_TRUE(Eventually([&] { return Row(0) == kLiveFirst; }));
-  Key(SDLK_F5);
+  PwKeysToPwB();
   ASSERT_TRUE(Eventually([] { return Mode() == 0x4008; })) << "not in PW";
   HMultiButtonElem* key = nullptr;
   ASSERT_TRUE(Eventually([&] {

@@ -63,7 +63,7 @@ class MStripLive : public LiveDisplayFixture {
   void SetUp() override {
     ASSERT_TRUE(started);
     Pump();
-    Key(SDLK_F2);
+    MKeysToMB();
     ASSERT_EQ(Mode(), 0x2001) << "M/B";
     ASSERT_TRUE(Eventually([] { return HBaseImgParam::GetMCount() > 0; }));
   }
@@ -781,7 +781,7 @@ TEST_F(ColourMValues, TheTracesColourValuesStandBesideItOnTheScreen) {
   Pump();
   Key(SDLK_F3);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << "colour B: " << std::hex << Mode();
-  Key(SDLK_F2);
+  MKeysToMB();
   ASSERT_TRUE(Eventually([] { return Mode() == 0x2001 && View() != nullptr; })) << "M/B: " << std::hex << Mode();
   RunFor(500);
   EXPECT_EQ(Area(), nullptr) << "colour values in grey M";

@@ -3718,7 +3718,7 @@ class MeasureZivudid : public MeasureModeWithProbe {
   // freeze.
   bool ScanPw() {
     if (!UntilLive()) return false;
-    Key(SDLK_F5);
+    PwKeysToPwB();
     Key(SDLK_F6);
     return Eventually([] { return Mode() == 0x4004; }) &&
            Eventually([] { return StoredFrames(CINE_KIND_PW) > 200; }, 120);
@@ -3735,7 +3735,7 @@ class MeasureZivudid : public MeasureModeWithProbe {
   // the vessel's beats.
   bool ScanPwInTheVessel() {
     if (!UntilLive()) return false;
-    Key(SDLK_F5);
+    PwKeysToPwB();
     const auto* range = dynamic_cast<const HCDDispRange*>(FindObjectById(HCDDispRange::kObjectId));
     if (!Eventually([] { return Mode() == 0x4008; }) || !range) return false;
     constexpr float kDepth = 2.4f;
@@ -4223,7 +4223,7 @@ constexpr int32_t kMHeartRateOperation = 100412, kMHeartRateItem = 100119;
 // between its two points, Heart Rate the options' heart cycles over the
 // time between its two instants; both are shown and kept.
 TEST_F(MeasureModeWithProbe, OnAFrozenMStripTheSlopeAndTheHeartRateReadItsScales) {
-  Key(SDLK_F2);
+  MKeysToMB();
   ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << "M/B";
   ASSERT_TRUE(Eventually([] { return HBaseImgParam::GetMCount() > 0; }));
   HMeasLayer* layer = StartCalipers();

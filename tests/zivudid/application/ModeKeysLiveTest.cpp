@@ -120,6 +120,22 @@ class ModeKeysLive : public AppFixture {
     HCineMemoryAccess cine(CINE_KIND_PW, 0);
     return cine && cine->GetFrameCount() > 0 ? cine->GetLastWritten() + 1 : 0;
   }
+  // On the screen: the cursor's pixels in the moving colour over the live
+  // picture, the trackball's line; -1 without a picture.
+  static int64_t CursorPixels() {
+    const HViewRect r = LivePicture();
+    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+    if (!device || r.right <= r.left || r.bottom <= r.top) return -1;
+    const int32_t w = r.right - r.left, h = r.bottom - r.top;
+    std::vector<uint32_t> picture(static_cast<size_t>(w) * static_cast<size_t>(h));
+    device->ReadBlockEx(r.left, r.top, w, h, picture.data(), w);
+    const auto moving = static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR")) & 0xFFFFFF;
+    return std::count_if(picture.begin(), picture.end(), [&](uint32_t p) { return (p & 0xFFFFFF) == moving; });
+  }
+  static const HCurrentMarkControl* Cursor() {
+    auto* marking = dynamic_cast<HScanLineMarking*>(FindObjectById(HScanLineMarking::kObjectId));
+    return marking ? marking->GetControl() : nullptr;
+  }
 };
 
 // Items the parameter-adjust switch releases by image kind: the depth (B,
@@ -130,7 +146,7 @@ TEST_F(ModeKeysLive, PwThenUpdateRunsTheSpectrumBesideTheLiveBAndBReturns) {
   Pump();
   ASSERT_EQ(Mode(), 0x1101);
   const HViewRect whole = LivePicture();
-  Key(SDLK_F5);
+  PwKeysToPwB();
   ASSERT_EQ(Mode(), 0x4008) << "PW: the B side of PW+B";
   EXPECT_EQ(LivePicture(), LayoutWindow("DB_BWin")) << "the picture moves into its window";
   // The B picture's depth numbers stand left of the spectrum's strip.
@@ -190,18 +206,8 @@ TEST_F(ModeKeysLive, ThePresetsDirectSettingShowsThePwCursorInSingleBAndStartsTh
     if (row.cursor) {
       EXPECT_EQ(marking->GetControl()->GetKind(), MARK_KIND_PW);
     }
-    // On the screen: the cursor's pixels in the moving colour over the
-    // picture, the trackball's line.
     Pump();
-    const HViewRect r = LivePicture();
-    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
-    ASSERT_TRUE(device && r.right > r.left && r.bottom > r.top);
-    const int32_t w = r.right - r.left, h = r.bottom - r.top;
-    std::vector<uint32_t> picture(static_cast<size_t>(w) * static_cast<size_t>(h));
-    device->ReadBlockEx(r.left, r.top, w, h, picture.data(), w);
-    const auto moving = static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR")) & 0xFFFFFF;
-    const auto cursorPixels =
-        std::count_if(picture.begin(), picture.end(), [&](uint32_t p) { return (p & 0xFFFFFF) == moving; });
+    const int64_t cursorPixels = CursorPixels();
     if (row.cursor) {
       EXPECT_GT(cursorPixels, 100) << "no PW cursor on the picture";
     } else {
@@ -218,6 +224,8 @@ TEST_F(ModeKeysLive, ThePresetsDirectSettingShowsThePwCursorInSingleBAndStartsTh
     }
     Key(SDLK_F1);
     ASSERT_EQ(Mode(), 0x1101);
+    // Clear, the first M press shows the M cursor over the B picture.
+    if (!row.direct) Key(SDLK_F2);
     Key(SDLK_F2);
     ASSERT_EQ(Mode(), 0x2001);
     // Transmit lines count from the face's or fan's centre line.
@@ -230,6 +238,89 @@ TEST_F(ModeKeysLive, ThePresetsDirectSettingShowsThePwCursorInSingleBAndStartsTh
       EXPECT_LE(std::abs(fired), 1) << "the M line starts on the middle line";
     }
     Key(SDLK_F1);
+  }
+}
+
+// The mode keys go to the cursor over the B picture first, on the phased
+// probe, which sends CW as well. In the presets' indirect setting (the one
+// exams open with) the first press in live single B shows the key's cursor
+// over the picture while the probe goes on scanning B alone; the second
+// enters the mode, and another mode key while a cursor shows switches the
+// cursor to its own. In the direct setting the press enters at once. From
+// dual B either setting's press brings single B back with its cursor
+// showing (the direct setting's is PW's) and enters nothing; the next press
+// enters.
+class ModeKeysOnThePhasedProbe : public ModeKeysLive {
+ protected:
+  ModeKeysOnThePhasedProbe() : ModeKeysLive(&WithPhasedProbe) {}
+  ~ModeKeysOnThePhasedProbe() override { unsetenv("HALCYRA_SIM_PROBE"); }
+  void ModeKey(int32_t kind) {
+    if (kind == MARK_KIND_CW)
+      CwKey();
+    else
+      Key(kind == MARK_KIND_M ? SDLK_F2 : SDLK_F5);
+  }
+};
+
+TEST_F(ModeKeysOnThePhasedProbe, TheFirstKeyShowsTheCursorInTheIndirectSettingAndEntersInTheDirectOne) {
+  enum From { kSingleB, kDualB, kMCursor };
+  struct Press {
+    const char* name;
+    int32_t kind;      // the key, and the cursor it shows
+    intptr_t mode;     // the mode it enters
+    int32_t scanMode;  // the front end's there
+    From from;
+  };
+  const Press presses[] = {
+      {"PW", MARK_KIND_PW, 0x4008, 0, kSingleB},
+      {"M", MARK_KIND_M, 0x2001, 9, kSingleB},
+      {"CW", MARK_KIND_CW, 0x5004, 4, kSingleB},
+      {"PW from dual B", MARK_KIND_PW, 0x4008, 0, kDualB},
+      {"M from dual B", MARK_KIND_M, 0x2001, 9, kDualB},
+      {"CW over the M cursor", MARK_KIND_CW, 0x5004, 4, kMCursor},
+  };
+  constexpr int32_t kBScanMode = 0, kDualBItem = 53252;
+  for (const int16_t direct : {0, 1}) {
+    SCOPED_TRACE(direct ? "direct" : "indirect");
+    Pump();
+    ASSERT_NO_FATAL_FAILURE(StoreImgPresetWord(ImgPresetWord::kOtherEnter1D, direct));
+    Restart();
+    Pump();
+    for (const Press& p : presses) {
+      // The direct setting shows no M cursor to start from.
+      if (direct && p.from == kMCursor) continue;
+      SCOPED_TRACE(p.name);
+      ASSERT_EQ(Mode(), 0x1101);
+      const HViewRect whole = LivePicture();
+      if (p.from == kDualB) {
+        PostUiInput(kDualBItem, UI_CLICK, 0);
+        ASSERT_TRUE(Eventually([] { return Mode() == 0x1211; })) << std::hex << Mode();
+      } else if (p.from == kMCursor) {
+        ModeKey(MARK_KIND_M);
+        ASSERT_EQ(Mode(), 0x1101);
+        ASSERT_TRUE(Cursor() && Cursor()->IsMarkVisible() && Cursor()->GetKind() == MARK_KIND_M);
+      }
+      ASSERT_TRUE(Cursor());
+      const bool cursorFirst = !direct || p.from != kSingleB;
+      ModeKey(p.kind);
+      if (cursorFirst) {
+        EXPECT_EQ(Mode(), 0x1101) << "the key left single B";
+        EXPECT_EQ(LivePicture(), whole) << "the picture left its whole window";
+        EXPECT_TRUE(Cursor()->IsMarkVisible()) << "no cursor over the B picture";
+        EXPECT_EQ(Cursor()->GetKind(), direct ? MARK_KIND_PW : p.kind) << "the cursor of another key";
+        Pump();
+        EXPECT_GT(CursorPixels(), 100) << "no cursor on the picture";
+        EXPECT_EQ(GetFeParaInfo().CurScanMode, kBScanMode) << "the probe left B";
+        const int32_t frames = AreaFrames(0);
+        EXPECT_TRUE(Eventually([&] { return AreaFrames(0) > frames + 2; })) << "B stopped scanning";
+        ModeKey(p.kind);
+      }
+      EXPECT_EQ(Mode(), p.mode) << "the key did not enter its mode";
+      EXPECT_NE(LivePicture(), whole) << "the picture stays in its whole window";
+      EXPECT_EQ(GetFeParaInfo().CurScanMode, p.scanMode);
+      Key(SDLK_F1);
+      ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << std::hex << Mode();
+    }
   }
 }
 
@@ -279,7 +370,7 @@ TEST_F(ModeKeysLive, TheProgramOpensInThePresetsDefaultDisplayFormat) {
 TEST_F(ModeKeysLive, TheBDepthNumbersStayOutOfTheStripAtEveryDepth) {
   struct Case {
     const char* name;
-    int32_t key;
+    int32_t key, presses;  // the cursor over single B first
     intptr_t mode;
     int32_t formatParameter, formatMail, format;
     int32_t view;
@@ -288,10 +379,10 @@ TEST_F(ModeKeysLive, TheBDepthNumbersStayOutOfTheStripAtEveryDepth) {
   };
   // PW+B on its B side, where the depth keys reach the B picture.
   const Case cases[] = {
-      {"M/B side by side", SDLK_F2, 0x2001, 3836, 25059, 0, VIEW_ID_MB_B, "MB_BWin", "MB_MWin"},
-      {"M/B stacked", SDLK_F2, 0x2001, 3836, 25059, 1, VIEW_ID_MB_B, "MBUp11Win", "MBDown11Win"},
-      {"PW+B side by side", SDLK_F5, 0x4008, 3834, 25057, 0, VIEW_ID_TRACE_B, "DB_BWin", "DB_DWin"},
-      {"PW+B stacked", SDLK_F5, 0x4008, 3834, 25057, 1, VIEW_ID_TRACE_B, "MBUp11Win", "DBDown11Win"},
+      {"M/B side by side", SDLK_F2, 2, 0x2001, 3836, 25059, 0, VIEW_ID_MB_B, "MB_BWin", "MB_MWin"},
+      {"M/B stacked", SDLK_F2, 2, 0x2001, 3836, 25059, 1, VIEW_ID_MB_B, "MBUp11Win", "MBDown11Win"},
+      {"PW+B side by side", SDLK_F5, 2, 0x4008, 3834, 25057, 0, VIEW_ID_TRACE_B, "DB_BWin", "DB_DWin"},
+      {"PW+B stacked", SDLK_F5, 2, 0x4008, 3834, 25057, 1, VIEW_ID_TRACE_B, "MBUp11Win", "DBDown11Win"},
   };
   constexpr uint8_t kCtrl = 4;
   constexpr uint16_t kSet = 4;
@@ -299,7 +390,7 @@ TEST_F(ModeKeysLive, TheBDepthNumbersStayOutOfTheStripAtEveryDepth) {
   bool deeper = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Key(c.key);
+    for (int32_t i = 0; i < c.presses; ++i) Key(c.key);
     ASSERT_EQ(Mode(), c.mode);
     HObject asker;
     asker.SendMail(c.formatParameter, c.formatMail, kSet, c.format);
@@ -353,7 +444,7 @@ TEST_F(ModeKeysLive, TheBDepthNumbersStayOutOfTheStripAtEveryDepth) {
   }
   // The depth outlives the program's run in the process: the walks end at
   // the preset's.
-  Key(SDLK_F2);
+  MKeysToMB();
   auto* view = dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_MB_B));
   ASSERT_TRUE(view && view->GetBProxy());
   EXPECT_EQ(view->GetBProxy()->GetDepthValue(), preset);
@@ -367,7 +458,7 @@ TEST_F(ModeKeysLive, TheBDepthNumbersStayOutOfTheStripAtEveryDepth) {
 TEST_F(ModeKeysLive, DualMBScansEachPairsBPictureInItsOwnWindow) {
   Pump();
   const HViewRect whole = LivePicture();
-  Key(SDLK_F2);
+  MKeysToMB();
   ASSERT_EQ(Mode(), 0x2001);
   HObject dualKey;
   dualKey.SendMail(3803, 25038, 0, 0);
@@ -389,7 +480,7 @@ TEST_F(ModeKeysLive, DualMBScansEachPairsBPictureInItsOwnWindow) {
   EXPECT_EQ(LivePicture(), whole);
   // Entered again, the right picture comes back in its window, with the
   // scan conversion it draws through, and scans.
-  Key(SDLK_F2);
+  MKeysToMB();
   dualKey.SendMail(3803, 25038, 0, 0);
   Pump();
   dualKey.SendMail(3803, 25038, 0, 0);
@@ -570,7 +661,7 @@ TEST_F(ModeKeysWithoutCwBoard, TheCwModeKeyIsGreyedAndCtrlWLeavesBScanning) {
 // and in review.
 TEST_F(ModeKeysLive, StandingDualMBPicturesHoldTheirFrames) {
   Pump();
-  Key(SDLK_F2);
+  MKeysToMB();
   HObject dualKey;
   dualKey.SendMail(3803, 25038, 0, 0);
   Pump();
@@ -642,10 +733,10 @@ class PwBKeyOrders : public ModeKeysLive {
 // The orders one after the other in one program, each from live B again.
 TEST_F(PwBKeyOrders, TheSpectrumKeepsItsScaleOnBothSides) {
   const PwBKeyOrder orders[] = {
-      {"FromB", {SDLK_F5, SDLK_F6}, {0x4008, 0x4004}},
-      {"FromMB", {SDLK_F2, SDLK_F5}, {0x2001, 0x4004}},
-      {"FromMBToB", {SDLK_F2, SDLK_F5, SDLK_F6}, {0x2001, 0x4004, 0x4008}},
-      {"FromColourB", {SDLK_F3, SDLK_F5, SDLK_F6}, {0x1101, 0x4008, 0x4004}},
+      {"FromB", {SDLK_F5, SDLK_F5, SDLK_F6}, {0x1101, 0x4008, 0x4004}},
+      {"FromMB", {SDLK_F2, SDLK_F2, SDLK_F5}, {0x1101, 0x2001, 0x4004}},
+      {"FromMBToB", {SDLK_F2, SDLK_F2, SDLK_F5, SDLK_F6}, {0x1101, 0x2001, 0x4004, 0x4008}},
+      {"FromColourB", {SDLK_F3, SDLK_F5, SDLK_F5, SDLK_F6}, {0x1101, 0x1101, 0x4008, 0x4004}},
   };
   Pump();
   for (const PwBKeyOrder& order : orders) {
@@ -869,8 +960,8 @@ TEST_P(SavedCineReview, ThePaintedMarkerFollowsTheCounter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, SavedCineReview,
-                         ::testing::Values(SavedCineKind{"B", {}}, SavedCineKind{"MB", {SDLK_F2}},
-                                           SavedCineKind{"PwSpectrum", {SDLK_F5, SDLK_F6}, true}),
+                         ::testing::Values(SavedCineKind{"B", {}}, SavedCineKind{"MB", {SDLK_F2, SDLK_F2}},
+                                           SavedCineKind{"PwSpectrum", {SDLK_F5, SDLK_F5, SDLK_F6}, true}),
                          [](const ::testing::TestParamInfo<SavedCineKind>& info) {
                            return std::string(info.param.name);
                          });
@@ -921,7 +1012,7 @@ TEST_F(CineRounds, ACineKeepsThePwParameterMapAndItsOpeningRestoresIt) {
 TEST_F(CineRounds, APwCineKeepsItsProcessingSetForItsReview) {
   Pump();
   ASSERT_EQ(Mode(), 0x1101);
-  Key(SDLK_F5);
+  PwKeysToPwB();
   Key(SDLK_F6);
   ASSERT_EQ(Mode(), 0x4004);
   const int32_t lines = PwLines();
@@ -984,7 +1075,7 @@ TEST_F(RoundsFromB, EveryStepAnswersOnTheScreen) {
     ASSERT_TRUE(Eventually([] { return !Frozen(); })) << "Freeze does not answer";
   }
 
-  Key(SDLK_F2);
+  MKeysToMB();
   ASSERT_EQ(Mode(), 0x2001) << "B&M";
   const int32_t lines = MLines(), pictures = AreaFrames(0);
   EXPECT_TRUE(Eventually([&] { return MLines() > lines + 20 && AreaFrames(0) > pictures + 2; }))
@@ -1131,7 +1222,7 @@ TEST_F(ModeKeysLive, TheGainKnobStepsTheGainOfTheModeAndLightsItsRow) {
   EXPECT_NE(bGain(), b) << "the knob left the B gain";
   EXPECT_TRUE(Lit(IMG_FUNC_GAIN));
 
-  Key(SDLK_F5);
+  PwKeysToPwB();
   Key(SDLK_F6);
   ASSERT_EQ(Mode(), 0x4004) << "the spectrum side of PW+B";
   b = bGain();

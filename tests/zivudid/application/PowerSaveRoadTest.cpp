@@ -160,7 +160,7 @@ TEST_F(PowerSaveRoad, TheIdleTimeBringsTheScreenSaverAndAnInputEndsIt) {
   // Awake, the keys do what they do.
   ToggleFreeze();
   EXPECT_FALSE(Frozen());
-  Key(SDLK_F2);
+  MKeysToMB();
   EXPECT_EQ(Mode(), 0x2001);
 
   // On the battery with standby on: the screen goes dark at once and, after

@@ -401,6 +401,9 @@ class WindowRound : public ProgramTest {
       EXPECT_TRUE(Within([&] { return Changed(b, Grab(), kColumn) == 0; }))
           << after << ": not back in B: " << Changed(b, Grab(), kColumn) << " pixels of the parameter column differ";
     }
+    // The first press shows the M cursor over the B picture, the second
+    // enters B&M.
+    Key("F2");
     Key("F2");
     EXPECT_TRUE(Within([&] { return Changed(b, Grab(), kColumn) > 100; })) << "B&M: no M block";
     EXPECT_TRUE(Within([&] { return Runs(); })) << "B&M: not live";

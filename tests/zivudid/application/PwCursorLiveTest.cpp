@@ -61,7 +61,7 @@ TEST_F(PwCursorLive, TheLineAndGateStandOverTheBPictureOnBothSidesOfPwB) {
   Pump();
   ASSERT_FALSE(HFeParamCalc::GetInstance()->CurPodDir().empty()) << "the probe's data was not found";
   ASSERT_EQ(Mode(), 0x1101);
-  Key(SDLK_F5);
+  PwKeysToPwB();
   ASSERT_EQ(Mode(), 0x4008);
   const HMarkLine* line = Line();
   ASSERT_NE(line, nullptr) << "no PW cursor over the live B picture";
@@ -108,7 +108,7 @@ TEST_F(PwCursorLive, WithColourDuplexRunsTheSpectrumAndTheLineFollowsTheDraggedB
   ASSERT_EQ(Mode(), 0x1101);
   Key(SDLK_F3);
   ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 8; })) << "B with colour";
-  Key(SDLK_F5);
+  PwKeysToPwB();
   ASSERT_EQ(Mode(), 0x4008);
   Key(SDLK_F6);
   ASSERT_EQ(Mode(), 0x4004);

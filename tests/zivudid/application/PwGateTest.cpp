@@ -362,7 +362,7 @@ class PwGate : public AppFixture {
   // PW running beside the B picture (Update handed it the scan), the gate
   // drawn over the picture.
   void RunPwBesideTheBPicture() {
-    Key(SDLK_F5);
+    PwKeysToPwB();
     ASSERT_EQ(Mode(), 0x4008);
     Key(SDLK_F6);
     ASSERT_EQ(Mode(), 0x4004);
@@ -443,7 +443,7 @@ class PwGate : public AppFixture {
     asker.SendMail(HDepth::kObjectId, HDepth::kMailId, ParaOp::kSet,
                    asker.SendMail(HDepth::kObjectId, HDepth::kMailId, ParaOp::kMaximum, 0));
     Pump();
-    Key(SDLK_F5);
+    PwKeysToPwB();
     const auto* depth = dynamic_cast<const HDepth*>(FindObjectById(HDepth::kObjectId));
     return depth ? depth->CurrentDepth() : 0.0f;
   }
@@ -480,7 +480,7 @@ class PwGate : public AppFixture {
   }
   // PW with the gate in the vessel, Update, and the spectrum running.
   void RunSpectrumInTheVessel() {
-    Key(SDLK_F5);
+    PwKeysToPwB();
     ASSERT_EQ(Mode(), 0x4008);
     MoveGateTo(2.4f);
     Key(SDLK_F6);
@@ -511,7 +511,7 @@ TEST_F(PwGate, TheSpectrumComesFromWhereTheTrackballPutsTheGate) {
   }};
   Pump();
   // PW's B side: the trackball holds the gate.
-  Key(SDLK_F5);
+  PwKeysToPwB();
   ASSERT_EQ(Mode(), 0x4008);
   ASSERT_NE(Range(), nullptr);
   struct Case {
@@ -585,7 +585,7 @@ TEST_F(PwGate, TheLoudspeakerBeatsWithTheVesselsFlowAndFallsNearSilentInTheTissu
   ASSERT_EQ(HDirectSound::GetInstance().Create("headless"), 0) << "SDL's disk audio device does not open";
   ASSERT_STREQ(HDirectSound::GetInstance().SinkName(), "sdl");
   Pump();
-  Key(SDLK_F5);
+  PwKeysToPwB();
   ASSERT_EQ(Mode(), 0x4008);
   ASSERT_NE(Range(), nullptr);
   SdlDiskSound loudspeaker(file);
@@ -645,7 +645,7 @@ TEST_F(PwGate, OnAFlippedOrTurnedPictureTheTrackballMovesTheLineAndGateTheWayThe
   ASSERT_TRUE(started = StartDisplay(&presenter));
   Pump();
   ASSERT_NEAR(depthShown(), fullDepth, 0.01) << "the start shows the exam's own depth";
-  Key(SDLK_F5);
+  PwKeysToPwB();
   ASSERT_EQ(Mode(), 0x4008);
   ASSERT_NE(Range(), nullptr);
   EXPECT_NEAR(Range()->GetGateDepth(), fullDepth / 2, 0.2f) << "the gate starts where the earlier picture's middle was";
@@ -946,7 +946,7 @@ TEST_F(PwGate, WithHighPrfTheGateThatOpensTheUsersScaleAgainBringsItBack) {
 // parameter and what the front end or the spectrum's engine takes from it.
 TEST_F(PwGate, ThePwPagesKeysStepWhatTheyName) {
   Pump();
-  Key(SDLK_F5);
+  PwKeysToPwB();
   Key(SDLK_F6);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x4004; }));
   const FeParaInfo& fe = GetFeParaInfo();
@@ -1387,7 +1387,7 @@ TEST_F(PwGateOnTouchScreen, AFingerDraggedOverThePictureCarriesTheGateAndTheProb
 // it goes, and the probe fires the M line where the finger left it.
 TEST_F(PwGateOnTouchScreen, AFingerDraggedOverTheMPictureCarriesTheMLineAndTheProbeFiresIt) {
   ASSERT_TRUE(UntilLive());
-  Key(SDLK_F2);
+  MKeysToMB();
   ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << "no M/B " << std::hex << Mode();
   auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
   ASSERT_NE(probe, nullptr);
@@ -1436,7 +1436,7 @@ TEST_F(CwGate, InTissueDopplerTheSpectrumsBaseLineAndVolumeAreTheTissueOnes) {
   const auto pw = [&](int32_t mail) { return static_cast<int32_t>(asker.SendMail(3811, mail, 9, 0)); };
   // First plain PW: the PW page's own trace key (it reached nobody) draws
   // the maximum-velocity trace, and again takes it away.
-  Key(SDLK_F5);
+  PwKeysToPwB();
   Key(SDLK_F6);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x4004; }));
   const int32_t trace = pw(24999);
@@ -1473,7 +1473,7 @@ TEST_F(CwGate, InTissueDopplerTheSpectrumsBaseLineAndVolumeAreTheTissueOnes) {
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
   Key(SDLK_u, kCtrl);
   ASSERT_EQ(asker.SendMail(3668, 24487, 9, 0), 3) << "tissue velocity";
-  Key(SDLK_F5);
+  PwKeysToPwB();
   Key(SDLK_F6);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x4004; })) << "the spectrum side of PW+B";
   ASSERT_TRUE(Eventually([&] { return pw(25160) == 1; })) << "the spectrum is not in its tissue mode";
@@ -1572,8 +1572,7 @@ TEST_F(CwGate, TheColourPowerAndTissueKeysStepTheColourModeRoundInB) {
 // spectrum is drawn.
 TEST_F(CwGate, TheCwPagesKeysStepWhatTheyName) {
   Pump();
-  WindowInputCapture().Character(23, kCtrl, false);
-  Pump();
+  CwKeysToCwB();
   ASSERT_EQ(Mode(), kCwB) << "CW+B";
   const FeParaInfo& fe = GetFeParaInfo();
   HObject asker;
@@ -1662,8 +1661,7 @@ TEST_F(CwGate, TheTrackballMovesTheCwGateTheProbeFocusesAndTheCursorShowsIt) {
     ASSERT_EQ(colourKind(), 0);
     ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 0; }));
   }
-  WindowInputCapture().Character(23, kCtrl, false);
-  Pump();
+  CwKeysToCwB();
   ASSERT_EQ(Mode(), kCwB) << "CW+B";
   ASSERT_NE(Range(), nullptr);
   ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CW_GatePos > 0.0f; })) << "the front end has no CW gate";

@@ -60,10 +60,9 @@ class ScaleKeyLive : public AppFixture, public testing::WithParamInterface<Scale
   void EnterSpectrum() {
     ASSERT_TRUE(UntilLive()) << "no B picture";
     if (GetParam().cw) {
-      WindowInputCapture().Character(23, kCtrl, false);  // Ctrl+W: CW Mode
-      Pump();
+      CwKeysToCwB();
     } else {
-      Key(SDLK_F5);
+      PwKeysToPwB();
       ASSERT_TRUE(UntilLive()) << "no B picture in duplex";
       Key(SDLK_F6);
     }

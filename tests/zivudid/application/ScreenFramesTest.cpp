@@ -359,7 +359,7 @@ TEST_F(ScreenFrames, TheSystemToolBarAndAReviewedPictureKeepOutOfTheKeysAndTheIn
 // The spectrum's update button at the top right shows its picture: a mark
 // on a key face, not an empty button.
 TEST_F(ScreenFrames, TheSpectrumsUpdateButtonShowsItsMark) {
-  Key(SDLK_F5);
+  PwKeysToPwB();
   HObject* button = nullptr;
   ASSERT_TRUE(Eventually([&] { return (button = FindObjectById(HPwImageView::kUpdateButtonId)) != nullptr; }))
       << "no update button in PW";
@@ -977,7 +977,7 @@ TEST_F(ScreenFrames, TheValuesDrawAgainAsTheyFirstDrew) {
   ASSERT_FALSE(screen->GetPatternManager()->HasLayer(0)) << "the layers were up before the first drawing";
   const std::vector<uint32_t> first = text();
   ASSERT_NE(std::count(first.begin(), first.end(), 0u), static_cast<std::ptrdiff_t>(first.size())) << "no text";
-  Key(SDLK_F2);
+  MKeysToMB();
   ASSERT_TRUE(Eventually([] { return FindObjectById(VIEW_ID_MB_B) != nullptr; })) << std::hex << Mode();
   ASSERT_TRUE(Eventually([&] { return screen->GetPatternManager()->HasLayer(0); })) << "no pattern layer came up";
   Key(SDLK_F1);
@@ -996,7 +996,7 @@ TEST_F(ScreenFrames, TheValuesDrawAgainAsTheyFirstDrew) {
 // will scan with, and no stray label in the corner.
 TEST_F(ScreenFrames, TheDualMBLayoutMatchesTheCommittedFrame) {
   constexpr uint8_t kCtrl = 4;
-  Key(SDLK_F2);
+  MKeysToMB();
   Key(SDLK_d, kCtrl);
   ASSERT_TRUE(Eventually([] { return FindObjectById(VIEW_ID_MB_B_SECOND) != nullptr; })) << std::hex << Mode();
   std::vector<uint32_t> last;
@@ -1111,8 +1111,8 @@ TEST_F(ScreenFrames, TheSingleTraceDisplaysMatchTheCommittedFrames) {
     int32_t pairMode, singleMode;
   };
   const Case cases[] = {
-      {"single_m.png", {SDLK_F2}, IMG_FUNC_MB_FORMAT, 0x2001, 0x3000},
-      {"single_pw.png", {SDLK_F5, SDLK_F6}, IMG_FUNC_PWB_FORMAT, 0x4004, 0x400D},
+      {"single_m.png", {SDLK_F2, SDLK_F2}, IMG_FUNC_MB_FORMAT, 0x2001, 0x3000},
+      {"single_pw.png", {SDLK_F5, SDLK_F5, SDLK_F6}, IMG_FUNC_PWB_FORMAT, 0x4004, 0x400D},
   };
   // Between the value column and the thumbnails, under the top bar.
   constexpr int32_t kAreaLeft = 140, kAreaTop = 60, kAreaRight = 845, kAreaBottom = 640;

@@ -40,8 +40,6 @@
 
 namespace {
 
-constexpr uint8_t kCtrl = 4;
-
 struct SpectrumCase {
   const char* name;
   bool cw;
@@ -86,10 +84,9 @@ class SpectrumBPicture : public AppFixture, public testing::WithParamInterface<S
   void Enter() {
     Pump();
     if (GetParam().cw) {
-      WindowInputCapture().Character(23, kCtrl, false);
-      Pump();
+      CwKeysToCwB();
     } else {
-      Key(SDLK_F5);
+      PwKeysToPwB();
     }
   }
   // Steps of the trackball through the pointer manager.

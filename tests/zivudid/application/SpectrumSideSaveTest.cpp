@@ -55,7 +55,7 @@ class SpectrumSideSave : public AppFixture {
 
 TEST_F(SpectrumSideSave, CinesHoldTheSpectrumAndTheBPictureBesideIt) {
   Pump();
-  Key(SDLK_F5);
+  PwKeysToPwB();
   ASSERT_EQ(Mode(), 0x4008);
   ASSERT_TRUE(Eventually([] { return LinesKept(CINE_KIND_2D) > 0; })) << "no B picture in duplex";
   Key(SDLK_F6);
@@ -114,7 +114,7 @@ TEST_F(SpectrumSideSave, CinesHoldTheSpectrumAndTheBPictureBesideIt) {
 // size and depth), as an independent reader finds them in the file.
 TEST_F(SpectrumSideSave, AFrozenCineCarriesTheValuesTheSpectrumsColumnShowed) {
   Pump();
-  Key(SDLK_F5);
+  PwKeysToPwB();
   // The B picture beside the spectrum is the one duplex has when the
   // spectrum side starts.
   ASSERT_TRUE(Eventually([] { return LinesKept(CINE_KIND_2D) > 0; })) << "no B picture in duplex";

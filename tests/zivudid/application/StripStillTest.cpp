@@ -51,7 +51,7 @@ TEST_F(StripStill, AFrozenTimeLineDisplaySavesItsStripAsShown) {
     intptr_t mode;
     bool m;  // the M strip, else the PW spectrum
   };
-  const Case cases[] = {{"M/B", {SDLK_F2}, 0x2001, true}, {"PW+B", {SDLK_F5, SDLK_F6}, 0x4004, false}};
+  const Case cases[] = {{"M/B", {SDLK_F2, SDLK_F2}, 0x2001, true}, {"PW+B", {SDLK_F5, SDLK_F5, SDLK_F6}, 0x4004, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (int32_t key : c.keys) Key(key);

@@ -239,7 +239,7 @@ TEST_F(UsbStreamProbeLive, TheProbesBlocksAreTheLiveBPictureAndTheMTraceAndDamag
   // In M/B the lines the probe sends behind its pictures are the trace,
   // polled or signalled.
   probe->SendLineBlocks(true);
-  Key(SDLK_F2);
+  MKeysToMB();
   ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << "M/B";
   const int32_t lines = StoredFrames(CINE_KIND_M);
   ASSERT_TRUE(Eventually([&] { return StoredFrames(CINE_KIND_M) > lines + 64; })) << "no M lines from the probe's blocks";

@@ -98,12 +98,14 @@ constexpr int32_t kVolumeView = VolumeCutMail::kViewFindingId;
 constexpr int32_t kVolumeAllows = VolumeCutMail::kConfirmClear;
 // The user right that lets a user change the stored gray maps.
 constexpr int32_t kGrayMapStoreRight = 20;
-// Keys that only hand their mail to one object: the mode keys ask the display
-// modes for their mode, the colour key the colour-mode controller for colour
-// flow (what a key means depends on the mode they are in); the B and Update
-// keys are published for the mode-key controller, which lets the cursor over
-// the B picture answer first; the save keys ask the patient application to
-// save a still or a cine into the current exam.
+// Keys that only hand their mail to one object: the "2B" and contrast keys
+// ask the display modes for their mode, the colour key the colour-mode
+// controller for colour flow (what a key means depends on the mode they are
+// in); the M, PW and CW keys go to the cursor over the B picture, which
+// decides whether a press shows the cursor first or enters the mode at once;
+// the B and Update keys are published for the mode-key controller, which
+// lets the cursor over the B picture answer first; the save keys ask the
+// patient application to save a still or a cine into the current exam.
 constexpr int32_t kZoomKeyCommand = 25412, kTdiKeyCommand = 25288;
 struct MailKey {
   int32_t function;
@@ -114,10 +116,13 @@ struct MailKey {
   uint16_t param = 0;
 };
 constexpr MailKey kMailKeys[] = {
-    {53270, HDispModeContext::kObjectId, 25040, "B&M"},
+    // M goes by the mode keys' controller, which keeps it from a scan that
+    // holds a volume channel; CW has no check there (the controller's mail
+    // of the same number is its memory dump) and goes to the cursor itself.
+    {53270, HModeKeyCtrl::kObjectId, HModeKeyCtrl::kMKey, "B&M"},
     {53252, HDispModeContext::kObjectId, 25038, "2B"},
-    {53279, HDispModeContext::kObjectId, 25042, "PW"},
-    {53274, HDispModeContext::kObjectId, 25045, "CW Mode"},
+    {53279, HModeKeyCtrl::kObjectId, HModeKeyCtrl::kPwKey, "PW"},
+    {53274, HScanLineMarking::kObjectId, HModeKeyCtrl::kCwKey, "CW Mode"},
     // Contrast imaging, and its tissue picture beside the contrast one.
     {53514, HDispModeContext::kObjectId, 25096, "Contrast"},
     {53517, CONTRAST_DUAL_LIVE_ID, CONTRAST_DUAL_LIVE_MAIL, "DualLive", 0, ParaOp::kToggle},
@@ -275,6 +280,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   // controllers.
   new HCDDispRange(m_paraCtrl);
   auto* marking = new HScanLineMarking(m_backend);
+  marking->SetProbeTypeSource([] { return HFeParamFacade::GetProbeType(); });
   m_backend->AddReset([marking] { marking->Reset(); });
   new HDImgAngleCtrl(m_backend);
   new HImgSteerCtrl(m_backend);

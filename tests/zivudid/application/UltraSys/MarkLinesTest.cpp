@@ -106,6 +106,13 @@ class MarkLines : public ::testing::Test, public SimUsbProbeSession {
     HLayoutInfoFile::Instance().Clear();
   }
   void PressKey(int32_t function) { PressFunctionKey(sender, function); }
+  // A mode key (M, PW) from live single B: in the presets' indirect setting
+  // its first press shows the key's cursor over the B image, the second
+  // enters the mode.
+  void PressModeKey(int32_t function) {
+    PressKey(function);
+    PressKey(function);
+  }
   intptr_t Mode() { return sender.SendMail(3803, 25048, 0, 0); }
   // A trackball step as the panel hands it to the pointer manager.
   void Trackball(int16_t dx, int16_t dy) {
@@ -131,7 +138,7 @@ class MarkLines : public ::testing::Test, public SimUsbProbeSession {
 TEST_F(MarkLines, EachModeShowsItsLineOverTheBPictureAndTheTrackballMovesIt) {
   struct Case {
     const char* name;
-    int32_t key;
+    int32_t key, presses;  // PW from B: its cursor first
     intptr_t mode;
     const char* lineClass;
     int16_t dx, dy;
@@ -139,14 +146,15 @@ TEST_F(MarkLines, EachModeShowsItsLineOverTheBPictureAndTheTrackballMovesIt) {
   };
   const Case cases[] = {
       // "PW" from B: the B side of PW+B, the B image live.
-      {"PW+B, sideways", 53279, 0x4008, "HDMarkLine", -6, 0, true, false},
-      {"PW+B, down", 53279, 0x4008, "HDMarkLine", 0, 8, false, true},
-      {"PW+B, up", 53279, 0x4008, "HDMarkLine", 0, -8, false, true},
-      {"M/B, sideways", 53270, 0x2001, "HMMarkLine", 6, 0, true, false},
+      {"PW+B, sideways", 53279, 2, 0x4008, "HDMarkLine", -6, 0, true, false},
+      {"PW+B, down", 53279, 2, 0x4008, "HDMarkLine", 0, 8, false, true},
+      {"PW+B, up", 53279, 2, 0x4008, "HDMarkLine", 0, -8, false, true},
+      {"M/B, sideways", 53270, 1, 0x2001, "HMMarkLine", 6, 0, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (Mode() != c.mode) PressKey(c.key);
+    if (Mode() != c.mode)
+      for (int32_t i = 0; i < c.presses; ++i) PressKey(c.key);
     ASSERT_EQ(Mode(), c.mode);
     HMarkLine* line = Line();
     ASSERT_NE(line, nullptr) << "no line over the B image";
@@ -208,7 +216,7 @@ Extent CursorExtent(const HMarkLine* line) {
 // the angle mark appears across the gate on the B picture; the base line
 // stepped through the PW image's transmitter reaches the engine.
 TEST_F(MarkLines, InPwBTheAngleControllerDrawsTheAngleMarkAndTheBaseLineReachesTheEngine) {
-  PressKey(53279);
+  PressModeKey(53279);
   ASSERT_EQ(Mode(), 0x4008);
   HMarkLine* line = Line();
   ASSERT_NE(line, nullptr);
@@ -235,7 +243,7 @@ TEST_F(MarkLines, InPwBTheAngleControllerDrawsTheAngleMarkAndTheBaseLineReachesT
 // the trace detection's sensitivity and smoothing there.
 TEST_F(MarkLines, InPwBTheTraceFunctionsReachTheEngine) {
   RegisterImgTouchFunctionItems();
-  PressKey(53279);
+  PressModeKey(53279);
   ASSERT_EQ(Mode(), 0x4008);
   const HRealDImgBePara* r = HBeImgParam::GetPwPara(0);
   ASSERT_NE(r, nullptr);
@@ -302,7 +310,7 @@ TEST_F(MarkLines, TheOptimisationKeyEqualisesBAndAppliesTheMeasuredPwProposal) {
   EXPECT_EQ(lamp.lit, bTeq == 0) << "the lamp follows the tissue equalisation";
   PressKey(IMG_FUNC_OPTIMIZE);
   EXPECT_EQ(lamp.lit, bTeq != 0);
-  PressKey(53279);
+  PressModeKey(53279);
   // Update: the spectrum runs.
   PressKey(53251);
   ASSERT_EQ(GetFeParaInfo().CurScanMode, 5) << std::hex << Mode();
@@ -360,7 +368,7 @@ TEST_F(MarkLines, TheOptimisationKeyEqualisesBAndAppliesTheMeasuredPwProposal) {
 }
 
 TEST_F(MarkLines, TheMLineStartsDownTheMiddleOfTheFanAndLeansTheWayItIsMoved) {
-  PressKey(53270);
+  PressModeKey(53270);
   ASSERT_EQ(Mode(), 0x2001);
   const HMarkImgQuery* b = QueryMarkImage(B_TRANSMITTER_ID);
   ASSERT_NE(b, nullptr);
@@ -411,7 +419,7 @@ namespace {
 TEST_F(MarkLines, FreezingKeepsTheLineButGivesUpTheTrackballAndItsColour) {
   const auto moving = static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR"));
   ASSERT_NE(moving, MARK_IDLE_COLOR);
-  PressKey(53270);
+  PressModeKey(53270);
   ASSERT_EQ(Mode(), 0x2001);
   struct Step {
     const char* what;
@@ -433,7 +441,7 @@ namespace {
 
 TEST_F(MarkLines, TheMFormatStepsGiveTheTraceTheWholeAreaAndBringTheLineBack) {
   RegisterImgTouchFunctionItems();
-  PressKey(53270);
+  PressModeKey(53270);
   ASSERT_EQ(Mode(), 0x2001);
   ASSERT_NE(Line(), nullptr);
   // "Display Format#01" of M beside B: two more splits, then the trace alone.

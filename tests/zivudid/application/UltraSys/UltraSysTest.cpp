@@ -110,6 +110,13 @@ class ImagingRoot : public ::testing::Test, public SimUsbProbeSession {
   // What the freeze key (panel or soft key) does when pressed.
   void PressFreezeKey() { PressKey(53256); }
   void PressKey(int32_t function) { PressFunctionKey(sender, function); }
+  // A mode key (M, PW, CW) from live single B: in the presets' indirect
+  // setting its first press shows the key's cursor over the B image, the
+  // second enters the mode.
+  void PressModeKey(int32_t function) {
+    PressKey(function);
+    PressKey(function);
+  }
   // The posted mails, delivered as the loop would.
   void DeliverPosted() {
     for (const HMessage& m : TakePosted()) Mail(static_cast<int32_t>(m.receiver), m.mailId, m.param, m.data);
@@ -471,15 +478,17 @@ TEST_F(ImagingRoot, TheModeKeysEnterMBAndPwBWithTheBackEndsImages) {
     // The scan mode the display mode set, as the front end has it.
     int32_t scan;
   };
-  // "PW" from B to the B side of PW+B and back; "B&M" into M/B, "PW" from
+  // "PW" from B shows the PW cursor over the B image, again goes to the B
+  // side of PW+B, and once more back; "B&M" likewise into M/B, "PW" from
   // there to the spectrum side of PW+B.
-  const Step steps[] = {{53279, 0x4008, 0}, {53279, 0x1101, 0}, {53270, 0x2001, 9}, {53279, 0x4004, 5}, {53279, 0x1101, 0}};
+  const Step steps[] = {{53279, 0x1101, 0}, {53279, 0x4008, 0}, {53279, 0x1101, 0}, {53270, 0x1101, 0},
+                        {53270, 0x2001, 9}, {53279, 0x4004, 5}, {53279, 0x1101, 0}};
   for (const Step& step : steps) {
     PressKey(step.key);
     EXPECT_EQ(mode(), step.mode) << "key " << step.key;
     EXPECT_EQ(GetFeParaInfo().CurScanMode, step.scan) << "key " << step.key;
   }
-  PressKey(53270);
+  PressModeKey(53270);
   ASSERT_EQ(mode(), 0x2001);
   EXPECT_TRUE(backend->GetMImage()->IsActive() && backend->GetMImage()->IsLive());
   EXPECT_TRUE(backend->GetBImage()->IsActive() && backend->GetBImage()->IsLive());
@@ -523,14 +532,14 @@ TEST_F(ImagingRoot, TheUpdateKeySwapsTheSidesOfPwBAndTheBKeyLeavesIt) {
     intptr_t mode;
     int32_t scan;
   };
-  const Step steps[] = {{kPw, 0x4008, 0},    {kUpdate, 0x4004, 5}, {kUpdate, 0x4008, 0},
+  const Step steps[] = {{kPw, 0x1101, 0},    {kPw, 0x4008, 0},     {kUpdate, 0x4004, 5}, {kUpdate, 0x4008, 0},
                         {kUpdate, 0x4004, 5}, {kB, 0x1101, 0}};
   for (const Step& step : steps) {
     PressKey(step.key);
     EXPECT_EQ(mode(), step.mode) << "key " << step.key;
     EXPECT_EQ(GetFeParaInfo().CurScanMode, step.scan) << "key " << step.key;
   }
-  PressKey(kPw);
+  PressModeKey(kPw);
   Mail(kModeKeys, kBlock, 1, kUpdate);
   PressKey(kUpdate);
   EXPECT_EQ(mode(), 0x4008) << "a blocked key is dropped";
@@ -623,7 +632,7 @@ TEST_F(ImagingRoot, TheTdiSwitchFollowsTheTissueKindsShownAndItsKeyAsksTheModeKe
   ASSERT_EQ(bColour(), 0);
   // The spectrum scanning beside a frozen B: the tissue key puts it in its
   // TDI mode.
-  PressKey(53279);
+  PressModeKey(53279);
   PressKey(53251);
   ASSERT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), 0x4004);
   EXPECT_EQ(tdi(), 0);
@@ -736,7 +745,7 @@ TEST_F(ImagingRoot, TheDualKeyOfMBHandsTheTraceToTheOtherPair) {
   // The engine's M records, one per trace, as the imaging start makes them.
   HBaseImgParam::ResetForTests();
   const int32_t firstRecord = HBaseImgParam::AddMParam(), secondRecord = HBaseImgParam::AddMParam();
-  PressKey(53270);
+  PressModeKey(53270);
   PressKey(53252);
   ASSERT_EQ(mode(), 0xC002);
   EXPECT_TRUE(backend->GetMImage()->IsActive() && second->IsActive()) << "both traces shown";
@@ -773,7 +782,7 @@ TEST_F(ImagingRoot, EachDualMBPairShowsItsOwnBImage) {
   EXPECT_EQ(res->GetBImg(1)->GetImage(), images[1]);
   HBaseImgParam::ResetForTests();
   const int32_t records[] = {HBaseImgParam::AddBcParam(), HBaseImgParam::AddBcParam()};
-  PressKey(53270);
+  PressModeKey(53270);
   PressKey(53252);
   ASSERT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), 0xC002);
   for (HBCImg* image : images) EXPECT_TRUE(image->IsActive()) << image->GetObjectId() << " shown";
@@ -795,7 +804,7 @@ TEST_F(ImagingRoot, AHandOverCarriesTheLeftPictureIntoTheRightArea) {
   EngineCineChannels channels;
   channels.Add(0, 4, {7, 8, 9});
   channels.Add(1, 4, {});
-  PressKey(53270);
+  PressModeKey(53270);
   PressKey(53252);
   ASSERT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), 0xC002);
   PressFreezeKey();
@@ -827,7 +836,7 @@ TEST_F(ImagingRoot, AFrozenStartOfTheRightPairHandsTheLeftReferencePictureOver) 
   HDispModeRes* res = context->GetRes();
   HCineInterface& cines = HCineInterface::GetInstance();
   auto mode = [this] { return Mail(HDispModeContext::kObjectId, 25048, 0, 0); };
-  PressKey(53270);
+  PressModeKey(53270);
   PressKey(53252);
   PressKey(HModeKeyCtrl::kUpdateItem);
   ASSERT_EQ(mode(), 0xC003) << "left pair M only, right pair M/B";
@@ -877,7 +886,7 @@ TEST_F(ImagingRoot, TheBKeyLeavesDualMBForSingleB) {
   auto mode = [this] { return Mail(HDispModeContext::kObjectId, 25048, 0, 0); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PressKey(53270);
+    PressModeKey(53270);
     PressKey(53252);
     if (c.rightPair) PressKey(53252);
     ASSERT_EQ(mode(), c.rightPair ? 0xC005 : 0xC002);
@@ -896,7 +905,7 @@ TEST_F(ImagingRoot, TheBKeyLeavesDualMBForSingleB) {
 TEST_F(ImagingRoot, TheDualMBScreenShowsAViewForEachTrace) {
   HImageLayer layer(nullptr, IMAGE_LAYER_ID);
   HBackendControllers* backend = root->GetBackendControllers();
-  PressKey(53270);
+  PressModeKey(53270);
   PressKey(53252);
   const HMImg* traces[] = {backend->GetMImage(), backend->GetSecondMImage()};
   const int32_t views[] = {VIEW_ID_MB_M, VIEW_ID_MB_M_SECOND};
@@ -914,7 +923,7 @@ TEST_F(ImagingRoot, TheDualMBScreenShowsAViewForEachTrace) {
 TEST_F(ImagingRoot, TheModeKeysShowTheMAndPwViewsWithTheirAxes) {
   HImageLayer layer(nullptr, IMAGE_LAYER_ID);
   HBackendControllers* backend = root->GetBackendControllers();
-  PressKey(53270);
+  PressModeKey(53270);
   const auto* m = dynamic_cast<const HMImageView*>(FindObjectById(VIEW_ID_MB_M));
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->GetMProxy(), backend->GetMImage()->GetQueryProxy());
@@ -1249,7 +1258,7 @@ TEST_F(MachineRequest, EveryWayBackToLiveLeavesTheNextModeChangeNoFramesOfTheOld
     way.goLive();
     ASSERT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live";
     EXPECT_EQ(cines.GetFrozenFrameCount(HCineFamily::Bc, 0), 0);
-    PressKey(kPw);
+    PressModeKey(kPw);
     PressKey(kUpdate);
     ASSERT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), 0x4004);
     const HCinePartition* b = save->Review()->BcMemory().GetPartition(0);
@@ -1493,7 +1502,7 @@ TEST_F(FileReview, ACwBFileComesBackInCwBWithItsSpectrumAndRecord) {
   EXPECT_EQ(Mail(3803, 25048, 0, 0), 0x1101);
   EXPECT_EQ(cwImage->GetParaRec().prf, livePrf);
   // Scanning again gives the key back.
-  PressKey(53279);
+  PressModeKey(53279);
   ASSERT_EQ(Mail(3803, 25048, 0, 0), 0x4008);
   PressKey(kBKey);
   EXPECT_EQ(Mail(3803, 25048, 0, 0), 0x1101) << "the B key stays blocked";
@@ -1553,7 +1562,7 @@ TEST_F(FileReview, AFileIsReviewedUnderItsOwnExamModeAndScanningAgainUnderTheLiv
 TEST_F(FileReview, ADualMBFileIsReviewedInItsPairsAndNotSplitAnew) {
   cine.Add(0, 16, {}, CINE_KIND_M);
   auto mode = [this] { return Mail(3803, 25048, 0, 0); };
-  PressKey(53270);
+  PressModeKey(53270);
   PressKey(53252);
   ASSERT_EQ(mode(), 0xC002);
   const char* path = "D:\\Exam\\DUAL.MFR";
@@ -1577,7 +1586,7 @@ TEST_F(FileReview, ADualMBFileIsReviewedInItsPairsAndNotSplitAnew) {
 TEST_F(FileReview, ADualMBFileGivesEachPairItsTrace) {
   cine.Add(0, 16, {}, CINE_KIND_M);
   cine.Add(1, 16, {}, CINE_KIND_M);
-  PressKey(53270);
+  PressModeKey(53270);
   PressKey(53252);
   struct Case {
     const char* path;
@@ -1780,7 +1789,7 @@ TEST_F(ImagingRoot, FreezeAndUnfreezeReachTheApplicationOncePerOutermostBatch) {
 // exam-mode question is the image exam mode's answer.
 TEST_F(ImagingRoot, AModeChangeWarnsAtOnceAndAnnouncesTheLinkedPairAtTheBatchEnd) {
   AppHeard app;
-  PressKey(53270);  // "B&M"
+  PressModeKey(53270);  // "B&M"
   ASSERT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), 0x2001);
   // The new mode puts its format up while it changes: the set is announced
   // as changed (2892), not as the completed mode alone (2895).
@@ -1812,7 +1821,7 @@ TEST_F(ImagingRoot, APictureItsModeHoldsStillIsRefreshedAfterTheLiveChangeAndNot
   HDispModeRes* res = root->GetDispModeContext()->GetRes();
   HModeImage* b = res->GetBImg(0);
   HModeImage* pw = res->GetPwImg();
-  PressKey(kPw);
+  PressModeKey(kPw);
   ASSERT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), 0x4008);
   EXPECT_FALSE(b->IsFrozen());
   AppHeard app;

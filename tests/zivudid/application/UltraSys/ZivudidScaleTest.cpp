@@ -50,6 +50,13 @@ class ZivudidScale : public PodFixture, public SimUsbProbeSession {
     PodFixture::TearDown();
   }
   void PressKey(int32_t function) { PressFunctionKey(sender, function); }
+  // A mode key (PW, CW) from live single B: in the presets' indirect setting
+  // its first press shows the key's cursor over the B image, the second
+  // enters the mode.
+  void PressModeKey(int32_t function) {
+    PressKey(function);
+    PressKey(function);
+  }
   // The top of the scale with the base line in the middle, by the Doppler
   // equation: v = c * PRF / (4 * f0 * cos(angle)).
   static double DopplerTop(double prfHz, double f0Hz, int32_t angleDeg) {
@@ -98,7 +105,7 @@ class CwScale : public ZivudidScale {
 // the PW transmit frequency, and the velocity range follows both; a scale
 // proposal of the optimisation raises the PRF and the range with it.
 TEST_F(ZivudidScale, PwTakesItsPrfFromTheFrontEndAndTheScaleProposalRaisesIt) {
-  PressKey(53279);
+  PressModeKey(53279);
   PressKey(53251);
   const FeParaInfo& fe = GetFeParaInfo();
   ASSERT_EQ(fe.CurScanMode, 5);
@@ -129,7 +136,7 @@ TEST_F(ZivudidScale, PwTakesItsPrfFromTheFrontEndAndTheScaleProposalRaisesIt) {
 // frequency reach the CW image, and its velocity range follows them; a
 // scale step changes both.
 TEST_F(CwScale, CwTakesThePrfOfItsScaleAndTheProbesCwFrequency) {
-  PressKey(53274);
+  PressModeKey(53274);
   const FeParaInfo& fe = GetFeParaInfo();
   ASSERT_EQ(fe.CurScanMode, 4);
   const auto* cw = dynamic_cast<const HCwImg*>(FindObjectById(HCwImg::kObjectId));

@@ -13,8 +13,6 @@
 namespace {
 // Mode-change mails the controller hands to the display modes unchanged.
 constexpr int32_t kToContext[] = {HModeKeyCtrl::kTicReviewMail, 2466, 25038, 25039, 25096};
-// Only the phased array (probe type 2) allows CW.
-constexpr uint8_t kCwProbeType = 2;
 
 // The volume channels the current scan mode uses: M needs both free, the
 // colour and power keys the second one.

@@ -28,6 +28,11 @@ class HModeKeyCtrl : public HObject {
   static constexpr int32_t kTicReviewMail = 24968, kTicReviewItem = 53513;
   // The service trigger that dumps the front end's FPGA memory to a file.
   static constexpr int32_t kMemoryDump = 25045;
+  // The same number is the CW key where the cursor over the B picture takes
+  // it: the key's function item goes there, not here.
+  static constexpr int32_t kCwKey = kMemoryDump;
+  // Only the phased array (probe type 2) sends CW.
+  static constexpr uint8_t kCwProbeType = 2;
   // Its answer: 1 when every file was written; else 0 and this text on the
   // help bar.
   static constexpr const char* kDumpFailedText = "Dump failed.";

@@ -2,6 +2,7 @@
 #include "zivudid/component/imaging/marks/HScanLineMarking.h"
 
 #include <initializer_list>
+#include <optional>
 
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -10,6 +11,7 @@
 #include "zivudid/component/imaging/image/HColorModeCtrl.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
 #include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
+#include "zivudid/framework/arch/HChangeBatch.h"
 
 namespace {
 
@@ -199,6 +201,12 @@ class HMarkIndirectModeIn2D : public IMarkScanLine {
   bool m_open = false;
 };
 
+bool IsModeKey(int32_t mailId) {
+  for (int32_t key : {HModeKeyCtrl::kMKey, HModeKeyCtrl::kPwKey, HModeKeyCtrl::kCwKey, int32_t{MODE_MAIL_M_LINE_KEY}})
+    if (mailId == key) return true;
+  return false;
+}
+
 }  // namespace
 
 HMarkModeGroup MarkModeGroupOf(int32_t code) {
@@ -235,7 +243,7 @@ bool IMarkScanLine::Frozen() const { return ContextFrozen(*m_control); }
 int32_t IMarkScanLine::Code() const { return static_cast<int32_t>(ToContext(DISP_MODE_MAIL_CODE)); }
 
 void IMarkScanLine::EnterMode(int32_t kind) const {
-  static constexpr int32_t kEnter[] = {HModeKeyCtrl::kPwKey, HModeKeyCtrl::kMemoryDump, HModeKeyCtrl::kMKey};
+  static constexpr int32_t kEnter[] = {HModeKeyCtrl::kPwKey, HModeKeyCtrl::kCwKey, HModeKeyCtrl::kMKey};
   if (kind >= MARK_KIND_PW && kind <= MARK_KIND_M) ToContext(kEnter[kind]);
 }
 
@@ -282,10 +290,16 @@ void HScanLineMarking::Select() {
 void HScanLineMarking::OnMail(HMessage& record) {
   if (record.mailId == DISP_MODE_MAIL_CHANGING) m_code = record.param;
   if (!m_enabled && record.mailId != MAIL_ENABLE) return;
+  // A mode key comes as a plain mail, outside any batch: its press is one,
+  // so that what the cursor shows follows the press.
+  std::optional<HChangeBatchScope> batch;
+  if (IsModeKey(record.mailId)) batch.emplace();
   switch (record.mailId) {
-    case HModeKeyCtrl::kMemoryDump:
-      if (m_strategy && ContextFrozen(*this)) {
-        record.result = SendMail(DISP_MODE_CONTEXT_ID, HModeKeyCtrl::kMemoryDump, record.param, record.data);
+    case HModeKeyCtrl::kCwKey:
+      // A probe that cannot send CW shows no CW cursor: the display modes
+      // refuse the key.
+      if (!(m_probeType && m_probeType() == HModeKeyCtrl::kCwProbeType) || (m_strategy && ContextFrozen(*this))) {
+        record.result = SendMail(DISP_MODE_CONTEXT_ID, HModeKeyCtrl::kCwKey, record.param, record.data);
         return;
       }
       break;
@@ -327,7 +341,7 @@ void HScanLineMarking::Dispatch(HMessage& record) {
       return m_strategy->OnModeKey(MARK_KIND_M);
     case HModeKeyCtrl::kPwKey:
       return m_strategy->OnModeKey(MARK_KIND_PW);
-    case HModeKeyCtrl::kMemoryDump:
+    case HModeKeyCtrl::kCwKey:
       return m_strategy->OnModeKey(MARK_KIND_CW);
     case MODE_MAIL_M_LINE_KEY:
       return m_strategy->OnMLineKey();

@@ -6,7 +6,9 @@
 // indirect setting (the first key shows the cursor, the next enters).
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "src/kernel/HObject.h"
 
@@ -57,6 +59,8 @@ class HScanLineMarking : public HObject {
   void OnMail(HMessage& record) override;
   // The back end's reset: the strategy leaves and the next mail picks one.
   void Reset();
+  // The current probe's type: only one that sends CW gets a CW cursor.
+  void SetProbeTypeSource(std::function<int32_t()> source) { m_probeType = std::move(source); }
 
   HCurrentMarkControl* GetControl() const { return m_control; }
   const IMarkScanLine* GetStrategy() const { return m_strategy; }
@@ -78,4 +82,5 @@ class HScanLineMarking : public HObject {
   std::array<std::unique_ptr<IMarkScanLine>, 6> m_strategies;
   int32_t m_code = -1;
   bool m_enabled = true;
+  std::function<int32_t()> m_probeType;
 };

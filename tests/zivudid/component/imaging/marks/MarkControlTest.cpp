@@ -57,6 +57,7 @@ class Root : public HObject {
 
 class MarkControlTest : public ::testing::Test {
  protected:
+  MarkControlTest() { marking->SetProbeTypeSource([this] { return probeType; }); }
   // A display-mode change as the context announces it.
   void ModeChanges(int32_t code) {
     context.info.modeId = code;
@@ -87,6 +88,7 @@ class MarkControlTest : public ::testing::Test {
   Root root;
   HObject sender;
   HScanLineMarking* marking = new HScanLineMarking(&root);
+  int32_t probeType = 2;  // the phased array, which sends CW
 };
 
 TEST(MarkModeGroups, CodesFallIntoTheirGroupsAndStripModesTellTheKind) {
@@ -236,6 +238,10 @@ TEST_F(MarkControlTest, ModeKeysEnterAtOnceOnlyWhereTheSettingAndTheModeSayTheyM
        {"tissue key in M passes", key(25146), {25146}, true}});
   // Other modes: keys enter, the cursor stays hidden.
   run(true, 16397, {{"M key in single PW", key(25040), {25040}, false}});
+  // A probe that cannot send CW shows no CW cursor: the key goes to the
+  // display modes as it came, which refuse it.
+  probeType = 1;
+  run(false, 4353, {{"CW key, convex probe", key(25045), {25045}, false}});
 }
 
 TEST_F(MarkControlTest, WhileDisabledOnlyEnablingAndTheModeCodeCount) {
