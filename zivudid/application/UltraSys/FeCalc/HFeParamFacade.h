@@ -19,9 +19,9 @@ struct HFeZoomView {
   uint32_t boxPoints = 0;
 };
 
-// A probe's basic record as the probe pages read it: its id, type (0
-// linear, 1 convex, 2 phased), elements, pitch and radius (mm), span (mm
-// on a linear probe, radians on a phased one), depth unit and names.
+// A probe's basic record: its id, type (0 linear, 1 convex, 2 phased),
+// elements, pitch and radius (mm), span (mm on a linear probe, radians on
+// the others), depth unit and names.
 struct HFeProbeInfo {
   int32_t probeId = 0;
   int32_t type = 0;
@@ -381,9 +381,11 @@ class HFeParamFacade {
   // A probe's element count as its data give it (0 = the current probe;
   // 0 for a probe the store does not know).
   static int32_t GetElementCount(int32_t probeId = 0);
-  // The B lines (first, last) under a stretch of the probe face from left
-  // to right (mm from the face's first element), the stretch held to the
-  // face: 0, 0 before the front end has set its lines.
+  // The B lines (first, last) under a stretch of a curved face from left
+  // to right, measured from the face's middle in the measure whose whole
+  // face is its elements times the pitch over the radius; the stretch is
+  // held to one face. 0, 0 on a face without a radius or before the front
+  // end has set its lines.
   static void MmToLine(float left, float right, int32_t& first, int32_t& last);
   // The sample of a B line that picture row 0..479 shows.
   static int32_t RowToSample(int32_t row);
@@ -409,9 +411,10 @@ class HFeParamFacade {
   static bool GetProbeInfo(HFeProbeInfo& info);
   // A probe's picture (0 = the current one); false when it has none.
   static bool GetProbeImage(int32_t probeId, HPodPicture& picture);
-  // count entries from first of a probe's steering angle row (radians):
-  // kind 0 B, 1 colour, 2 PW; answers the entries read (0 for another kind
-  // or entries past the row's three, which read as 0).
+  // count entries from first of a probe's steering angle row (radians;
+  // 0 = the current probe): kind 0 B, 1 colour, 2 PW. Answers the entries
+  // read; another kind reads none, and nothing past the row's three is
+  // read or written.
   static constexpr int32_t kSteerEntries = 3;
   static int32_t GetKindTable(int32_t probeId, int32_t kind, int32_t first, int32_t count, float* out);
   // The probe link's own record.
