@@ -10,6 +10,7 @@
 #include "src/kernel/HResManager.h"
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
@@ -27,7 +28,6 @@ constexpr int32_t kPowerSaveInput = POWER_SAVE_MAIL_INPUT;
 constexpr int32_t kPowerSaveIdle = PANEL_MONITOR_MAIL_WATCH;
 constexpr int32_t kPowerSaveAwake = PANEL_MONITOR_MAIL_STOP;
 constexpr int32_t kConsoleNotice = 1995;
-constexpr int32_t kAddImagingCommands = 22588;
 std::atomic<KernelMsgQueue*> g_replyQueue{nullptr};
 }  // namespace
 
@@ -94,7 +94,7 @@ void HOtherMenuMng::BuildAndShow() {
   auto spec = std::make_unique<HCascadingMenuSpec>(nullptr, Layout("MUF_VisibleMenu_MaxNum"));
   // The title package heads every page; the imaging tree adds its commands.
   auto* title = new HMenuTitleSpec(Translate("Other"));
-  SendMail(IMAGING_TREE_ROOT_ID, kAddImagingCommands, 25, reinterpret_cast<intptr_t>(title));
+  SendMail(IMAGING_TREE_ROOT_ID, IMAGING_MAIL_COMPONENT_MENU, 25, reinterpret_cast<intptr_t>(title));
   spec->SetSubMenu(title);
   // The video recorder's row only when one is configured.
   const int32_t videoDevice = AskPeriPresetWord(this, PERI_CURRENT_RECORDER);

@@ -5,6 +5,8 @@
 // flow-state table are the scale the front end scans colour with.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "AppFixture.h"
@@ -19,6 +21,7 @@
 
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
 #include "zivudid/application/preset/imgpreset/HImgPresetPages.h"
 #include "zivudid/application/preset/imgpreset/HKeptPresetPages.h"
@@ -161,6 +164,36 @@ TEST_F(ImagePresetStart, TheAppliedFlowStateTableAndGainAreWhatColourScansWith) 
   EXPECT_EQ(HObject().SendMailPackParam(3599, 24383, 0, ParaOp::kQuery, 0), colourGain);
   // and with the velocity map parted at the base line applied.
   EXPECT_EQ(HObject().SendMailPackParam(B_TRANSMITTER_ID, 24996, 0, ParaOp::kQuery, 0), kBaseLine);
+}
+
+// The colour page's frequency box lists the probe's two colour frequencies
+// in MHz, as its data hold them in tenths, each the value colour scans at.
+TEST_F(ImagePresetStart, TheColourPagesFrequenciesAreTheProbesColourEntries) {
+  Pump();
+  HProjectOption& options = HProjectOption::GetInstance();
+  const int32_t colourOption = options.GetValue(18);
+  options.SetNumber(18, 1);
+  std::vector<std::string> texts, expected;
+  std::vector<int32_t> values;
+  {
+    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
+    panel.GetPageCtrl()->SetCurrentPageById(kColorPresetPageId);
+    auto* page = dynamic_cast<HPageCPreset*>(panel.CurrentPage());
+    ASSERT_NE(page, nullptr);
+    ParamBoxInfo* box = page->Box(6);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->combo, nullptr);
+    for (int16_t i = 0; i < box->combo->GetCount(); ++i) texts.push_back(box->combo->GetItemText(i));
+    values = box->itemValues;
+  }
+  options.SetNumber(18, colourOption);
+  for (int32_t entry : {0, 1}) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MHz", static_cast<double>(PodGetFreqCode(6 + entry)) / 10.0);
+    expected.push_back(text);
+  }
+  EXPECT_EQ(texts, expected);
+  EXPECT_EQ(values, (std::vector<int32_t>{0, 1}));
 }
 
 // With the project switch that keeps them, the pages this unit otherwise

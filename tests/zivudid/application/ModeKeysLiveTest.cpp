@@ -27,14 +27,18 @@
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/Gui/HKeyPresetQuery.h"
+#include "zivudid/application/HShellObjects.h"
+#include "zivudid/application/UltraSys/HImgMenuCtrl.h"
 #include "zivudid/application/maintenance/HVersionSources.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
@@ -50,6 +54,7 @@
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
@@ -637,6 +642,63 @@ class ModeKeysWithoutCwBoard : public ModeKeysLive {
   }
 };
 
+// The "Other" menu's title as the imaging tree fills it: which of the
+// imaging modes' menu titles it heads the menu's pages with.
+template <class PumpFn>
+std::vector<int32_t> OtherMenuTitles(PumpFn pump) {
+  PostUiInput(MENU_FUNC_OTHER, UI_CLICK, 0);
+  pump();
+  std::vector<int32_t> listed;
+  auto* other = dynamic_cast<HOtherMenuMng*>(FindObjectById(OTHER_MENU_MANAGER_ID));
+  const auto* title =
+      other && other->GetSpec() ? dynamic_cast<const HMenuElemPackageSpec*>(other->GetSpec()->GetHeaderSpec()) : nullptr;
+  if (!title) return listed;
+  // B, M, PW, CW, C, P, Freeze, the wide view, Contrast, TVI, TEI, TVD and
+  // the menu's own title.
+  for (int32_t function :
+       {53378, 53379, 53382, 53452, 53380, 53381, 53383, 53438, 53515, 53566, 53567, 53616, 53388}) {
+    std::map<int32_t, int32_t> path;
+    if (title->FindFunctionPath(path, function) >= 0) listed.push_back(function);
+  }
+  return listed;
+}
+
+// The "Other" menu's title lists the imaging modes' titles, CW among them
+// on a unit with the CW board, neither the wide view's (B shows) nor its
+// own. A title taken there opens that mode's image menu, as the image
+// menu's own tabs do.
+TEST_F(ModeKeysLive, TheOtherMenuListsTheImagingModesTitles) {
+  Pump();
+  const std::vector<int32_t> listed = OtherMenuTitles([this] { Pump(); });
+  EXPECT_EQ(listed, (std::vector<int32_t>{53378, 53379, 53382, 53452, 53380, 53381, 53383, 53515, 53566, 53567, 53616}));
+  // The CW menu (index 3) and the colour menu (4) leave their own titles out.
+  for (const auto& [index, own] : {std::pair{3, 53452}, std::pair{4, 53380}}) {
+    HMenuTitleSpec package("");
+    HObject().SendMail(IMAGING_TREE_ROOT_ID, IMAGING_MAIL_COMPONENT_MENU, static_cast<uint16_t>(index),
+                       reinterpret_cast<intptr_t>(&package));
+    std::map<int32_t, int32_t> path;
+    EXPECT_LT(package.FindFunctionPath(path, own), 0) << "menu " << index << " lists itself";
+    EXPECT_GE(package.FindFunctionPath(path, 53378), 0) << "menu " << index << " without B";
+  }
+  // With colour on, the first title left free of a menu other than the one
+  // shown opens its menu: B's, then colour's.
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 8; })) << "no colour";
+  Pump();
+  OtherMenuTitles([this] { Pump(); });
+  auto* menu = dynamic_cast<HImgMenuCtrl*>(FindObjectById(HImgMenuCtrl::kObjectId));
+  ASSERT_NE(menu, nullptr);
+  const std::pair<int32_t, int32_t> kTitleMenus[] = {{53378, 1}, {53380, 7}};
+  const auto* taken = std::find_if(std::begin(kTitleMenus), std::end(kTitleMenus), [&](const auto& t) {
+    return !GetFuncItemCatalog().IsItemMasked(t.first) && t.second != menu->GetMenuKind();
+  });
+  ASSERT_NE(taken, std::end(kTitleMenus)) << "every title greyed";
+  PostUiInput(taken->first, UI_CLICK, 0);
+  Pump();
+  EXPECT_TRUE(Eventually([&] { return menu->GetMenuKind() == taken->second; }))
+      << taken->first << " left the menu at " << menu->GetMenuKind();
+}
+
 TEST_F(ModeKeysWithoutCwBoard, TheCwModeKeyIsGreyedAndCtrlWLeavesBScanning) {
   Pump();
   ASSERT_EQ(Mode(), 0x1101);
@@ -652,6 +714,9 @@ TEST_F(ModeKeysWithoutCwBoard, TheCwModeKeyIsGreyedAndCtrlWLeavesBScanning) {
   EXPECT_EQ(LivePicture(), before);
   const int32_t frames = AreaFrames(0);
   EXPECT_TRUE(Eventually([&] { return AreaFrames(0) > frames + 2; })) << "B stopped scanning";
+  const std::vector<int32_t> titles = OtherMenuTitles([this] { Pump(); });
+  EXPECT_EQ(std::count(titles.begin(), titles.end(), 53452), 0) << "the Other menu offers CW";
+  EXPECT_EQ(std::count(titles.begin(), titles.end(), 53382), 1) << "the Other menu lost PW";
 }
 
 // Update leaves the left pair showing its trace only: its B picture stands

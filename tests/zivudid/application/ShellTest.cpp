@@ -157,9 +157,16 @@ TEST_F(ShellTest, TheOtherMenuOpensOnTheMainScreenAndTheWheelWalksItsRows) {
   auto* title = dynamic_cast<HMenuTitle*>(menu->Elements().at(0));
   ASSERT_NE(title, nullptr);
   EXPECT_STREQ(title->Elements().at(0)->GetText(), "Other");
-  std::vector<HMenuElement*> rows;
+  // The title also holds the imaging modes' titles the imaging tree gives
+  // it, those not greyed here: B's and the volume's two.
+  std::vector<HMenuElement*> rows, heads;
+  const std::vector<HMenuElement*>& inTitle = title->Elements();
   for (HMenuElement* e : menu->Navigation())
-    if (!e->IsDisabled() && e->GetKind() != MENU_KIND_STATIC) rows.push_back(e);
+    if (!e->IsDisabled() && e->GetKind() != MENU_KIND_STATIC)
+      (std::find(inTitle.begin(), inTitle.end(), e) != inTitle.end() ? heads : rows).push_back(e);
+  std::vector<std::string> headTexts;
+  for (HMenuElement* e : heads) headTexts.push_back(e->GetText() ? e->GetText() : "");
+  EXPECT_EQ(headTexts, (std::vector<std::string>{"B", "3D/4D", "3D/4D"}));
   // "Biopsy" stands among them but cannot be chosen: no probe here takes a
   // bracket.
   ASSERT_EQ(rows.size(), 8u);
@@ -190,7 +197,9 @@ TEST_F(ShellTest, TheOtherMenuOpensOnTheMainScreenAndTheWheelWalksItsRows) {
   PostInputEvent(INPUT_ENCODER, -1, 0x1001, 0);
   PostInputEvent(INPUT_ENCODER, -1, 0x1001, 0);
   Pump();
-  EXPECT_EQ(menu->GetCurrentItem(), rows.back());  // round past the first row
+  // Back past the first row: the title's last mode title.
+  ASSERT_FALSE(heads.empty());
+  EXPECT_EQ(menu->GetCurrentItem(), heads.back());
   asker.SendMail(HMenuResManager::kId, MENU_RES_SHOW, 0, 0);
   Pump();
   EXPECT_FALSE(menu->IsShown());

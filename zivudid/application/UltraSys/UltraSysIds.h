@@ -12,6 +12,9 @@ constexpr int32_t kChooseFiltered = 4085;
 constexpr int32_t kColourOffered = 4078, kColourOfferedToo = 4080;
 // Whether the front end carries the CW board (the CW mode key's item).
 constexpr int32_t kCwBoardOffered = 4077;
+// The component menu asked from below the top: the data a menu package,
+// the parameter the asking menu's index (answered).
+constexpr int32_t kComponentMenuNotify = 4048;
 // The wide view (its menu row's item).
 constexpr int32_t kWideViewOffered = 4079;
 // TDI (the panel's TDI key's item).

@@ -1,5 +1,6 @@
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
 
+#include <algorithm>
 #include <iterator>
 #include <span>
 
@@ -33,6 +34,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/widgets/HMenuSpecs.h"
 
 namespace {
 using namespace UltraSysIds;
@@ -183,8 +185,49 @@ bool UltraSysObjectTreeRoot::IsVolumeProbeInUse() const {
   return slots && IsVolumeProbe(slots->CurrentProbe());
 }
 
+namespace {
+// The component menu's rows: the menu index each stands for and its title's
+// function item.
+struct HComponentItem {
+  int32_t menu;
+  int32_t function;
+};
+constexpr HComponentItem kComponentItems[] = {
+    {0, 0xD082},  {1, 0xD083},  {2, 0xD086},  {3, 0xD0CC},  {4, 0xD084},  {5, 0xD085},  {7, 0xD087},  {8, 0xD0BE},
+    {9, 0xD10B},  {11, 0xD13E}, {12, 0xD13F}, {13, 0xD0B8}, {14, 0xD206}, {15, 0xD205}, {16, 0xD207}, {17, 0xD203},
+    {18, 0xD208}, {19, 0xD204}, {20, 0xD202}, {21, 0xD10C}, {22, 0xD209}, {23, 0xD170}, {24, 0xD1C2}, {25, 0xD08C}};
+static_assert(std::size(kComponentItems) == 24);
+constexpr int32_t kCwTitle = 0xD0CC, kLorvexTitle = 0xD0BE, kFreezeTitle = 0xD087;
+// The titles left out while their items are greyed.
+constexpr int32_t kGreyedTitles[] = {0xD1C2, 0xD0B8, 0xD206, 0xD205, 0xD203, 0xD207,
+                                     0xD204, 0xD202, 0xD209, 0xD208, 0xD10C};
+bool IsWideViewMode(intptr_t mode) { return mode == 0x8000 || mode == 0x8001 || mode == 0x8002; }
+bool IsVolumeMode(intptr_t mode) { return mode == 0x7000 || mode == 0x7002 || mode == 0x7003; }
+}  // namespace
+
+void UltraSysObjectTreeRoot::BuildComponentMenu(HMenuElemPackageSpec* package, int32_t menuIndex) {
+  if (!package) return;
+  const bool cwBoard = HFeParamFacade::GetBoardVersion("CwBoard") != HFeParamFacade::kNoBoard;
+  const intptr_t mode =
+      IsObjectIdRegistered(DISP_MODE_CONTEXT_ID) ? SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_CODE, 0, 0) : 0;
+  const HFuncItemCatalog& catalog = GetFuncItemCatalog();
+  for (const HComponentItem& item : kComponentItems) {
+    if (item.menu == menuIndex) continue;
+    if (item.function == kCwTitle && !cwBoard) continue;
+    if (std::find(std::begin(kGreyedTitles), std::end(kGreyedTitles), item.function) != std::end(kGreyedTitles) &&
+        catalog.IsItemMasked(item.function))
+      continue;
+    if (item.function == kLorvexTitle && !IsWideViewMode(mode)) continue;
+    if (item.function == kFreezeTitle && IsVolumeMode(mode)) continue;
+    package->AddElement(new HMenuCmdItemSpec(item.function));
+  }
+}
+
 void UltraSysObjectTreeRoot::OnMail(HMessage& record) {
   switch (record.mailId) {
+    case IMAGING_MAIL_COMPONENT_MENU:
+      BuildComponentMenu(reinterpret_cast<HMenuElemPackageSpec*>(record.data), record.param);
+      return;
     // The volume's availability, as the function queries answer it.
     case kVolumeInUseMail: record.result = IsVolumeProbeInUse() ? 1 : 0; return;
     case kVolumoMail:
@@ -295,6 +338,11 @@ void UltraSysObjectTreeRoot::OnChildNotify(HChildMessage& record) {
   if (record.mailId == kChooseAll || record.mailId == kChooseFiltered) {
     auto* request = reinterpret_cast<HProbeChoiceRequest*>(record.data);
     record.result = request ? RunProbeChoice(*request, record.mailId == kChooseFiltered) : 0;
+    return;
+  }
+  if (record.mailId == kComponentMenuNotify) {
+    BuildComponentMenu(reinterpret_cast<HMenuElemPackageSpec*>(record.data), record.param);
+    record.result = record.param;
     return;
   }
   // CW comes with the CW board, when the front end has one (live CW still

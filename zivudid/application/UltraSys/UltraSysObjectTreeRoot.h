@@ -12,6 +12,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/UltraSys.h"
 
+class HMenuElemPackageSpec;
 class UltraImgSysChiefCtrl;
 struct HProbeChoiceRequest;
 
@@ -41,6 +42,11 @@ class UltraSysObjectTreeRoot : public HObject {
   bool IsVolumeProbeInUse() const;
   // The 3D/4D key's function item (named for the volume option).
   void AddVolumeFunctionItems();
+  // The imaging modes' menu titles for the menu of that index, into the
+  // package: the menu's own title left out, CW without the CW board, the
+  // volume's titles while their items are greyed, the wide view's title
+  // outside the wide view and the freeze title in the volume modes.
+  void BuildComponentMenu(HMenuElemPackageSpec* package, int32_t menuIndex);
   // The "Probe & Exam" dialog over the slots' probes, run until the user
   // chooses or leaves: the dialog's result, the choice in the request.
   intptr_t RunProbeChoice(HProbeChoiceRequest& request, bool examMode);

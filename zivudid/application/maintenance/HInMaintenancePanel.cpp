@@ -4,10 +4,10 @@
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HResManager.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/probedata/HPodPackage.h"
 #include "zivudid/application/maintenance/HMaintConfigServer.h"
 #include "zivudid/application/preset/application/meas/HMeasLibPresetDlg.h"
-#include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/application/preset/keypresets/HPresetPackage.h"
@@ -24,7 +24,6 @@
 
 namespace {
 constexpr int32_t kUpgradeButtonId = 0x8000;
-constexpr int32_t kHardwareVersionRegister = 18;
 constexpr int32_t kFactoryLoaded = 8;
 // The preset stores that report their progress while the factory presets load.
 constexpr int32_t kProgressReceivers[] = {PRESET_MANAGER_ID, EXAM_MODE_MANAGER_ID};
@@ -62,8 +61,10 @@ constexpr Widget kWidgets[HMaintenancePanelLayout::kWidgets] = {
 }  // namespace
 
 std::string HardwareVersionText() {
-  uint32_t reg = 0;
-  if (!HBackboneDev::Instance().ReadCtrlReg(0, kHardwareVersionRegister, &reg, 32)) return "?";
+  HFeProbeLinkVersion link;
+  HFeParamFacade::GetProbeLinkVersion(link);
+  if (!link.hardwareRead) return "?";
+  const uint32_t reg = link.hardware;
   char digits[16];
   std::snprintf(digits, sizeof digits, "%04x%04x", reg & 0xFFFF, reg >> 16);
   std::string text = digits;

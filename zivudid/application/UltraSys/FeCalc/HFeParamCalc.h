@@ -270,6 +270,10 @@ class HFeParamCalc {
   // record keeps them whether or not it is on).
   void SetHprf(bool on);
   void SetPwGateTable(int32_t count, const float* values);
+  // The high-PRF gates as the record keeps them; the scale follows the
+  // gate again, and a gate moved since previousCm is set up anew in the PW
+  // modes before the PRF is worked out again.
+  void GetHprfGates(float previousCm, int32_t& count, float gates[6]);
   // The centre-relative transmit line of a B picture line.
   int32_t TxLineOfPictureLine(float position) const;
   // The transmit line under a B picture line, both counted from the first.
@@ -327,6 +331,9 @@ class HFeParamCalc {
   // exam alone does not.
   void SetExamMode(int32_t mode);
   void SelectProbeExam(int32_t code, int32_t mode);
+  // The record's probe code; the probe registers are set up again once the
+  // folder is valid.
+  void SetProbeCode(int32_t code);
   bool SetScanMode(int32_t mode);
   // The probe's data of another mode folder of its pattern (0 normal; on a
   // volume probe 1 4D, 2 a still volume; 3 a hand's sweep), its tables
@@ -372,6 +379,8 @@ class HFeParamCalc {
   // four); a value that would give no level is refused.
   void SetSoundSpeedLevel(int32_t value);
   void SetBDensity(int32_t density);
+  // The two B timing values: the B line period and line points follow.
+  void SetBTimingLimits(int32_t first, int32_t second);
   // PW frequency entry (with tissue Doppler 2 and 3 are its own two), PW
   // steering (the menu's value), colour persistence level and M dynamic
   // range in dB.

@@ -14,6 +14,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HEcgCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
+#include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
@@ -33,6 +34,12 @@ void HFeParamFacade::BeginDeferredUpdates() {
 }
 void HFeParamFacade::EndDeferredUpdates() {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->RunDeferredUpdates();
+}
+void HFeParamFacade::ResetParams(uint16_t* done) {
+  HFeParamCalc* c = HFeParamCalc::GetInstance();
+  if (!c) return;
+  c->ResetParams();
+  if (done) *done = 1;
 }
 
 // The calculator starts with one level open of its own; the frozen state
@@ -93,6 +100,16 @@ void HFeParamFacade::SetScanMode(int32_t code) {
 }
 void HFeParamFacade::SetDepth(int32_t level) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetDepth(level);
+}
+// Without a calculator the code is only kept: there are no registers yet.
+void HFeParamFacade::SetProbeCode(int32_t code) {
+  if (HFeParamCalc* c = HFeParamCalc::Existing())
+    c->SetProbeCode(code);
+  else
+    GetFeParaInfo().ProbeCode = code;
+}
+void HFeParamFacade::SetBTimingLimits(int32_t first, int32_t second) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetBTimingLimits(first, second);
 }
 void HFeParamFacade::SetPwFrequency(int32_t index) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetPwFreq(index);
@@ -209,6 +226,10 @@ void HFeParamFacade::SetHprf(bool on) {
 void HFeParamFacade::SetHprfGates(int32_t count, const float* gates) {
   CursorChange([count, gates](HFeParamCalc& c) { c.SetPwGateTable(count, gates); });
 }
+void HFeParamFacade::GetHprfGates(float previousCm, int32_t& count, float gates[6]) {
+  count = 0;
+  CursorChange([&](HFeParamCalc& c) { c.GetHprfGates(previousCm, count, gates); });
+}
 
 void HFeParamFacade::SetZivudidFocus(int32_t index) {
   // The gate's own pick is already in force: asking for it again would only
@@ -242,6 +263,11 @@ void HFeParamFacade::GetPwFrequencyTable(float mhz[4], uint8_t valid[4]) {
     mhz[i] = i < 2 ? PodGetPwTxFreq(i + 2, focus) : 0.0f;
     valid[i] = mhz[i] > 0.0f ? 1 : 0;
   }
+}
+void HFeParamFacade::GetCFreqList(float mhz[4], uint8_t valid[4]) {
+  bool harmonic[4] = {};
+  PodGetFreqPairC(mhz, harmonic);
+  for (int32_t i = 0; i < 4; ++i) valid[i] = mhz[i] > 0.0f ? 1 : 0;
 }
 void HFeParamFacade::DisableEmitVolt() {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->HoldFrontEnd();
@@ -330,6 +356,7 @@ void HFeParamFacade::SetPacketSize(int32_t v) {
 void HFeParamFacade::SetVThLevel(int32_t v) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetVThLevel(v);
 }
+int32_t HFeParamFacade::GetVThLevel() { return GetFeParaInfo().V_TH_Level; }
 void HFeParamFacade::SetCFrameCorre(int32_t v) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCFrameCorre(v);
 }
@@ -394,12 +421,24 @@ int32_t HFeParamFacade::GainList(int32_t list[54]) {
   return 100;
 }
 void HFeParamFacade::GetElementGeometry(int32_t& count, float& pitchMm) {
-  count = PodGetElementCount();
+  count = GetElementCount();
   pitchMm = PodGetPitchMm();
   if (count <= 0 || !(pitchMm > 0.0f)) {
     count = 128;
     pitchMm = 0.39f;
   }
+}
+int32_t HFeParamFacade::GetElementCount(int32_t probeId) { return PodGetElementCount(probeId); }
+void HFeParamFacade::MmToLine(float left, float right, int32_t& first, int32_t& last) {
+  first = last = 0;
+  const float radius = PodGetRadiusMm();
+  const float spacing = GetBLineSpacing();
+  if (!(radius > 0.0f) || !(spacing > 0.0f)) return;
+  // The face's extent by its element count, as the line spacing counts it.
+  const float e = static_cast<float>(PodGetGenInfoByte46()) * PodGetPitchMm() / radius;
+  const auto line = [spacing](float at) { return static_cast<int32_t>(at / spacing + 0.5f); };
+  first = std::max(0, line(e / 2.0f + left));
+  last = line(e / 2.0f + left + std::min(right - left, e));
 }
 int32_t HFeParamFacade::RowToSample(int32_t row) {
   const FeParaInfo& p = GetFeParaInfo();
@@ -534,8 +573,8 @@ float HFeParamFacade::GetBLineSpacing() {
   // The front end keeps the line distance in elements, times 1024.
   return static_cast<float>(GetFeParaInfo().B_LineDistanceCode) / 1024.0f * PodGetPitchMm();
 }
-void HFeParamFacade::SetBTrapezia(bool on) {
-  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetExpandMode(on ? 1 : 0);
+void HFeParamFacade::SetExpandMode(int32_t on) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetExpandMode(on);
 }
 bool HFeParamFacade::IsTrapeziaForced() {
   // No probe's data names a view it must keep: every linear and convex
@@ -559,6 +598,15 @@ void HFeParamFacade::SetBLineDensity(int32_t density) {
 void HFeParamFacade::SetPwFilter(int32_t level) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetPwWallFilter(level);
 }
+int32_t HFeParamFacade::GetWallFilterLevel() { return GetFeParaInfo().D_WallFilterLevel; }
+float HFeParamFacade::GetWallFilterGain(int32_t level) {
+  // The probe's seven PW filters.
+  constexpr int32_t kPwWallFilters = 7;
+  if (level < 0) level = GetWallFilterLevel();
+  if (level >= kPwWallFilters) return 0.0f;
+  const double gain = PodGetWallFilterValue(level);
+  return std::isfinite(gain) && gain > 0 && gain < 0.5 ? static_cast<float>(gain) : 0.0f;
+}
 void HFeParamFacade::SetCwWallFilter(int32_t level) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCwWallFilter(level);
 }
@@ -581,18 +629,24 @@ void HFeParamFacade::SetCwScale(int32_t index) {
 }
 float HFeParamFacade::GetZivudidTxFreqHz(int32_t kind, int32_t index) {
   // Rows 2 and 3 of the probe's Zivudid table are PW's, row 4 CW's.
-  const int32_t focus = GetFeParaInfo().PW_FocusNo;
-  if (kind == 4 && index >= 0 && index < 2) return PodGetPwTxFreq(index + 2, focus) * 1e6f;
-  if (kind == 5 && index == 0) return PodGetPwTxFreq(4, focus) * 1e6f;
+  if (kind == 4 && index >= 0 && index < 2) return PodGetPwTxFreq(index + 2, GetFeParaInfo().PW_FocusNo) * 1e6f;
+  if (kind == 5 && index == 0) return GetCwFreqHz();
   return 0.0f;
 }
+void HFeParamFacade::GetCwFreq(float& mhz, int32_t& flag) {
+  mhz = PodGetPwTxFreq(4, GetFeParaInfo().PW_FocusNo);
+  flag = mhz > 0.0f ? 1 : 0;
+}
+float HFeParamFacade::GetCwFreqHz() {
+  float mhz = 0.0f;
+  int32_t flag = 0;
+  GetCwFreq(mhz, flag);
+  return mhz * 1e6f;
+}
+// CW's filters are the front end's; PW's the probe's.
 float HFeParamFacade::GetZivudidWallFilterRatio(int32_t kind, int32_t level) {
-  // The probe's seven PW filters; CW's are the front end's.
-  constexpr int32_t kPwWallFilters = 7;
   if (kind == 5) return HFeParamCalc::CwWallFilterRatio(level);
-  if (kind != 4 || level < 0 || level >= kPwWallFilters) return 0.0f;
-  const double ratio = PodGetWallFilterValue(level);
-  return std::isfinite(ratio) && ratio > 0 && ratio < 0.5 ? static_cast<float>(ratio) : 0.0f;
+  return kind == 4 && level >= 0 ? GetWallFilterGain(level) : 0.0f;
 }
 int32_t HFeParamFacade::GetCwPrf() { return static_cast<int32_t>(std::ceil(GetFeParaInfo().CW_Prf)); }
 void HFeParamFacade::SetBPointRange(int32_t first, int32_t last) {
@@ -688,6 +742,65 @@ int32_t HFeParamFacade::GetProbeType(int32_t probeId) {
 }
 
 int32_t HFeParamFacade::GetKnownProbeType(int32_t probeId) { return PodGetKnownProbeType(probeId); }
+
+int32_t HFeParamFacade::GetProbeId(int32_t probeId) { return probeId != 0 ? probeId : PodGetCurProbeId(); }
+
+std::string HFeParamFacade::GetProbeLabel(int32_t probeId) {
+  std::string name = PodGetProbeName(probeId);
+  if (name.size() > kProbeLabelChars) name.resize(kProbeLabelChars);
+  return name;
+}
+
+bool HFeParamFacade::GetProbeInfo(HFeProbeInfo& info) {
+  info = HFeProbeInfo{};
+  if (!GetCurProbePodSet()) return false;
+  info.probeId = PodGetCurProbeId();
+  info.type = PodGetProbeType();
+  info.elements = GetElementCount();
+  info.pitchMm = PodGetPitchMm();
+  info.radiusMm = PodGetRadiusMm();
+  info.span = PodGetSpan();
+  info.depthStep = PodGetDepthStep();
+  info.name = PodGetCurProbeName();
+  info.model = PodGetCurModelName();
+  return true;
+}
+
+bool HFeParamFacade::GetProbeImage(int32_t probeId, HPodPicture& picture) {
+  picture = PodGetProbePicture(GetProbeId(probeId));
+  return !picture.pixels.empty();
+}
+
+int32_t HFeParamFacade::GetKindTable(int32_t probeId, int32_t kind, int32_t first, int32_t count, float* out) {
+  if (!out || kind < 0 || kind > 2 || first < 0 || count <= 0) return 0;
+  const int32_t n = std::min(count, kSteerEntries - std::min(first, kSteerEntries));
+  for (int32_t i = 0; i < n; ++i) out[i] = PodGetDeflectAngle(kind, first + i, probeId);
+  return n;
+}
+
+void HFeParamFacade::GetProbeLinkVersion(HFeProbeLinkVersion& out) {
+  constexpr int32_t kHardwareVersionRegister = 18;
+  HProbeLink& link = HProbeLink::GetInstance();
+  out = HFeProbeLinkVersion{};
+  out.linkType = link.GetLinkType();
+  out.state = link.GetState();
+  out.channels = link.GetChannelCount();
+  out.hardwareRead = HBackboneDev::Instance().ReadCtrlReg(0, kHardwareVersionRegister, &out.hardware, 32);
+  if (!out.hardwareRead) out.hardware = 0;
+}
+
+int32_t HFeParamFacade::SetImageRegion(int32_t block, int32_t count, int32_t first, const uint32_t* values) {
+  HFeRegImage& image = GetFeRegImage();
+  if (!values || block < 0 || block >= HFeRegImage::kBlocks || first < 0 || count <= 0) return 0;
+  HFeRegImage::Block& b = image.GetBlock(block);
+  if (first >= b.words) return 0;
+  const int32_t n = std::min(count, b.words - first);
+  BeginParaChange();
+  std::copy(values, values + n, b.source + first);
+  image.MarkDirty(block);
+  EndParaChange();
+  return n;
+}
 
 int32_t HFeParamFacade::GetTeeProbeAngle(int32_t probeId) {
   if (!IsTeeProbe(probeId)) return 0;

@@ -5,6 +5,9 @@
 // set up for, its frozen state, the facade's flags, the probe's depth
 // levels and the setters of the scan parameters.
 #include <cstdint>
+#include <string>
+
+struct HPodPicture;
 
 // The scan zoom's view as the front end was last given it.
 struct HFeZoomView {
@@ -16,12 +19,43 @@ struct HFeZoomView {
   uint32_t boxPoints = 0;
 };
 
+// A probe's basic record: its id, type (0 linear, 1 convex, 2 phased),
+// elements, pitch and radius (mm), span (mm on a linear probe, radians on
+// the others), depth unit and names.
+struct HFeProbeInfo {
+  int32_t probeId = 0;
+  int32_t type = 0;
+  int32_t elements = 0;
+  float pitchMm = 0.0f;
+  float radiusMm = 0.0f;
+  float span = 0.0f;
+  float depthStep = 0.0f;
+  std::string name;
+  std::string model;
+};
+
+// What the probe link says of itself: its type and state (HProbeLink's),
+// its receive channels and the probe's hardware version word (register 18;
+// 0 and hardwareRead false when the probe does not answer).
+struct HFeProbeLinkVersion {
+  int32_t linkType = 0;
+  int32_t state = 0;
+  int32_t channels = 0;
+  uint32_t hardware = 0;
+  bool hardwareRead = false;
+};
+
 class HFeParamFacade {
  public:
   static void BeginParaChange();
   static void EndParaChange();
   static void BeginDeferredUpdates();
   static void EndDeferredUpdates();
+  // The Zivudid and colour views back to their start values (gate 1.0 cm
+  // by 0.5 cm, lowest scale, the colour box's reset points and lines),
+  // the scan stopped and the updates waiting dropped; the first word of
+  // the caller's record (when there is one) says it was done.
+  static void ResetParams(uint16_t* done = nullptr);
 
   // Made with the imaging root: the calculator exists and the front end is
   // held (one bracket level of its own) until the start-up probe is live.
@@ -55,6 +89,12 @@ class HFeParamFacade {
   // batch is open).
   static void SetScanMode(int32_t code);
   static void SetDepth(int32_t level);
+  // The probe code of the front-end record; once the probe's folder is
+  // valid, the probe registers are set up again for it.
+  static void SetProbeCode(int32_t code);
+  // Two B timing values kept in the record; the B line period and the
+  // points of a line are worked out again.
+  static void SetBTimingLimits(int32_t first, int32_t second);
   // The exam's probe folder (the exam manager's pattern for the exam and
   // the probe) selected when it is another, and the probe registers set up
   // from it; they reach the probe when the change closes.
@@ -127,9 +167,9 @@ class HFeParamFacade {
   static float GetCThreshold(int32_t, int32_t level);
   // The colour PRF in Hz, rounded up.
   static int32_t GetCPrfHz();
-  // The expanded (trapezoid) view of a linear or convex probe, and whether
-  // the probe allows no other view.
-  static void SetBTrapezia(bool on);
+  // The expanded (trapezoid) view of a linear or convex probe (1 on), and
+  // whether the probe allows no other view.
+  static void SetExpandMode(int32_t on);
   static bool IsTrapeziaForced();
   // The B focal zones as a mask (bit i = focus position i): the transmit
   // focus goes to the middle of the zones set. The probe's 16 positions
@@ -147,6 +187,12 @@ class HFeParamFacade {
   static void SetDynamicMore(bool on) { s_dynamicMore = on; }
   static void SetBLineDensity(int32_t density);
   static void SetPwFilter(int32_t level);
+  // The PW wall-filter level in force and the probe's gain of a level
+  // (cut-off over PRF; the level in force when none is named): 0 for a
+  // level outside the seven or a value that is no fraction of the PRF
+  // below one half.
+  static int32_t GetWallFilterLevel();
+  static float GetWallFilterGain(int32_t level = -1);
   // The PW one-key optimisation: the time-line thread measures a second of
   // the live spectrum and reports a proposal.
   static void ApplyPwTeq();
@@ -179,6 +225,10 @@ class HFeParamFacade {
   // current Zivudid focus: kind 4 PW (the probe's two PW rows), 5 CW (its
   // CW row); 0 for another kind or index.
   static float GetZivudidTxFreqHz(int32_t kind, int32_t index);
+  // The CW transmit frequency at the current Zivudid focus, in MHz with
+  // its flag (1: the probe has one), and in Hz.
+  static void GetCwFreq(float& mhz, int32_t& flag);
+  static float GetCwFreqHz();
   // The wall-filter ratio (cut-off over PRF) of a filter level: kind 4 the
   // probe's PW filters, kind 5 the CW filters (the front end's own, as the
   // probe keeps none); 0 for another kind, a level outside the seven or a
@@ -208,6 +258,10 @@ class HFeParamFacade {
   static void SetDLine(float line);
   static void SetHprf(bool on);
   static void SetHprfGates(int32_t count, const float* gates);
+  // The high-PRF gates the front end samples (cm, six at most) and their
+  // count; the scale follows the gate again, and a gate moved since
+  // previousCm is set up at its new depth.
+  static void GetHprfGates(float previousCm, int32_t& count, float gates[6]);
   // The probe's 16 Zivudid focus depths (cm) for the current PW frequency;
   // zeros without a probe.
   static void FillZivudidFocusTable(float depths[16]);
@@ -224,6 +278,8 @@ class HFeParamFacade {
   // The current probe's two PW transmit frequencies (MHz) with their valid
   // flags; entries 2 and 3 are 0 and invalid.
   static void GetPwFrequencyTable(float mhz[4], uint8_t valid[4]);
+  // The same for the colour frequencies (the probe's two colour entries).
+  static void GetCFreqList(float mhz[4], uint8_t valid[4]);
   static void SetBPointRange(int32_t first, int32_t last);
   static void SetTHIHighFrameRate(bool on);
   // The pulser held and let go again (the engineering console's keys): let
@@ -282,6 +338,7 @@ class HFeParamFacade {
   static void SetCPriorityEncode(int32_t) {}
   static void SetPacketSize(int32_t level);
   static void SetVThLevel(int32_t level);
+  static int32_t GetVThLevel();
   // The colour wall filter's level: the threshold the front end keeps
   // slow flow back by (the same value as SetVThLevel's).
   static void SetCWallFilter(int32_t level) { SetVThLevel(level); }
@@ -321,6 +378,15 @@ class HFeParamFacade {
   // The element count and pitch (mm) of the current probe: 128 and 0.39
   // when the store has none.
   static void GetElementGeometry(int32_t& count, float& pitchMm);
+  // A probe's element count as its data give it (0 = the current probe;
+  // 0 for a probe the store does not know).
+  static int32_t GetElementCount(int32_t probeId = 0);
+  // The B lines (first, last) under a stretch of a curved face from left
+  // to right, measured from the face's middle in the measure whose whole
+  // face is its elements times the pitch over the radius; the stretch is
+  // held to one face. 0, 0 on a face without a radius or before the front
+  // end has set its lines.
+  static void MmToLine(float left, float right, int32_t& first, int32_t& last);
   // The sample of a B line that picture row 0..479 shows.
   static int32_t RowToSample(int32_t row);
   // What the front end has no use for yet.
@@ -334,6 +400,29 @@ class HFeParamFacade {
   static int32_t GetProbeType(int32_t probeId = 0);
   // As GetProbeType, but -1 for a probe without data.
   static int32_t GetKnownProbeType(int32_t probeId);
+  // The given probe id, or the current probe's for 0.
+  static int32_t GetProbeId(int32_t probeId = 0);
+  // A probe's label as the screen and a stored image name it: the name in
+  // its data, at most ten characters ("" for a probe the store does not
+  // know).
+  static constexpr size_t kProbeLabelChars = 10;
+  static std::string GetProbeLabel(int32_t probeId = 0);
+  // The current probe's basic record; false without a probe.
+  static bool GetProbeInfo(HFeProbeInfo& info);
+  // A probe's picture (0 = the current one); false when it has none.
+  static bool GetProbeImage(int32_t probeId, HPodPicture& picture);
+  // count entries from first of a probe's steering angle row (radians;
+  // 0 = the current probe): kind 0 B, 1 colour, 2 PW. Answers the entries
+  // read; another kind reads none, and nothing past the row's three is
+  // read or written.
+  static constexpr int32_t kSteerEntries = 3;
+  static int32_t GetKindTable(int32_t probeId, int32_t kind, int32_t first, int32_t count, float* out);
+  // The probe link's own record.
+  static void GetProbeLinkVersion(HFeProbeLinkVersion& out);
+  // count words into the front end's register block from its word first
+  // on (what lies past the block's end is left out); the block goes to the
+  // probe when the change closes. Answers the words written.
+  static int32_t SetImageRegion(int32_t block, int32_t count, int32_t first, const uint32_t* values);
 
   // Depth level k of a probe (0 = the current one) is (k + 2) depth units
   // deep; the table has one entry per level.

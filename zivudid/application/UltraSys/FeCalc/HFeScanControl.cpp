@@ -320,6 +320,11 @@ void HFeParamCalc::InitProbeRegisters() {
   WriteScanRangeWords();
 }
 
+void HFeParamCalc::SetProbeCode(int32_t code) {
+  m_info->ProbeCode = code;
+  if (m_info->FolderValid) InitProbeRegisters();
+}
+
 void HFeParamCalc::SelectProbeExam(int32_t code, int32_t mode) {
   FeParaInfo& p = *m_info;
   p.ExamMode = mode;
@@ -580,6 +585,13 @@ void HFeParamCalc::SetBDensity(int32_t density) {
   UpdateBLineSpacing();
   UpdateBEmitDeltaFocus();
   UpdateBImgEnhance();
+}
+
+void HFeParamCalc::SetBTimingLimits(int32_t first, int32_t second) {
+  m_info->B_TimingLimit[0] = first;
+  m_info->B_TimingLimit[1] = second;
+  UpdateBPrf();
+  UpdateBLinePoints();
 }
 
 void HFeParamCalc::SetPwFreq(int32_t value) {

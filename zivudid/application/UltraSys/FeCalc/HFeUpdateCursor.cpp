@@ -135,3 +135,15 @@ void HFeParamCalc::SetPwGateTable(int32_t count, const float* values) {
   for (int32_t i = 0; i < p.PW_HprfGateCount; ++i) p.PW_HprfGates[i] = values[i];
   if (p.HighPrf) UpdatePWGate();
 }
+
+void HFeParamCalc::GetHprfGates(float previousCm, int32_t& count, float gates[6]) {
+  FeParaInfo& p = *m_info;
+  count = std::clamp(p.PW_HprfGateCount, 0, kHprfGates);
+  for (int32_t i = 0; i < count; ++i) gates[i] = p.PW_HprfGates[i];
+  p.PW_ScaleFollow = 1;
+  if (std::fabs(previousCm - p.PW_GatePos) > 0.001f && IsPwMode(p.CurScanMode)) {
+    UpdatePWGate();
+    UpdatePwGateSize();
+  }
+  UpdateDPrf();
+}

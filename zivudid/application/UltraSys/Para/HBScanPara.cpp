@@ -301,7 +301,7 @@ void HBTrapezia::ResetToDefault() {
   Update();
 }
 
-void HBTrapezia::Apply() { HFeParamFacade::SetBTrapezia(m_value != 0); }
+void HBTrapezia::Apply() { HFeParamFacade::SetExpandMode(m_value != 0 ? 1 : 0); }
 
 HBTHI::HBTHI(HObject* parent) : HBoolParameter(parent, 3634) { Configure(24429, 1965, false); }
 

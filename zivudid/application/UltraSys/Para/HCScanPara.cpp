@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HBDispLineRange.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
+#include "zivudid/application/UltraSys/Para/HParamValueList.h"
 #include "zivudid/application/UltraSys/Para/HSteerPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 
@@ -172,6 +175,26 @@ HCProbeFrq::HCProbeFrq(HObject* parent, int32_t id) : HDataParameter(parent, id)
   AddDependency(HFeColorMode::kObjectId);
 }
 void HCProbeFrq::Apply() { HFeParamFacade::SetCFreq(m_value); }
+void HCProbeFrq::BuildValueList(HMessage& record) {
+  AnswerIntValueList(record, m_maximum, m_minimum, 1);
+  auto* list = reinterpret_cast<HParamValueList*>(record.result);
+  if (!list) return;
+  float mhz[4] = {};
+  uint8_t valid[4] = {};
+  HFeParamFacade::GetCFreqList(mhz, valid);
+  auto entries = std::make_unique<std::vector<int32_t>>();
+  auto values = std::make_unique<std::vector<float>>();
+  for (int32_t v : *list->entries) {
+    const int32_t entry = v >= 2 ? v - 2 : v;
+    if (entry < 0 || entry > 1 || !valid[entry]) continue;
+    entries->push_back(v);
+    values->push_back(mhz[entry]);
+  }
+  if (entries->empty()) return;
+  list->entries = std::move(entries);
+  list->values = std::move(values);
+  list->apart = 1;
+}
 void HCProbeFrq::Recalculate() {
   const int32_t set = SendMail(HFeColorMode::kObjectId, HFeColorMode::kMainMail, ParaOp::kQuery, 0) == 1 ? 1 : 0;
   if (set == m_set) return;

@@ -33,6 +33,10 @@ class HCProbeFrq : public HDataParameter {
   void Apply() override;
   // The colour mode changed: the tissue set while tissue Doppler is on.
   void Recalculate() override;
+  // The set's values with the MHz the front end transmits each at (both
+  // sets name the probe's two colour entries); a probe without colour
+  // frequencies lists the bare values.
+  void BuildValueList(HMessage& record) override;
 
  private:
   int32_t m_set = 0;

@@ -68,6 +68,7 @@ struct FeParaInfo {
   int32_t B_LineOverhead = 0;
   int32_t B_LinePointNum = 0;
   int32_t B_TxDelay = 0;
+  int32_t B_TimingLimit[2] = {};  // as the facade last set them
   int32_t B_WeightSumCutNum = 0;  // bits the receive sum drops; also the gain's headroom in dB
   int32_t CUploadPointNum = 0;  // the colour timing's copy of BUploadPointNum
   float B_ArcDepth = 0.0f;      // mm

@@ -10,7 +10,6 @@
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
-#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/imgpreset/HKeptPresetPages.h"
 #include "zivudid/application/preset/imgpreset/HParaPresetRangeManager.h"
@@ -438,12 +437,18 @@ void BuildColourScaleList(const ImgPresetRecord& r, const HColourScaleWords& wor
   q.frequencyCode = code;
   q.unused8 = r.Word(words.focus);
   // The frequency of that code as the frequency box lists it, else the
-  // probe's colour frequency of the code (its table counts in 0.1 MHz).
+  // probe's colour frequency of the code.
   double mhz = 0;
   if (frequencies && frequencies->isFloat)
     for (size_t i = 0; i < frequencies->values.size() && i < frequencies->floatValues.size(); ++i)
       if (frequencies->values[i] == code) mhz = frequencies->floatValues[i];
-  if (mhz <= 0 && code >= 0) mhz = PodGetFreqCode(code + 6) / 10.0;
+  if (mhz <= 0 && code >= 0 && code < 4) {
+    // Tissue Doppler's two codes name the same two colour entries.
+    float listed[4] = {};
+    uint8_t available[4] = {};
+    HFeParamFacade::GetCFreqList(listed, available);
+    mhz = listed[code >= 2 ? code - 2 : code];
+  }
   q.txFrequencyHz = static_cast<int32_t>(mhz * 1e6);
   q.baseLine = r.Word(words.baseLine);
   q.baseLineSteps = 16;

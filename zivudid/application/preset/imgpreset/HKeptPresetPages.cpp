@@ -361,7 +361,7 @@ void HPageCwPreset::BuildScaleList() {
   ParamBoxInfo* box = Box(6);
   if (!box || !m_preset) return;
   HPresetPwScaleRequest q;
-  q.txFrequencyHz = static_cast<int32_t>(HFeParamFacade::GetZivudidTxFreqHz(5, 0));
+  q.txFrequencyHz = static_cast<int32_t>(HFeParamFacade::GetCwFreqHz());
   q.steerDegrees = m_preset->Word(W::kPwAngle);
   q.baseLine = m_preset->Word(W::kCwBaseLine);
   q.baseLineSteps = 8;

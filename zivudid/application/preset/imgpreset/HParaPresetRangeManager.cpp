@@ -6,7 +6,7 @@
 
 #include "zivudid/application/UltraSys/FeCalc/HFeConvert.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
-#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/colormap/HColorSpectrumStore.h"
 #include "zivudid/application/preset/imgpreset/HPresetConverters.h"
 
@@ -59,7 +59,9 @@ int32_t HPresetRangeFrontEnd::ColourMapCount(int32_t key, int32_t kind) {
 }
 
 double HPresetRangeFrontEnd::SteerAngleRadians(int32_t kind, int32_t index, int32_t context) {
-  return PodGetDeflectAngle(kind, index, context);
+  float radians = 0.0f;
+  HFeParamFacade::GetKindTable(context, kind, index, 1, &radians);
+  return radians;
 }
 
 int32_t HPresetRangeFrontEnd::PwLastStep(const HPresetPwScaleRequest& r, float lineCm, float sizeCm) {

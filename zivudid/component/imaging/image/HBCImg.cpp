@@ -8,7 +8,6 @@
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
-#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HParaField.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
@@ -346,10 +345,10 @@ void HBCImg::TakePostParaSnap(const HPostParaSnapB& snapshot) {
   m_postSnap.ApplySnapshotB(GetImgIndex(), false);
 }
 
-// The record names the probe its image was scanned with: the probe's own
-// name from its data, which the screen and a stored image show.
+// The record names the probe its image was scanned with: the probe's label
+// from its data, which the screen and a stored image show.
 void HBCImg::TakeProbeName() {
-  const std::string name = PodGetProbeName(m_paraRec.probeId);
+  const std::string name = HFeParamFacade::GetProbeLabel(m_paraRec.probeId);
   std::snprintf(m_paraRec.probeName, sizeof m_paraRec.probeName, "%s", name.c_str());
 }
 

@@ -27,7 +27,7 @@
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
 #include "zivudid/component/imaging/views/HBParaArea.h"
-#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/component/imaging/views/HColorZoomParaAreas.h"
 #include "zivudid/component/imaging/views/HEcgImageArea.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
@@ -291,7 +291,7 @@ void HImageView::ReportProbeName() {
   // name, a stored image from before names were kept) is named by its
   // probe's id; one with neither leaves the label as it is.
   if (name[0] == 0 && image->GetProbeId() > 0) {
-    const std::string byId = PodGetProbeName(image->GetProbeId());
+    const std::string byId = HFeParamFacade::GetProbeLabel(image->GetProbeId());
     std::memcpy(name, byId.c_str(), std::min(byId.size(), sizeof name - 1));
   }
   if (name[0] == 0) return;
