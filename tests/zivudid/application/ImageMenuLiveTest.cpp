@@ -744,6 +744,33 @@ TEST_F(ImageMenuBar, TheTicTabTurnsTheFrozenContrastPicturesToTheirReview) {
   EXPECT_TRUE(Eventually([] { return Bar() && Tabs().find("TIC") == std::string::npos; })) << Tabs();
 }
 
+// The tissue picture beside the contrast picture is mirrored with it: its
+// own values (what the marks and scales over its window read) take the
+// flip the user gives the contrast picture, and lose it with it.
+TEST_F(ImageMenuBar, TheTissuePictureIsMirroredWithTheContrastPicture) {
+  constexpr int32_t kContrastKey = 53514, kContrastPicture = 3737, kTissuePicture = HBCSyncSlaverImg::kObjectId;
+  constexpr int32_t kFlipH = 24990;
+  const auto flipOf = [](int32_t image) -> intptr_t {
+    if (!FindObjectById(image)) return -1;
+    HObject asker;
+    HImgParaQuery query{ParaOp::kQuery, kFlipH, 0, 0};
+    asker.SendMail(image, IMG_MAIL_QUERY, 0, reinterpret_cast<intptr_t>(&query));
+    return query.result;
+  };
+  PostUiInput(kContrastKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == HContrastMode::kId; })) << std::hex << Mode();
+  ASSERT_TRUE(Eventually([&] { return flipOf(kTissuePicture) == 0; })) << flipOf(kTissuePicture);
+  ASSERT_EQ(flipOf(kContrastPicture), 0);
+  for (const intptr_t flipped : {1, 0}) {
+    SCOPED_TRACE(flipped);
+    Key(SDLK_BACKSLASH, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return flipOf(kContrastPicture) == flipped; })) << "the key did not flip the picture";
+    EXPECT_TRUE(Eventually([&] { return flipOf(kTissuePicture) == flipped; })) << flipOf(kTissuePicture);
+  }
+  PostUiInput(kContrastKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << std::hex << Mode();
+}
+
 namespace {
 
 // On the convex probe, whose two brackets are one of a single channel and

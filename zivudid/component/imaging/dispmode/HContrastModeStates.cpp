@@ -1,5 +1,7 @@
 #include "zivudid/component/imaging/dispmode/HContrastModeStates.h"
 
+#include <vector>
+
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
@@ -36,6 +38,12 @@ void TellRelay(HDispModeContext& c) {
 void StopTimer(HDispModeContext& c) {
   c.SendMail(HContrastTimerCtrl::kObjectId, HContrastTimerCtrl::kSwitchMail, ParaOp::kSet, 0);
 }
+// What the user sets on the contrast picture the tissue picture beside it
+// takes too: its orientation, its display transform and the biopsy guide
+// ({value mail, change mail}). The maps stay each picture's own.
+const std::vector<HTwinMirrorRow> kContrastMirror = {{24990, 2261}, {24991, 2262}, {24992, 2263}, {2337, 2337},
+                                                     {25004, 2281}, {25005, 2282}, {24537, 2041}, {24538, 2042},
+                                                     {24539, 2043}, {25017, 2283}, {24536, 2039}, {24540, 2040}};
 }  // namespace
 
 HContrastMode::HContrastMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res, int32_t id)
@@ -63,6 +71,7 @@ void HContrastMode::OnEnter(HNestedStateContext& context) {
     if (r.GetEcgCineMemory()->SetPartitionCount(1)) c.UnlinkEcgCines();
   }
   HSingleBState::OnEnter(context);
+  m_tissue->Mirror(kContrastMirror, [&c, id = GetId()] { return c.ModeInfo().modeId == id; });
   if (!c.IsFrozen()) RestoreKeptTissue();
   // The agent's time is counted in seconds: the stopwatch ticks slowly.
   c.SendMail(HContrastTimerCtrl::kObjectId, HContrastTimerCtrl::kSlowTickMail, 0, 0);

@@ -471,6 +471,47 @@ TEST_F(BCSyncTest, ContrastShowsTheTissuePictureBesideItWhileDualLiveIsOn) {
   EXPECT_EQ(Mode(), 0x1101);
 }
 
+// Beside the contrast picture the tissue picture takes what the user sets
+// on it: the biopsy guide's dot, the orientation; its maps stay its own.
+// Once the contrast display is left, nothing follows any more.
+TEST_F(BCSyncTest, TheTissuePictureTakesTheContrastPicturesGuideAndOrientationButNotItsMaps) {
+  HBCImg b(nullptr, 3737);
+  res->TakeBImage(0, &b);
+  HObject asker;
+  auto setOn = [&](int32_t image, int32_t mail, intptr_t value) {
+    HImgParaQuery query{DispModeIds::kSetOp, mail, value, 0};
+    asker.SendMail(image, 25018, 0, reinterpret_cast<intptr_t>(&query));
+  };
+  auto valueOf = [&](int32_t image, int32_t mail) {
+    HImgParaQuery query{DispModeIds::kQueryOp, mail, 0, 0};
+    asker.SendMail(image, 25018, 0, reinterpret_cast<intptr_t>(&query));
+    return query.result;
+  };
+  constexpr int32_t kTissue = HBCSyncSlaverImg::kObjectId;
+  StartLive();
+  ASSERT_EQ(Mail(25097, 9), 1) << "dual live starts on";
+  Mail(25096);
+  ASSERT_EQ(Mode(), HContrastMode::kId);
+  ASSERT_NE(FindObjectById(kTissue), nullptr);
+  struct Setting {
+    const char* name;
+    int32_t mail;
+    bool followed;
+  };
+  for (const Setting& k : {Setting{"biopsy guide dot size", 25005, true}, Setting{"L/R flip", 24990, true},
+                           Setting{"U/D flip", 24991, true}, Setting{"grey rejection", 24981, false}}) {
+    SCOPED_TRACE(k.name);
+    const intptr_t before = valueOf(kTissue, k.mail);
+    setOn(3737, k.mail, before == 0 ? 1 : 0);
+    ASSERT_NE(valueOf(3737, k.mail), before);
+    EXPECT_EQ(valueOf(kTissue, k.mail), k.followed ? valueOf(3737, k.mail) : before);
+  }
+  Mail(25096);
+  ASSERT_EQ(Mode(), 0x1101);
+  EXPECT_EQ(FindObjectById(kTissue), nullptr);
+  res->TakeBImage(0, nullptr);
+}
+
 // Two ECG triggers a beat: entered with the trigger mode as the request's
 // hint, the frames of the first trigger stand on the left (B0, channel 1),
 // those of the second on the right (channel 2), the ECG strip below; live,
