@@ -970,6 +970,44 @@ TEST_F(DispModeTest, AHandsSweepRunsUntilTheFreezeAndItsFrozenFramesMakeTheVolum
   InstallCineFrameSource(before);
 }
 
+// The power saving's question: a hand's sweep under way refuses the
+// standby (its frames would be lost); the ready preview is left for B, the
+// answer left to the others asked.
+TEST_F(DispModeTest, ThePowerSavingWaitsForAHandsSweepAndLeavesTheReadyPreviewForB) {
+  UltraImgSysChiefCtrl chief{nullptr};
+  SweepCaptureMode captureMode;
+  SweptCine cine;
+  ICineFrameSource* before = InstallCineFrameSource(&cine);
+  HCurrentVolumeData& data = IVolumeRenderInterface::GetInstance().CurrentData();
+  data.ClearFrameStatus();
+  StartLive();
+  CaptureBoxAndCapture peers;
+  HObject sender;
+  const auto ask = [&] {
+    HMessage asked(&sender, 0, POWER_SAVE_MAIL_VETO, 0, 0);
+    chief.ProcessMail(asked);
+    return asked.result;
+  };
+  Mail(2230, 0, 1);
+  ASSERT_EQ(Mode(), 0x7002);
+  EXPECT_EQ(ask(), 0);
+  EXPECT_EQ(Mode(), 0x1101) << "the ready preview stays through the standby";
+  EXPECT_EQ(ask(), 0) << "out of the preview the question goes unheard";
+  Mail(2230, 0, 1);
+  ASSERT_EQ(Mode(), 0x7002);
+  captureMode.mode = VolumeRenderMail::kFreehandCapture;
+  Mail(1314);
+  ASSERT_EQ(peers.capture.starts, 1);
+  EXPECT_EQ(ask(), 1) << "the standby does not wait for the sweep";
+  EXPECT_EQ(Mode(), 0x7002);
+  Freeze();
+  EXPECT_EQ(Mode(), 0x7000);
+  Unfreeze();
+  data.ClearFrameStatus();
+  data.Change([](HVolumeDescription& v) { v.captureMode = 0; });
+  InstallCineFrameSource(before);
+}
+
 // The 10-ms timers driven by hand, each pass ending in a change batch as
 // the loop's passes do.
 struct ManualTicks {
