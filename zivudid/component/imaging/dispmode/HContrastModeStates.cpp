@@ -1,5 +1,6 @@
 #include "zivudid/component/imaging/dispmode/HContrastModeStates.h"
 
+#include <iterator>
 #include <vector>
 
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
@@ -76,6 +77,7 @@ void HContrastMode::OnEnter(HNestedStateContext& context) {
   // The agent's time is counted in seconds: the stopwatch ticks slowly.
   c.SendMail(HContrastTimerCtrl::kObjectId, HContrastTimerCtrl::kSlowTickMail, 0, 0);
   OfferTimer(c, !c.IsFrozen());
+  m_mask.Register(c, GetEndpoint(), kTwoPictureMaskedItems, static_cast<int32_t>(std::size(kTwoPictureMaskedItems)));
   OfferSide(c, Dual());
   // The switches say what is shown.
   c.SendMail(HContrastDualLive::kObjectId, HContrastDualLive::kMail, ParaOp::kSet, Dual() ? 1 : 0);
@@ -88,6 +90,7 @@ void HContrastMode::OnExit(HNestedStateContext&) {
   c.SendMail(HContrastTimerCtrl::kObjectId, HContrastTimerCtrl::kStopMail, 0, 0);
   StopTimer(c);
   OfferTimer(c, false);
+  m_mask.Release(c);
   TellRelay(c);
   ModeSteps::DropTwin(c, m_tissue);
 }

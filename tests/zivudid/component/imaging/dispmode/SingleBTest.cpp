@@ -454,8 +454,13 @@ TEST_F(BCSyncTest, ContrastShowsTheTissuePictureBesideItWhileDualLiveIsOn) {
   EXPECT_TRUE(state(HContrastTICMode::kId)->GetTissue()->IsActive());
   Mail(24968);
   EXPECT_EQ(Mode(), HContrastMode::kId);
+  // The 3D/4D switch turned meanwhile is no TIC request, either way.
+  Mail(2230, 0, 1);
+  EXPECT_EQ(Mode(), HContrastMode::kId);
   Mail(24968);
   ASSERT_EQ(Mode(), HContrastTICMode::kId);
+  Mail(2230, 0, 0);
+  EXPECT_EQ(Mode(), HContrastTICMode::kId);
   trace.clear();
   Unfreeze();
   EXPECT_EQ(Mode(), HContrastMode::kId);
