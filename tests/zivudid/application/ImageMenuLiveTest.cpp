@@ -745,6 +745,72 @@ TEST_F(ImageMenuBar, TheTicTabTurnsTheFrozenContrastPicturesToTheirReview) {
   EXPECT_TRUE(Eventually([] { return Bar() && Tabs().find("TIC") == std::string::npos; })) << Tabs();
 }
 
+// The keys of what cannot run beside the contrast pictures are given no
+// effect while a contrast display stands, live, frozen and in the TIC
+// review: the 3D/4D key leaves the frozen pictures as they are. Out of
+// contrast the keys are as live B had them.
+TEST_F(ImageMenuBar, TheContrastDisplaysTakeNoKeyOfWhatCannotRunBesideThem) {
+  constexpr int32_t kContrastKey = 53514, kVolumeKey = 53428;
+  const int32_t items[] = {0xD01B, 0xD021, 0xD144, 0xD016, 0xD01F, 0xD01A, kVolumeKey, 0xD0B5, 0xD137, 0xD0CF};
+  const auto maskedItems = [&] {
+    std::vector<int32_t> masked;
+    for (int32_t item : items)
+      if (GetFuncItemCatalog().IsItemMasked(item)) masked.push_back(item);
+    return masked;
+  };
+  const std::vector<int32_t> all(std::begin(items), std::end(items));
+  // What live B on this probe does not offer of them (TDI, THI).
+  const std::vector<int32_t> inB = maskedItems();
+  ASSERT_LT(inB.size(), all.size()) << ::testing::PrintToString(inB);
+  PostUiInput(kContrastKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == HContrastMode::kId; })) << std::hex << Mode();
+  EXPECT_TRUE(Eventually([&] { return maskedItems() == all; })) << "live: " << ::testing::PrintToString(maskedItems());
+  ASSERT_TRUE(UntilLive()) << "no contrast frame reached the cine";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  EXPECT_EQ(maskedItems(), all) << "frozen";
+  Key(SDLK_F12);
+  for (int32_t i = 0; i < 10; ++i) Pump();
+  EXPECT_EQ(Mode(), HContrastMode::kId) << "the 3D/4D key reached the frozen contrast display: " << std::hex << Mode();
+  EXPECT_TRUE(Frozen());
+  ASSERT_TRUE(Eventually([] { return Tabs() == "*Freeze TIC "; })) << Tabs();
+  ClickTab("TIC");
+  ASSERT_TRUE(Eventually([] { return Mode() == HContrastTICMode::kId; })) << std::hex << Mode();
+  EXPECT_EQ(maskedItems(), all) << "in the review";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen() && Mode() == HContrastMode::kId; })) << std::hex << Mode();
+  PostUiInput(kContrastKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << std::hex << Mode();
+  EXPECT_TRUE(Eventually([&] { return maskedItems() == inB; })) << ::testing::PrintToString(maskedItems());
+}
+
+// The tissue picture beside the contrast picture is mirrored with it: its
+// own values (what the marks and scales over its window read) take the
+// flip the user gives the contrast picture, and lose it with it.
+TEST_F(ImageMenuBar, TheTissuePictureIsMirroredWithTheContrastPicture) {
+  constexpr int32_t kContrastKey = 53514, kContrastPicture = 3737, kTissuePicture = HBCSyncSlaverImg::kObjectId;
+  constexpr int32_t kFlipH = 24990;
+  const auto flipOf = [](int32_t image) -> intptr_t {
+    if (!FindObjectById(image)) return -1;
+    HObject asker;
+    HImgParaQuery query{ParaOp::kQuery, kFlipH, 0, 0};
+    asker.SendMail(image, IMG_MAIL_QUERY, 0, reinterpret_cast<intptr_t>(&query));
+    return query.result;
+  };
+  PostUiInput(kContrastKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == HContrastMode::kId; })) << std::hex << Mode();
+  ASSERT_TRUE(Eventually([&] { return flipOf(kTissuePicture) == 0; })) << flipOf(kTissuePicture);
+  ASSERT_EQ(flipOf(kContrastPicture), 0);
+  for (const intptr_t flipped : {1, 0}) {
+    SCOPED_TRACE(flipped);
+    Key(SDLK_BACKSLASH, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return flipOf(kContrastPicture) == flipped; })) << "the key did not flip the picture";
+    EXPECT_TRUE(Eventually([&] { return flipOf(kTissuePicture) == flipped; })) << flipOf(kTissuePicture);
+  }
+  PostUiInput(kContrastKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << std::hex << Mode();
+}
+
 namespace {
 
 // On the convex probe, whose two brackets are one of a single channel and

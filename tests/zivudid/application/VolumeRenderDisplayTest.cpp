@@ -63,6 +63,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "src/kernel/HInputMails.h"
+#include "src/kernel/HPowerIds.h"
 #include "src/kernel/KernelGlue.h"
 #include "support/GoldenFrame.h"
 #include "zivudid/application/Gui/HMultiButtonElem.h"
@@ -2713,6 +2714,47 @@ TEST_F(VolumePreviewValues, TheCaptureKeysStartStopAndGiveUpTheSweep) {
       EXPECT_TRUE(masked(kStop));
     }
   }
+}
+
+// The power saving asks before the standby: on the ready preview the
+// answer is left to the others and the preview goes back to live B, as its
+// Exit takes it; a hand's sweep under way refuses it and sweeps on.
+TEST_F(VolumePreviewValues, TheStandbyWaitsForAHandsSweepAndTakesTheReadyPreviewBackToB) {
+  constexpr int32_t kStart = 53588, kExit = 53587, kHand = 2;
+  constexpr const char* kSweeping = "3D Capturing: [Update] or [Freeze] to imaging";
+  auto* help = dynamic_cast<HHelpBarResManager*>(FindObjectById(HELP_BAR_MANAGER_ID));
+  ASSERT_NE(help, nullptr);
+  const auto helpText = [help] {
+    HHelpBar* bar = help->GetHelpBar();
+    return std::string(bar && bar->IsShown() && bar->GetText() ? bar->GetText() : "");
+  };
+  const auto standby = [] {
+    HObject powerSave;
+    return powerSave.PublishMail(POWER_SAVE_MAIL_VETO, 0, 1);
+  };
+  const HVolumePreviewParaAreaSpec names;
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
+  Key(SDLK_F12);
+  ASSERT_EQ(Mode(), 0x7002) << "the preview";
+  EXPECT_EQ(standby(), 0) << "the ready preview refuses the standby";
+  EXPECT_TRUE(Eventually([] { return Mode() == HDispModeContext::kB1 && !Frozen(); }, 30)) << "left in " << Mode();
+  Key(SDLK_F12);
+  ASSERT_EQ(Mode(), 0x7002) << "the 3D/4D key does not enter the preview again";
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(IMG_FUNC_VOLUME_MODE).first >= 0; }, 30)) << "no capture mode key";
+  const std::string kind = "|" + names.volumeKindNames[kHand] + "|";
+  for (int32_t steps = 0; Row(0) != kind && steps < 3; ++steps) PressSoftKey(IMG_FUNC_VOLUME_MODE);
+  ASSERT_EQ(Row(0), kind);
+  PressOrTouchKey(kStart);
+  ASSERT_TRUE(Eventually([&] { return helpText() == kSweeping; }, 30)) << "Start started no sweep";
+  EXPECT_EQ(standby(), 1) << "the standby would end the sweep";
+  Pump();
+  EXPECT_EQ(Mode(), 0x7002);
+  EXPECT_EQ(helpText(), kSweeping) << "the sweep did not go on";
+  EXPECT_EQ(HFeParamFacade::GetVolumeScanKind(), 3);
+  ASSERT_TRUE(Eventually([] { return !GetFuncItemCatalog().IsItemMasked(kExit); }, 60));
+  PressOrTouchKey(kExit);
+  EXPECT_TRUE(Eventually([] { return Mode() == 0x7002 && !Frozen(); }, 60)) << "the sweep was not given up";
 }
 
 // The preview's View Direction key steps the direction the next volume is

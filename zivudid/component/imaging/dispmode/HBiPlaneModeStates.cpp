@@ -23,10 +23,9 @@ using namespace DispModeIds;
 constexpr int32_t kBLink = 3794, kEcgLink = 3810;
 constexpr int32_t kMImageId = M_IMAGE_ID, kPwImageId = HPwImg::kObjectId, kCwImageId = HCwImg::kObjectId;
 constexpr int32_t kBiplaneLayout = 17, kBiplaneSingleLayout = 18;
-// The keys of what a biplane scan cannot run: colour, power, TDI, B&M, PW,
-// CW, two more of the probe's, tilted M and THI.
-constexpr int32_t kMaskedItems[] = {0xD01B, 0xD021, 0xD144, 0xD016, 0xD01F, 0xD01A, 0xD0B4, 0xD0B5, 0xD137, 0xD0CF};
-constexpr int32_t kMaskedCount = static_cast<int32_t>(std::size(kMaskedItems));
+// A biplane scan runs beside neither of them.
+constexpr const int32_t* kMaskedItems = kTwoPictureMaskedItems;
+constexpr int32_t kMaskedCount = static_cast<int32_t>(std::size(kTwoPictureMaskedItems));
 
 // The user's display settings of the two planes kept in step: the change
 // the controlled picture announces, and the value mail that sets it on the

@@ -1,5 +1,8 @@
 #include "zivudid/component/imaging/dispmode/HContrastModeStates.h"
 
+#include <iterator>
+#include <vector>
+
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
@@ -36,6 +39,12 @@ void TellRelay(HDispModeContext& c) {
 void StopTimer(HDispModeContext& c) {
   c.SendMail(HContrastTimerCtrl::kObjectId, HContrastTimerCtrl::kSwitchMail, ParaOp::kSet, 0);
 }
+// What the user sets on the contrast picture the tissue picture beside it
+// takes too: its orientation, its display transform and the biopsy guide
+// ({value mail, change mail}). The maps stay each picture's own.
+const std::vector<HTwinMirrorRow> kContrastMirror = {{24990, 2261}, {24991, 2262}, {24992, 2263}, {2337, 2337},
+                                                     {25004, 2281}, {25005, 2282}, {24537, 2041}, {24538, 2042},
+                                                     {24539, 2043}, {25017, 2283}, {24536, 2039}, {24540, 2040}};
 }  // namespace
 
 HContrastMode::HContrastMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res, int32_t id)
@@ -63,10 +72,12 @@ void HContrastMode::OnEnter(HNestedStateContext& context) {
     if (r.GetEcgCineMemory()->SetPartitionCount(1)) c.UnlinkEcgCines();
   }
   HSingleBState::OnEnter(context);
+  m_tissue->Mirror(kContrastMirror, [&c, id = GetId()] { return c.ModeInfo().modeId == id; });
   if (!c.IsFrozen()) RestoreKeptTissue();
   // The agent's time is counted in seconds: the stopwatch ticks slowly.
   c.SendMail(HContrastTimerCtrl::kObjectId, HContrastTimerCtrl::kSlowTickMail, 0, 0);
   OfferTimer(c, !c.IsFrozen());
+  m_mask.Register(c, GetEndpoint(), kTwoPictureMaskedItems, static_cast<int32_t>(std::size(kTwoPictureMaskedItems)));
   OfferSide(c, Dual());
   // The switches say what is shown.
   c.SendMail(HContrastDualLive::kObjectId, HContrastDualLive::kMail, ParaOp::kSet, Dual() ? 1 : 0);
@@ -79,6 +90,7 @@ void HContrastMode::OnExit(HNestedStateContext&) {
   c.SendMail(HContrastTimerCtrl::kObjectId, HContrastTimerCtrl::kStopMail, 0, 0);
   StopTimer(c);
   OfferTimer(c, false);
+  m_mask.Release(c);
   TellRelay(c);
   ModeSteps::DropTwin(c, m_tissue);
 }

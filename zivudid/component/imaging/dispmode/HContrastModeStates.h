@@ -9,8 +9,15 @@
 #include <memory>
 
 #include "zivudid/component/imaging/dispmode/HBModeStates.h"
+#include "zivudid/component/imaging/dispmode/HMBModeStates.h"
 
 class HModeTwinImage;
+
+// The keys of what cannot run beside two pictures of one B scan (the
+// contrast displays, the biplane display and its planes): colour, power,
+// TDI, B&M, PW, CW, 3D/4D, Lorvex, tilted M and THI.
+inline constexpr int32_t kTwoPictureMaskedItems[] = {0xD01B, 0xD021, 0xD144, 0xD016, 0xD01F,
+                                                     0xD01A, 0xD0B4, 0xD0B5, 0xD137, 0xD0CF};
 
 class HContrastMode : public HSingleBState, public HModeEndpointOwner {
  public:
@@ -57,6 +64,7 @@ class HContrastMode : public HSingleBState, public HModeEndpointOwner {
   void UnfreezeToLive();
 
   std::unique_ptr<HModeTwinImage> m_tissue;
+  HModeFuncMask m_mask;
   bool m_dual = false;
   bool m_left = false;
 };

@@ -29,8 +29,9 @@ constexpr int32_t kReevaluate = 1, kDualKey = 2, kQuadKey = 3, kMKey = 4, kResta
                   kCineCompare = 27, kVolumeSwitch = 28, kCineKey = 29, kBiplane = 32,
                   // The volume preview's "Exit".
                   kExit = 30,
-                  // 3D/4D on or off (data).
-                  kVolumeOnOff = 33;
+                  // 3D/4D on or off (data); 33 is the contrast display's TIC
+                  // request.
+                  kVolumeOnOff = 34;
 }
 
 class HDispModeState : public HNestedState {

@@ -30,6 +30,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
+#include "src/kernel/HPowerIds.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/widgets/HProgressBarResManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -562,7 +563,18 @@ HVolumePreviewMode::HVolumePreviewMode(HNestedState* parent, HDispModeContext& c
 HVolumePreviewMode::~HVolumePreviewMode() { delete m_endpoint; }
 
 void HVolumePreviewMode::OnMail(HMessage& record) {
-  if (record.mailId != INPUT_MAIL_CLOSE || IsHandled(record) || Context().GetCurrentModeId() != kId) return;
+  if (Context().GetCurrentModeId() != kId) return;
+  if (record.mailId == POWER_SAVE_MAIL_VETO) {
+    // A hand's sweep under way would lose its frames: the standby waits.
+    // Otherwise the preview is left for B, as its Exit leaves it, and the
+    // answer stays the others'.
+    if (m_capturing)
+      record.result = 1;
+    else
+      Exit(Context());
+    return;
+  }
+  if (record.mailId != INPUT_MAIL_CLOSE || IsHandled(record)) return;
   Exit(Context());
   MarkHandled(record);
 }
@@ -632,7 +644,10 @@ void HVolumePreviewMode::OnEnter(HNestedStateContext& context) {
   m_panel.Open(VolumePreviewPanel::kAssemblierId, VolumePreviewPanel::kAssemblyId);
   // What framing a volume does not take (the group holds the rest).
   ModeSteps::SetListedItemsGreyed(c, ModeItemList::kPreview, true);
-  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->AddListener(kObjectId, INPUT_MAIL_CLOSE);
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) {
+    chief->AddListener(kObjectId, INPUT_MAIL_CLOSE);
+    chief->AddListener(kObjectId, POWER_SAVE_MAIL_VETO);
+  }
   if (!c.IsFrozen()) EnterReadyState(c);
 }
 
@@ -673,8 +688,10 @@ void HVolumePreviewMode::OnExit(HNestedStateContext& context) {
   SetFunctionAvailable(Context(), kCaptureDensityItem, true);
   Context().NotifyParentData(kImageListLockNotice, 0);
   ModeSteps::SetListedItemsGreyed(Context(), ModeItemList::kPreview, false);
-  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) {
     chief->RemoveListener(kObjectId, INPUT_MAIL_CLOSE);
+    chief->RemoveListener(kObjectId, POWER_SAVE_MAIL_VETO);
+  }
   m_panel.Close();
   HModeImage* preview = Res().GetVolumePreviewImg();
   preview->SetActive(false);
@@ -957,8 +974,10 @@ void HVolumeResetROIMode::OnExit(HNestedStateContext& context) {
   HDispModeContext& c = Context();
   Res().GetCinePlayerCtrl()->EnterOff(false);
   ModeSteps::SetListedItemsGreyed(*m_endpoint, ModeItemList::kResetRoi, false);
-  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) {
     chief->RemoveListener(kObjectId, INPUT_MAIL_CLOSE);
+    chief->RemoveListener(kObjectId, POWER_SAVE_MAIL_VETO);
+  }
   m_panel.Close();
   HModeImage* preview = Res().GetVolumePreviewImg();
   preview->SetActive(false);

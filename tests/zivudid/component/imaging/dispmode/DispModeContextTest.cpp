@@ -917,17 +917,30 @@ struct SweptCine : ICineFrameSource {
   int32_t frames = 900, capacity = 900;
 };
 
+// A hand's sweep's peers: the capture's mode, the B cine it fills, the
+// volume description's frames cleared before and after.
+struct HandsSweep {
+  HandsSweep() { data.ClearFrameStatus(); }
+  ~HandsSweep() {
+    data.ClearFrameStatus();
+    data.Change([](HVolumeDescription& v) { v.captureMode = 0; });
+    InstallCineFrameSource(before);
+  }
+  SweepCaptureMode captureMode;
+  SweptCine cine;
+  ICineFrameSource* before = InstallCineFrameSource(&cine);
+  HCurrentVolumeData& data = IVolumeRenderInterface::GetInstance().CurrentData();
+};
+
 // Freehand: [Update] starts the hand's sweep over the live B scan and stays
 // on the preview; [Update] again asks for the freeze; frozen, the render
 // display makes the volume of the B frames the cine holds, at most 600.
 TEST_F(DispModeTest, AHandsSweepRunsUntilTheFreezeAndItsFrozenFramesMakeTheVolume) {
   // The capture's mode: 4D with the volume probe, freehand once the
   // preview's choice is taken at [Update].
-  SweepCaptureMode captureMode;
-  SweptCine cine;
-  ICineFrameSource* before = InstallCineFrameSource(&cine);
-  HCurrentVolumeData& data = IVolumeRenderInterface::GetInstance().CurrentData();
-  data.ClearFrameStatus();
+  HandsSweep sweep;
+  SweepCaptureMode& captureMode = sweep.captureMode;
+  HCurrentVolumeData& data = sweep.data;
   StartLive();
   CaptureBoxAndCapture peers;
   Mail(2230, 0, 1);
@@ -965,9 +978,37 @@ TEST_F(DispModeTest, AHandsSweepRunsUntilTheFreezeAndItsFrozenFramesMakeTheVolum
   Freeze();
   EXPECT_EQ(Mode(), 0x7002);
   Unfreeze();
-  data.ClearFrameStatus();
-  data.Change([](HVolumeDescription& v) { v.captureMode = 0; });
-  InstallCineFrameSource(before);
+}
+
+// The power saving's question: a hand's sweep under way refuses the
+// standby (its frames would be lost); the ready preview is left for B, the
+// answer left to the others asked.
+TEST_F(DispModeTest, ThePowerSavingWaitsForAHandsSweepAndLeavesTheReadyPreviewForB) {
+  UltraImgSysChiefCtrl chief{nullptr};
+  HandsSweep sweep;
+  StartLive();
+  CaptureBoxAndCapture peers;
+  HObject sender;
+  const auto ask = [&] {
+    HMessage asked(&sender, 0, POWER_SAVE_MAIL_VETO, 0, 0);
+    chief.ProcessMail(asked);
+    return asked.result;
+  };
+  Mail(2230, 0, 1);
+  ASSERT_EQ(Mode(), 0x7002);
+  EXPECT_EQ(ask(), 0);
+  EXPECT_EQ(Mode(), 0x1101) << "the ready preview stays through the standby";
+  EXPECT_EQ(ask(), 0) << "out of the preview the question goes unheard";
+  Mail(2230, 0, 1);
+  ASSERT_EQ(Mode(), 0x7002);
+  sweep.captureMode.mode = VolumeRenderMail::kFreehandCapture;
+  Mail(1314);
+  ASSERT_EQ(peers.capture.starts, 1);
+  EXPECT_EQ(ask(), 1) << "the standby does not wait for the sweep";
+  EXPECT_EQ(Mode(), 0x7002);
+  Freeze();
+  EXPECT_EQ(Mode(), 0x7000);
+  Unfreeze();
 }
 
 // The 10-ms timers driven by hand, each pass ending in a change batch as

@@ -232,6 +232,17 @@ class BCSyncTest : public DispModeTest {
     sinks[3668] = std::move(sink);
   }
   intptr_t SyncSwitch() { return context->SendMail(3798, 25025, DispModeIds::kQueryOp, 0); }
+  // A value of an image's record, set and read as the image's own mail does.
+  void SetOn(int32_t image, int32_t mail, intptr_t value) {
+    HImgParaQuery query{DispModeIds::kSetOp, mail, value, 0};
+    asker.SendMail(image, 25018, 0, reinterpret_cast<intptr_t>(&query));
+  }
+  intptr_t ValueOf(int32_t image, int32_t mail) {
+    HImgParaQuery query{DispModeIds::kQueryOp, mail, 0, 0};
+    asker.SendMail(image, 25018, 0, reinterpret_cast<intptr_t>(&query));
+    return query.result;
+  }
+  HObject asker;
   HBCSyncMode* State(int32_t id) { return dynamic_cast<HBCSyncMode*>(context->GetRoot()->FindState(id)); }
   ColourSink* colour = nullptr;
 };
@@ -285,16 +296,6 @@ TEST_F(BCSyncTest, TheTwinsOwnImageFollowsBWhileItsDisplayStands) {
   HBCImg b(nullptr, 3737);
   res->TakeBImage(0, &b);
   b.GetParaRec().depthLevel = 7;
-  HObject asker;
-  auto setOn = [&](int32_t image, int32_t mail, intptr_t value) {
-    HImgParaQuery query{DispModeIds::kSetOp, mail, value, 0};
-    asker.SendMail(image, 25018, 0, reinterpret_cast<intptr_t>(&query));
-  };
-  auto valueOf = [&](int32_t image, int32_t mail) {
-    HImgParaQuery query{DispModeIds::kQueryOp, mail, 0, 0};
-    asker.SendMail(image, 25018, 0, reinterpret_cast<intptr_t>(&query));
-    return query.result;
-  };
   StartLive();
   for (const int32_t display : {0x1401, HDualTrigMode::kId}) {
     SCOPED_TRACE(testing::Message() << std::hex << display);
@@ -313,12 +314,12 @@ TEST_F(BCSyncTest, TheTwinsOwnImageFollowsBWhileItsDisplayStands) {
     // B's gain from the front end, B's grey rejection changed and back.
     HFeParaTransmitterManager::Instance().Channel(kFeChannelBC).Transmit(1892, 61);
     EXPECT_EQ(own->GetQueryProxy()->GetBGain(), 61);
-    const intptr_t rejection = valueOf(3737, 24981);
-    setOn(3737, 24981, rejection + 2);
-    ASSERT_NE(valueOf(3737, 24981), rejection);
-    EXPECT_EQ(valueOf(3817, 24981), valueOf(3737, 24981));
-    setOn(3737, 24981, rejection);
-    EXPECT_EQ(valueOf(3817, 24981), rejection);
+    const intptr_t rejection = ValueOf(3737, 24981);
+    SetOn(3737, 24981, rejection + 2);
+    ASSERT_NE(ValueOf(3737, 24981), rejection);
+    EXPECT_EQ(ValueOf(3817, 24981), ValueOf(3737, 24981));
+    SetOn(3737, 24981, rejection);
+    EXPECT_EQ(ValueOf(3817, 24981), rejection);
     Freeze();
     EXPECT_FALSE(own->IsLive());
     Unfreeze();
@@ -453,8 +454,13 @@ TEST_F(BCSyncTest, ContrastShowsTheTissuePictureBesideItWhileDualLiveIsOn) {
   EXPECT_TRUE(state(HContrastTICMode::kId)->GetTissue()->IsActive());
   Mail(24968);
   EXPECT_EQ(Mode(), HContrastMode::kId);
+  // The 3D/4D switch turned meanwhile is no TIC request, either way.
+  Mail(2230, 0, 1);
+  EXPECT_EQ(Mode(), HContrastMode::kId);
   Mail(24968);
   ASSERT_EQ(Mode(), HContrastTICMode::kId);
+  Mail(2230, 0, 0);
+  EXPECT_EQ(Mode(), HContrastTICMode::kId);
   trace.clear();
   Unfreeze();
   EXPECT_EQ(Mode(), HContrastMode::kId);
@@ -469,6 +475,37 @@ TEST_F(BCSyncTest, ContrastShowsTheTissuePictureBesideItWhileDualLiveIsOn) {
   ASSERT_EQ(Mode(), HContrastMode::kId);
   Mail(2455);
   EXPECT_EQ(Mode(), 0x1101);
+}
+
+// Beside the contrast picture the tissue picture takes what the user sets
+// on it: the biopsy guide's dot, the orientation; its maps stay its own.
+// Once the contrast display is left, nothing follows any more.
+TEST_F(BCSyncTest, TheTissuePictureTakesTheContrastPicturesGuideAndOrientationButNotItsMaps) {
+  HBCImg b(nullptr, 3737);
+  res->TakeBImage(0, &b);
+  constexpr int32_t kTissue = HBCSyncSlaverImg::kObjectId;
+  StartLive();
+  ASSERT_EQ(Mail(25097, 9), 1) << "dual live starts on";
+  Mail(25096);
+  ASSERT_EQ(Mode(), HContrastMode::kId);
+  ASSERT_NE(FindObjectById(kTissue), nullptr);
+  struct Setting {
+    const char* name;
+    int32_t mail;
+    bool followed;
+  };
+  for (const Setting& k : {Setting{"biopsy guide dot size", 25005, true}, Setting{"L/R flip", 24990, true},
+                           Setting{"U/D flip", 24991, true}, Setting{"grey rejection", 24981, false}}) {
+    SCOPED_TRACE(k.name);
+    const intptr_t before = ValueOf(kTissue, k.mail);
+    SetOn(3737, k.mail, before == 0 ? 1 : 0);
+    ASSERT_NE(ValueOf(3737, k.mail), before);
+    EXPECT_EQ(ValueOf(kTissue, k.mail), k.followed ? ValueOf(3737, k.mail) : before);
+  }
+  Mail(25096);
+  ASSERT_EQ(Mode(), 0x1101);
+  EXPECT_EQ(FindObjectById(kTissue), nullptr);
+  res->TakeBImage(0, nullptr);
 }
 
 // Two ECG triggers a beat: entered with the trigger mode as the request's
