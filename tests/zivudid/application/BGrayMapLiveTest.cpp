@@ -305,6 +305,87 @@ TEST_F(BGrayMapLive, TheGrayMapKeyLiftsAndPressesTheTissue) {
   EXPECT_GT(flowIn(third, second), 200) << "the live flow is not in map 3's colours";
 }
 
+// The colour keys offer "Invert" and "BaseLine" as the chosen map's style
+// has them: every velocity map ("V", "VV") both; in power a plain power
+// map ("P") neither, a directional one ("dP") "Invert" alone, which then
+// turns the drawn map over; back in colour the velocity map offers both
+// again.
+TEST_F(BGrayMapLive, TheChosenMapsStyleOffersOrGreysTheInvertAndBaseLineKeys) {
+  constexpr uint8_t kCtrl = 4;
+  constexpr int32_t kPowerInvertFunction = 53346, kBaseLineFunction = 53491;
+  constexpr int32_t kVelocityKind = 0, kPowerKind = 1, kVelocityStore = 0, kPowerStore = 2;
+  const auto offered = [](int32_t item) { return !GetFuncItemCatalog().IsItemMasked(item); };
+  const auto colourMode = [] { return Image()->GetParaRec().colorMode; };
+  const auto drawnPalette = [] {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    return HBeImgParam::GetInstance()->GetRecord(0)->colourPalette;
+  };
+  HObject asker;
+  const int32_t examKey = QueryExamKey(asker);
+  const HColorSpectrumStore& store = HColorSpectrumStore::Instance();
+  const auto chosenName = [&](int32_t kind, int32_t storeType) {
+    return store.ColorMapName(examKey, storeType, Image()->GetDispParaRec().maps[kind].map);
+  };
+
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([&] { return colourMode() == 1; })) << "no colour";
+  const int32_t velocityMaps = store.MapCountFor(examKey, kVelocityStore);
+  ASSERT_GT(velocityMaps, 1);
+  std::set<char> velocityStyles;
+  for (int32_t n = 0; n < velocityMaps; ++n, Press(kColourMapFunction)) {
+    const std::string name = chosenName(kVelocityKind, kVelocityStore);
+    SCOPED_TRACE(name);
+    ASSERT_EQ(name.substr(0, 1), "V");
+    velocityStyles.insert(name.size() > 1 && name[1] == 'V' ? 'W' : 'V');
+    EXPECT_TRUE(offered(kColourInvertFunction));
+    EXPECT_TRUE(offered(kBaseLineFunction));
+  }
+  EXPECT_EQ(velocityStyles.size(), 2u) << "the velocity list lacks plain or variance maps";
+
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([&] { return colourMode() == 0; })) << "colour stays on";
+  Key(SDLK_q, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return colourMode() == 2; })) << "no power";
+  const int32_t powerMaps = store.MapCountFor(examKey, kPowerStore);
+  ASSERT_GT(powerMaps, 1);
+  int32_t plain = 0, directional = 0;
+  for (int32_t n = 0; n < powerMaps; ++n, Press(kColourMapFunction)) {
+    const std::string name = chosenName(kPowerKind, kPowerStore);
+    SCOPED_TRACE(name);
+    const bool isDirectional = name.rfind("dP", 0) == 0;
+    ASSERT_TRUE(isDirectional || name.rfind("P", 0) == 0);
+    EXPECT_EQ(offered(kPowerInvertFunction), isDirectional);
+    EXPECT_FALSE(offered(kBaseLineFunction)) << "power has no base line to move";
+    if (!isDirectional) {
+      ++plain;
+      continue;
+    }
+    if (directional++ > 0) continue;
+    // Where it is offered "Invert" turns the drawn map over, and back.
+    const std::array<uint32_t, 256> straight = drawnPalette();
+    std::array<uint32_t, 256> inverted = straight;
+    InvertColourPalette(inverted, true);
+    ASSERT_NE(inverted, straight);
+    Press(kPowerInvertFunction);
+    EXPECT_EQ(asker.SendMail(3906, 24997, 9, 0), 1) << "the key's value";
+    EXPECT_EQ(drawnPalette(), inverted);
+    Press(kPowerInvertFunction);
+    EXPECT_EQ(drawnPalette(), straight);
+  }
+  EXPECT_GT(plain, 0);
+  EXPECT_GT(directional, 0);
+  // Round again on the first, a plain power map, both keys are greyed;
+  // colour's velocity map offers them again.
+  ASSERT_EQ(chosenName(kPowerKind, kPowerStore).substr(0, 1), "P");
+  ASSERT_FALSE(offered(kBaseLineFunction));
+  Key(SDLK_q, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return colourMode() != 2; })) << "power stays on";
+  if (colourMode() == 0) Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([&] { return colourMode() == 1; })) << "no colour";
+  EXPECT_TRUE(offered(kColourInvertFunction));
+  EXPECT_TRUE(offered(kBaseLineFunction));
+}
+
 // In colour M the colour keys are the trace's: "Map" steps the map the
 // trace's flow is drawn through (the engine's trace bar, the strip on the
 // screen and the colour bar beside it take its colours) and names it,

@@ -8,6 +8,7 @@
 #include "zivudid/application/colormap/HMapFile.h"
 #include "zivudid/component/imaging/views/HCinePlayParaTable.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HFile.h"
 
@@ -58,24 +59,7 @@ std::string NameField(const uint8_t* field) {
 
 }  // namespace
 
-int32_t SpectrumColorMode(const std::string& name, int32_t current) {
-  if (name.empty()) return current;
-  switch (name[0]) {
-    case 'D':
-    case 'd': return 3;
-    case 'P':
-    case 'p': return 2;
-    case 'Q':
-    case 'q': return 5;
-    case 'V': {
-      char second = name.size() > 1 ? name[1] : '\0';
-      if (second == 'R' || second == 'r') return 1;
-      if (second == 'V' || second == 'v') return 4;
-      return 0;
-    }
-    default: return current;
-  }
-}
+int32_t SpectrumColorMode(const std::string& name, int32_t current) { return ColourMapStyleOfName(name, current); }
 
 std::string ShownFlowMapName(int32_t type, std::string name) {
   if (type != 0) return name;

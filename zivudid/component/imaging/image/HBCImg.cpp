@@ -627,6 +627,7 @@ void HBCImg::ShowColourKind(int32_t mode) {
   const HDscParamFacade::HFlowMapShown flow{palette, chosen, power, m_paraRec.cPowerDynamic,
                                             HColourMapKeys::BaseLineOf(kind, state), !power && state.reverse != 0};
   if (!Facade().SetPseudoColorMap(GetImgIndex(), flow) || !chosen) return;
+  HColourMapKeys::UpdateMapFunctionItems(*this, kind, name);
   m_mapNameText.fill('\0');
   std::memcpy(m_mapNameText.data(), name, std::min(sizeof name, m_mapNameText.size() - 1));
   HImgParaValue shown{ID_MAP_NAME, 0, reinterpret_cast<intptr_t>(m_mapNameText.data())};

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "zivudid/application/UltraSys/Para/HParaField.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
@@ -14,6 +15,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
 
@@ -139,10 +141,10 @@ void ReportToImage(HObject& child, int32_t note, int32_t target, intptr_t value)
 
 namespace HColourMapKeys {
 namespace {
-constexpr Kind kKindTable[kKinds] = {{25010, 2296, 0, 24995, 2270, 24996, 2271, 0},
-                                     {25011, 2297, 2, 24997, 2272, 0, 0, 1},
-                                     {25133, 2376, 1, 25135, 2375, 25134, 2374, 0},
-                                     {25138, 2382, 5, 25140, 2381, 0, 0, 1}};
+constexpr Kind kKindTable[kKinds] = {{25010, 2296, 0, 24995, 2270, 24996, 2271, 0, 53345, 53491},
+                                     {25011, 2297, 2, 24997, 2272, 0, 0, 1, 53346, 53491},
+                                     {25133, 2376, 1, 25135, 2375, 25134, 2374, 0, 53562, 53570},
+                                     {25138, 2382, 5, 25140, 2381, 0, 0, 1, 53563, 53570}};
 }  // namespace
 
 const Kind& KindOf(int32_t kind) { return kKindTable[std::clamp(kind, 0, kKinds - 1)]; }
@@ -210,6 +212,19 @@ bool Invert(HMessage& mail, HColorMapState& state, int32_t kind) {
   const uint8_t before = state.reverse;
   mail.result = HParaSwitchField(of.invertMail, of.invertTarget).Handle(mail, state.reverse);
   return state.reverse != before;
+}
+
+void UpdateMapFunctionItems(HObject& sender, int32_t kind, const char* name) {
+  if (kind < 0 || kind >= kKinds || !name) return;
+  // A power map ("P") has no direction to turn over and no base line to
+  // move, a directional power map ("dP") a direction but no base line; the
+  // velocity maps ("V", "VV") keep both.
+  const int32_t style = ColourMapStyleOfName(std::string_view(name, strnlen(name, HColourFlowMaps::kNameBytes)));
+  const bool baseLineGreyed = style == 1 || style == 2 || style == 3 || style > 7;
+  const bool invertGreyed = baseLineGreyed && style != 3;
+  const Kind& of = kKindTable[kind];
+  sender.SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, invertGreyed ? 1 : 0, of.invertItem);
+  sender.SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, baseLineGreyed ? 1 : 0, of.baseLineItem);
 }
 
 bool Palette(int32_t examKey, int32_t kind, const HColorMapState& state, bool power, std::array<uint32_t, 256>& palette,

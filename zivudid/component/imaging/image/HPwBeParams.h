@@ -53,6 +53,8 @@ struct Kind {
   int32_t baseLineMail, baseLineTarget;
   // The image kind the preset holds the kind's selection under.
   int32_t presetKind;
+  // The function items of the kind's invert and base-line keys.
+  int32_t invertItem, baseLineItem;
 };
 const Kind& KindOf(int32_t kind);
 // The kind whose base line the mail moves; -1 for another mail.
@@ -76,6 +78,9 @@ int32_t StepMap(HMessage& mail, HColorMapState states[kKinds], int32_t currentKi
 HColorMapState PresetState(HObject& owner, int32_t kind, int32_t examKey);
 // An invert key turns its kind's map over or back; true when it changed.
 bool Invert(HMessage& mail, HColorMapState& state, int32_t kind);
+// The kind's invert and base-line items as the style of its map (by the
+// map's shown name) offers them, told to the UI centre.
+void UpdateMapFunctionItems(HObject& sender, int32_t kind, const char* name);
 // The palette a kind's flow is shown through: the store's map as the state
 // chooses it (then its name, kNameBytes, when name is given), else the
 // authored one; inverted as the state says. True when the store had it.

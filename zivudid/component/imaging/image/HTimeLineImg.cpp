@@ -356,6 +356,7 @@ void HMImg::ApplyColour() {
   static_assert(sizeof name == sizeof m_dispRec.mapName);
   const std::array<uint32_t, 256> palette = FlowPalette(name);
   std::memcpy(m_dispRec.mapName, name, sizeof name);
+  if (name[0]) HColourMapKeys::UpdateMapFunctionItems(*this, m_paraRec.colorMode - 1, name);
   m_colourMode->SetMode(m_paraRec.colorMode, sn, &palette);
 }
 

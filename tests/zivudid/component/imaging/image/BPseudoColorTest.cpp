@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
 
@@ -680,6 +683,59 @@ TEST_F(BPseudoColor, TheDisplayMapHoldsThePicturesGreyMapAndColourBar) {
     EXPECT_NE(map, before) << "the key left the display map";
     EXPECT_EQ(HBeImgParam::GetDscColorType(image.GetImgIndex()), c.barType);
     before = map;
+  }
+}
+
+// Maps of every style, by name, for each colour kind alike.
+constexpr const char* kStyledNames[] = {"V1", "VV2", "VR3", "P4", "dP5", "Q6", "X7"};
+int32_t StyledMapCount(int32_t, int32_t) { return static_cast<int32_t>(std::size(kStyledNames)); }
+bool StyledMap(int32_t, int32_t, int32_t index, uint32_t* line256, char* name) {
+  if (index < 1 || index > StyledMapCount(0, 0)) return false;
+  for (uint32_t v = 0; v < 256; ++v) line256[v] = static_cast<uint32_t>(index) << 16 | v;
+  const std::string shown = kStyledNames[index - 1];
+  std::copy(shown.begin(), shown.end(), name);
+  return true;
+}
+constexpr HColourFlowMaps kStyledMaps{&StyledMapCount, &StyledMap};
+
+// The UI centre: whether it was last told to grey each item.
+class GreyedItems : public HObject {
+ public:
+  GreyedItems() : HObject(nullptr, UI_CENTER_ID) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == UI_MAIL_SET_MASKED) greyed[static_cast<int32_t>(r.data)] = r.param != 0;
+  }
+  std::map<int32_t, bool> greyed;
+};
+
+// The shown kind's map decides its invert and base-line items: the
+// velocity styles ("V", "VV") and the unnamed ones offer both, "VR" and
+// power ("P") grey both, directional power ("dP") offers only the invert.
+TEST_F(BPseudoColor, TheShownMapsStyleGreysOrOffersItsKindsInvertAndBaseLineItems) {
+  SetColourFlowMaps(&kStyledMaps);
+  GreyedItems ui;
+  const struct {
+    int32_t colourMode, indexMail, invertItem, baseLineItem;
+  } kinds[] = {{1, 25010, 53345, 53491}, {2, 25011, 53346, 53491}, {3, 25133, 53562, 53570}, {4, 25138, 53563, 53570}};
+  // Per map: invert greyed, base line greyed.
+  const std::pair<bool, bool> expected[] = {{false, false}, {false, false}, {true, true}, {true, true},
+                                            {false, true},  {false, false}, {false, false}};
+  for (const auto& k : kinds) {
+    HBCImgParaRec record = image.GetParaRec();
+    record.colorMode = k.colourMode;
+    image.ApplyParaRec(&record);
+    for (int32_t map = 1; map <= StyledMapCount(0, 0); ++map) {
+      SCOPED_TRACE(std::to_string(k.colourMode) + " " + kStyledNames[map - 1]);
+      // The map before it, then it: each step tells both items afresh.
+      Ask(k.indexMail, ParaOp::kSet, map == 1 ? 2 : map - 1);
+      ui.greyed.clear();
+      Ask(k.indexMail, ParaOp::kSet, map);
+      ASSERT_EQ(ui.greyed.count(k.invertItem), 1u);
+      ASSERT_EQ(ui.greyed.count(k.baseLineItem), 1u);
+      EXPECT_EQ(ui.greyed[k.invertItem], expected[map - 1].first);
+      EXPECT_EQ(ui.greyed[k.baseLineItem], expected[map - 1].second);
+      EXPECT_EQ(ui.greyed.size(), 2u) << "another kind's items were told";
+    }
   }
 }
 

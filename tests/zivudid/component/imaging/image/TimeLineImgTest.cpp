@@ -28,6 +28,7 @@
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealTImg.h"
+#include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
 
@@ -498,6 +499,42 @@ TEST_F(TimeLineImage, TheColourKeysChooseTheMapTheTracesFlowIsDrawnThrough) {
   ASSERT_EQ(bar(), drawnThrough(1, false));
   m.ApplyDispParaRec(stored);
   EXPECT_EQ(bar(), drawnThrough(2, true)) << "the stored record's map";
+  SetColourFlowMaps(nullptr);
+}
+
+// A plain and a directional power map.
+bool PowerFlowMap(int32_t, int32_t, int32_t index, uint32_t* line256, char* name) {
+  if (index < 1 || index > 2) return false;
+  for (uint32_t v = 0; v < 256; ++v) line256[v] = v;
+  std::snprintf(name, HColourFlowMaps::kNameBytes, index == 1 ? "P1" : "dP1");
+  return true;
+}
+
+// In colour M power the trace's map decides the power invert item as the
+// picture's does: greyed over a plain power map, offered over a
+// directional one; the base line greyed over both.
+TEST_F(TimeLineImage, TheTracesPowerMapGreysOrOffersThePowerInvertItem) {
+  static constexpr HColourFlowMaps kMaps{&TwoFlowMaps, &PowerFlowMap};
+  SetColourFlowMaps(&kMaps);
+  struct UiCentre : HObject {
+    UiCentre() : HObject(nullptr, UI_CENTER_ID) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == UI_MAIL_SET_MASKED) (r.data == 53346 ? invert : r.data == 53491 ? baseLine : other) = r.param;
+    }
+    intptr_t invert = -1, baseLine = -1, other = -1;
+  } ui;
+  HMImg m(nullptr);
+  HMImgParaRec rec;
+  rec.colorMode = 2;
+  m.ApplyParaRec(rec);
+  EXPECT_EQ(ui.invert, 1);
+  EXPECT_EQ(ui.baseLine, 1);
+  HImgParaQuery q{ParaOp::kStepUpBy, IMG_MAIL_COLOUR_MAP, 1, 0};
+  m.QueryPara(&q);
+  ASSERT_EQ(m.GetDispParaRec().maps[1].map, 2);
+  EXPECT_EQ(ui.invert, 0);
+  EXPECT_EQ(ui.baseLine, 1);
+  EXPECT_EQ(ui.other, -1) << "another kind's item was told";
   SetColourFlowMaps(nullptr);
 }
 

@@ -255,6 +255,25 @@ const std::array<uint32_t, 256>& AuthoredColourPalette(bool power) {
   return power ? powerMap : velocity;
 }
 
+int32_t ColourMapStyleOfName(std::string_view name, int32_t other) {
+  if (name.empty()) return other;
+  switch (name[0]) {
+    case 'D':
+    case 'd': return 3;
+    case 'P':
+    case 'p': return 2;
+    case 'Q':
+    case 'q': return 5;
+    case 'V': {
+      const char second = name.size() > 1 ? name[1] : '\0';
+      if (second == 'R' || second == 'r') return 1;
+      if (second == 'V' || second == 'v') return 4;
+      return 0;
+    }
+    default: return other;
+  }
+}
+
 void InvertColourPalette(std::array<uint32_t, 256>& palette, bool power) {
   if (power) {
     std::reverse(palette.begin() + kColourAwayFirst, palette.begin() + kColourAwayFirst + 2 * kColourCodesPerSide);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 // The display picture every B/colour area is converted into.
@@ -55,6 +56,10 @@ const std::array<uint32_t, 256>& AuthoredColourPalette(bool power);
 // flow away, slow to fast; power: 0 none to 255 the strongest), over the
 // authored palette's grey part below the colour codes.
 std::array<uint32_t, 256> ColourPaletteOfMapLine(const uint32_t* line256, bool power);
+// The style a colour map's name gives it by its first letters: "D" 3
+// (directional power), "P" 2, "Q" 5, "VR" 1, "VV" 4, any other "V" 0;
+// other when the name does not decide it.
+int32_t ColourMapStyleOfName(std::string_view name, int32_t other = 0);
 // A colour palette inverted: a velocity palette shows flow towards the
 // probe in the colours of flow away and the other way round; a power
 // palette runs its ramp the other way.
