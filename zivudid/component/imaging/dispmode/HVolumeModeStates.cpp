@@ -99,7 +99,7 @@ void HVolumeRenderDisplayMode::OnMail(HMessage& record) {
   switch (record.mailId) {
     case INPUT_MAIL_CLOSE:
       if (IsHandled(record)) return;
-      if (c.SendMail(kRenderTransmitterId, VolumeCutMail::kConfirmClear, 0, 0) != 0) BackToPreview(c);
+      if (CutsMayGo(c)) BackToPreview(c);
       MarkHandled(record);
       return;
     case AutoRotationMail::kFakeCineMail:
@@ -187,8 +187,10 @@ bool HVolumeRenderDisplayMode::HandleEvent(HDispModeContext& c, const HModeEvent
       HookUpCinePlayer();
       SetFunctionAvailable(c, kSaveCineFunction, true);
       return true;
+    // The volume swept or framed anew is not the one the cuts were made on:
+    // they go first, or the display stays on it (the system runs on).
     case ModeEvent::kLive:
-      Reacquire(c);
+      if (CutsMayGo(c)) Reacquire(c);
       return true;
     // The Dual and Quad keys switch the arrangement to theirs, or back to
     // the 3D view alone when it is theirs already.
@@ -196,12 +198,12 @@ bool HVolumeRenderDisplayMode::HandleEvent(HDispModeContext& c, const HModeEvent
     // (a refusal still counts as handled).
     case ModeEvent::kRestart:
     case kBackToPreviewEvent:
-      if (c.SendMail(kRenderTransmitterId, VolumeCutMail::kConfirmClear, 0, 0) != 0) BackToPreview(c);
+      if (CutsMayGo(c)) BackToPreview(c);
       return true;
     // The B key and the volume key leave for B once the cuts may go.
     case ModeEvent::kReevaluate:
     case ModeEvent::kVolumeSwitch:
-      if (c.SendMail(kRenderTransmitterId, VolumeCutMail::kConfirmClear, 0, 0) == 0) return true;
+      if (!CutsMayGo(c)) return true;
       if (c.IsFrozen())
         c.SendMail(IMAGING_SYSTEM_ID, kRestartInMode, 0, HDispModeContext::kB1);
       else
@@ -210,7 +212,7 @@ bool HVolumeRenderDisplayMode::HandleEvent(HDispModeContext& c, const HModeEvent
     // "ReSet ROI": the box is set again on the frozen B picture the volume
     // was taken over; a live scan has no such picture.
     case ModeEvent::kResetRoi:
-      if (c.SendMail(kRenderTransmitterId, VolumeCutMail::kConfirmClear, 0, 0) == 0) return true;
+      if (!CutsMayGo(c)) return true;
       if (c.IsFrozen() && c.IsModeBuilt(HVolumeResetROIMode::kId)) {
         CopySettingsBack(c);
         m_toRoiReset = true;
@@ -230,6 +232,10 @@ bool HVolumeRenderDisplayMode::HandleEvent(HDispModeContext& c, const HModeEvent
       // A second on while rendering changes nothing.
       return event.code == ModeEvent::kVolumeOnOff;
   }
+}
+
+bool HVolumeRenderDisplayMode::CutsMayGo(HDispModeContext& c) {
+  return c.SendMail(kRenderTransmitterId, VolumeCutMail::kConfirmClear, 0, 0) != 0;
 }
 
 int32_t HVolumeRenderDisplayMode::CaptureMode(HDispModeContext& c) {
