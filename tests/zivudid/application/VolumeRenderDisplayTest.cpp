@@ -85,6 +85,8 @@
 #include "zivudid/application/UltraSys/HPhysioCtrl.h"
 #include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/application/UltraSys/UltraSys.h"
+#include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/framework/widgets/HWidget.h"
 #include "zivudid/framework/widgets/HProgressBarResManager.h"
@@ -2984,6 +2986,32 @@ TEST_F(VolumeRenderMotion, SuccessiveFourDVolumesShowThePhantomMove) {
   }
   ToggleFreeze();
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+}
+
+}  // namespace
+
+namespace {
+
+// The imaging system's item switch is told while the render display is
+// shown: frozen there, it still decides the scan's special items by their
+// own rules (B's frame average stays offered, where a frozen scan greys
+// every item); left, it is told again.
+TEST_F(VolumeRenderDisplay, TheItemSwitchKnowsWhileTheRenderDisplayIsShown) {
+  constexpr int32_t kFrameAverageItem = 53301;
+  const auto* system = dynamic_cast<const UltraSys*>(FindObjectById(UltraSys::kObjectId));
+  ASSERT_NE(system, nullptr);
+  const HParaAdjustSwitch& items = *system->GetAdjustSwitch();
+  EXPECT_FALSE(items.IsVolumeRenderActive());
+  ASSERT_NO_FATAL_FAILURE(EnterFourDRenderDisplay());
+  EXPECT_TRUE(items.IsVolumeRenderActive()) << "the switch was not told of the render display";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(kFrameAverageItem)) << "greyed as in a frozen scan";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  Key(SDLK_F12);
+  ASSERT_TRUE(Eventually([] { return Mode() != 0x7000; }, 30)) << "F12 left nothing";
+  EXPECT_FALSE(items.IsVolumeRenderActive()) << "the switch was not told the render display was left";
 }
 
 }  // namespace

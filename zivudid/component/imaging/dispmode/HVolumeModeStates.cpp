@@ -405,6 +405,9 @@ void HVolumeRenderDisplayMode::OnEnter(HNestedStateContext&) {
   // The way back into the preview's menus with the scan's own depth and
   // view (reviewing, also the keys back to a live scan) is put away (the
   // group holds what no volume takes); it is freed on leaving.
+  // The imaging system's item switch keeps the rendered volume's items
+  // while frozen, and refreshes the scan's special items now and on leaving.
+  c.SendMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_VOLUME_RENDER_SHOWN, 0, 1);
   m_lockedList = GetReviewFileState().IsReviewing() ? ModeItemList::kRenderReview : ModeItemList::kRender;
   ModeSteps::SetListedItemsGreyed(*m_endpoint, m_lockedList, true);
   if (!GetReviewFileState().IsReviewing()) ShowHelpBarPrompt(&c, Translate(kReturnHelp));
@@ -556,6 +559,7 @@ void HVolumeRenderDisplayMode::OnExit(HNestedStateContext&) {
   Res().GetCinePlayerCtrl()->SetPlayer(nullptr);
   m_fakeModePlayer.reset();
   m_fakePlayer.reset();
+  c.SendMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_VOLUME_RENDER_SHOWN, 0, 0);
   SetFunctionAvailable(c, kSaveCineFunction, true);
   ModeSteps::SetListedItemsGreyed(*m_endpoint, m_lockedList, false);
 }

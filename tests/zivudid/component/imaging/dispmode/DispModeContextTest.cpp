@@ -1338,9 +1338,7 @@ TEST_F(DispModeTest, LiveAgainTheVolumeIsAcquiredAnewOnlyOnceItsCutsMayGo) {
   for (const intptr_t mode : {1, 0}) {
     SCOPED_TRACE(testing::Message() << "capture mode " << mode);
     captureMode.mode = mode;
-    Mail(2230, 0, 1);
-    Mail(1314);
-    ASSERT_EQ(Mode(), 0x7000);
+    ASSERT_NO_FATAL_FAILURE(EnterRenderDisplay());
     Freeze();
     const int32_t starts = peers.capture.starts;
     cuts.allow = 0;
@@ -1379,9 +1377,7 @@ TEST_F(DispModeTest, LeftLiveThe4DCineKeepsTheVolumesTheSweepClosed) {
   for (const intptr_t mode : {1, 0}) {
     SCOPED_TRACE(testing::Message() << "capture mode " << mode);
     captureMode.mode = mode;
-    Mail(2230, 0, 1);
-    Mail(1314);
-    ASSERT_EQ(Mode(), 0x7000);
+    ASSERT_NO_FATAL_FAILURE(EnterRenderDisplay());
     ASSERT_NO_FATAL_FAILURE(CloseTwoVolumes());
     const int32_t stops = peers.capture.stops;
     context->ChangeMode(0x1211);

@@ -128,6 +128,8 @@ constexpr int32_t IMG_PRESET_MAIL_SCALE_MAX = 24549;
 // The probe link was lost: the probe slots forget the current probe.
 constexpr int32_t PROBE_SLOTS_MAIL_LINK_LOST = 24588;
 constexpr int32_t IMAGING_MAIL_FREEZE = 24972;
+// The volume render display entered (data 1) or left (0).
+constexpr int32_t IMAGING_MAIL_VOLUME_RENDER_SHOWN = 2161;
 constexpr int32_t IMG_MAIL_QUERY_PROXY = 24951;
 // An image's cine put back to its first stored frame (data: the index).
 constexpr int32_t IMG_MAIL_SET_CINE_INDEX = 25198;
