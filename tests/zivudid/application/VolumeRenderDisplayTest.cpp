@@ -87,6 +87,8 @@
 #include "zivudid/application/UltraSys/HPhysioCtrl.h"
 #include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/application/UltraSys/UltraSys.h"
+#include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/framework/widgets/HWidget.h"
 #include "zivudid/framework/widgets/HProgressBarResManager.h"
@@ -2088,6 +2090,39 @@ TEST_F(VolumePreviewValues, AdjustingTheVoiAsksBeforeTheCutGoes) {
   boxes.answer = true;
 }
 
+// The freeze key on a frozen still volume with a cut asks once whether the
+// cut may go: Cancel keeps the system frozen on the cut volume; OK takes the
+// cut away and the volume is framed again on the live preview, without a
+// second question from the display.
+TEST_F(VolumePreviewValues, UnfreezingAStillVolumeWithACutAsksOnceWhetherTheCutMayGo) {
+  ASSERT_NO_FATAL_FAILURE(CaptureAStillVolume());
+  std::vector<uint32_t> still;
+  ASSERT_TRUE(StillVolume(still, 90)) << "no still volume";
+  if (!Frozen()) ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+  ASSERT_NE(image, nullptr);
+  CutSquareAtOnce(40, 79);
+  ASSERT_EQ(image->CutHistory().Value().count, 1) << "no cut";
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    boxes.answer = ok;
+    const size_t asked = boxes.questions.size();
+    PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+    Pump();
+    if (ok) {
+      EXPECT_TRUE(Eventually([] { return !Frozen() && Mode() == 0x7002; }, 30)) << "left " << Mode();
+    } else {
+      EXPECT_TRUE(Frozen()) << "unfrozen over the kept cut";
+      EXPECT_EQ(Mode(), 0x7000);
+    }
+    ASSERT_EQ(boxes.questions.size(), asked + 1) << "not asked once";
+    EXPECT_EQ(boxes.questions.back(), "Confirm: This operation will clear all cut effect,are you sure to continue?");
+    EXPECT_EQ(image->CutHistory().Value().count, ok ? 0 : 1);
+  }
+  boxes.answer = true;
+}
+
 TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) {
   constexpr int32_t kCutKey = 53748, kExitKey = 53749;
   const auto press = [&](int32_t funcId) { PressOrTouchKey(funcId); };
@@ -3022,6 +3057,32 @@ TEST_F(VolumeRenderMotion, SuccessiveFourDVolumesShowThePhantomMove) {
   }
   ToggleFreeze();
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+}
+
+}  // namespace
+
+namespace {
+
+// The imaging system's item switch is told while the render display is
+// shown: frozen there, it still decides the scan's special items by their
+// own rules (B's frame average stays offered, where a frozen scan greys
+// every item); left, it is told again.
+TEST_F(VolumeRenderDisplay, TheItemSwitchKnowsWhileTheRenderDisplayIsShown) {
+  constexpr int32_t kFrameAverageItem = 53301;
+  const auto* system = dynamic_cast<const UltraSys*>(FindObjectById(UltraSys::kObjectId));
+  ASSERT_NE(system, nullptr);
+  const HParaAdjustSwitch& items = *system->GetAdjustSwitch();
+  EXPECT_FALSE(items.IsVolumeRenderActive());
+  ASSERT_NO_FATAL_FAILURE(EnterFourDRenderDisplay());
+  EXPECT_TRUE(items.IsVolumeRenderActive()) << "the switch was not told of the render display";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(kFrameAverageItem)) << "greyed as in a frozen scan";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  Key(SDLK_F12);
+  ASSERT_TRUE(Eventually([] { return Mode() != 0x7000; }, 30)) << "F12 left nothing";
+  EXPECT_FALSE(items.IsVolumeRenderActive()) << "the switch was not told the render display was left";
 }
 
 }  // namespace

@@ -178,8 +178,7 @@ constexpr int32_t kHeartRateMark = HHeartRateMark::kObjectId, kHeartRateSet = HH
 constexpr int32_t kBMergeCtrl = HBImgMergeCtrl::kObjectId, kBMergeSet = HBImgMergeCtrl::kRestoreMail;
 constexpr uint16_t kBMergeParam = ParaOp::kPublish;
 constexpr int32_t kRulerQuery = RULER_QUERY_MAIL;
-// The volume render display entered or left (data 1 or 0).
-constexpr int32_t kVolumeRenderState = 2161;
+constexpr int32_t kVolumeRenderState = IMAGING_MAIL_VOLUME_RENDER_SHOWN;
 constexpr uint32_t kProbeAbsent16 = 0xEEEE;
 constexpr uint32_t kProbeAbsent32 = 0xEEEEEEEE;
 constexpr int32_t kHardwareTries = 5;

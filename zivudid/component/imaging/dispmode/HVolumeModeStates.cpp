@@ -100,7 +100,7 @@ void HVolumeRenderDisplayMode::OnMail(HMessage& record) {
   switch (record.mailId) {
     case INPUT_MAIL_CLOSE:
       if (IsHandled(record)) return;
-      if (c.SendMail(kRenderTransmitterId, VolumeCutMail::kConfirmClear, 0, 0) != 0) BackToPreview(c);
+      if (CutsMayGo(c)) BackToPreview(c);
       MarkHandled(record);
       return;
     case AutoRotationMail::kFakeCineMail:
@@ -188,8 +188,10 @@ bool HVolumeRenderDisplayMode::HandleEvent(HDispModeContext& c, const HModeEvent
       HookUpCinePlayer();
       SetFunctionAvailable(c, kSaveCineFunction, true);
       return true;
+    // The volume swept or framed anew is not the one the cuts were made on:
+    // they go first, or the display stays on it (the system runs on).
     case ModeEvent::kLive:
-      Reacquire(c);
+      if (CutsMayGo(c)) Reacquire(c);
       return true;
     // The Dual and Quad keys switch the arrangement to theirs, or back to
     // the 3D view alone when it is theirs already.
@@ -197,12 +199,12 @@ bool HVolumeRenderDisplayMode::HandleEvent(HDispModeContext& c, const HModeEvent
     // (a refusal still counts as handled).
     case ModeEvent::kRestart:
     case kBackToPreviewEvent:
-      if (c.SendMail(kRenderTransmitterId, VolumeCutMail::kConfirmClear, 0, 0) != 0) BackToPreview(c);
+      if (CutsMayGo(c)) BackToPreview(c);
       return true;
     // The B key and the volume key leave for B once the cuts may go.
     case ModeEvent::kReevaluate:
     case ModeEvent::kVolumeSwitch:
-      if (c.SendMail(kRenderTransmitterId, VolumeCutMail::kConfirmClear, 0, 0) == 0) return true;
+      if (!CutsMayGo(c)) return true;
       if (c.IsFrozen())
         c.SendMail(IMAGING_SYSTEM_ID, kRestartInMode, 0, HDispModeContext::kB1);
       else
@@ -211,7 +213,7 @@ bool HVolumeRenderDisplayMode::HandleEvent(HDispModeContext& c, const HModeEvent
     // "ReSet ROI": the box is set again on the frozen B picture the volume
     // was taken over; a live scan has no such picture.
     case ModeEvent::kResetRoi:
-      if (c.SendMail(kRenderTransmitterId, VolumeCutMail::kConfirmClear, 0, 0) == 0) return true;
+      if (!CutsMayGo(c)) return true;
       if (c.IsFrozen() && c.IsModeBuilt(HVolumeResetROIMode::kId)) {
         CopySettingsBack(c);
         m_toRoiReset = true;
@@ -231,6 +233,10 @@ bool HVolumeRenderDisplayMode::HandleEvent(HDispModeContext& c, const HModeEvent
       // A second on while rendering changes nothing.
       return event.code == ModeEvent::kVolumeOnOff;
   }
+}
+
+bool HVolumeRenderDisplayMode::CutsMayGo(HDispModeContext& c) {
+  return c.SendMail(kRenderTransmitterId, VolumeCutMail::kConfirmClear, 0, 0) != 0;
 }
 
 int32_t HVolumeRenderDisplayMode::CaptureMode(HDispModeContext& c) {
@@ -400,6 +406,9 @@ void HVolumeRenderDisplayMode::OnEnter(HNestedStateContext&) {
   // The way back into the preview's menus with the scan's own depth and
   // view (reviewing, also the keys back to a live scan) is put away (the
   // group holds what no volume takes); it is freed on leaving.
+  // The imaging system's item switch keeps the rendered volume's items
+  // while frozen, and refreshes the scan's special items now and on leaving.
+  c.SendMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_VOLUME_RENDER_SHOWN, 0, 1);
   m_lockedList = GetReviewFileState().IsReviewing() ? ModeItemList::kRenderReview : ModeItemList::kRender;
   ModeSteps::SetListedItemsGreyed(*m_endpoint, m_lockedList, true);
   if (!GetReviewFileState().IsReviewing()) ShowHelpBarPrompt(&c, Translate(kReturnHelp));
@@ -551,6 +560,7 @@ void HVolumeRenderDisplayMode::OnExit(HNestedStateContext&) {
   Res().GetCinePlayerCtrl()->SetPlayer(nullptr);
   m_fakeModePlayer.reset();
   m_fakePlayer.reset();
+  c.SendMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_VOLUME_RENDER_SHOWN, 0, 0);
   SetFunctionAvailable(c, kSaveCineFunction, true);
   ModeSteps::SetListedItemsGreyed(*m_endpoint, m_lockedList, false);
 }

@@ -75,6 +75,9 @@ class HVolumeRenderDisplayMode : public HDispModeState {
   void StopCine();
   void RecordCineChange(int32_t param);
   static int32_t CaptureMode(HDispModeContext& context);
+  // Whether the rendered volume's cuts may go (asked of the user when there
+  // are any; yes clears them).
+  static bool CutsMayGo(HDispModeContext& context);
   // The captured values and the rendered volume's look to the preview, which
   // frames the next capture with them.
   static void CopySettingsBack(HDispModeContext& context);

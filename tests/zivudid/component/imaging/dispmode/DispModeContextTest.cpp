@@ -893,6 +893,21 @@ TEST_F(DispModeTest, ThePreviewIsReadyToSweepWithWhatASweepCannotTakeSwitchedOff
   }
 }
 
+// The rendered image behind its transmitter answers whether its cuts may go
+// (the user's answer when there are any) and counts the asks.
+struct RenderedCuts : HObject {
+  explicit RenderedCuts(intptr_t allowed) : HObject(nullptr, 3472), allow(allowed) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId != IMG_MAIL_QUERY) return;
+    auto* c = reinterpret_cast<HImgParaQuery*>(r.data);
+    if (c->mailId != 24856) return;
+    ++asks;
+    c->result = allow;
+  }
+  intptr_t allow;
+  int32_t asks = 0;
+};
+
 // The capture's mode: 4D with the volume probe until told otherwise.
 struct SweepCaptureMode : HObject {
   SweepCaptureMode() : HObject(nullptr, VolumeRenderMail::kCaptureModeId) {}
@@ -936,6 +951,7 @@ struct HandsSweep {
 // on the preview; [Update] again asks for the freeze; frozen, the render
 // display makes the volume of the B frames the cine holds, at most 600.
 TEST_F(DispModeTest, AHandsSweepRunsUntilTheFreezeAndItsFrozenFramesMakeTheVolume) {
+  RenderedCuts noCuts(1);  // a volume with no cuts: unfrozen, it is acquired anew
   // The capture's mode: 4D with the volume probe, freehand once the
   // preview's choice is taken at [Update].
   HandsSweep sweep;
@@ -1242,6 +1258,7 @@ void CloseTwoVolumes() {
 // It is the rendered volume's cine throughout, which has volumes to review
 // only frozen.
 TEST_F(DispModeTest, TheFourDCineIsReviewedFrozenAndRecordsAnewOnceUnfrozen) {
+  RenderedCuts noCuts(1);  // a volume with no cuts: unfrozen, it is acquired anew
   StartLive();
   CaptureBoxAndCapture peers;
   SweepCaptureMode captureMode;
@@ -1313,6 +1330,7 @@ TEST_F(DispModeTest, TheFourDCineIsReviewedFrozenAndRecordsAnewOnceUnfrozen) {
 // just over 15 s (on the process clock), and the sweep still goes on: the
 // capture starts again and the 4D cine records anew.
 TEST_F(DispModeTest, AReacquireWhoseVolumeNeverComesGivesUpAfter15SecondsAndSweepsOn) {
+  RenderedCuts noCuts(1);  // a volume with no cuts: unfrozen, it is acquired anew
   StartLive();
   CaptureBoxAndCapture peers;
   SweepCaptureMode captureMode;
@@ -1346,6 +1364,48 @@ TEST_F(DispModeTest, AReacquireWhoseVolumeNeverComesGivesUpAfter15SecondsAndSwee
   IVolumeRenderInterface::GetInstance().CurrentData().ClearFrameStatus();
 }
 
+// Live again, a 4D volume is swept anew and a still one framed anew only
+// once the cuts made on the volume shown may go: refused, the display stays
+// on that volume (the system runs on), the capture is not started again and
+// the 4D cine is still the frozen sweep's.
+TEST_F(DispModeTest, LiveAgainTheVolumeIsAcquiredAnewOnlyOnceItsCutsMayGo) {
+  RenderedCuts cuts(0);
+  StartLive();
+  CaptureBoxAndCapture peers;
+  SweepCaptureMode captureMode;
+  auto* cine = dynamic_cast<H4DCinePartition*>(res->Get4DCinePartition()->GetBound());
+  ASSERT_NE(cine, nullptr);
+  IVolumeRenderInterface::GetInstance().CurrentData().SetFrameStatus({0, 0, 2, 0});
+  for (const intptr_t mode : {1, 0}) {
+    SCOPED_TRACE(testing::Message() << "capture mode " << mode);
+    captureMode.mode = mode;
+    ASSERT_NO_FATAL_FAILURE(EnterRenderDisplay());
+    Freeze();
+    const int32_t starts = peers.capture.starts;
+    cuts.allow = 0;
+    cuts.asks = 0;
+    Unfreeze();
+    EXPECT_EQ(cuts.asks, 1) << "the cuts were not asked about";
+    EXPECT_EQ(Mode(), 0x7000);
+    EXPECT_EQ(peers.capture.starts, starts) << "swept anew over the refused cuts";
+    if (mode == 1) {
+      EXPECT_EQ(cine->GetState(), HCinePartition::kFrozen);
+    }
+    Freeze();
+    cuts.allow = 1;
+    Unfreeze();
+    if (mode == 1) {
+      EXPECT_EQ(Mode(), 0x7000);
+      EXPECT_EQ(peers.capture.starts, starts + 1) << "the sweep did not start again";
+      EXPECT_EQ(cine->GetState(), HCinePartition::kLive);
+    } else {
+      EXPECT_EQ(Mode(), 0x7002) << "the still volume is framed again";
+    }
+    context->ChangeMode(HDispModeContext::kB1);
+  }
+  IVolumeRenderInterface::GetInstance().CurrentData().ClearFrameStatus();
+}
+
 // Left live for another display, a 4D sweep stops and its cine keeps the
 // volumes it closed, frozen over them, no channel recording into it; a still
 // volume's display leaves the 4D cine as it was.
@@ -1358,9 +1418,7 @@ TEST_F(DispModeTest, LeftLiveThe4DCineKeepsTheVolumesTheSweepClosed) {
   for (const intptr_t mode : {1, 0}) {
     SCOPED_TRACE(testing::Message() << "capture mode " << mode);
     captureMode.mode = mode;
-    Mail(2230, 0, 1);
-    Mail(1314);
-    ASSERT_EQ(Mode(), 0x7000);
+    ASSERT_NO_FATAL_FAILURE(EnterRenderDisplay());
     ASSERT_NO_FATAL_FAILURE(CloseTwoVolumes());
     const int32_t stops = peers.capture.stops;
     context->ChangeMode(0x1211);

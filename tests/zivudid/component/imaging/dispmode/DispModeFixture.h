@@ -208,6 +208,13 @@ class DispModeTest : public ::testing::Test {
   intptr_t Mail(int32_t mail, uint16_t param = 0, intptr_t data = 0) {
     return context->SendMail(3803, mail, param, data);
   }
+  // 3D/4D on and [Update]: the preview starts the capture, the render
+  // display shows the volume.
+  void EnterRenderDisplay() {
+    Mail(2230, 0, 1);
+    Mail(1314);
+    ASSERT_EQ(Mode(), 0x7000);
+  }
   int32_t Mode() const { return context->GetCurrentModeId(); }
   // From a state, frozen or live, a mail leads to a state.
   struct ModeStep {

@@ -132,6 +132,8 @@ constexpr int32_t IMAGING_MAIL_FREEZE = 24972;
 // menu titles) to the menu package the data points at; the parameter is
 // the menu's own index, which the menu does not list.
 constexpr int32_t IMAGING_MAIL_COMPONENT_MENU = 22588;
+// The volume render display entered (data 1) or left (0).
+constexpr int32_t IMAGING_MAIL_VOLUME_RENDER_SHOWN = 2161;
 constexpr int32_t IMG_MAIL_QUERY_PROXY = 24951;
 // An image's cine put back to its first stored frame (data: the index).
 constexpr int32_t IMG_MAIL_SET_CINE_INDEX = 25198;
