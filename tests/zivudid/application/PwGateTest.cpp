@@ -1566,6 +1566,52 @@ TEST_F(CwGate, TheColourPowerAndTissueKeysStepTheColourModeRoundInB) {
   }
 }
 
+// In live B with colour on the phased probe, colour flow and tissue Doppler
+// each keep the colour box they were left with: the box the trackball moved
+// in colour flow is not tissue Doppler's, and the tissue key (Ctrl+U) back
+// and forth brings each mode's own box back to the front end.
+TEST_F(CwGate, ColourFlowAndTissueDopplerEachScanTheColourBoxTheyWereLeftWith) {
+  Pump();
+  HObject asker;
+  const auto tissueOn = [&] { return asker.SendMail(3668, 24496, 9, 0) == 1; };
+  using Box = std::vector<int32_t>;
+  const auto scanned = [] {
+    const FeParaInfo& f = GetFeParaInfo();
+    return Box{f.C_DispLineStart, f.C_DispLineEnd, f.C_DispPointStart, f.C_DispPointEnd};
+  };
+  const auto text = [](const Box& b) {
+    return "lines " + std::to_string(b[0]) + ".." + std::to_string(b[1]) + ", points " + std::to_string(b[2]) +
+           ".." + std::to_string(b[3]);
+  };
+  // The probe takes the box once the trackball rests.
+  const auto moveBox = [&](int16_t dx, int16_t dy) {
+    const Box before = scanned();
+    for (int32_t i = 0; i < 4; ++i) Trackball(dy, dx);
+    EXPECT_TRUE(Eventually([&] { return scanned() != before; })) << "the front end's box stays at " << text(before);
+    return scanned();
+  };
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 8; })) << "B with colour";
+  ASSERT_FALSE(tissueOn());
+  const Box flow = moveBox(10, 10);
+
+  Key(SDLK_u, kCtrl);
+  ASSERT_TRUE(tissueOn());
+  EXPECT_TRUE(Eventually([&] { return scanned() != flow; }))
+      << "tissue Doppler scans colour flow's moved box, " << text(flow);
+  const Box tissue = moveBox(-10, -10);
+  ASSERT_NE(tissue, flow);
+
+  Key(SDLK_u, kCtrl);
+  ASSERT_FALSE(tissueOn());
+  EXPECT_TRUE(Eventually([&] { return scanned() == flow; }))
+      << "colour flow's box is " << text(flow) << ", the front end scans " << text(scanned());
+  Key(SDLK_u, kCtrl);
+  ASSERT_TRUE(tissueOn());
+  EXPECT_TRUE(Eventually([&] { return scanned() == tissue; }))
+      << "tissue Doppler's box is " << text(tissue) << ", the front end scans " << text(scanned());
+}
+
 // The CW page's own keys (they reached nobody): the scale, the acoustic
 // power and the correction angle, by the step and the quick angle; its
 // "Curve" opens the spectrum's own curve dialog, through whose map the

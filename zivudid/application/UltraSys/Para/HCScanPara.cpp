@@ -289,8 +289,9 @@ void HFeColorMode::Apply() {
   // Tissue Doppler on or off: the front end scans with the probe's tissue
   // folder while it is on.
   if (m_values[kMain].changed) HFeParamFacade::SetTdiMode(m_values[kMain].value);
-  // The colour box of the new kind is laid out again.
-  if (m_values[kB].changed && m_values[kB].value != 0) {
+  // The colour box of the new kind is laid out again; colour flow and
+  // tissue Doppler each have a box of their own.
+  if ((m_values[kB].changed && m_values[kB].value != 0) || m_values[kMain].changed) {
     SendMail(kColourLineRange, kColourLineRangeMail, ParaOp::kRecalculate, 0);
     SendMail(kColourPointRange, kColourPointRangeMail, ParaOp::kRecalculate, 0);
   }
@@ -362,11 +363,22 @@ void HCDispLineRange::SetBounds(float lower, float upper) {
 
 void HCDispLineRange::Clamp(int32_t& v) { v = Normalise(v, m_lower, m_upper); }
 
+int32_t ColourModeBoxes::ModeNow(HObject& asker) {
+  return asker.SendMail(HFeColorMode::kObjectId, HFeColorMode::kMainMail, ParaOp::kQuery, 0) == 1 ? 1 : 0;
+}
+
+int32_t HCDispLineRange::DefaultOfMode(int32_t mode) {
+  bool found = false;
+  const intptr_t tenths = QueryPresetValue(mode ? kTissueWidthPresetMail : kWidthPresetMail, found);
+  return DefaultBox(m_lower, m_upper, found && tenths > 0 ? static_cast<float>(tenths) / 10.0f : 0.5f);
+}
+
 void HCDispLineRange::ResetToDefault() {
   if (!HasBounds()) return;
-  bool found = false;
-  const intptr_t tenths = QueryPresetValue(kWidthPresetMail, found);
-  m_value = DefaultBox(m_lower, m_upper, found && tenths > 0 ? static_cast<float>(tenths) / 10.0f : 0.5f);
+  const int32_t flow = DefaultOfMode(0), tissue = DefaultOfMode(1);
+  const int32_t mode = ColourModeBoxes::ModeNow(*this);
+  m_boxes.Set(mode, flow, tissue);
+  m_value = mode ? tissue : flow;
   Update();
 }
 
@@ -376,9 +388,17 @@ int32_t HCDispLineRange::DefaultBox(float lower, float upper, float width) {
 }
 
 void HCDispLineRange::Recalculate() {
+  if (!HasBounds()) return;
+  int32_t box = m_value;
+  const int32_t mode = ColourModeBoxes::ModeNow(*this);
+  if (mode != m_boxes.Mode()) {
+    box = m_boxes.Switch(mode, m_value);
+    // A mode that never had a box starts at its preset's.
+    if (box == 0 && m_value != 0) box = DefaultOfMode(mode);
+  }
   // No box set yet: the front end keeps its own lines.
-  if (!HasBounds() || m_value == 0) return;
-  ClampAndChange(m_value);
+  if (box == 0) return;
+  ClampAndChange(box);
 }
 
 void HCDispLineRange::Apply() {
@@ -451,14 +471,30 @@ void HCDispPointRange::SetBounds(int32_t firstPoint, int32_t lastPoint, float sp
 
 void HCDispPointRange::Clamp(int32_t& v) { v = Normalise(v & 0xFFFF, v >> 16 & 0xFFFF, m_image); }
 
+int32_t HCDispPointRange::DefaultOfMode(int32_t mode) {
+  bool found = false;
+  const intptr_t tenths = QueryPresetValue(mode ? kTissueHeightPresetMail : kHeightPresetMail, found);
+  const float r = found && tenths > 0 ? static_cast<float>(tenths) / 10.0f : 0.5f;
+  const intptr_t twentieths = QueryPresetValue(mode ? kTissueCentrePresetMail : kCentrePresetMail, found);
+  return DefaultBox(m_image, r, found ? static_cast<float>(twentieths) / 20.0f : 0.5f);
+}
+
 void HCDispPointRange::ResetToDefault() {
   if (!HasBounds()) return;
-  bool found = false;
-  const intptr_t tenths = QueryPresetValue(kHeightPresetMail, found);
-  const float r = found && tenths > 0 ? static_cast<float>(tenths) / 10.0f : 0.5f;
-  const intptr_t twentieths = QueryPresetValue(kCentrePresetMail, found);
-  m_value = DefaultBox(m_image, r, found ? static_cast<float>(twentieths) / 20.0f : 0.5f);
+  const int32_t flow = DefaultOfMode(0), tissue = DefaultOfMode(1);
+  const int32_t mode = ColourModeBoxes::ModeNow(*this);
+  m_boxes.Set(mode, flow, tissue);
+  m_value = mode ? tissue : flow;
   Update();
+}
+
+void HCDispPointRange::Recalculate() {
+  if (!HasBounds()) return;
+  const int32_t mode = ColourModeBoxes::ModeNow(*this);
+  if (mode == m_boxes.Mode()) return;
+  int32_t box = m_boxes.Switch(mode, m_value);
+  if (box == 0 && m_value != 0) box = DefaultOfMode(mode);
+  if (box != 0) ClampAndChange(box);
 }
 
 int32_t HCDispPointRange::DefaultBox(const Image& image, float height, float centre) {

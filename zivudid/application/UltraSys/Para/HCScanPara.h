@@ -183,6 +183,33 @@ class HFeColorMode : public HParameter {
   int32_t m_mApplied = 0;
 };
 
+// The colour box kept for each colour mode (the main value of the front
+// end's colour mode: colour flow or tissue Doppler), so that each mode shows
+// the box it was left with. The box in use is the parameter's value; the
+// other mode's is kept here until that mode comes back.
+class ColourModeBoxes {
+ public:
+  // The colour mode the front end scans now.
+  static int32_t ModeNow(HObject& asker);
+  int32_t Mode() const { return m_mode; }
+  void Set(int32_t mode, int32_t box0, int32_t box1) {
+    m_mode = mode;
+    m_boxes[0] = box0;
+    m_boxes[1] = box1;
+  }
+  // Keeps current as the box of the mode being left and answers the box of
+  // mode (0 where it never had one).
+  int32_t Switch(int32_t mode, int32_t current) {
+    m_boxes[m_mode] = current;
+    m_mode = mode;
+    return m_boxes[mode];
+  }
+
+ private:
+  int32_t m_mode = 0;
+  int32_t m_boxes[2] = {0, 0};
+};
+
 // The colour box's lines in sixteenths of a line: the first in the low 16
 // bits, the last in the high 16 bits. The box keeps at least a tenth of the
 // widest span, at most the span itself, and stays inside it; the front end
@@ -193,8 +220,9 @@ class HCDispLineRange : public HHoldableParameter<HDataParameter> {
  public:
   static constexpr int32_t kObjectId = HCScanPara::kColourLineRangeId, kMailId = HCScanPara::kColourLineRangeMail;
   static constexpr int32_t kTargetMailId = COLOUR_LINE_RANGE_CHANGED;
-  // The preset's box width in tenths of the span.
-  static constexpr int32_t kWidthPresetMail = 24324;
+  // The preset's box width in tenths of the span, for colour flow and for
+  // tissue Doppler.
+  static constexpr int32_t kWidthPresetMail = 24324, kTissueWidthPresetMail = 24333;
   explicit HCDispLineRange(HObject* parent);
   // A query answers the first line in the high half and the last in the
   // low half, the order the cine and restore records read.
@@ -204,8 +232,10 @@ class HCDispLineRange : public HHoldableParameter<HDataParameter> {
   bool HasBounds() const { return m_upper > m_lower; }
   void Clamp(int32_t& v) override;
   // The span narrowed about its centre to the preset's width (half without
-  // one); nothing before the span is known.
+  // one), a box for each colour mode; nothing before the span is known.
   void ResetToDefault() override;
+  // The box is kept in the span; a new colour mode brings back the box it
+  // had when it was last left.
   void Recalculate() override;
   void Apply() override;
   // While B and colour share their width, the B lines then take the box's.
@@ -229,7 +259,11 @@ class HCDispLineRange : public HHoldableParameter<HDataParameter> {
 
  private:
   int32_t StepSixteenths() const;
+  int32_t DefaultOfMode(int32_t mode);
   float m_lower = 0, m_upper = 0;
+  // The box of each colour mode (0 colour flow, 1 tissue Doppler) as it was
+  // left; 0 where none was set. The current mode's is the value itself.
+  ColourModeBoxes m_boxes;
 };
 
 // The colour box's points (samples down the lines): the first in the low
@@ -242,14 +276,17 @@ class HCDispPointRange : public HHoldableParameter<HDataParameter> {
   static constexpr int32_t kMinimumPoints = 48;
   static constexpr float kDeepestMm = 250.0f;
   // The preset's box height in tenths of the image, its centre in
-  // twentieths.
+  // twentieths, for colour flow and for tissue Doppler.
   static constexpr int32_t kHeightPresetMail = 24323, kCentrePresetMail = 24528;
+  static constexpr int32_t kTissueHeightPresetMail = 24332, kTissueCentrePresetMail = 24529;
   explicit HCDispPointRange(HObject* parent);
   // The image's points, their spacing and the depth of point 0 (mm).
   void SetBounds(int32_t firstPoint, int32_t lastPoint, float spacingMm, float originMm);
   bool HasBounds() const { return m_image.lastPoint > m_image.firstPoint && m_image.spacingMm > 0; }
   void Clamp(int32_t& v) override;
   void ResetToDefault() override;
+  // As the line range: each colour mode keeps its own box.
+  void Recalculate() override;
   void Apply() override;
   // n points: the box moves, or grows at both ends.
   void MoveBy(int32_t n);
@@ -268,5 +305,7 @@ class HCDispPointRange : public HHoldableParameter<HDataParameter> {
   static int32_t DefaultBox(const Image& image, float height, float centre);
 
  private:
+  int32_t DefaultOfMode(int32_t mode);
   Image m_image{0, 0, 0, 0};
+  ColourModeBoxes m_boxes;
 };

@@ -48,6 +48,13 @@ int16_t High(uint32_t v) { return static_cast<int16_t>(v >> 16); }
 int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
 // Half away from zero.
 int32_t HalfAway(double v) { return static_cast<int32_t>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
+// The scan modes that scan B with a colour region.
+bool ScansColourRegion(int32_t scanMode) { return scanMode == 2 || scanMode == 8 || scanMode == 10 || scanMode == 18; }
+// first..last of the given width, centred on centre.
+void Centre(int16_t& first, int16_t& last, int32_t centre, int32_t width) {
+  first = Clamp16(centre - width / 2);
+  last = Clamp16(first + width);
+}
 }  // namespace scan_zoom
 using namespace scan_zoom;
 
@@ -384,7 +391,9 @@ void HScanZoom::Recalculate() {
     m_box.lastLine = High(lines);
     m_density = density;
   }
-  m_scanMode = Ask(HScanModePara::kObjectId, HScanModePara::kMailId);
+  const int32_t scanMode = Ask(HScanModePara::kObjectId, HScanModePara::kMailId);
+  if (m_value && !ScansColourRegion(m_scanMode) && ScansColourRegion(scanMode)) FitColourRegion();
+  m_scanMode = scanMode;
   const int32_t level = DepthLevel();
   if (!m_value && level != m_depthLevel && m_depthLevel >= 0) {
     const float from = LevelScale(m_depthLevel), to = LevelScale(level);
@@ -470,6 +479,56 @@ void HScanZoom::FromColourRegion(bool margins) {
   PublishMail(kBoxChangedMail, ParaOp::kPublish, 0);
   PublishMail(kZoomSetUpMail, 0, 0);
   SwitchOn();
+}
+
+HScanZoom::Box HScanZoom::FitInto(const Box& region, const Box& box, int32_t fewestLines) {
+  const int32_t boxWidth = box.lastLine - box.firstLine, boxHeight = box.lastPoint - box.firstPoint;
+  const int32_t width = region.lastLine - region.firstLine, height = region.lastPoint - region.firstPoint;
+  const int32_t lineCentre = (box.firstLine + box.lastLine) / 2, pointCentre = (box.firstPoint + box.lastPoint) / 2;
+  Box fitted = region;
+  if (boxWidth < width || boxHeight < height) {
+    Centre(fitted.firstLine, fitted.lastLine, lineCentre,
+           std::max(static_cast<int32_t>(boxWidth * 0.83), fewestLines));
+    Centre(fitted.firstPoint, fitted.lastPoint, pointCentre,
+           std::max(static_cast<int32_t>(boxHeight * 0.83), boxHeight / 10));
+  } else if (region.firstLine < box.firstLine || region.lastLine > box.lastLine || region.firstPoint < box.firstPoint ||
+             region.lastPoint > box.lastPoint) {
+    Centre(fitted.firstLine, fitted.lastLine, lineCentre, width);
+    Centre(fitted.firstPoint, fitted.lastPoint, pointCentre, height);
+  }
+  return fitted;
+}
+
+void HScanZoom::FitColourRegion() {
+  Box region;
+  if (m_colourBoxValid) {
+    region = m_colourBox;
+    m_colourBoxValid = 0;
+  } else {
+    // The colour lines answer the first line in the high half.
+    const auto asked = static_cast<uint32_t>(Ask(kColourLines, kColourLinesMail));
+    const auto points = static_cast<uint32_t>(Ask(kColourPoints, kColourPointsMail));
+    region = {Low(asked), High(asked), High(points), Low(points)};
+  }
+  // No colour box yet: the front end keeps its own until one is placed.
+  if (region.Lines() == 0 && region.Points() == 0) return;
+  // Lines are compared in the B density's.
+  const int32_t colourDensity = Ask(kColourDensity, kColourDensityMail), bDensity = Ask(kDensity, kDensityMail);
+  const uint32_t lines = HFeParamFacade::ConvertLines(region.Lines(), colourDensity, bDensity);
+  region.firstLine = Low(lines);
+  region.lastLine = High(lines);
+  const auto bPoints = static_cast<uint32_t>(Ask(kBPoints, kBPointsMail));
+  const int32_t shownPoints = High(bPoints) - Low(bPoints) + 1;
+  const Box fitted = FitInto(region, m_box, shownPoints / 10);
+  const uint32_t colourLines = HFeParamFacade::ConvertLines(fitted.Lines(), bDensity, colourDensity);
+  // The zoomed picture shows the box's first point at its top, the factor
+  // larger.
+  const auto zoomed = [&](int32_t point) {
+    return std::clamp(static_cast<int32_t>(static_cast<float>(point - m_box.firstPoint) * m_factor), 0, kN - 1);
+  };
+  Ask(kColourLines, kColourLinesMail, ParaOp::kSet, static_cast<intptr_t>(colourLines));
+  Ask(kColourPoints, kColourPointsMail, ParaOp::kSet,
+      static_cast<intptr_t>(PackPair(zoomed(fitted.firstPoint), zoomed(fitted.lastPoint))));
 }
 
 void HScanZoom::OnMail(HMessage& record) {

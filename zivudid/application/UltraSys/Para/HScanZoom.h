@@ -114,6 +114,16 @@ class HScanZoom : public HBoolParameter {
   void Enable(int32_t item, bool on);
   void TakeState(const State& state);
   void FromColourRegion(bool margins);
+  // Entering a scan mode with colour while zoomed: the colour region (the
+  // one the zoom was taken from, else the current one) is made to lie in
+  // the box and sent as the zoomed picture shows it.
+  void FitColourRegion();
+  // The colour region made to lie in the box: 83 % of the box's width and
+  // height where the box is narrower or shorter than the region (at least
+  // fewestLines wide and a tenth of the box's points high), else moved to
+  // the box's centre where it does not lie inside it; both centred. Points
+  // stay in the unzoomed picture's.
+  static Box FitInto(const Box& region, const Box& box, int32_t fewestLines);
   void StopTimer();
 
   float m_factor = 1.0f;

@@ -13,10 +13,12 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
+#include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/application/UltraSys/Para/HScanZoom.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
@@ -577,6 +579,87 @@ TEST_F(LiveParaTest, TheColourBoxsPointsAreTheSamplesTheProbeColours) {
   box->SetHold(false);
   EXPECT_EQ(box->Last() - box->First() + 1, 49);
   EXPECT_LT(window().second - window().first, moved.second - moved.first) << "released: the shortest box";
+}
+
+// B zoomed, then B with colour: the colour box is fitted to the zoom box
+// and the front end colours it in the zoomed picture's points. A box wider
+// and taller than the zoom box becomes 83 % of it, centred; a smaller one
+// outside it keeps its size and is centred; one inside stays where it is.
+// Colour entered unzoomed, or a change between two colour scan modes,
+// leaves the box as it is.
+TEST_F(LiveParaTest, EnteringColourWhileZoomedFitsTheColourBoxToTheZoomBox) {
+  HObject owner(nullptr, HObject::AutoId{});
+  auto* lines = new HCDispLineRange(&owner);
+  auto* points = new HCDispPointRange(&owner);
+  // The box may span the B lines shown unzoomed (all of them).
+  const float shownFirst = 0, shownLast = static_cast<float>(HFeParamFacade::GetBLineCount() - 1);
+  ASSERT_GT(shownLast, 64);
+  lines->SetBounds(shownFirst, shownLast);
+  points->SetBounds(0, 479, 0.15f, 0);
+  const auto scanMode = [&](int32_t mode) {
+    sender.SendMail(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, ParaOp::kSet, mode);
+  };
+  const auto zoomOn = [&](bool on) {
+    sender.SendMail(HScanZoom::kObjectId, HScanZoom::kMailId, on ? ParaOp::kOn : ParaOp::kOff, 0);
+  };
+  const auto place = [&](float first, float last, int32_t top, int32_t bottom) {
+    sender.SendMail(HCDispLineRange::kObjectId, HCDispLineRange::kMailId, ParaOp::kSet,
+                    HCDispLineRange::Pack(first, last));
+    sender.SendMail(HCDispPointRange::kObjectId, HCDispPointRange::kMailId, ParaOp::kSet,
+                    HCDispPointRange::Pack(top, bottom));
+  };
+  const auto* zoom = dynamic_cast<const HScanZoom*>(FindObjectById(HScanZoom::kObjectId));
+  ASSERT_NE(zoom, nullptr);
+  // Deep enough that the zoom box is shown larger.
+  sender.SendMail(HDepth::kObjectId, HDepth::kMailId, ParaOp::kSet, 10);
+  sender.SendMail(HScanZoom::kObjectId, HScanZoom::kMailId, ParaOp::kReset, 0);
+  // The front end's colour lines lie one line inside the box's ends.
+  const auto frontLines = [&] { return std::pair<float, float>(info.C_DispLineStart - 1, info.C_DispLineEnd + 1); };
+  const auto frontPoints = [&] { return std::pair<int32_t, int32_t>(info.C_DispPointStart, info.C_DispPointEnd); };
+  struct Case {
+    const char* name;
+    float first, last;  // lines, as fractions of the zoom box's width from its first line
+    float top, bottom;  // points, as fractions of its height from its first point
+    float width, height;  // what the front end colours, as fractions of the box
+    float centreLine, centrePoint;
+  };
+  const Case cases[] = {
+      {"wider and taller than the box", -0.2f, 1.2f, -0.1f, 1.1f, 0.83f, 0.83f, 0.5f, 0.5f},
+      {"smaller, left of and above the box", -0.45f, -0.05f, -0.3f, -0.1f, 0.4f, 0.2f, 0.5f, 0.5f},
+      {"inside the box", 0.1f, 0.5f, 0.6f, 0.9f, 0.4f, 0.3f, 0.3f, 0.75f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scanMode(0);
+    zoomOn(true);
+    const HScanZoom::Box box = zoom->GetBox();
+    const float factor = zoom->GetFactor();
+    ASSERT_GT(factor, 1.0f);
+    const float boxFirst = box.firstLine / 16.0f, boxWidth = (box.lastLine - box.firstLine) / 16.0f;
+    const float boxHeight = static_cast<float>(box.lastPoint - box.firstPoint);
+    const auto point = [&](float fraction) { return box.firstPoint + static_cast<int32_t>(fraction * boxHeight); };
+    place(boxFirst + c.first * boxWidth, boxFirst + c.last * boxWidth, std::max(0, point(c.top)),
+          std::min(479, point(c.bottom)));
+    scanMode(8);
+    const auto [l0, l1] = frontLines();
+    EXPECT_NEAR(l1 - l0, c.width * boxWidth, 1.5f) << "lines " << l0 << ".." << l1;
+    EXPECT_NEAR((l0 + l1) / 2, boxFirst + c.centreLine * boxWidth, 1.0f) << "lines " << l0 << ".." << l1;
+    const auto [p0, p1] = frontPoints();
+    EXPECT_NEAR(p1 - p0, c.height * boxHeight * factor, 2.0f * factor) << "points " << p0 << ".." << p1;
+    EXPECT_NEAR((p0 + p1) / 2.0f, c.centrePoint * boxHeight * factor, 2.0f * factor) << "points " << p0 << ".." << p1;
+    // Between two colour scan modes the box stays.
+    place(boxFirst, boxFirst + boxWidth * 0.3f, 10, 100);
+    const auto kept = std::make_pair(frontLines(), frontPoints());
+    scanMode(10);
+    EXPECT_EQ(std::make_pair(frontLines(), frontPoints()), kept) << "from one colour scan mode to another";
+    zoomOn(false);
+  }
+  // Unzoomed, colour takes the box as it is.
+  scanMode(0);
+  place(shownFirst + 2, shownLast - 2, 20, 460);
+  scanMode(8);
+  EXPECT_EQ(frontPoints(), (std::pair<int32_t, int32_t>(20, 460)));
+  EXPECT_EQ(frontLines(), (std::pair<float, float>(shownFirst + 2, shownLast - 2)));
 }
 
 // The ECG trigger settings in the probe's ECG register with its channel on:

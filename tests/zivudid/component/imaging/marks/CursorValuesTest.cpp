@@ -336,6 +336,76 @@ TEST_F(CursorAdjustTest, TheFindersStepsMoveTheColourBoxAndProbe49SuspendsColour
   info.ProbeCode = code;
 }
 
+// The exam's preset gives tissue Doppler a box of its own: three tenths of
+// the lines wide, two tenths of the points high.
+class TissueBoxPreset : public HObject {
+ public:
+  TissueBoxPreset() : HObject(nullptr, IMG_PRESET_PROXY_ID) {}
+  void OnMail(HMessage& record) override {
+    if ((record.param & 0xFF) != ParaOp::kDefaultQuery) return;
+    if (record.mailId != HCDispLineRange::kTissueWidthPresetMail &&
+        record.mailId != HCDispPointRange::kTissueHeightPresetMail)
+      return;
+    *reinterpret_cast<int32_t*>(record.data) = 1;
+    record.result = record.mailId == HCDispLineRange::kTissueWidthPresetMail ? 3 : 2;
+  }
+};
+
+// Colour flow and tissue Doppler (the front end's colour mode) each keep
+// their own colour box: tissue Doppler starts at its preset's box, not at
+// the one moved in colour flow, and each mode brings back the box it was
+// left with, which the front end then scans.
+TEST_F(CursorAdjustTest, EachColourModeKeepsItsOwnBoxAndTheFrontEndScansIt) {
+  ASSERT_TRUE(range.IsSet());
+  TissueBoxPreset preset;
+  HFeColorMode colourMode(nullptr);
+  const FeParaInfo& info = GetFeParaInfo();
+  const auto setMode = [&](int32_t main, int32_t kind) {
+    int32_t record[4] = {main, kind, -1, -1};
+    sender.SendMail(HFeColorMode::kObjectId, ColorModeMail::kBlock, ParaOp::kSet, reinterpret_cast<intptr_t>(record));
+    Pass(100000);
+  };
+  const auto moveBox = [&](int16_t lateral, int16_t depth) {
+    sender.SendMail(HCDDispRange::kObjectId, HCDDispRange::kMoveBoxMail, 0,
+                    static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(depth)) << 16 |
+                                          static_cast<uint16_t>(lateral)));
+    for (int32_t i = 0; i < 6; ++i) Pass(100000);
+    ASSERT_EQ(range.GetAdjustState(), HCDDispRange::kIdle);
+  };
+  using Box = std::vector<int32_t>;
+  const auto scanned = [&] {
+    return Box{info.C_DispLineStart, info.C_DispLineEnd, info.C_DispPointStart, info.C_DispPointEnd};
+  };
+  const HCDispPointRange& points = range.PointRangeParameter();
+  setMode(0, 1);
+  moveBox(3, 20);
+  const Box flow = scanned();
+  ASSERT_EQ(flow[2], points.First()) << "the front end scans the moved box";
+
+  setMode(1, 3);
+  const Box tissueStart = scanned();
+  EXPECT_NE(tissueStart, flow) << "tissue Doppler does not take colour flow's moved box";
+  EXPECT_LT(tissueStart[1] - tissueStart[0], flow[1] - flow[0]) << "three tenths of the lines, not half";
+  const int32_t tissuePoints = HCDispPointRange::DefaultBox(points.GetImage(), 0.2f, 0.5f);
+  EXPECT_EQ(tissueStart[2], tissuePoints & 0xFFFF) << "the tissue preset's two tenths";
+  EXPECT_EQ(tissueStart[3], tissuePoints >> 16);
+  moveBox(-4, -10);
+  const Box tissue = scanned();
+  ASSERT_NE(tissue, tissueStart);
+
+  setMode(0, 1);
+  EXPECT_EQ(scanned(), flow) << "colour flow's box comes back";
+  setMode(1, 3);
+  EXPECT_EQ(scanned(), tissue) << "and tissue Doppler's";
+  // Colour off and on again in the same mode keeps that mode's box.
+  setMode(0, 0);
+  setMode(0, 1);
+  EXPECT_EQ(scanned(), flow);
+  // The mode alone changed, the colour kind kept.
+  setMode(1, -1);
+  EXPECT_EQ(scanned(), tissue);
+}
+
 // The scan mode as the cursors' owner asks for it.
 class ScanModeAnswer : public HObject {
  public:
