@@ -72,6 +72,7 @@
 #include "zivudid/application/Gui/HParamMultiButton.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
+#include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
@@ -684,6 +685,12 @@ TEST_F(ColourScaleLive, ColourStartsAtTheFlowStatesScaleAndComesAtAUsableRate) {
   // vessel's flow, now far above the scale, wraps over every colour step.
   const auto aliasesAtTheEnds = [&] { return AliasesAtTheEnds(*probe); };
   const auto meanStep = [&] { return MeanFlowStep(rect); };
+  // Colour frames the host reads from the probe after now: on a loaded
+  // machine a few hundred milliseconds may bring none.
+  const auto colourFramesCome = [&](uint32_t frames) {
+    const uint32_t read = probe->ColourFramesRead();
+    return Eventually([&] { return probe->ColourFramesRead() >= read + frames; });
+  };
   const int32_t first = GetFeParaInfo().C_Scale_Level;
   for (int32_t i = 0; i < 40; ++i) Key(SDLK_RIGHTBRACKET, kCtrl);
   RunFor(300);
@@ -692,12 +699,17 @@ TEST_F(ColourScaleLive, ColourStartsAtTheFlowStatesScaleAndComesAtAUsableRate) {
   ASSERT_TRUE(Eventually([&] { return aliasesAtTheEnds(); })) << probe->ColourNyquistMs() << " m/s";
   ExpectLabelsArePythons("at the fastest scale");
   // A picture scanned before the last step still shows the slower scale's
-  // larger steps: of three readings the fastest scale's is the smallest.
+  // larger steps, and one scanned in systole the peak's: the readings start
+  // once frames the probe scanned at the fastest scale have come, go on
+  // over the frames of a whole beat (counted as they come, whatever the
+  // machine's load), and the smallest is the fastest scale's in diastole.
+  ASSERT_TRUE(colourFramesCome(4)) << "no colour frames come at the fastest scale";
+  const auto beatFrames = static_cast<uint32_t>(std::ceil(stated * HSimHeart::kPeriodMs / 1000.0)) + 1;
   double stepBefore = -1.0;
-  for (int32_t i = 0; i < 3; ++i) {
+  for (const uint32_t from = probe->ColourFramesRead(); probe->ColourFramesRead() < from + beatFrames;) {
     const double step = meanStep();
     if (step >= 0.0 && (stepBefore < 0.0 || step < stepBefore)) stepBefore = step;
-    RunFor(300);
+    ASSERT_TRUE(colourFramesCome(1)) << "no colour frames come at the fastest scale";
   }
   ASSERT_GE(stepBefore, 0.0) << "no flow in the picture";
   for (int32_t i = 0; i < 40 && GetFeParaInfo().C_Scale_Level > 0; ++i) Key(SDLK_LEFTBRACKET, kCtrl);
