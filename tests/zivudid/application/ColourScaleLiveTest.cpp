@@ -635,6 +635,43 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
   EXPECT_TRUE(Eventually([&] { return range->GetLinkage().GetKind() == CD_LINK_NONE; }));
 }
 
+// The colour key waits while a scan holds the second volume channel (the
+// 4D sweep's; its screen greys the key, so the case holds the channel
+// itself): the front end stays in B and no box comes over the picture. With
+// the channel free the same key enters colour and the box shows.
+TEST_F(ColourScaleLive, TheColourKeyWaitsWhileTheSecondVolumeChannelIsInUse) {
+  constexpr int32_t kBScanMode = 0;
+  HViewRect rect{};
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    rect = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }
+  HBImageArea* area = FindBArea(HMsgManager::Instance());
+  ASSERT_NE(area, nullptr);
+  const auto boxHeld = [area] { return area->GetColorBoxFinder() && area->GetColorBoxFinder()->GetFinderState() == 1; };
+  Pump();
+  ASSERT_EQ(GetFeParaInfo().CurScanMode, kBScanMode);
+  HFeImgParam& channels = HFeImgParam::GetInstance();
+  channels.EnableMode(FE_IMG_VOL2);
+  Key(SDLK_F3);
+  NextPicture();
+  NextPicture();
+  const bool stillHeld = channels.IsModeOn(FE_IMG_VOL2), boxWasHeld = boxHeld();
+  const int32_t scanMode = GetFeParaInfo().CurScanMode;
+  const int64_t outline = BoxOutline(rect).pixels;
+  channels.DisableMode(FE_IMG_VOL2);
+  EXPECT_EQ(scanMode, kBScanMode) << "colour came on beside the volume channel";
+  EXPECT_FALSE(boxWasHeld) << "the colour box holds the trackball";
+  EXPECT_EQ(outline, 0) << "a colour box over the picture";
+  if (scanMode == kBScanMode) {
+    ASSERT_TRUE(stillHeld) << "the front end let the channel go by itself";
+  }
+
+  EnterColour();
+  EXPECT_TRUE(Eventually(boxHeld)) << "the colour box does not hold the trackball";
+  EXPECT_TRUE(OutlineSettles(rect)) << "no colour box over the picture";
+}
+
 TEST_F(ColourScaleLive, ColourStartsAtTheFlowStatesScaleAndComesAtAUsableRate) {
   EnterColour();
   EXPECT_GT(GetFeParaInfo().C_Scale_Level, 0) << "the scale of the blood-flow state, not the slowest";

@@ -99,13 +99,13 @@ constexpr int32_t kVolumeAllows = VolumeCutMail::kConfirmClear;
 // The user right that lets a user change the stored gray maps.
 constexpr int32_t kGrayMapStoreRight = 20;
 // Keys that only hand their mail to one object: the "2B" and contrast keys
-// ask the display modes for their mode, the colour key the colour-mode
-// controller for colour flow (what a key means depends on the mode they are
-// in); the M, PW and CW keys go to the cursor over the B picture, which
-// decides whether a press shows the cursor first or enters the mode at once;
-// the B and Update keys are published for the mode-key controller, which
-// lets the cursor over the B picture answer first; the save keys ask the
-// patient application to save a still or a cine into the current exam.
+// ask the display modes for their mode (what a key means depends on the
+// mode they are in); the M, PW and CW keys go to the cursor over the B
+// picture, which decides whether a press shows the cursor first or enters
+// the mode at once; the B and Update keys are published for the mode-key
+// controller, which lets the cursor over the B picture answer first; the
+// save keys ask the patient application to save a still or a cine into the
+// current exam.
 constexpr int32_t kZoomKeyCommand = 25412, kTdiKeyCommand = 25288;
 struct MailKey {
   int32_t function;
@@ -141,10 +141,11 @@ constexpr MailKey kMailKeys[] = {
     {H2PQuickSwitchCtrl::kKeyItem, static_cast<int32_t>(MAIL_PUBLISH), H2PQuickSwitchCtrl::kKeyMail, "Dual Probe"},
     {HModeKeyCtrl::kBItem, static_cast<int32_t>(MAIL_PUBLISH), HModeKeyCtrl::kBKey, "B"},
     {HModeKeyCtrl::kUpdateItem, static_cast<int32_t>(MAIL_PUBLISH), HModeKeyCtrl::kUpdateKey, "Update Mode"},
-    {53275, HColorModeCtrl::kObjectId, HColorModeCtrl::kColourKey, "color"},
-    // The power key goes by the mode keys' controller, which keeps it from
-    // a scan that holds the second volume channel and lets the cursor of a
-    // one-dimensional mode have it first.
+    // The colour and power keys go by the mode keys' controller, which keeps
+    // them from a scan that holds the second volume channel; it hands the
+    // colour key to the colour-mode controller and lets the cursor of a
+    // one-dimensional mode have the power key first.
+    {53275, HModeKeyCtrl::kObjectId, HModeKeyCtrl::kColourKey, "color"},
     {53281, HModeKeyCtrl::kObjectId, HColorModeCtrl::kPowerKey, "power"},
     {49163, static_cast<int32_t>(MAIL_PUBLISH), SAVE_MAIL_STILL, "Save Image#01"},
     {45091, static_cast<int32_t>(MAIL_PUBLISH), SAVE_MAIL_CINE, "Save Cine"},

@@ -551,18 +551,18 @@ TEST_F(ImagingRoot, TheUpdateKeySwapsTheSidesOfPwBAndTheBKeyLeavesIt) {
 // The mode keys that reach the mode-key controller wait while the volume
 // channels in use leave no room for their mode: M for either channel,
 // colour and power for the second; the same key with the channels free
-// changes what the screen shows.
+// changes what the screen shows. The keys are pressed as the panel does,
+// so each must be routed through the controller.
 TEST_F(ImagingRoot, TheModeKeyControllerDropsKeysTheVolumeChannelsLeaveNoRoomFor) {
-  constexpr int32_t kModeKeys = 3804;
   struct Case {
     const char* name;
-    int32_t mail;
+    int32_t item;
     HFeImgMode busy;
   };
-  const Case cases[] = {{"M, first channel", 25040, FE_IMG_VOL1},
-                        {"M, second channel", 25040, FE_IMG_VOL2},
-                        {"colour", 25043, FE_IMG_VOL2},
-                        {"power", 25044, FE_IMG_VOL2}};
+  const Case cases[] = {{"M, first channel", 53270, FE_IMG_VOL1},
+                        {"M, second channel", 53270, FE_IMG_VOL2},
+                        {"colour", 53275, FE_IMG_VOL2},
+                        {"power", 53281, FE_IMG_VOL2}};
   // What the screen shows: the display mode, the scan mode and whether a
   // cursor is up.
   auto shown = [this] {
@@ -576,10 +576,10 @@ TEST_F(ImagingRoot, TheModeKeyControllerDropsKeysTheVolumeChannelsLeaveNoRoomFor
     const auto before = shown();
     ASSERT_EQ(before[0], HDispModeContext::kB1);
     channels.EnableMode(c.busy);
-    Mail(kModeKeys, c.mail, 0, 0);
+    PressKey(c.item);
     EXPECT_EQ(shown(), before) << "dropped while the channel is in use";
     channels.DisableMode(c.busy);
-    Mail(kModeKeys, c.mail, 0, 0);
+    PressKey(c.item);
     EXPECT_NE(shown(), before) << "taken with the channels free";
   }
 }
