@@ -183,7 +183,9 @@ void HDSoundOutput::WriteToDevice(const uint8_t* bytes, int32_t length) {
   if (m_preRoll < length) {
     m_preRoll += length;
   } else if (!m_playing) {
-    device.Play(HDirectSound::kPlayLooping);
+    // The cursor may overtake a writer held up on a loaded machine: it then
+    // plays silence until the next check, not the ring's old sound.
+    device.Play(HDirectSound::kPlayLooping | HDirectSound::kPlayClearsPlayed);
     m_playing = true;
   }
   UpdatePlayPosition();

@@ -4,8 +4,10 @@
 // 8,000 Hz by a polyphase interpolator, collected in chunks and written into
 // the sound device's looping ring just ahead of its play cursor. The write
 // position is kept within a window of the play cursor and jumps back into it
-// when it drifts out. As a debug aid the stream can be dumped to
-// "DSound.bin" and "DSound.wav" in the folder of the setting "PresetTempDir".
+// when it drifts out; what the device has played goes silent, so a write
+// position that fell behind is heard as a gap. As a debug aid the stream can
+// be dumped to "DSound.bin" and "DSound.wav" in the folder of the setting
+// "PresetTempDir".
 // Everything runs on the thread that processes the Zivudid lines.
 #include <cstdint>
 #include <vector>

@@ -5,6 +5,7 @@
 // driver behind the same ring.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -128,6 +129,27 @@ TEST_F(NullDevice, PlaysWhatWasWrittenWhereItWasWrittenAndKeepsItAsAWaveFile) {
   EXPECT_EQ(format.avgBytesPerSec, 32000u);
   ASSERT_EQ(bytes, played);
   EXPECT_TRUE(std::equal(ring.begin(), ring.end(), file.begin() + static_cast<std::ptrdiff_t>(offset)));
+}
+
+// A stream's device plays each byte written once: its second pass over the
+// ring is silent but for what the writer put there since.
+TEST_F(NullDevice, AStreamsRingGoesSilentWhereItWasPlayed) {
+  const std::vector<uint8_t> ring = NumberedFrames(HDirectSound::kRingBytes / 4);
+  device.Write(ring.data(), HDirectSound::kRingBytes, 0);
+  device.Play(HDirectSound::kPlayLooping | HDirectSound::kPlayClearsPlayed);
+  clock.Advance(9728 + 1000);
+  ASSERT_EQ(Play(), 32000u);
+  const std::vector<uint8_t> fresh = NumberedFrames(8, 20000);
+  device.Write(fresh.data(), 32, 48000);
+  clock.Advance(1000);
+  Play();
+  const std::vector<uint8_t>& kept = sink->Kept();
+  ASSERT_EQ(kept.size(), HDirectSound::kRingBytes + 64000u);
+  EXPECT_TRUE(std::equal(ring.begin(), ring.end(), kept.begin())) << "the first pass plays what was written";
+  std::vector<uint8_t> second(64000, 0);
+  std::copy(fresh.begin(), fresh.end(), second.begin() + 48000);
+  EXPECT_TRUE(std::equal(second.begin(), second.end(), kept.begin() + HDirectSound::kRingBytes))
+      << "the second pass plays only the new frames";
 }
 
 TEST_F(NullDevice, VolumePanAndTheMixerScaleWhatIsPlayed) {

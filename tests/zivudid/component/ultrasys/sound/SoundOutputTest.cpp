@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <unistd.h>
 
 #include "support/FakeClock.h"
@@ -214,6 +215,51 @@ TEST_F(SoundOutput, AClockInStepWithTheStreamNeedsNoResync) {
     expected = expected + 8192 > 311296 ? expected + 8192 - 311296 : expected + 8192;
     ASSERT_EQ(output.WritePosition(), expected) << "chunk " << i;
   }
+}
+
+// A writer that falls behind the device (a machine under load): the play
+// cursor overtakes the last chunk written and runs on into sound it played a
+// ring earlier. That sound must not come again: the loudspeaker would play a
+// gate the user has left. What plays there is silence.
+TEST_F(SoundOutput, AWriterFallenBehindIsHeardAsSilenceNeverAsAChunkPlayedBefore) {
+  const std::string keep = (std::filesystem::temp_directory_path() / ("behind_" + std::to_string(getpid()) + ".wav")).string();
+  auto* sink = new HNullSoundSink(clock, keep);
+  ASSERT_EQ(device.Create(std::unique_ptr<HSoundSink>(sink)), 0);
+  output.Reset(8000);
+  // Every chunk at a level of its own, so each played frame tells its chunk.
+  int32_t chunks = 0;
+  const auto numbered = [&] { Block(2048, static_cast<float>(++chunks) / 1000.0f); };
+  numbered();
+  numbered();
+  // In step for more than a ring (9.728 s), then a chunk every 600 ms where
+  // the device plays one in 256 ms.
+  for (int32_t i = 0; i < 45; ++i) {
+    clock.Advance(256);
+    numbered();
+  }
+  for (int32_t i = 0; i < 25; ++i) {
+    clock.Advance(600);
+    numbered();
+  }
+  uint32_t play = 0;
+  device.GetCurrentPosition(&play, nullptr);
+  const std::vector<uint8_t>& kept = sink->Kept();
+  ASSERT_GT(kept.size(), 2 * 311296u) << "the device played past a ring";
+  std::map<int16_t, int32_t> framesOf;
+  size_t silent = 0;
+  for (size_t f = 0; f < kept.size() / 4; ++f) {
+    const auto left = static_cast<int16_t>(GetLE16(kept.data() + 4 * f));
+    if (left == 0) {
+      ++silent;
+    } else {
+      ++framesOf[left];
+    }
+  }
+  EXPECT_GE(framesOf.size(), 60u) << "most chunks were heard";
+  for (const auto& [level, frames] : framesOf) EXPECT_LE(frames, 2048) << "the chunk at level " << level << " played again";
+  EXPECT_GT(silent, 2048u * 10) << "the gaps behind the slow writer are silent";
+  device.Release();
+  std::filesystem::remove(keep);
 }
 
 TEST_F(SoundOutput, TheThirtySecondDumpedChunkWritesBothFiles) {

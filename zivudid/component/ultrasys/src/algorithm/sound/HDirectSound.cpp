@@ -129,6 +129,7 @@ void HDirectSound::Play(uint32_t flags) {
     HLockGuard guard(m_lock);
     m_play = 0;
     m_looping = (flags & kPlayLooping) != 0;
+    m_clearsPlayed = (flags & kPlayClearsPlayed) != 0;
     m_playing = true;
   }
   sink->SetRunning(true);
@@ -241,6 +242,7 @@ void HDirectSound::Render(uint8_t* out, uint32_t bytes) {
           PutLE16(out + done + k + 2, static_cast<uint16_t>(Scaled(static_cast<int16_t>(GetLE16(from + k + 2)), right)));
         }
       }
+      if (m_clearsPlayed) std::memset(m_ring.data() + m_play, 0, n);
       done += n;
       m_play += n;
       if (m_play >= m_ringBytes) {

@@ -42,6 +42,10 @@ class HDirectSound {
   static constexpr uint32_t kFrameBytes = 4;
   static constexpr uint32_t kCreateRate = 22050;
   static constexpr uint32_t kPlayLooping = 1;
+  // For a stream written just ahead of the play cursor: what has been played
+  // goes silent, so a cursor that overtakes a writer fallen behind plays
+  // silence, not the sound written a ring earlier.
+  static constexpr uint32_t kPlayClearsPlayed = 2;
   static constexpr int32_t kNoDevice = -1;
 
   static HDirectSound& GetInstance();
@@ -93,6 +97,7 @@ class HDirectSound {
   uint32_t m_play = 0;
   bool m_playing = false;
   bool m_looping = false;
+  bool m_clearsPlayed = false;
   uint32_t m_frequency = kCreateRate;
   int32_t m_volume = 0;
   int32_t m_pan = 0;
