@@ -362,9 +362,11 @@ void HAnatomicMMarkCtrl::PlaceDefaultLines(HAnatomicMMarkModelPack& set) {
     HAnatomicMMarkModel& model = set.GetModel(i);
     const double shift = m_convert.ModelShift();
     model.SetLine(x0 - shift, y0, x1 - shift, y1, std::hypot(x1 - x0, y1 - y0));
-    int32_t value = 0;
-    const bool found = SendMail(IMG_PRESET_PROXY_ID, kAmcFirstLineSwitch + i, kAmcDefaultOp, reinterpret_cast<intptr_t>(&value)) == 1;
-    model.state = found && value != 0 ? 2 : 0;
+    // The preset sets the flag when it has a value, and answers the value.
+    int32_t found = 0;
+    const intptr_t shown =
+        SendMail(IMG_PRESET_PROXY_ID, kAmcFirstLineSwitch + i, kAmcDefaultOp, reinterpret_cast<intptr_t>(&found));
+    model.state = found != 0 && shown != 0 ? 2 : 0;
     model.included = 1;
     if (model.state != 0 && firstOn < 0) firstOn = i;
   }
