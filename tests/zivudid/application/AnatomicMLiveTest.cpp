@@ -696,6 +696,47 @@ TEST_F(AnatomicMLive, ALineLeftBelowAShallowerScanStandsTwoSamplesInsideIt) {
   WindowInputCapture().ReleaseMouse();
 }
 
+// The trackball takes the edited line's centre to a line inside the scan's
+// last line, and to a line inside its first, and no further: a step past
+// that is not taken, and the line stands where it stood.
+TEST_F(AnatomicMLive, TheTrackballTakesALineNoNearerTheScansSidesThanALine) {
+  ASSERT_NO_FATAL_FAILURE(EnterAM());
+  const HAnatomicMMarkCtrl* ctrl = LineCtrl();
+  const auto* b = dynamic_cast<const HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId));
+  ASSERT_NE(b, nullptr);
+  HScanGeometry g;
+  FillScanGeometry(b->GetQueryProxy(), &g);
+  FillShownPlacement(b->GetQueryProxy(), &g);
+  ASSERT_GT(g.LineLast - g.LineFirst, 20);
+  HCoordiConvert convert(&g);
+  const auto centreLine = [&] {
+    const MarkPoint c = ctrl->GetLines()->GetModel(1).points[2];
+    double line = 0, sample = 0;
+    convert.PhysicalToScan(c.x + convert.ModelShift(), c.y, &line, &sample);
+    return line;
+  };
+  // A pixel's step moves the centre by less than half a line.
+  const double start = centreLine();
+  Trackball(1, 0);
+  ASSERT_GT(centreLine(), start);
+  ASSERT_LT(std::fabs(centreLine() - start), 0.5);
+  for (const int16_t dx : {1, -1}) {
+    SCOPED_TRACE(dx);
+    for (int32_t i = 0; i < 1500; ++i) Trackball(dx, 0);
+    const double line = centreLine();
+    const MarkPoint stood = ctrl->GetLines()->GetModel(1).points[2];
+    if (dx > 0) {
+      EXPECT_LE(line, g.LineLast - 1 + 1e-6) << "of " << g.LineFirst << " to " << g.LineLast;
+      EXPECT_GT(line, g.LineLast - 1.5) << "the line stops short";
+    } else {
+      EXPECT_GE(line, g.LineFirst + 1 - 1e-6) << "of " << g.LineFirst << " to " << g.LineLast;
+      EXPECT_LT(line, g.LineFirst + 1.5) << "the line stops short";
+    }
+    Trackball(dx, 0);
+    EXPECT_EQ(ctrl->GetLines()->GetModel(1).points[2].x, stood.x) << "a step past the margin was taken";
+  }
+}
+
 // A change of the B scan under the lines (its depth, its line density)
 // marks the image's lines for fitting; the anatomical M image's taking the
 // same value fits them to the new scan and clears the mark, and the trace
