@@ -547,7 +547,7 @@ void HAnatomicMMarkCtrl::FitLine(HAnatomicMMarkModel& model) {
   const double shift = m_convert.ModelShift();
   const double angle = AMLineGeometry::LineAngle(model.points[0], model.points[1]);
   MarkPoint centre{model.points[2].x + shift, model.points[2].y};
-  if (!WellInsideScan(centre.x, centre.y)) {
+  if (!InsideScan(centre.x, centre.y)) {
     const HScanGeometry full = m_geometry;
     m_geometry.LineFirst += kAmcFitMargin;
     m_geometry.LineLast -= kAmcFitMargin;
