@@ -19,6 +19,7 @@
 
 #include "LiveDisplayFixture.h"
 #include "SavedCineRecords.h"
+#include "StoredImgPreset.h"
 #include "support/FindBArea.h"
 #include "support/GoldenFrame.h"
 #include "support/ImageArea.h"
@@ -695,6 +696,47 @@ TEST_F(AnatomicMLive, ALineLeftBelowAShallowerScanStandsTwoSamplesInsideIt) {
   WindowInputCapture().ReleaseMouse();
 }
 
+// The trackball takes the edited line's centre to a line inside the scan's
+// last line, and to a line inside its first, and no further: a step past
+// that is not taken, and the line stands where it stood.
+TEST_F(AnatomicMLive, TheTrackballTakesALineNoNearerTheScansSidesThanALine) {
+  ASSERT_NO_FATAL_FAILURE(EnterAM());
+  const HAnatomicMMarkCtrl* ctrl = LineCtrl();
+  const auto* b = dynamic_cast<const HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId));
+  ASSERT_NE(b, nullptr);
+  HScanGeometry g;
+  FillScanGeometry(b->GetQueryProxy(), &g);
+  FillShownPlacement(b->GetQueryProxy(), &g);
+  ASSERT_GT(g.LineLast - g.LineFirst, 20);
+  HCoordiConvert convert(&g);
+  const auto centreLine = [&] {
+    const MarkPoint c = ctrl->GetLines()->GetModel(1).points[2];
+    double line = 0, sample = 0;
+    convert.PhysicalToScan(c.x + convert.ModelShift(), c.y, &line, &sample);
+    return line;
+  };
+  // A pixel's step moves the centre by less than half a line.
+  const double start = centreLine();
+  Trackball(1, 0);
+  ASSERT_GT(centreLine(), start);
+  ASSERT_LT(std::fabs(centreLine() - start), 0.5);
+  for (const int16_t dx : {1, -1}) {
+    SCOPED_TRACE(dx);
+    for (int32_t i = 0; i < 1500; ++i) Trackball(dx, 0);
+    const double line = centreLine();
+    const MarkPoint stood = ctrl->GetLines()->GetModel(1).points[2];
+    if (dx > 0) {
+      EXPECT_LE(line, g.LineLast - 1 + 1e-6) << "of " << g.LineFirst << " to " << g.LineLast;
+      EXPECT_GT(line, g.LineLast - 1.5) << "the line stops short";
+    } else {
+      EXPECT_GE(line, g.LineFirst + 1 - 1e-6) << "of " << g.LineFirst << " to " << g.LineLast;
+      EXPECT_LT(line, g.LineFirst + 1.5) << "the line stops short";
+    }
+    Trackball(dx, 0);
+    EXPECT_EQ(ctrl->GetLines()->GetModel(1).points[2].x, stood.x) << "a step past the margin was taken";
+  }
+}
+
 // A change of the B scan under the lines (its depth, its line density)
 // marks the image's lines for fitting; the anatomical M image's taking the
 // same value fits them to the new scan and clears the mark, and the trace
@@ -1177,6 +1219,48 @@ TEST_F(AnatomicMLive, TheTrackballsKeyHandsTheEditingFromLineToLine) {
   EXPECT_TRUE(Eventually([&] { return std::fabs(Points()[240].line - first) < 1; }))
       << "the key leaves the trace on the second line: " << Points()[240].line << ", the first at " << first;
   EXPECT_EQ(ctrl->GetLines()->activeIndex, 0);
+}
+
+// The exam's image preset says which lines are on as they are first
+// placed: here the first and the third, the first of them edited (drawn in
+// the moving colour, sampled in the upper strip), the third beside it; the
+// middle line, the one on when a preset names none, stays off.
+TEST_F(AnatomicMLive, TheLinesThePresetSwitchesOnArePlacedOnTheFirstOfThemEdited) {
+  Pump();
+  ASSERT_NO_FATAL_FAILURE(StoreImgPresetValues({{ImgPresetWord::kAmLine1Shown, 1},
+                                                {ImgPresetWord::kAmLine2Shown, 0},
+                                                {ImgPresetWord::kAmLine3Shown, 1}}));
+  ASSERT_NO_FATAL_FAILURE(EnterAM());
+  const HAnatomicMMarkModelPack* lines = LineCtrl()->GetLines();
+  EXPECT_EQ(lines->GetModel(0).state, 1) << "the first line is not the edited one";
+  EXPECT_EQ(lines->GetModel(1).state, 0) << "the middle line is on";
+  EXPECT_EQ(lines->GetModel(2).state, 2) << "the third line is not on";
+  EXPECT_EQ(lines->activeIndex, 0);
+  HObject* layer = FindObjectById(IMAGE_LAYER_ID);
+  HBImageArea* area = layer ? FindBArea(layer) : nullptr;
+  ASSERT_TRUE(area && area->GetAmLines());
+  ASSERT_TRUE(Eventually([&] { return area->GetAmLines()->GetLine(0) && area->GetAmLines()->GetLine(2); }))
+      << "the preset's lines are not drawn";
+  EXPECT_EQ(area->GetAmLines()->GetLine(1), nullptr) << "the middle line is drawn";
+  EXPECT_EQ(area->GetAmLines()->GetLine(0)->GetPattern()->GetColor(),
+            static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR")));
+  EXPECT_EQ(area->GetAmLines()->GetLine(2)->GetPattern()->GetColor(), AM_LINE_COLOR);
+  const auto middleX = [](const HSinglePtn* p) {
+    int32_t left = 1 << 30, right = -(1 << 30);
+    for (int32_t i = 0; i < p->GetPointCount(); ++i) {
+      left = std::min<int32_t>(left, p->GetPoint(i).x);
+      right = std::max<int32_t>(right, p->GetPoint(i).x);
+    }
+    return (left + right) / 2;
+  };
+  EXPECT_LT(middleX(area->GetAmLines()->GetLine(0)->GetPattern()) + 40,
+            middleX(area->GetAmLines()->GetLine(2)->GetPattern()))
+      << "the first line does not stand left of the third";
+  // Two strips: 235 points along each line, ten gap points between them.
+  ASSERT_TRUE(Eventually([] { return Points()[240].line == -1; })) << "the trace is taken along one line";
+  const HAMSamplingParams::Points two = Points();
+  for (size_t i = 235; i < 245; ++i) EXPECT_EQ(two[i].line, -1) << i;
+  EXPECT_LT(two[117].line + 20, two[245 + 117].line) << "the upper strip is not the first line's";
 }
 
 // The strip of the middle line stands with its time ticks along its bottom,

@@ -42,6 +42,8 @@ constexpr int32_t kAmcScanMails[] = {1900, 1901, 1913, 1914, 1940, 1967, 1977, 1
 constexpr int32_t kAmcExamApplied = PROBE_EXAM_MAIL_APPLIED;
 // How far inside the scan a line that left it is fitted (lines, samples).
 constexpr int32_t kAmcFitMargin = 2;
+// How far inside the scan's edges a moved centre stays (a line, a sample).
+constexpr double kAmcCentreMargin = 1.0;
 constexpr uint16_t kAmcTrackballTag = 0;
 constexpr int32_t kAmcTrackballPriority = 2;
 }  // namespace
@@ -362,9 +364,11 @@ void HAnatomicMMarkCtrl::PlaceDefaultLines(HAnatomicMMarkModelPack& set) {
     HAnatomicMMarkModel& model = set.GetModel(i);
     const double shift = m_convert.ModelShift();
     model.SetLine(x0 - shift, y0, x1 - shift, y1, std::hypot(x1 - x0, y1 - y0));
-    int32_t value = 0;
-    const bool found = SendMail(IMG_PRESET_PROXY_ID, kAmcFirstLineSwitch + i, kAmcDefaultOp, reinterpret_cast<intptr_t>(&value)) == 1;
-    model.state = found && value != 0 ? 2 : 0;
+    // The preset sets the flag when it has a value, and answers the value.
+    int32_t found = 0;
+    const intptr_t shown =
+        SendMail(IMG_PRESET_PROXY_ID, kAmcFirstLineSwitch + i, kAmcDefaultOp, reinterpret_cast<intptr_t>(&found));
+    model.state = found != 0 && shown != 0 ? 2 : 0;
     model.included = 1;
     if (model.state != 0 && firstOn < 0) firstOn = i;
   }
@@ -454,6 +458,15 @@ bool HAnatomicMMarkCtrl::InsideScan(double x, double y) {
   return line >= 0 && sample >= 0;
 }
 
+// A line's centre stands a line and a sample inside the scan's edges: on
+// the outermost line the line would run along the scan's side.
+bool HAnatomicMMarkCtrl::WellInsideScan(double x, double y) {
+  double line = 0, sample = 0;
+  m_convert.PhysicalToScan(x, y, &line, &sample);
+  return line >= m_geometry.LineFirst + kAmcCentreMargin && line <= m_geometry.LineLast - kAmcCentreMargin &&
+         sample >= m_geometry.SampleFirst + kAmcCentreMargin && sample <= m_geometry.SampleLast - kAmcCentreMargin;
+}
+
 bool HAnatomicMMarkCtrl::PlaceLine(HAnatomicMMarkModel& model, MarkPoint centre, double angleDeg) {
   if (!InsideScan(centre.x, centre.y)) return false;
   // The line runs from boundary to boundary of the scan through its centre.
@@ -472,7 +485,8 @@ bool HAnatomicMMarkCtrl::PlaceLine(HAnatomicMMarkModel& model, MarkPoint centre,
 }
 
 // The edited line's centre follows the trackball in screen pixels; a step
-// that would leave the scan is not taken.
+// that would take it out of the scan, or nearer its edges than a line and a
+// sample, is not taken.
 void HAnatomicMMarkCtrl::MoveBy(int32_t dx, int32_t dy) {
   if ((dx == 0 && dy == 0) || !LoadGeometry()) return;
   HAnatomicMMarkModel& model = m_set->GetModel(m_set->activeIndex);
@@ -484,7 +498,7 @@ void HAnatomicMMarkCtrl::MoveBy(int32_t dx, int32_t dy) {
   const MarkPoint& p = model.points[0];
   const MarkPoint& q = model.points[1];
   const double angle = AMLineGeometry::LineAngle(p, q);
-  if (!PlaceLine(model, centre, angle)) return;
+  if (!WellInsideScan(centre.x, centre.y) || !PlaceLine(model, centre, angle)) return;
   m_settle.Start(kSettleMicroseconds, true);
   PublishLines();
 }

@@ -100,6 +100,7 @@ class HAnatomicMMarkCtrl : public HObject, public HChangeObserver {
   // the x axis) becomes the model; false when there is none.
   bool PlaceLine(HAnatomicMMarkModel& model, MarkPoint centre, double angleDeg);
   bool InsideScan(double x, double y);
+  bool WellInsideScan(double x, double y);
   void FitLines();
   static bool IsScanMail(int32_t mailId);
   // The B image's scan moved: both sets are marked for fitting.

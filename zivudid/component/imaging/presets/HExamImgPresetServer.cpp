@@ -181,6 +181,12 @@ constexpr PageField kPageFields[] = {
     // asked by the display-mode context whenever it starts again in its
     // default mode. The "Other" page only shows it; a preset file carries it.
     {31144, ImgPresetWord::kOtherDisplayMode, -1, false},
+    // The anatomical M lines on as they are first placed (the middle one
+    // when none is): asked by the lines' controller. No page writes them on
+    // this unit; a preset file carries them.
+    {2366, ImgPresetWord::kAmLine1Shown, -1, false},
+    {2367, ImgPresetWord::kAmLine2Shown, -1, false},
+    {2368, ImgPresetWord::kAmLine3Shown, -1, false},
 };
 
 // The grey maps, tints and time marks "Record Current" takes from the

@@ -94,6 +94,11 @@ enum : int32_t {
   kMDynamic = 478,        // 32-bit
   kMSoften = 482,         // 32-bit
   kAmGrayMap = 488,
+  // Whether each of the three anatomical M lines is on when the lines are
+  // first placed on a probe's picture.
+  kAmLine1Shown = 489,
+  kAmLine2Shown = 490,
+  kAmLine3Shown = 491,
   // The contrast pictures' grey maps (tissue, contrast) and the dual live
   // display.
   kContTissueGrayMap = 648,

@@ -308,6 +308,8 @@ TEST(ImgPresetStore, ARecordSetIsReadByItsFieldsTags) {
   f.Open(0x808002).Record(0x808021, Le(9, 2)).Record(0x808022, Le(5, 4)).Record(0x808999, Le(1, 2));
   f.Record(0x8080B3, Le(1, 2)).Record(0x8080B1, Le(2, 2)).Record(0x8080D9, Le(1, 2)).Close(0x808002);
   f.Open(0x808003).Open(0x808004).Record(0x808005, Le(12, 4)).Record(0x80802C, Le(7, 2));
+  // "AM:ShowA" to "AM:ShowC": the first and third anatomical M lines on.
+  f.Record(0x8080E9, Le(1, 2)).Record(0x8080EA, Le(0, 2)).Record(0x8080EB, Le(1, 2));
   // C:IPData element 2's frame correlation; element 9 is past the count.
   f.Open(0x808069).Record(0x808006, Le(2, 4)).Record(0x808068, Le(5, 2));
   f.Record(0x808006, Le(9, 4)).Record(0x808067, Le(1, 2)).Close(0x808069);
@@ -330,9 +332,11 @@ TEST(ImgPresetStore, ARecordSetIsReadByItsFieldsTags) {
   EXPECT_EQ(back.Word((892 + 116 + 2 * 4 + 2) / 2), 5) << "C:IPData element 2";
   EXPECT_EQ(back.Word((892 + 116) / 2), 0);
   // The mode keys' direct setting, the display format an exam opens in and
-  // the heart rate's switch (named "off" by the file, 1: shown) that the
-  // file carries are what they are asked.
-  for (const auto& [mail, value] : {std::pair{31145, 1}, std::pair{31144, 2}, std::pair{31152, 1}}) {
+  // the heart rate's switch (named "off" by the file, 1: shown) and the
+  // anatomical M lines on as they are first placed that the file carries
+  // are what they are asked.
+  for (const auto& [mail, value] : {std::pair{31145, 1}, std::pair{31144, 2}, std::pair{31152, 1}, std::pair{2366, 1},
+                                    std::pair{2367, 0}, std::pair{2368, 1}}) {
     SCOPED_TRACE(mail);
     int32_t found = 0;
     HMessage q(&sender, 0, mail, 24, reinterpret_cast<intptr_t>(&found));
