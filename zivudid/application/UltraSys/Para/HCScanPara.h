@@ -4,6 +4,8 @@
 // The scan mode follows the colour mode through the dependency graph.
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
@@ -189,21 +191,18 @@ class HFeColorMode : public HParameter {
 // other mode's is kept here until that mode comes back.
 class ColourModeBoxes {
  public:
+  // The preset's box of a colour mode (0 colour flow, 1 tissue Doppler).
+  using DefaultOf = std::function<int32_t(int32_t mode)>;
   // The colour mode the front end scans now.
   static int32_t ModeNow(HObject& asker);
-  int32_t Mode() const { return m_mode; }
-  void Set(int32_t mode, int32_t box0, int32_t box1) {
-    m_mode = mode;
-    m_boxes[0] = box0;
-    m_boxes[1] = box1;
-  }
-  // Keeps current as the box of the mode being left and answers the box of
-  // mode (0 where it never had one).
-  int32_t Switch(int32_t mode, int32_t current) {
-    m_boxes[m_mode] = current;
-    m_mode = mode;
-    return m_boxes[mode];
-  }
+  // Each mode takes its preset's box; answers the box of the mode scanned
+  // now.
+  int32_t Reset(HObject& asker, const DefaultOf& defaultOf);
+  // Where the mode scanned now is not the one last seen, current is kept as
+  // the box of the mode being left and the box of the new one is answered
+  // (its preset's where it never had one, while a box is in use); else
+  // nothing is answered.
+  std::optional<int32_t> Follow(HObject& asker, int32_t current, const DefaultOf& defaultOf);
 
  private:
   int32_t m_mode = 0;
