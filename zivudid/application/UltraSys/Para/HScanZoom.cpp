@@ -14,6 +14,7 @@
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
+#include "zivudid/application/preset/keypresets/HKeyPresetContexts.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 // Named, not anonymous: the folder is compiled as one unit.
@@ -48,8 +49,6 @@ int16_t High(uint32_t v) { return static_cast<int16_t>(v >> 16); }
 int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
 // Half away from zero.
 int32_t HalfAway(double v) { return static_cast<int32_t>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
-// The scan modes that scan B with a colour region.
-bool ScansColourRegion(int32_t scanMode) { return scanMode == 2 || scanMode == 8 || scanMode == 10 || scanMode == 18; }
 // first..last of the given width, centred on centre.
 void Centre(int16_t& first, int16_t& last, int32_t centre, int32_t width) {
   first = Clamp16(centre - width / 2);
@@ -392,7 +391,8 @@ void HScanZoom::Recalculate() {
     m_density = density;
   }
   const int32_t scanMode = Ask(HScanModePara::kObjectId, HScanModePara::kMailId);
-  if (m_value && !ScansColourRegion(m_scanMode) && ScansColourRegion(scanMode)) FitColourRegion();
+  // Colour entered while zoomed: its region is made to lie in the box.
+  if (m_value && !IsScanModeGroupA(m_scanMode) && IsScanModeGroupA(scanMode)) FitColourRegion();
   m_scanMode = scanMode;
   const int32_t level = DepthLevel();
   if (!m_value && level != m_depthLevel && m_depthLevel >= 0) {
