@@ -323,8 +323,7 @@ HCDispLineRange::HCDispLineRange(HObject* parent) : HHoldableParameter(parent, k
 }
 
 int32_t HCDispLineRange::Pack(float first, float last) {
-  const auto sixteenths = [](float v) { return static_cast<int32_t>(v * 16.0f + 0.5f) & 0xFFFF; };
-  return (sixteenths(last) << 16) | sixteenths(first);
+  return static_cast<int32_t>(PackSixteenthsPair(first, last));
 }
 
 int32_t HCDispLineRange::Normalise(int32_t packed, float lower, float upper) {
@@ -427,17 +426,17 @@ void HCDispLineRange::UpdateDependents() {
 }
 
 int32_t HCDispLineRange::StepSixteenths() const {
-  return std::max(1, static_cast<int32_t>((m_upper - m_lower) * 16.0f) / 50);
+  return StepOfRange(FloatToSixteenths(m_upper - m_lower));
 }
 
 void HCDispLineRange::MoveBy(int32_t n) {
-  const float b = static_cast<float>(n * StepSixteenths()) / 16.0f;
+  const float b = SixteenthsToFloat(n * StepSixteenths());
   // Moved whole: the width stays where a side meets the span's edge.
   ClampAndChange(NormaliseLines(First() + b, Last() + b, m_lower, m_upper));
 }
 
 void HCDispLineRange::ResizeBy(int32_t n) {
-  const float b = static_cast<float>(n * StepSixteenths()) / 16.0f;
+  const float b = SixteenthsToFloat(n * StepSixteenths());
   ClampAndChange(NormaliseLines(First() - b, Last() + b, m_lower, m_upper));
 }
 

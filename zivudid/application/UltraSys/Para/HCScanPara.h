@@ -9,6 +9,7 @@
 
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/application/UltraSys/Para/HParaFunctions.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
@@ -247,8 +248,8 @@ class HCDispLineRange : public HHoldableParameter<HDataParameter> {
   float Last() const { return LastOf(m_value); }
 
   static int32_t Pack(float first, float last);
-  static float FirstOf(int32_t packed) { return static_cast<float>(packed & 0xFFFF) / 16.0f; }
-  static float LastOf(int32_t packed) { return static_cast<float>((packed >> 16) & 0xFFFF) / 16.0f; }
+  static float FirstOf(int32_t packed) { return LowSixteenthsToFloat(static_cast<uint32_t>(packed)); }
+  static float LastOf(int32_t packed) { return HighSixteenthsToFloat(static_cast<uint32_t>(packed)); }
   static int32_t Normalise(int32_t packed, float lower, float upper);
   // The same for a box in lines, which may lie partly outside the span.
   static int32_t NormaliseLines(float first, float last, float lower, float upper);

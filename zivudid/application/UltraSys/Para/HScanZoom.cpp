@@ -11,6 +11,7 @@
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/application/UltraSys/Para/HParaFunctions.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
@@ -136,8 +137,7 @@ void HScanZoom::Normalise() {
     first = centre - w / 20;
     last = first + w / 10;
   }
-  const int32_t type = HFeParamFacade::GetLinkStatus();
-  const int32_t widestAllowed = (type == 4 || type == 5) ? (z - a) / 2 : z - a;
+  const int32_t widestAllowed = IsHalvingLink(ProbeLinkType()) ? (z - a) / 2 : z - a;
   if (last - first > widestAllowed) {
     first = centre - widestAllowed / 2;
     last = first + widestAllowed;
@@ -178,7 +178,7 @@ void HScanZoom::Normalise() {
 }
 
 void HScanZoom::MoveBy(int32_t dx, int32_t dy) {
-  const int32_t k = std::max(1, HFeParamFacade::GetBLineStep() / 50);
+  const int32_t k = StepOfRange(HFeParamFacade::GetBLineStep());
   int32_t first = m_box.firstLine + dx * k, last = m_box.lastLine + dx * k;
   if (last > 32767) {
     first = 32767 - (m_box.lastLine - m_box.firstLine);
@@ -195,7 +195,7 @@ void HScanZoom::MoveBy(int32_t dx, int32_t dy) {
 }
 
 void HScanZoom::ResizeBy(int32_t dx, int32_t dy) {
-  const int32_t k = std::max(1, HFeParamFacade::GetBLineStep() / 50);
+  const int32_t k = StepOfRange(HFeParamFacade::GetBLineStep());
   // A resize that would turn the box inside out is refused, axis by axis.
   const int32_t first = m_box.firstLine - dx * k, last = m_box.lastLine + dx * k;
   if (first < last) {
