@@ -30,8 +30,7 @@ HBDispLineRange::HBDispLineRange(HObject* parent) : HDataParameter(parent, kObje
 }
 
 int32_t HBDispLineRange::Pack(float first, float last) {
-  const auto sixteenths = [](float v) { return static_cast<uint32_t>(static_cast<int32_t>(v * 16.0f + 0.5f)) & 0xFFFF; };
-  return static_cast<int32_t>(sixteenths(last) << 16 | sixteenths(first));
+  return static_cast<int32_t>(PackSixteenthsPair(first, last));
 }
 
 bool HBDispLineRange::SameWidth() {
@@ -159,7 +158,7 @@ void HBDispLineRange::Pan(int32_t direction) {
   m_direction = direction;
   v *= direction;
   if (m_narrowed) m_offset += static_cast<float>(v);
-  const auto first = static_cast<int32_t>(std::floor(FirstLine())), last = static_cast<int32_t>(std::ceil(LastLine()));
+  const int32_t first = FloorToInt(FirstLine()), last = CeilToInt(LastLine());
   const uint32_t widest = Widest(m_density);
   const int32_t w1 = Low(widest), w2 = High(widest);
   int32_t a = first + v, z = last + v;
@@ -172,6 +171,5 @@ void HBDispLineRange::Pan(int32_t direction) {
 }
 
 void HBDispLineRange::Apply() {
-  HFeParamFacade::SetBLineRange(static_cast<int32_t>(std::floor(FirstLine())),
-                                static_cast<int32_t>(std::ceil(LastLine())));
+  HFeParamFacade::SetBLineRange(FloorToInt(FirstLine()), CeilToInt(LastLine()));
 }

@@ -10,6 +10,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
+#include "zivudid/application/UltraSys/Para/HParaFunctions.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 
 class HBDispLineRange : public HDataParameter {
@@ -31,8 +32,8 @@ class HBDispLineRange : public HDataParameter {
 
   // Lines to sixteenths, each rounded, last in the high half.
   static int32_t Pack(float first, float last);
-  float FirstLine() const { return static_cast<float>(m_value & 0xFFFF) / 16.0f; }
-  float LastLine() const { return static_cast<float>(static_cast<uint32_t>(m_value) >> 16 & 0xFFFF) / 16.0f; }
+  float FirstLine() const { return LowSixteenthsToFloat(static_cast<uint32_t>(m_value)); }
+  float LastLine() const { return HighSixteenthsToFloat(static_cast<uint32_t>(m_value)); }
   float Offset() const { return m_offset; }
 
  private:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HParaFunctions.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/application/UltraSys/Para/HBDispLineRange.h"
 #include "zivudid/application/UltraSys/Para/HBFocus.h"
@@ -143,14 +144,11 @@ void HBProbeFrq::ResetToDefault() {
   m_harmonic = Available(3) || Available(4) || Available(5);
   // Contrast's own set begins past the six: it keeps the top entry.
   const int32_t first[2] = {0, kEntries - 1};
+  const HIndexedTable table{m_table.data(), m_flags.data(), kEntries};
   for (int32_t set = 0; set < 2; ++set) {
     m_setMinimum[set] = first[set];
     m_setMaximum[set] = kEntries - 1;
-    for (int32_t i = first[set]; i < kEntries; ++i)
-      if (!Available(i)) {
-        m_setMaximum[set] = i - 1;
-        break;
-      }
+    table.TrimToAvailable(first[set], m_setMaximum[set]);
   }
   bool found = false;
   m_saved[0] = static_cast<int32_t>(QueryPresetValue(kOrdinaryIndexMail, found));

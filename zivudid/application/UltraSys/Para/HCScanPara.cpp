@@ -323,8 +323,7 @@ HCDispLineRange::HCDispLineRange(HObject* parent) : HHoldableParameter(parent, k
 }
 
 int32_t HCDispLineRange::Pack(float first, float last) {
-  const auto sixteenths = [](float v) { return static_cast<int32_t>(v * 16.0f + 0.5f) & 0xFFFF; };
-  return (sixteenths(last) << 16) | sixteenths(first);
+  return static_cast<int32_t>(PackSixteenthsPair(first, last));
 }
 
 int32_t HCDispLineRange::Normalise(int32_t packed, float lower, float upper) {
@@ -367,6 +366,23 @@ int32_t ColourModeBoxes::ModeNow(HObject& asker) {
   return asker.SendMail(HFeColorMode::kObjectId, HFeColorMode::kMainMail, ParaOp::kQuery, 0) == 1 ? 1 : 0;
 }
 
+int32_t ColourModeBoxes::Reset(HObject& asker, const DefaultOf& defaultOf) {
+  m_mode = ModeNow(asker);
+  m_boxes[0] = defaultOf(0);
+  m_boxes[1] = defaultOf(1);
+  return m_boxes[m_mode];
+}
+
+std::optional<int32_t> ColourModeBoxes::Follow(HObject& asker, int32_t current, const DefaultOf& defaultOf) {
+  const int32_t mode = ModeNow(asker);
+  if (mode == m_mode) return std::nullopt;
+  m_boxes[m_mode] = current;
+  m_mode = mode;
+  // A mode that never had a box starts at its preset's.
+  if (m_boxes[mode] == 0 && current != 0) m_boxes[mode] = defaultOf(mode);
+  return m_boxes[mode];
+}
+
 int32_t HCDispLineRange::DefaultOfMode(int32_t mode) {
   bool found = false;
   const intptr_t tenths = QueryPresetValue(mode ? kTissueWidthPresetMail : kWidthPresetMail, found);
@@ -375,10 +391,7 @@ int32_t HCDispLineRange::DefaultOfMode(int32_t mode) {
 
 void HCDispLineRange::ResetToDefault() {
   if (!HasBounds()) return;
-  const int32_t flow = DefaultOfMode(0), tissue = DefaultOfMode(1);
-  const int32_t mode = ColourModeBoxes::ModeNow(*this);
-  m_boxes.Set(mode, flow, tissue);
-  m_value = mode ? tissue : flow;
+  m_value = m_boxes.Reset(*this, [this](int32_t mode) { return DefaultOfMode(mode); });
   Update();
 }
 
@@ -389,13 +402,7 @@ int32_t HCDispLineRange::DefaultBox(float lower, float upper, float width) {
 
 void HCDispLineRange::Recalculate() {
   if (!HasBounds()) return;
-  int32_t box = m_value;
-  const int32_t mode = ColourModeBoxes::ModeNow(*this);
-  if (mode != m_boxes.Mode()) {
-    box = m_boxes.Switch(mode, m_value);
-    // A mode that never had a box starts at its preset's.
-    if (box == 0 && m_value != 0) box = DefaultOfMode(mode);
-  }
+  const int32_t box = m_boxes.Follow(*this, m_value, [this](int32_t mode) { return DefaultOfMode(mode); }).value_or(m_value);
   // No box set yet: the front end keeps its own lines.
   if (box == 0) return;
   ClampAndChange(box);
@@ -419,17 +426,17 @@ void HCDispLineRange::UpdateDependents() {
 }
 
 int32_t HCDispLineRange::StepSixteenths() const {
-  return std::max(1, static_cast<int32_t>((m_upper - m_lower) * 16.0f) / 50);
+  return StepOfRange(FloatToSixteenths(m_upper - m_lower));
 }
 
 void HCDispLineRange::MoveBy(int32_t n) {
-  const float b = static_cast<float>(n * StepSixteenths()) / 16.0f;
+  const float b = SixteenthsToFloat(n * StepSixteenths());
   // Moved whole: the width stays where a side meets the span's edge.
   ClampAndChange(NormaliseLines(First() + b, Last() + b, m_lower, m_upper));
 }
 
 void HCDispLineRange::ResizeBy(int32_t n) {
-  const float b = static_cast<float>(n * StepSixteenths()) / 16.0f;
+  const float b = SixteenthsToFloat(n * StepSixteenths());
   ClampAndChange(NormaliseLines(First() - b, Last() + b, m_lower, m_upper));
 }
 
@@ -481,20 +488,14 @@ int32_t HCDispPointRange::DefaultOfMode(int32_t mode) {
 
 void HCDispPointRange::ResetToDefault() {
   if (!HasBounds()) return;
-  const int32_t flow = DefaultOfMode(0), tissue = DefaultOfMode(1);
-  const int32_t mode = ColourModeBoxes::ModeNow(*this);
-  m_boxes.Set(mode, flow, tissue);
-  m_value = mode ? tissue : flow;
+  m_value = m_boxes.Reset(*this, [this](int32_t mode) { return DefaultOfMode(mode); });
   Update();
 }
 
 void HCDispPointRange::Recalculate() {
   if (!HasBounds()) return;
-  const int32_t mode = ColourModeBoxes::ModeNow(*this);
-  if (mode == m_boxes.Mode()) return;
-  int32_t box = m_boxes.Switch(mode, m_value);
-  if (box == 0 && m_value != 0) box = DefaultOfMode(mode);
-  if (box != 0) ClampAndChange(box);
+  const auto box = m_boxes.Follow(*this, m_value, [this](int32_t mode) { return DefaultOfMode(mode); });
+  if (box && *box != 0) ClampAndChange(*box);
 }
 
 int32_t HCDispPointRange::DefaultBox(const Image& image, float height, float centre) {

@@ -4,9 +4,12 @@
 // The scan mode follows the colour mode through the dependency graph.
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/application/UltraSys/Para/HParaFunctions.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
@@ -189,21 +192,18 @@ class HFeColorMode : public HParameter {
 // other mode's is kept here until that mode comes back.
 class ColourModeBoxes {
  public:
+  // The preset's box of a colour mode (0 colour flow, 1 tissue Doppler).
+  using DefaultOf = std::function<int32_t(int32_t mode)>;
   // The colour mode the front end scans now.
   static int32_t ModeNow(HObject& asker);
-  int32_t Mode() const { return m_mode; }
-  void Set(int32_t mode, int32_t box0, int32_t box1) {
-    m_mode = mode;
-    m_boxes[0] = box0;
-    m_boxes[1] = box1;
-  }
-  // Keeps current as the box of the mode being left and answers the box of
-  // mode (0 where it never had one).
-  int32_t Switch(int32_t mode, int32_t current) {
-    m_boxes[m_mode] = current;
-    m_mode = mode;
-    return m_boxes[mode];
-  }
+  // Each mode takes its preset's box; answers the box of the mode scanned
+  // now.
+  int32_t Reset(HObject& asker, const DefaultOf& defaultOf);
+  // Where the mode scanned now is not the one last seen, current is kept as
+  // the box of the mode being left and the box of the new one is answered
+  // (its preset's where it never had one, while a box is in use); else
+  // nothing is answered.
+  std::optional<int32_t> Follow(HObject& asker, int32_t current, const DefaultOf& defaultOf);
 
  private:
   int32_t m_mode = 0;
@@ -248,8 +248,8 @@ class HCDispLineRange : public HHoldableParameter<HDataParameter> {
   float Last() const { return LastOf(m_value); }
 
   static int32_t Pack(float first, float last);
-  static float FirstOf(int32_t packed) { return static_cast<float>(packed & 0xFFFF) / 16.0f; }
-  static float LastOf(int32_t packed) { return static_cast<float>((packed >> 16) & 0xFFFF) / 16.0f; }
+  static float FirstOf(int32_t packed) { return LowSixteenthsToFloat(static_cast<uint32_t>(packed)); }
+  static float LastOf(int32_t packed) { return HighSixteenthsToFloat(static_cast<uint32_t>(packed)); }
   static int32_t Normalise(int32_t packed, float lower, float upper);
   // The same for a box in lines, which may lie partly outside the span.
   static int32_t NormaliseLines(float first, float last, float lower, float upper);

@@ -11,9 +11,11 @@
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/application/UltraSys/Para/HParaFunctions.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
+#include "zivudid/application/preset/keypresets/HKeyPresetContexts.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 // Named, not anonymous: the folder is compiled as one unit.
@@ -48,8 +50,6 @@ int16_t High(uint32_t v) { return static_cast<int16_t>(v >> 16); }
 int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
 // Half away from zero.
 int32_t HalfAway(double v) { return static_cast<int32_t>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
-// The scan modes that scan B with a colour region.
-bool ScansColourRegion(int32_t scanMode) { return scanMode == 2 || scanMode == 8 || scanMode == 10 || scanMode == 18; }
 // first..last of the given width, centred on centre.
 void Centre(int16_t& first, int16_t& last, int32_t centre, int32_t width) {
   first = Clamp16(centre - width / 2);
@@ -137,8 +137,7 @@ void HScanZoom::Normalise() {
     first = centre - w / 20;
     last = first + w / 10;
   }
-  const int32_t type = HFeParamFacade::GetLinkStatus();
-  const int32_t widestAllowed = (type == 4 || type == 5) ? (z - a) / 2 : z - a;
+  const int32_t widestAllowed = IsHalvingLink(ProbeLinkType()) ? (z - a) / 2 : z - a;
   if (last - first > widestAllowed) {
     first = centre - widestAllowed / 2;
     last = first + widestAllowed;
@@ -179,7 +178,7 @@ void HScanZoom::Normalise() {
 }
 
 void HScanZoom::MoveBy(int32_t dx, int32_t dy) {
-  const int32_t k = std::max(1, HFeParamFacade::GetBLineStep() / 50);
+  const int32_t k = StepOfRange(HFeParamFacade::GetBLineStep());
   int32_t first = m_box.firstLine + dx * k, last = m_box.lastLine + dx * k;
   if (last > 32767) {
     first = 32767 - (m_box.lastLine - m_box.firstLine);
@@ -196,7 +195,7 @@ void HScanZoom::MoveBy(int32_t dx, int32_t dy) {
 }
 
 void HScanZoom::ResizeBy(int32_t dx, int32_t dy) {
-  const int32_t k = std::max(1, HFeParamFacade::GetBLineStep() / 50);
+  const int32_t k = StepOfRange(HFeParamFacade::GetBLineStep());
   // A resize that would turn the box inside out is refused, axis by axis.
   const int32_t first = m_box.firstLine - dx * k, last = m_box.lastLine + dx * k;
   if (first < last) {
@@ -392,7 +391,8 @@ void HScanZoom::Recalculate() {
     m_density = density;
   }
   const int32_t scanMode = Ask(HScanModePara::kObjectId, HScanModePara::kMailId);
-  if (m_value && !ScansColourRegion(m_scanMode) && ScansColourRegion(scanMode)) FitColourRegion();
+  // Colour entered while zoomed: its region is made to lie in the box.
+  if (m_value && !IsScanModeGroupA(m_scanMode) && IsScanModeGroupA(scanMode)) FitColourRegion();
   m_scanMode = scanMode;
   const int32_t level = DepthLevel();
   if (!m_value && level != m_depthLevel && m_depthLevel >= 0) {

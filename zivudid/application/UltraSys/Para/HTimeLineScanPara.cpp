@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HParaFunctions.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/Para/HSteerPara.h"
 
@@ -290,12 +291,13 @@ void HPwProbeFrq::ResetToDefault() {
   } else {
     HFeParamFacade::GetPwFrequencyTable(m_table.mhz.data(), m_table.valid.data());
   }
+  const HIndexedTable table{m_table.mhz.data(), m_table.valid.data(), static_cast<int32_t>(m_table.mhz.size())};
   for (size_t s = 0; s < 2; ++s) {
     const int32_t first = static_cast<int32_t>(2 * s);
     m_min[s] = first;
     // The slot ends where its run of valid entries from the first ends.
-    int32_t last = first - 1;
-    while (last + 1 <= first + 1 && m_table.valid[static_cast<size_t>(last + 1)]) ++last;
+    int32_t last = first + 1;
+    table.TrimToAvailable(first, last);
     // A slot without a valid entry keeps its first index: an index below it
     // would leave the table.
     m_max[s] = std::max(last, first);
@@ -345,7 +347,7 @@ HMDScanLine::HMDScanLine(HObject* parent) : HHoldableParameter(parent, kObjectId
 }
 
 void HMDScanLine::SetLines(float first, float last) {
-  m_step = std::max(1, static_cast<int32_t>(last - first + 0.5f) / 50);
+  m_step = StepOfRange(static_cast<int32_t>(last - first + 0.5f));
   m_maximum = static_cast<int32_t>(last) * 16;
   m_minimum = static_cast<int32_t>(first) * 16;
 }
@@ -357,7 +359,7 @@ int32_t HMDScanLine::GetDefaultValue() {
 }
 
 void HMDScanLine::Apply() {
-  const float line = static_cast<float>(m_value) / 16.0f;
+  const float line = SixteenthsToFloat(m_value);
   if (HFeParamFacade::IsMLineMode(m_scanMode))
     HFeParamFacade::SetMLine(line);
   else

@@ -10,6 +10,7 @@
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HParaField.h"
+#include "zivudid/application/UltraSys/Para/HParaFunctions.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/Para/HPostUnAdjustableParaTransmitter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
@@ -32,9 +33,6 @@ HDscParamFacade& Facade() { return *HDscParamFacade::GetInstance(); }
 
 int16_t Low16(intptr_t v) { return static_cast<int16_t>(static_cast<uint32_t>(v) & 0xFFFF); }
 int16_t High16(intptr_t v) { return static_cast<int16_t>((static_cast<uint32_t>(v) >> 16) & 0xFFFF); }
-// Line ranges travel as fixed point in 1/16 line.
-float LowSixteenth(intptr_t v) { return static_cast<float>(static_cast<uint32_t>(v) & 0xFFFF) / 16.0f; }
-float HighSixteenth(intptr_t v) { return static_cast<float>((static_cast<uint32_t>(v) >> 16) & 0xFFFF) / 16.0f; }
 
 // Parameter ids the engine path reads.
 enum : int32_t {
@@ -705,10 +703,10 @@ void HBCImg::ApplyParaValue(const HImgParaValue& value) {
       ApplyScanGeometry();
       return;
     case ID_B_LINE_RANGE:
-      Facade().SetBLineRange(index, LowSixteenth(v), HighSixteenth(v));
+      Facade().SetBLineRange(index, LowSixteenthsToFloat(static_cast<uint32_t>(v)), HighSixteenthsToFloat(static_cast<uint32_t>(v)));
       return;
     case ID_C_LINE_RANGE:
-      Facade().SetCLineRange(index, LowSixteenth(v), HighSixteenth(v));
+      Facade().SetCLineRange(index, LowSixteenthsToFloat(static_cast<uint32_t>(v)), HighSixteenthsToFloat(static_cast<uint32_t>(v)));
       return;
     case ID_B_POINT_RANGE:
       Facade().SetBPointRange(index, Low16(v), High16(v));

@@ -9,6 +9,7 @@
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
+#include "zivudid/application/UltraSys/Para/HParaFunctions.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -44,7 +45,7 @@ struct LineLimits {
 };
 LineLimits LineLimitsOf(const HScanGeometry& g) {
   const auto first = static_cast<int32_t>(g.LineFirst), last = static_cast<int32_t>(g.LineLast);
-  return {first * 16, last * 16, std::max(1, static_cast<int32_t>(g.LineLast - g.LineFirst + 0.5) / 50)};
+  return {first * 16, last * 16, StepOfRange(static_cast<int32_t>(g.LineLast - g.LineFirst + 0.5))};
 }
 
 float DepthOfSample(const HScanGeometry& g, int32_t sample) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "zivudid/application/UltraSys/Para/HParaFunctions.h"
+
 namespace {
 
 bool& QueueRunning() {
@@ -150,7 +152,7 @@ void HCDLinkageAdapter::LineFollowsBox(bool centre) {
   } else {
     c = std::clamp(l, s, e);
   }
-  if (std::fabs(c - l) > 0.1f) m_target.WriteLine(static_cast<int32_t>(c * 16));
+  if (std::fabs(c - l) > 0.1f) m_target.WriteLine(FloatToSixteenths(c));
 }
 
 void HCDLinkageAdapter::BoxLinesFollowLine(bool centre) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/Para/HParaFunctions.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
@@ -152,7 +153,7 @@ class HImgMarkFace : public HMarkImgQuery {
     auto sample = [&](uint32_t point) {
       return spacing > 0 ? static_cast<int32_t>(std::lround(static_cast<float>(point) * mmPerPoint / spacing)) : 0;
     };
-    return {static_cast<float>(lines & 0xFFFF) / 16.0f, static_cast<float>(lines >> 16) / 16.0f, sample(points & 0xFFFF),
+    return {LowSixteenthsToFloat(lines), HighSixteenthsToFloat(lines), sample(points & 0xFFFF),
             sample(points >> 16)};
   }
   float GetStoredMarkLinePos() const override {

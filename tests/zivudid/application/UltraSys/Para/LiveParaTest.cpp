@@ -583,7 +583,7 @@ TEST_F(LiveParaTest, TheColourBoxsPointsAreTheSamplesTheProbeColours) {
 
 // B zoomed, then B with colour: the colour box is fitted to the zoom box
 // and the front end colours it in the zoomed picture's points. A box wider
-// and taller than the zoom box becomes 83 % of it, centred; a smaller one
+// or taller than the zoom box becomes 83 % of it both ways, centred; a smaller one
 // outside it keeps its size and is centred; one inside stays where it is.
 // Colour entered unzoomed, or a change between two colour scan modes,
 // leaves the box as it is.
@@ -625,6 +625,8 @@ TEST_F(LiveParaTest, EnteringColourWhileZoomedFitsTheColourBoxToTheZoomBox) {
   };
   const Case cases[] = {
       {"wider and taller than the box", -0.2f, 1.2f, -0.1f, 1.1f, 0.83f, 0.83f, 0.5f, 0.5f},
+      // Too large one way is enough: both sides take 83 % of the box.
+      {"taller than the box, not wider", 0.3f, 0.7f, -0.1f, 1.1f, 0.83f, 0.83f, 0.5f, 0.5f},
       {"smaller, left of and above the box", -0.45f, -0.05f, -0.3f, -0.1f, 0.4f, 0.2f, 0.5f, 0.5f},
       {"inside the box", 0.1f, 0.5f, 0.6f, 0.9f, 0.4f, 0.3f, 0.3f, 0.75f},
   };
