@@ -69,6 +69,7 @@
 #include "zivudid/component/measure/presets/HPWParameterServices.h"
 #include "zivudid/component/imaging/views/HCineProgressGraph.h"
 #include "CineBars.h"
+#include "SetupRoad.h"
 #include "StoredImgPreset.h"
 #include "zivudid/framework/commontool/ui/HThumbCtrl.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
@@ -243,6 +244,58 @@ TEST_F(ModeKeysLive, ThePresetsDirectSettingShowsThePwCursorInSingleBAndStartsTh
       EXPECT_LE(std::abs(fired), 1) << "the M line starts on the middle line";
     }
     Key(SDLK_F1);
+  }
+}
+
+// A direct setting that reaches the presets in Setup (a record stored
+// there, as "Load Factory" or an import with Apply stores one) is what the
+// mode keys follow once Setup is left, with the display mode unchanged and
+// no restart: set, single B shows the PW cursor at once and one PW press
+// enters PW+B, whose spectrum Update runs; cleared again, the cursor goes
+// and the first press shows it while single B scans on alone.
+TEST_F(ModeKeysLive, TheDirectSettingStoredInSetupIsWhatTheModeKeysFollowOnceSetupIsLeft) {
+  for (const int16_t direct : {1, 0}) {
+    SCOPED_TRACE(direct ? "set" : "cleared");
+    Pump();
+    ASSERT_EQ(Mode(), 0x1101);
+    bool stored = false;
+    SetupRoad::SetupUser user({
+        [&] {
+          if (!FindObjectById(SETUP_TREE_DIALOG_ID)) return false;
+          StoreImgPresetWord(ImgPresetWord::kOtherEnter1D, direct);
+          stored = !HasFatalFailure();
+          return true;
+        },
+        [] { return SetupRoad::ClickSetupEntry("Exit"); },
+    });
+    WindowInputCapture().KeyDown(SDLK_g, 4, false, false);
+    Pump();
+    ASSERT_EQ(user.done, 2u) << "the user did not get through Setup";
+    ASSERT_TRUE(stored);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0x1101 && GetFeParaInfo().CurScanMode == 0; })) << std::hex << Mode();
+    ASSERT_TRUE(Cursor());
+    EXPECT_EQ(Cursor()->IsMarkVisible(), direct != 0) << "the PW cursor in single B";
+    Pump();
+    if (direct) {
+      EXPECT_GT(CursorPixels(), 100) << "no PW cursor on the picture";
+    } else {
+      EXPECT_EQ(CursorPixels(), 0) << "a cursor on the picture";
+    }
+    Key(SDLK_F5);
+    if (direct) {
+      EXPECT_EQ(Mode(), 0x4008) << "one PW press did not enter PW+B";
+      Key(SDLK_F6);
+      EXPECT_EQ(Mode(), 0x4004) << "Update";
+      const int32_t lines = PwLines();
+      EXPECT_TRUE(Eventually([&] { return PwLines() > lines + 10; })) << "no spectral lines come";
+      EXPECT_EQ(GetFeParaInfo().CurScanMode, 5);
+    } else {
+      EXPECT_EQ(Mode(), 0x1101) << "the first press left single B";
+      EXPECT_TRUE(Cursor()->IsMarkVisible()) << "no cursor over the B picture";
+      EXPECT_EQ(GetFeParaInfo().CurScanMode, 0) << "the probe left B";
+    }
+    Key(SDLK_F1);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << std::hex << Mode();
   }
 }
 

@@ -462,8 +462,11 @@ void UltraSys::ResumeLive() {
 void UltraSys::ReselectProbe() {
   HProbeSlotManager::Choice choice;
   if (!m_slots->SelectProbe(choice)) {
-    // The same probe: only what stopped imaging has to be undone.
+    // The same probe: only what stopped imaging has to be undone, and the
+    // mode keys follow the direct setting the presets now hold.
     ResumeStoppedLive();
+    if (auto* marking = dynamic_cast<HScanLineMarking*>(FindObjectById(HScanLineMarking::kObjectId)))
+      marking->FollowPresets();
     return;
   }
   UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();

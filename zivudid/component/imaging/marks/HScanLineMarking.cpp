@@ -275,6 +275,13 @@ void HScanLineMarking::Reset() {
   m_strategy = nullptr;
 }
 
+void HScanLineMarking::FollowPresets() {
+  if (!m_enabled || !m_strategy) return;
+  // The strategy entered shows or hides the cursor: the picture follows.
+  HChangeBatchScope batch;
+  Select();
+}
+
 bool HScanLineMarking::IsDirect() { return NotifyParent(NOTE_DIRECT_SETTING, 0, 0) != 0; }
 
 void HScanLineMarking::MakeCurrent(IMarkScanLine* strategy) {

@@ -59,6 +59,10 @@ class HScanLineMarking : public HObject {
   void OnMail(HMessage& record) override;
   // The back end's reset: the strategy leaves and the next mail picks one.
   void Reset();
+  // Presets applied while the display mode stays (Setup left): the direct
+  // setting they hold picks the strategy from now on, not from the next
+  // display mode.
+  void FollowPresets();
   // The current probe's type: only one that sends CW gets a CW cursor.
   void SetProbeTypeSource(std::function<int32_t()> source) { m_probeType = std::move(source); }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ImageFixture.h"
+#include "src/kernel/HInterrupt.h"
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/HResManager.h"
 #include "src/kernel/KernelGlue.h"
@@ -26,6 +27,7 @@
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
 #include "zivudid/framework/simulator/HScreen.h"
+#include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
 
 namespace {
@@ -228,6 +230,49 @@ TEST_F(BiopsyController, TheResetRemindsOnceAtTheFirstIdleMomentWithAGuideShown)
   puncture.Reset();
   EXPECT_EQ(idle(), std::vector<std::string>{reminder});
   EXPECT_TRUE(idle().empty()) << "once";
+}
+
+// The help bar's notice that the probe has no bracket, put up when the
+// guide is to show without one, goes five seconds later by the loop's
+// clock, not before; a second notice starts the five seconds again.
+TEST_F(BiopsyController, TheNoBracketNoticeGoesFiveSecondsAfterItWasPut) {
+  struct HelpBar : HObject {
+    HelpBar() : HObject(nullptr, HELP_BAR_MANAGER_ID) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == RES_MAIL_APPLY && r.data) texts.emplace_back(reinterpret_cast<const char*>(r.data));
+      if (r.mailId == RES_MAIL_RELEASE) ++clears;
+    }
+    std::vector<std::string> texts;
+    int32_t clears = 0;
+  } help;
+  // The store holds a guide for the exam and shows it.
+  struct Store : HObject {
+    Store() : HObject(nullptr, PUNCTURE_STORE_ID) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == MAIL_PUNCTURE_SPEC || r.mailId == MAIL_PUNCTURE_SHOWN) r.result = 1;
+    }
+  } store;
+  HManualCommonTimerImp clock;
+  InstallCommonTimer(&clock);
+  InitTimers();
+  const auto pass = [&](uint32_t us) {
+    clock.Advance(us);
+    ServiceTimers();
+  };
+  puncture.Reset();
+  ASSERT_EQ(help.texts, std::vector<std::string>{"Current probe does not support biopsy!"});
+  const int32_t cleared = help.clears;
+  pass(HPunctureInfoAlarmee::kPeriod - 1000);
+  EXPECT_EQ(help.clears, cleared) << "gone before its time";
+  puncture.Reset();
+  pass(HPunctureInfoAlarmee::kPeriod - 1000);
+  EXPECT_EQ(help.clears, cleared + 1) << "only the reset's own clearing: the second notice started the time again";
+  pass(1000);
+  EXPECT_EQ(help.clears, cleared + 2) << "the notice stays";
+  pass(HPunctureInfoAlarmee::kPeriod);
+  EXPECT_EQ(help.clears, cleared + 2) << "cleared once";
+  StopAllTimers();
+  InstallCommonTimer(nullptr);
 }
 
 // The kit list offers every bracket, a bracket of several channels as "All"

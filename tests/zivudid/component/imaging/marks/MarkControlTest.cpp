@@ -259,6 +259,32 @@ TEST_F(MarkControlTest, WhileDisabledOnlyEnablingAndTheModeCodeCount) {
   EXPECT_TRUE(Control()->IsMarkVisible()) << "enabling picks the strip strategy";
 }
 
+// Presets applied with the display mode unchanged: the setting they hold
+// picks the strategy at once (the direct one shows the PW cursor in single
+// B, the indirect one hides it); a disabled marking stays as it is.
+TEST_F(MarkControlTest, AppliedPresetsPickTheStrategyOfTheirSettingInTheSameDisplayMode) {
+  root.direct = false;
+  ModeChanges(4353);
+  ASSERT_EQ(marking->GetStrategy(), marking->GetStrategyOf(MARK_GROUP_2D, false));
+  root.direct = true;
+  marking->FollowPresets();
+  EXPECT_EQ(marking->GetStrategy(), marking->GetStrategyOf(MARK_GROUP_2D, true));
+  EXPECT_TRUE(Control()->IsMarkVisible());
+  EXPECT_EQ(Control()->GetKind(), MARK_KIND_PW);
+  Sent();
+  Key(25042);
+  EXPECT_EQ(Sent(), std::vector<int32_t>{25042}) << "the PW key enters at once";
+  root.direct = false;
+  marking->FollowPresets();
+  EXPECT_EQ(marking->GetStrategy(), marking->GetStrategyOf(MARK_GROUP_2D, false));
+  EXPECT_FALSE(Control()->IsMarkVisible());
+  Key(25200);
+  root.direct = true;
+  marking->FollowPresets();
+  EXPECT_FALSE(marking->IsEnabled());
+  EXPECT_EQ(marking->GetStrategy(), marking->GetStrategyOf(MARK_GROUP_OTHER, false)) << "disabled, it keeps still";
+}
+
 TEST_F(MarkControlTest, TheActiveQueryAnswersOnlyForTheCurrentKindOnTheCurrentBImage) {
   ModeChanges(0x4004);
   // Without a current B image no line is the moving one.
