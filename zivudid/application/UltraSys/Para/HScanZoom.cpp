@@ -6,12 +6,14 @@
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HBDispLineRange.h"
+#include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HBFocus.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
+#include "zivudid/application/UltraSys/Para/HSteerPara.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -48,8 +50,7 @@ int16_t High(uint32_t v) { return static_cast<int16_t>(v >> 16); }
 int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
 // Half away from zero.
 int32_t HalfAway(double v) { return static_cast<int32_t>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
-// The scan modes that scan B with a colour region.
-bool ScansColourRegion(int32_t scanMode) { return scanMode == 2 || scanMode == 8 || scanMode == 10 || scanMode == 18; }
+using SteerHandOver::ScansBWithColourBox;
 // first..last of the given width, centred on centre.
 void Centre(int16_t& first, int16_t& last, int32_t centre, int32_t width) {
   first = Clamp16(centre - width / 2);
@@ -392,7 +393,8 @@ void HScanZoom::Recalculate() {
     m_density = density;
   }
   const int32_t scanMode = Ask(HScanModePara::kObjectId, HScanModePara::kMailId);
-  if (m_value && !ScansColourRegion(m_scanMode) && ScansColourRegion(scanMode)) FitColourRegion();
+  if (m_value && scanMode != m_scanMode) MatchSteering(m_scanMode, scanMode);
+  if (m_value && !ScansBWithColourBox(m_scanMode) && ScansBWithColourBox(scanMode)) FitColourRegion();
   m_scanMode = scanMode;
   const int32_t level = DepthLevel();
   if (!m_value && level != m_depthLevel && m_depthLevel >= 0) {
@@ -464,7 +466,9 @@ void HScanZoom::FromColourRegion(bool margins) {
     SwitchOn();
     return;
   }
-  m_scanMode = Ask(HScanModePara::kObjectId, HScanModePara::kMailId);
+  const int32_t scanMode = Ask(HScanModePara::kObjectId, HScanModePara::kMailId);
+  MatchSteering(m_scanMode, scanMode);
+  m_scanMode = scanMode;
   const uint32_t bLines = HFeParamFacade::ConvertLines(lines, Ask(kColourDensity, kColourDensityMail), Ask(kDensity, kDensityMail));
   int32_t first = Low(bLines), last = High(bLines);
   int32_t p0 = toB(Low(points)), p1 = toB(High(points));
@@ -497,6 +501,21 @@ HScanZoom::Box HScanZoom::FitInto(const Box& region, const Box& box, int32_t few
     Centre(fitted.firstPoint, fitted.lastPoint, pointCentre, height);
   }
   return fitted;
+}
+
+// Moving between scan modes with a colour box, B takes the box's steer
+// (within its own three positions); coming into one, the box takes B's.
+void HScanZoom::MatchSteering(int32_t from, int32_t to) {
+  const int32_t type = HFeParamFacade::GetProbeType();
+  // Other probes do not steer: the steering control would pan their lines.
+  if ((type != 0 && type != 1) || !ScansBWithColourBox(to)) return;
+  if (ScansBWithColourBox(from)) {
+    const int32_t colour = std::clamp(Ask(HCSteer::kObjectId, HCSteer::kMailId), -1, 1);
+    Ask(SteerHandOver::kSteerCtrl, HBSteer::kMailId, ParaOp::kSet, colour);
+  } else {
+    const int32_t b = std::clamp(Ask(HBSteer::kObjectId, HBSteer::kMailId), -2, 2);
+    Ask(SteerHandOver::kSteerCtrl, HCSteer::kMailId, ParaOp::kSet, b);
+  }
 }
 
 void HScanZoom::FitColourRegion() {
