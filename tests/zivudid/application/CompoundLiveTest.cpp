@@ -40,6 +40,11 @@
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HStrEmitRangeLinkage.h"
+#include "zivudid/application/UltraSys/Para/HBScanPara.h"
+#include "zivudid/application/UltraSys/Para/HScanZoom.h"
+#include "zivudid/application/UltraSys/Para/HSteerPara.h"
+#include "zivudid/component/imaging/marks/HImgZoomCtrl.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/imaging/views/HFuncCatalogConverters.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
@@ -127,6 +132,31 @@ class CompoundLive : public AppFixture {
     const double spread = n * syy - sy * sy;
     if (n < 20 || spread <= 0) return std::nan("");
     return (n * sxy - sx * sy) / spread;
+  }
+  // The colour box's steer key, page 0's "B Steer" and the Ctrl key's bit.
+  static constexpr int32_t kColourSteerKey = 53264, kBSteerKey = 53268;
+  static constexpr uint8_t kCtrlKey = 4;
+  static int32_t Ask(int32_t object, int32_t mail) { return static_cast<int32_t>(HObject().SendMail(object, mail, 9, 0)); }
+  static int32_t ColourSteer() { return Ask(HCSteer::kObjectId, HCSteer::kMailId); }
+  static int32_t BSteer() { return Ask(HBSteer::kObjectId, HBSteer::kMailId); }
+  static bool ScanZoomOn() { return Ask(HScanZoom::kObjectId, HScanZoom::kMailId) != 0; }
+  // The sides (-1 left, 0 straight, 1 right) the front end steers the B
+  // lines and the colour lines to: the B angle the register image carries,
+  // the colour row's angle of the level the colour beams are fired at;
+  // each against its level (99 where they disagree).
+  static std::pair<int32_t, int32_t> FrontEndSides() {
+    const auto sideOf = [](float angle) { return angle > 0.001f ? 1 : angle < -0.001f ? -1 : 0; };
+    const FeParaInfo& fe = GetFeParaInfo();
+    const int32_t b = sideOf(GetFeRegImage().Setup().bSteerAngle), c = sideOf(PodGetDeflectAngle(1, fe.C_SteerLevel));
+    return {fe.B_SteerLevel == b + 1 ? b : 99, fe.C_SteerLevel == c + 1 ? c : 99};
+  }
+  bool SteersTo(int32_t b, int32_t c) {
+    return Eventually([&] { return FrontEndSides() == std::pair<int32_t, int32_t>(b, c); });
+  }
+  static testing::Message Shown() {
+    const auto [b, c] = FrontEndSides();
+    return testing::Message() << "steers: colour " << ColourSteer() << ", B " << BSteer() << "; front end: B side " << b
+                              << ", colour side " << c;
   }
   HSimProbe* probe = nullptr;
   HHeadlessPresenter presenter;
@@ -496,6 +526,101 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
   EXPECT_STREQ(touchRow.GetValueText(), steered.c_str()) << "the touch-panel row";
   HMenuParamItem menuRow(nullptr, -1, 53269, menuItem->converter, menuItem->senderFilter, false);
   EXPECT_STREQ(menuRow.GetValueText(), steered.c_str()) << "the image-menu row";
+}
+
+// With the scan zoom over the colour box, the B lines and the box steer as
+// one on this linear probe: zooming the steered box keeps both steered to
+// the box's side, within B's three positions; the colour steer key then
+// steers the B lines with the box and the "B Steer" key the box with the
+// lines. The front end fires both at the same side's angles. Out of the
+// zoom the box steers on its own again.
+TEST_F(CompoundLive, ZoomedOverTheColourBoxTheBLinesAndTheBoxSteerAsOne) {
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 8; })) << "B with colour";
+  ASSERT_EQ(ColourSteer(), 0);
+  ASSERT_EQ(BSteer(), 0);
+  ASSERT_TRUE(SteersTo(0, 0)) << Shown();
+  // Steered to the right, on its own: the B lines stay straight.
+  PostUiInput(kColourSteerKey, UI_INC_DEC, 1);
+  ASSERT_TRUE(Eventually([&] { return ColourSteer() == 2; })) << Shown();
+  EXPECT_EQ(BSteer(), 0);
+  ASSERT_TRUE(SteersTo(0, 1)) << Shown();
+
+  // The scan zoom over the box: both steer to the right, the box within
+  // B's three positions.
+  HObject asker;
+  asker.SendMail(SYSTEM_STORE_ID, HImgZoomCtrl::kZoomModeMail, ParaOp::kSet, 1);
+  Key(SDLK_z, kCtrlKey);
+  ASSERT_TRUE(Eventually(ScanZoomOn)) << "no scan zoom of the colour box";
+  EXPECT_TRUE(Eventually([&] { return ColourSteer() == 1 && BSteer() == 1; })) << Shown();
+  EXPECT_EQ(asker.SendMail(HCSteer::kObjectId, HCSteer::kMailId, ParaOp::kMaximum, 0), 1);
+  EXPECT_EQ(asker.SendMail(HCSteer::kObjectId, HCSteer::kMailId, ParaOp::kMinimum, 0), -1);
+  EXPECT_TRUE(SteersTo(1, 1)) << Shown();
+
+  // The colour steer key steers round -1..1, and the B lines go with it.
+  PostUiInput(kColourSteerKey, UI_INC_DEC, 1);
+  ASSERT_TRUE(Eventually([&] { return ColourSteer() == -1; })) << Shown();
+  EXPECT_TRUE(Eventually([&] { return BSteer() == -1; })) << Shown();
+  EXPECT_TRUE(SteersTo(-1, -1)) << Shown();
+  // The "B Steer" key steers the box with the lines.
+  for (int32_t side : {0, 1}) {
+    PostUiInput(kBSteerKey, UI_INC_DEC, 1);
+    ASSERT_TRUE(Eventually([&] { return BSteer() == side; })) << Shown();
+    EXPECT_TRUE(Eventually([&] { return ColourSteer() == side; })) << Shown();
+    EXPECT_TRUE(SteersTo(side, side)) << Shown();
+  }
+
+  // Out of the zoom the box steers on its own again, over -2, 0, 2: its 1
+  // lies off that grid and goes to its side.
+  Key(SDLK_z, kCtrlKey);
+  ASSERT_TRUE(Eventually([] { return !ScanZoomOn(); }));
+  asker.SendMail(SYSTEM_STORE_ID, HImgZoomCtrl::kZoomModeMail, ParaOp::kSet, 0);
+  EXPECT_EQ(asker.SendMail(HCSteer::kObjectId, HCSteer::kMailId, ParaOp::kMaximum, 0), 2);
+  EXPECT_TRUE(Eventually([&] { return ColourSteer() == 2; })) << Shown();
+  PostUiInput(kColourSteerKey, UI_INC_DEC, 1);
+  ASSERT_TRUE(Eventually([&] { return ColourSteer() == -2; })) << Shown();
+  EXPECT_EQ(BSteer(), 1) << "the B lines no longer follow";
+  EXPECT_TRUE(SteersTo(1, -1)) << Shown();
+}
+
+// Coming into colour while the scan zoom scans B, the box takes the B
+// lines' steer, and the two steer as one from there; back in B alone, the
+// box keeps its own limits and the B lines steer alone.
+TEST_F(CompoundLive, ColourEnteredUnderTheScanZoomTakesTheBLinesSteer) {
+  HObject asker;
+  asker.SendMail(SYSTEM_STORE_ID, HImgZoomCtrl::kZoomModeMail, ParaOp::kSet, 1);
+  // The first press shows the box, the second scans it.
+  Key(SDLK_z, kCtrlKey);
+  Pump();
+  Key(SDLK_z, kCtrlKey);
+  ASSERT_TRUE(Eventually(ScanZoomOn)) << "no scan zoom";
+  // Steered left: 0, 1, then round to -1.
+  PostUiInput(kBSteerKey, UI_INC_DEC, 1);
+  PostUiInput(kBSteerKey, UI_INC_DEC, 1);
+  ASSERT_TRUE(Eventually([&] { return BSteer() == -1; })) << Shown();
+  EXPECT_EQ(ColourSteer(), 0) << Shown();
+
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 8; })) << "B with colour";
+  ASSERT_TRUE(ScanZoomOn());
+  EXPECT_TRUE(Eventually([&] { return ColourSteer() == -1; })) << Shown();
+  EXPECT_TRUE(SteersTo(-1, -1)) << Shown();
+  PostUiInput(kColourSteerKey, UI_INC_DEC, 1);
+  ASSERT_TRUE(Eventually([&] { return ColourSteer() == 1; })) << Shown();
+  EXPECT_TRUE(Eventually([&] { return BSteer() == 1; })) << Shown();
+  EXPECT_TRUE(SteersTo(1, 1)) << Shown();
+
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 0; })) << "B alone";
+  ASSERT_TRUE(ScanZoomOn());
+  EXPECT_TRUE(Eventually([&] { return ColourSteer() == 2; })) << Shown();
+  PostUiInput(kBSteerKey, UI_INC_DEC, 1);
+  ASSERT_TRUE(Eventually([&] { return BSteer() == -1; })) << Shown();
+  EXPECT_EQ(ColourSteer(), 2) << "the box no longer follows";
+  // The next press scans the whole field again.
+  Key(SDLK_z, kCtrlKey);
+  EXPECT_TRUE(Eventually([] { return !ScanZoomOn() && !HFeParamFacade::GetZoomView().on; }));
+  asker.SendMail(SYSTEM_STORE_ID, HImgZoomCtrl::kZoomModeMail, ParaOp::kSet, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -163,7 +164,7 @@ void HFeParamCalc::SetCSmoothLevel(int32_t level) {
 }
 
 void HFeParamCalc::SetCSteer(int32_t value) {
-  m_info->C_SteerLevel = (value + 2) / 2;
+  m_info->C_SteerLevel = HFeParamFacade::ColourSteerLevel(value);
   UpdateCImgEnhance();
 }
 

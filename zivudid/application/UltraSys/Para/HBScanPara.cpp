@@ -13,6 +13,7 @@
 #include "zivudid/application/UltraSys/Para/HMiti.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/Para/HScanZoom.h"
+#include "zivudid/application/UltraSys/Para/HSteerPara.h"
 
 namespace {
 
@@ -258,6 +259,11 @@ void HBSteer::Recalculate() {
 }
 
 void HBSteer::Apply() { HFeParamFacade::SetBSteer(m_value); }
+
+void HBSteer::Update() {
+  if (HFeParamFacade::GetProbeType() == 0 && SteerHandOver::Zoomed()) SteerHandOver::Hand(HCSteer::kMailId, m_value);
+  HDataParameter::Update();
+}
 
 HBTrapezia::HBTrapezia(HObject* parent) : HDataParameter(parent, kObjectId) {
   Configure(kMailId, kTargetMailId, 1, 0, 1, true, 0);

@@ -90,7 +90,8 @@ class HBProbeFrq : public HDataParameter {
 // lines straight: while it is on the steering stands at 0 and keeps the
 // value it had, which comes back when the view goes. A steering step
 // switches the view off first. Published as the value the images and the
-// key read; op 79 answers its angle in degrees.
+// key read; op 79 answers its angle in degrees. A linear probe's scan zoom
+// over a colour box steers the box with the lines.
 class HBSteer : public HDataParameter {
  public:
   static constexpr int32_t kObjectId = 3637, kMailId = 24396;
@@ -101,6 +102,7 @@ class HBSteer : public HDataParameter {
   void ResetToDefault() override;
   void Recalculate() override;
   void Apply() override;
+  void Update() override;
 
  private:
   static bool TrapeziumOn();

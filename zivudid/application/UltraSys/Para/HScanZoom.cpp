@@ -6,6 +6,7 @@
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HBDispLineRange.h"
+#include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HBFocus.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
@@ -13,6 +14,7 @@
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HParaFunctions.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
+#include "zivudid/application/UltraSys/Para/HSteerPara.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/preset/keypresets/HKeyPresetContexts.h"
@@ -391,6 +393,7 @@ void HScanZoom::Recalculate() {
     m_density = density;
   }
   const int32_t scanMode = Ask(HScanModePara::kObjectId, HScanModePara::kMailId);
+  if (m_value && scanMode != m_scanMode) MatchSteering(m_scanMode, scanMode);
   // Colour entered while zoomed: its region is made to lie in the box.
   if (m_value && !IsScanModeGroupA(m_scanMode) && IsScanModeGroupA(scanMode)) FitColourRegion();
   m_scanMode = scanMode;
@@ -464,7 +467,9 @@ void HScanZoom::FromColourRegion(bool margins) {
     SwitchOn();
     return;
   }
-  m_scanMode = Ask(HScanModePara::kObjectId, HScanModePara::kMailId);
+  const int32_t scanMode = Ask(HScanModePara::kObjectId, HScanModePara::kMailId);
+  MatchSteering(m_scanMode, scanMode);
+  m_scanMode = scanMode;
   const uint32_t bLines = HFeParamFacade::ConvertLines(lines, Ask(kColourDensity, kColourDensityMail), Ask(kDensity, kDensityMail));
   int32_t first = Low(bLines), last = High(bLines);
   int32_t p0 = toB(Low(points)), p1 = toB(High(points));
@@ -497,6 +502,21 @@ HScanZoom::Box HScanZoom::FitInto(const Box& region, const Box& box, int32_t few
     Centre(fitted.firstPoint, fitted.lastPoint, pointCentre, height);
   }
   return fitted;
+}
+
+// Moving between scan modes with a colour box, B takes the box's steer
+// (within its own three positions); coming into one, the box takes B's.
+void HScanZoom::MatchSteering(int32_t from, int32_t to) {
+  const int32_t type = HFeParamFacade::GetProbeType();
+  // Other probes do not steer: the steering control would pan their lines.
+  if ((type != 0 && type != 1) || !IsScanModeGroupA(to)) return;
+  if (IsScanModeGroupA(from)) {
+    const int32_t colour = std::clamp(Ask(HCSteer::kObjectId, HCSteer::kMailId), -1, 1);
+    Ask(SteerHandOver::kSteerCtrl, HBSteer::kMailId, ParaOp::kSet, colour);
+  } else {
+    const int32_t b = std::clamp(Ask(HBSteer::kObjectId, HBSteer::kMailId), -2, 2);
+    Ask(SteerHandOver::kSteerCtrl, HCSteer::kMailId, ParaOp::kSet, b);
+  }
 }
 
 void HScanZoom::FitColourRegion() {

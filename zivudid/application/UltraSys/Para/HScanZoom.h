@@ -118,6 +118,9 @@ class HScanZoom : public HBoolParameter {
   // one the zoom was taken from, else the current one) is made to lie in
   // the box and sent as the zoomed picture shows it.
   void FitColourRegion();
+  // The B and the colour box's steering made one for a change of scan mode
+  // while zoomed (or zooming) over the box.
+  void MatchSteering(int32_t from, int32_t to);
   // The colour region made to lie in the box: 83 % of the box's width and
   // height where the box is narrower or shorter than the region (at least
   // fewestLines wide and a tenth of the box's points high), else moved to

@@ -13,16 +13,17 @@
 #include "zivudid/application/UltraSys/Para/HSteerPara.h"
 #include "zivudid/component/imaging/marks/HDImgAngleCtrl.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 class HImgSteerCtrl : public HObject {
  public:
-  static constexpr int32_t kObjectId = 3856;
+  static constexpr int32_t kObjectId = IMG_STEER_CTRL_ID;
   static constexpr int32_t kBSteerMail = HBSteer::kMailId, kColourSteerMail = HCSteer::kMailId,
                            kPwSteerMail = HPwSteer::kMailId;
   static constexpr int32_t kBSteer = HBSteer::kObjectId, kBLineRange = 3610, kColourSteer = HCSteer::kObjectId,
                            kPwSteer = HPwSteer::kObjectId;
   // The system settings: the two steers independent; invert on a sign change.
-  static constexpr int32_t kIndependentSetting = 23656, kAutoInvertSetting = 23657;
+  static constexpr int32_t kIndependentSetting = SteerHandOver::kIndependentSetting, kAutoInvertSetting = 23657;
   static constexpr int32_t kSteerChanged = ADJUST_MAIL_FINISHED;
   // The B image's colour-map inversions (velocity, power, TVI, TEI) and the
   // spectrum inversion's controller.

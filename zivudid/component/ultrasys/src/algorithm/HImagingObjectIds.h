@@ -20,6 +20,8 @@ constexpr int32_t SCAN_MODE_PARAMETER_ID = 3630;
 constexpr int32_t B_THI_PARAMETER_ID = 3634;
 constexpr int32_t B_FOCUS_PARAMETER_ID = 3636;
 constexpr int32_t SCAN_ZOOM_PARAMETER_ID = 3667;
+// The steering control every steer key and knob reaches the steers through.
+constexpr int32_t IMG_STEER_CTRL_ID = 3856;
 constexpr int32_t PW_B_SYNC_ID = 3647;
 constexpr int32_t PROBE_SLOTS_ID = 3663;
 constexpr int32_t COLOUR_MODE_PARAMETER_ID = 3668;
