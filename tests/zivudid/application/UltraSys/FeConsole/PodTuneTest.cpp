@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/FrozenRoot.h"
+#include "support/PodPackage.h"
 #include "ConsoleFixture.h"
 #include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
 #include "src/kernel/HLoopMails.h"
@@ -52,44 +53,6 @@ class HelpBar : public HObject {
   }
 };
 
-struct Block {
-  uint16_t id;
-  std::vector<uint8_t> data;
-  bool badChecksum = false;
-};
-
-// A probe data package: the 27-byte head (sync, length, probe id, packet
-// count) and the block packets, each 8F 8F, id, length, data, byte sum.
-std::vector<uint8_t> Package(uint16_t probe, const std::vector<Block>& blocks) {
-  std::vector<uint8_t> p(27, 0);
-  std::memset(p.data(), 0xF0, 4);
-  PutLE16(&p[8], probe);
-  p[26] = static_cast<uint8_t>(blocks.size());
-  for (const Block& b : blocks) {
-    uint8_t head[8];
-    BuildPodBlockHeader(head, b.id, static_cast<uint32_t>(b.data.size()));
-    p.insert(p.end(), head, head + 8);
-    p.insert(p.end(), b.data.begin(), b.data.end());
-    uint32_t sum = 0;
-    for (uint8_t v : b.data) sum += v;
-    uint8_t tail[4];
-    PutLE32(tail, sum + (b.badChecksum ? 1 : 0));
-    p.insert(p.end(), tail, tail + 4);
-  }
-  PutLE32(&p[4], static_cast<uint32_t>(p.size() - 27));
-  return p;
-}
-
-std::string Hex(const std::vector<uint8_t>& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string s;
-  for (uint8_t b : bytes) {
-    s += digits[b >> 4];
-    s += digits[b & 15];
-  }
-  return s;
-}
-
 std::vector<uint8_t> Bytes(const HPod& block) { return std::vector<uint8_t>(block.Data(), block.Data() + block.GetSize()); }
 
 std::vector<uint8_t> AvgBlock(float coefficient) {
@@ -119,14 +82,14 @@ class PodTune : public FeProbeFixture {
     HFeLinkConfig config;
     config.address = "127.0.0.1";
     EXPECT_TRUE(HPidNetServer::GetInstance().Start(config));
-    return RunClient(HPidNetServer::GetInstance().GetPort(), {"raw", "F0F0F0F0:package:" + Hex(package).substr(16)},
+    return RunClient(HPidNetServer::GetInstance().GetPort(), {"raw", PodPackageMessage(package)},
                      [&](HMessage& m) { agent.OnMail(m); });
   }
 
   // The block's new data straight through the package reader; what the
   // driver ran.
   std::vector<std::string> Tune(const HPod& block, const std::vector<uint8_t>& data) {
-    const std::vector<uint8_t> p = Package(5, {{block.GetId(), data}});
+    const std::vector<uint8_t> p = PodPackage(5, {{block.GetId(), data}});
     EXPECT_EQ(ApplyPidPackage(p.data(), static_cast<uint32_t>(p.size())), kPidUpgradeSuccess);
     return IPidDriver::GetInstance().LastRun();
   }
@@ -140,7 +103,7 @@ class PodTune : public FeProbeFixture {
 TEST_F(PodTune, ATwoBlockPackageOnTheTuningLinkAppliesBoth) {
   const std::vector<uint8_t> avg = AvgBlock(8.0f);
   const std::vector<uint8_t> tsi(HTsi::kDefaultSize, 0x21);
-  EXPECT_EQ(SendOn2012(Package(5, {{set->m_B_Avg.GetId(), avg}, {set->m_basic.m_Tsi.GetId(), tsi}})),
+  EXPECT_EQ(SendOn2012(PodPackage(5, {{set->m_B_Avg.GetId(), avg}, {set->m_basic.m_Tsi.GetId(), tsi}})),
             std::vector<std::string>{"RAW 4f4b"});
   EXPECT_EQ(Shown(), (std::vector<std::string>{kPidTransfering, kPidUpgradeSuccess, kPidUpgradeSuccess}));
   EXPECT_EQ(Bytes(set->m_B_Avg), avg);
@@ -153,7 +116,7 @@ TEST_F(PodTune, ABadSecondChecksumKeepsTheFirstBlockAndStops) {
   const std::vector<uint8_t> avg = AvgBlock(6.0f);
   const std::vector<uint8_t> before = Bytes(set->m_basic.m_DeflectAngle);
   std::vector<uint8_t> angles(before.size(), 7);
-  EXPECT_EQ(SendOn2012(Package(5, {{set->m_B_Avg.GetId(), avg}, {set->m_basic.m_DeflectAngle.GetId(), angles, true}})),
+  EXPECT_EQ(SendOn2012(PodPackage(5, {{set->m_B_Avg.GetId(), avg}, {set->m_basic.m_DeflectAngle.GetId(), angles, true}})),
             std::vector<std::string>{"RAW 4f4b"});
   EXPECT_EQ(Shown(), (std::vector<std::string>{kPidTransfering, kPidUpgradeSuccess, kPidInvalidData}));
   EXPECT_EQ(Bytes(set->m_B_Avg), avg);
@@ -164,15 +127,15 @@ TEST_F(PodTune, AnAvgBlockRerunsOnlyTheFrameCorrelation) {
   info.B_PersistLevel = 1;
   info.FrameRate = 20.0f;
   const std::vector<uint8_t> avg = AvgBlock(0.5f);
-  EXPECT_EQ(ApplyPidPackage(Package(5, {{set->m_B_Avg.GetId(), avg}}).data(),
-                            static_cast<uint32_t>(Package(5, {{set->m_B_Avg.GetId(), avg}}).size())),
+  EXPECT_EQ(ApplyPidPackage(PodPackage(5, {{set->m_B_Avg.GetId(), avg}}).data(),
+                            static_cast<uint32_t>(PodPackage(5, {{set->m_B_Avg.GetId(), avg}}).size())),
             kPidUpgradeSuccess);
   EXPECT_EQ(IPidDriver::GetInstance().LastRun(), std::vector<std::string>{"UpdateBFrameCorre"});
   EXPECT_EQ(info.B_FrameCorre, static_cast<int32_t>(std::exp(-1.0f / (info.FrameRate * 0.5f)) * 255.0f));
   // A colour map's block changes, stops and restarts, and recomputes nothing.
   Waits().clear();
   const std::vector<uint8_t> tint(set->m_library.m_Tintmap.GetSize(), 3);
-  EXPECT_EQ(ApplyPidPackage(Package(5, {{set->m_library.m_Tintmap.GetId(), tint}}).data(),
+  EXPECT_EQ(ApplyPidPackage(PodPackage(5, {{set->m_library.m_Tintmap.GetId(), tint}}).data(),
                             static_cast<uint32_t>(27 + 12 + tint.size())),
             kPidUpgradeSuccess);
   EXPECT_TRUE(IPidDriver::GetInstance().LastRun().empty());
@@ -427,15 +390,15 @@ TEST_F(PodTune, ABlockTunedWhileFrozenIsToldToTheFrozenPicturesKeeper) {
 
 TEST_F(PodTune, PackagesOfAnotherProbeOrOutsideTheirBytesChangeNothing) {
   const std::vector<uint8_t> before = Bytes(set->m_B_Avg);
-  const std::vector<uint8_t> other = Package(9, {{set->m_B_Avg.GetId(), AvgBlock(3.0f)}});
+  const std::vector<uint8_t> other = PodPackage(9, {{set->m_B_Avg.GetId(), AvgBlock(3.0f)}});
   EXPECT_EQ(ApplyPidPackage(other.data(), static_cast<uint32_t>(other.size())), kPidUpgradeSuccess);
-  std::vector<uint8_t> cut = Package(5, {{set->m_B_Avg.GetId(), AvgBlock(3.0f)}});
+  std::vector<uint8_t> cut = PodPackage(5, {{set->m_B_Avg.GetId(), AvgBlock(3.0f)}});
   cut.resize(cut.size() - 5);  // the packet reaches past what arrived
-  std::vector<uint8_t> badSync = Package(5, {{set->m_B_Avg.GetId(), AvgBlock(3.0f)}});
+  std::vector<uint8_t> badSync = PodPackage(5, {{set->m_B_Avg.GetId(), AvgBlock(3.0f)}});
   badSync[0] = 0;
   EXPECT_EQ(ApplyPidPackage(cut.data(), static_cast<uint32_t>(cut.size())), kPidInvalidData);
   EXPECT_EQ(ApplyPidPackage(badSync.data(), static_cast<uint32_t>(badSync.size())), kPidInvalidData);
-  EXPECT_EQ(ApplyPidPackage(Package(5, {}).data(), 27), nullptr);
+  EXPECT_EQ(ApplyPidPackage(PodPackage(5, {}).data(), 27), nullptr);
   EXPECT_EQ(Bytes(set->m_B_Avg), before);
   EXPECT_TRUE(Waits().empty());
 }
@@ -445,7 +408,7 @@ TEST_F(PodTune, PackagesOfAnotherProbeOrOutsideTheirBytesChangeNothing) {
 TEST_F(PodTune, ThroughTheCommandLinkAPackageReportsOnTheHelpBar) {
   HFeNetCmdAgent console(nullptr);
   const std::vector<uint8_t> avg = AvgBlock(4.0f);
-  const std::vector<uint8_t> package = Package(5, {{set->m_B_Avg.GetId(), avg}});
+  const std::vector<uint8_t> package = PodPackage(5, {{set->m_B_Avg.GetId(), avg}});
   HFeNetDataInfo message(0, nullptr, 0);
   std::memcpy(message.Header(), package.data(), 8);
   PutLE32(message.Header() + 4, static_cast<uint32_t>(package.size() - 27));
