@@ -7,13 +7,11 @@
 
 #include <atomic>
 #include <filesystem>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "AppFixture.h"
-#include "support/RunProgram.h"
+#include "support/ConsoleClient.h"
 #include "zivudid/application/UltraSys/FeConsole/HFeNetServer.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
@@ -39,21 +37,9 @@ class ConsoleLinkLive : public AppFixture {
 
   // The client's reply lines; the program runs on while it talks.
   std::vector<std::string> Send(const std::vector<std::string>& messages) {
-    std::vector<std::string> args{Python3(), std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/fe_console_client.py",
-                                  std::to_string(HFeNetServer::GetInstance().GetPort())};
-    args.insert(args.end(), messages.begin(), messages.end());
-    std::atomic<bool> done{false};
-    ProgramResult result;
-    std::thread client([&] {
-      result = RunProgram(args);
-      done = true;
+    return RunConsoleClient(HFeNetServer::GetInstance().GetPort(), messages, [&](const std::atomic<bool>& done) {
+      EXPECT_TRUE(Eventually([&] { return done.load(); }, 60));
     });
-    EXPECT_TRUE(Eventually([&] { return done.load(); }, 60));
-    client.join();
-    std::vector<std::string> lines;
-    std::istringstream in(result.out);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
   }
 
   static HBImageView* BView() { return dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_SINGLE_B)); }

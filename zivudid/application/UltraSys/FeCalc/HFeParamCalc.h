@@ -214,6 +214,28 @@ class HFeParamCalc {
   void UpdateCPrf();
   void UpdateCTxLineNum();
   void UpdateCPrfSetup();
+  // Computations whose values the board this front end drives has no
+  // register for: they keep the common frame (queued in a batch, named in
+  // the update list), so that whoever runs them by name runs them as the
+  // others, and change nothing.
+  void UpdateBBeamRecDelta();
+  void UpdateBCutPoint();
+  void UpdateBMatrixMultiplyCtrl();
+  void UpdateBMatrixMultiplyXLSa();
+  void UpdateBTxLStartTime();
+  void UpdateEmitTestCTRL();
+  void UpdateCBPowerModuleTable();
+  void UpdateCBRatioShift();
+  void UpdateCBeamRecDelta();
+  void UpdateCDownNoiseThre();
+  void UpdateCMatrixMultiplyCtrl();
+  void UpdateCMatrixMultiplyXLSa();
+  void UpdateCNDRAveCtrl();
+  void UpdateDTxLineDis();
+  void UpdatePwCutPoint();
+  void UpdateCwCutPoint();
+  void UpdateMApoCenter();
+  void UpdateMMatrixMultiplyCtrl();
   // The fastest colour line rate (kHz) the depth and line overhead allow;
   // 0 without a sound speed.
   float CalcCPrfLimit();

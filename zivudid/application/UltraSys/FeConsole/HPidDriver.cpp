@@ -20,8 +20,6 @@ constexpr int32_t kSettleMs = 1000;
 void (*g_frozenChangeHook)() = nullptr;
 
 #define STEP(Name) IPidDriver::Step{&HFeParamCalc::Name, #Name}
-// The transmit waveforms of B and of colour and Zivudid.
-#define TX_WAVE STEP(UpdateBTxWave), STEP(UpdateCDTxWave)
 
 using BlockOf = std::function<HPod&(HProbePodSet&)>;
 
@@ -49,15 +47,14 @@ struct Row {
 
 #define BLOCK(member) [](HProbePodSet& s) -> HPod& { return s.member; }
 
-// The blocks and what depends on them. Computations this front end does not
-// have (the matrix multiplier, the colour noise and keyhole thresholds, the
-// emit voltage and the others of colour line numbering) are left out of
-// their lists; the blocks still stop and restart scanning.
+// The blocks and what depends on them, in the order they run. The colour
+// scan block does not fit the colour scale to the new frame: the scale's
+// owner would not hear of the level the fit moves to.
 std::vector<Row> Rows() {
   return {
-      {BLOCK(m_library.m_ApoCurveLib), {STEP(UpdateZivudidATGC)}},
+      {BLOCK(m_library.m_ApoCurveLib), {STEP(UpdateZivudidATGC), STEP(UpdateBPresetApo), STEP(UpdateCPresetApo)}},
       {BLOCK(m_library.m_B_DSCCoefLib), {}},
-      {BLOCK(m_library.m_CMMParaLib), {}},
+      {BLOCK(m_library.m_CMMParaLib), {STEP(UpdateCMatrixMultiplyCoef)}},
       {BLOCK(m_library.m_PriorityParaLib), {STEP(ReapplyPrioritySetting)}},
       {BLOCK(m_library.m_Tintmap), {}},
       {BLOCK(m_library.m_Pmap), {}},
@@ -74,34 +71,40 @@ std::vector<Row> Rows() {
       {BLOCK(m_basic.m_PrbImg), {}},
       {BLOCK(m_basic.m_LineDensity),
        {STEP(UpdateBRecvLine), STEP(UpdateBLineSpacing), STEP(UpdateBEmitDeltaFocus), STEP(UpdateCScanCtrl),
-        STEP(UpdateCTxLineDis), STEP(UpdatePwEmitAngle)}},
+        STEP(UpdateCTxLineDis), STEP(UpdateDTxLineDis), STEP(UpdatePwEmitAngle)}},
       {BLOCK(m_basic.m_FreqInfo), {}},
       {BLOCK(m_basic.m_Tsi),
-       {STEP(UpdateSampPointGap), STEP(UpdateBEmitFocusDepth), STEP(UpdateVirtualApex), STEP(UpdateBLinePoints),
+       {STEP(UpdateSoundSpeed), STEP(UpdateSampPointGap), STEP(UpdateBEmitFocusDepth), STEP(UpdateVirtualApex), STEP(UpdateBLinePoints),
         STEP(UpdateBDownSampleCoef), STEP(UpdateBDspWeightSumCoef), STEP(UpdateBEmitDeltaFocus),
         STEP(UpdateProbeElemCorr)}},
       {BLOCK(m_basic.m_DeflectAngle), {STEP(UpdateBSpaceComp)}},
-      {BLOCK(m_ScanRngCtrl), {STEP(UpdateDPrf), STEP(WriteScanRangeWords)}},
+      {BLOCK(m_ScanRngCtrl), {STEP(UpdateBTxLStartTime), STEP(UpdateDPrf), STEP(WriteScanRangeWords)}},
       {BLOCK(m_BScanCtrl),
        {STEP(UpdateBeamIdx), STEP(UpdateBTxLineInt), STEP(UpdateBSpaceComp), STEP(UpdateBPrf),
         STEP(UpdateBWeightSumCutNum), STEP(UpdateBDspWeightSumCoef), STEP(UpdateBAtgc)}},
       {BLOCK(m_CScanCtrl),
-       {STEP(UpdateCBeamNum), STEP(UpdateCLineSetNum), STEP(UpdateCTxLineNum), STEP(UpdateCScanCtrl), STEP(UpdateCPrf), STEP(UpdateBHalfPulse), TX_WAVE,
-        STEP(UpdateBEmitDeltaFocus), STEP(UpdateBEmitFocusDepth), STEP(UpdateBEmitDeltaFocus), STEP(UpdateBEmitAper),
-        TX_WAVE, STEP(UpdateBEmitDeltaFocus), STEP(UpdateCEmitFocusDepth), STEP(UpdateCEmitFocusDepth),
-        STEP(UpdateBEmitDeltaFocus)}},
-      {BLOCK(m_EmitPulsePara_B), {STEP(UpdateBHalfPulse), TX_WAVE, STEP(UpdateBEmitDeltaFocus)}},
+       {STEP(UpdateCBeamNum), STEP(UpdateCLineSetNum), STEP(UpdateCTxLineNum), STEP(UpdateCMatrixMultiplyXLSa),
+        STEP(UpdateCBRatioShift), STEP(UpdateCScanCtrl), STEP(UpdateCBRatioShift), STEP(UpdateCPrf),
+        STEP(UpdateCMatrixMultiplyCoef), STEP(UpdateBHalfPulse), STEP(UpdateTxWave), STEP(UpdateBEmitDeltaFocus),
+        STEP(UpdateEmitVolt), STEP(UpdateBEmitFocusDepth), STEP(UpdateBEmitDeltaFocus), STEP(UpdateBEmitAper),
+        STEP(UpdateCTxHalfPulse), STEP(UpdateTxWave), STEP(UpdateBEmitDeltaFocus), STEP(UpdateCEmitFocusDepth),
+        STEP(UpdateEmitVolt), STEP(UpdateCEmitFocusDepth), STEP(UpdateBEmitDeltaFocus), STEP(UpdateCEmitAper)}},
+      {BLOCK(m_EmitPulsePara_B),
+       {STEP(UpdateBHalfPulse), STEP(UpdateTxWave), STEP(UpdateBEmitDeltaFocus), STEP(UpdateEmitVolt)}},
       {BLOCK(m_EmitFocusPara_B), {STEP(UpdateBEmitFocusDepth), STEP(UpdateBEmitDeltaFocus), STEP(UpdateBEmitAper)}},
-      {BLOCK(m_EmitPulsePara_CD), {TX_WAVE, STEP(UpdateBEmitDeltaFocus), STEP(UpdateCEmitFocusDepth)}},
-      {BLOCK(m_EmitFocusPara_CD), {STEP(UpdateCEmitFocusDepth), STEP(UpdateBEmitDeltaFocus)}},
-      {BLOCK(m_TxChipCtrl), {}},
+      {BLOCK(m_EmitPulsePara_CD),
+       {STEP(UpdateCTxHalfPulse), STEP(UpdateTxWave), STEP(UpdateBEmitDeltaFocus), STEP(UpdateCEmitFocusDepth),
+        STEP(UpdateEmitVolt)}},
+      {BLOCK(m_EmitFocusPara_CD), {STEP(UpdateCEmitFocusDepth), STEP(UpdateBEmitDeltaFocus), STEP(UpdateCEmitAper)}},
+      {BLOCK(m_TxChipCtrl), {STEP(UpdateEmitVolt)}},
       {BLOCK(m_ATGC_CD), {STEP(UpdateZivudidATGC), STEP(UpdateBAtgc), STEP(UpdateCAtgc)}},
       {BLOCK(m_ATGC_B), {STEP(UpdateZivudidATGC), STEP(UpdateBAtgc), STEP(UpdateCAtgc)}},
       {BLOCK(m_RevChipCtrl), {STEP(UpdateAD9278Control), STEP(UpdateBAtgc)}},
-      {BLOCK(m_ApodizePara), {STEP(UpdateBApoStep), STEP(UpdateBAtgc)}},
+      {BLOCK(m_ApodizePara),
+       {STEP(UpdateBApoStep), STEP(UpdateCApoStep), STEP(UpdateBPresetApo), STEP(UpdateCPresetApo), STEP(UpdateBAtgc)}},
       {BLOCK(m_GrayComp_B), {STEP(UpdateBAtgc)}},
       {BLOCK(m_GrayComp_CD), {STEP(UpdateZivudidATGC), STEP(UpdateCAtgc)}},
-      {BLOCK(m_BlindArea), {STEP(UpdateBWeightSumCutNum)}},
+      {BLOCK(m_BlindArea), {STEP(UpdateBWeightSumCutNum), STEP(UpdatePwCutPoint), STEP(UpdateCwCutPoint)}},
       {BLOCK(m_BFTrunctbit), {STEP(UpdateSumCutOff)}},
       {BLOCK(m_CosTablePara_B), {STEP(UpdateTxSinCosApod)}},
       {BLOCK(m_CosTablePara_CD), {STEP(UpdateTxSinCosApod)}},
@@ -109,7 +112,7 @@ std::vector<Row> Rows() {
        {STEP(UpdateBDownSampleCoef), STEP(UpdateBSSR), STEP(UpdateBPrf), STEP(UpdateBDspWeightSumCoef)}},
       {BLOCK(m_DSFilterPara_C), {STEP(UpdateCDownSampleCoef), STEP(UpdateCSSR), STEP(UpdateCPrf)}},
       {BLOCK(m_DSFilterPara_D), {STEP(UpdateDDownSampleCoef), STEP(UpdateDSSR), STEP(UpdateDPrf)}},
-      {BLOCK(m_BTrunctbit), {STEP(UpdateBWeightSumCutNum)}},
+      {BLOCK(m_BTrunctbit), {STEP(UpdateBMatrixMultiplyCtrl), STEP(UpdateBWeightSumCutNum)}},
       {BLOCK(m_WeightSumPara), {STEP(UpdateBDspWeightSumCoef), STEP(UpdateBDownSampleCoef), STEP(UpdateCDownSampleCoef)}},
       {BLOCK(m_FocusSumPara), {STEP(UpdateBDspWeightSumCoef), STEP(UpdateBDownSampleCoef), STEP(UpdateCDownSampleCoef)}},
       {BLOCK(m_BGainPara), {STEP(UpdateBDspWeightSumCoef)}},
@@ -119,10 +122,12 @@ std::vector<Row> Rows() {
       {BLOCK(m_MDRPara), {STEP(UpdateMGain), STEP(UpdateMLogCoef)}},
       {BLOCK(m_IQCompPara), {STEP(UpdateIQCompPara)}},
       {BLOCK(m_BBackGSup), {STEP(UpdateBGSup), STEP(UpdateBImgEnhance)}},
-      {BLOCK(m_CMMPara), {}},
-      {BLOCK(m_NdrThre), {}},
+      {BLOCK(m_CMMPara), {STEP(UpdateMatCInd), STEP(UpdateCMatrixMultiplyCtrl), STEP(UpdateCMatrixMultiplyCoef)}},
+      {BLOCK(m_NdrThre), {STEP(UpdateCNDRThreData)}},
       {BLOCK(m_CPowMappingPara), {STEP(UpdateCPowerLogCurveTable)}},
-      {BLOCK(m_Keyhole), {STEP(UpdateCModuleThreInitTable)}},
+      {BLOCK(m_Keyhole),
+       {STEP(UpdateCDownNoiseThre), STEP(UpdateCModuleThreInitTable), STEP(UpdateCBPowerModuleTable),
+        STEP(UpdateCKeyholeThre)}},
       {BLOCK(m_VTPtp), {STEP(UpdateCFrameCorreCoef)}},
       {BLOCK(m_PriorSmthLut), {STEP(UpdateCModuleThreInitTable)}},
       {BLOCK(m_CEnhance), {SERVICE(RefreshDscParamTable), STEP(UpdateCImgEnhance)}},
@@ -135,7 +140,7 @@ std::vector<Row> Rows() {
       {BLOCK(m_DEnvelop),
        {SERVICE(RefreshDscParamTable), SERVICE(ReapplyDEnvelopSetting), SERVICE(ReapplyDEnvelopCurve)}},
       {BLOCK(m_Denvsmooth), {SERVICE(RefreshDscParamTable), SERVICE(ReapplyDEnvelopSetting)}},
-      {BLOCK(m_BackParam), {STEP(UpdateDPrf)}},
+      {BLOCK(m_BackParam), {STEP(UpdateDPrf), STEP(UpdateDHalfPulse)}},
       {BLOCK(m_PWTeq), {}},
   };
 }

@@ -228,6 +228,10 @@ void ThresholdEntries(const int32_t* t1, const int32_t* t2, int32_t k, float d, 
   auto value = [k](const int32_t* t, int32_t i) {
     return static_cast<double>(static_cast<uint32_t>(static_cast<uint32_t>(k) * static_cast<uint32_t>(t[i])));
   };
+  // The board takes each threshold as a 32-bit word: a blend of two words
+  // past the signed range (a tuned curve can give one) keeps its bits
+  // rather than overflowing the conversion.
+  auto word = [](double v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(v + 0.5))); };
   int32_t written = 0;
   for (int32_t i = 0; i < count && written < 256; ++i) {
     float x = (static_cast<float>(i) / static_cast<float>(count)) * E * 511.0f / d;
@@ -237,8 +241,8 @@ void ThresholdEntries(const int32_t* t1, const int32_t* t2, int32_t k, float d, 
     if (i < from) continue;
     const int32_t lo = std::min(static_cast<int32_t>(std::floor(x + 1.0f)), 511);
     const int32_t hi = std::min(static_cast<int32_t>(std::ceil(x + 1.0f)), 511);
-    o1[written] = NearestD(value(t1, hi) * w + value(t1, lo) * (1.0 - w));
-    o2[written] = NearestD(value(t2, hi) * w + value(t2, lo) * (1.0 - w));
+    o1[written] = word(value(t1, hi) * w + value(t1, lo) * (1.0 - w));
+    o2[written] = word(value(t2, hi) * w + value(t2, lo) * (1.0 - w));
     ++written;
   }
   const int32_t lastA = written ? o1[written - 1] : 0, lastB = written ? o2[written - 1] : 0;

@@ -7,12 +7,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/AppMailQueue.h"
+#include "support/ConsoleClient.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/UltraSys/FeConsole/HFeNetServer.h"
@@ -30,26 +29,14 @@ struct QueuedMessage {
 // lines come back.
 inline std::vector<std::string> RunClient(uint16_t port, const std::vector<std::string>& messages,
                                           const std::function<void(HMessage&)>& deliver) {
-  std::vector<std::string> args{Python3(), std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/fe_console_client.py",
-                                std::to_string(port)};
-  args.insert(args.end(), messages.begin(), messages.end());
-  std::atomic<bool> done{false};
-  ProgramResult result;
-  std::thread client([&] {
-    result = RunProgram(args);
-    done = true;
-  });
   HMessage m;
   uint32_t length = 0;
-  while (!done)
-    if (KernelReceiveMsg(GetAppMsgQueue(), &m, sizeof m, &length, 5) == 0) deliver(m);
-  client.join();
+  std::vector<std::string> lines = RunConsoleClient(port, messages, [&](const std::atomic<bool>& done) {
+    while (!done)
+      if (KernelReceiveMsg(GetAppMsgQueue(), &m, sizeof m, &length, 5) == 0) deliver(m);
+  });
   // What was posted before the connection closed is delivered too.
   while (KernelReceiveMsg(GetAppMsgQueue(), &m, sizeof m, &length, 0) == 0) deliver(m);
-  EXPECT_EQ(result.status, 0) << result.out;
-  std::vector<std::string> lines;
-  std::istringstream in(result.out);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
 

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "support/FrozenRoot.h"
+#include "support/PodPackage.h"
 #include "ConsoleFixture.h"
 #include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
 #include "src/kernel/HLoopMails.h"
@@ -26,6 +29,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/probedata/HProbePodSet.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
 
@@ -48,44 +52,6 @@ class HelpBar : public HObject {
     if (record.mailId == RES_MAIL_RELEASE) Shown().emplace_back("(cleared)");
   }
 };
-
-struct Block {
-  uint16_t id;
-  std::vector<uint8_t> data;
-  bool badChecksum = false;
-};
-
-// A probe data package: the 27-byte head (sync, length, probe id, packet
-// count) and the block packets, each 8F 8F, id, length, data, byte sum.
-std::vector<uint8_t> Package(uint16_t probe, const std::vector<Block>& blocks) {
-  std::vector<uint8_t> p(27, 0);
-  std::memset(p.data(), 0xF0, 4);
-  PutLE16(&p[8], probe);
-  p[26] = static_cast<uint8_t>(blocks.size());
-  for (const Block& b : blocks) {
-    uint8_t head[8];
-    BuildPodBlockHeader(head, b.id, static_cast<uint32_t>(b.data.size()));
-    p.insert(p.end(), head, head + 8);
-    p.insert(p.end(), b.data.begin(), b.data.end());
-    uint32_t sum = 0;
-    for (uint8_t v : b.data) sum += v;
-    uint8_t tail[4];
-    PutLE32(tail, sum + (b.badChecksum ? 1 : 0));
-    p.insert(p.end(), tail, tail + 4);
-  }
-  PutLE32(&p[4], static_cast<uint32_t>(p.size() - 27));
-  return p;
-}
-
-std::string Hex(const std::vector<uint8_t>& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string s;
-  for (uint8_t b : bytes) {
-    s += digits[b >> 4];
-    s += digits[b & 15];
-  }
-  return s;
-}
 
 std::vector<uint8_t> Bytes(const HPod& block) { return std::vector<uint8_t>(block.Data(), block.Data() + block.GetSize()); }
 
@@ -116,14 +82,14 @@ class PodTune : public FeProbeFixture {
     HFeLinkConfig config;
     config.address = "127.0.0.1";
     EXPECT_TRUE(HPidNetServer::GetInstance().Start(config));
-    return RunClient(HPidNetServer::GetInstance().GetPort(), {"raw", "F0F0F0F0:package:" + Hex(package).substr(16)},
+    return RunClient(HPidNetServer::GetInstance().GetPort(), {"raw", PodPackageMessage(package)},
                      [&](HMessage& m) { agent.OnMail(m); });
   }
 
   // The block's new data straight through the package reader; what the
   // driver ran.
   std::vector<std::string> Tune(const HPod& block, const std::vector<uint8_t>& data) {
-    const std::vector<uint8_t> p = Package(5, {{block.GetId(), data}});
+    const std::vector<uint8_t> p = PodPackage(5, {{block.GetId(), data}});
     EXPECT_EQ(ApplyPidPackage(p.data(), static_cast<uint32_t>(p.size())), kPidUpgradeSuccess);
     return IPidDriver::GetInstance().LastRun();
   }
@@ -137,7 +103,7 @@ class PodTune : public FeProbeFixture {
 TEST_F(PodTune, ATwoBlockPackageOnTheTuningLinkAppliesBoth) {
   const std::vector<uint8_t> avg = AvgBlock(8.0f);
   const std::vector<uint8_t> tsi(HTsi::kDefaultSize, 0x21);
-  EXPECT_EQ(SendOn2012(Package(5, {{set->m_B_Avg.GetId(), avg}, {set->m_basic.m_Tsi.GetId(), tsi}})),
+  EXPECT_EQ(SendOn2012(PodPackage(5, {{set->m_B_Avg.GetId(), avg}, {set->m_basic.m_Tsi.GetId(), tsi}})),
             std::vector<std::string>{"RAW 4f4b"});
   EXPECT_EQ(Shown(), (std::vector<std::string>{kPidTransfering, kPidUpgradeSuccess, kPidUpgradeSuccess}));
   EXPECT_EQ(Bytes(set->m_B_Avg), avg);
@@ -150,7 +116,7 @@ TEST_F(PodTune, ABadSecondChecksumKeepsTheFirstBlockAndStops) {
   const std::vector<uint8_t> avg = AvgBlock(6.0f);
   const std::vector<uint8_t> before = Bytes(set->m_basic.m_DeflectAngle);
   std::vector<uint8_t> angles(before.size(), 7);
-  EXPECT_EQ(SendOn2012(Package(5, {{set->m_B_Avg.GetId(), avg}, {set->m_basic.m_DeflectAngle.GetId(), angles, true}})),
+  EXPECT_EQ(SendOn2012(PodPackage(5, {{set->m_B_Avg.GetId(), avg}, {set->m_basic.m_DeflectAngle.GetId(), angles, true}})),
             std::vector<std::string>{"RAW 4f4b"});
   EXPECT_EQ(Shown(), (std::vector<std::string>{kPidTransfering, kPidUpgradeSuccess, kPidInvalidData}));
   EXPECT_EQ(Bytes(set->m_B_Avg), avg);
@@ -161,15 +127,15 @@ TEST_F(PodTune, AnAvgBlockRerunsOnlyTheFrameCorrelation) {
   info.B_PersistLevel = 1;
   info.FrameRate = 20.0f;
   const std::vector<uint8_t> avg = AvgBlock(0.5f);
-  EXPECT_EQ(ApplyPidPackage(Package(5, {{set->m_B_Avg.GetId(), avg}}).data(),
-                            static_cast<uint32_t>(Package(5, {{set->m_B_Avg.GetId(), avg}}).size())),
+  EXPECT_EQ(ApplyPidPackage(PodPackage(5, {{set->m_B_Avg.GetId(), avg}}).data(),
+                            static_cast<uint32_t>(PodPackage(5, {{set->m_B_Avg.GetId(), avg}}).size())),
             kPidUpgradeSuccess);
   EXPECT_EQ(IPidDriver::GetInstance().LastRun(), std::vector<std::string>{"UpdateBFrameCorre"});
   EXPECT_EQ(info.B_FrameCorre, static_cast<int32_t>(std::exp(-1.0f / (info.FrameRate * 0.5f)) * 255.0f));
   // A colour map's block changes, stops and restarts, and recomputes nothing.
   Waits().clear();
   const std::vector<uint8_t> tint(set->m_library.m_Tintmap.GetSize(), 3);
-  EXPECT_EQ(ApplyPidPackage(Package(5, {{set->m_library.m_Tintmap.GetId(), tint}}).data(),
+  EXPECT_EQ(ApplyPidPackage(PodPackage(5, {{set->m_library.m_Tintmap.GetId(), tint}}).data(),
                             static_cast<uint32_t>(27 + 12 + tint.size())),
             kPidUpgradeSuccess);
   EXPECT_TRUE(IPidDriver::GetInstance().LastRun().empty());
@@ -206,6 +172,132 @@ TEST_F(PodTune, ColourBlocksRerunTheColourLinesDistanceAndEnhancement) {
   for (size_t i = 0; i < enhance.size(); ++i) enhance[i] = static_cast<uint8_t>(i / 56 + 1);
   EXPECT_TRUE(apply(set->m_CEnhance, enhance).count("UpdateCImgEnhance"));
   EXPECT_EQ(HFeImgParam::GetInstance().m_Fe.cEnhance[4], 6);
+}
+
+// A tuned block's tables as the probe receives them once the tuning ends:
+// the receive apodisation curves (0xAC00, 256 words: B's curve in the first
+// half, colour's in the second) and steps (0xA800, colour's in the high
+// halves), the colour wall's matrix (0xDE00, 128 words) with its index in
+// control word 60, the colour noise thresholds (control words 46 to 48),
+// the keyhole bytes and threshold (words 49 and 51) and the pulser's
+// supply and switch (link registers 14 and 16). Each case's expected words
+// are worked out from the new bytes.
+TEST_F(PodTune, TunedApodisationMatrixThresholdAndPulserBlocksReachTheProbe) {
+  struct Word {
+    uint32_t address, value, mask = 0xFFFFFFFFu;
+  };
+  struct Case {
+    const char* name;
+    HPod* block;
+    int32_t scanMode;
+    std::function<void(std::vector<uint8_t>&)> change;
+    uint32_t table, words;  // a table every word of which is sent again
+    std::vector<const char*> runs;
+    std::function<std::vector<Word>(const std::vector<uint8_t>&, const std::map<uint32_t, uint32_t>&)> expect;
+  };
+  constexpr uint32_t kCtrl = HSimProbe::kCtrlBase, kLink = HSimProbe::kRegisterBase;
+  constexpr uint32_t kApodisation = 0xAC00, kApoSteps = 0xA800, kMatrix = 0xDE00;
+  const auto le16 = [](const std::vector<uint8_t>& b, size_t at) { return static_cast<uint32_t>(b[at] | b[at + 1] << 8); };
+  const auto le32 = [&](const std::vector<uint8_t>& b, size_t at) { return le16(b, at) | le16(b, at + 2) << 16; };
+  const auto pattern = [](uint32_t step) {
+    return [step](std::vector<uint8_t>& d) {
+      for (size_t k = 0; k < d.size(); ++k) d[k] = static_cast<uint8_t>(k * step + k / 509 + 3);
+    };
+  };
+  const auto curves = [&] { return std::pair<size_t, size_t>{Bytes(set->m_ApodizePara)[5632], Bytes(set->m_ApodizePara)[5633]}; };
+  // The matrix of the index the probe got, for the ensemble: the first
+  // word pairs rows 0 and 1 of column 0, the last rows 14 and 15 of column 30.
+  const auto matrixWords = [&](const std::map<uint32_t, uint32_t>& got) {
+    const std::vector<uint8_t> library = Bytes(set->m_library.m_CMMParaLib);
+    const size_t at = 5120u * (got.at(kCtrl + 4 * 60) & 0xFu) + 1024u * static_cast<size_t>(info.PacketSize_Level);
+    return std::vector<Word>{{kMatrix, le16(library, at) | le16(library, at + 64) << 16},
+                             {kMatrix + 4 * 127, le16(library, at + 2 * (32 * 14 + 30)) | le16(library, at + 2 * (32 * 15 + 30)) << 16}};
+  };
+  const Case cases[] = {
+      {"apodisation curve library", &set->m_library.m_ApoCurveLib, 0, pattern(7), kApodisation, 256,
+       {"UpdateZivudidATGC", "UpdateBPresetApo", "UpdateCPresetApo"},
+       [&](const std::vector<uint8_t>& d, const std::map<uint32_t, uint32_t>&) {
+         const auto [b, c] = curves();
+         return std::vector<Word>{{kApodisation, le32(d, 512 * b)}, {kApodisation + 4 * 128, le32(d, 512 * c)},
+                                  {kApodisation + 4 * 255, le32(d, 512 * c + 508)}};
+       }},
+      {"apodisation block: curves swapped, colour's steps new", &set->m_ApodizePara, 0,
+       [&](std::vector<uint8_t>& d) {
+         std::swap(d[5632], d[5633]);
+         for (size_t i = 0; i < 256; ++i) PutLE16(&d[512 * static_cast<size_t>(info.C_Freq + 6) + 2 * i], static_cast<uint16_t>(0x1234 + i));
+       },
+       kApodisation, 256, {"UpdateBApoStep", "UpdateCApoStep", "UpdateBPresetApo", "UpdateCPresetApo", "UpdateBAtgc"},
+       [&](const std::vector<uint8_t>& d, const std::map<uint32_t, uint32_t>&) {
+         const std::vector<uint8_t> library = Bytes(set->m_library.m_ApoCurveLib);
+         const auto [b, c] = curves();
+         return std::vector<Word>{{kApodisation, le32(library, 512 * b)},
+                                  {kApodisation + 4 * 128, le32(library, 512 * c)},
+                                  {kApoSteps, 0x1234u << 16 | le16(d, 512 * static_cast<size_t>(info.B_Freq))},
+                                  {kApoSteps + 4 * 255, (0x1234u + 255) << 16, 0xFFFF0000u}};
+       }},
+      {"colour matrix library", &set->m_library.m_CMMParaLib, 8, pattern(13), kMatrix, 128,
+       {"UpdateCMatrixMultiplyCoef"},
+       [&](const std::vector<uint8_t>&, const std::map<uint32_t, uint32_t>& got) { return matrixWords(got); }},
+      {"colour matrix indexes", &set->m_CMMPara, 8,
+       [](std::vector<uint8_t>& d) {
+         for (size_t i = 0; i < 6; ++i) d[i] = static_cast<uint8_t>((d[i] + 5) % 12);
+       },
+       kMatrix, 128, {"UpdateMatCInd", "UpdateCMatrixMultiplyCtrl", "UpdateCMatrixMultiplyCoef"},
+       [&](const std::vector<uint8_t>& d, const std::map<uint32_t, uint32_t>& got) {
+         const size_t type = info.C_PowerMode == 2 ? 1 : 0;
+         std::vector<Word> words = matrixWords(got);
+         words.push_back({kCtrl + 4 * 60, d[3 * type + static_cast<size_t>(info.C_FlowStatus)], 0xFu});
+         return words;
+       }},
+      {"colour noise thresholds", &set->m_NdrThre, 8,
+       [](std::vector<uint8_t>& d) {
+         PutLE32(&d[0], 0x11223344u);
+         PutLE32(&d[4], 0x55667788u);
+         PutLE32(&d[8], 0x0A0B0C0Du);
+       },
+       0, 0, {"UpdateCNDRThreData"},
+       [&](const std::vector<uint8_t>&, const std::map<uint32_t, uint32_t>&) {
+         return std::vector<Word>{{kCtrl + 4 * 46, 0x11223344u}, {kCtrl + 4 * 47, 0x55667788u}, {kCtrl + 4 * 48, 0x0A0B0C0Du}};
+       }},
+      {"keyhole", &set->m_Keyhole, 8,
+       [](std::vector<uint8_t>& d) {
+         for (size_t k = 0; k < 48; ++k) d[k] = static_cast<uint8_t>(0x40 + k);
+         d[5380] = 0x5A;
+         d[5381] = 0x0C;
+       },
+       0, 0, {"UpdateCDownNoiseThre", "UpdateCModuleThreInitTable", "UpdateCBPowerModuleTable", "UpdateCKeyholeThre"},
+       [&](const std::vector<uint8_t>& d, const std::map<uint32_t, uint32_t>&) {
+         const size_t at = 24 * static_cast<size_t>(info.C_PowerMode) + 8 * static_cast<size_t>(info.C_FlowStatus) +
+                           static_cast<size_t>(info.V_TH_Level);
+         return std::vector<Word>{{kCtrl + 4 * 49, 0x5Au << 8 | 0xCu << 4, 0xFFF0u}, {kCtrl + 4 * 51, d[at]}};
+       }},
+      {"pulser's switch", &set->m_TxChipCtrl, 0, [](std::vector<uint8_t>& d) { d[0] ^= 0x5A; }, 0, 0,
+       {"UpdateEmitVolt"},
+       [&](const std::vector<uint8_t>& d, const std::map<uint32_t, uint32_t>& got) {
+         EXPECT_EQ(got.count(kLink + 4 * 14), 1u) << "the supply with it";
+         return std::vector<Word>{{kLink + 4 * 16, d[0]}};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Batch([&] { HFeParamFacade::SetScanMode(c.scanMode); });
+    ASSERT_LT(info.C_PowerMode, 2);
+    const std::vector<uint8_t> before = Bytes(*c.block);
+    std::vector<uint8_t> data = before;
+    c.change(data);
+    ASSERT_NE(data, before);
+    sim.TakeWriteLog();
+    const std::vector<std::string> run = Tune(*c.block, data);
+    const std::map<uint32_t, uint32_t> got = Received();
+    EXPECT_EQ(run, std::vector<std::string>(c.runs.begin(), c.runs.end()));
+    for (uint32_t w = 0; w < c.words; ++w) {
+      ASSERT_EQ(got.count(c.table + 4 * w), 1u) << "word " << w << " of the table never reached the probe";
+    }
+    for (const Word& w : c.expect(data, got)) {
+      ASSERT_EQ(got.count(w.address), 1u) << std::hex << "0x" << w.address << " never reached the probe";
+      EXPECT_EQ(got.at(w.address) & w.mask, w.value & w.mask) << std::hex << "at 0x" << w.address;
+    }
+  }
 }
 
 // Float words of a block's size, every one the filler but those given.
@@ -261,7 +353,8 @@ TEST_F(PodTune, PriorityScanRangeAndGeneralBlocksReachTheirRegistersAndReceivers
   PutLE16(&range[0], 0x1ABC);
   PutLE16(&range[2], 0x2345);
   PutLE16(&range[8], 0x0678);
-  EXPECT_EQ(Tune(set->m_ScanRngCtrl, range), (std::vector<std::string>{"UpdateDPrf", "WriteScanRangeWords"}));
+  EXPECT_EQ(Tune(set->m_ScanRngCtrl, range),
+            (std::vector<std::string>{"UpdateBTxLStartTime", "UpdateDPrf", "WriteScanRangeWords"}));
   const HFeRegImage& words = GetFeRegImage();
   EXPECT_EQ(words.Ctrl(5) & 0xFFF, 0xABCu);
   EXPECT_EQ(words.Ctrl(7) & 0x3FFF, 0x2345u);
@@ -297,15 +390,15 @@ TEST_F(PodTune, ABlockTunedWhileFrozenIsToldToTheFrozenPicturesKeeper) {
 
 TEST_F(PodTune, PackagesOfAnotherProbeOrOutsideTheirBytesChangeNothing) {
   const std::vector<uint8_t> before = Bytes(set->m_B_Avg);
-  const std::vector<uint8_t> other = Package(9, {{set->m_B_Avg.GetId(), AvgBlock(3.0f)}});
+  const std::vector<uint8_t> other = PodPackage(9, {{set->m_B_Avg.GetId(), AvgBlock(3.0f)}});
   EXPECT_EQ(ApplyPidPackage(other.data(), static_cast<uint32_t>(other.size())), kPidUpgradeSuccess);
-  std::vector<uint8_t> cut = Package(5, {{set->m_B_Avg.GetId(), AvgBlock(3.0f)}});
+  std::vector<uint8_t> cut = PodPackage(5, {{set->m_B_Avg.GetId(), AvgBlock(3.0f)}});
   cut.resize(cut.size() - 5);  // the packet reaches past what arrived
-  std::vector<uint8_t> badSync = Package(5, {{set->m_B_Avg.GetId(), AvgBlock(3.0f)}});
+  std::vector<uint8_t> badSync = PodPackage(5, {{set->m_B_Avg.GetId(), AvgBlock(3.0f)}});
   badSync[0] = 0;
   EXPECT_EQ(ApplyPidPackage(cut.data(), static_cast<uint32_t>(cut.size())), kPidInvalidData);
   EXPECT_EQ(ApplyPidPackage(badSync.data(), static_cast<uint32_t>(badSync.size())), kPidInvalidData);
-  EXPECT_EQ(ApplyPidPackage(Package(5, {}).data(), 27), nullptr);
+  EXPECT_EQ(ApplyPidPackage(PodPackage(5, {}).data(), 27), nullptr);
   EXPECT_EQ(Bytes(set->m_B_Avg), before);
   EXPECT_TRUE(Waits().empty());
 }
@@ -315,7 +408,7 @@ TEST_F(PodTune, PackagesOfAnotherProbeOrOutsideTheirBytesChangeNothing) {
 TEST_F(PodTune, ThroughTheCommandLinkAPackageReportsOnTheHelpBar) {
   HFeNetCmdAgent console(nullptr);
   const std::vector<uint8_t> avg = AvgBlock(4.0f);
-  const std::vector<uint8_t> package = Package(5, {{set->m_B_Avg.GetId(), avg}});
+  const std::vector<uint8_t> package = PodPackage(5, {{set->m_B_Avg.GetId(), avg}});
   HFeNetDataInfo message(0, nullptr, 0);
   std::memcpy(message.Header(), package.data(), 8);
   PutLE32(message.Header() + 4, static_cast<uint32_t>(package.size() - 27));

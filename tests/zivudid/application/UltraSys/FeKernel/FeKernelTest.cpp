@@ -184,6 +184,18 @@ TEST(FeKernelTables, TransmitPulsesAndPatterns) {
   EXPECT_EQ(CalcHalfPulse(durations, 3, 3), Nearest(211 * 3 * 0.5f));
 }
 
+// The colour thresholds are the board's 32-bit words: a curve (a tuned
+// keyhole block's) whose words pass the signed range keeps their bits.
+TEST(FeKernelTables, ThresholdsPastTheSignedRangeKeepTheirBits) {
+  const std::vector<int32_t> high(512, static_cast<int32_t>(0xF0000000u)), low(512, 0x1234);
+  int32_t o1[256], o2[256];
+  BuildThresholdTablesByCount(high.data(), low.data(), 1, 10.0f, 10.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, o1, o2, 0.0f);
+  EXPECT_EQ(static_cast<uint32_t>(o1[0]), 0xF0000000u);
+  EXPECT_EQ(static_cast<uint32_t>(o1[255]), 0xF0000000u);
+  EXPECT_EQ(o2[0], 0x1234);
+  EXPECT_EQ(o2[255], 0x1234);
+}
+
 TEST(FeKernelGeometry, TheBScanRangeReachesAWholeNumberOfStepsPastItsStart) {
   struct Case {
     int32_t first, last, k, step, start, end;
