@@ -212,10 +212,10 @@ TEST_F(FrozenRedraw, TheCineKeysOfTheBarMoveTheFrameOnTheScreenAndMarkTheRange) 
 }
 
 // Cine compare of the frozen B loop: the tint set on the second side
-// colours that side alone; leaving with it controlled, the B picture shows
-// by its display record, frozen and live on, and the second area's picture
-// has its own record back. Entered again, both sides show by the B
-// picture's record.
+// colours that side alone; leaving with it controlled (by the compare
+// switch, or by unfreezing), the B picture shows by its display record,
+// frozen and live on, and the second area's picture has its own record
+// back. Entered again, both sides show by the B picture's record.
 TEST_F(FrozenRedraw, LeavingCineCompareShowsBByTheControlledSidesDisplayRecord) {
   ExpectBImaging(rect);
   ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 10; }));
@@ -252,8 +252,9 @@ TEST_F(FrozenRedraw, LeavingCineCompareShowsBByTheControlledSidesDisplayRecord) 
   EXPECT_TRUE(Tinted(Picture())) << "live B is not tinted";
   EXPECT_EQ(Image(0)->GetDispParaRec().pseudoColorOn, 1);
 
-  // Again: both sides start by B's tinted record, the second area's own
-  // untinted one back afterwards.
+  // Again: both sides start by B's tinted record; the second side's tint
+  // taken off there and the loop unfrozen with that side controlled, live B
+  // is grey again and the second area has its own record back.
   ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 10; }));
   ToggleFreeze();
   ASSERT_TRUE(Eventually(Frozen));
@@ -261,9 +262,20 @@ TEST_F(FrozenRedraw, LeavingCineCompareShowsBByTheControlledSidesDisplayRecord) 
   EXPECT_EQ(Image(1)->GetDispParaRec().pseudoColorOn, 1);
   EXPECT_TRUE(Eventually([&] { return Tinted(ScreenArea::Pixels(left)) && Tinted(ScreenArea::Pixels(right)); }))
       << "a side is not shown by B's record";
-  compare(false);
-  EXPECT_EQ(Image(0)->GetDispParaRec().pseudoColorOn, 1);
+  PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
+  Pump();
+  for (int32_t presses = 0; Image(1)->GetDispParaRec().pseudoColorOn != 0 && presses < 40; ++presses)
+    Press(kTintFunction);
+  ASSERT_EQ(Image(1)->GetDispParaRec().pseudoColorOn, 0);
+  EXPECT_TRUE(Eventually([&] { return !Tinted(ScreenArea::Pixels(right)); })) << "the second side stays tinted";
+  EXPECT_TRUE(Tinted(ScreenArea::Pixels(left))) << "the first side lost its tint";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen() && Mode() == 0x1101; })) << std::hex << Mode();
+  EXPECT_EQ(Image(0)->GetDispParaRec().pseudoColorOn, 0) << "B does not show by the controlled side's record";
   EXPECT_EQ(Image(1)->GetDispParaRec().pseudoColorOn, ownTint);
+  const int64_t again = Rendered();
+  ASSERT_TRUE(Eventually([&] { return Rendered() > again + 3; })) << "no live pictures come";
+  EXPECT_FALSE(Tinted(Picture())) << "live B is still tinted";
 }
 
 }  // namespace
