@@ -4,7 +4,9 @@
 // stands at; a press that changes no display table draws nothing. The cine
 // page's "Colorize Map" and "Colorize" tint the picture the mode is about,
 // and the Colorize lamp follows the tint. The cine page's keys on the
-// soft-key bar move the frame the screen shows and mark the range.
+// soft-key bar move the frame the screen shows and mark the range. In cine
+// compare the tint follows the side it is set on, and leaving takes the
+// controlled side's into B.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,6 +23,8 @@
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
@@ -33,7 +37,14 @@ class FrozenRedraw : public LiveDisplayFixture {
   static constexpr int32_t kCineTintMapFunction = 53469, kCineTintFunction = 53468;
   FrozenRedraw() : LiveDisplayFixture(WithProbeDataAndProgramFolder) {}
   static int64_t Rendered() { return HImgDisplayRenderer::GetInstance()->RenderedCount(); }
-  static HBCImg* Image() { return dynamic_cast<HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId)); }
+  static HBCImg* Image(int32_t index = 0) {
+    return dynamic_cast<HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId + index));
+  }
+  // The picture rectangle of a B area as the engine draws it now.
+  static HViewRect AreaRect(int32_t area) {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    return HBeImgParam::GetInstance()->GetRecord(area)->imageRect;
+  }
   std::vector<uint32_t> Picture() const { return ScreenArea::Pixels(rect); }
   static bool Tinted(const std::vector<uint32_t>& picture) {
     for (const uint32_t p : picture)
@@ -198,6 +209,73 @@ TEST_F(FrozenRedraw, TheCineKeysOfTheBarMoveTheFrameOnTheScreenAndMarkTheRange) 
   ASSERT_GT(index, 0);
   ASSERT_LT(index, 6);
   EXPECT_TRUE(Eventually([&] { return speedText() == texts[index]; })) << "the key shows " << speedText();
+}
+
+// Cine compare of the frozen B loop: the tint set on the second side
+// colours that side alone; leaving with it controlled (by the compare
+// switch, or by unfreezing), the B picture shows by its display record,
+// frozen and live on, and the second area's picture has its own record
+// back. Entered again, both sides show by the B picture's record.
+TEST_F(FrozenRedraw, LeavingCineCompareShowsBByTheControlledSidesDisplayRecord) {
+  ExpectBImaging(rect);
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 10; }));
+  ASSERT_FALSE(Tinted(Picture()));
+  const uint8_t ownTint = Image(1)->GetDispParaRec().pseudoColorOn;
+  ASSERT_EQ(ownTint, 0);
+  const auto compare = [this](bool on) {
+    PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([on] { return Mode() == (on ? 0xB000 : 0x1101); })) << std::hex << Mode();
+    Pump();
+  };
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  compare(true);
+  const HViewRect left = AreaRect(0), right = AreaRect(1);
+  ASSERT_GT(right.Width(), 0);
+  ASSERT_NE(left.left, right.left);
+  PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
+  Pump();
+  Press(kTintFunction);
+  ASSERT_EQ(Image(1)->GetDispParaRec().pseudoColorOn, 1) << "the tint key does not reach the controlled side";
+  EXPECT_EQ(Image(0)->GetDispParaRec().pseudoColorOn, 0);
+  EXPECT_TRUE(Eventually([&] { return Tinted(ScreenArea::Pixels(right)); })) << "the controlled side is not tinted";
+  EXPECT_FALSE(Tinted(ScreenArea::Pixels(left))) << "the other side took the tint";
+
+  compare(false);
+  EXPECT_EQ(Image(0)->GetDispParaRec().pseudoColorOn, 1) << "B does not show by the controlled side's record";
+  EXPECT_EQ(Image(1)->GetDispParaRec().pseudoColorOn, ownTint) << "the second area keeps the compare's record";
+  EXPECT_TRUE(Eventually([&] { return Tinted(Picture()); })) << "the frozen B picture is not tinted";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  const int64_t drawn = Rendered();
+  ASSERT_TRUE(Eventually([&] { return Rendered() > drawn + 3; })) << "no live pictures come";
+  EXPECT_TRUE(Tinted(Picture())) << "live B is not tinted";
+  EXPECT_EQ(Image(0)->GetDispParaRec().pseudoColorOn, 1);
+
+  // Again: both sides start by B's tinted record; the second side's tint
+  // taken off there and the loop unfrozen with that side controlled, live B
+  // is grey again and the second area has its own record back.
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 10; }));
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  compare(true);
+  EXPECT_EQ(Image(1)->GetDispParaRec().pseudoColorOn, 1);
+  EXPECT_TRUE(Eventually([&] { return Tinted(ScreenArea::Pixels(left)) && Tinted(ScreenArea::Pixels(right)); }))
+      << "a side is not shown by B's record";
+  PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
+  Pump();
+  for (int32_t presses = 0; Image(1)->GetDispParaRec().pseudoColorOn != 0 && presses < 40; ++presses)
+    Press(kTintFunction);
+  ASSERT_EQ(Image(1)->GetDispParaRec().pseudoColorOn, 0);
+  EXPECT_TRUE(Eventually([&] { return !Tinted(ScreenArea::Pixels(right)); })) << "the second side stays tinted";
+  EXPECT_TRUE(Tinted(ScreenArea::Pixels(left))) << "the first side lost its tint";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen() && Mode() == 0x1101; })) << std::hex << Mode();
+  EXPECT_EQ(Image(0)->GetDispParaRec().pseudoColorOn, 0) << "B does not show by the controlled side's record";
+  EXPECT_EQ(Image(1)->GetDispParaRec().pseudoColorOn, ownTint);
+  const int64_t again = Rendered();
+  ASSERT_TRUE(Eventually([&] { return Rendered() > again + 3; })) << "no live pictures come";
+  EXPECT_FALSE(Tinted(Picture())) << "live B is still tinted";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/component/imaging/dispmode/HModeSteps.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/framework/arch/HChangeBatch.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -49,6 +50,22 @@ void FillSideBySide(HDispFormatInfo& layout, HModeImage* left, HModeImage* right
 HCompareTwoBMode::HCompareTwoBMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
     : HDispModeState(parent, kId, context, res) {
   MakeEndpoint(&context, kId);
+}
+
+HCompareTwoBMode::~HCompareTwoBMode() = default;
+
+void HCompareTwoBMode::KeepOwnRecords(const HModeImage* image) {
+  const auto* b = image ? dynamic_cast<const HBCImg*>(image->GetImage()) : nullptr;
+  m_keptPara = b ? std::make_unique<HBCImgParaRec>(b->GetParaRec()) : nullptr;
+  m_keptDisp = b ? std::make_unique<HBCDispParaRec>(b->GetDispParaRec()) : nullptr;
+}
+
+void HCompareTwoBMode::PutBackOwnRecords(HModeImage* image) {
+  auto* b = image ? dynamic_cast<HBCImg*>(image->GetImage()) : nullptr;
+  if (b && m_keptPara) b->ApplyParaRec(m_keptPara.get());
+  if (b && m_keptDisp) b->ApplyDispParaRec(*m_keptDisp);
+  m_keptPara.reset();
+  m_keptDisp.reset();
 }
 
 HModeImage* HCompareTwoBMode::Side(int32_t side) const { return Res().GetBImg(m_first + side); }
@@ -134,6 +151,7 @@ void HCompareTwoBMode::OnEnter(HNestedStateContext&) {
   m_first = m_area & ~1;
   // Without a partition of that area there is nothing to compare.
   if (!r.MakeCompareSet(m_area)) return;
+  KeepOwnRecords(Side(OtherSide()));
   // Marked first: an image takes a frozen cine for review only while it is
   // not live.
   SelectSide(0);
@@ -147,7 +165,10 @@ void HCompareTwoBMode::OnEnter(HNestedStateContext&) {
     // The side that is not the compared area shows that area's frames as
     // that area converts them, at its depth.
     image->ReviewCineOf(m_first + s == m_area ? -1 : m_area);
-    if (m_first + s != m_area) image->TakeBParaRecOf(*r.GetBImg(m_area));
+    if (s == OtherSide()) {
+      image->TakeBParaRecOf(*r.GetBImg(m_area));
+      image->TakeBDisplayOf(*r.GetBImg(m_area));
+    }
   }
   r.GetZoomNaviImg()->SetCineObject(r.GetCompareBPart(0));
   FillSideBySide(m_layout, Side(0), Side(1), SideEcg(0), SideEcg(1));
@@ -181,11 +202,13 @@ void HCompareTwoBMode::OnExit(HNestedStateContext&) {
   c.DetachAllCines();
   for (int32_t s = 0; s < 2; ++s) Side(s)->GetCinePlayer().TakePartition(nullptr);
   r.DropCompareSet(m_side);
-  // The main partition now stands where the kept side stood.
+  // The main partition now stands where the kept side stood, and its
+  // picture is shown as that side was.
   if (HModeImage* main = r.GetBImg(m_area)) {
-    main->RestoreBackup();
+    main->TakeBDisplayOf(*Side(m_side));
     main->RefreshBackEnd();
   }
+  PutBackOwnRecords(Side(OtherSide()));
   m_previous = -1;
   SetCompareSwitch(c, false);
   ClearHelpBarText(&c);

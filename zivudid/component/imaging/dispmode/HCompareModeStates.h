@@ -3,17 +3,22 @@
 // reviews a copy of the B partition of the compared area with a player of
 // its own; the Update key hands the trackball from one side to the other,
 // and each side keeps its review range. Leaving keeps the controlled side's
-// review in the main cine. The two sides are the B pictures of the compared
-// area's pair (areas 0 and 1, or 2 and 3): the compared area keeps its own
-// conversion, the other side shows the same channel converted with it.
+// review and the display record it was shown by in the main cine and
+// picture. The two sides are the B pictures of the compared area's pair
+// (areas 0 and 1, or 2 and 3): the compared area keeps its own conversion,
+// the other side shows the same channel converted and displayed with it,
+// and gets its own records back afterwards.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
 #include "zivudid/component/imaging/dispmode/HDispModeState.h"
 
 class HModeImage;
+class HBCImgParaRec;
+class HBCDispParaRec;
 
 // 0xB000: the two copies, entered frozen from a B display.
 class HCompareTwoBMode : public HDispModeState, public HModeEndpointOwner {
@@ -21,6 +26,7 @@ class HCompareTwoBMode : public HDispModeState, public HModeEndpointOwner {
   static constexpr int32_t kId = 0xB000;
   static constexpr int32_t kRanges = 20;
   HCompareTwoBMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res);
+  ~HCompareTwoBMode() override;
   bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
   void OnEnter(HNestedStateContext& context) override;
   void OnExit(HNestedStateContext& context) override;
@@ -43,6 +49,10 @@ class HCompareTwoBMode : public HDispModeState, public HModeEndpointOwner {
   void RestoreRanges(int32_t side);
   void FillModeInfo();
   void SetSwitchValue(bool on);
+  // The side that is not the compared area's own picture.
+  int32_t OtherSide() const { return 1 - (m_area - m_first); }
+  void KeepOwnRecords(const HModeImage* image);
+  void PutBackOwnRecords(HModeImage* image);
 
   int32_t m_side = 0;
   int32_t m_previous = -1;
@@ -51,6 +61,9 @@ class HCompareTwoBMode : public HDispModeState, public HModeEndpointOwner {
   int32_t m_area = 0;
   std::array<std::array<std::pair<int32_t, int32_t>, kRanges>, 2> m_ranges{};
   HDispFormatInfo m_layout;
+  // The other side's own records while it shows the compared area's loop.
+  std::unique_ptr<HBCImgParaRec> m_keptPara;
+  std::unique_ptr<HBCDispParaRec> m_keptDisp;
 };
 
 // 0xB001: B images 0 and 1 with their own partitions side by side; it

@@ -511,6 +511,13 @@ void HModeImage::TakeBParaRecOf(const HModeImage& other) {
   if (!mine || !theirs || mine == theirs) return;
   mine->ApplyParaRec(&theirs->GetParaRec());
 }
+void HModeImage::TakeBDisplayOf(const HModeImage& other) {
+  Log("TakeBDisplayOf " + other.GetName());
+  auto* mine = dynamic_cast<HBCImg*>(m_image);
+  const auto* theirs = dynamic_cast<const HBCImg*>(other.m_image);
+  if (!mine || !theirs || mine == theirs) return;
+  mine->ApplyDispParaRec(theirs->GetDispParaRec());
+}
 void HModeImage::RestoreBackup() {
   Log("RestoreBackup");
   auto* ecg = dynamic_cast<HECGImg*>(m_image);

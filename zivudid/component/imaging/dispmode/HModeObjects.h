@@ -276,6 +276,9 @@ class HModeImage {
   // The same for a B picture that shows another area's frames (a compared
   // cine's second copy): its depth and geometry are that area's.
   void TakeBParaRecOf(const HModeImage& other);
+  // A B picture shows by another's display record (its maps, tint,
+  // transform and kit).
+  void TakeBDisplayOf(const HModeImage& other);
   virtual void RestoreBackup();
   // A B picture shows by a kept display record again (its maps, tint,
   // transform and kit).

@@ -106,12 +106,13 @@ void HImgPostProcAbstract::ConvertColour(uint8_t* out1, uint8_t* out2, uint8_t* 
 namespace {
 // One picture, one way to the screen: the frame's renderer when the screen
 // lent it one (mirrored as the image's transform says), else surface 1 of
-// the image tool.
-void RenderPicture(const uint8_t* shown, const HZoomRect& zoomed, const HBeImgRecord& R, const HViewRect& where,
-                   bool area4) {
+// the image tool. The colours are those of the record the picture is shown
+// by.
+void RenderPicture(const uint8_t* shown, const HZoomRect& zoomed, const HBeImgRecord& R, const HBeImgRecord& shownBy,
+                   const HViewRect& where, bool area4) {
   // Colour over B: the 7-bit B picture and the flow codes, through the
   // display map; B alone keeps its 8 bits, through the whole grey palette.
-  const uint32_t* palette = R.colourOn ? R.displayMap.data() : R.grayPalette.data();
+  const uint32_t* palette = R.colourOn ? shownBy.displayMap.data() : shownBy.grayPalette.data();
   HImgDisplayRenderer* renderer = HImgDisplayRenderer::GetInstance();
   const HImgRect source{zoomed.left, zoomed.top, zoomed.right, zoomed.bottom};
   const HImgRect destination{where.left, where.top, where.right, where.bottom};
@@ -127,7 +128,9 @@ void RenderPicture(const uint8_t* shown, const HZoomRect& zoomed, const HBeImgRe
 }
 }  // namespace
 
-void HImgPostProcAbstract::Render(const HBeImgRecord& R, int32_t area, bool area4, const HViewRect* window) {
+void HImgPostProcAbstract::Render(const HBeImgRecord& R, int32_t area, bool area4, const HBeImgRecord* own) {
+  const HBeImgRecord& shownBy = own ? *own : R;
+  const HViewRect& window = shownBy.imageRect;
   ++m_rendered;
   int32_t twin[4];
   const bool hasTwin = !area4 && HBaseImgParam::GetBcTwin(area, twin);
@@ -141,15 +144,14 @@ void HImgPostProcAbstract::Render(const HBeImgRecord& R, int32_t area, bool area
     const HBcAreaFrames* frames = BcAreaFrames(area);
     const uint8_t trigger = frames && frames->recordSize > 8 ? frames->recordCopy[8] : 0;
     if (trigger == 1 || trigger == 2)
-      RenderPicture(std::as_const(m_dsc).Picture(), m_zoom, R, trigger == 2 ? twinWindow : window ? *window : R.imageRect,
-                    false);
+      RenderPicture(std::as_const(m_dsc).Picture(), m_zoom, R, shownBy, trigger == 2 ? twinWindow : window, false);
     return;
   }
   // Read only: the converter then knows the picture still holds its last
   // conversion alone.
-  RenderPicture(std::as_const(m_dsc).Picture(), m_zoom, R, window ? *window : R.imageRect, area4);
+  RenderPicture(std::as_const(m_dsc).Picture(), m_zoom, R, shownBy, window, area4);
   if (!hasTwin || m_twin.empty()) return;
-  RenderPicture(m_twin.data(), m_zoom, R, twinWindow, false);
+  RenderPicture(m_twin.data(), m_zoom, R, shownBy, twinWindow, false);
 }
 
 void HImgPostProcAbstract::KeepTwin(int32_t area) {
@@ -182,7 +184,7 @@ void HImgPostProcAbstract::Redisplay(int32_t area) {
   if (m_cine && area != kPostZoomArea && HBaseImgParam::IsBcTwinByTrigger(area)) RedisplayOtherTrigger(*R, *S, area);
   SpreadBcRecord(*frames, g, m_cine);
   PostProcess(m_colour[0].data(), m_colour[1].data(), m_colour[2].data(), *S, area);
-  Render(*S, area, area == kPostZoomArea, &R->imageRect);
+  Render(*S, area, area == kPostZoomArea, R);
 }
 
 void HImgPostProcAbstract::RedisplayOtherTrigger(const HBeImgRecord& R, HBeImgRecord& S, int32_t area) {
@@ -206,7 +208,7 @@ void HImgPostProcAbstract::RedisplayOtherTrigger(const HBeImgRecord& R, HBeImgRe
     std::copy(other.begin(), other.end(), frames->recordCopy.begin());
     SpreadBcRecord(*frames, Geometry(S, area), m_cine);
     PostProcess(m_colour[0].data(), m_colour[1].data(), m_colour[2].data(), S, area);
-    Render(S, area, false, &R.imageRect);
+    Render(S, area, false, &R);
   }
   // The last fetched record stays the area's: it is drawn next, and the
   // next redraw starts from it again.
@@ -460,7 +462,7 @@ bool HImgPostProcAlgmCineBC::Process(const int32_t* request) {
   // layout places its window keeps the frame for the redraw that follows the
   // placing.
   if (R && S && (R->active || S == R) && (area == kPostZoomArea || !HBaseImgParam::IsBcOffScreen(area)))
-    Render(*S, area, area == kPostZoomArea, &R->imageRect);
+    Render(*S, area, area == kPostZoomArea, R);
   base->Unlock();
   be->Unlock();
   return true;

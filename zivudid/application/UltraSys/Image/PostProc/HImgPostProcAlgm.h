@@ -53,9 +53,11 @@ class HImgPostProcAbstract : public HImgPostProcAlgmBC {
   HZoomInput ZoomInput(const HBeImgRecord& R) const;
   // Colour conversion and overlay with the area's lines.
   void ConvertColour(uint8_t* out1, uint8_t* out2, uint8_t* out3, HBeImgRecord& R, int32_t area);
-  // Hands the picture to the renderer (into the window given, else R's),
-  // and the area's twin (kept by KeepTwin) to its window when it has one.
-  void Render(const HBeImgRecord& R, int32_t area, bool area4, const HViewRect* window = nullptr);
+  // Hands the picture converted with R to the renderer, into the window of
+  // the area's own record and through its colours (R's without one): an
+  // area reviewing another's cine is shown by its own maps. The area's twin
+  // (kept by KeepTwin) goes to its window when it has one.
+  void Render(const HBeImgRecord& R, int32_t area, bool area4, const HBeImgRecord* own = nullptr);
   // The converted picture before the colour goes over it, for the area's
   // twin window (nothing when the area has none).
   void KeepTwin(int32_t area);
