@@ -200,8 +200,8 @@ constexpr PageField kPageFields[] = {
     {31144, ImgPresetWord::kOtherDisplayMode, -1, false},
 };
 
-// The grey maps, tints and time marks "Record Current" takes from the
-// images showing them: the role that hands the mail to its image, the mail
+// The grey maps, tints, time marks and B's flips "Record Current" takes
+// from the images showing them: the role that hands the mail to its image, the mail
 // its value is asked with, and the record word. B's grey map is the THI
 // map's word while harmonic imaging is on; in contrast imaging it is
 // neither, as contrast keeps maps of its own. The M trace's role keeps its
@@ -213,9 +213,16 @@ constexpr int32_t kBImageRole = 3794, kMImageRole = 3795;
 constexpr int32_t kBGrayMapMail = 24986;
 struct ImageMapField {
   int32_t role, valueMail, word;
+  // Over the contrast display B's role serves the contrast picture: B's own
+  // value is then the one the display-mode context keeps for the B picture
+  // to show again, or (not kept) what the page stored stays.
+  bool keptByContext = false;
 };
 constexpr ImageMapField kImageMapFields[] = {
-    {kBImageRole, 24975, ImgPresetWord::kBColorize},
+    {kBImageRole, 24975, ImgPresetWord::kBColorize, true},
+    // The left/right and up/down flips of the probe's picture.
+    {kBImageRole, 24990, ImgPresetWord::kLeftRightFlip},
+    {kBImageRole, 24991, ImgPresetWord::kUpDownFlip},
     {kMImageRole, 24976, ImgPresetWord::kMColorize},
     {kMImageRole, 24987, ImgPresetWord::kMGrayMap},
     {kMImageRole, 24977, ImgPresetWord::kMTimeMark},
@@ -786,11 +793,9 @@ void HExamImgPresetServer::CaptureImageMaps(ImgPresetRecord& record, bool probeV
   };
   const bool contrast = InContrastImaging();
   for (const ImageMapField& f : kImageMapFields) {
-    // Over the contrast display B's role serves the contrast picture, whose
-    // tint the contrast pair's words take: B's own is the one the
-    // display-mode context keeps for the B picture to show again.
+    // The contrast picture's tint goes to the contrast pair's words.
     if (contrast && f.role == kBImageRole) {
-      if (!FindObjectById(kDisplayModeContext)) continue;
+      if (!f.keptByContext || !FindObjectById(kDisplayModeContext)) continue;
       if (const int32_t kept = ask(kDisplayModeContext, f.valueMail); kept >= 0) take(f.word, kept);
       continue;
     }

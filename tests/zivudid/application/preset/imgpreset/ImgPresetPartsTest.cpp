@@ -567,9 +567,10 @@ class ImageRole : public HObject {
 // dual live display are taken instead (the display-mode context answers
 // them), and the THI switch is the one ordinary imaging keeps to go back
 // to, not the THI key's; a role with no image leaves its words as the page
-// stored them. B's tint is the B role's, but over contrast, where that role
-// serves the contrast picture, the one the context keeps for the B picture
-// to show again (none kept: the page's stays).
+// stored them. B's tint and flips are the B role's, but over contrast, where
+// that role serves the contrast picture, the tint is the one the context
+// keeps for the B picture to show again (none kept: the page's stays) and
+// the flips stay as the page stored them.
 // They are answered back to their images' keys and to the context.
 TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
   TempRoot root;
@@ -578,7 +579,7 @@ TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
   HExamImgPresetServer store(&node, 0, 1033);
   HObject sender;
   ImageRole b(3794), m(3795), context(3803);
-  b.values = {{24986, 14}, {24975, 2}};
+  b.values = {{24986, 14}, {24975, 2}, {24990, 1}, {24991, 0}};
   m.values = {{24987, 11}, {24976, 3}, {24977, 1}, {25029, 1}};
   // The tissue picture's and the contrast picture's maps, tints and tint
   // switches, and the dual live display off.
@@ -615,7 +616,8 @@ TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
     r.SetHeader(4, 12);
     for (const int32_t w : {W::kBGrayMap, W::kThiGrayMap, W::kThiSwitch, W::kMGrayMap, W::kMColorize, W::kBColorize,
                             W::kMTimeMark, W::kMColorizeSwitch, W::kContTissueGrayMap, W::kContGrayMap,
-                            W::kContDualLive, W::kContTissueColorizeSwitch, W::kContColorizeSwitch})
+                            W::kContDualLive, W::kContTissueColorizeSwitch, W::kContColorizeSwitch,
+                            W::kLeftRightFlip, W::kUpDownFlip})
       r.SetWord(w, kPageValue);
     // The tints are 32-bit: both words are the page's.
     for (const int32_t w : {W::kContTissueColorize, W::kContColorize}) r.SetLong(w, kPageValue << 16 | kPageValue);
@@ -625,6 +627,9 @@ TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
     EXPECT_EQ(r.Word(W::kThiGrayMap), c.thiMap) << c.name;
     EXPECT_EQ(r.Word(W::kThiSwitch), c.thiSwitch) << c.name;
     EXPECT_EQ(r.Word(W::kBColorize), c.bTint) << c.name;
+    const bool overContrast = c.ordinary == 0;
+    EXPECT_EQ(r.Word(W::kLeftRightFlip), overContrast ? kPageValue : 1) << c.name;
+    EXPECT_EQ(r.Word(W::kUpDownFlip), overContrast ? kPageValue : 0) << c.name;
     EXPECT_EQ(r.Word(W::kMGrayMap), c.mMap) << c.name;
     EXPECT_EQ(r.Word(W::kMColorize), c.mTint) << c.name;
     const int32_t mOn = c.mShown ? 1 : kPageValue;
