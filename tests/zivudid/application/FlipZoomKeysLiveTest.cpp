@@ -68,6 +68,27 @@ HGroupBox* FindGroupBox(HObject* in, int32_t id) {
   return nullptr;
 }
 
+// The B page's flips set (or, with recordCurrent, taken by "Record
+// Current" and checked to be these) and applied.
+void ApplyFlips(bool recordCurrent, int32_t leftRight, int32_t upDown) {
+  HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
+  HPresetPageBase* page = panel.CurrentPage();
+  ASSERT_NE(page, nullptr);
+  HGroupBox* lr = FindGroupBox(page, kLeftRightGroup);
+  HGroupBox* ud = FindGroupBox(page, kUpDownGroup);
+  ASSERT_NE(lr, nullptr);
+  ASSERT_NE(ud, nullptr);
+  if (recordCurrent) {
+    panel.RecordCurrent();
+    EXPECT_EQ(lr->GetCheckedIndex(), leftRight) << "the page's left/right";
+    EXPECT_EQ(ud->GetCheckedIndex(), upDown) << "the page's up/down";
+  } else {
+    lr->SetCheckedIndex(leftRight);
+    ud->SetCheckedIndex(upDown);
+  }
+  panel.Apply();
+}
+
 // The probe in use chosen again: its exam starts again.
 void ChooseProbeAgain() {
   const auto* slots = dynamic_cast<const HProbeSlotManager*>(FindObjectById(HProbeSlotManager::kObjectId));
@@ -90,6 +111,16 @@ class FlipZoomKeys : public AppFixture {
   static HBeImgRecord Record() {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
     return *HBeImgParam::GetInstance()->GetRecord(0);
+  }
+  // The single-B picture's window, its size and the picture shown there.
+  struct Shown {
+    HViewRect rect;
+    int32_t w, h;
+    std::vector<uint32_t> picture;
+  };
+  Shown UprightPicture() {
+    const HViewRect r = Record().imageRect;
+    return {r, r.Width(), r.Height(), r.Width() > 0 ? Picture(r) : std::vector<uint32_t>{}};
   }
   // The B picture's window on the screen once a few more pictures came.
   std::vector<uint32_t> Picture(const HViewRect& r) {
@@ -580,24 +611,10 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
 TEST_F(FlipZoomKeys, TheBPagesFlipsAreHowThePictureStandsWhenTheExamStartsAgain) {
   Pump();
   ASSERT_EQ(Mode(), 0x1101);
-  const HViewRect r = Record().imageRect;
-  const int32_t w = r.Width(), h = r.Height();
+  const auto [r, w, h, plain] = UprightPicture();
   ASSERT_GT(w, 0);
-  const std::vector<uint32_t> plain = Picture(r);
-  const auto choose = [](int32_t leftRight, int32_t upDown) {
-    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
-    HPresetPageBase* page = panel.CurrentPage();
-    ASSERT_NE(page, nullptr);
-    HGroupBox* lr = FindGroupBox(page, kLeftRightGroup);
-    HGroupBox* ud = FindGroupBox(page, kUpDownGroup);
-    ASSERT_NE(lr, nullptr);
-    ASSERT_NE(ud, nullptr);
-    lr->SetCheckedIndex(leftRight);
-    ud->SetCheckedIndex(upDown);
-    panel.Apply();
-  };
   const auto flip = [](int32_t mail) { return HObject().SendMail(B_TRANSMITTER_ID, mail, ParaOp::kQuery, 0); };
-  choose(2, 2);
+  ApplyFlips(false, 2, 2);
   ChooseProbeAgain();
   ASSERT_TRUE(Eventually([] { return Record().mirrorH != 0 && Record().mirrorV != 0; })) << "the engine's flips";
   const std::vector<uint32_t> shown = Picture(r);
@@ -608,7 +625,7 @@ TEST_F(FlipZoomKeys, TheBPagesFlipsAreHowThePictureStandsWhenTheExamStartsAgain)
   // The key turns the preset's flip back.
   Key(SDLK_BACKSLASH, kCtrl);
   EXPECT_TRUE(Eventually([] { return Record().mirrorH == 0 && Record().mirrorV != 0; }));
-  choose(1, 1);
+  ApplyFlips(false, 1, 1);
   ChooseProbeAgain();
   ASSERT_TRUE(Eventually([] { return Record().mirrorH == 0 && Record().mirrorV == 0; }));
   EXPECT_LT(Difference(plain, Picture(r), w, h, false, false), 8.0) << "upright again";
@@ -621,31 +638,11 @@ TEST_F(FlipZoomKeys, TheBPagesFlipsAreHowThePictureStandsWhenTheExamStartsAgain)
 TEST_F(FlipZoomKeys, RecordCurrentTakesThePicturesFlips) {
   Pump();
   ASSERT_EQ(Mode(), 0x1101);
-  const HViewRect r = Record().imageRect;
-  const int32_t w = r.Width(), h = r.Height();
+  const auto [r, w, h, plain] = UprightPicture();
   ASSERT_GT(w, 0);
-  const std::vector<uint32_t> plain = Picture(r);
   Key(SDLK_BACKSLASH, kCtrl);
   ASSERT_TRUE(Eventually([] { return Record().mirrorH != 0 && Record().mirrorV == 0; })) << "the key's flip";
-  const auto apply = [](bool recordCurrent, int32_t leftRight, int32_t upDown) {
-    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
-    HPresetPageBase* page = panel.CurrentPage();
-    ASSERT_NE(page, nullptr);
-    HGroupBox* lr = FindGroupBox(page, kLeftRightGroup);
-    HGroupBox* ud = FindGroupBox(page, kUpDownGroup);
-    ASSERT_NE(lr, nullptr);
-    ASSERT_NE(ud, nullptr);
-    if (recordCurrent) {
-      panel.RecordCurrent();
-      EXPECT_EQ(lr->GetCheckedIndex(), leftRight) << "the page's left/right";
-      EXPECT_EQ(ud->GetCheckedIndex(), upDown) << "the page's up/down";
-    } else {
-      lr->SetCheckedIndex(leftRight);
-      ud->SetCheckedIndex(upDown);
-    }
-    panel.Apply();
-  };
-  apply(true, 2, 1);
+  ApplyFlips(true, 2, 1);
   Key(SDLK_BACKSLASH, kCtrl);
   ASSERT_TRUE(Eventually([] { return Record().mirrorH == 0; })) << "upright by the key";
   ChooseProbeAgain();
@@ -654,7 +651,7 @@ TEST_F(FlipZoomKeys, RecordCurrentTakesThePicturesFlips) {
   const double mirrored = Difference(plain, shown, w, h, true, false), straight = Difference(plain, shown, w, h, false, false);
   EXPECT_LT(mirrored * 3, straight) << "mirrored " << mirrored << ", straight " << straight;
   // Upright again for the exams after.
-  apply(false, 1, 1);
+  ApplyFlips(false, 1, 1);
   ChooseProbeAgain();
   EXPECT_TRUE(Eventually([] { return Record().mirrorH == 0 && Record().mirrorV == 0; }));
 }
