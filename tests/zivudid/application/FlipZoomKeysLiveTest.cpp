@@ -56,6 +56,46 @@ namespace {
 
 // The imaging root's probe and exam switch: data {slot, probe, exam}.
 constexpr int32_t kSwitchProbeAndExam = 24463;
+// The B page's left/right and up/down flips: "Left"/"Right" and "Up"/"Down",
+// the first of each pair upright.
+constexpr int32_t kLeftRightGroup = 32804, kUpDownGroup = 32801;
+
+HGroupBox* FindGroupBox(HObject* in, int32_t id) {
+  for (HObject* c = in->GetFirstChild(); c; c = c->NextSibling() == in->GetFirstChild() ? nullptr : c->NextSibling()) {
+    if (auto* group = dynamic_cast<HGroupBox*>(c); group && c->GetObjectId() == id) return group;
+    if (HGroupBox* deeper = FindGroupBox(c, id)) return deeper;
+  }
+  return nullptr;
+}
+
+// The B page's flips set (or, with recordCurrent, taken by "Record
+// Current" and checked to be these) and applied.
+void ApplyFlips(bool recordCurrent, int32_t leftRight, int32_t upDown) {
+  HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
+  HPresetPageBase* page = panel.CurrentPage();
+  ASSERT_NE(page, nullptr);
+  HGroupBox* lr = FindGroupBox(page, kLeftRightGroup);
+  HGroupBox* ud = FindGroupBox(page, kUpDownGroup);
+  ASSERT_NE(lr, nullptr);
+  ASSERT_NE(ud, nullptr);
+  if (recordCurrent) {
+    panel.RecordCurrent();
+    EXPECT_EQ(lr->GetCheckedIndex(), leftRight) << "the page's left/right";
+    EXPECT_EQ(ud->GetCheckedIndex(), upDown) << "the page's up/down";
+  } else {
+    lr->SetCheckedIndex(leftRight);
+    ud->SetCheckedIndex(upDown);
+  }
+  panel.Apply();
+}
+
+// The probe in use chosen again: its exam starts again.
+void ChooseProbeAgain() {
+  const auto* slots = dynamic_cast<const HProbeSlotManager*>(FindObjectById(HProbeSlotManager::kObjectId));
+  ASSERT_NE(slots, nullptr);
+  int32_t same[3] = {slots->CurrentSlot(), slots->CurrentProbe(), slots->CurrentExam()};
+  HObject().SendMail(IMAGING_SYSTEM_ID, kSwitchProbeAndExam, 0, reinterpret_cast<intptr_t>(same));
+}
 
 class FlipZoomKeys : public AppFixture {
  protected:
@@ -71,6 +111,16 @@ class FlipZoomKeys : public AppFixture {
   static HBeImgRecord Record() {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
     return *HBeImgParam::GetInstance()->GetRecord(0);
+  }
+  // The single-B picture's window, its size and the picture shown there.
+  struct Shown {
+    HViewRect rect;
+    int32_t w, h;
+    std::vector<uint32_t> picture;
+  };
+  Shown UprightPicture() {
+    const HViewRect r = Record().imageRect;
+    return {r, r.Width(), r.Height(), r.Width() > 0 ? Picture(r) : std::vector<uint32_t>{}};
   }
   // The B picture's window on the screen once a few more pictures came.
   std::vector<uint32_t> Picture(const HViewRect& r) {
@@ -561,39 +611,11 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
 TEST_F(FlipZoomKeys, TheBPagesFlipsAreHowThePictureStandsWhenTheExamStartsAgain) {
   Pump();
   ASSERT_EQ(Mode(), 0x1101);
-  const HViewRect r = Record().imageRect;
-  const int32_t w = r.Width(), h = r.Height();
+  const auto [r, w, h, plain] = UprightPicture();
   ASSERT_GT(w, 0);
-  const std::vector<uint32_t> plain = Picture(r);
-  // "Left"/"Right" and "Up"/"Down": the first of each pair stands upright.
-  const auto choose = [](int32_t leftRight, int32_t upDown) {
-    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
-    HPresetPageBase* page = panel.CurrentPage();
-    ASSERT_NE(page, nullptr);
-    std::function<HGroupBox*(HObject*, int32_t)> find = [&](HObject* in, int32_t id) -> HGroupBox* {
-      for (HObject* c = in->GetFirstChild(); c; c = c->NextSibling() == in->GetFirstChild() ? nullptr : c->NextSibling()) {
-        if (auto* group = dynamic_cast<HGroupBox*>(c); group && c->GetObjectId() == id) return group;
-        if (HGroupBox* deeper = find(c, id)) return deeper;
-      }
-      return nullptr;
-    };
-    HGroupBox* lr = find(page, 32804);
-    HGroupBox* ud = find(page, 32801);
-    ASSERT_NE(lr, nullptr);
-    ASSERT_NE(ud, nullptr);
-    lr->SetCheckedIndex(leftRight);
-    ud->SetCheckedIndex(upDown);
-    panel.Apply();
-  };
-  const auto chooseProbeAgain = [] {
-    const auto* slots = dynamic_cast<const HProbeSlotManager*>(FindObjectById(HProbeSlotManager::kObjectId));
-    ASSERT_NE(slots, nullptr);
-    int32_t same[3] = {slots->CurrentSlot(), slots->CurrentProbe(), slots->CurrentExam()};
-    HObject().SendMail(IMAGING_SYSTEM_ID, kSwitchProbeAndExam, 0, reinterpret_cast<intptr_t>(same));
-  };
   const auto flip = [](int32_t mail) { return HObject().SendMail(B_TRANSMITTER_ID, mail, ParaOp::kQuery, 0); };
-  choose(2, 2);
-  chooseProbeAgain();
+  ApplyFlips(false, 2, 2);
+  ChooseProbeAgain();
   ASSERT_TRUE(Eventually([] { return Record().mirrorH != 0 && Record().mirrorV != 0; })) << "the engine's flips";
   const std::vector<uint32_t> shown = Picture(r);
   const double mirrored = Difference(plain, shown, w, h, true, true), straight = Difference(plain, shown, w, h, false, false);
@@ -603,11 +625,35 @@ TEST_F(FlipZoomKeys, TheBPagesFlipsAreHowThePictureStandsWhenTheExamStartsAgain)
   // The key turns the preset's flip back.
   Key(SDLK_BACKSLASH, kCtrl);
   EXPECT_TRUE(Eventually([] { return Record().mirrorH == 0 && Record().mirrorV != 0; }));
-  choose(1, 1);
-  chooseProbeAgain();
+  ApplyFlips(false, 1, 1);
+  ChooseProbeAgain();
   ASSERT_TRUE(Eventually([] { return Record().mirrorH == 0 && Record().mirrorV == 0; }));
   EXPECT_LT(Difference(plain, Picture(r), w, h, false, false), 8.0) << "upright again";
   EXPECT_EQ(flip(24990), 0);
+}
+
+// "Record Current" takes the picture's flips as the key left them: the B
+// page shows them, and applied they are how the picture stands when the
+// exam starts again, though the key set it upright meanwhile.
+TEST_F(FlipZoomKeys, RecordCurrentTakesThePicturesFlips) {
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101);
+  const auto [r, w, h, plain] = UprightPicture();
+  ASSERT_GT(w, 0);
+  Key(SDLK_BACKSLASH, kCtrl);
+  ASSERT_TRUE(Eventually([] { return Record().mirrorH != 0 && Record().mirrorV == 0; })) << "the key's flip";
+  ApplyFlips(true, 2, 1);
+  Key(SDLK_BACKSLASH, kCtrl);
+  ASSERT_TRUE(Eventually([] { return Record().mirrorH == 0; })) << "upright by the key";
+  ChooseProbeAgain();
+  ASSERT_TRUE(Eventually([] { return Record().mirrorH != 0 && Record().mirrorV == 0; })) << "the recorded flip";
+  const std::vector<uint32_t> shown = Picture(r);
+  const double mirrored = Difference(plain, shown, w, h, true, false), straight = Difference(plain, shown, w, h, false, false);
+  EXPECT_LT(mirrored * 3, straight) << "mirrored " << mirrored << ", straight " << straight;
+  // Upright again for the exams after.
+  ApplyFlips(false, 1, 1);
+  ChooseProbeAgain();
+  EXPECT_TRUE(Eventually([] { return Record().mirrorH == 0 && Record().mirrorV == 0; }));
 }
 
 // Zoomed, the trackball rolled right and down moves the window over the

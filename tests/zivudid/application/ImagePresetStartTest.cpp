@@ -1,8 +1,9 @@
-// The image preset panel in the running program: a depth, a dynamic range
-// or a colour gain chosen on its pages and applied is what the exam mode
-// starts at after the machine is switched off and on, "Record Current"
-// takes what imaging runs with, and the colour states' scales set in its
-// flow-state table are the scale the front end scans colour with.
+// The image preset panel in the running program: a depth, a dynamic range,
+// a focus, a frame average or a colour gain chosen on its pages and
+// applied is what the exam mode starts at after the machine is switched off
+// and on, "Record Current" takes what imaging runs with, and the colour
+// states' scales set in its flow-state table are the scale the front end
+// scans colour with.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "SetupRoad.h"
 #include "WidgetGolden.h"
+#include "zivudid/application/UltraSys/Para/HBFocus.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -101,6 +103,71 @@ TEST_F(ImagePresetStart, RecordCurrentTakesTheRunningValuesAndTheAppliedDynamicR
   Pump();
   EXPECT_EQ(dynamic(), wanted);
   EXPECT_EQ(GetFeParaInfo().Cur_DR_Level, (wanted - 30) / 5);
+}
+
+// The B page's "Focus Position" and "Frame Average" show what B runs with,
+// and what is applied there and in its THI boxes is where B starts after a
+// restart, down to the front end's focus and persistence; the THI boxes'
+// dynamic range and persistence are the ones harmonic imaging starts with.
+TEST_F(ImagePresetStart, TheAppliedFocusAndFrameAverageAreWhereBStarts) {
+  Pump();
+  HObject asker;
+  const auto firstZone = [&] {
+    return asker.SendMailPackParam(HBFocus::kObjectId, HBFocus::kFirstZoneMail, 0, ParaOp::kQuery, 0);
+  };
+  const auto dynamic = [&] { return asker.SendMailPackParam(3566, 24344, 0, ParaOp::kQuery, 0); };
+  const auto persistence = [&] { return asker.SendMailPackParam(3568, 24347, 0, ParaOp::kQuery, 0); };
+  const auto harmonic = [&](bool on) {
+    const auto isOn = [&] { return asker.SendMailPackParam(3634, 24429, 0, ParaOp::kQuery, 0) != 0; };
+    if (isOn() != on) PostUiInput(IMG_TOUCH_THI, UI_CLICK, 0);
+    EXPECT_TRUE(Eventually([&] { return isOn() == on; })) << "the THI key";
+  };
+  struct Row {
+    const char* name;
+    int32_t box;
+    bool shown;  // the page shows the running value
+    intptr_t running, wanted;
+  } rows[] = {{"focus", 9, true, firstZone(), -1},
+              {"frame average", 19, true, persistence(), -1},
+              {"THI dynamic range", 21, false, 0, -1},
+              {"THI frame average", 22, false, 0, -1}};
+  harmonic(true);
+  rows[2].running = dynamic();
+  rows[3].running = persistence();
+  harmonic(false);
+  {
+    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
+    for (Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      ParamBoxInfo* box = panel.CurrentPage()->Box(row.box);
+      ASSERT_NE(box, nullptr);
+      ASSERT_GT(box->itemValues.size(), 2u);
+      if (row.shown) {
+        ASSERT_GE(box->combo->GetCurSel(), 0);
+        EXPECT_EQ(box->itemValues[static_cast<size_t>(box->combo->GetCurSel())], row.running) << "the page shows it";
+      }
+      // One step shallower (the deeper zones may lie past the depth shown)
+      // or lower than what runs, else the next.
+      int16_t item = 0;
+      for (size_t i = 0; i < box->itemValues.size(); ++i)
+        if (box->itemValues[i] == row.running) item = static_cast<int16_t>(i);
+      item = item > 0 ? static_cast<int16_t>(item - 1) : static_cast<int16_t>(item + 1);
+      row.wanted = box->itemValues[static_cast<size_t>(item)];
+      ASSERT_NE(row.wanted, row.running);
+      box->combo->SetCurSel(item);
+    }
+    panel.Apply();
+  }
+  Restart();
+  Pump();
+  EXPECT_EQ(firstZone(), rows[0].wanted);
+  EXPECT_EQ(GetFeParaInfo().B_FocusIndex, rows[0].wanted);
+  EXPECT_EQ(persistence(), rows[1].wanted);
+  EXPECT_EQ(GetFeParaInfo().B_PersistLevel, rows[1].wanted);
+  harmonic(true);
+  EXPECT_EQ(dynamic(), rows[2].wanted);
+  EXPECT_EQ(persistence(), rows[3].wanted);
+  EXPECT_EQ(GetFeParaInfo().B_PersistLevel, rows[3].wanted);
 }
 
 TEST_F(ImagePresetStart, TheAppliedFlowStateTableAndGainAreWhatColourScansWith) {

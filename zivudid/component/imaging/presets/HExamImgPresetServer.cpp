@@ -36,6 +36,9 @@ struct LiveField {
   // A zero names no value (a record kept before the field was): the
   // parameter starts from its own.
   bool noneWhenZero = false;
+  // The word the value goes to while ordinary imaging runs harmonic (-1:
+  // the same word), whose row of B's processing the running value is then.
+  int32_t harmonicWord = -1;
 };
 // The colour and power values live in the colour kinds' switch, which
 // answers them per kind.
@@ -57,6 +60,12 @@ constexpr LiveField kLiveFields[] = {
     {3633, 24499, 24499, ImgPresetWord::kContrastFrequency, false, -1},
     {3566, 24344, 24344, ImgPresetWord::kBDynamic, true, -1},        // B dynamic range
     {3585, 24417, 24417, ImgPresetWord::kImageEnhance, true, -1},    // B enhancement
+    // B's first focal zone and persistence as ordinary imaging runs with
+    // them: the contrast switch answers them, and keeps them aside while
+    // contrast imaging runs. The persistence is the harmonic row's while
+    // ordinary imaging is harmonic, as the B page keeps it.
+    {3707, 24395, 24573, ImgPresetWord::kFocus, false, -1},
+    {3707, 24347, 24347, ImgPresetWord::kBFrameAverage, true, -1, kKeepField, false, ImgPresetWord::kThiFrameAverage},
     {3673, 24443, 24443, ImgPresetWord::kMSweepSpeed, false, -1},    // the one sweep speed, which modes start from
     {3673, 24443, kTakenOnly, ImgPresetWord::kPwSweepSpeed, false, -1},  // and its twin
     {3570, 24349, 24349, ImgPresetWord::kMGain, false, -1},          // M gain
@@ -152,6 +161,14 @@ constexpr PageField kPageFields[] = {
     {24987, ImgPresetWord::kMGrayMap, -1, false, true},  {24976, ImgPresetWord::kMColorize, -1, false},
     {24977, ImgPresetWord::kMTimeMark, -1, false},       {25029, ImgPresetWord::kMColorizeSwitch, -1, false},
     {24429, ImgPresetWord::kThiSwitch, -1, false},       // the THI key
+    // B's harmonic row, which its processing starts from when harmonic: the
+    // B page's dynamic range (a zero is none stored) and persistence, and
+    // the one enhancement both rows start from. The focal zone is also
+    // asked by the focus's own mail.
+    {24585, ImgPresetWord::kThiDynamic, -1, false, true, true},
+    {24586, ImgPresetWord::kThiFrameAverage, -1, false, false, true},
+    {24587, ImgPresetWord::kImageEnhance, -1, false, false, true},
+    {24395, ImgPresetWord::kFocus, -1, false},
     {31152, ImgPresetWord::kEcgHeartRateShown, -1, false},  // the rate beside the heart
     // The B page's left/right and up/down flips of the probe's picture.
     {24990, ImgPresetWord::kLeftRightFlip, -1, false},   {24991, ImgPresetWord::kUpDownFlip, -1, false},
@@ -189,8 +206,8 @@ constexpr PageField kPageFields[] = {
     {2368, ImgPresetWord::kAmLine3Shown, -1, false},
 };
 
-// The grey maps, tints and time marks "Record Current" takes from the
-// images showing them: the role that hands the mail to its image, the mail
+// The grey maps, tints, time marks and B's flips "Record Current" takes
+// from the images showing them: the role that hands the mail to its image, the mail
 // its value is asked with, and the record word. B's grey map is the THI
 // map's word while harmonic imaging is on; in contrast imaging it is
 // neither, as contrast keeps maps of its own. The M trace's role keeps its
@@ -202,9 +219,16 @@ constexpr int32_t kBImageRole = 3794, kMImageRole = 3795;
 constexpr int32_t kBGrayMapMail = 24986;
 struct ImageMapField {
   int32_t role, valueMail, word;
+  // Over the contrast display B's role serves the contrast picture: B's own
+  // value is then the one the display-mode context keeps for the B picture
+  // to show again, or (not kept) what the page stored stays.
+  bool keptByContext = false;
 };
 constexpr ImageMapField kImageMapFields[] = {
-    {kBImageRole, 24975, ImgPresetWord::kBColorize},
+    {kBImageRole, 24975, ImgPresetWord::kBColorize, true},
+    // The left/right and up/down flips of the probe's picture.
+    {kBImageRole, 24990, ImgPresetWord::kLeftRightFlip},
+    {kBImageRole, 24991, ImgPresetWord::kUpDownFlip},
     {kMImageRole, 24976, ImgPresetWord::kMColorize},
     {kMImageRole, 24987, ImgPresetWord::kMGrayMap},
     {kMImageRole, 24977, ImgPresetWord::kMTimeMark},
@@ -726,18 +750,33 @@ intptr_t HExamImgPresetServer::NewBlock(int16_t probe) {
 }
 
 void HExamImgPresetServer::Capture(ImgPresetRecord& record, bool probeValuesOnly) {
+  const bool harmonic = OrdinaryHarmonicOn();
   for (const LiveField& f : kLiveFields) {
-    if (probeValuesOnly && static_cast<size_t>(f.word) * 2 < kImgPresetBlockBOffset) continue;
+    const int32_t word = harmonic && f.harmonicWord >= 0 ? f.harmonicWord : f.word;
+    if (probeValuesOnly && static_cast<size_t>(word) * 2 < kImgPresetBlockBOffset) continue;
     // A parameter that is not there names no value: its field stays.
     if (!FindObjectById(f.object)) continue;
     const auto value =
         static_cast<int32_t>(SendMailPackParam(f.object, f.valueMail, 0, kValueQuery, f.kind >= 0 ? f.kind : 0));
     if (f.wide)
-      record.SetLong(f.word, value);
+      record.SetLong(word, value);
     else
-      record.SetWord(f.word, value);
+      record.SetWord(word, value);
   }
   CaptureImageMaps(record, probeValuesOnly);
+}
+
+// Without the switch there is no contrast imaging to be in.
+bool HExamImgPresetServer::InContrastImaging() {
+  return FindObjectById(kOrdinaryImaging.object) &&
+         SendMailPackParam(kOrdinaryImaging.object, kOrdinaryImaging.mail, 0, kValueQuery, 0) == 0;
+}
+
+// The THI key's switch, or in contrast imaging (always harmonic) the one
+// the contrast switch keeps for ordinary imaging to go back to.
+bool HExamImgPresetServer::OrdinaryHarmonicOn() {
+  const AskedValue& v = InContrastImaging() ? kKeptHarmonic : kHarmonicImaging;
+  return FindObjectById(v.object) && SendMailPackParam(v.object, v.mail, 0, kValueQuery, 0) != 0;
 }
 
 bool HExamImgPresetServer::RoleHasImage(int32_t role) {
@@ -758,14 +797,11 @@ void HExamImgPresetServer::CaptureImageMaps(ImgPresetRecord& record, bool probeV
     else
       record.SetWord(word, value);
   };
-  // Without the switch there is no contrast imaging to be in.
-  const bool contrast = running(kOrdinaryImaging, 1) == 0;
+  const bool contrast = InContrastImaging();
   for (const ImageMapField& f : kImageMapFields) {
-    // Over the contrast display B's role serves the contrast picture, whose
-    // tint the contrast pair's words take: B's own is the one the
-    // display-mode context keeps for the B picture to show again.
+    // The contrast picture's tint goes to the contrast pair's words.
     if (contrast && f.role == kBImageRole) {
-      if (!FindObjectById(kDisplayModeContext)) continue;
+      if (!f.keptByContext || !FindObjectById(kDisplayModeContext)) continue;
       if (const int32_t kept = ask(kDisplayModeContext, f.valueMail); kept >= 0) take(f.word, kept);
       continue;
     }

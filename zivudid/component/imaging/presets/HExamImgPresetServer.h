@@ -88,6 +88,10 @@ class HExamImgPresetServer : public HDataServerBase {
   // take (word, value, 32-bit).
   void CaptureContrastSets(bool contrast, const std::function<void(int32_t, int32_t, bool)>& take);
   bool RoleHasImage(int32_t role);
+  bool InContrastImaging();
+  // Whether ordinary imaging runs (or, from contrast imaging, goes back to)
+  // harmonic imaging.
+  bool OrdinaryHarmonicOn();
   // A new block of the record for (exam mode, probe) that the caller frees.
   intptr_t NewBlock(int16_t probe);
   intptr_t ReadFactorySet(int16_t probe);

@@ -439,6 +439,10 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
       {3707, 24486, 24486, ImgPresetWord::kContFocus, false, 3},
       {3707, 24520, 24520, ImgPresetWord::kContFrameCorrelation, false, 4},
       {3708, 24551, 24551, ImgPresetWord::kContGain, false, 41},
+      // B's first focal zone and persistence as ordinary imaging runs with
+      // them, which the contrast switch answers.
+      {3707, 24395, 24573, ImgPresetWord::kFocus, false, 6},
+      {3707, 24347, 24347, ImgPresetWord::kBFrameAverage, true, 3},
   };
   std::map<int32_t, std::unique_ptr<RunningValue>> parameters;
   for (const auto& p : running) {
@@ -567,9 +571,10 @@ class ImageRole : public HObject {
 // dual live display are taken instead (the display-mode context answers
 // them), and the THI switch is the one ordinary imaging keeps to go back
 // to, not the THI key's; a role with no image leaves its words as the page
-// stored them. B's tint is the B role's, but over contrast, where that role
-// serves the contrast picture, the one the context keeps for the B picture
-// to show again (none kept: the page's stays).
+// stored them. B's tint and flips are the B role's, but over contrast, where
+// that role serves the contrast picture, the tint is the one the context
+// keeps for the B picture to show again (none kept: the page's stays) and
+// the flips stay as the page stored them.
 // They are answered back to their images' keys and to the context.
 TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
   TempRoot root;
@@ -578,7 +583,7 @@ TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
   HExamImgPresetServer store(&node, 0, 1033);
   HObject sender;
   ImageRole b(3794), m(3795), context(3803);
-  b.values = {{24986, 14}, {24975, 2}};
+  b.values = {{24986, 14}, {24975, 2}, {24990, 1}, {24991, 0}};
   m.values = {{24987, 11}, {24976, 3}, {24977, 1}, {25029, 1}};
   // The tissue picture's and the contrast picture's maps, tints and tint
   // switches, and the dual live display off.
@@ -615,7 +620,8 @@ TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
     r.SetHeader(4, 12);
     for (const int32_t w : {W::kBGrayMap, W::kThiGrayMap, W::kThiSwitch, W::kMGrayMap, W::kMColorize, W::kBColorize,
                             W::kMTimeMark, W::kMColorizeSwitch, W::kContTissueGrayMap, W::kContGrayMap,
-                            W::kContDualLive, W::kContTissueColorizeSwitch, W::kContColorizeSwitch})
+                            W::kContDualLive, W::kContTissueColorizeSwitch, W::kContColorizeSwitch,
+                            W::kLeftRightFlip, W::kUpDownFlip})
       r.SetWord(w, kPageValue);
     // The tints are 32-bit: both words are the page's.
     for (const int32_t w : {W::kContTissueColorize, W::kContColorize}) r.SetLong(w, kPageValue << 16 | kPageValue);
@@ -625,6 +631,9 @@ TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
     EXPECT_EQ(r.Word(W::kThiGrayMap), c.thiMap) << c.name;
     EXPECT_EQ(r.Word(W::kThiSwitch), c.thiSwitch) << c.name;
     EXPECT_EQ(r.Word(W::kBColorize), c.bTint) << c.name;
+    const bool overContrast = c.ordinary == 0;
+    EXPECT_EQ(r.Word(W::kLeftRightFlip), overContrast ? kPageValue : 1) << c.name;
+    EXPECT_EQ(r.Word(W::kUpDownFlip), overContrast ? kPageValue : 0) << c.name;
     EXPECT_EQ(r.Word(W::kMGrayMap), c.mMap) << c.name;
     EXPECT_EQ(r.Word(W::kMColorize), c.mTint) << c.name;
     const int32_t mOn = c.mShown ? 1 : kPageValue;
@@ -855,6 +864,60 @@ TEST(ImgPresetStore, TheEcgFieldsOfARecordSetAnswerEachOfTheirMailsAsStored) {
   EXPECT_EQ(back.Long(W::kEcgTimerInterval), 1000);
   EXPECT_EQ(back.Long(W::kEcgAtDelay), 75);
   EXPECT_EQ(back.Long(W::kEcgGain), 12);
+}
+
+// B's harmonic row: while ordinary imaging runs harmonic (the THI key's
+// switch, or in contrast imaging the one kept to go back to) the running
+// persistence is the harmonic row's and goes to its word; the B page's
+// harmonic dynamic range (a zero is none stored), persistence and the one
+// enhancement are what the harmonic row is then asked to start from, and
+// the focal zone is answered to both its mails.
+TEST(ImgPresetStore, TheHarmonicRowIsTakenWhileHarmonicAndGivenToItsOwnMails) {
+  TempRoot root;
+  Library library;
+  ExamNode node;
+  HExamImgPresetServer store(&node, 0, 1033);
+  HObject sender;
+  namespace W = ImgPresetWord;
+  RunningValue contrastSwitch(3707, 24347, 4);
+  RunningValue thiKey(3634, 24429, 0);
+  const struct {
+    const char* name;
+    int32_t ordinary, thi, kept;
+    int32_t word;  // where the persistence goes
+  } cases[] = {{"fundamental", 1, 0, 1, W::kBFrameAverage},
+               {"harmonic", 1, 1, 0, W::kThiFrameAverage},
+               {"contrast, back to fundamental", 0, 1, 0, W::kBFrameAverage},
+               {"contrast, back to harmonic", 0, 0, 1, W::kThiFrameAverage}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    contrastSwitch.Answer(24545, c.ordinary);
+    contrastSwitch.Answer(24564, c.kept);
+    thiKey.Answer(24429, c.thi);
+    ImgPresetRecord r;
+    r.SetHeader(4, 12);
+    r.SetLong(W::kBFrameAverage, 7);
+    r.SetLong(W::kThiFrameAverage, 7);
+    HMessage capture(&sender, 0, IMG_PRESET_MAIL_CAPTURE, 0, reinterpret_cast<intptr_t>(r.bytes.data()));
+    store.OnMail(capture);
+    EXPECT_EQ(r.Long(c.word), 4);
+    const int32_t other = c.word == W::kBFrameAverage ? W::kThiFrameAverage : W::kBFrameAverage;
+    EXPECT_EQ(r.Long(other), 7) << "the other row's stays";
+  }
+  ImgPresetRecord r;
+  r.SetHeader(4, 12);
+  r.SetLong(W::kThiDynamic, 70);
+  r.SetLong(W::kThiFrameAverage, 5);
+  r.SetLong(W::kImageEnhance, 2);
+  r.SetWord(W::kFocus, 9);
+  ASSERT_EQ(Store(sender, &store, r), 1);
+  const struct {
+    int32_t mail, value;
+  } asked[] = {{24585, 70}, {24586, 5}, {24587, 2}, {24417, 2}, {24573, 9}, {24395, 9}};
+  for (const auto& a : asked) EXPECT_EQ(Asked(sender, store, a.mail), a.value) << a.mail;
+  r.SetLong(W::kThiDynamic, 0);
+  ASSERT_EQ(Store(sender, &store, r), 1);
+  EXPECT_EQ(Asked(sender, store, 24585), -1) << "no harmonic dynamic range stored";
 }
 
 // An exam mode's store on the running probe 12, with no imaging running.

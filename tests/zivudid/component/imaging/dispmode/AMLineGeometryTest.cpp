@@ -121,6 +121,7 @@ TEST(AMLineGeometry, PrimitivesTakeTheirSpecialCases) {
   // The angles go through the single-precision pi.
   EXPECT_NEAR(LineAngle({0, 0}, {1, 1}), 45, 1e-5);
   EXPECT_NEAR(LineAngle({1, 0}, {0, 1}), 135, 1e-5);
+  EXPECT_EQ(LineAngle({2, 3}, {2, 3}), 0) << "two equal points have no direction";
   const MarkPoint q = PointAtAngle({2, 3}, 135);
   EXPECT_NEAR(q.x, 3, 1e-12);
   EXPECT_NEAR(q.y, 2, 1e-6) << "135 degrees is a slope of -45";
