@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "zivudid/application/UltraSys/Para/HParamValueList.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
@@ -40,7 +41,7 @@ float HBeGeomTransPara::ZoomOfIndex(int32_t index) {
 
 bool HBeGeomTransPara::Takes(int32_t mailId) {
   return mailId == kToggleZoomMail || mailId == kZoomIndexMail || mailId == kFlipHMail || mailId == kFlipVMail ||
-         mailId == kRotationMail || mailId == kGestureMail || mailId == kShiftMail;
+         mailId == kRotationMail || mailId == kGestureMail || mailId == kShiftMail || mailId == kGeometryParaId;
 }
 
 HBeGeomTransPara::HBeGeomTransPara(HObject* image) : HObject(image, kLocalId) {}
@@ -53,6 +54,7 @@ void HBeGeomTransPara::OnMail(HMessage& record) {
   else if (record.mailId == kZoomIndexMail) OnZoomIndex(record);
   else if (record.mailId == kGestureMail) OnGesture(record);
   else if (record.mailId == kShiftMail) OnShift(record);
+  else if (record.mailId == kGeometryParaId) OnWholeRecord(record);
   else HObject::OnMail(record);
 }
 
@@ -78,6 +80,7 @@ void HBeGeomTransPara::OnRotation(HMessage& record) {
     case ParaOp::kMaximum: record.result = 270; return;
     case ParaOp::kMinimum: record.result = 0; return;
     case ParaOp::kStep: record.result = 90; return;
+    case ParaOp::kValueList: AnswerIntValueList(record, 270, 0, 90); return;
     case ParaOp::kNext: record.result = WrapDegrees(static_cast<int32_t>(record.data) + 90); return;
     case ParaOp::kPrevious: record.result = WrapDegrees(static_cast<int32_t>(record.data) - 90); return;
     case ParaOp::kStepUp: rotation = WrapDegrees(rotation + 90); break;
@@ -108,27 +111,27 @@ void HBeGeomTransPara::OnToggleZoom(HMessage& record) {
 }
 
 void HBeGeomTransPara::OnZoomIndex(HMessage& record) {
-  HGeomTransValue& r = m_record;
-  const uint8_t op = ParaOpOf(record);
-  switch (op) {
-    case ParaOp::kQuery: case ParaOp::kQueryAlt: record.result = r.values[kZoomIndex]; return;
+  switch (ParaOpOf(record)) {
+    case ParaOp::kQuery: case ParaOp::kQueryAlt: record.result = m_record.values[kZoomIndex]; return;
     case ParaOp::kMaximum: record.result = kZoomSteps - 1; return;
     case ParaOp::kMinimum: record.result = 0; return;
     case ParaOp::kStep: record.result = 1; return;
+    case ParaOp::kValueList: AnswerIntValueList(record, kZoomSteps - 1, 0, 1); return;
     default: break;
   }
-  // Steps of a zoomed image's index (the zoom knob's); nothing while the
-  // zoom is off.
-  if (!r.values[kZoomActive] || op > ParaOp::kStepDownBy) return;
-  const int32_t steps = op >= ParaOp::kStepUpBy ? static_cast<int32_t>(record.data) : 1;
-  const bool up = op == ParaOp::kStepUp || op == ParaOp::kStepUpBy;
-  int32_t index = r.values[kZoomIndex] + (up ? steps : -steps);
-  index = index < 0 ? 0 : (index >= kZoomSteps ? kZoomSteps - 1 : index);
-  record.result = index;
-  if (index == r.values[kZoomIndex]) return;
-  r.values[kZoomIndex] = index;
-  r.scale = ZoomOfIndex(index);
-  Update();
+  // A step is not this picture's to take: whatever the knob zooms now (the
+  // zoomed B picture, the wide view's panorama) takes it.
+  if (HObject* image = GetParent()) image->PublishMail(kZoomIndexMail, record.param, record.data);
+}
+
+void HBeGeomTransPara::OnWholeRecord(HMessage& record) {
+  const auto* whole = reinterpret_cast<const HGeomTransValue*>(record.data);
+  if (!whole) return;
+  if (!(*whole == m_record)) m_record = *whole;
+  m_remainder[0] = m_remainder[1] = 0;
+  // As the sender shows it: its pans were kept within its own picture.
+  Apply();
+  SendValue();
 }
 
 void HBeGeomTransPara::OnGesture(HMessage& record) {
@@ -245,6 +248,10 @@ void HBeGeomTransPara::SetTransform(const HGeomTransValue& record) {
 void HBeGeomTransPara::Update() {
   LimitPan();
   Apply();
+  SendValue();
+}
+
+void HBeGeomTransPara::SendValue() {
   HImgParaValue value{kGeometryParaId, 0, reinterpret_cast<intptr_t>(&m_record)};
   auto* image = dynamic_cast<HImg*>(GetParent());
   if (!image) return;

@@ -13,8 +13,13 @@ class HBeGeomTransPara : public HObject {
  public:
   static constexpr int32_t kLocalId = 16418;
   static constexpr int32_t kToggleZoomMail = IMG_MAIL_ZOOM_KEY;
+  // Asked, the zoom index; any other op asks whoever steps the zoom for one
+  // step (op 2 up, else down): the image publishes it for the chief
+  // controller's listeners, the first of which takes it.
   static constexpr int32_t kZoomIndexMail = 2249;
-  // The image's display value the whole record goes to.
+  // The image's display value the whole record goes to; sent with a pointer
+  // to a whole record (a twin or another plane following its picture), the
+  // record is taken and shown.
   static constexpr int32_t kGeometryParaId = 2337;
   // The image's changes for its zoom row: the row (data 1 zoomed, 0 not)
   // and the factor shown in it.
@@ -69,6 +74,7 @@ class HBeGeomTransPara : public HObject {
   void OnRotation(HMessage& record);
   void OnToggleZoom(HMessage& record);
   void OnZoomIndex(HMessage& record);
+  void OnWholeRecord(HMessage& record);
   void OnGesture(HMessage& record);
   void OnShift(HMessage& record);
   void Pan(int32_t dx, int32_t dy);
@@ -80,6 +86,8 @@ class HBeGeomTransPara : public HObject {
   // Display pixels per scan image unit at the present zoom.
   float PixelsPerUnit() const;
   void Apply();
+  // The image keeps the record and its views hear of it, with the zoom row.
+  void SendValue();
 
   HGeomTransValue m_record;
   int32_t m_shift = 0;

@@ -34,9 +34,27 @@ constexpr int32_t kScanZoomMail = HScanZoom::kMailId;
 HZoomCtrlRes::HZoomCtrlRes(HObject* owner)
     : HObject(owner, kObjectId),
       m_trackball(std::make_unique<HMouseResApplicantForUISC>(this, MOUSE_MANAGER_ID)),
-      m_knob(std::make_unique<HMultiEncoderResApplicant>(this)) {}
+      m_knob(std::make_unique<HMultiEncoderResApplicant>(this)) {
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
+    chief->AddListener(kObjectId, HBeGeomTransPara::kZoomIndexMail);
+}
 
-HZoomCtrlRes::~HZoomCtrlRes() { ReleaseAll(); }
+HZoomCtrlRes::~HZoomCtrlRes() {
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
+    chief->RemoveListener(kObjectId, HBeGeomTransPara::kZoomIndexMail);
+  ReleaseAll();
+}
+
+void HZoomCtrlRes::OnMail(HMessage& record) {
+  if (record.mailId != HBeGeomTransPara::kZoomIndexMail) {
+    HObject::OnMail(record);
+    return;
+  }
+  // One step, up for op 2: the first listener that zooms something takes it.
+  constexpr uint16_t kTurnUp = 2, kTurnDown = 3;
+  if (IsHandled(record)) return;
+  if (NotifyParent(kZoomStepNote, (record.param & 0xFF) == kTurnUp ? kTurnUp : kTurnDown, 1) == 1) MarkHandled(record);
+}
 
 bool HZoomCtrlRes::IsTrackballHeld() { return m_trackball->Query(kTag) == 2; }
 
@@ -353,9 +371,12 @@ void HImgZoomCtrl::OnChildNotify(HChildMessage& record) {
     HChiefChangeScope batch;
     SendMail(B_TRANSMITTER_ID, HBeGeomTransPara::kGestureMail, HBeGeomTransPara::kGesturePan, record.data);
   } else if (record.mailId == HZoomCtrlRes::kZoomStepNote) {
-    // Op 2 turns up, 3 down, by the turn's steps.
+    // Op 2 turns up, 3 down, by the turn's steps; only a displayed zoom
+    // steps (a scan zoom's box keeps its size).
     constexpr uint16_t kTurnUp = 2, kTurnDown = 3;
     if (record.param != kTurnUp && record.param != kTurnDown) return;
+    if (!DisplayZoomActive()) return;
+    record.result = 1;
     HBeGeomTransPara::HZoomWheelStep step{record.param == kTurnUp ? 2 : 1,
                                           std::max<int32_t>(1, static_cast<int32_t>(record.data))};
     HChiefChangeScope batch;

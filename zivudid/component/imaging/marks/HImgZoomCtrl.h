@@ -21,7 +21,9 @@ class HZoomCtrlRes : public HObject {
  public:
   static constexpr int32_t kObjectId = 3941;
   // To the owner: a trackball move, the mail's data (dx low, dy high); a
-  // knob turn, the turn's op (2 up, 3 down) and its steps.
+  // knob turn, the turn's op (2 up, 3 down) and its steps. A one-step
+  // request (the chief controller's listener mail) comes up as a turn of
+  // one step; the owner answers 1 when it took it.
   static constexpr int32_t kMoveNote = 4027, kZoomStepNote = 4026;
   explicit HZoomCtrlRes(HObject* owner);
   ~HZoomCtrlRes() override;
@@ -33,6 +35,7 @@ class HZoomCtrlRes : public HObject {
   void ReleaseAll();
   intptr_t RouteMailA(HMessage& record) override;
   void OnBroadcast(HMessage& record) override;
+  void OnMail(HMessage& record) override;
 
  private:
   std::unique_ptr<HMouseResApplicant> m_trackball;
