@@ -64,6 +64,13 @@ class HBeGeomTransPara : public HObject {
   // where it says nothing). The image keeps the record without announcing
   // it; the engine takes it at once.
   void ResetToDefault();
+  // The scan zoom switched or its box moved (the B record's switch, 1989,
+  // op 65): while the front end scans a box, the zoom is on over it, the
+  // pans centre the box in the area and, unless the zoom was stepped since
+  // the last fit, the box is shown as large as the area holds it (the zoom
+  // step at or below that); op 69 takes the fitted step back. Without a
+  // scanned box, a zoom a fit made goes; one the user made stays.
+  void Fit(uint8_t op);
   // The engine's area of the image this parameter shows (-1 none).
   void SetArea(int32_t area) { m_area = area; }
   // Hands the transform to the engine and tells the image.
@@ -94,4 +101,6 @@ class HBeGeomTransPara : public HObject {
   int32_t m_area = -1;
   // Display pixels of a pan not yet a whole image unit.
   int32_t m_remainder[2] = {};
+  // The zoom stands as a fit over the scanned box made it.
+  bool m_fitted = false;
 };

@@ -134,8 +134,9 @@ void HImgZoomCtrl::OnMail(HMessage& record) {
       // However the display zoom came or went (key, knob, touch buttons),
       // the zoomed B image takes the trackball and the whole picture stands
       // beside it; unzoomed gives the trackball back.
+      // A zoom over the scan zoom's box leaves the trackball to the box.
       const auto* transform = reinterpret_cast<const HGeomTransValue*>(record.data);
-      const bool zoomed = transform && transform->values[HBeGeomTransPara::kZoomActive];
+      const bool zoomed = transform && transform->values[HBeGeomTransPara::kZoomActive] && !ScanZoomActive();
       if (zoomed)
         Claim();
       else if (!ScanZoomActive())
