@@ -1051,7 +1051,7 @@ TEST_F(ZoomEvents, ASmallScanZoomBoxIsBroughtOutToFillThePicture) {
     window = boxWindow();
     return window[2] > window[0] && window[2] - window[0] < DSC_WIDTH;
   })) << "the picture does not show the box's window";
-  const double boxFactor = static_cast<double>(DSC_WIDTH) / (window[2] - window[0]);
+  const double boxFactor = static_cast<double>(DSC_HEIGHT) / (window[3] - window[1]);
   EXPECT_NEAR(boxFactor, 4.0, 0.1) << "the box is no small one";
   // The display zoom over it: a step of the table, more than the box's
   // window alone.
@@ -1086,6 +1086,12 @@ TEST_F(ZoomEvents, ASmallScanZoomBoxIsBroughtOutToFillThePicture) {
     EXPECT_GT(reached(columns) * 10, w * 6) << reached(columns) << " of " << w << " columns show the box";
     EXPECT_GT(reached(rows) * 10, h * 8) << reached(rows) << " of " << h << " rows show the box";
   }
+  // The depth axis beside the picture counts the pixels a centimetre it
+  // shows: the box's window enlarged, and the zoom over it.
+  EXPECT_TRUE(Eventually([&] {
+    return std::fabs(pixelsPerCm() - unzoomed * boxFactor * step) < 0.02 * unzoomed * boxFactor * step;
+  })) << pixelsPerCm() << " pixels a centimetre, " << unzoomed << " unzoomed, the box's window " << boxFactor
+      << " times and the zoom " << step;
   EXPECT_EQ(Ask(HImgZoomCtrl::kScanZoomQuery), 1);
   EXPECT_EQ(Ask(HImgZoomCtrl::kDisplayZoomQuery), 0) << "the scan zoom's own zoom counts as a display zoom";
   EXPECT_FALSE(Ctrl()->GetRes()->IsTrackballHeld()) << "the zoom took the box's trackball";
