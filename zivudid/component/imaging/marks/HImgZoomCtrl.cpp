@@ -4,6 +4,7 @@
 
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
+#include "src/kernel/HProjectOption.h"
 #include "src/kernel/HResManager.h"
 #include "src/kernel/HStateMails.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr int32_t kZoomPriority = 2;
 constexpr uint16_t kTag = 0;
 constexpr int32_t kScanZoomMail = HScanZoom::kMailId;
+bool TouchScreen() { return HProjectOption::GetInstance().GetValue(PROJECT_OPTION_TOUCH_SCREEN) != 0; }
 }  // namespace
 
 // ---------------------------------------------------------------- companion
@@ -62,8 +64,12 @@ bool HZoomCtrlRes::AcquireAll() {
   if (m_trackball->Query(kTag) == 0)
     m_trackball->Apply(false, false, kTag, kZoomPriority, false, nullptr, true, nullptr, 0);
   if (!IsTrackballHeld()) return false;
-  if (m_knob->Query(kTag) == 0) m_knob->Apply(kTag, kZoomPriority, nullptr, nullptr);
+  AcquireKnob();
   return true;
+}
+
+void HZoomCtrlRes::AcquireKnob() {
+  if (m_knob->Query(kTag) == 0) m_knob->Apply(kTag, kZoomPriority, nullptr, nullptr);
 }
 
 void HZoomCtrlRes::ReleaseAll() {
@@ -72,8 +78,9 @@ void HZoomCtrlRes::ReleaseAll() {
 }
 
 void HZoomCtrlRes::OnBroadcast(HMessage& record) {
-  // Turns reach the zoom only while it holds the trackball too.
-  if (record.mailId == INPUT_MAIL_KNOB_STEP && IsTrackballHeld())
+  // Turns reach the zoom only while it holds the trackball too; on a touch
+  // screen, where it holds the knob alone, always.
+  if (record.mailId == INPUT_MAIL_KNOB_STEP && (IsTrackballHeld() || TouchScreen()))
     NotifyParent(kZoomStepNote, static_cast<uint16_t>(record.param & 0xFF), record.data);
 }
 
@@ -244,7 +251,12 @@ void HImgZoomCtrl::SetKeyLamp(bool on, bool force) {
 void HImgZoomCtrl::Claim() {
   SendMail(DISP_MODE_CONTEXT_ID, HParaMDBDispFormat::kRebindMail, 0, 0);
   SetKeyLamp(true);
-  m_res->AcquireAll();
+  // A touch screen pans the zoom by the finger on its thumbnail: the
+  // trackball stays with whoever has it, the knob still zooms.
+  if (TouchScreen())
+    m_res->AcquireKnob();
+  else
+    m_res->AcquireAll();
 }
 
 void HImgZoomCtrl::Release() {

@@ -2,9 +2,11 @@
 // The live zoom's input: while the B picture is zoomed the zoom controller
 // holds the trackball, whose moves pan the zoomed picture, and the
 // multi-function knob, whose turns step the zoom, and hands both back when
-// the zoom ends or the display mode changes. Its companion holds them for it
-// and passes moves and turns up; the trackball's keys click the cursor tool
-// bar as they do for every cursor. Application thread only.
+// the zoom ends or the display mode changes (on a touch screen the knob
+// alone: the finger pans the zoom on its thumbnail). Its companion holds
+// them for it and passes moves and turns up, and one-step zoom requests
+// when the zoomed picture takes them; the trackball's keys click the cursor
+// tool bar as they do for every cursor. Application thread only.
 #include <cstdint>
 #include <memory>
 
@@ -32,6 +34,8 @@ class HZoomCtrlRes : public HObject {
   // Applies for the trackball and the knob when not held; false when the
   // trackball is refused.
   bool AcquireAll();
+  // The knob alone, when not held.
+  void AcquireKnob();
   void ReleaseAll();
   intptr_t RouteMailA(HMessage& record) override;
   void OnBroadcast(HMessage& record) override;
