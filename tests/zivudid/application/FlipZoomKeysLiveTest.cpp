@@ -26,10 +26,12 @@
 #include "zivudid/application/UltraSys/HProbeSlotManager.h"
 #include "zivudid/application/UltraSys/Para/HBDispLineRange.h"
 #include "zivudid/application/UltraSys/Para/HScanZoom.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
 #include "zivudid/application/preset/imgpreset/HPresetPageBase.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
@@ -40,6 +42,7 @@
 #include "zivudid/component/imaging/views/HColorZoomParaAreas.h"
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
+#include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HParamViewItems.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
@@ -1048,6 +1051,104 @@ TEST_F(ZoomEvents, AFreezeEscAndADisplayChangeEndTheZoomBox) {
   EXPECT_TRUE(boxShown(false));
   EXPECT_FALSE(Lamp());
   EXPECT_EQ(Ask(HImgZoomCtrl::kAnyZoomQuery), 0);
+  asker.SendMail(SYSTEM_STORE_ID, HImgZoomCtrl::kZoomModeMail, ParaOp::kSet, 0);
+}
+
+// A scan zoom box drawn small: the front end scans it and the picture
+// shows the window around it, at most four times enlarged; the display
+// zoom then brings the box out to fill the picture, the zoom step at or
+// below what the picture holds, with the box in the middle. The depth axis
+// counts the pixels a centimetre the picture shows, the trackball stays
+// the box's, and the key that ends the scan zoom ends its zoom too.
+TEST_F(ZoomEvents, ASmallScanZoomBoxIsBroughtOutToFillThePicture) {
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101);
+  HObject asker;
+  const auto pixelsPerCm = [] {
+    const auto* v = dynamic_cast<const HBImageView*>(FindObjectById(VIEW_ID_SINGLE_B));
+    return v && v->GetDepthAxis() && v->GetDepthAxis()->GetVerticalAxis()
+               ? v->GetDepthAxis()->GetVerticalAxis()->GetScale().pixelsPerUnit
+               : 0.0;
+  };
+  const auto zoomIndex = [&] {
+    return asker.SendMail(B_TRANSMITTER_ID, HBeGeomTransPara::kZoomIndexMail, ParaOp::kQuery, 0);
+  };
+  const auto boxWindow = [] {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    const int32_t* w = HDscCoefParam::GetInstance()->Area(0).m_ScanWindow;
+    return std::vector<int32_t>(w, w + 4);
+  };
+  ASSERT_TRUE(Eventually([&] { return pixelsPerCm() > 0; })) << "no depth axis";
+  const double unzoomed = pixelsPerCm();
+  asker.SendMail(SYSTEM_STORE_ID, HImgZoomCtrl::kZoomModeMail, ParaOp::kSet, 1);
+  Key(SDLK_z, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return Ctrl()->IsBoxShown(); })) << "no box";
+  // Drawn in as far as it goes, as the box's size finder draws it.
+  for (int32_t i = 0; i < 60; ++i) {
+    constexpr int16_t kIn = -4;
+    asker.SendMail(HScanZoom::kObjectId, HScanZoom::kResizeMail, 0,
+                   static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(kIn)) << 16 |
+                                         static_cast<uint16_t>(kIn)));
+  }
+  Key(SDLK_z, kCtrl);
+  ASSERT_TRUE(Eventually([] { return ScanZoomOn() && HFeParamFacade::GetZoomView().on; })) << "no scan zoom";
+  std::vector<int32_t> window;
+  ASSERT_TRUE(Eventually([&] {
+    window = boxWindow();
+    return window[2] > window[0] && window[2] - window[0] < DSC_WIDTH;
+  })) << "the picture does not show the box's window";
+  const double boxFactor = static_cast<double>(DSC_HEIGHT) / (window[3] - window[1]);
+  EXPECT_NEAR(boxFactor, 4.0, 0.1) << "the box is no small one";
+  // The display zoom over it: a step of the table, more than the box's
+  // window alone.
+  ASSERT_TRUE(Eventually([&] { return zoomIndex() > 1; })) << "the zoom stays at step " << zoomIndex();
+  const double step = HBeGeomTransPara::ZoomOfIndex(static_cast<int32_t>(zoomIndex()));
+  EXPECT_TRUE(Eventually([&] {
+    const HBeImgRecord r = Record();
+    return std::fabs(r.zoomWindow[2] - r.zoomWindow[0] - (window[2] - window[0]) / step) <= 1.5;
+  })) << "the engine shows " << Record().zoomWindow[2] - Record().zoomWindow[0] << " of the box window's "
+      << window[2] - window[0] << " columns at " << step;
+  // The box in the middle: the window shown lies inside the box's window.
+  const HBeImgRecord r = Record();
+  EXPECT_GE(r.zoomWindow[0], window[0]);
+  EXPECT_LE(r.zoomWindow[2], window[2]);
+  EXPECT_GE(r.zoomWindow[1], window[1]);
+  EXPECT_LE(r.zoomWindow[3], window[3]);
+  // On the screen the scanned box spreads over most of the picture: the
+  // probe sends nothing around it, and its echoes reach across most of the
+  // picture's columns and down most of its rows (drawn in the box's window
+  // alone, a quarter of them at most).
+  {
+    const HViewRect pr = r.imageRect;
+    const std::vector<uint32_t> shown = Picture(pr);
+    const int32_t w = pr.Width(), h = pr.Height();
+    std::vector<int32_t> columns(static_cast<size_t>(w)), rows(static_cast<size_t>(h));
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        if ((shown[static_cast<size_t>(y) * w + x] & 0xFF) > 20) ++columns[static_cast<size_t>(x)], ++rows[static_cast<size_t>(y)];
+    const auto reached = [](const std::vector<int32_t>& lit) {
+      return std::count_if(lit.begin(), lit.end(), [](int32_t n) { return n >= 3; });
+    };
+    EXPECT_GT(reached(columns) * 10, w * 6) << reached(columns) << " of " << w << " columns show the box";
+    EXPECT_GT(reached(rows) * 10, h * 8) << reached(rows) << " of " << h << " rows show the box";
+  }
+  // The depth axis beside the picture counts the pixels a centimetre it
+  // shows: the box's window enlarged, and the zoom over it.
+  EXPECT_TRUE(Eventually([&] {
+    return std::fabs(pixelsPerCm() - unzoomed * boxFactor * step) < 0.02 * unzoomed * boxFactor * step;
+  })) << pixelsPerCm() << " pixels a centimetre, " << unzoomed << " unzoomed, the box's window " << boxFactor
+      << " times and the zoom " << step;
+  EXPECT_EQ(Ask(HImgZoomCtrl::kScanZoomQuery), 1);
+  EXPECT_EQ(Ask(HImgZoomCtrl::kDisplayZoomQuery), 0) << "the scan zoom's own zoom counts as a display zoom";
+  EXPECT_FALSE(Ctrl()->GetRes()->IsTrackballHeld()) << "the zoom took the box's trackball";
+  EXPECT_FALSE(Navigation()->IsActive()) << "the display zoom's thumbnail over the scan zoom's";
+  // The key ends the scan zoom, and its zoom with it.
+  Key(SDLK_z, kCtrl);
+  ASSERT_TRUE(Eventually([] { return !ScanZoomOn(); }));
+  EXPECT_TRUE(Eventually([] { return !Zoomed(); })) << "the zoom outlives the scan zoom";
+  EXPECT_EQ(zoomIndex(), 0);
+  EXPECT_TRUE(Eventually([&] { return std::fabs(pixelsPerCm() - unzoomed) < 0.01 * unzoomed; }))
+      << pixelsPerCm() << " pixels a centimetre, " << unzoomed << " unzoomed";
   asker.SendMail(SYSTEM_STORE_ID, HImgZoomCtrl::kZoomModeMail, ParaOp::kSet, 0);
 }
 

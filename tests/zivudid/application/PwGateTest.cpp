@@ -66,6 +66,7 @@
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
 #include "zivudid/application/HProjectOptionStore.h"
 #include "src/kernel/HProjectOption.h"
+#include "zivudid/component/imaging/marks/HImgZoomCtrl.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
@@ -1119,6 +1120,38 @@ class PwGateOnTouchScreen : public PwGate {
   }
   uint32_t m_tapMs = 0;
 };
+
+// On a touch screen the display zoom leaves the trackball to whoever has
+// it (the finger pans the zoom on its thumbnail), and a turn of the knob
+// still zooms the picture a step closer or back.
+TEST_F(PwGateOnTouchScreen, TheDisplayZoomLeavesTheTrackballAndTheKnobStillZoomsIt) {
+  constexpr uint8_t kCtrl = 4;
+  ASSERT_TRUE(UntilLive());
+  const auto width = [] {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
+    return r ? r->zoomWindow[2] - r->zoomWindow[0] : 0;
+  };
+  const auto* zoom = dynamic_cast<const HImgZoomCtrl*>(FindObjectById(HImgZoomCtrl::kObjectId));
+  ASSERT_NE(zoom, nullptr);
+  Key(SDLK_z, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return std::abs(width() - DSC_WIDTH * 5 / 6) <= 2; })) << width();
+  EXPECT_FALSE(zoom->GetRes()->IsTrackballHeld()) << "the zoom took the trackball";
+  const struct {
+    const char* name;
+    int32_t wheel;
+    float factor;
+  } turns[] = {{"closer", -120, 1.4f}, {"back", 120, 1.2f}};
+  for (const auto& t : turns) {
+    SCOPED_TRACE(t.name);
+    WindowInputCapture().Wheel(t.wheel);
+    Pump();
+    EXPECT_TRUE(Eventually([&] { return std::abs(width() - static_cast<int32_t>(DSC_WIDTH / t.factor)) <= 2; }))
+        << "the engine shows " << width() << " columns";
+  }
+  Key(SDLK_z, kCtrl);
+  EXPECT_TRUE(Eventually([&] { return width() == DSC_WIDTH; }));
+}
 
 TEST_F(PwGateOnTouchScreen, ThePadsAutoCalcMeasuresTheVesselsCycle) {
   ASSERT_TRUE(UntilLive());

@@ -47,6 +47,7 @@
 #include "zivudid/component/imaging/views/HMarkLines.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/imaging/image/HContrastSwitches.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
@@ -925,6 +926,57 @@ TEST_F(BiplaneScreenFrames, TheSwitchShowsBothPlanesOfTheProbe) {
   const std::vector<int64_t> second = singleDark();
   EXPECT_GT(*std::min_element(first.begin(), first.end()), *std::max_element(second.begin(), second.end()) + 10000)
       << ::testing::PrintToString(first) << " " << ::testing::PrintToString(second);
+}
+
+// In biplane the zoom key zooms the plane it serves and the other plane
+// takes that plane's whole transform: both pictures show their middle 1.2
+// times as large, the depth axis beside each counts 1.2 times the pixels a
+// centimetre, and the key again gives both their whole field back.
+TEST_F(BiplaneScreenFrames, TheZoomKeyZoomsBothPlanesAlike) {
+  constexpr uint8_t kCtrl = 4;
+  HObject sender;
+  ASSERT_TRUE(UntilLive());
+  sender.SendMail(HRTBIPOnOff::kObjectId, HRTBIPOnOff::kMail, ParaOp::kToggle, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == HBiPlaneSyncMode::kId; })) << std::hex << Mode();
+  struct Plane {
+    const char* name;
+    int32_t image, view;
+  };
+  const Plane planes[] = {{"right", 3737, VIEW_ID_DUAL_B_RIGHT}, {"left", 3738, VIEW_ID_DUAL_B_LEFT}};
+  const auto windowWidth = [](const Plane& p) {
+    const auto* b = dynamic_cast<const HBCImg*>(FindObjectById(p.image));
+    if (!b) return -1;
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(b->GetImgIndex());
+    return r ? r->zoomWindow[2] - r->zoomWindow[0] : -1;
+  };
+  const auto pixelsPerCm = [](const Plane& p) {
+    const auto* v = dynamic_cast<const HBImageView*>(FindObjectById(p.view));
+    return v && v->GetDepthAxis() && v->GetDepthAxis()->GetVerticalAxis()
+               ? v->GetDepthAxis()->GetVerticalAxis()->GetScale().pixelsPerUnit
+               : 0.0;
+  };
+  double unzoomed[2] = {};
+  for (int32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(planes[i].name);
+    ASSERT_TRUE(Eventually([&] { return pixelsPerCm(planes[i]) > 0; })) << "no depth axis";
+    unzoomed[i] = pixelsPerCm(planes[i]);
+    EXPECT_EQ(windowWidth(planes[i]), DSC_WIDTH);
+  }
+  Key(SDLK_z, kCtrl);
+  for (int32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(planes[i].name);
+    EXPECT_TRUE(Eventually([&] { return std::abs(windowWidth(planes[i]) - DSC_WIDTH * 5 / 6) <= 2; }))
+        << "the engine shows " << windowWidth(planes[i]) << " of " << DSC_WIDTH << " columns";
+    EXPECT_TRUE(Eventually([&] { return std::fabs(pixelsPerCm(planes[i]) - unzoomed[i] * 1.2) < 0.01 * unzoomed[i]; }))
+        << pixelsPerCm(planes[i]) << " pixels a centimetre, " << unzoomed[i] << " unzoomed";
+  }
+  Key(SDLK_z, kCtrl);
+  for (int32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(planes[i].name);
+    EXPECT_TRUE(Eventually([&] { return windowWidth(planes[i]) == DSC_WIDTH; }));
+    EXPECT_TRUE(Eventually([&] { return std::fabs(pixelsPerCm(planes[i]) - unzoomed[i]) < 0.01 * unzoomed[i]; }));
+  }
 }
 
 // Back from the contrast display, the biplane switch gives each plane the

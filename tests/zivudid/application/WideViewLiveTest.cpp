@@ -18,6 +18,7 @@
 // shape.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <algorithm>
 #include <array>
 #include <set>
@@ -59,6 +60,7 @@
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HWVImg.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
@@ -548,6 +550,21 @@ TEST_F(WideViewLive, TheZoomKeyBringsThePanoramaCloserAndGivesItTheKnobAndTheTra
   EXPECT_NEAR(p.View(0).zoom, fit * kZoomOn * 1.1F * 1.1F, 1e-4F) << "the knob brings it no closer";
   EXPECT_NE(std::vector<int32_t>({p.View(0).panX, p.View(0).panY}), std::vector<int32_t>({0, 0}))
       << "the trackball moves nothing";
+  // A zoom step asked of the B picture, as the zoom view's buttons ask it,
+  // goes to what the knob zooms: the panorama comes a step closer, once,
+  // and a step down takes it 0.9 back.
+  {
+    const float knobbed = p.View(0).zoom;
+    HObject asker;
+    constexpr uint16_t kStepUp = 2, kStepDown = 3;
+    asker.SendMail(B_TRANSMITTER_ID, HBeGeomTransPara::kZoomIndexMail, kStepUp, 1);
+    EXPECT_TRUE(Eventually([&] { return std::fabs(p.View(0).zoom - knobbed * 1.1F) < 1e-4F; }))
+        << "the step leaves the panorama at " << p.View(0).zoom << " of " << knobbed;
+    asker.SendMail(B_TRANSMITTER_ID, HBeGeomTransPara::kZoomIndexMail, kStepDown, 1);
+    EXPECT_TRUE(Eventually([&] { return std::fabs(p.View(0).zoom - knobbed * 1.1F * 0.9F) < 1e-4F; }))
+        << "the step back leaves the panorama at " << p.View(0).zoom << " of " << knobbed;
+    EXPECT_FLOAT_EQ(wide->GetParaRec().zoomFactor, p.View(0).zoom) << "the record's zoom";
+  }
 
   Press(DispModeIds::kZoomKeyItem);
   Eventually([&] { return drawn().height == fitted.height; });

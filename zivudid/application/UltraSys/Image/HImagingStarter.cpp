@@ -13,6 +13,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
+#include "zivudid/application/UltraSys/SysCtrl/HScanZoomWindow.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/application/UltraSys/Image/Algm/HDImgPreprocAlgm.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
@@ -755,50 +756,9 @@ void HImagingStarter::ApplyAreaGeometry(HDscParamFacade& f, int32_t a, const FeP
 
 void HImagingStarter::ScanZoomWindow(const ScanShape& shape, float pixel, int32_t lines, float arcMm, float headerMm,
                                      float depthMm, uint32_t boxLines, uint32_t boxPoints, int32_t window[4]) {
-  std::fill(window, window + 4, 0);
-  if (!(pixel > 0) || lines < 2) return;
-  const double firstLine = static_cast<int16_t>(boxLines & 0xFFFF) / 16.0;
-  const double lastLine = static_cast<int16_t>(boxLines >> 16) / 16.0;
-  const double near = static_cast<int16_t>(boxPoints & 0xFFFF) * depthMm / 479.0;
-  const double far = static_cast<int16_t>(boxPoints >> 16) * depthMm / 479.0;
-  // Where a line and a depth under the face fall on the scan image, as the
-  // scan tables place them: the picture's middle column at 400, the face on
-  // the top row (a convex face's edges; a phased apex above it by the
-  // header).
-  auto at = [&](double line, double depth, double& x, double& y) {
-    if (shape.type == 0) {
-      const double width = shape.span / pixel;
-      x = 399.5 - width / 2 + line * width / (lines - 1);
-      y = depth / pixel;
-      return;
-    }
-    const double theta = (line / (lines - 1) - 0.5) * shape.span;
-    const bool convex = shape.type == 1;
-    const double apexRow = convex ? (arcMm - shape.radiusMm) / pixel : -headerMm / pixel;
-    const double radius = convex ? (shape.radiusMm + depth) / pixel : (headerMm + depth) / pixel;
-    x = 400.0 + radius * std::sin(theta);
-    y = apexRow + radius * std::cos(theta);
-  };
-  double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
-  for (double line : {firstLine, (firstLine + lastLine) / 2, lastLine})
-    for (double depth : {near, far}) {
-      double x = 0, y = 0;
-      at(line, depth, x, y);
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
-    }
-  if (!(right > left) || !(bottom > top)) return;
-  // The window keeps the picture's proportions and holds the whole box.
-  const double factor = std::clamp(std::min(DSC_WIDTH / (right - left), DSC_HEIGHT / (bottom - top)), 1.0, 4.0);
-  const double w = DSC_WIDTH / factor, h = DSC_HEIGHT / factor;
-  const double x0 = std::clamp((left + right) / 2 - w / 2, 0.0, DSC_WIDTH - w);
-  const double y0 = std::clamp((top + bottom) / 2 - h / 2, 0.0, DSC_HEIGHT - h);
-  window[0] = static_cast<int32_t>(std::lround(x0));
-  window[1] = static_cast<int32_t>(std::lround(y0));
-  window[2] = window[0] + static_cast<int32_t>(std::lround(w));
-  window[3] = window[1] + static_cast<int32_t>(std::lround(h));
+  const HScanZoomPlace place = PlaceScanZoomBox({shape.type, shape.span, shape.radiusMm}, pixel, lines, arcMm,
+                                                headerMm, depthMm, boxLines, boxPoints);
+  std::copy(place.window, place.window + 4, window);
 }
 
 float HImagingStarter::ScanWidthMm(int32_t probeType, float span, float radiusMm, float lineMm) {

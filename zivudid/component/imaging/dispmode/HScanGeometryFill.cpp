@@ -136,12 +136,15 @@ void FillAreaLines(const DscAreaParam& a, float spacing, int32_t lineCount, HSca
 
 // The display zoom draws the engine's zoom window over the whole window:
 // the picture is magnified about the window's middle, and the zoom window's
-// middle, away from the picture's (a pan), is what lies there.
+// middle, away from the picture's (a pan), is what lies there. A scan zoom
+// shows its box's window so, enlarged as much again.
 void FollowDisplayZoom(const DscAreaParam& a, int32_t index, HScanGeometry& g) {
   const float zoom = a.m_ZoomY > 0.0f ? a.m_ZoomY : 1.0f;
+  const int32_t* box = a.m_ScanWindow;
+  const bool scanZoomed = box[2] > box[0] && box[3] > box[1];
   g.Zoom = zoom;
   g.PanX = g.PanY = 0;
-  if (zoom == 1.0f || !(g.SampleSpacing > 0.0)) return;
+  if ((zoom == 1.0f && !scanZoomed) || !(g.SampleSpacing > 0.0)) return;
   HBeImgParam* block = HBeImgParam::GetInstance();
   const HBeImgRecord* r = block->GetRecord(index);
   if (!r) return;
@@ -150,14 +153,20 @@ void FollowDisplayZoom(const DscAreaParam& a, int32_t index, HScanGeometry& g) {
     HBeImgParamLock lock(block);
     in = ZoomInputOf(*r, false);
   }
-  // What the window shows zoomed, against what it shows unzoomed: the whole
-  // picture, or within a scan zoom's box the box, each cut to the window's
-  // aspect as the engine cuts them.
+  // What the window shows, against what it shows of the whole picture
+  // unzoomed, each cut to the window's aspect as the engine cuts them.
   const HZoomRect shown = ZoomRectangle(in);
-  const int32_t* box = a.m_ScanWindow;
-  in.stored = box[2] > box[0] && box[3] > box[1] ? HZoomRect{box[0], box[1], box[2], box[3]} : HZoomRect{};
   in.viewShift = 0;
+  in.stored = HZoomRect{};
   const HZoomRect whole = ZoomRectangle(in);
+  if (scanZoomed) {
+    // The box's window stands for the whole picture the display zoom
+    // magnifies.
+    in.stored = HZoomRect{box[0], box[1], box[2], box[3]};
+    const HZoomRect boxWindow = ZoomRectangle(in);
+    if (boxWindow.right > boxWindow.left)
+      g.Zoom = zoom * static_cast<double>(whole.right - whole.left) / (boxWindow.right - boxWindow.left);
+  }
   // A pan counts the geometry's samples (the B or the colour lines'): an
   // engine pixel is m_PixelSize of the picture.
   const double samplesPerPixel = a.m_PixelSize / g.SampleSpacing;

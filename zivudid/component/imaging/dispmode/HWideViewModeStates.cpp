@@ -94,11 +94,15 @@ HWVZoomCtrl::HWVZoomCtrl(HObject* parent)
   m_trackball->Apply(false, false, kTag, kReviewPriority, false, nullptr, true, nullptr, 0);
   m_knob->Apply(kTag, kReviewPriority, nullptr, nullptr);
   ShowHelpBarPrompt(this, Translate(kPrompt));
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
+    chief->AddListener(kObjectId, HBeGeomTransPara::kZoomIndexMail);
   SetZoomKeyLamp(*this, true);
 }
 
 HWVZoomCtrl::~HWVZoomCtrl() {
   SetZoomKeyLamp(*this, false);
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
+    chief->RemoveListener(kObjectId, HBeGeomTransPara::kZoomIndexMail);
   if (m_trackball->Query(kTag) != 0) m_trackball->Release(kTag);
   if (m_knob->Query(kTag) != 0) m_knob->Release(kTag);
   ClearHelpBarText(this);
@@ -114,6 +118,16 @@ void HWVZoomCtrl::OnBroadcast(HMessage& record) {
   if (record.mailId != INPUT_MAIL_KNOB_STEP || (op != kTurnUp && op != kTurnDown) || m_knob->Query(kTag) != 2) return;
   const auto steps = static_cast<int32_t>(std::max<intptr_t>(1, record.data));
   ZoomBy(*this, KnobFactor(steps, op == kTurnUp));
+}
+
+void HWVZoomCtrl::OnMail(HMessage& record) {
+  if (record.mailId != HBeGeomTransPara::kZoomIndexMail) {
+    HObject::OnMail(record);
+    return;
+  }
+  if (IsHandled(record)) return;
+  MarkHandled(record);
+  ZoomBy(*this, KnobFactor(1, (record.param & 0xFF) == kTurnUp));
 }
 
 void HWVZoomCtrl::ZoomBy(HObject& sender, float factor) {

@@ -38,6 +38,9 @@ class HWVZoomCtrl : public HObject {
   const char* GetClassName() const override { return "HWVZoomCtrl"; }
   intptr_t RouteMailA(HMessage& record) override;
   void OnBroadcast(HMessage& record) override;
+  // A one-step zoom request (the chief controller's listener mail, op 2
+  // up, else down) zooms by one step when no listener before took it.
+  void OnMail(HMessage& record) override;
   // The knob's steps (n, up or down) as one zoom factor.
   static float KnobFactor(int32_t steps, bool up);
   // The panorama's zoom times that factor (as far as the engine takes it),

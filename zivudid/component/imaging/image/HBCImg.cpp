@@ -410,6 +410,9 @@ void HBCImg::ReceiveFeParameter(const HFeParaRecord& record) {
   // has none, and the scan's keys beside the volume show its values.
   for (const HImgParaValue& v : values) Announce(v);
   const auto any = [&values](auto match) { return std::any_of(values.begin(), values.end(), match); };
+  // The display zoom fits the box the front end scans now, or ends with
+  // the scan zoom.
+  if (any([](const HImgParaValue& v) { return v.paraId == ID_SCAN_ZOOM; })) m_geomTrans->Fit(ParaOp::kPublish);
   // The engine keeps the depth the image is shown to.
   if (any([](const HImgParaValue& v) { return v.paraId == ID_DEPTH; }))
     Facade().SetBDisplayDepth(GetImgIndex(), m_paraRec.depthValue);
@@ -697,9 +700,13 @@ void HBCImg::ApplyParaValue(const HImgParaValue& value) {
       UpdateDisplayScale(m_paraRec);
       ApplyScanGeometry();
       return;
+    case ID_SCAN_ZOOM:
+      // The display zoom fits the scanned box to the area, or ends with it.
+      m_geomTrans->Fit(ParaOp::kPublish);
+      ApplyScanGeometry();
+      return;
     case ID_TSI:
     case ID_C_DENSITY:
-    case ID_SCAN_ZOOM:
       ApplyScanGeometry();
       return;
     case ID_B_LINE_RANGE:

@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HParamValueList.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/application/UltraSys/SysCtrl/HScanZoomWindow.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HImg.h"
@@ -16,6 +21,19 @@ namespace {
 constexpr float kZoomTable[HBeGeomTransPara::kZoomSteps] = {1.0f, 1.2f, 1.4f, 1.6f, 1.8f, 2.2f, 2.6f,
                                                             3.0f, 3.4f, 3.8f, 4.2f, 4.6f, 5.0f, 5.4f,
                                                             6.0f, 6.6f, 7.2f, 8.8f, 9.4f, 10.0f};
+
+// The scanned box and the window the live picture shows around it, when
+// the image is the live picture of a scan zoom.
+HScanZoomPlace ScanZoomPlaceOf(HObject* parent) {
+  const auto* image = dynamic_cast<const HBCImg*>(parent);
+  const HFeZoomView& view = HFeParamFacade::GetZoomView();
+  // The front end's box fills the live picture's area alone.
+  constexpr int32_t kLiveArea = 0;
+  if (!image || !image->GetParaRec().scanZoom || !view.on || image->GetConversionArea() != kLiveArea) return {};
+  const HFeParamCalc* calc = HFeParamCalc::GetInstance();
+  return PlaceScanZoomBoxOn(HDscCoefParam::GetInstance()->Area(kLiveArea), calc ? calc->DisplayDepthMm() : 0.0f,
+                            view.lines, view.boxPoints);
+}
 
 int32_t WrapDegrees(int32_t degrees) { return ((degrees % 360) + 360) % 360; }
 
@@ -40,7 +58,7 @@ float HBeGeomTransPara::ZoomOfIndex(int32_t index) {
 
 bool HBeGeomTransPara::Takes(int32_t mailId) {
   return mailId == kToggleZoomMail || mailId == kZoomIndexMail || mailId == kFlipHMail || mailId == kFlipVMail ||
-         mailId == kRotationMail || mailId == kGestureMail || mailId == kShiftMail;
+         mailId == kRotationMail || mailId == kGestureMail || mailId == kShiftMail || mailId == kGeometryParaId;
 }
 
 HBeGeomTransPara::HBeGeomTransPara(HObject* image) : HObject(image, kLocalId) {}
@@ -53,6 +71,7 @@ void HBeGeomTransPara::OnMail(HMessage& record) {
   else if (record.mailId == kZoomIndexMail) OnZoomIndex(record);
   else if (record.mailId == kGestureMail) OnGesture(record);
   else if (record.mailId == kShiftMail) OnShift(record);
+  else if (record.mailId == kGeometryParaId) OnWholeRecord(record);
   else HObject::OnMail(record);
 }
 
@@ -78,6 +97,7 @@ void HBeGeomTransPara::OnRotation(HMessage& record) {
     case ParaOp::kMaximum: record.result = 270; return;
     case ParaOp::kMinimum: record.result = 0; return;
     case ParaOp::kStep: record.result = 90; return;
+    case ParaOp::kValueList: AnswerIntValueList(record, 270, 0, 90); return;
     case ParaOp::kNext: record.result = WrapDegrees(static_cast<int32_t>(record.data) + 90); return;
     case ParaOp::kPrevious: record.result = WrapDegrees(static_cast<int32_t>(record.data) - 90); return;
     case ParaOp::kStepUp: rotation = WrapDegrees(rotation + 90); break;
@@ -95,6 +115,8 @@ void HBeGeomTransPara::OnRotation(HMessage& record) {
 
 void HBeGeomTransPara::OnToggleZoom(HMessage& record) {
   HGeomTransValue& r = m_record;
+  // The zoom is the user's from here.
+  m_fitted = false;
   if (r.values[kZoomActive]) {
     r.ResetScaleAndOffsets();
   } else {
@@ -108,27 +130,27 @@ void HBeGeomTransPara::OnToggleZoom(HMessage& record) {
 }
 
 void HBeGeomTransPara::OnZoomIndex(HMessage& record) {
-  HGeomTransValue& r = m_record;
-  const uint8_t op = ParaOpOf(record);
-  switch (op) {
-    case ParaOp::kQuery: case ParaOp::kQueryAlt: record.result = r.values[kZoomIndex]; return;
+  switch (ParaOpOf(record)) {
+    case ParaOp::kQuery: case ParaOp::kQueryAlt: record.result = m_record.values[kZoomIndex]; return;
     case ParaOp::kMaximum: record.result = kZoomSteps - 1; return;
     case ParaOp::kMinimum: record.result = 0; return;
     case ParaOp::kStep: record.result = 1; return;
+    case ParaOp::kValueList: AnswerIntValueList(record, kZoomSteps - 1, 0, 1); return;
     default: break;
   }
-  // Steps of a zoomed image's index (the zoom knob's); nothing while the
-  // zoom is off.
-  if (!r.values[kZoomActive] || op > ParaOp::kStepDownBy) return;
-  const int32_t steps = op >= ParaOp::kStepUpBy ? static_cast<int32_t>(record.data) : 1;
-  const bool up = op == ParaOp::kStepUp || op == ParaOp::kStepUpBy;
-  int32_t index = r.values[kZoomIndex] + (up ? steps : -steps);
-  index = index < 0 ? 0 : (index >= kZoomSteps ? kZoomSteps - 1 : index);
-  record.result = index;
-  if (index == r.values[kZoomIndex]) return;
-  r.values[kZoomIndex] = index;
-  r.scale = ZoomOfIndex(index);
-  Update();
+  // A step is not this picture's to take: whatever the knob zooms now (the
+  // zoomed B picture, the wide view's panorama) takes it.
+  if (HObject* image = GetParent()) image->PublishMail(kZoomIndexMail, record.param, record.data);
+}
+
+void HBeGeomTransPara::OnWholeRecord(HMessage& record) {
+  const auto* whole = reinterpret_cast<const HGeomTransValue*>(record.data);
+  if (!whole) return;
+  if (!(*whole == m_record)) m_record = *whole;
+  m_remainder[0] = m_remainder[1] = 0;
+  // As the sender shows it: its pans were kept within its own picture.
+  Apply();
+  SendValue();
 }
 
 void HBeGeomTransPara::OnGesture(HMessage& record) {
@@ -210,6 +232,9 @@ void HBeGeomTransPara::LimitPan() {
     m_record.ResetScaleAndOffsets();
     return;
   }
+  // Over a scanned box the pans centre it; the engine keeps the window in
+  // the box's window.
+  if (m_fitted) return;
   const float zoom = m_record.scale > 1.0f ? m_record.scale : 1.0f;
   constexpr float kHalf[2] = {400.0f, 240.0f};
   for (int32_t axis = 0; axis < 2; ++axis) {
@@ -218,7 +243,47 @@ void HBeGeomTransPara::LimitPan() {
   }
 }
 
+void HBeGeomTransPara::Fit(uint8_t op) {
+  HGeomTransValue& r = m_record;
+  const HScanZoomPlace place = ScanZoomPlaceOf(GetParent());
+  m_remainder[0] = m_remainder[1] = 0;
+  if (!place.IsPlaced()) {
+    if (!m_fitted) return;
+    m_fitted = false;
+    r.ResetScaleAndOffsets();
+    Update();
+    return;
+  }
+  const int32_t* box = place.box;
+  const int32_t* window = place.window;
+  // The pans move the zoomed window's middle from the box window's onto
+  // the box's, in scan image units.
+  r.values[kPanX] = static_cast<int32_t>(std::lround((box[0] + box[2] - window[0] - window[2]) / 2.0));
+  r.values[kPanY] = static_cast<int32_t>(std::lround((box[1] + box[3] - window[1] - window[3]) / 2.0));
+  if (op == ParaOp::kReset) {
+    r.values[kZoomIndex] = r.values[kFitIndex];
+  } else {
+    r.values[kZoomActive] = 1;
+    if (r.values[kZoomIndex] == r.values[kFitIndex]) {
+      // The box window shows the box at most four times enlarged: a box
+      // smaller than the window both ways is brought out to fill it.
+      const double bw = box[2] - box[0], bh = box[3] - box[1];
+      const double ww = window[2] - window[0], wh = window[3] - window[1];
+      const double ratio = bw > 0 && bh > 0 && bw < ww && bh < wh ? std::min(ww / bw, wh / bh) : 1.0;
+      const double c = std::min(ratio, 10.0);
+      int32_t index = 0;
+      while (index + 1 < kZoomSteps && kZoomTable[index + 1] <= c + 0.0001) ++index;
+      r.values[kZoomIndex] = r.values[kFitIndex] = index;
+    }
+  }
+  r.scale = ZoomOfIndex(r.values[kZoomIndex]);
+  m_fitted = true;
+  Apply();
+  SendValue();
+}
+
 void HBeGeomTransPara::ResetToDefault() {
+  m_fitted = false;
   m_record = HGeomTransValue{};
   m_remainder[0] = m_remainder[1] = 0;
   auto* image = dynamic_cast<HImg*>(GetParent());
@@ -245,6 +310,10 @@ void HBeGeomTransPara::SetTransform(const HGeomTransValue& record) {
 void HBeGeomTransPara::Update() {
   LimitPan();
   Apply();
+  SendValue();
+}
+
+void HBeGeomTransPara::SendValue() {
   HImgParaValue value{kGeometryParaId, 0, reinterpret_cast<intptr_t>(&m_record)};
   auto* image = dynamic_cast<HImg*>(GetParent());
   if (!image) return;

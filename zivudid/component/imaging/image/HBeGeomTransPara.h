@@ -13,8 +13,13 @@ class HBeGeomTransPara : public HObject {
  public:
   static constexpr int32_t kLocalId = 16418;
   static constexpr int32_t kToggleZoomMail = IMG_MAIL_ZOOM_KEY;
+  // Asked, the zoom index; any other op asks whoever steps the zoom for one
+  // step (op 2 up, else down): the image publishes it for the chief
+  // controller's listeners, the first of which takes it.
   static constexpr int32_t kZoomIndexMail = 2249;
-  // The image's display value the whole record goes to.
+  // The image's display value the whole record goes to; sent with a pointer
+  // to a whole record (a twin or another plane following its picture), the
+  // record is taken and shown.
   static constexpr int32_t kGeometryParaId = 2337;
   // The image's changes for its zoom row: the row (data 1 zoomed, 0 not)
   // and the factor shown in it.
@@ -59,6 +64,13 @@ class HBeGeomTransPara : public HObject {
   // where it says nothing). The image keeps the record without announcing
   // it; the engine takes it at once.
   void ResetToDefault();
+  // The scan zoom switched or its box moved (the B record's switch, 1989,
+  // op 65): while the front end scans a box, the zoom is on over it, the
+  // pans centre the box in the area and, unless the zoom was stepped since
+  // the last fit, the box is shown as large as the area holds it (the zoom
+  // step at or below that); op 69 takes the fitted step back. Without a
+  // scanned box, a zoom a fit made goes; one the user made stays.
+  void Fit(uint8_t op);
   // The engine's area of the image this parameter shows (-1 none).
   void SetArea(int32_t area) { m_area = area; }
   // Hands the transform to the engine and tells the image.
@@ -69,6 +81,7 @@ class HBeGeomTransPara : public HObject {
   void OnRotation(HMessage& record);
   void OnToggleZoom(HMessage& record);
   void OnZoomIndex(HMessage& record);
+  void OnWholeRecord(HMessage& record);
   void OnGesture(HMessage& record);
   void OnShift(HMessage& record);
   void Pan(int32_t dx, int32_t dy);
@@ -80,10 +93,14 @@ class HBeGeomTransPara : public HObject {
   // Display pixels per scan image unit at the present zoom.
   float PixelsPerUnit() const;
   void Apply();
+  // The image keeps the record and its views hear of it, with the zoom row.
+  void SendValue();
 
   HGeomTransValue m_record;
   int32_t m_shift = 0;
   int32_t m_area = -1;
   // Display pixels of a pan not yet a whole image unit.
   int32_t m_remainder[2] = {};
+  // The zoom stands as a fit over the scanned box made it.
+  bool m_fitted = false;
 };

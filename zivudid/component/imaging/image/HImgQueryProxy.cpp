@@ -211,8 +211,9 @@ bool HBCImgQueryProxy::IsGuideShown() const { return m_bcImage->GetDispParaRec()
 int32_t HBCImgQueryProxy::GetGuideDotSize() const { return std::clamp(m_bcImage->GetDispParaRec().guideStyle, 0, 2); }
 float HBCImgQueryProxy::GetDisplayScale() const { return m_bcImage->GetDisplayScale(); }
 bool HBCImgQueryProxy::IsDisplayZoomed() const {
+  // A zoom over a scanned box is the scan zoom's.
   const HBeGeomTransPara* t = m_bcImage->GetGeomTrans();
-  return t && t->GetRecord().values[HBeGeomTransPara::kZoomActive] != 0;
+  return t && t->GetRecord().values[HBeGeomTransPara::kZoomActive] != 0 && !IsScanZoom();
 }
 int32_t HBCImgQueryProxy::GetScreenShift() const {
   const HBeGeomTransPara* t = m_bcImage->GetGeomTrans();

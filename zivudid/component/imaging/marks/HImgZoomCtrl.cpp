@@ -4,6 +4,7 @@
 
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
+#include "src/kernel/HProjectOption.h"
 #include "src/kernel/HResManager.h"
 #include "src/kernel/HStateMails.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr int32_t kZoomPriority = 2;
 constexpr uint16_t kTag = 0;
 constexpr int32_t kScanZoomMail = HScanZoom::kMailId;
+bool TouchScreen() { return HProjectOption::GetInstance().GetValue(PROJECT_OPTION_TOUCH_SCREEN) != 0; }
 }  // namespace
 
 // ---------------------------------------------------------------- companion
@@ -34,9 +36,27 @@ constexpr int32_t kScanZoomMail = HScanZoom::kMailId;
 HZoomCtrlRes::HZoomCtrlRes(HObject* owner)
     : HObject(owner, kObjectId),
       m_trackball(std::make_unique<HMouseResApplicantForUISC>(this, MOUSE_MANAGER_ID)),
-      m_knob(std::make_unique<HMultiEncoderResApplicant>(this)) {}
+      m_knob(std::make_unique<HMultiEncoderResApplicant>(this)) {
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
+    chief->AddListener(kObjectId, HBeGeomTransPara::kZoomIndexMail);
+}
 
-HZoomCtrlRes::~HZoomCtrlRes() { ReleaseAll(); }
+HZoomCtrlRes::~HZoomCtrlRes() {
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
+    chief->RemoveListener(kObjectId, HBeGeomTransPara::kZoomIndexMail);
+  ReleaseAll();
+}
+
+void HZoomCtrlRes::OnMail(HMessage& record) {
+  if (record.mailId != HBeGeomTransPara::kZoomIndexMail) {
+    HObject::OnMail(record);
+    return;
+  }
+  // One step, up for op 2: the first listener that zooms something takes it.
+  constexpr uint16_t kTurnUp = 2, kTurnDown = 3;
+  if (IsHandled(record)) return;
+  if (NotifyParent(kZoomStepNote, (record.param & 0xFF) == kTurnUp ? kTurnUp : kTurnDown, 1) == 1) MarkHandled(record);
+}
 
 bool HZoomCtrlRes::IsTrackballHeld() { return m_trackball->Query(kTag) == 2; }
 
@@ -44,8 +64,12 @@ bool HZoomCtrlRes::AcquireAll() {
   if (m_trackball->Query(kTag) == 0)
     m_trackball->Apply(false, false, kTag, kZoomPriority, false, nullptr, true, nullptr, 0);
   if (!IsTrackballHeld()) return false;
-  if (m_knob->Query(kTag) == 0) m_knob->Apply(kTag, kZoomPriority, nullptr, nullptr);
+  AcquireKnob();
   return true;
+}
+
+void HZoomCtrlRes::AcquireKnob() {
+  if (m_knob->Query(kTag) == 0) m_knob->Apply(kTag, kZoomPriority, nullptr, nullptr);
 }
 
 void HZoomCtrlRes::ReleaseAll() {
@@ -54,8 +78,9 @@ void HZoomCtrlRes::ReleaseAll() {
 }
 
 void HZoomCtrlRes::OnBroadcast(HMessage& record) {
-  // Turns reach the zoom only while it holds the trackball too.
-  if (record.mailId == INPUT_MAIL_KNOB_STEP && IsTrackballHeld())
+  // Turns reach the zoom only while it holds the trackball too; on a touch
+  // screen, where it holds the knob alone, always.
+  if (record.mailId == INPUT_MAIL_KNOB_STEP && (IsTrackballHeld() || TouchScreen()))
     NotifyParent(kZoomStepNote, static_cast<uint16_t>(record.param & 0xFF), record.data);
 }
 
@@ -116,8 +141,9 @@ void HImgZoomCtrl::OnMail(HMessage& record) {
       // However the display zoom came or went (key, knob, touch buttons),
       // the zoomed B image takes the trackball and the whole picture stands
       // beside it; unzoomed gives the trackball back.
+      // A zoom over the scan zoom's box leaves the trackball to the box.
       const auto* transform = reinterpret_cast<const HGeomTransValue*>(record.data);
-      const bool zoomed = transform && transform->values[HBeGeomTransPara::kZoomActive];
+      const bool zoomed = transform && transform->values[HBeGeomTransPara::kZoomActive] && !ScanZoomActive();
       if (zoomed)
         Claim();
       else if (!ScanZoomActive())
@@ -225,7 +251,12 @@ void HImgZoomCtrl::SetKeyLamp(bool on, bool force) {
 void HImgZoomCtrl::Claim() {
   SendMail(DISP_MODE_CONTEXT_ID, HParaMDBDispFormat::kRebindMail, 0, 0);
   SetKeyLamp(true);
-  m_res->AcquireAll();
+  // A touch screen pans the zoom by the finger on its thumbnail: the
+  // trackball stays with whoever has it, the knob still zooms.
+  if (TouchScreen())
+    m_res->AcquireKnob();
+  else
+    m_res->AcquireAll();
 }
 
 void HImgZoomCtrl::Release() {
@@ -353,9 +384,12 @@ void HImgZoomCtrl::OnChildNotify(HChildMessage& record) {
     HChiefChangeScope batch;
     SendMail(B_TRANSMITTER_ID, HBeGeomTransPara::kGestureMail, HBeGeomTransPara::kGesturePan, record.data);
   } else if (record.mailId == HZoomCtrlRes::kZoomStepNote) {
-    // Op 2 turns up, 3 down, by the turn's steps.
+    // Op 2 turns up, 3 down, by the turn's steps; only a displayed zoom
+    // steps (a scan zoom's box keeps its size).
     constexpr uint16_t kTurnUp = 2, kTurnDown = 3;
     if (record.param != kTurnUp && record.param != kTurnDown) return;
+    if (!DisplayZoomActive()) return;
+    record.result = 1;
     HBeGeomTransPara::HZoomWheelStep step{record.param == kTurnUp ? 2 : 1,
                                           std::max<int32_t>(1, static_cast<int32_t>(record.data))};
     HChiefChangeScope batch;

@@ -2,9 +2,11 @@
 // The live zoom's input: while the B picture is zoomed the zoom controller
 // holds the trackball, whose moves pan the zoomed picture, and the
 // multi-function knob, whose turns step the zoom, and hands both back when
-// the zoom ends or the display mode changes. Its companion holds them for it
-// and passes moves and turns up; the trackball's keys click the cursor tool
-// bar as they do for every cursor. Application thread only.
+// the zoom ends or the display mode changes (on a touch screen the knob
+// alone: the finger pans the zoom on its thumbnail). Its companion holds
+// them for it and passes moves and turns up, and one-step zoom requests
+// when the zoomed picture takes them; the trackball's keys click the cursor
+// tool bar as they do for every cursor. Application thread only.
 #include <cstdint>
 #include <memory>
 
@@ -21,7 +23,9 @@ class HZoomCtrlRes : public HObject {
  public:
   static constexpr int32_t kObjectId = 3941;
   // To the owner: a trackball move, the mail's data (dx low, dy high); a
-  // knob turn, the turn's op (2 up, 3 down) and its steps.
+  // knob turn, the turn's op (2 up, 3 down) and its steps. A one-step
+  // request (the chief controller's listener mail) comes up as a turn of
+  // one step; the owner answers 1 when it took it.
   static constexpr int32_t kMoveNote = 4027, kZoomStepNote = 4026;
   explicit HZoomCtrlRes(HObject* owner);
   ~HZoomCtrlRes() override;
@@ -30,9 +34,12 @@ class HZoomCtrlRes : public HObject {
   // Applies for the trackball and the knob when not held; false when the
   // trackball is refused.
   bool AcquireAll();
+  // The knob alone, when not held.
+  void AcquireKnob();
   void ReleaseAll();
   intptr_t RouteMailA(HMessage& record) override;
   void OnBroadcast(HMessage& record) override;
+  void OnMail(HMessage& record) override;
 
  private:
   std::unique_ptr<HMouseResApplicant> m_trackball;

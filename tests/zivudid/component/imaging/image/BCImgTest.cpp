@@ -11,6 +11,7 @@
 #include "tests/zivudid/component/imaging/image/DepthTable.h"
 #include "tests/zivudid/component/imaging/image/ImageFixture.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/application/UltraSys/Para/HParamValueList.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -556,6 +557,8 @@ TEST(BackendControllers, MakeTheFirstBImageAndTheBracketParameter) {
 // new values from its own record; commands that change nothing send
 // nothing.
 TEST_F(BCImage, TransformCommandsReachTheEngineAndTheImagesRecord) {
+  HBeGeomTransPara::HZoomWheelStep up3{2, 3}, up30{2, 30};
+  const auto wheel = [](HBeGeomTransPara::HZoomWheelStep& s) { return reinterpret_cast<intptr_t>(&s); };
   const struct {
     int32_t mail;
     uint16_t op;
@@ -571,12 +574,18 @@ TEST_F(BCImage, TransformCommandsReachTheEngineAndTheImagesRecord) {
       {24992, 0, 0, 0, {"SetViewTransform(0,1,0,0,0,0,1)"}},
       {24992, 16, 270, 0, {}},
       // Zoom steps while the zoom is off change nothing.
-      {2249, 2, 3, 0, {}},
+      {25078, 1, wheel(up3), 0, {}},
       {2248, 0, 0, 1, {"SetViewTransform(0,1.2,0,0,0,0,1)"}},
-      {2249, 2, 3, 4, {"SetViewTransform(0,1.8,0,0,0,0,1)"}},
-      {2249, 2, 30, 19, {"SetViewTransform(0,10,0,0,0,0,1)"}},
-      {2249, 0, 0, 19, {}},
+      {25078, 1, wheel(up3), 0, {"SetViewTransform(0,1.8,0,0,0,0,1)"}},
+      {25078, 1, wheel(up30), 0, {"SetViewTransform(0,10,0,0,0,0,1)"}},
+      // The zoom index answers; a step asked of it is whoever zooms's to
+      // take, not the picture's.
+      {2249, 9, 0, 19, {}},
       {2249, 76, 0, 19, {}},
+      {2249, 77, 0, 0, {}},
+      {2249, 78, 0, 1, {}},
+      {2249, 1, 0, 0, {}},
+      {2249, 2, 3, 0, {}},
       // Zoom off again: back to none, the flips kept.
       {2248, 0, 0, 0, {"SetViewTransform(0,1,0,0,0,0,1)"}},
   };
@@ -599,6 +608,63 @@ TEST_F(BCImage, TransformCommandsReachTheEngineAndTheImagesRecord) {
   }
 }
 
+// A whole transform sent to the image (a twin or the other plane following
+// its picture) is shown as it comes and announced, the same one again only
+// announced; a step asked of the zoom index goes out for whoever zooms, and
+// the index and the rotation list the values they take.
+TEST_F(BCImage, AWholeTransformIsShownAsItComesAndTheZoomIndexPassesItsSteps) {
+  PublicationLog geometry{log, {2249, 2337}};
+  HGeomTransValue whole;
+  whole.scale = 2.2f;
+  whole.values[HBeGeomTransPara::kZoomIndex] = 5;
+  whole.values[HBeGeomTransPara::kFitIndex] = 5;
+  whole.values[HBeGeomTransPara::kZoomActive] = 1;
+  whole.values[HBeGeomTransPara::kPanX] = 30;
+  whole.values[HBeGeomTransPara::kPanY] = -12;
+  whole.values[HBeGeomTransPara::kRotation] = 90;
+  whole.flags[0] = 1;
+  HObject asker;
+  auto send = [&](uint16_t op, int32_t mail, intptr_t data) {
+    HImgParaQuery command{op, mail, data, -5};
+    asker.SendMail(3737, 25018, 0, reinterpret_cast<intptr_t>(&command));
+    return command.result;
+  };
+  const auto own = reinterpret_cast<intptr_t>(&image.GetGeomTrans()->GetRecord());
+  const std::string announced = "publish 2337(65," + std::to_string(own) + ")";
+  for (const int32_t pass : {1, 2}) {
+    SCOPED_TRACE(pass);
+    send(4, 2337, reinterpret_cast<intptr_t>(&whole));
+    Log engine, published;
+    for (const std::string& line : TakeLog()) (line.rfind("publish", 0) == 0 ? published : engine).push_back(line);
+    EXPECT_EQ(engine, pass == 1 ? Log{"SetViewTransform(0,2.2,-12,30,1,1,0)"} : Log{});
+    EXPECT_EQ(published, Log{announced});
+  }
+  EXPECT_TRUE(image.GetGeomTrans()->GetRecord() == whole);
+  for (const auto& [mail, value] : {std::pair{2249, 5}, std::pair{24992, 90}, std::pair{24990, 1}}) {
+    HImgParaValue query{mail, 0, -5};
+    asker.SendMail(3737, IMG_MAIL_GET_VALUE, 0, reinterpret_cast<intptr_t>(&query));
+    EXPECT_EQ(query.value, value) << mail;
+  }
+  send(4, 2337, 0);
+  EXPECT_EQ(TakeLog(), Log{}) << "no record";
+  // Steps of the index: published as they came, the picture's zoom kept.
+  send(2, 2249, 1);
+  send(1, 2249, 0);
+  EXPECT_EQ(TakeLog(), (Log{"publish 2249(2,1)", "publish 2249(1,0)"}));
+  EXPECT_EQ(image.GetGeomTrans()->GetRecord().values[HBeGeomTransPara::kZoomIndex], 5);
+  const struct {
+    int32_t mail;
+    std::vector<int32_t> values;
+  } lists[] = {{2249, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
+               {24992, {0, 90, 180, 270}}};
+  for (const auto& l : lists) {
+    HParamValueList list;
+    send(82, l.mail, reinterpret_cast<intptr_t>(&list));
+    ASSERT_NE(list.IntValues(), nullptr) << l.mail;
+    EXPECT_EQ(*list.IntValues(), l.values) << l.mail;
+  }
+}
+
 // The pointer on a zoomed picture: a pan moves the window against the hand
 // in scan image units, keeping what is left of a display pixel for the next
 // move and the window on the picture; a wheel turn steps the zoom table.
@@ -606,7 +672,7 @@ TEST_F(BCImage, PanAndWheelGesturesMoveOnlyAZoomedPicture) {
   const auto pack = [](int32_t dx, int32_t dy) {
     return static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16 | static_cast<uint16_t>(dx));
   };
-  HBeGeomTransPara::HZoomWheelStep up3{2, 3}, up30{2, 30}, down1{1, 1};
+  HBeGeomTransPara::HZoomWheelStep up2{2, 2}, up3{2, 3}, up30{2, 30}, down1{1, 1};
   const auto wheel = [](HBeGeomTransPara::HZoomWheelStep& s) { return reinterpret_cast<intptr_t>(&s); };
   // Display scale 2.5 at zoom 1.6 (index 3): four display pixels a unit. The
   // engine takes the pans down, then across.
@@ -616,7 +682,7 @@ TEST_F(BCImage, PanAndWheelGesturesMoveOnlyAZoomedPicture) {
       {25078, 0, pack(10, 0), {}},
       {25078, 1, wheel(up3), {}},
       {2248, 0, 0, {"SetViewTransform(0,1.2,0,0,0,0,0)"}},
-      {2249, 2, 2, {"SetViewTransform(0,1.6,0,0,0,0,0)"}},
+      {25078, 1, wheel(up2), {"SetViewTransform(0,1.6,0,0,0,0,0)"}},
       // 10 pixels right: -2.5 units, -2 now and -2 pixels kept ...
       {25078, 0, pack(10, 0), {"SetViewTransform(0,1.6,0,-2,0,0,0)"}},
       // ... which the next 10 make -3 units.
@@ -657,6 +723,7 @@ TEST_F(BCImage, TheRotationStepsByQuartersRound) {
 // a mirrored or turned picture takes the window the other way; it answers
 // the shift it holds and adds it to a zoomed picture's pan.
 TEST_F(BCImage, TheShiftMovesThePictureAcrossTheScreenAsItIsShown) {
+  HBeGeomTransPara::HZoomWheelStep up2{2, 2};
   image.SetDisplayScale(2.5f);
   ExpectTransforms({
       {B_IMAGE_SHIFT_MAIL, 4, 10, {"SetViewTransform(0,1,0,-4,0,0,0)"}},
@@ -670,7 +737,7 @@ TEST_F(BCImage, TheShiftMovesThePictureAcrossTheScreenAsItIsShown) {
       {24992, 4, 0, {"SetViewTransform(0,1,0,8,0,0,0)"}},
       // Zoomed (1.2, then 1.6: four pixels a unit), the shift adds to the pan.
       {2248, 0, 0, {"SetViewTransform(0,1.2,0,7,0,0,0)"}},
-      {2249, 2, 2, {"SetViewTransform(0,1.6,0,5,0,0,0)"}},
+      {25078, 1, reinterpret_cast<intptr_t>(&up2), {"SetViewTransform(0,1.6,0,5,0,0,0)"}},
       {25078, 0, 40, {"SetViewTransform(0,1.6,0,-5,0,0,0)"}},
       {B_IMAGE_SHIFT_MAIL, 4, 0, {"SetViewTransform(0,1.6,0,-10,0,0,0)"}},
   });

@@ -31,6 +31,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/application/UltraSys/SysCtrl/HScanZoomWindow.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -1174,6 +1175,65 @@ TEST(ScanZoomWindow, TheWindowHoldsTheBoxInThePicturesProportions) {
   int32_t none[4] = {1, 1, 1, 1};
   HImagingStarter::ScanZoomWindow(cases[0].shape, 0.0f, 256, 0, 0, depth, kLines, kPoints, none);
   EXPECT_EQ(none[2], 0) << "no pixel size, no window";
+}
+
+// The box placed from an engine area as the imaging start-up set the area
+// up (its setters, each probe kind) lies where the start-up's own window
+// placed it: the same window, the box inside it, touching two of its sides
+// when the window had room to grow.
+TEST(ScanZoomWindow, TheBoxOnAnAreaLiesWhereTheStartUpPlacedItsWindow) {
+  using Shape = HImagingStarter::ScanShape;
+  struct Case {
+    const char* name;
+    Shape shape;
+    float arc, header;
+    uint32_t lines, points;
+  };
+  constexpr uint32_t kWide = (191u * 16) << 16 | 64u * 16, kDeep = 300u << 16 | 100u;
+  constexpr uint32_t kNarrow = (132u * 16) << 16 | 124u * 16, kShallow = 230u << 16 | 200u;
+  const Case cases[] = {
+      {"linear", {0, 38.4f, 0.0f, 60.0f, 0.0f}, 0.0f, 1.6f, kWide, kDeep},
+      {"convex", {1, 1.0f, 40.0f, 60.0f, 35.0f}, 5.0f, 0.0f, kWide, kDeep},
+      {"phased", {2, 1.5707963f, 0.0f, 100.0f, 0.0f}, 0.0f, 1.6f, kWide, kDeep},
+      {"small convex box", {1, 1.0f, 40.0f, 60.0f, 35.0f}, 5.0f, 0.0f, kNarrow, kShallow},
+  };
+  const float pixel = 0.15f, depth = 60.0f;
+  constexpr int32_t kArea = 2, kLines = 256;
+  HDscParamFacade& f = *HDscParamFacade::GetInstance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // As the start-up gives the engine the probe's shape.
+    f.SetPixelSize(kArea, pixel);
+    f.SetBLineCount(kArea, kLines);
+    f.SetBStartDepth(kArea, c.header);
+    if (c.shape.type == 0) {
+      f.SetBGeometry(kArea, 1);
+      f.SetFaceOffset(kArea, 0.0f);
+      f.SetBWidth(kArea, c.shape.span / pixel);
+    } else {
+      const float apex = c.shape.type == 1 ? c.shape.radiusMm : 0.0f;
+      f.SetBGeometry(kArea, c.shape.type == 1 ? 0 : 2);
+      f.SetFaceOffset(kArea, c.arc);
+      f.SetRadius(kArea, apex);
+      f.SetBHalfSpan(kArea, c.shape.span);
+    }
+    int32_t want[4] = {};
+    HImagingStarter::ScanZoomWindow(c.shape, pixel, kLines, c.arc, c.header, depth, c.lines, c.points, want);
+    const HScanZoomPlace place =
+        PlaceScanZoomBoxOn(HDscCoefParam::GetInstance()->Area(kArea), depth, c.lines, c.points);
+    ASSERT_TRUE(place.IsPlaced());
+    EXPECT_EQ(std::vector<int32_t>(place.window, place.window + 4), std::vector<int32_t>(want, want + 4));
+    const int32_t* b = place.box;
+    const int32_t* w = place.window;
+    EXPECT_GE(b[0], w[0] - 1);
+    EXPECT_GE(b[1], w[1] - 1);
+    EXPECT_LE(b[2], w[2] + 1);
+    EXPECT_LE(b[3], w[3] + 1);
+    const bool grew = w[2] - w[0] > DSC_WIDTH / 4 + 1;
+    const bool touches = std::abs(b[2] - b[0] - (w[2] - w[0])) <= 2 || std::abs(b[3] - b[1] - (w[3] - w[1])) <= 2;
+    EXPECT_EQ(touches, grew) << "box " << b[2] - b[0] << " x " << b[3] - b[1] << " in " << w[2] - w[0] << " x "
+                             << w[3] - w[1];
+  }
 }
 
 // The fitted pixel size against the scan itself: walking its lines, the
