@@ -666,6 +666,71 @@ TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
   }
 }
 
+// A start-value stand-in for the image preset proxy: answers the mails it
+// holds as found, asked with the kind in the high byte.
+class StartValues : public HObject {
+ public:
+  StartValues() : HObject(nullptr, 3563) {}
+  void OnMail(HMessage& r) override {
+    const auto it = values.find({r.mailId, r.param >> 8});
+    if ((r.param & 0xFF) != 24 || it == values.end()) return;
+    if (auto* found = reinterpret_cast<int32_t*>(r.data)) *found = 1;
+    r.result = it->second;
+  }
+  std::map<std::pair<int32_t, int32_t>, int32_t> values;
+};
+
+// A capture takes every colour kind's map, inversion and base line as the B
+// picture holds them; with no B picture (no imaging), the start values the
+// record in force gives, and a field it gives none of keeps the record's
+// word. Stored, they are the start values each kind's selection is asked
+// with.
+TEST(ImgPresetStore, TakesTheColourKindsMapSelectionsTheBPictureHolds) {
+  TempRoot root;
+  Library library;
+  ExamNode node;
+  HExamImgPresetServer store(&node, 0, 1033);
+  HObject sender;
+  namespace W = ImgPresetWord;
+  const struct {
+    int32_t mail, kind, word, picture, startValue;
+  } fields[] = {{25010, 0, W::kCMap, 3, 2},         {25133, 0, 527, 4, 3},  {25011, 1, W::kPowerMap, 2, 5},
+                {25138, 1, 592, 6, 0},              {24996, 0, W::kCBaseLine, 12, 9}, {25134, 0, 172, 5, 0},
+                {24995, 0, W::kCInvert, 1, 0},      {25135, 0, 173, 1, 1},  {24997, 1, W::kPowerInvert, 1, 0},
+                {25140, 1, 179, 1, 0}};
+  constexpr int32_t kPageValue = 7;
+  const auto captured = [&](bool picture) {
+    ImgPresetRecord r;
+    r.SetHeader(4, 12);
+    for (const auto& f : fields) r.SetWord(f.word, kPageValue);
+    HMessage capture(&sender, 0, IMG_PRESET_MAIL_CAPTURE, 0, reinterpret_cast<intptr_t>(r.bytes.data()));
+    std::unique_ptr<HObject> firstBImage = picture ? std::make_unique<HObject>(nullptr, 3737) : nullptr;
+    store.OnMail(capture);
+    EXPECT_EQ(capture.result, capture.data);
+    return r;
+  };
+
+  ImageRole b(3794);
+  for (const auto& f : fields) b.values[f.mail] = f.picture;
+  StartValues starts;
+  for (const auto& f : fields)
+    if (f.startValue) starts.values[{f.mail, f.kind}] = f.startValue;
+  const ImgPresetRecord fromPicture = captured(true);
+  for (const auto& f : fields) EXPECT_EQ(fromPicture.Word(f.word), f.picture) << f.mail << " from the picture";
+  const ImgPresetRecord fromStarts = captured(false);
+  for (const auto& f : fields)
+    EXPECT_EQ(fromStarts.Word(f.word), f.startValue ? f.startValue : kPageValue) << f.mail << " without a picture";
+
+  ASSERT_EQ(Store(sender, &store, fromPicture), 1);
+  for (const auto& f : fields) {
+    int32_t found = 0;
+    HMessage q(&sender, 0, f.mail, static_cast<uint16_t>(f.kind << 8 | 24), reinterpret_cast<intptr_t>(&found));
+    store.OnMail(q);
+    EXPECT_EQ(found, 1) << f.mail;
+    EXPECT_EQ(q.result, f.picture) << f.mail;
+  }
+}
+
 // The contrast picture's processing sets: each set object answers its
 // level, the table's address (six columns of eight) and its values.
 class ContrastSets : public HObject {
@@ -918,7 +983,11 @@ TEST_F(ImgPresetFirstRecord, TheColourSelectionsAreTheStoredPresetsAndANewRecord
   } fields[] = {{24996, 0, ImgPresetWord::kCBaseLine, 8, 5},  {25134, 0, 172, 8, 11},
                 {25010, 0, ImgPresetWord::kCMap, 0, 3},       {24995, 0, ImgPresetWord::kCInvert, 0, 1},
                 {25011, 1, ImgPresetWord::kPowerMap, 0, 2},   {24997, 1, ImgPresetWord::kPowerInvert, 0, 1},
-                {25133, 0, 527, 0, 4},                        {25135, 0, 173, 0, 1}};
+                {25133, 0, 527, 0, 4},                        {25135, 0, 173, 0, 1},
+                {25138, 1, 592, 0, 2},                        {25140, 1, 179, 0, 1},
+                // Power's and TEI's base lines, fixed in the middle, are
+                // answered as colour's and TVI's.
+                {24998, 1, ImgPresetWord::kCBaseLine, 8, 5},  {25139, 1, 172, 8, 11}};
   const auto ask = [&](int32_t mail, int32_t kind, int32_t& found) {
     found = 0;
     HMessage q(&sender, 0, mail, static_cast<uint16_t>(kind << 8 | 24), reinterpret_cast<intptr_t>(&found));
