@@ -67,7 +67,9 @@ int32_t LoadGrayMap(int32_t row, int32_t examKey, int32_t column, HGrayMapEntry&
 
 constexpr HGrayMapFiles kGrayMapFiles{&SaveGrayMap, &LoadGrayMap};
 
-int32_t FlowMapCount(int32_t examKey, int32_t type) { return HColorSpectrumStore::Instance().MapCountFor(examKey, type); }
+int32_t FlowMapCount(int32_t examKey, int32_t type) {
+  return HColorSpectrumStore::Instance().ColorMapCountByKind(type, examKey).count;
+}
 
 bool FlowMap(int32_t examKey, int32_t type, int32_t index, uint32_t* line256, char* name) {
   if (!FirstLineOfMap(examKey, type, index, line256)) return false;
