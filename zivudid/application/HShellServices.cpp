@@ -103,6 +103,12 @@ void StartGrayMapStore() {
   SetGrayMapFiles(&kGrayMapFiles);
 }
 
+void StartColourMapStore() {
+  HColorSpectrumStore::Instance().ReadConfiguredFolder();
+  SetSpectrumTints(&kSpectrumTints);
+  SetColourFlowMaps(&kColourFlowMaps);
+}
+
 void CreateShellServices(HObject* screen) {
   // The multi-function board's keyboard line, when this host has one, is
   // named by the configuration (the serial ports' roles were found by the
@@ -111,9 +117,6 @@ void CreateShellServices(HObject* screen) {
     if (*line) HDeviceInterfaceTable::Instance().Add({kMultiFunBoardClass, line, "multi-function board", 0});
   H4DApp::GetInstance();
   HPeriDevHandShake::GetInstance();
-  HColorSpectrumStore::Instance().ReadConfiguredFolder();
-  SetSpectrumTints(&kSpectrumTints);
-  SetColourFlowMaps(&kColourFlowMaps);
   GetMeasSerialOutputHolder().Set(NewMultiFunSerialOutput());
   if (screen) {
     // The main view makes the manager with its application layer.

@@ -12,6 +12,10 @@ void CreateShellServices(HObject* screen);
 // images: started as soon as the configuration is read, before the images
 // take their first maps from it.
 void StartGrayMapStore();
+// The colour maps (the tints and the colour flow maps) the configuration
+// names, likewise: an image's first reset keeps the map its preset chose
+// only when the maps are there to choose from.
+void StartColourMapStore();
 void ReleaseShellServices();
 // The measurement's serial output on the multi-function board's line; the
 // caller owns it.

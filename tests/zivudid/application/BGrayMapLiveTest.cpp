@@ -29,8 +29,12 @@
 #include "LiveDisplayFixture.h"
 #include "PointerClick.h"
 #include "SavedStills.h"
+#include "SetupRoad.h"
+#include "support/FindBArea.h"
 #include "support/ImageArea.h"
 #include "support/RunProgram.h"
+#include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
+#include "zivudid/application/preset/imgpreset/HKeptPresetPages.h"
 #include "zivudid/application/colormap/HColorSpectrumStore.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -51,6 +55,7 @@
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
@@ -117,6 +122,29 @@ class BGrayMapLive : public LiveDisplayFixture {
         n += !grey && mine.count(p) && !theirs.count(p);
       }
     return n;
+  }
+  // Whether a colour bar, read off the screen top to bottom, shows the
+  // legend of a velocity palette parted at the base line, turned over or
+  // not.
+  static bool BarShows(const HComboColorBar* legend, const std::array<uint32_t, 256>& palette, int32_t baseLine,
+                       bool inverted) {
+    const HColorMapBar* bar = legend ? legend->GetColorBar() : nullptr;
+    if (!bar) return false;
+    const std::array<uint32_t, 256> expected = ColourLegend(palette, false, baseLine, inverted);
+    const HRect r = bar->GetRect();
+    const std::vector<uint32_t> ui = ScreenArea::UiLayer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth(), x = (r.left + r.right) / 2;
+    // Black is drawn one step up, which the screen keeps apart from its
+    // transparent colour.
+    const auto near = [](uint32_t a, uint32_t b) {
+      for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int32_t>(a >> shift & 0xFF) - static_cast<int32_t>(b >> shift & 0xFF)) > 1) return false;
+      return true;
+    };
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      if (!near(ui[static_cast<size_t>(y) * width + x], expected[static_cast<size_t>(MapBarEntry(y - r.top, r.bottom - r.top, 256))]))
+        return false;
+    return true;
   }
   static std::string ColourKeyText() {
     const HColorSpectrumSelToStr text;
@@ -386,6 +414,86 @@ TEST_F(BGrayMapLive, TheChosenMapsStyleOffersOrGreysTheInvertAndBaseLineKeys) {
   EXPECT_TRUE(offered(kBaseLineFunction));
 }
 
+// The colour map the user chose, turned over and parted above the middle is
+// the exam's once the image preset panel, opened in Setup while no preset
+// of the probe is stored, takes what imaging runs with and "Apply" stores
+// it: with the machine switched off and on, colour starts with that map so
+// turned and parted, in the engine, on the picture and in the colour bar,
+// though another map was chosen after the panel was left.
+TEST_F(BGrayMapLive, TheImagePresetKeepsTheColourMapImagingRanWithForTheNextStart) {
+  constexpr int32_t kBaseLineFunction = 53491;
+  const auto colourOn = [] {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    return HBeImgParam::GetInstance()->GetRecord(0)->colourOn;
+  };
+  const auto drawnPalette = [] {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    return HBeImgParam::GetInstance()->GetRecord(0)->colourPalette;
+  };
+  const auto velocity = [] { return Image()->GetDispParaRec().maps[0]; };
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually(colourOn)) << "no colour";
+  ASSERT_EQ(velocity(), HColorMapState{}) << "colour starts with map 1 upright, parted in the middle";
+  Press(kColourMapFunction, 2);
+  // Over the upright map the steps take the base line up.
+  PostUiInput(kBaseLineFunction, UI_INC_DEC, 3);
+  ASSERT_TRUE(Eventually([&] { return velocity().baseline == kColourBaseLineCentre + 3; })) << velocity().baseline;
+  Press(kColourInvertFunction);
+  const HColorMapState chosen{1, kColourBaseLineCentre + 3, 3};
+  ASSERT_EQ(velocity(), chosen);
+
+  // The exam's preset as the program starts with it: the velocity map's
+  // start value, found only once a preset is stored.
+  const auto storedMap = [](int32_t& found) {
+    found = 0;
+    return HObject().SendMailPackParam(IMG_PRESET_PROXY_ID, 25010, 0, 24, reinterpret_cast<intptr_t>(&found));
+  };
+  int32_t found = 0;
+  storedMap(found);
+  ASSERT_EQ(found, 0) << "a preset of the probe is stored already";
+  const auto panel = [] { return dynamic_cast<HExamImgDlg*>(FindObjectById(kImgPresetDlgId)); };
+  SetupRoad::SetupUser user({
+      [] { return SetupRoad::ClickSetupEntry("Image Preset"); },
+      [&] {
+        HWidget* apply = panel() ? FindPresetWidget(panel(), HExamImgDlg::kApply) : nullptr;
+        if (!apply || !apply->IsShown()) return false;
+        SetupRoad::ClickCentre(apply);
+        return true;
+      },
+      [&] {
+        int32_t stored = 0;
+        storedMap(stored);
+        return stored != 0 && SetupRoad::ClickSetupEntry("Exit");
+      },
+  });
+  WindowInputCapture().KeyDown(SDLK_g, 4, false, false);
+  Pump();
+  ASSERT_EQ(user.done, 3u) << "the user did not get through Setup";
+  EXPECT_EQ(storedMap(found), chosen.map);
+  Press(kColourMapFunction);
+  ASSERT_EQ(velocity().map, 4);
+
+  Restart();
+  ExpectBImaging(rect);
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually(colourOn)) << "no colour";
+  EXPECT_EQ(velocity(), chosen);
+  HObject asker;
+  const int32_t examKey = QueryExamKey(asker);
+  const std::array<uint32_t, 256> third = MapPalette(examKey, 3), fourth = MapPalette(examKey, 4);
+  ASSERT_NE(third, fourth);
+  std::array<uint32_t, 256> shown = third;
+  InvertColourPalette(shown, false);
+  EXPECT_EQ(drawnPalette(), shown) << "the engine does not draw map 3 turned over";
+  EXPECT_TRUE(Eventually([&] {
+    return BarShows(FindFirstOf<HComboColorBar>(HMsgManager::Instance()), shown, chosen.baseline, true);
+  })) << "the colour bar does not show map 3 turned over and parted at " << chosen.baseline;
+  std::array<uint32_t, 256> otherShown = fourth;
+  InvertColourPalette(otherShown, false);
+  EXPECT_TRUE(Eventually([&] { return FlowPixels(rect.left, rect.top, rect.right, rect.bottom, shown, otherShown) > 200; }))
+      << "the flow is not in map 3's colours";
+}
+
 // In colour M the colour keys are the trace's: "Map" steps the map the
 // trace's flow is drawn through (the engine's trace bar, the strip on the
 // screen and the colour bar beside it take its colours) and names it,
@@ -425,24 +533,7 @@ TEST_F(BGrayMapLive, InColourMTheColourKeysChangeTheTracesFlowColours) {
   auto* mView = dynamic_cast<HMImageView*>(FindObjectById(VIEW_ID_MB_M));
   ASSERT_NE(mView, nullptr);
   const auto barShows = [&](const std::array<uint32_t, 256>& palette, bool inverted) {
-    const HComboColorBar* legend = mView->GetColorLegend();
-    const HColorMapBar* bar = legend ? legend->GetColorBar() : nullptr;
-    if (!bar) return false;
-    const std::array<uint32_t, 256> expected = ColourLegend(palette, false, kColourBaseLineCentre, inverted);
-    const HRect r = bar->GetRect();
-    const std::vector<uint32_t> ui = ScreenArea::UiLayer();
-    const int32_t width = GetDisplayDevice(0)->GetWidth(), x = (r.left + r.right) / 2;
-    // Black is drawn one step up, which the screen keeps apart from its
-    // transparent colour.
-    const auto near = [](uint32_t a, uint32_t b) {
-      for (int shift : {0, 8, 16})
-        if (std::abs(static_cast<int32_t>(a >> shift & 0xFF) - static_cast<int32_t>(b >> shift & 0xFF)) > 1) return false;
-      return true;
-    };
-    for (int32_t y = r.top; y < r.bottom; ++y)
-      if (!near(ui[static_cast<size_t>(y) * width + x], expected[static_cast<size_t>(MapBarEntry(y - r.top, r.bottom - r.top, 256))]))
-        return false;
-    return true;
+    return BarShows(mView->GetColorLegend(), palette, kColourBaseLineCentre, inverted);
   };
   const auto endsRead = [&] {
     const ProgramResult r = RunProgram(
