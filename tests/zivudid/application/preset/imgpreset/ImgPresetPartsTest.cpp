@@ -171,6 +171,15 @@ intptr_t Store(HObject& sender, HObject* store, const ImgPresetRecord& record) {
   return put.result;
 }
 
+// The store's start value of a mail asked as a kind; found is whether it
+// named one.
+intptr_t StartValue(HObject& sender, HObject* store, int32_t mail, int32_t kind, int32_t& found) {
+  found = 0;
+  HMessage q(&sender, 0, mail, static_cast<uint16_t>(kind << 8 | 24), reinterpret_cast<intptr_t>(&found));
+  store->OnMail(q);
+  return q.result;
+}
+
 TEST(ImgPresetStore, KeepsOneRecordPerProbeWithTheExamModesBlockAAndReadsItBack) {
   TempRoot root;
   Library library;
@@ -491,10 +500,8 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
   // not answered.
   for (const auto& k : kinds) {
     int32_t found = 0;
-    HMessage q(&sender, 0, k.mail, static_cast<uint16_t>(k.kind << 8 | 24), reinterpret_cast<intptr_t>(&found));
-    store->OnMail(q);
+    EXPECT_EQ(StartValue(sender, store, k.mail, k.kind, found), k.value) << k.mail << " " << k.kind;
     EXPECT_EQ(found, 1) << k.mail << " " << k.kind;
-    EXPECT_EQ(q.result, k.value) << k.mail << " " << k.kind;
   }
   int32_t colourDynamicFound = 0;
   HMessage colourDynamic(&sender, 0, 24409, static_cast<uint16_t>(0 << 8 | 24),
@@ -659,10 +666,8 @@ TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
                {25113, 0, 3}, {25114, 0, 70000}, {25115, 0, 1}, {25116, 0, 1}, {25097, 0, 0}};
   for (const auto& a : asked) {
     int32_t found = 0;
-    HMessage q(&sender, 0, a.mail, static_cast<uint16_t>(a.kind << 8 | 24), reinterpret_cast<intptr_t>(&found));
-    store.OnMail(q);
+    EXPECT_EQ(StartValue(sender, &store, a.mail, a.kind, found), a.answer) << a.mail;
     EXPECT_EQ(found, 1) << a.mail;
-    EXPECT_EQ(q.result, a.answer) << a.mail;
   }
 }
 
@@ -724,10 +729,8 @@ TEST(ImgPresetStore, TakesTheColourKindsMapSelectionsTheBPictureHolds) {
   ASSERT_EQ(Store(sender, &store, fromPicture), 1);
   for (const auto& f : fields) {
     int32_t found = 0;
-    HMessage q(&sender, 0, f.mail, static_cast<uint16_t>(f.kind << 8 | 24), reinterpret_cast<intptr_t>(&found));
-    store.OnMail(q);
+    EXPECT_EQ(StartValue(sender, &store, f.mail, f.kind, found), f.picture) << f.mail;
     EXPECT_EQ(found, 1) << f.mail;
-    EXPECT_EQ(q.result, f.picture) << f.mail;
   }
 }
 
@@ -948,10 +951,8 @@ TEST_F(ImgPresetFirstRecord, WithoutVolumeImagingTheVolumeWordsStartFromTheParam
     int32_t found = 0;
     // The render image names its kind in the high byte; these words are
     // not kept per kind.
-    HMessage q(&sender, 0, v.mail, static_cast<uint16_t>(7 << 8 | 24), reinterpret_cast<intptr_t>(&found));
-    store->OnMail(q);
+    EXPECT_EQ(StartValue(sender, store.get(), v.mail, 7, found), v.value) << v.mail;
     EXPECT_EQ(found, 1) << v.mail;
-    EXPECT_EQ(q.result, v.value) << v.mail;
   }
 }
 
@@ -989,10 +990,7 @@ TEST_F(ImgPresetFirstRecord, TheColourSelectionsAreTheStoredPresetsAndANewRecord
                 // answered as colour's and TVI's.
                 {24998, 1, ImgPresetWord::kCBaseLine, 8, 5},  {25139, 1, 172, 8, 11}};
   const auto ask = [&](int32_t mail, int32_t kind, int32_t& found) {
-    found = 0;
-    HMessage q(&sender, 0, mail, static_cast<uint16_t>(kind << 8 | 24), reinterpret_cast<intptr_t>(&found));
-    store->OnMail(q);
-    return q.result;
+    return StartValue(sender, store.get(), mail, kind, found);
   };
   ImgPresetRecord first;
   std::memcpy(first.bytes.data(), Fetch(sender, store.get(), 12).data(), kImgPresetRecordBytes);
