@@ -146,6 +146,15 @@ class BGrayMapLive : public LiveDisplayFixture {
         return false;
     return true;
   }
+  // The colours the engine draws the colour M trace's flow through.
+  static std::array<uint32_t, 256> TraceBar(HMImg& m) {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    const uint8_t* bar = HBeImgParam::GetCmColorMap1D(m.EngineRecord());
+    std::array<uint32_t, 256> colours{};
+    for (size_t i = 0; bar && i < colours.size(); ++i)
+      colours[i] = static_cast<uint32_t>(bar[4 * i] | bar[4 * i + 1] << 8 | bar[4 * i + 2] << 16 | bar[4 * i + 3] << 24);
+    return colours;
+  }
   static std::string ColourKeyText() {
     const HColorSpectrumSelToStr text;
     const std::unique_ptr<char[]> shown(text.Convert(0));
@@ -419,7 +428,8 @@ TEST_F(BGrayMapLive, TheChosenMapsStyleOffersOrGreysTheInvertAndBaseLineKeys) {
 // of the probe is stored, takes what imaging runs with and "Apply" stores
 // it: with the machine switched off and on, colour starts with that map so
 // turned and parted, in the engine, on the picture and in the colour bar,
-// though another map was chosen after the panel was left.
+// though another map was chosen after the panel was left; so does the
+// colour M trace.
 TEST_F(BGrayMapLive, TheImagePresetKeepsTheColourMapImagingRanWithForTheNextStart) {
   constexpr int32_t kBaseLineFunction = 53491;
   const auto colourOn = [] {
@@ -492,6 +502,19 @@ TEST_F(BGrayMapLive, TheImagePresetKeepsTheColourMapImagingRanWithForTheNextStar
   InvertColourPalette(otherShown, false);
   EXPECT_TRUE(Eventually([&] { return FlowPixels(rect.left, rect.top, rect.right, rect.bottom, shown, otherShown) > 200; }))
       << "the flow is not in map 3's colours";
+
+  // The colour M trace starts with the preset's map too, turned over.
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([&] { return !colourOn(); })) << "colour stays on";
+  MKeysToMB();
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << "M/B";
+  Key(SDLK_F3);
+  auto* m = dynamic_cast<HMImg*>(FindObjectById(HMImg::kObjectId));
+  ASSERT_NE(m, nullptr);
+  ASSERT_TRUE(Eventually([&] { return m->GetColourMode()->GetMode() == 1; })) << "no colour M";
+  EXPECT_EQ(m->GetDispParaRec().maps[0], chosen);
+  const auto traceBar = [&] { return TraceBar(*m); };
+  EXPECT_EQ(traceBar(), shown) << "the trace's flow is not drawn through map 3 turned over";
 }
 
 // In colour M the colour keys are the trace's: "Map" steps the map the
@@ -510,14 +533,7 @@ TEST_F(BGrayMapLive, InColourMTheColourKeysChangeTheTracesFlowColours) {
   ASSERT_TRUE(Eventually([&] { return m->GetColourMode()->GetMode() == 1; })) << "no colour M";
   HObject asker;
   const int32_t examKey = QueryExamKey(asker);
-  const auto traceBar = [&] {
-    HBeImgParamLock lock(HBeImgParam::GetInstance());
-    const uint8_t* bar = HBeImgParam::GetCmColorMap1D(m->EngineRecord());
-    std::array<uint32_t, 256> colours{};
-    for (size_t i = 0; bar && i < colours.size(); ++i)
-      colours[i] = static_cast<uint32_t>(bar[4 * i] | bar[4 * i + 1] << 8 | bar[4 * i + 2] << 16 | bar[4 * i + 3] << 24);
-    return colours;
-  };
+  const auto traceBar = [&] { return TraceBar(*m); };
   const auto pictureMap = [] {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
     return HBeImgParam::GetInstance()->GetRecord(0)->colourPalette;
