@@ -1,9 +1,10 @@
 #pragma once
 // What the shell's start-up makes of its process-wide services: the serial
 // port tables with the 4D board's port application and the peripheral
-// handshake, the colour and gray maps and the deliver device panel. Made once
-// the machine's parts (and with them the preset tree and its stores) are up,
-// taken down before they go.
+// handshake and the deliver device panel, made once the machine's parts (and
+// with them the preset tree and its stores) are up; the colour and gray
+// maps, started as soon as the configuration is read. All are taken down
+// before the machine's parts go.
 class HMeasSerialOutput;
 class HObject;
 
