@@ -213,13 +213,20 @@ TEST_F(BGrayMapLive, TheGrayMapKeyLiftsAndPressesTheTissue) {
     EXPECT_TRUE(Eventually([&] { return Rendered() > drawn + 3; })) << "no pictures come";
     return flowShown(one, other);
   };
+  // The flow beats: a picture taken in diastole shows little of it, so the
+  // most of the pictures that come within a few seconds counts.
+  const auto mostFlowIn = [&](const std::array<uint32_t, 256>& one, const std::array<uint32_t, 256>& other) {
+    int64_t most = 0;
+    Eventually([&] { return (most = std::max(most, flowIn(one, other))) > 200; }, 10);
+    return most;
+  };
   const std::array<uint32_t, 256> first = mapPalette(1), second = mapPalette(2);
   ASSERT_NE(first, second);
   EXPECT_EQ(first, AuthoredColourPalette(false));
   EXPECT_EQ(keyText(), mapName(1));
   EXPECT_EQ(keyText(), "V0");
   EXPECT_EQ(drawnPalette(), first);
-  EXPECT_GT(flowIn(first, second), 200) << "no flow in map 1's colours";
+  EXPECT_GT(mostFlowIn(first, second), 200) << "no flow in map 1's colours";
   // The B picture under the flow is drawn through the grey map as well:
   // its grey pixels rise with the most lifting map.
   const auto greyUnderFlow = [&] {
@@ -259,7 +266,7 @@ TEST_F(BGrayMapLive, TheGrayMapKeyLiftsAndPressesTheTissue) {
   EXPECT_EQ(keyText(), mapName(2));
   EXPECT_EQ(drawnPalette(), second);
   EXPECT_TRUE(displayMapShows(second));
-  EXPECT_GT(flowIn(second, first), 200) << "the flow is not shown in map 2's colours";
+  EXPECT_GT(mostFlowIn(second, first), 200) << "the flow is not shown in map 2's colours";
   EXPECT_EQ(flowIn(first, second), 0) << "the flow keeps map 1's colours";
   // Back to B, and in colour again the map chosen stays.
   Key(SDLK_F3);
@@ -339,7 +346,7 @@ TEST_F(BGrayMapLive, TheGrayMapKeyLiftsAndPressesTheTissue) {
   ASSERT_FALSE(Frozen());
   EXPECT_TRUE(Eventually([&] { return drawnPalette() == third; })) << "live again, map 3 is not back";
   EXPECT_EQ(keyText(), mapName(3));
-  EXPECT_GT(flowIn(third, second), 200) << "the live flow is not in map 3's colours";
+  EXPECT_GT(mostFlowIn(third, second), 200) << "the live flow is not in map 3's colours";
 }
 
 // The colour keys offer "Invert" and "BaseLine" as the chosen map's style
