@@ -420,6 +420,15 @@ TEST_F(TimeLineImage, FrontEndChannelValuesReachTheRecordsAndTheScales) {
   EXPECT_EQ(m.GetQueryProxy()->GetDepthValue(), 5.0f);
 }
 
+// The colours the engine draws the colour M trace's flow through.
+std::array<uint32_t, 256> TraceBar(HMImg& m) {
+  const uint8_t* bytes = HBeImgParam::GetCmColorMap1D(m.EngineRecord());
+  std::array<uint32_t, 256> colours{};
+  for (size_t i = 0; bytes && i < colours.size(); ++i)
+    colours[i] = static_cast<uint32_t>(bytes[4 * i] | bytes[4 * i + 1] << 8 | bytes[4 * i + 2] << 16);
+  return colours;
+}
+
 // Two velocity maps of the store, reds of their own over the flow codes.
 int32_t TwoFlowMaps(int32_t, int32_t) { return 2; }
 bool RedFlowMap(int32_t, int32_t, int32_t index, uint32_t* line256, char* name) {
@@ -442,13 +451,7 @@ TEST_F(TimeLineImage, TheColourKeysChooseTheMapTheTracesFlowIsDrawnThrough) {
   rec.colorMode = 1;
   rec.sweepSpeed = 2;
   m.ApplyParaRec(rec);
-  const auto bar = [&] {
-    const uint8_t* bytes = HBeImgParam::GetCmColorMap1D(m.EngineRecord());
-    std::array<uint32_t, 256> colours{};
-    for (size_t i = 0; bytes && i < colours.size(); ++i)
-      colours[i] = static_cast<uint32_t>(bytes[4 * i] | bytes[4 * i + 1] << 8 | bytes[4 * i + 2] << 16);
-    return colours;
-  };
+  const auto bar = [&] { return TraceBar(m); };
   const auto drawnThrough = [](int32_t map, bool inverted) {
     uint32_t line[256];
     char name[HColourFlowMaps::kNameBytes];
@@ -513,13 +516,7 @@ TEST_F(TimeLineImage, AResetTakesEachColourKindsSelectionFromThePreset) {
   SetColourFlowMaps(&kMaps);
   SelectionPresets presets;
   HMImg m(nullptr);
-  const auto bar = [&] {
-    const uint8_t* bytes = HBeImgParam::GetCmColorMap1D(m.EngineRecord());
-    std::array<uint32_t, 256> colours{};
-    for (size_t i = 0; bytes && i < colours.size(); ++i)
-      colours[i] = static_cast<uint32_t>(bytes[4 * i] | bytes[4 * i + 1] << 8 | bytes[4 * i + 2] << 16);
-    return colours;
-  };
+  const auto bar = [&] { return TraceBar(m); };
   struct Case {
     const char* name;
     std::map<std::pair<int32_t, int32_t>, intptr_t> preset;
