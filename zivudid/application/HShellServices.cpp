@@ -67,7 +67,9 @@ int32_t LoadGrayMap(int32_t row, int32_t examKey, int32_t column, HGrayMapEntry&
 
 constexpr HGrayMapFiles kGrayMapFiles{&SaveGrayMap, &LoadGrayMap};
 
-int32_t FlowMapCount(int32_t examKey, int32_t type) { return HColorSpectrumStore::Instance().MapCountFor(examKey, type); }
+int32_t FlowMapCount(int32_t examKey, int32_t type) {
+  return HColorSpectrumStore::Instance().ColorMapCountByKind(type, examKey).count;
+}
 
 bool FlowMap(int32_t examKey, int32_t type, int32_t index, uint32_t* line256, char* name) {
   if (!FirstLineOfMap(examKey, type, index, line256)) return false;
@@ -101,6 +103,12 @@ void StartGrayMapStore() {
   SetGrayMapFiles(&kGrayMapFiles);
 }
 
+void StartColourMapStore() {
+  HColorSpectrumStore::Instance().ReadConfiguredFolder();
+  SetSpectrumTints(&kSpectrumTints);
+  SetColourFlowMaps(&kColourFlowMaps);
+}
+
 void CreateShellServices(HObject* screen) {
   // The multi-function board's keyboard line, when this host has one, is
   // named by the configuration (the serial ports' roles were found by the
@@ -109,9 +117,6 @@ void CreateShellServices(HObject* screen) {
     if (*line) HDeviceInterfaceTable::Instance().Add({kMultiFunBoardClass, line, "multi-function board", 0});
   H4DApp::GetInstance();
   HPeriDevHandShake::GetInstance();
-  HColorSpectrumStore::Instance().ReadConfiguredFolder();
-  SetSpectrumTints(&kSpectrumTints);
-  SetColourFlowMaps(&kColourFlowMaps);
   GetMeasSerialOutputHolder().Set(NewMultiFunSerialOutput());
   if (screen) {
     // The main view makes the manager with its application layer.

@@ -1,9 +1,10 @@
 #pragma once
 // What the shell's start-up makes of its process-wide services: the serial
 // port tables with the 4D board's port application and the peripheral
-// handshake, the colour and gray maps and the deliver device panel. Made once
-// the machine's parts (and with them the preset tree and its stores) are up,
-// taken down before they go.
+// handshake and the deliver device panel, made once the machine's parts (and
+// with them the preset tree and its stores) are up; the colour and gray
+// maps, started as soon as the configuration is read. All are taken down
+// before the machine's parts go.
 class HMeasSerialOutput;
 class HObject;
 
@@ -12,6 +13,10 @@ void CreateShellServices(HObject* screen);
 // images: started as soon as the configuration is read, before the images
 // take their first maps from it.
 void StartGrayMapStore();
+// The colour maps (the tints and the colour flow maps) the configuration
+// names, likewise: an image's first reset keeps the map its preset chose
+// only when the maps are there to choose from.
+void StartColourMapStore();
 void ReleaseShellServices();
 // The measurement's serial output on the multi-function board's line; the
 // caller owns it.

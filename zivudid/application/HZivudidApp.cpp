@@ -382,6 +382,7 @@ void HZivudidPlatform::InitPC() {
   LoadProjectOptions();
   HEnvironmentConfig::Instance().Load();
   StartGrayMapStore();
+  StartColourMapStore();
   StartDicomLibrary(HEnvironmentConfig::Instance().GetValue("DICOM_UID_ROOT"));
   // The preset folder's files are scrambled with the configured key; the
   // files written before the setting existed used the default.

@@ -29,8 +29,12 @@
 #include "LiveDisplayFixture.h"
 #include "PointerClick.h"
 #include "SavedStills.h"
+#include "SetupRoad.h"
+#include "support/FindBArea.h"
 #include "support/ImageArea.h"
 #include "support/RunProgram.h"
+#include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
+#include "zivudid/application/preset/imgpreset/HKeptPresetPages.h"
 #include "zivudid/application/colormap/HColorSpectrumStore.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -51,6 +55,7 @@
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
@@ -118,6 +123,38 @@ class BGrayMapLive : public LiveDisplayFixture {
       }
     return n;
   }
+  // Whether a colour bar, read off the screen top to bottom, shows the
+  // legend of a velocity palette parted at the base line, turned over or
+  // not.
+  static bool BarShows(const HComboColorBar* legend, const std::array<uint32_t, 256>& palette, int32_t baseLine,
+                       bool inverted) {
+    const HColorMapBar* bar = legend ? legend->GetColorBar() : nullptr;
+    if (!bar) return false;
+    const std::array<uint32_t, 256> expected = ColourLegend(palette, false, baseLine, inverted);
+    const HRect r = bar->GetRect();
+    const std::vector<uint32_t> ui = ScreenArea::UiLayer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth(), x = (r.left + r.right) / 2;
+    // Black is drawn one step up, which the screen keeps apart from its
+    // transparent colour.
+    const auto near = [](uint32_t a, uint32_t b) {
+      for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int32_t>(a >> shift & 0xFF) - static_cast<int32_t>(b >> shift & 0xFF)) > 1) return false;
+      return true;
+    };
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      if (!near(ui[static_cast<size_t>(y) * width + x], expected[static_cast<size_t>(MapBarEntry(y - r.top, r.bottom - r.top, 256))]))
+        return false;
+    return true;
+  }
+  // The colours the engine draws the colour M trace's flow through.
+  static std::array<uint32_t, 256> TraceBar(HMImg& m) {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    const uint8_t* bar = HBeImgParam::GetCmColorMap1D(m.EngineRecord());
+    std::array<uint32_t, 256> colours{};
+    for (size_t i = 0; bar && i < colours.size(); ++i)
+      colours[i] = static_cast<uint32_t>(bar[4 * i] | bar[4 * i + 1] << 8 | bar[4 * i + 2] << 16 | bar[4 * i + 3] << 24);
+    return colours;
+  }
   static std::string ColourKeyText() {
     const HColorSpectrumSelToStr text;
     const std::unique_ptr<char[]> shown(text.Convert(0));
@@ -176,13 +213,20 @@ TEST_F(BGrayMapLive, TheGrayMapKeyLiftsAndPressesTheTissue) {
     EXPECT_TRUE(Eventually([&] { return Rendered() > drawn + 3; })) << "no pictures come";
     return flowShown(one, other);
   };
+  // The flow beats: a picture taken in diastole shows little of it, so the
+  // most of the pictures that come within a few seconds counts.
+  const auto mostFlowIn = [&](const std::array<uint32_t, 256>& one, const std::array<uint32_t, 256>& other) {
+    int64_t most = 0;
+    Eventually([&] { return (most = std::max(most, flowIn(one, other))) > 200; }, 10);
+    return most;
+  };
   const std::array<uint32_t, 256> first = mapPalette(1), second = mapPalette(2);
   ASSERT_NE(first, second);
   EXPECT_EQ(first, AuthoredColourPalette(false));
   EXPECT_EQ(keyText(), mapName(1));
   EXPECT_EQ(keyText(), "V0");
   EXPECT_EQ(drawnPalette(), first);
-  EXPECT_GT(flowIn(first, second), 200) << "no flow in map 1's colours";
+  EXPECT_GT(mostFlowIn(first, second), 200) << "no flow in map 1's colours";
   // The B picture under the flow is drawn through the grey map as well:
   // its grey pixels rise with the most lifting map.
   const auto greyUnderFlow = [&] {
@@ -222,7 +266,7 @@ TEST_F(BGrayMapLive, TheGrayMapKeyLiftsAndPressesTheTissue) {
   EXPECT_EQ(keyText(), mapName(2));
   EXPECT_EQ(drawnPalette(), second);
   EXPECT_TRUE(displayMapShows(second));
-  EXPECT_GT(flowIn(second, first), 200) << "the flow is not shown in map 2's colours";
+  EXPECT_GT(mostFlowIn(second, first), 200) << "the flow is not shown in map 2's colours";
   EXPECT_EQ(flowIn(first, second), 0) << "the flow keeps map 1's colours";
   // Back to B, and in colour again the map chosen stays.
   Key(SDLK_F3);
@@ -302,7 +346,7 @@ TEST_F(BGrayMapLive, TheGrayMapKeyLiftsAndPressesTheTissue) {
   ASSERT_FALSE(Frozen());
   EXPECT_TRUE(Eventually([&] { return drawnPalette() == third; })) << "live again, map 3 is not back";
   EXPECT_EQ(keyText(), mapName(3));
-  EXPECT_GT(flowIn(third, second), 200) << "the live flow is not in map 3's colours";
+  EXPECT_GT(mostFlowIn(third, second), 200) << "the live flow is not in map 3's colours";
 }
 
 // The colour keys offer "Invert" and "BaseLine" as the chosen map's style
@@ -386,6 +430,100 @@ TEST_F(BGrayMapLive, TheChosenMapsStyleOffersOrGreysTheInvertAndBaseLineKeys) {
   EXPECT_TRUE(offered(kBaseLineFunction));
 }
 
+// The colour map the user chose, turned over and parted above the middle is
+// the exam's once the image preset panel, opened in Setup while no preset
+// of the probe is stored, takes what imaging runs with and "Apply" stores
+// it: with the machine switched off and on, colour starts with that map so
+// turned and parted, in the engine, on the picture and in the colour bar,
+// though another map was chosen after the panel was left; so does the
+// colour M trace.
+TEST_F(BGrayMapLive, TheImagePresetKeepsTheColourMapImagingRanWithForTheNextStart) {
+  constexpr int32_t kBaseLineFunction = 53491;
+  const auto colourOn = [] {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    return HBeImgParam::GetInstance()->GetRecord(0)->colourOn;
+  };
+  const auto drawnPalette = [] {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    return HBeImgParam::GetInstance()->GetRecord(0)->colourPalette;
+  };
+  const auto velocity = [] { return Image()->GetDispParaRec().maps[0]; };
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually(colourOn)) << "no colour";
+  ASSERT_EQ(velocity(), HColorMapState{}) << "colour starts with map 1 upright, parted in the middle";
+  Press(kColourMapFunction, 2);
+  // Over the upright map the steps take the base line up.
+  PostUiInput(kBaseLineFunction, UI_INC_DEC, 3);
+  ASSERT_TRUE(Eventually([&] { return velocity().baseline == kColourBaseLineCentre + 3; })) << velocity().baseline;
+  Press(kColourInvertFunction);
+  const HColorMapState chosen{1, kColourBaseLineCentre + 3, 3};
+  ASSERT_EQ(velocity(), chosen);
+
+  // The exam's preset as the program starts with it: the velocity map's
+  // start value, found only once a preset is stored.
+  const auto storedMap = [](int32_t& found) {
+    found = 0;
+    return HObject().SendMailPackParam(IMG_PRESET_PROXY_ID, 25010, 0, 24, reinterpret_cast<intptr_t>(&found));
+  };
+  int32_t found = 0;
+  storedMap(found);
+  ASSERT_EQ(found, 0) << "a preset of the probe is stored already";
+  const auto panel = [] { return dynamic_cast<HExamImgDlg*>(FindObjectById(kImgPresetDlgId)); };
+  SetupRoad::SetupUser user({
+      [] { return SetupRoad::ClickSetupEntry("Image Preset"); },
+      [&] {
+        HWidget* apply = panel() ? FindPresetWidget(panel(), HExamImgDlg::kApply) : nullptr;
+        if (!apply || !apply->IsShown()) return false;
+        SetupRoad::ClickCentre(apply);
+        return true;
+      },
+      [&] {
+        int32_t stored = 0;
+        storedMap(stored);
+        return stored != 0 && SetupRoad::ClickSetupEntry("Exit");
+      },
+  });
+  WindowInputCapture().KeyDown(SDLK_g, 4, false, false);
+  Pump();
+  ASSERT_EQ(user.done, 3u) << "the user did not get through Setup";
+  EXPECT_EQ(storedMap(found), chosen.map);
+  Press(kColourMapFunction);
+  ASSERT_EQ(velocity().map, 4);
+
+  Restart();
+  ExpectBImaging(rect);
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually(colourOn)) << "no colour";
+  EXPECT_EQ(velocity(), chosen);
+  HObject asker;
+  const int32_t examKey = QueryExamKey(asker);
+  const std::array<uint32_t, 256> third = MapPalette(examKey, 3), fourth = MapPalette(examKey, 4);
+  ASSERT_NE(third, fourth);
+  std::array<uint32_t, 256> shown = third;
+  InvertColourPalette(shown, false);
+  EXPECT_EQ(drawnPalette(), shown) << "the engine does not draw map 3 turned over";
+  EXPECT_TRUE(Eventually([&] {
+    return BarShows(FindFirstOf<HComboColorBar>(HMsgManager::Instance()), shown, chosen.baseline, true);
+  })) << "the colour bar does not show map 3 turned over and parted at " << chosen.baseline;
+  std::array<uint32_t, 256> otherShown = fourth;
+  InvertColourPalette(otherShown, false);
+  EXPECT_TRUE(Eventually([&] { return FlowPixels(rect.left, rect.top, rect.right, rect.bottom, shown, otherShown) > 200; }))
+      << "the flow is not in map 3's colours";
+
+  // The colour M trace starts with the preset's map too, turned over.
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([&] { return !colourOn(); })) << "colour stays on";
+  MKeysToMB();
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << "M/B";
+  Key(SDLK_F3);
+  auto* m = dynamic_cast<HMImg*>(FindObjectById(HMImg::kObjectId));
+  ASSERT_NE(m, nullptr);
+  ASSERT_TRUE(Eventually([&] { return m->GetColourMode()->GetMode() == 1; })) << "no colour M";
+  EXPECT_EQ(m->GetDispParaRec().maps[0], chosen);
+  const auto traceBar = [&] { return TraceBar(*m); };
+  EXPECT_EQ(traceBar(), shown) << "the trace's flow is not drawn through map 3 turned over";
+}
+
 // In colour M the colour keys are the trace's: "Map" steps the map the
 // trace's flow is drawn through (the engine's trace bar, the strip on the
 // screen and the colour bar beside it take its colours) and names it,
@@ -402,14 +540,7 @@ TEST_F(BGrayMapLive, InColourMTheColourKeysChangeTheTracesFlowColours) {
   ASSERT_TRUE(Eventually([&] { return m->GetColourMode()->GetMode() == 1; })) << "no colour M";
   HObject asker;
   const int32_t examKey = QueryExamKey(asker);
-  const auto traceBar = [&] {
-    HBeImgParamLock lock(HBeImgParam::GetInstance());
-    const uint8_t* bar = HBeImgParam::GetCmColorMap1D(m->EngineRecord());
-    std::array<uint32_t, 256> colours{};
-    for (size_t i = 0; bar && i < colours.size(); ++i)
-      colours[i] = static_cast<uint32_t>(bar[4 * i] | bar[4 * i + 1] << 8 | bar[4 * i + 2] << 16 | bar[4 * i + 3] << 24);
-    return colours;
-  };
+  const auto traceBar = [&] { return TraceBar(*m); };
   const auto pictureMap = [] {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
     return HBeImgParam::GetInstance()->GetRecord(0)->colourPalette;
@@ -425,24 +556,7 @@ TEST_F(BGrayMapLive, InColourMTheColourKeysChangeTheTracesFlowColours) {
   auto* mView = dynamic_cast<HMImageView*>(FindObjectById(VIEW_ID_MB_M));
   ASSERT_NE(mView, nullptr);
   const auto barShows = [&](const std::array<uint32_t, 256>& palette, bool inverted) {
-    const HComboColorBar* legend = mView->GetColorLegend();
-    const HColorMapBar* bar = legend ? legend->GetColorBar() : nullptr;
-    if (!bar) return false;
-    const std::array<uint32_t, 256> expected = ColourLegend(palette, false, kColourBaseLineCentre, inverted);
-    const HRect r = bar->GetRect();
-    const std::vector<uint32_t> ui = ScreenArea::UiLayer();
-    const int32_t width = GetDisplayDevice(0)->GetWidth(), x = (r.left + r.right) / 2;
-    // Black is drawn one step up, which the screen keeps apart from its
-    // transparent colour.
-    const auto near = [](uint32_t a, uint32_t b) {
-      for (int shift : {0, 8, 16})
-        if (std::abs(static_cast<int32_t>(a >> shift & 0xFF) - static_cast<int32_t>(b >> shift & 0xFF)) > 1) return false;
-      return true;
-    };
-    for (int32_t y = r.top; y < r.bottom; ++y)
-      if (!near(ui[static_cast<size_t>(y) * width + x], expected[static_cast<size_t>(MapBarEntry(y - r.top, r.bottom - r.top, 256))]))
-        return false;
-    return true;
+    return BarShows(mView->GetColorLegend(), palette, kColourBaseLineCentre, inverted);
   };
   const auto endsRead = [&] {
     const ProgramResult r = RunProgram(

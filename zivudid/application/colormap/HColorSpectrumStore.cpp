@@ -223,6 +223,20 @@ int32_t HColorSpectrumStore::MapCountFor(int32_t probe, int32_t type) const {
   return static_cast<int32_t>(m_tables[kTypeTable[type]].enabled[key].size());
 }
 
+namespace {
+bool IsFlowKindType(int32_t type) { return type == 0 || type == 1 || type == 2 || type == 5; }
+}  // namespace
+
+std::string HColorSpectrumStore::ColorMapTextByKind(int32_t type, int32_t examKey, int32_t index) const {
+  return IsFlowKindType(type) ? ShownFlowMapName(type, ColorMapName(examKey, type, index)) : std::string();
+}
+
+HColorSpectrumStore::MapCount HColorSpectrumStore::ColorMapCountByKind(int32_t type, int32_t examKey) const {
+  MapCount c;
+  if (IsFlowKindType(type)) c.count = MapCountFor(examKey, type);
+  return c;
+}
+
 int32_t HColorSpectrumStore::CountOfKind(int32_t kind) const {
   return static_cast<int32_t>(std::count_if(m_spectra.begin(), m_spectra.end(), [&](const HSpectrum& s) {
     return SpectrumColorMode(s.name, -1) == kind;

@@ -66,6 +66,16 @@ class HColorSpectrumStore {
   // The spectrum name of map number mapNumber (from 1) of a probe and type;
   // empty when the tables select none.
   std::string ColorMapName(int32_t probe, int32_t type, int32_t mapNumber) const;
+  // The lookups the menus list a colour-flow kind's maps by, for the kinds'
+  // store types (2 power, 0 velocity, 5 TEI, 1 TVI) and an exam-mode key:
+  // the name of map index (from 1), the velocity maps' as ShownFlowMapName
+  // shows them, empty where the tables select none; and the number of maps,
+  // counted from 1 in steps of 1. Any other type has no maps.
+  struct MapCount {
+    int32_t count = 0, minimum = 1, step = 1;
+  };
+  std::string ColorMapTextByKind(int32_t type, int32_t examKey, int32_t index) const;
+  MapCount ColorMapCountByKind(int32_t type, int32_t examKey) const;
   // The spectra of one kind as their names give it (SpectrumColorMode), in
   // the order they were read, whatever the selection tables enable.
   int32_t CountOfKind(int32_t kind) const;

@@ -115,6 +115,36 @@ TEST_F(SpectrumStore, MapNumberPicksTheEnabledEntryOfTheProbesKeyAndType) {
   }
 }
 
+// The menus' lookups of a colour-flow kind's maps: velocity (0) and TVI (1)
+// list the velocity table's enabled entries, power (2) and TEI (5) the
+// power table's, each counted from 1 in steps of 1; the velocity maps are
+// named as the screen numbers them, TVI's as stored; an entry whose prefix
+// lies outside the names, or an index outside the list, has no name (an
+// entry the tables name is named, whether or not its file holds it). The
+// tint types, though their table lists maps, and the other types have none.
+TEST_F(SpectrumStore, TheMenusLookUpAFlowKindsMapNamesAndCountByItsType) {
+  HColorSpectrumStore store(kFolder, false);
+  const struct {
+    int32_t type, probe, index;
+    const char* text;
+    int32_t count;
+  } cases[] = {
+      {0, 0, 1, "V0", 4},  {0, 0, 2, "V2", 4},  {0, 0, 3, "VV1", 4}, {0, 0, 4, "", 4}, {0, 0, 5, "", 4},
+      {0, 0, 0, "", 4},    {1, 0, 1, "V1", 4},  {1, 0, 3, "VV1", 4}, {2, 0, 1, "P1", 6}, {2, 0, 4, "dP1", 6},
+      {5, 0, 5, "dP2", 6}, {5, 0, 6, "P9", 6},  {5, 0, 7, "", 6},    {6, 0, 1, "", 0},  {3, 0, 1, "", 0},
+      {4, 0, 1, "", 0},
+      {7, 1, 1, "", 0},    {-1, 0, 1, "", 0},   {8, 0, 1, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " map " << c.index);
+    EXPECT_EQ(store.ColorMapTextByKind(c.type, c.probe, c.index), c.text);
+    const HColorSpectrumStore::MapCount n = store.ColorMapCountByKind(c.type, c.probe);
+    EXPECT_EQ(n.count, c.count);
+    EXPECT_EQ(n.minimum, 1);
+    EXPECT_EQ(n.step, 1);
+  }
+}
+
 TEST_F(SpectrumStore, SelectionsOutsideTheTablesLoadNothing) {
   HColorSpectrumStore store(kFolder, false);
   ASSERT_TRUE(store.Configure(0, 6, 1, 0, false));

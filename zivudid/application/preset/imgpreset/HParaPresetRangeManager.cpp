@@ -55,7 +55,7 @@ int32_t LastOf(int32_t reported) { return std::clamp(reported, 0, HParaPresetRan
 // ------------------------------------------------------------ front end
 
 int32_t HPresetRangeFrontEnd::ColourMapCount(int32_t key, int32_t kind) {
-  return HColorSpectrumStore::Instance().MapCountFor(key, kind);
+  return HColorSpectrumStore::Instance().ColorMapCountByKind(kind, key).count;
 }
 
 double HPresetRangeFrontEnd::SteerAngleRadians(int32_t kind, int32_t index, int32_t context) {

@@ -44,10 +44,9 @@ int32_t HColorSpectrumToStr::FamilyOf(int32_t kind) {
 }
 
 char* HColorSpectrumToStr::Convert(intptr_t value) const {
-  const int32_t family = FamilyOf(m_kind);
   const std::string name =
-      family < 0 ? "" : HColorSpectrumStore::Instance().ColorMapName(m_context, family, static_cast<int32_t>(value));
-  return CopyOut(ShownFlowMapName(family, name).c_str(), 32);
+      HColorSpectrumStore::Instance().ColorMapTextByKind(FamilyOf(m_kind), m_context, static_cast<int32_t>(value));
+  return CopyOut(name.c_str(), 32);
 }
 
 const HParamToStr& PresetColourBaseLineToStr() {

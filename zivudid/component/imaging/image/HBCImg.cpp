@@ -229,12 +229,7 @@ void HBCImg::ResetImage() {
 }
 
 void HBCImg::ResetColourMaps() {
-  const int32_t examKey = QueryExamKey(*this);
-  for (int32_t kind = 0; kind < HColourMapKeys::kKinds; ++kind) {
-    m_dispRec.maps[kind] = HColourMapKeys::PresetState(*this, kind, examKey);
-    HImgParaValue state{HColourMapKeys::KindOf(kind).stateId, 0, reinterpret_cast<intptr_t>(&m_dispRec.maps[kind])};
-    SetDispParaValue(&state);
-  }
+  HColourMapKeys::ResetToPreset(*this, m_dispRec.maps, [this](HImgParaValue& state) { SetDispParaValue(&state); });
   if (m_paraRec.colorMode > 0) ShowColourKind(m_paraRec.colorMode);
 }
 

@@ -207,6 +207,15 @@ HColorMapState PresetState(HObject& owner, int32_t kind, int32_t examKey) {
   return state;
 }
 
+void ResetToPreset(HObject& owner, HColorMapState states[kKinds], const std::function<void(HImgParaValue&)>& announce) {
+  const int32_t examKey = QueryExamKey(owner);
+  for (int32_t kind = 0; kind < kKinds; ++kind) {
+    states[kind] = PresetState(owner, kind, examKey);
+    HImgParaValue state{kKindTable[kind].stateId, 0, reinterpret_cast<intptr_t>(&states[kind])};
+    announce(state);
+  }
+}
+
 bool Invert(HMessage& mail, HColorMapState& state, int32_t kind) {
   const Kind& of = KindOf(kind);
   const uint8_t before = state.reverse;

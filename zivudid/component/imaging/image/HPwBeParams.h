@@ -18,6 +18,8 @@
 #include "zivudid/component/imaging/image/HImgParaRecord.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
+struct HImgParaValue;
+
 // The tint maps a spectrum's colour map chooses from, as the colour-map
 // store of the program gives them for an exam-mode key: how many there are,
 // and the 256 colours of map index (1 up). The program installs them; with
@@ -76,6 +78,9 @@ int32_t StepMap(HMessage& mail, HColorMapState states[kKinds], int32_t currentKi
 // its base line (kept to 0..16). What the preset does not name starts as a
 // new state does: the first map, not inverted, the base line in the middle.
 HColorMapState PresetState(HObject& owner, int32_t kind, int32_t examKey);
+// Every kind's selection as the preset gives it, each handed to announce as
+// the value of the kind's state id.
+void ResetToPreset(HObject& owner, HColorMapState states[kKinds], const std::function<void(HImgParaValue&)>& announce);
 // An invert key turns its kind's map over or back; true when it changed.
 bool Invert(HMessage& mail, HColorMapState& state, int32_t kind);
 // The kind's invert and base-line items as the style of its map (by the

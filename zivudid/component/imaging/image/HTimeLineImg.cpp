@@ -500,6 +500,9 @@ void HMImg::ResetImage() {
   m_grayMap->ResetToDefault();
   m_pseudoColor->ResetToDefault();
   ApplyGrayCurve();
+  // The colour kinds' maps start where the preset puts them, as B's do.
+  HColourMapKeys::ResetToPreset(*this, m_dispRec.maps, [this](HImgParaValue& state) { SetDispParaValue(&state); });
+  if (m_paraRec.colorMode > 0) ApplyColour();
 }
 
 void HMImg::ReceiveFeParameter(const HFeParaRecord& record) {

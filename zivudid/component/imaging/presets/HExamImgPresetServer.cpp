@@ -131,9 +131,11 @@ constexpr uint32_t kValueQuery = 9;
 
 // What the colour pages keep of each colour kind's map selection (its map,
 // inversion and base line) under the mail the image asks its start value
-// with, and the kind that asks (power's selection is asked as kind 1).
-// Taken from no running parameter: the image holds no selection while
-// colour is not shown. A base line of a new record starts at the preset
+// with, and the kind that asks (power's and TEI's selections are asked as
+// kind 1; their base lines, which stand fixed in the middle, are answered
+// as colour's and TVI's). A capture takes them from the B picture, which
+// keeps every kind's selection whether colour is shown or not
+// (kColourSelections). A base line of a new record starts at the preset
 // file's reset value, the middle: a zero there would put the whole velocity
 // span on one side of it, which nobody chose. The B and M pages' grey maps
 // and tints, the M trace's time marks and the THI key's switch are answered
@@ -177,6 +179,9 @@ constexpr PageField kPageFields[] = {
     {24997, ImgPresetWord::kPowerInvert, kPower, false}, {25133, 527, kColour, false},  // TVI map
     {25135, 173, kColour, false},                        // TVI inversion
     {25134, 172, kColour, true},                         // TVI base line
+    {25138, 592, kPower, false},                         // TEI map
+    {25140, 179, kPower, false},                         // TEI inversion
+    {24998, ImgPresetWord::kCBaseLine, kPower, false},   {25139, 172, kPower, false},
     {25111, ImgPresetWord::kContTissueGrayMap, -1, false, true},
     {25112, ImgPresetWord::kContGrayMap, -1, false, true},
     {25113, ImgPresetWord::kContTissueColorize, -1, false, false, true},
@@ -204,6 +209,22 @@ constexpr PageField kPageFields[] = {
     {2366, ImgPresetWord::kAmLine1Shown, -1, false},
     {2367, ImgPresetWord::kAmLine2Shown, -1, false},
     {2368, ImgPresetWord::kAmLine3Shown, -1, false},
+};
+
+// The colour kinds' map selections a capture takes, each by the mail that
+// asks the B picture for it and the kind its start value is asked as: from
+// the B picture while imaging has one (object 3737), else the start value
+// the record in force gives (a field it gives none of keeps its word).
+constexpr int32_t kFirstBImage = 3737, kPresetProxy = 3563;
+struct ColourSelectionField {
+  int32_t mail, word, kind;
+};
+constexpr ColourSelectionField kColourSelections[] = {
+    {25010, ImgPresetWord::kCMap, kColour},      {25133, 527, kColour},
+    {25011, ImgPresetWord::kPowerMap, kPower},   {25138, 592, kPower},
+    {24996, ImgPresetWord::kCBaseLine, kColour}, {25134, 172, kColour},
+    {24995, ImgPresetWord::kCInvert, kColour},   {25135, 173, kColour},
+    {24997, ImgPresetWord::kPowerInvert, kPower}, {25140, 179, kPower},
 };
 
 // The grey maps, tints, time marks and B's flips "Record Current" takes
@@ -764,6 +785,23 @@ void HExamImgPresetServer::Capture(ImgPresetRecord& record, bool probeValuesOnly
       record.SetWord(word, value);
   }
   CaptureImageMaps(record, probeValuesOnly);
+  CaptureColourSelections(record, probeValuesOnly);
+}
+
+void HExamImgPresetServer::CaptureColourSelections(ImgPresetRecord& record, bool probeValuesOnly) {
+  const bool fromPicture = FindObjectById(kFirstBImage) && RoleHasImage(kBImageRole);
+  // The picture's role answers the value; the preset proxy the start value,
+  // asked with the kind in the high byte.
+  const int32_t asked = fromPicture ? kBImageRole : kPresetProxy;
+  for (const ColourSelectionField& f : kColourSelections) {
+    if (probeValuesOnly && static_cast<size_t>(f.word) * 2 < kImgPresetBlockBOffset) continue;
+    int32_t found = fromPicture ? 1 : 0;
+    const intptr_t value =
+        fromPicture ? SendMailPackParam(asked, f.mail, 0, kValueQuery, 0)
+                    : SendMailPackParam(asked, f.mail, static_cast<uint32_t>(f.kind), kStartValueQuery,
+                                        reinterpret_cast<intptr_t>(&found));
+    if (found) record.SetWord(f.word, static_cast<int32_t>(value));
+  }
 }
 
 // Without the switch there is no contrast imaging to be in.

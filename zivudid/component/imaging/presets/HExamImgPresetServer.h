@@ -83,6 +83,9 @@ class HExamImgPresetServer : public HDataServerBase {
   // The grey maps and tints of the images that show them now, B's map under
   // the harmonic or the ordinary word.
   void CaptureImageMaps(ImgPresetRecord& record, bool probeValuesOnly);
+  // Each colour kind's map, inversion and base line as the B picture holds
+  // them.
+  void CaptureColourSelections(ImgPresetRecord& record, bool probeValuesOnly);
   // The contrast picture's processing sets as they run, and in contrast
   // imaging the set in force and its values as they are now, each through
   // take (word, value, 32-bit).

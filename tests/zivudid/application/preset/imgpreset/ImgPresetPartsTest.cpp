@@ -171,6 +171,15 @@ intptr_t Store(HObject& sender, HObject* store, const ImgPresetRecord& record) {
   return put.result;
 }
 
+// The store's start value of a mail asked as a kind; found is whether it
+// named one.
+intptr_t StartValue(HObject& sender, HObject* store, int32_t mail, int32_t kind, int32_t& found) {
+  found = 0;
+  HMessage q(&sender, 0, mail, static_cast<uint16_t>(kind << 8 | 24), reinterpret_cast<intptr_t>(&found));
+  store->OnMail(q);
+  return q.result;
+}
+
 TEST(ImgPresetStore, KeepsOneRecordPerProbeWithTheExamModesBlockAAndReadsItBack) {
   TempRoot root;
   Library library;
@@ -499,10 +508,8 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
   // not answered.
   for (const auto& k : kinds) {
     int32_t found = 0;
-    HMessage q(&sender, 0, k.mail, static_cast<uint16_t>(k.kind << 8 | 24), reinterpret_cast<intptr_t>(&found));
-    store->OnMail(q);
+    EXPECT_EQ(StartValue(sender, store, k.mail, k.kind, found), k.value) << k.mail << " " << k.kind;
     EXPECT_EQ(found, 1) << k.mail << " " << k.kind;
-    EXPECT_EQ(q.result, k.value) << k.mail << " " << k.kind;
   }
   int32_t colourDynamicFound = 0;
   HMessage colourDynamic(&sender, 0, 24409, static_cast<uint16_t>(0 << 8 | 24),
@@ -672,10 +679,71 @@ TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
                {25113, 0, 3}, {25114, 0, 70000}, {25115, 0, 1}, {25116, 0, 1}, {25097, 0, 0}};
   for (const auto& a : asked) {
     int32_t found = 0;
-    HMessage q(&sender, 0, a.mail, static_cast<uint16_t>(a.kind << 8 | 24), reinterpret_cast<intptr_t>(&found));
-    store.OnMail(q);
+    EXPECT_EQ(StartValue(sender, &store, a.mail, a.kind, found), a.answer) << a.mail;
     EXPECT_EQ(found, 1) << a.mail;
-    EXPECT_EQ(q.result, a.answer) << a.mail;
+  }
+}
+
+// A start-value stand-in for the image preset proxy: answers the mails it
+// holds as found, asked with the kind in the high byte.
+class StartValues : public HObject {
+ public:
+  StartValues() : HObject(nullptr, 3563) {}
+  void OnMail(HMessage& r) override {
+    const auto it = values.find({r.mailId, r.param >> 8});
+    if ((r.param & 0xFF) != 24 || it == values.end()) return;
+    if (auto* found = reinterpret_cast<int32_t*>(r.data)) *found = 1;
+    r.result = it->second;
+  }
+  std::map<std::pair<int32_t, int32_t>, int32_t> values;
+};
+
+// A capture takes every colour kind's map, inversion and base line as the B
+// picture holds them; with no B picture (no imaging), the start values the
+// record in force gives, and a field it gives none of keeps the record's
+// word. Stored, they are the start values each kind's selection is asked
+// with.
+TEST(ImgPresetStore, TakesTheColourKindsMapSelectionsTheBPictureHolds) {
+  TempRoot root;
+  Library library;
+  ExamNode node;
+  HExamImgPresetServer store(&node, 0, 1033);
+  HObject sender;
+  namespace W = ImgPresetWord;
+  const struct {
+    int32_t mail, kind, word, picture, startValue;
+  } fields[] = {{25010, 0, W::kCMap, 3, 2},         {25133, 0, 527, 4, 3},  {25011, 1, W::kPowerMap, 2, 5},
+                {25138, 1, 592, 6, 0},              {24996, 0, W::kCBaseLine, 12, 9}, {25134, 0, 172, 5, 0},
+                {24995, 0, W::kCInvert, 1, 0},      {25135, 0, 173, 1, 1},  {24997, 1, W::kPowerInvert, 1, 0},
+                {25140, 1, 179, 1, 0}};
+  constexpr int32_t kPageValue = 7;
+  const auto captured = [&](bool picture) {
+    ImgPresetRecord r;
+    r.SetHeader(4, 12);
+    for (const auto& f : fields) r.SetWord(f.word, kPageValue);
+    HMessage capture(&sender, 0, IMG_PRESET_MAIL_CAPTURE, 0, reinterpret_cast<intptr_t>(r.bytes.data()));
+    std::unique_ptr<HObject> firstBImage = picture ? std::make_unique<HObject>(nullptr, 3737) : nullptr;
+    store.OnMail(capture);
+    EXPECT_EQ(capture.result, capture.data);
+    return r;
+  };
+
+  ImageRole b(3794);
+  for (const auto& f : fields) b.values[f.mail] = f.picture;
+  StartValues starts;
+  for (const auto& f : fields)
+    if (f.startValue) starts.values[{f.mail, f.kind}] = f.startValue;
+  const ImgPresetRecord fromPicture = captured(true);
+  for (const auto& f : fields) EXPECT_EQ(fromPicture.Word(f.word), f.picture) << f.mail << " from the picture";
+  const ImgPresetRecord fromStarts = captured(false);
+  for (const auto& f : fields)
+    EXPECT_EQ(fromStarts.Word(f.word), f.startValue ? f.startValue : kPageValue) << f.mail << " without a picture";
+
+  ASSERT_EQ(Store(sender, &store, fromPicture), 1);
+  for (const auto& f : fields) {
+    int32_t found = 0;
+    EXPECT_EQ(StartValue(sender, &store, f.mail, f.kind, found), f.picture) << f.mail;
+    EXPECT_EQ(found, 1) << f.mail;
   }
 }
 
@@ -950,10 +1018,8 @@ TEST_F(ImgPresetFirstRecord, WithoutVolumeImagingTheVolumeWordsStartFromTheParam
     int32_t found = 0;
     // The render image names its kind in the high byte; these words are
     // not kept per kind.
-    HMessage q(&sender, 0, v.mail, static_cast<uint16_t>(7 << 8 | 24), reinterpret_cast<intptr_t>(&found));
-    store->OnMail(q);
+    EXPECT_EQ(StartValue(sender, store.get(), v.mail, 7, found), v.value) << v.mail;
     EXPECT_EQ(found, 1) << v.mail;
-    EXPECT_EQ(q.result, v.value) << v.mail;
   }
 }
 
@@ -985,12 +1051,13 @@ TEST_F(ImgPresetFirstRecord, TheColourSelectionsAreTheStoredPresetsAndANewRecord
   } fields[] = {{24996, 0, ImgPresetWord::kCBaseLine, 8, 5},  {25134, 0, 172, 8, 11},
                 {25010, 0, ImgPresetWord::kCMap, 0, 3},       {24995, 0, ImgPresetWord::kCInvert, 0, 1},
                 {25011, 1, ImgPresetWord::kPowerMap, 0, 2},   {24997, 1, ImgPresetWord::kPowerInvert, 0, 1},
-                {25133, 0, 527, 0, 4},                        {25135, 0, 173, 0, 1}};
+                {25133, 0, 527, 0, 4},                        {25135, 0, 173, 0, 1},
+                {25138, 1, 592, 0, 2},                        {25140, 1, 179, 0, 1},
+                // Power's and TEI's base lines, fixed in the middle, are
+                // answered as colour's and TVI's.
+                {24998, 1, ImgPresetWord::kCBaseLine, 8, 5},  {25139, 1, 172, 8, 11}};
   const auto ask = [&](int32_t mail, int32_t kind, int32_t& found) {
-    found = 0;
-    HMessage q(&sender, 0, mail, static_cast<uint16_t>(kind << 8 | 24), reinterpret_cast<intptr_t>(&found));
-    store->OnMail(q);
-    return q.result;
+    return StartValue(sender, store.get(), mail, kind, found);
   };
   ImgPresetRecord first;
   std::memcpy(first.bytes.data(), Fetch(sender, store.get(), 12).data(), kImgPresetRecordBytes);

@@ -898,20 +898,6 @@ TEST_F(BCImage, APictureOffTheScreenAndARemovedTwinLeaveNothingBehind) {
   area->imageRect = before;
 }
 
-// Object 3563 as the image preset answers: the values it names by mail and
-// image kind (the query's high byte).
-class SelectionPresets : public HObject {
- public:
-  SelectionPresets() : HObject(nullptr, IMG_PRESET_PROXY_ID) {}
-  void OnMail(HMessage& r) override {
-    if ((r.param & 0xFF) != ParaOp::kDefaultQuery) return;
-    const auto it = values.find({r.mailId, r.param >> 8});
-    if (it == values.end()) return;
-    *reinterpret_cast<int32_t*>(r.data) = 1;
-    r.result = it->second;
-  }
-  std::map<std::pair<int32_t, int32_t>, intptr_t> values;
-};
 
 // A reset takes each colour kind's base line and inversion from the image
 // preset: velocity's and tissue velocity's base lines part the span where

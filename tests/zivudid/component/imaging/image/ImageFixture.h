@@ -3,15 +3,35 @@
 // change records of the open batch, so tests see their order.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/component/ultrasys/src/algorithm/HAMSamplingParams.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/image/HImg.h"
+
+// Object 3563 as the image preset answers: the values it names by mail and
+// image kind (the query's high byte).
+class SelectionPresets : public HObject {
+ public:
+  SelectionPresets() : HObject(nullptr, IMG_PRESET_PROXY_ID) {}
+  void OnMail(HMessage& r) override {
+    if ((r.param & 0xFF) != ParaOp::kDefaultQuery) return;
+    const auto it = values.find({r.mailId, r.param >> 8});
+    if (it == values.end()) return;
+    *reinterpret_cast<int32_t*>(r.data) = 1;
+    r.result = it->second;
+  }
+  std::map<std::pair<int32_t, int32_t>, intptr_t> values;
+};
 
 // Notes the mails published under the ids it follows.
 class PublicationLog : public HObject {

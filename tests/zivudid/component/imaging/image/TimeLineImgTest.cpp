@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/zivudid/component/imaging/image/DepthTable.h"
@@ -418,6 +420,15 @@ TEST_F(TimeLineImage, FrontEndChannelValuesReachTheRecordsAndTheScales) {
   EXPECT_EQ(m.GetQueryProxy()->GetDepthValue(), 5.0f);
 }
 
+// The colours the engine draws the colour M trace's flow through.
+std::array<uint32_t, 256> TraceBar(HMImg& m) {
+  const uint8_t* bytes = HBeImgParam::GetCmColorMap1D(m.EngineRecord());
+  std::array<uint32_t, 256> colours{};
+  for (size_t i = 0; bytes && i < colours.size(); ++i)
+    colours[i] = static_cast<uint32_t>(bytes[4 * i] | bytes[4 * i + 1] << 8 | bytes[4 * i + 2] << 16);
+  return colours;
+}
+
 // Two velocity maps of the store, reds of their own over the flow codes.
 int32_t TwoFlowMaps(int32_t, int32_t) { return 2; }
 bool RedFlowMap(int32_t, int32_t, int32_t index, uint32_t* line256, char* name) {
@@ -440,13 +451,7 @@ TEST_F(TimeLineImage, TheColourKeysChooseTheMapTheTracesFlowIsDrawnThrough) {
   rec.colorMode = 1;
   rec.sweepSpeed = 2;
   m.ApplyParaRec(rec);
-  const auto bar = [&] {
-    const uint8_t* bytes = HBeImgParam::GetCmColorMap1D(m.EngineRecord());
-    std::array<uint32_t, 256> colours{};
-    for (size_t i = 0; bytes && i < colours.size(); ++i)
-      colours[i] = static_cast<uint32_t>(bytes[4 * i] | bytes[4 * i + 1] << 8 | bytes[4 * i + 2] << 16);
-    return colours;
-  };
+  const auto bar = [&] { return TraceBar(m); };
   const auto drawnThrough = [](int32_t map, bool inverted) {
     uint32_t line[256];
     char name[HColourFlowMaps::kNameBytes];
@@ -499,6 +504,48 @@ TEST_F(TimeLineImage, TheColourKeysChooseTheMapTheTracesFlowIsDrawnThrough) {
   ASSERT_EQ(bar(), drawnThrough(1, false));
   m.ApplyDispParaRec(stored);
   EXPECT_EQ(bar(), drawnThrough(2, true)) << "the stored record's map";
+  SetColourFlowMaps(nullptr);
+}
+
+// A new probe or exam gives the trace each colour kind's map, inversion and
+// base line as the image preset names them for B (the power kinds asked as
+// kind 1), the map kept to the store's; what the preset does not name starts
+// as a new trace does. The trace's flow is then drawn through the map.
+TEST_F(TimeLineImage, AResetTakesEachColourKindsSelectionFromThePreset) {
+  static constexpr HColourFlowMaps kMaps{&TwoFlowMaps, &RedFlowMap};
+  SetColourFlowMaps(&kMaps);
+  SelectionPresets presets;
+  HMImg m(nullptr);
+  const auto bar = [&] { return TraceBar(m); };
+  struct Case {
+    const char* name;
+    std::map<std::pair<int32_t, int32_t>, intptr_t> preset;
+    HColorMapState velocity, power, tissue;
+  };
+  const Case cases[] = {
+      {"the preset's",
+       {{{25010, 0}, 2}, {{24995, 0}, 1}, {{24996, 0}, 12}, {{25011, 1}, 2}, {{24997, 1}, 1}, {{25133, 0}, 2}},
+       {1, 12, 2}, {1, 8, 2}, {0, 8, 2}},
+      {"beyond the store's maps", {{{25010, 0}, 9}, {{24996, 0}, 30}}, {0, 16, 2}, {}, {}},
+      {"none named", {}, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    presets.values = c.preset;
+    m.ResetImage();
+    EXPECT_EQ(m.GetDispParaRec().maps[0], c.velocity);
+    EXPECT_EQ(m.GetDispParaRec().maps[1], c.power);
+    EXPECT_EQ(m.GetDispParaRec().maps[2], c.tissue);
+    HMImgParaRec rec;
+    rec.colorMode = 1;
+    m.ApplyParaRec(rec);
+    uint32_t line[256];
+    char name[HColourFlowMaps::kNameBytes];
+    RedFlowMap(0, 0, c.velocity.map, line, name);
+    std::array<uint32_t, 256> drawn = ColourPaletteOfMapLine(line, false);
+    if (c.velocity.reverse) InvertColourPalette(drawn, false);
+    EXPECT_EQ(bar(), drawn) << "the trace's flow";
+  }
   SetColourFlowMaps(nullptr);
 }
 

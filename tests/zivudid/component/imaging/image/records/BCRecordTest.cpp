@@ -206,6 +206,44 @@ TEST(BCDispRecord, AKeptBaseLineComesBackAndOneFromBeforeBaseLinesWereKeptIsTheM
   EXPECT_EQ(old.maps[0].map, r.maps[0].map);
 }
 
+// Each colour kind's selection is its own group under its tag (velocity 27,
+// power 28, TVI 29, TEI 30): the inversion as one byte under tag 1, the base
+// line and the map as four bytes each, little-endian, under tags 2 and 3,
+// and the one-byte kept flag under tag 4.
+TEST(BCDispRecord, EachColourKindsSelectionIsAGroupOfItsInversionBaseLineAndMap) {
+  HBCDispParaRec r;
+  r.maps[0] = {1, 11, 3};
+  r.maps[1] = {0, 8, 0x01020304};
+  r.maps[2] = {1, 0, 2};
+  r.maps[3] = {0, 16, 5};
+  HDataSet set(TAG_KIND_INT);
+  ASSERT_TRUE(r.WriteElement(&set, 2));
+  HElement* g = FindIntTagGroup(&set, 2);
+  ASSERT_NE(g, nullptr);
+  for (int32_t kind = 0; kind < 4; ++kind) {
+    HElement* map = FindIntTagGroup(g, 27 + kind);
+    ASSERT_NE(map, nullptr) << kind;
+    const HColorMapState& s = r.maps[kind];
+    const struct {
+      int32_t tag;
+      std::vector<uint8_t> bytes;
+    } elements[] = {
+        {1, {s.reverse}},
+        {2, {uint8_t(s.baseline), uint8_t(s.baseline >> 8), uint8_t(s.baseline >> 16), uint8_t(s.baseline >> 24)}},
+        {3, {uint8_t(s.map), uint8_t(s.map >> 8), uint8_t(s.map >> 16), uint8_t(s.map >> 24)}},
+        {4, {1}},
+    };
+    for (const auto& e : elements) {
+      HElement* element = map->FindChild(HIntIDTag(e.tag));
+      ASSERT_NE(element, nullptr) << kind << " tag " << e.tag;
+      ASSERT_EQ(element->GetLength(), e.bytes.size()) << kind << " tag " << e.tag;
+      std::vector<uint8_t> stored(e.bytes.size());
+      ASSERT_TRUE(GetIntTagValue(stored.data(), static_cast<int32_t>(stored.size()), e.tag, map));
+      EXPECT_EQ(stored, e.bytes) << kind << " tag " << e.tag;
+    }
+  }
+}
+
 TEST(BCImgRecord, ReadingRules) {
   HBCImgParaRec r = FilledBCImg();
   HDataSet set(TAG_KIND_INT);
