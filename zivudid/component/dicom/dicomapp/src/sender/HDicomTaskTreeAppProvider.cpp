@@ -4,6 +4,7 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToTask.h"
 #include "zivudid/component/dicom/dicomapp/src/settings/HDcmPrtTaskErrorDlg.h"
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
+#include "zivudid/component/dicom/dicomapp/src/HDcmFile.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 #include "zivudid/component/dicom/dicomapp/src/mpps/HDiscontinuationReasonDialog.h"
 #include "zivudid/component/dicom/dicomapp/src/mpps/HMppsRequests.h"
@@ -76,27 +77,6 @@ std::string SavedSopUid(HPatientArchives* archives, const HPatientQueryRecord& q
   return SavedFileRecord(archives, query, path).TAG_SOPInstanceUID;
 }
 
-// The DICOM file's Number of Frames as it reads ("" without it); false when
-// the file is not one the DICOM reader reads. An instance names its SOP
-// class: bytes the reader takes for a data set without one are no DICOM
-// file.
-bool ReadNumberOfFrames(const char* path, std::string& frames, bool* instance = nullptr) {
-  frames.clear();
-  if (!path || !*path) return false;
-  DcmMRead reader(path);
-  DcmDataset* read = nullptr;
-  if (!(reader.Read(read) == DCM_NORMAL) || !read) return false;
-  read->FindString(0x0028, 0x0008, frames);
-  std::string sopClass;
-  if (instance) *instance = read->FindString(0x0008, 0x0016, sopClass) && !sopClass.empty();
-  return true;
-}
-
-bool HasNumberOfFrames(const char* path) {
-  std::string frames;
-  return ReadNumberOfFrames(path, frames) && !frames.empty();
-}
-
 }  // namespace
 
 // By its name; a DICOM file, or one whose name says nothing, is read: more
@@ -107,7 +87,7 @@ int32_t SavedFileType(const std::string& path) {
   if (type != 16 && type != 28) return type;
   std::string frames;
   bool instance = false;
-  if (!ReadNumberOfFrames(path.c_str(), frames, &instance) || !instance) return type == 28 ? 28 : 16;
+  if (!ReadDicomNumberOfFrames(path.c_str(), frames, &instance) || !instance) return type == 28 ? 28 : 16;
   return std::strtol(frames.c_str(), nullptr, 10) > 1 ? 17 : 16;
 }
 
@@ -319,7 +299,7 @@ bool HDicomTaskTreeAppProvider::GetDefaultServers(int32_t kind, std::vector<std:
   return !servers.empty();
 }
 
-bool HDicomTaskTreeAppProvider::IsMultiFrameDicomFile(const char* path) { return HasNumberOfFrames(path); }
+bool HDicomTaskTreeAppProvider::IsMultiFrameDicomFile(const char* path) { return DicomFileNamesItsFrames(path); }
 
 bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query, const std::string& archiveFolder,
                                                HDicomBackgroundTaskParam& request, int32_t* clipsLeftOut) {
