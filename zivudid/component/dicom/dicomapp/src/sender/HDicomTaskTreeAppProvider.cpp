@@ -96,7 +96,7 @@ namespace {
 // One saved file of an exam as the instance a send to a server would carry:
 // the same record, device values, UIDs and number.
 bool ConvertSavedFile(const HPatientQueryRecord& exam, const std::string& source, const std::string& target,
-                      std::string& error) {
+                      std::string& error, HDicomWriteFailure& failure) {
   HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
   HPatientArchives* archives = exam.archiveFolder.empty() ? manager->GetCurrentArchives(nullptr)
                                                           : manager->GetArchivesByPath(exam.archiveFolder.c_str(), nullptr);
@@ -131,7 +131,7 @@ bool ConvertSavedFile(const HPatientQueryRecord& exam, const std::string& source
   HDicomSettingsSnapshot::RefreshSettingsSnapshot();
   HDicomSettingsSnapshot::GetSettingsSnapshot(context.device);
   HDicomExamAttributes::MakeExamUids(context);
-  if (request.fileType != 2) return HDicomExamObjects::WriteInstance(context, request, error);
+  if (request.fileType != 2) return HDicomExamObjects::WriteInstance(context, request, error, &failure);
   const HDicomCineReplayer replay = HDicomExamObjects::GetCineReplayer();
   HDicomCineFrames cine;
   {
@@ -145,7 +145,7 @@ bool ConvertSavedFile(const HPatientQueryRecord& exam, const std::string& source
     error = SendConvertErrorText(10);
     return false;
   }
-  return HDicomExamObjects::WriteCineInstance(context, request, cine, error);
+  return HDicomExamObjects::WriteCineInstance(context, request, cine, error, &failure);
 }
 
 // The send's worker waits while the application thread, which alone reads
@@ -154,9 +154,10 @@ class HDicomFileConversion : public HTaskMessage {
  public:
   HDicomFileConversion(const HPatientQueryRecord& exam, const std::string& source, const std::string& target)
       : m_exam(exam), m_source(source), m_target(target) {}
-  void Execute() override { converted = ConvertSavedFile(m_exam, m_source, m_target, error); }
+  void Execute() override { converted = ConvertSavedFile(m_exam, m_source, m_target, error, failure); }
   bool converted = false;
   std::string error;
+  HDicomWriteFailure failure;
 
  private:
   const HPatientQueryRecord& m_exam;
@@ -167,14 +168,17 @@ class HDicomFileConversion : public HTaskMessage {
 }  // namespace
 
 bool HDicomTaskTreeAppProvider::ConvertFileToDicom(const HPatientQueryRecord& exam, const std::string& source,
-                                                   const std::string& target, std::string& error) {
-  if (IsApplicationThread()) return ConvertSavedFile(exam, source, target, error);
+                                                   const std::string& target, std::string& error,
+                                                   HDicomWriteFailure& failure) {
+  failure = HDicomWriteFailure();
+  if (IsApplicationThread()) return ConvertSavedFile(exam, source, target, error, failure);
   HDicomFileConversion conversion(exam, source, target);
   if (!HTaskMsgManager::Submit(&conversion, true) || conversion.GetOutcome() != HTaskMessage::OUTCOME_DONE) {
     error = "Cancelled";
     return false;
   }
   error = conversion.error;
+  failure = conversion.failure;
   return conversion.converted;
 }
 
