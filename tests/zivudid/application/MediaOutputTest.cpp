@@ -32,6 +32,7 @@
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/framework/commontool/pictures/HPhotoFile.h"
+#include "zivudid/framework/commontool/ui/HThumbCtrl.h"
 #include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
@@ -453,6 +454,49 @@ print(s.file_meta.TransferSyntaxUID, s.SOPClassUID, (s.pixel_array == still.pixe
   EXPECT_EQ(app->SendMail(HUltraPlayer::kId, FILE_MAIL_HAND_OVER, 1, reinterpret_cast<intptr_t>("D:\\not.dcm")), 0);
   EXPECT_EQ(viewer->GetPlayer(), nullptr);
   EXPECT_EQ(review->GetPictureCtrl(), nullptr);
+}
+
+// A file of one frame under the multi-frame class that names its count
+// (other makers' scanners write such clips): the file lists mark it "mfr",
+// as the archive types it a multi-frame object, yet the review shows it as
+// the still it is, its one frame as saved.
+TEST_F(DicomViewTest, AOneFrameFileThatNamesItsFramesIsMarkedAClipAndShowsAsAStill) {
+  const char* script = R"(
+import sys, numpy as np
+from pydicom.dataset import Dataset, FileMetaDataset
+from pydicom.uid import ExplicitVRLittleEndian, generate_uid
+ds = Dataset()
+ds.file_meta = FileMetaDataset()
+ds.file_meta.TransferSyntaxUID = ExplicitVRLittleEndian
+ds.file_meta.MediaStorageSOPClassUID = ds.SOPClassUID = '1.2.840.10008.5.1.4.1.1.3.1'
+ds.file_meta.MediaStorageSOPInstanceUID = ds.SOPInstanceUID = generate_uid()
+ds.Modality, ds.Rows, ds.Columns = 'US', 6, 8
+ds.SamplesPerPixel, ds.PhotometricInterpretation, ds.PlanarConfiguration = 3, 'RGB', 0
+ds.BitsAllocated = ds.BitsStored = 8
+ds.HighBit, ds.PixelRepresentation = 7, 0
+ds.NumberOfFrames, ds.FrameTime, ds.FrameIncrementPointer = 1, '100', 0x00181063
+ds.PixelData = np.full((6, 8, 3), (200, 100, 50), np.uint8).tobytes()
+ds.is_little_endian, ds.is_implicit_VR = True, False
+ds.save_as(sys.argv[1], write_like_original=False)
+)";
+  root.WriteFile("D:\\one.dcm", "");
+  const ProgramResult made = RunProgram({"/usr/bin/python3", "-c", script, root.Host("D:\\one.dcm")}, "", {}, true);
+  ASSERT_EQ(made.status, 0) << made.out;
+  HMultiFrameFileCheckerBase* checker = HThumbCtrl::GetMultiFrameChecker();
+  ASSERT_NE(checker, nullptr);
+  EXPECT_TRUE(checker->IsMultiFrame("D:\\", "one.dcm"));
+  auto* viewer = dynamic_cast<HDcmView*>(FindObjectById(HDcmView::kId));
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_EQ(app->SendMail(HUltraPlayer::kId, FILE_MAIL_HAND_OVER, 1, reinterpret_cast<intptr_t>("D:\\one.dcm")), 1);
+  EXPECT_EQ(viewer->GetPlayer(), nullptr) << "nothing to play";
+  ASSERT_NE(viewer->GetStill(), nullptr);
+  EXPECT_EQ(viewer->GetStill()->GetWidth(), 8);
+  EXPECT_EQ(viewer->GetStill()->GetHeight(), 6);
+  EXPECT_EQ(Pixels(viewer->GetStill()), [] {
+    std::string line;
+    for (int i = 0; i < 48; ++i) line += i ? " c86432" : "c86432";
+    return line;
+  }());
 }
 
 }  // namespace

@@ -1144,6 +1144,21 @@ TEST_F(SendTo, AStillAndACineGoToTheUsbFolderAsDicomFilesWithTheArchivesUids) {
     if (check.status >= 0) {
       EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
     }
+    // DCMTK reads the whole file, and its meta information names the class
+    // and the instance the data set holds.
+    const ProgramResult dump = RunProgram({"dcmdump", "-q", "+P", "0002,0002", "+P", "0002,0003", "+P", "0008,0016",
+                                           "+P", "0008,0018", file},
+                                          "", {}, true);
+    if (dump.status >= 0) {
+      ASSERT_EQ(dump.status, 0) << dump.out;
+      std::vector<std::string> uids;
+      for (size_t at = dump.out.find("UI "); at != std::string::npos; at = dump.out.find("UI ", at + 1))
+        uids.push_back(dump.out.substr(at + 3, dump.out.find_first_of(" \n", at + 3) - at - 3));
+      // In the file's order: the meta's class and instance, then the data set's.
+      ASSERT_EQ(uids.size(), 4u) << dump.out;
+      EXPECT_EQ(uids[0], uids[2]) << dump.out;
+      EXPECT_EQ(uids[1], uids[3]) << dump.out;
+    }
     const char* script =
         "import sys, pydicom\n"
         "d = pydicom.dcmread(sys.argv[1])\n"

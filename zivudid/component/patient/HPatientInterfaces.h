@@ -99,6 +99,15 @@ HPatientManagerInterface& GetPatientManagerInterface();
 // Installs the screens' implementation (not owned); null goes back to the default.
 void SetPatientManagerInterface(HPatientManagerInterface* face);
 
+// Why a DICOM file was not written, as its writer says: the category
+// ("PAL_FILE_ERROR" with the file layer's code, "DICOM ERR" with the
+// library's) and the code. No category when the failure came before the
+// file was begun (the instance not made).
+struct HDicomWriteFailure {
+  std::string category;
+  int32_t code = 0;
+};
+
 // The DICOM application as the exam code uses it.
 class HDicomAppInterface {
  public:
@@ -151,10 +160,11 @@ class HDicomAppInterface {
   }
   // Writes one saved file of the exam (a still, a picture or a cine) as a
   // DICOM file at the target path, as a send to a server would carry it;
-  // false with a short text for the task list when it cannot. Called on a
+  // false with a short text for the task list when it cannot, and the
+  // writer's failure when the file itself could not be written. Called on a
   // send's worker thread.
   virtual bool ConvertFileToDicom(const HPatientQueryRecord& exam, const std::string& source,
-                                  const std::string& target, std::string& error) {
+                                  const std::string& target, std::string& error, HDicomWriteFailure& failure) {
     error = "not available";
     return false;
   }

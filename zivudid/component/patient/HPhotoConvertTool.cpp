@@ -47,6 +47,19 @@ int32_t PlacingErrorCode(int32_t fileError) {
   }
 }
 
+// A DICOM file its writer could not write, by the writer's category and
+// code; 0 (the code left as it is) for a category of neither kind.
+int32_t WriteFailureCode(const HDicomWriteFailure& failure) {
+  if (failure.category == "PAL_FILE_ERROR") return PlacingErrorCode(failure.code);
+  if (failure.category != "DICOM ERR") return 0;
+  switch (failure.code) {
+    case 2: return 12;
+    case 16: return 11;
+    case 36: return 10;
+    default: return 6;
+  }
+}
+
 bool TooLong(const std::string& a, const std::string& b) {
   return a.size() > HPhotoConvertTool::kMaxPathBytes || b.size() > HPhotoConvertTool::kMaxPathBytes;
 }
@@ -190,8 +203,15 @@ bool HPhotoConvertTool::ConvertToDicom(const HPatientQueryRecord& exam, const st
   // Written under a temporary name and put in place whole, as a copy is.
   const std::string temporary = destination + ".PART";
   HFsObj fs;
-  if (!HDicomAppInterface::GetInstance()->ConvertFileToDicom(exam, source, temporary, error)) {
+  HDicomWriteFailure failure;
+  if (!HDicomAppInterface::GetInstance()->ConvertFileToDicom(exam, source, temporary, error, failure)) {
     fs.DeleteFile(temporary.c_str());
+    // A file its writer gave up on says why by its code; a failure before
+    // that leaves the code and the application's text.
+    if (const int32_t code = WriteFailureCode(failure)) {
+      error = SendConvertErrorText(code);
+      return Fail(code);
+    }
     if (error.empty()) error = SendConvertErrorText(11);
     return false;
   }

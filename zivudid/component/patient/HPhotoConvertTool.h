@@ -55,9 +55,11 @@ class HPhotoConvertTool {
   // clip writer); a pair it does not convert fails with the code unchanged.
   bool Convert(const std::string& destination, const std::string& source);
   // Errors: 9 (no source), 12 (a path over kMaxPathBytes); a file that
-  // cannot be put in place takes the code of its file error (4 -> 8,
-  // 18 -> 1, 22 -> 3, 24 -> 9, 41 -> 13, else 6). A failure of the DICOM
-  // application leaves the code and says why in error.
+  // cannot be written or put in place takes the code of its file error
+  // (4 -> 8, 18 -> 1, 22 -> 3, 24 -> 9, 41 -> 13, else 6), one the DICOM
+  // writer refuses the code of its error (2 -> 12, 16 -> 11, 36 -> 10,
+  // else 6). Any other failure of the DICOM application leaves the code
+  // and says why in error.
   bool ConvertToDicom(const HPatientQueryRecord& exam, const std::string& source, const std::string& destination,
                       std::string& error);
   int32_t GetLastError() const { return m_error.load(); }

@@ -24,7 +24,7 @@ const char* ClipMarkerOf(const char* folder, const char* fileName) {
 }
 
 // Every DICOM file is stored under the still's type (its extension cannot
-// tell a clip): the checker opens it and counts its frames.
+// tell a clip): the checker opens it and looks for its frame count.
 constexpr int32_t kDicomFileType = 16;
 
 const char* ClipMarkerOfType(const char* folder, const std::string& name, int32_t fileType) {

@@ -146,15 +146,21 @@ TEST_F(DicomPictures, EverySyntaxOurCodersReadGivesTheFirstFrame) {
 // of the three bytes; a file that does not say what it stores, or 16-bit
 // samples of another kind, is not opened.
 // The thumbnails' clip checker: own cines and AVI clips by their names, a
-// DICOM file by the frames its data set holds; a single frame, a file that
-// is no data set and one that is not there are no clips.
-TEST_F(DicomPictures, TheClipCheckerCountsTheFramesOfADicomFile) {
+// DICOM file by whether its data set names its frames (0028,0008). One
+// frame under a multi-frame class that names its count is marked, and its
+// thumbnail and the viewer still show it as the still it is; a single frame
+// without the element, a file that is no data set and one that is not there
+// are no clips.
+TEST_F(DicomPictures, TheClipCheckerMarksADicomFileThatNamesItsFrames) {
   dicomtest::InstallPlatform();
-  const auto write = [](const std::string& path, uint32_t frames) {
+  const auto write = [](const std::string& path, uint32_t frames, bool named = false) {
     DcmToolkit::MakeDirectories(path.c_str());
     DcmMWrite writer(path.c_str(), "1.2.840.10008.1.2.1",
-                     frames > 1 ? "1.2.840.10008.5.1.4.1.1.3.1" : "1.2.840.10008.5.1.4.1.1.6.1");
+                     frames > 1 || named ? "1.2.840.10008.5.1.4.1.1.3.1" : "1.2.840.10008.5.1.4.1.1.6.1");
     std::unique_ptr<DcmDataset> ds(dicomtest::MakeUltrasoundImage(kH, kW, frames, false));
+    if (named) {
+      ASSERT_TRUE(ds->PutString(0x0028, 0x0008, "1").IsGood());
+    }
     const size_t frameBytes = size_t(kW) * kH * 3;
     ds->Insert(new DcmPixelData(DcmTag(0x7FE0, 0x0010, EVR_OB), static_cast<uint32_t>(frameBytes * frames)), true);
     ASSERT_EQ(writer.Write(ds.get()), DCM_NORMAL);
@@ -164,6 +170,7 @@ TEST_F(DicomPictures, TheClipCheckerCountsTheFramesOfADicomFile) {
   };
   ASSERT_NO_FATAL_FAILURE(write("D:\\Dcm\\TWO.DCM", 2));
   ASSERT_NO_FATAL_FAILURE(write("D:\\Dcm\\ONE.DCM", 1));
+  ASSERT_NO_FATAL_FAILURE(write("D:\\Dcm\\NAMED.DCM", 1, true));
   root.WriteFile("D:\\Dcm\\junk.dcm", "not a data set");
   if (ProgramAvailable("dcmdump")) {
     const ProgramResult dump = RunProgram({"dcmdump", root.Host("D:\\Dcm\\TWO.DCM")});
@@ -184,23 +191,39 @@ TEST_F(DicomPictures, TheClipCheckerCountsTheFramesOfADicomFile) {
         "    print(n, len(d.PixelData) // (d.Rows * d.Columns * d.SamplesPerPixel))\n";
     std::string out;
     ASSERT_EQ(dicomtest::RunTool({Python3(), "-c", script, root.Host("D:\\Dcm\\TWO.DCM"),
-                                  root.Host("D:\\Dcm\\ONE.DCM"), root.Host("D:\\Dcm\\junk.dcm")},
+                                  root.Host("D:\\Dcm\\ONE.DCM"), root.Host("D:\\Dcm\\NAMED.DCM"),
+                                  root.Host("D:\\Dcm\\junk.dcm")},
                                  &out),
               0)
         << out;
-    EXPECT_EQ(out, "2 2\n0 1\nunreadable\n");
+    EXPECT_EQ(out, "2 2\n0 1\n1 1\nunreadable\n");
   }
   const struct {
     const char* folder;
     const char* name;
     bool clip;
-  } files[] = {{"D:\\Dcm", "TWO.DCM", true},   {"D:\\Dcm\\", "two.dcm", true}, {"D:\\Dcm", "ONE.DCM", false},
-               {"D:\\Dcm", "junk.dcm", false}, {"D:\\Dcm", "gone.dcm", false}, {"D:\\Dcm", "CLIP.MFR", true},
-               {"D:\\Dcm", "clip.avi", true},  {"D:\\Dcm", "STILL.SFR", false}, {"D:\\Dcm", "pic.jpg", false}};
+  } files[] = {{"D:\\Dcm", "TWO.DCM", true},    {"D:\\Dcm\\", "two.dcm", true},  {"D:\\Dcm", "ONE.DCM", false},
+               {"D:\\Dcm", "NAMED.DCM", true},  {"D:\\Dcm", "junk.dcm", false}, {"D:\\Dcm", "gone.dcm", false},
+               {"D:\\Dcm", "CLIP.MFR", true},   {"D:\\Dcm", "clip.avi", true},  {"D:\\Dcm", "STILL.SFR", false},
+               {"D:\\Dcm", "pic.jpg", false}};
   HMultiFrameFileCheckerImp& checker = HMultiFrameFileCheckerImp::Instance();
   for (const auto& f : files)
     EXPECT_EQ(checker.IsMultiFrame(f.folder, f.name), f.clip) << f.folder << " " << f.name;
   EXPECT_FALSE(checker.IsMultiFrame("D:\\Dcm", nullptr));
+  // Marked, it still opens as one picture: the thumbnail is its frame and
+  // the viewer, which plays by the frames there are, shows a still.
+  HDcmFile named;
+  ASSERT_TRUE(named.Read("D:\\Dcm\\NAMED.DCM"));
+  EXPECT_EQ(named.GetFrameCount(), 1);
+  EXPECT_FALSE(named.IsCine());
+  HDIB thumb;
+  HLargeBuffer pixels;
+  ASSERT_TRUE(LoadImage("D:\\Dcm\\NAMED.DCM", thumb, pixels));
+  EXPECT_EQ(thumb.GetWidth(), kW);
+  EXPECT_EQ(thumb.GetHeight(), kH);
+  ASSERT_NE(thumb.GetBits(), nullptr);
+  EXPECT_EQ(thumb.GetBits()[0], 77);
+  FreeBuffer(pixels);
 }
 
 TEST_F(DicomPictures, SixteenBitGreyOpensAsTwentyFourBitPictures) {

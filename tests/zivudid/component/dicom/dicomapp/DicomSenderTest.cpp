@@ -51,6 +51,7 @@
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileText.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
@@ -332,6 +333,83 @@ TEST(DicomExamObjects, AStillOfNoSaveAreasSizeIsRefused) {
       EXPECT_EQ(error, "Image size error");
     }
   }
+}
+
+// A still written as a DICOM file, as a conversion for export writes it:
+// dciodvfy finds it clean and dcmdump reads its class and picture. A file
+// the writer cannot make says why by the writer's category and code (the
+// file layer's when the platform file failed, the library's for no data
+// set); an instance that cannot be made gives no category, for its file was
+// never begun.
+TEST(DicomExamObjects, AWrittenStillIsCleanAndAFileNotWrittenSaysWhyByTheWritersCategory) {
+  ASSERT_TRUE(DcmDict::Instance().Load(true));
+  dicomtest::InstallPlatform();
+  const InstalledFactory factory;
+  TempRoot root;
+  HDicomExamContext c;
+  c.record.basic->TAG_PatientID = "VET-9";
+  c.record.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
+  HDicomExamAttributes::MakeExamUids(c);
+  const auto still = [&](const std::string& path, int32_t width, int32_t height) {
+    root.WriteFile(path, std::string(1024, '\0'));
+    HIntIDTag one(1);
+    HGroupElement container(TAG_KIND_INT, &one);
+    ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kSingleFrameKind, HOwnFile::kSingleFrameWord, container));
+    HOwnFileAppData data;
+    const std::vector<uint32_t> screen(size_t(width) * height, 0x00406080);
+    data.hasCover = true;
+    data.cover = HOwnFileCover::FromScreen(screen.data(), width, height);
+    ASSERT_TRUE(HOwnFile::AppendApplicationData(path, data));
+  };
+  ASSERT_NO_FATAL_FAILURE(still("D:\\Exam\\IMG0001.SFR", 640, 480));
+  ASSERT_NO_FATAL_FAILURE(still("D:\\Exam\\ODD.SFR", 100, 80));
+  struct Case {
+    const char* source;
+    const char* target;
+    bool written;
+    const char* category;
+    int32_t code;
+  };
+  for (const Case& k : {Case{"D:\\Exam\\IMG0001.SFR", "D:\\Out\\IMG.DCM", true, "", 0},
+                        Case{"D:\\Exam\\IMG0001.SFR", "D:\\Out\\IMG.DCM", false, "PAL_FILE_ERROR", FILE_ERR_EXISTS},
+                        // No such drive: the file layer finds no such path.
+                        Case{"D:\\Exam\\IMG0001.SFR", "Q:\\Out\\IMG.DCM", false, "PAL_FILE_ERROR", FILE_ERR_NOT_FOUND},
+                        Case{"D:\\Exam\\ODD.SFR", "D:\\Out\\ODD.DCM", false, "", 0}}) {
+    SCOPED_TRACE(std::string(k.source) + " -> " + k.target);
+    HDicomInstanceRequest r;
+    r.sourcePath = k.source;
+    r.fileType = 1;
+    r.targetPath = k.target;
+    r.instanceNumber = 1;
+    std::string error;
+    HDicomWriteFailure failure;
+    EXPECT_EQ(HDicomExamObjects::WriteInstance(c, r, error, &failure), k.written) << error;
+    EXPECT_EQ(failure.category, k.category);
+    EXPECT_EQ(failure.code, k.code);
+  }
+  std::string category;
+  int32_t code = 0;
+  EXPECT_FALSE(WriteDicomFile(nullptr, "D:\\Out\\NONE.DCM", category, code));
+  EXPECT_EQ(category + " " + std::to_string(code), "DICOM ERR 36");
+  const std::string written = root.Host("D:\\Out\\IMG.DCM");
+  // Its one warning, the empty Laterality, is the instance's as it is
+  // meant: present and empty, the side not being known.
+  std::string report;
+  dicomtest::RunTool({"dciodvfy", written}, &report);
+  if (dicomtest::ToolAvailable("dciodvfy")) {
+    EXPECT_EQ(report.rfind("USImage", 0), 0u) << report;
+    EXPECT_EQ(report.find("Error"), std::string::npos) << report;
+  }
+  std::string dump;
+  ASSERT_EQ(dicomtest::RunTool({"dcmdump", "+P", "0008,0016", "+P", "0028,0010", "+P", "0028,0011", "+P", "0010,0020",
+                                written},
+                               &dump),
+            0)
+      << dump;
+  EXPECT_NE(dump.find("=UltrasoundImageStorage"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("US 480"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("US 640"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("[VET-9]"), std::string::npos) << dump;
 }
 
 // The multi-frame timing of a cine follows its frame count and rate; a rate

@@ -14,6 +14,7 @@
 #include <thread>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,12 +128,14 @@ TEST_F(PatientTest, ThePhotoConvertToolKeepsEachFailuresCodeUntilTheNext) {
 }
 
 // Into DICOM: the DICOM application writes a temporary file that takes the
-// final name whole; a file it cannot put in place gets its file error's
-// code, a failure of the application leaves the code and says why.
+// final name whole; a file it cannot write or put in place gets its file
+// error's code, one the DICOM writer refuses the code of its error, and any
+// other failure of the application leaves the code and says why.
 TEST_F(PatientTest, ADicomConversionIsPutInPlaceWholeOrSaysWhy) {
   struct StandIn : HDicomAppInterface {
+    std::map<std::string, HDicomWriteFailure> failures;
     bool ConvertFileToDicom(const HPatientQueryRecord&, const std::string& source, const std::string& target,
-                            std::string& error) override {
+                            std::string& error, HDicomWriteFailure& failure) override {
       if (source.find("REFUSED") != std::string::npos) {
         error = "The Study does not exist";
         return false;
@@ -140,6 +143,11 @@ TEST_F(PatientTest, ADicomConversionIsPutInPlaceWholeOrSaysWhy) {
       std::string host;
       if (!HHostPath::ToHost(target, host)) return false;
       std::ofstream(host) << "DICOM of " << source;
+      if (const auto f = failures.find(source); f != failures.end()) {
+        failure = f->second;
+        error = "File write error";
+        return false;
+      }
       return true;
     }
   } dicom;
@@ -147,6 +155,20 @@ TEST_F(PatientTest, ADicomConversionIsPutInPlaceWholeOrSaysWhy) {
   root.WriteFile("D:\\IN\\S.SFR", "own");
   root.WriteFile("D:\\IN\\REFUSED.SFR", "own");
   root.WriteFile("D:\\OUT\\TAKEN.DCM\\X", "a folder where the file would go");
+  const struct {
+    const char* name;
+    HDicomWriteFailure failure;
+  } writes[] = {{"FULL", {"PAL_FILE_ERROR", 22}},     {"NODRIVE", {"PAL_FILE_ERROR", 4}},
+                {"BADNAME", {"PAL_FILE_ERROR", 18}},  {"GONE", {"PAL_FILE_ERROR", 24}},
+                {"LOCKED", {"PAL_FILE_ERROR", 41}},   {"EXISTS", {"PAL_FILE_ERROR", 80}},
+                {"PIXELS", {"DICOM ERR", 2}},         {"UNWRITTEN", {"DICOM ERR", 16}},
+                {"NOIMAGE", {"DICOM ERR", 36}},       {"LIBRARY", {"DICOM ERR", 7}},
+                {"SOCKET", {"PAL_SOCKET_ERROR", 22}}};
+  for (const auto& w : writes) {
+    const std::string source = std::string("D:\\IN\\") + w.name + ".SFR";
+    root.WriteFile(source, "own");
+    dicom.failures[source] = w.failure;
+  }
   const std::string deep = "D:\\OUT\\" + std::string(250, 'A') + ".DCM";
   const struct {
     std::string source, destination;
@@ -159,6 +181,19 @@ TEST_F(PatientTest, ADicomConversionIsPutInPlaceWholeOrSaysWhy) {
       {"D:\\IN\\REFUSED.SFR", "D:\\OUT\\R.DCM", false, 9, "The Study does not exist"},
       {"D:\\IN\\S.SFR", deep, false, 12, "Illegal Parameters"},
       {"D:\\IN\\S.SFR", "D:\\OUT\\TAKEN.DCM", false, 6, "There is an unspecified problem."},
+      {"D:\\IN\\FULL.SFR", "D:\\OUT\\W.DCM", false, 3, "Destination has not enough space"},
+      {"D:\\IN\\NODRIVE.SFR", "D:\\OUT\\W.DCM", false, 8, "There is no disk"},
+      {"D:\\IN\\BADNAME.SFR", "D:\\OUT\\W.DCM", false, 1, "There is an unspecified problem."},
+      {"D:\\IN\\GONE.SFR", "D:\\OUT\\W.DCM", false, 9, "There is no file"},
+      {"D:\\IN\\LOCKED.SFR", "D:\\OUT\\W.DCM", false, 13, "Destination is write-protecte"},
+      {"D:\\IN\\EXISTS.SFR", "D:\\OUT\\W.DCM", false, 6, "There is an unspecified problem."},
+      {"D:\\IN\\PIXELS.SFR", "D:\\OUT\\W.DCM", false, 12, "Illegal Parameters"},
+      {"D:\\IN\\UNWRITTEN.SFR", "D:\\OUT\\W.DCM", false, 11, "Failed to open file"},
+      {"D:\\IN\\NOIMAGE.SFR", "D:\\OUT\\W.DCM", false, 10, "Data corrupted"},
+      {"D:\\IN\\LIBRARY.SFR", "D:\\OUT\\W.DCM", false, 6, "There is an unspecified problem."},
+      {"D:\\IN\\UNWRITTEN.SFR", "D:\\OUT\\W.DCM", false, 11, "Failed to open file"},
+      // Neither kind of writer error: the code stands and the text is the application's.
+      {"D:\\IN\\SOCKET.SFR", "D:\\OUT\\W.DCM", false, 11, "File write error"},
   };
   HPhotoConvertTool& tool = HPhotoConvertTool::Instance();
   HPatientQueryRecord exam;
@@ -171,7 +206,8 @@ TEST_F(PatientTest, ADicomConversionIsPutInPlaceWholeOrSaysWhy) {
   }
   HDicomAppInterface::SetInstance(nullptr);
   EXPECT_EQ(root.ReadFile("D:\\OUT\\S.DCM"), "DICOM of D:\\IN\\S.SFR");
-  for (const char* gone : {"D:\\OUT\\S.DCM.PART", "D:\\OUT\\R.DCM", "D:\\OUT\\TAKEN.DCM.PART"})
+  for (const char* gone :
+       {"D:\\OUT\\S.DCM.PART", "D:\\OUT\\R.DCM", "D:\\OUT\\TAKEN.DCM.PART", "D:\\OUT\\W.DCM", "D:\\OUT\\W.DCM.PART"})
     EXPECT_FALSE(std::filesystem::exists(root.Host(gone))) << gone;
   EXPECT_TRUE(std::filesystem::is_directory(root.Host("D:\\OUT\\TAKEN.DCM")));
 }
@@ -708,7 +744,7 @@ TEST_F(SendToDisc, AChineseNamedDogLandsUnderItsPinyinInChinese) {
 class DicomFilesStandIn : public HDicomAppInterface {
  public:
   bool ConvertFileToDicom(const HPatientQueryRecord&, const std::string& source, const std::string& target,
-                          std::string& error) override {
+                          std::string& error, HDicomWriteFailure&) override {
     std::string host;
     if (!HHostPath::ToHost(target, host)) return false;
     std::ofstream(host) << "DICOM of " << source;
@@ -889,7 +925,7 @@ bool WriteStandInDicom(const std::string& target, std::string& error) {
 class HeldConversion : public HDicomAppInterface {
  public:
   bool ConvertFileToDicom(const HPatientQueryRecord&, const std::string&, const std::string& target,
-                          std::string& error) override {
+                          std::string& error, HDicomWriteFailure&) override {
     std::unique_lock<std::mutex> g(lock);
     converting = true;
     changed.notify_all();
@@ -946,7 +982,7 @@ TEST_F(SendToHold, AFileASendIsCopyingCannotBeDeletedUntilTheSendEnds) {
 class CountingConversion : public HDicomAppInterface {
  public:
   bool ConvertFileToDicom(const HPatientQueryRecord&, const std::string&, const std::string& target,
-                          std::string& error) override {
+                          std::string& error, HDicomWriteFailure&) override {
     ++conversions;
     return WriteStandInDicom(target, error);
   }

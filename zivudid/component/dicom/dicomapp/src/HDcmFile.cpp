@@ -171,3 +171,20 @@ bool HDcmFile::ReadFrame(int32_t index, uint8_t* out, size_t size) {
   }
   return true;
 }
+
+bool ReadDicomNumberOfFrames(const char* path, std::string& frames, bool* instance) {
+  frames.clear();
+  if (!path || !*path) return false;
+  DcmMRead reader(path);
+  DcmDataset* read = nullptr;
+  if (!(reader.Read(read) == DCM_NORMAL) || !read) return false;
+  read->FindString(0x0028, 0x0008, frames);
+  std::string sopClass;
+  if (instance) *instance = read->FindString(0x0008, 0x0016, sopClass) && !sopClass.empty();
+  return true;
+}
+
+bool DicomFileNamesItsFrames(const char* path) {
+  std::string frames;
+  return ReadDicomNumberOfFrames(path, frames) && !frames.empty();
+}

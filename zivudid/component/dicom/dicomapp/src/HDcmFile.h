@@ -65,3 +65,12 @@ class HDcmFile : public HPhotoFile {
   int32_t m_rate = 0;
   std::vector<uint8_t> m_frame;
 };
+
+// The DICOM file's Number of Frames (0028,0008) as it reads ("" without
+// it); false when the file is not one the DICOM reader reads. An instance
+// names its SOP class: bytes the reader takes for a data set without one
+// are no DICOM file.
+bool ReadDicomNumberOfFrames(const char* path, std::string& frames, bool* instance = nullptr);
+// The file reads as DICOM and carries Number of Frames, whatever its count:
+// what makes a DICOM file a multi-frame object to the lists and the archive.
+bool DicomFileNamesItsFrames(const char* path);

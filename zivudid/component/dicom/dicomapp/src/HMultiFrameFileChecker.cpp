@@ -20,8 +20,9 @@ bool HMultiFrameFileCheckerImp::IsMultiFrame(const char* folder, const char* fil
   if (!path.empty() && path.back() != '\\') path += '\\';
   path += fileName;
   if (path.size() >= kPathBytes) return false;
-  HDcmFile file;
-  return file.Read(path.c_str()) && file.IsCine();
+  // The element, not the count: a file that names its frames is a
+  // multi-frame object even with one, as the archive types it.
+  return DicomFileNamesItsFrames(path.c_str());
 }
 
 HMultiFrameFileCheckerImp& HMultiFrameFileCheckerImp::Instance() {

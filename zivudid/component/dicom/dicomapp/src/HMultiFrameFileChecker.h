@@ -1,7 +1,7 @@
 #pragma once
 // Which files of a list hold more than one frame, for the thumbnails' clip
 // marker: own cines and AVI clips always, a DICOM file when its data set
-// says it holds several frames (it is opened to find out). The application
+// carries Number of Frames, one frame or more (it is opened to find out). The application
 // installs the one instance at start-up. Thread of its caller.
 #include "zivudid/framework/commontool/ui/HThumbCtrl.h"
 

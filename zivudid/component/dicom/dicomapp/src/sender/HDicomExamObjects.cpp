@@ -23,6 +23,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
 #include "zivudid/component/imaging/image/HUsRegion.h"
 #include "zivudid/component/patient/HPatientDataUtil.h"
+#include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 
@@ -321,8 +322,11 @@ constexpr int32_t kMaxSide = 4096;
 bool WriteFile(DcmDataset* ds, const std::string& path) { return WriteDicomFile(ds, path); }
 
 namespace {
-bool WriteMade(std::unique_ptr<DcmDataset> ds, const std::string& path, std::string& error) {
-  if (WriteFile(ds.release(), path)) return true;
+bool WriteMade(std::unique_ptr<DcmDataset> ds, const std::string& path, std::string& error,
+               HDicomWriteFailure* failure) {
+  HDicomWriteFailure why;
+  if (WriteDicomFile(ds.release(), path, why.category, why.code)) return true;
+  if (failure) *failure = why;
   error = "File write error";
   return false;
 }
@@ -366,9 +370,9 @@ std::unique_ptr<DcmDataset> MakeCineInstance(const HDicomExamContext& c, const H
 }
 
 bool WriteCineInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, const HDicomCineFrames& cine,
-                       std::string& error) {
+                       std::string& error, HDicomWriteFailure* failure) {
   std::unique_ptr<DcmDataset> ds = MakeCineInstance(c, r, cine, error);
-  return ds && WriteMade(std::move(ds), r.targetPath, error);
+  return ds && WriteMade(std::move(ds), r.targetPath, error, failure);
 }
 
 bool HasInstanceKind(int32_t t) { return t == 0 || t == 1 || t == 14 || t == 16 || t == 17; }
@@ -593,9 +597,10 @@ int32_t PrepareImageNodes(const HDicomExamContext& c, const std::vector<HDicomIn
   return 0;
 }
 
-bool WriteInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, std::string& error) {
+bool WriteInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, std::string& error,
+                   HDicomWriteFailure* failure) {
   std::unique_ptr<DcmDataset> ds = MakeInstance(c, r, error);
-  return ds && WriteMade(std::move(ds), r.targetPath, error);
+  return ds && WriteMade(std::move(ds), r.targetPath, error, failure);
 }
 
 

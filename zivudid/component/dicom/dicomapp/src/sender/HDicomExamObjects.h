@@ -17,6 +17,8 @@
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/tasks/HFileProgressNotifyer.h"
 
+struct HDicomWriteFailure;
+
 class DcmDataset;
 class DcmItem;
 class DcmSequenceOfItems;
@@ -173,7 +175,7 @@ bool CineFitsLimit(int32_t frames, int32_t width, int32_t height);
 // request's target, with the regions its file keeps in its pictures'
 // coordinates.
 bool WriteCineInstance(const HDicomExamContext& context, const HDicomInstanceRequest& request,
-                       const HDicomCineFrames& cine, std::string& error);
+                       const HDicomCineFrames& cine, std::string& error, HDicomWriteFailure* failure = nullptr);
 // The same instance in memory (the request's target is not used); null
 // with the error's text when it cannot be made.
 std::unique_ptr<DcmDataset> MakeCineInstance(const HDicomExamContext& context, const HDicomInstanceRequest& request,
@@ -186,8 +188,10 @@ bool HasInstanceKind(int32_t fileType);
 bool ToRgb(const uint8_t* pixels, size_t bytes, int32_t width, int32_t height, int32_t bytesPerPixel,
            std::vector<uint8_t>& rgb);
 // Builds the instance and writes it; error takes a short text for the task
-// list when it fails.
-bool WriteInstance(const HDicomExamContext& context, const HDicomInstanceRequest& request, std::string& error);
+// list when it fails, and failure (when given) the writer's reason when the
+// file itself could not be written.
+bool WriteInstance(const HDicomExamContext& context, const HDicomInstanceRequest& request, std::string& error,
+                   HDicomWriteFailure* failure = nullptr);
 // The same instance in memory, made by the installed factory's sender for
 // the file's kind (a cine from the request's frames); null with the
 // error's text ("not available" without a factory).

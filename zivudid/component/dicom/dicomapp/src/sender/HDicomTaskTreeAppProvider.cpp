@@ -4,6 +4,7 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToTask.h"
 #include "zivudid/component/dicom/dicomapp/src/settings/HDcmPrtTaskErrorDlg.h"
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
+#include "zivudid/component/dicom/dicomapp/src/HDcmFile.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 #include "zivudid/component/dicom/dicomapp/src/mpps/HDiscontinuationReasonDialog.h"
 #include "zivudid/component/dicom/dicomapp/src/mpps/HMppsRequests.h"
@@ -76,27 +77,6 @@ std::string SavedSopUid(HPatientArchives* archives, const HPatientQueryRecord& q
   return SavedFileRecord(archives, query, path).TAG_SOPInstanceUID;
 }
 
-// The DICOM file's Number of Frames as it reads ("" without it); false when
-// the file is not one the DICOM reader reads. An instance names its SOP
-// class: bytes the reader takes for a data set without one are no DICOM
-// file.
-bool ReadNumberOfFrames(const char* path, std::string& frames, bool* instance = nullptr) {
-  frames.clear();
-  if (!path || !*path) return false;
-  DcmMRead reader(path);
-  DcmDataset* read = nullptr;
-  if (!(reader.Read(read) == DCM_NORMAL) || !read) return false;
-  read->FindString(0x0028, 0x0008, frames);
-  std::string sopClass;
-  if (instance) *instance = read->FindString(0x0008, 0x0016, sopClass) && !sopClass.empty();
-  return true;
-}
-
-bool HasNumberOfFrames(const char* path) {
-  std::string frames;
-  return ReadNumberOfFrames(path, frames) && !frames.empty();
-}
-
 }  // namespace
 
 // By its name; a DICOM file, or one whose name says nothing, is read: more
@@ -107,7 +87,7 @@ int32_t SavedFileType(const std::string& path) {
   if (type != 16 && type != 28) return type;
   std::string frames;
   bool instance = false;
-  if (!ReadNumberOfFrames(path.c_str(), frames, &instance) || !instance) return type == 28 ? 28 : 16;
+  if (!ReadDicomNumberOfFrames(path.c_str(), frames, &instance) || !instance) return type == 28 ? 28 : 16;
   return std::strtol(frames.c_str(), nullptr, 10) > 1 ? 17 : 16;
 }
 
@@ -116,7 +96,7 @@ namespace {
 // One saved file of an exam as the instance a send to a server would carry:
 // the same record, device values, UIDs and number.
 bool ConvertSavedFile(const HPatientQueryRecord& exam, const std::string& source, const std::string& target,
-                      std::string& error) {
+                      std::string& error, HDicomWriteFailure& failure) {
   HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
   HPatientArchives* archives = exam.archiveFolder.empty() ? manager->GetCurrentArchives(nullptr)
                                                           : manager->GetArchivesByPath(exam.archiveFolder.c_str(), nullptr);
@@ -151,7 +131,7 @@ bool ConvertSavedFile(const HPatientQueryRecord& exam, const std::string& source
   HDicomSettingsSnapshot::RefreshSettingsSnapshot();
   HDicomSettingsSnapshot::GetSettingsSnapshot(context.device);
   HDicomExamAttributes::MakeExamUids(context);
-  if (request.fileType != 2) return HDicomExamObjects::WriteInstance(context, request, error);
+  if (request.fileType != 2) return HDicomExamObjects::WriteInstance(context, request, error, &failure);
   const HDicomCineReplayer replay = HDicomExamObjects::GetCineReplayer();
   HDicomCineFrames cine;
   {
@@ -165,7 +145,7 @@ bool ConvertSavedFile(const HPatientQueryRecord& exam, const std::string& source
     error = SendConvertErrorText(10);
     return false;
   }
-  return HDicomExamObjects::WriteCineInstance(context, request, cine, error);
+  return HDicomExamObjects::WriteCineInstance(context, request, cine, error, &failure);
 }
 
 // The send's worker waits while the application thread, which alone reads
@@ -174,9 +154,10 @@ class HDicomFileConversion : public HTaskMessage {
  public:
   HDicomFileConversion(const HPatientQueryRecord& exam, const std::string& source, const std::string& target)
       : m_exam(exam), m_source(source), m_target(target) {}
-  void Execute() override { converted = ConvertSavedFile(m_exam, m_source, m_target, error); }
+  void Execute() override { converted = ConvertSavedFile(m_exam, m_source, m_target, error, failure); }
   bool converted = false;
   std::string error;
+  HDicomWriteFailure failure;
 
  private:
   const HPatientQueryRecord& m_exam;
@@ -187,14 +168,17 @@ class HDicomFileConversion : public HTaskMessage {
 }  // namespace
 
 bool HDicomTaskTreeAppProvider::ConvertFileToDicom(const HPatientQueryRecord& exam, const std::string& source,
-                                                   const std::string& target, std::string& error) {
-  if (IsApplicationThread()) return ConvertSavedFile(exam, source, target, error);
+                                                   const std::string& target, std::string& error,
+                                                   HDicomWriteFailure& failure) {
+  failure = HDicomWriteFailure();
+  if (IsApplicationThread()) return ConvertSavedFile(exam, source, target, error, failure);
   HDicomFileConversion conversion(exam, source, target);
   if (!HTaskMsgManager::Submit(&conversion, true) || conversion.GetOutcome() != HTaskMessage::OUTCOME_DONE) {
     error = "Cancelled";
     return false;
   }
   error = conversion.error;
+  failure = conversion.failure;
   return conversion.converted;
 }
 
@@ -319,7 +303,7 @@ bool HDicomTaskTreeAppProvider::GetDefaultServers(int32_t kind, std::vector<std:
   return !servers.empty();
 }
 
-bool HDicomTaskTreeAppProvider::IsMultiFrameDicomFile(const char* path) { return HasNumberOfFrames(path); }
+bool HDicomTaskTreeAppProvider::IsMultiFrameDicomFile(const char* path) { return DicomFileNamesItsFrames(path); }
 
 bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query, const std::string& archiveFolder,
                                                HDicomBackgroundTaskParam& request, int32_t* clipsLeftOut) {

@@ -59,7 +59,7 @@ class HDicomTaskTreeAppProvider : public HDicomAppInterface {
   // is added to; the DICOM configuration folder's pages go with it.
   static DcmFrmDataStruct::DcmRemoteConfig MediaConfig(const std::string& target, bool attachViewer);
   bool ConvertFileToDicom(const HPatientQueryRecord& exam, const std::string& source, const std::string& target,
-                          std::string& error) override;
+                          std::string& error, HDicomWriteFailure& failure) override;
   bool IsMultiFrameDicomFile(const char* path) override;
   bool IsAvailable() override { return true; }
 

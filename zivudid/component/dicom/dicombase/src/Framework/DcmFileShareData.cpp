@@ -534,14 +534,30 @@ bool DcmFileShareData::CheckPixelLength(DcmDataset& ds, uint64_t length) {
 }
 
 bool WriteDicomFile(DcmDataset* dataset, const std::string& path) {
+  std::string category;
+  int32_t code = 0;
+  return WriteDicomFile(dataset, path, category, code);
+}
+
+bool WriteDicomFile(DcmDataset* dataset, const std::string& path, std::string& category, int32_t& code) {
+  category.clear();
+  code = 0;
+  const auto fail = [&](const char* why, int32_t number) {
+    category = why;
+    code = number;
+    return false;
+  };
+  if (!dataset) return fail("DICOM ERR", 36);
   DcmFile file;
   file.SetDataset(dataset, true);
   DcmToolkit::MakeDirectories(path.c_str());
   DcmFileBuffer stream(path.c_str(), false);
-  if (!stream.OpenNew()) return false;
+  if (!stream.OpenNew()) return stream.GetFileError() ? fail("PAL_FILE_ERROR", stream.GetFileError()) : fail("DICOM ERR", 16);
   file.TransferInit();
   const bool written = file.Write(stream, EXS_LittleEndianExplicit, EET_ExplicitLength).IsGood();
-  return stream.Close() && written;
+  const bool closed = stream.Close();
+  if (written && closed) return true;
+  return stream.GetFileError() ? fail("PAL_FILE_ERROR", stream.GetFileError()) : fail("DICOM ERR", 16);
 }
 
 // ---------------------------------------------------------------- trees

@@ -131,6 +131,10 @@ class DcmFileParameterShareData : public DcmShareData {
 // Writes the data set (taken over) as a DICOM file in explicit little endian,
 // making the folders on its way; false when the file could not be written.
 bool WriteDicomFile(DcmDataset* dataset, const std::string& path);
+// The same, saying why it failed: category "PAL_FILE_ERROR" with the
+// platform file's code when the file could not be made, written or closed,
+// else "DICOM ERR" with 36 (no data set) or 16 (the data set not written).
+bool WriteDicomFile(DcmDataset* dataset, const std::string& path, std::string& category, int32_t& code);
 
 // The images of an application tree that names no files. The tree is
 // copied: each node's identifier, level and attributes (as a DICOM data

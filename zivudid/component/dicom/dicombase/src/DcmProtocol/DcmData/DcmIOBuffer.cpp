@@ -30,6 +30,13 @@ DcmFileBuffer::~DcmFileBuffer() {
   if (m_file && IDcmPALFactory::m_spPALFactory) IDcmPALFactory::m_spPALFactory->ReleaseFile(m_file);
 }
 
+int32_t DcmFileBuffer::GetFileError() const {
+  char text[256] = {};
+  int32_t code = 0;
+  if (m_file) m_file->GetLastError(text, sizeof(text), &code);
+  return code;
+}
+
 bool DcmFileBuffer::Open() { return OpenWith(m_read ? "rb" : "wb"); }
 
 bool DcmFileBuffer::OpenNew() { return !m_read && OpenWith("wbx"); }

@@ -60,6 +60,8 @@ class DcmFileBuffer : public DcmIOBuffer {
   // could not be written (a write stream is complete only after this).
   bool Close();
   bool IsOpen() const { return m_handle != nullptr; }
+  // The platform file's code of its last failure; 0 when none failed.
+  int32_t GetFileError() const;
 
   bool GetAvailable(uint64_t& count) override;
   uint64_t Tell() override;
