@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "zivudid/application/preset/HExamModeConfigLib.h"
+#include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 
 enum HExamLibraryMail : int32_t {
@@ -22,7 +23,7 @@ enum HExamLibraryMail : int32_t {
   MAIL_EXAM_PROBE_MODES = 23637,
   MAIL_EXAM_CURRENT = 24071,
   MAIL_EXAM_MODE_PROBES = 24072,
-  MAIL_EXAM_RECORD_CHANGED = 24066,
+  MAIL_EXAM_RECORD_CHANGED = IMG_PRESET_MAIL_EXAM_ENTRY_CHANGED,
 };
 enum HExamLibraryNotify : int32_t {
   NOTIFY_OPEN_MODE_PANEL = 4001,

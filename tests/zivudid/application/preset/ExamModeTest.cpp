@@ -1,6 +1,8 @@
 // The exam-mode store: the library and its validators, the exam-mode nodes
 // and proxies, the probe-to-pattern maps, and the exam-mode transfers.
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "PresetFixture.h"
 #include "support/MeasFixture.h"
@@ -10,6 +12,7 @@
 #include "zivudid/application/preset/HExamPodMap.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HPresetTransfer.h"
+#include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
 #include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
@@ -163,6 +166,35 @@ TEST_F(ExamModes, AUserDefinedExamModeSurvivesARestart) {
   }
   Mail(EXAM_LIBRARY_ID, MAIL_PRESET_SAVE, 0, &tooMany);
   EXPECT_EQ(Library().GetModeCount(), 13);
+}
+
+// Setup's exam configuration gives an exam mode a probe: that exam mode's
+// image presets hold the probe in a spare entry at once, and so does their
+// file, without waiting for the next start; the other exam modes stay.
+TEST_F(ExamModes, AProbeGivenToAnExamModeTakesASpareImagePresetEntryAtOnce) {
+  HPodProbeDirectory::GetInstance().SetProbeData({Probe(5)});
+  InstallImagePresetHooks();
+  Start();
+  HExamImgPresetServer* store = Manager().GetNode(Manager().FindExamModeIndex(23))->GetImagePresets();
+  HExamImgPresetServer* other = Manager().GetNode(Manager().FindExamModeIndex(0))->GetImagePresets();
+  ASSERT_EQ(store->Find(9), nullptr);
+  const size_t spares = store->GetSpareCount();
+  ExamModeConfigLib edited;
+  Mail(EXAM_LIBRARY_ID, MAIL_EXAM_COPY_LIBRARY, 0, &edited);
+  ASSERT_NE(edited.FindExamMode(23), nullptr);
+  edited.FindExamMode(23)->probes.push_back(9);
+  edited.probeModes[9].push_back(23);
+  Mail(EXAM_LIBRARY_ID, MAIL_PRESET_SAVE, 0, &edited);
+  EXPECT_NE(store->Find(9), nullptr);
+  EXPECT_EQ(store->GetSpareCount(), spares - 1);
+  EXPECT_EQ(other->Find(9), nullptr);
+  EXPECT_EQ(other->GetSpareCount(), spares);
+  // The probe's group in the file: its (0x808005, 4) record naming probe 9.
+  const std::string group("\x05\x80\x80\x00\x04\x00\x00\x00\x09\x00\x00\x00", 12);
+  std::ifstream in(root.Host(DataPath(store)), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(bytes.find(group), std::string::npos);
+  SetImgPresetHooks({});
 }
 
 TEST(ExamModeValidators, TheLoadSequenceBringsBothSidesIntoAgreement) {

@@ -584,10 +584,11 @@ void ConfiguredProbes(int16_t examMode, std::vector<int16_t>& ids) {
   HObject asker;
   asker.SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_MODE_PROBES, static_cast<uint16_t>(examMode), reinterpret_cast<intptr_t>(&ids));
 }
+void EntryProbes(intptr_t entry, std::vector<int16_t>& ids) { ids = reinterpret_cast<const ExamModeRecord*>(entry)->probes; }
 }  // namespace
 
 void InstallImagePresetHooks() {
-  SetImgPresetHooks({&MapForStores, &CurrentProbe, &GetPodProbeList, &ConfiguredProbes});
+  SetImgPresetHooks({&MapForStores, &CurrentProbe, &GetPodProbeList, &ConfiguredProbes, &EntryProbes});
 }
 
 void RegisterImagePresetPage() {

@@ -737,6 +737,12 @@ void HExamImgPresetServer::OnMail(HMessage& r) {
     }
     case MAIL_PRESET_RESTORE_BLOCK: r.result = ReadFactorySet(MapImgPresetProbe(static_cast<int32_t>(r.data))); return;
     case IMG_PRESET_MAIL_END_FACTORY: EndFactorySet(r.data != 0); return;
+    case IMG_PRESET_MAIL_EXAM_ENTRY_CHANGED: {
+      std::vector<int16_t> probes;
+      if (r.data && g_hooks.entryProbes) g_hooks.entryProbes(r.data, probes);
+      if (MergeProbes(probes)) Save();
+      return;
+    }
     case IMG_PRESET_MAIL_STORE: {
       const auto* block = reinterpret_cast<const uint8_t*>(r.data);
       if (!block) {

@@ -28,6 +28,10 @@ enum HImgPresetMail : int32_t {
   IMG_PRESET_MAIL_END_FACTORY = 31142,
   // param exam mode, data probe: the store takes the probe's live settings.
   IMG_PRESET_MAIL_TAKE_LIVE = 31143,
+  // The exam-mode library now configures the exam mode as its entry says
+  // (param exam mode, data the entry): the probes it names that have no
+  // entry take spare ones, and the file is saved when any did.
+  IMG_PRESET_MAIL_EXAM_ENTRY_CHANGED = 24066,
 };
 constexpr uint32_t kImgPresetRecordTag = 0x803301;
 
@@ -35,12 +39,14 @@ constexpr uint32_t kImgPresetRecordTag = 0x803301;
 // preset tree is built: the probe id under which a probe's presets are kept
 // (its probe id map; until then every id stands for itself), the probe in
 // use (until then none, 0), the probes the probe data knows and those the
-// exam-mode library configures for an exam mode (until then none).
+// exam-mode library configures for an exam mode, and those an exam-mode
+// entry of the library names (until then none).
 struct HImgPresetHooks {
   int16_t (*mapProbe)(int32_t probe) = nullptr;
   int32_t (*currentProbe)() = nullptr;
   void (*knownProbes)(std::vector<int32_t>& ids) = nullptr;
   void (*configuredProbes)(int16_t examMode, std::vector<int16_t>& ids) = nullptr;
+  void (*entryProbes)(intptr_t entry, std::vector<int16_t>& ids) = nullptr;
 };
 void SetImgPresetHooks(const HImgPresetHooks& hooks);
 int16_t MapImgPresetProbe(int32_t probe);
