@@ -623,4 +623,32 @@ TEST_F(CompoundLive, ColourEnteredUnderTheScanZoomTakesTheBLinesSteer) {
   asker.SendMail(SYSTEM_STORE_ID, HImgZoomCtrl::kZoomModeMail, ParaOp::kSet, 0);
 }
 
+// Frame interpolation, as the restore set leaves it on, is held off while
+// the B frames are compounded and, for B, outside plain B; the user's
+// switches bring it back after.
+TEST_F(CompoundLive, CompoundingAndColourHoldFrameInterpolationOffTillTheyEnd) {
+  const auto b = [] { return Ask(HBFrameInterp::kObjectId, HBFrameInterp::kMailId); };
+  const auto colour = [] { return Ask(HCFrameInterp::kObjectId, HCFrameInterp::kMailId); };
+  HObject asker;
+  asker.SendMail(HBFrameInterp::kObjectId, HBFrameInterp::kMailId, ParaOp::kSet, 1);
+  asker.SendMail(HCFrameInterp::kObjectId, HCFrameInterp::kMailId, ParaOp::kSet, 1);
+  ASSERT_TRUE(Eventually([&] { return b() == 1 && colour() == 1; }));
+
+  PostUiInput(kCompoundFunction, UI_INC_DEC, 1);
+  ASSERT_TRUE(Eventually([] { return Compounding() == 1; }));
+  EXPECT_TRUE(Eventually([&] { return b() == 0 && colour() == 0; })) << "B " << b() << ", colour " << colour();
+  EXPECT_EQ(asker.SendMail(HCFrameInterp::kObjectId, HCFrameInterp::kSwitchMail, ParaOp::kQuery, 0), 1);
+  PostUiInput(kCompoundFunction, UI_INC_DEC, 1);
+  ASSERT_TRUE(Eventually([] { return Compounding() == 0; }));
+  EXPECT_TRUE(Eventually([&] { return b() == 1 && colour() == 1; })) << "B " << b() << ", colour " << colour();
+
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 8; })) << "B with colour";
+  EXPECT_TRUE(Eventually([&] { return b() == 0; })) << "B interpolates beside colour";
+  EXPECT_EQ(colour(), 1);
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 0; })) << "B alone";
+  EXPECT_TRUE(Eventually([&] { return b() == 1; }));
+}
+
 }  // namespace

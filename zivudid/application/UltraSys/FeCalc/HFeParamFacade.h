@@ -338,6 +338,7 @@ class HFeParamFacade {
   static float GetPointSpacing();
   // Values the front end takes no action on: the parameters still publish.
   static void SetCMbp(int32_t) {}
+  static void SetBFrameInterp(int32_t) {}
   static void SetCFrameInterp(int32_t) {}
   static void SetCPriorityEncode(int32_t) {}
   static void SetPacketSize(int32_t level);

@@ -8,6 +8,7 @@
 #include "zivudid/application/UltraSys/Para/HParaFunctions.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/application/UltraSys/Para/HBDispLineRange.h"
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HBFocus.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/application/UltraSys/Para/HMiti.h"
@@ -56,7 +57,7 @@ HBScanPara::HBScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HMiti(this);
   new HBContrastSwitch(this);
   new HContrastMaxFrameRate(this);
-  MakePlain(this, {3715, 24492, 2016, 1, 0, 1, true, 0, {kScanMode, 3691}});        // frame interpolation
+  new HBFrameInterp(this);
   new HVolumeProbeAngle(this);
   new HTHIHighFrameRate(this);
   new HTEEProbeAngle(this);
@@ -346,6 +347,51 @@ int32_t HTEEProbeAngle::GetDefaultValue() { return HFeParamFacade::GetTeeProbeAn
 
 HTHIHighFrameRate::HTHIHighFrameRate(HObject* parent) : HBoolParameter(parent, 3731) { Configure(24531, 2033, false); }
 void HTHIHighFrameRate::Apply() { HFeParamFacade::SetTHIHighFrameRate(m_value != 0); }
+
+HFrameInterpPara::HFrameInterpPara(HObject* parent, int32_t id, int32_t mailId, int32_t targetMailId)
+    : HDataParameter(parent, id) {
+  Configure(mailId, targetMailId, 1, 0, 1, true, 0);
+}
+
+void HFrameInterpPara::ResetToDefault() {
+  int32_t v = GetDefaultValue();
+  ClampParaValue(v, m_maximum, m_minimum, false);
+  m_value = m_saved = v;
+  m_enabled = true;
+  HoldOrRelease();
+  Update();
+}
+
+void HFrameInterpPara::Recalculate() {
+  const int32_t before = m_value;
+  HoldOrRelease();
+  if (m_value != before) Update();
+}
+
+void HFrameInterpPara::HoldOrRelease() {
+  if (Barred()) {
+    if (m_enabled) m_saved = m_value;
+    m_value = 0;
+    m_enabled = false;
+  } else if (!m_enabled) {
+    m_value = m_saved;
+    m_enabled = true;
+  }
+  Clamp(m_value);
+}
+
+HBFrameInterp::HBFrameInterp(HObject* parent, int32_t id)
+    : HFrameInterpPara(parent, id, kMailId, kTargetMailId) {
+  AddDependency(kScanMode);
+  AddDependency(HBFrameComp::kObjectId);
+}
+
+bool HBFrameInterp::Barred() {
+  return SendMail(kScanMode, HScanModePara::kMailId, ParaOp::kQuery, 0) != 0 ||
+         SendMail(HBFrameComp::kObjectId, HBFrameComp::kMailId, ParaOp::kQuery, 0) != 0;
+}
+
+void HBFrameInterp::Apply() { HFeParamFacade::SetBFrameInterp(m_value); }
 
 HContrastMaxFrameRate::HContrastMaxFrameRate(HObject* parent) : HDataParameter(parent, kObjectId) {
   Configure(kMailId, kTargetMailId, static_cast<int32_t>(kLimits.size()) - 1, 0, 1, true, 0);

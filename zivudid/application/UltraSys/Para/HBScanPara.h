@@ -195,6 +195,38 @@ class HContrastMaxFrameRate : public HDataParameter {
   bool m_limiting = false;
 };
 
+// Frame interpolation, held at 0 while the scan cannot take it: the value
+// chosen before is kept and returns once it can again. A reset takes the
+// preset's value as both the value and the kept one.
+class HFrameInterpPara : public HDataParameter {
+ public:
+  HFrameInterpPara(HObject* parent, int32_t id, int32_t mailId, int32_t targetMailId);
+  void ResetToDefault() override;
+  void Recalculate() override;
+  bool Held() const { return !m_enabled; }
+
+ protected:
+  // Whether the scan as it stands cannot interpolate frames.
+  virtual bool Barred() = 0;
+
+ private:
+  void HoldOrRelease();
+  int32_t m_saved = 0;
+  bool m_enabled = true;
+};
+
+// B frame interpolation: held off outside single B and while B frames are
+// compounded.
+class HBFrameInterp : public HFrameInterpPara {
+ public:
+  static constexpr int32_t kObjectId = 3715, kMailId = 24492, kTargetMailId = 2016;
+  explicit HBFrameInterp(HObject* parent, int32_t id = kObjectId);
+  void Apply() override;
+
+ protected:
+  bool Barred() override;
+};
+
 class HTHIHighFrameRate : public HBoolParameter {
  public:
   explicit HTHIHighFrameRate(HObject* parent);

@@ -8,11 +8,14 @@
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HBDispLineRange.h"
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/application/UltraSys/Para/HECGScanPara.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/Para/HParamValueList.h"
 #include "zivudid/application/UltraSys/Para/HSteerPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/framework/arch/HUICenter.h"
 
 // Named, not anonymous: the folder is compiled as one unit.
 namespace colour_mode {
@@ -133,9 +136,27 @@ void HCMbp::ResetToDefault() {
 
 void HCMbp::Apply() { HFeParamFacade::SetCMbp(m_value); }
 
-HCFrameInterp::HCFrameInterp(HObject* parent, int32_t id) : HDataParameter(parent, id) {
-  Configure(kMailId, kTargetMailId, 1, 0, 1, true, 0);
-  AddDependency(3691);
+HCFrameInterp::HCFrameInterp(HObject* parent, int32_t id) : HFrameInterpPara(parent, id, kMailId, kTargetMailId) {
+  AddDependency(HBFrameComp::kObjectId);
+}
+
+void HCFrameInterp::OnMail(HMessage& record) {
+  if (record.mailId != kSwitchMail) {
+    HFrameInterpPara::OnMail(record);
+    return;
+  }
+  const uint8_t op = ParaOpOf(record);
+  if (op == ParaOp::kSet) {
+    SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, record.data == 1 ? 0 : 1, kKeyItem);
+    Recalculate();
+  } else if (op == ParaOp::kQuery) {
+    record.result = Held() ? 1 : 0;
+  }
+}
+
+bool HCFrameInterp::Barred() {
+  return SendMail(HEcgFeParamSet::kObjectId, ECG_MAIL_TRIGGER, ParaOp::kQuery, 0) != 0 ||
+         SendMail(HBFrameComp::kObjectId, HBFrameComp::kMailId, ParaOp::kQuery, 0) != 0;
 }
 void HCFrameInterp::Apply() { HFeParamFacade::SetCFrameInterp(m_value); }
 

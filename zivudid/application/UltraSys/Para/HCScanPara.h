@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/Para/HParaFunctions.h"
@@ -114,12 +115,20 @@ class HCMbp : public HDataParameter {
   void Apply() override;
 };
 
-// Colour frame interpolation: off while the ECG trigger or B compounding runs.
-class HCFrameInterp : public HDataParameter {
+// Colour frame interpolation: held off while the ECG trigger or B
+// compounding runs. Its switch mail greys or frees the key that goes with
+// it and looks again; asked, it says whether the value is held.
+class HCFrameInterp : public HFrameInterpPara {
  public:
   static constexpr int32_t kObjectId = 3716, kMailId = 24493, kTargetMailId = 2017;
+  static constexpr int32_t kSwitchMail = 25246, kKeyItem = 53579;
   explicit HCFrameInterp(HObject* parent, int32_t id = kObjectId);
+  bool IsOwnMail(int32_t mailId) const override { return mailId == kSwitchMail || HFrameInterpPara::IsOwnMail(mailId); }
+  void OnMail(HMessage& record) override;
   void Apply() override;
+
+ protected:
+  bool Barred() override;
 };
 
 // The colour priority code (0 to 9) the colour images encode with.

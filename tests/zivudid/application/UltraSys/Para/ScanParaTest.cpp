@@ -18,6 +18,8 @@
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HBDispLineRange.h"
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/application/UltraSys/Para/HECGScanPara.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
@@ -28,6 +30,7 @@
 #include "src/kernel/HInputMails.h"
 #include "zivudid/framework/arch/HLogicalPanel.h"
 #include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "src/kernel/HUiObjectIds.h"
 
@@ -527,4 +530,127 @@ TEST(BDispLineRange, APanStepMovesTheLinesInsideTheWidest) {
     EXPECT_EQ(HFeParamFacade::GetBLineFirst(), c.wantFirst);
     EXPECT_EQ(HFeParamFacade::GetBLineLast(), c.wantLast);
   }
+}
+
+namespace {
+
+// The UI centre as the frame interpolation's switch mail reaches it: the
+// items greyed (param 1) or freed, in order.
+class MaskTap : public HObject {
+ public:
+  MaskTap() : HObject(nullptr, UI_CENTER_ID) {}
+  void OnMail(HMessage& record) override {
+    if (record.mailId == UI_MAIL_SET_MASKED) seen.emplace_back(record.param, record.data);
+  }
+  std::vector<std::pair<uint16_t, intptr_t>> seen;  // grey, item
+};
+
+}  // namespace
+
+// Frame interpolation is held at 0 while its scan cannot take it (B: any
+// scan mode but plain B, or compounding; colour: an ECG trigger mode, or
+// compounding) and the value chosen before comes back after; a reset while
+// held keeps the preset's value for then.
+TEST(FrameInterp, HeldAtNoneWhileTheScanCannotTakeItAndBackAfter) {
+  struct Case {
+    const char* what;
+    bool colour;
+    int32_t barredBy;  // 0 scan mode, 1 compounding, 2 ECG trigger
+  };
+  const Case cases[] = {{"B, scan mode", false, 0}, {"B, compounding", false, 1},
+                        {"colour, ECG trigger", true, 2}, {"colour, compounding", true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChangeWatch parent;
+    FakePresetProxy proxy;
+    ScanModeAnswer scanMode;
+    ValueAnswer compounding(HBFrameComp::kObjectId, HBFrameComp::kMailId);
+    ValueAnswer ecg(HEcgFeParamSet::kObjectId, ECG_MAIL_TRIGGER);
+    std::unique_ptr<HFrameInterpPara> p;
+    if (c.colour) {
+      p = std::make_unique<HCFrameInterp>(&parent);
+    } else {
+      p = std::make_unique<HBFrameInterp>(&parent);
+    }
+    const int32_t mail = c.colour ? HCFrameInterp::kMailId : HBFrameInterp::kMailId;
+    PublishTap published(c.colour ? HCFrameInterp::kTargetMailId : HBFrameInterp::kTargetMailId);
+    const auto bar = [&](intptr_t on) {
+      if (c.barredBy == 0) {
+        scanMode.code = on ? 2 : 0;
+      } else if (c.barredBy == 1) {
+        compounding.value = on;
+      } else {
+        ecg.value = on ? 1 : 0;
+      }
+    };
+    p->SetValue(1);
+    bar(1);
+    p->Recalculate();
+    EXPECT_EQ(p->GetValue(), 0);
+    EXPECT_TRUE(p->Held());
+    ASSERT_FALSE(published.seen.empty());
+    EXPECT_EQ(published.seen.back().second, 0) << "the front end was not told";
+    // Looking again while still barred changes nothing.
+    const size_t told = published.seen.size();
+    p->Recalculate();
+    EXPECT_EQ(published.seen.size(), told);
+    bar(0);
+    p->Recalculate();
+    EXPECT_EQ(p->GetValue(), 1) << "the value chosen before did not come back";
+    EXPECT_FALSE(p->Held());
+    EXPECT_EQ(published.seen.back().second, 1);
+
+    // A reset while barred holds the preset's value for when it is free.
+    proxy.values[mail] = 1;
+    p->SetValue(0);
+    bar(1);
+    p->ResetToDefault();
+    EXPECT_EQ(p->GetValue(), 0);
+    bar(0);
+    p->Recalculate();
+    EXPECT_EQ(p->GetValue(), 1) << "not the preset's value";
+  }
+}
+
+// The B rule does not look at the ECG trigger, nor the colour one at the
+// scan mode.
+TEST(FrameInterp, EachLooksOnlyAtItsOwnBars) {
+  ChangeWatch parent;
+  ScanModeAnswer scanMode;
+  ValueAnswer ecg(HEcgFeParamSet::kObjectId, ECG_MAIL_TRIGGER, 1);
+  HBFrameInterp b(&parent);
+  HCFrameInterp colour(&parent);
+  scanMode.code = 0;
+  b.SetValue(1);
+  b.Recalculate();
+  EXPECT_EQ(b.GetValue(), 1);
+  ecg.value = 0;
+  scanMode.code = 2;
+  colour.SetValue(1);
+  colour.Recalculate();
+  EXPECT_EQ(colour.GetValue(), 1);
+}
+
+// The colour interpolation's switch mail greys (any data but 1) or frees
+// its key and looks at the bars again; asked, it says whether it is held.
+TEST(CFrameInterp, ItsSwitchMailGreysTheKeyAndLooksAgain) {
+  ChangeWatch parent;
+  MaskTap ui;
+  ValueAnswer compounding(HBFrameComp::kObjectId, HBFrameComp::kMailId);
+  HCFrameInterp p(&parent);
+  p.SetValue(1);
+  EXPECT_EQ(SendParaMail(p, HCFrameInterp::kSwitchMail, ParaOp::kQuery, 0).result, 0);
+  compounding.value = 1;
+  SendParaMail(p, HCFrameInterp::kSwitchMail, ParaOp::kSet, 0);
+  EXPECT_EQ(p.GetValue(), 0) << "the switch mail did not look again";
+  EXPECT_EQ(SendParaMail(p, HCFrameInterp::kSwitchMail, ParaOp::kQuery, 0).result, 1);
+  compounding.value = 0;
+  SendParaMail(p, HCFrameInterp::kSwitchMail, ParaOp::kSet, 1);
+  EXPECT_EQ(p.GetValue(), 1);
+  EXPECT_EQ(SendParaMail(p, HCFrameInterp::kSwitchMail, ParaOp::kQuery, 0).result, 0);
+  SendParaMail(p, HCFrameInterp::kSwitchMail, ParaOp::kSet, 7);
+  EXPECT_EQ(ui.seen, (std::vector<std::pair<uint16_t, intptr_t>>{
+                         {1, HCFrameInterp::kKeyItem}, {0, HCFrameInterp::kKeyItem}, {1, HCFrameInterp::kKeyItem}}));
+  // Its own mail still moves the value.
+  EXPECT_EQ(SendParaMail(p, HCFrameInterp::kMailId, ParaOp::kSet, 0).result, 0);
 }
