@@ -354,6 +354,45 @@ TEST_F(BGrayMapLive, TheGrayMapKeyLiftsAndPressesTheTissue) {
 // map ("P") neither, a directional one ("dP") "Invert" alone, which then
 // turns the drawn map over; back in colour the velocity map offers both
 // again.
+// "Dual Live": each "Gray Map" step hands B's map to the twin beside it,
+// which keeps it under B's number and draws its picture through it: the
+// twin's tissue lifts and presses with B's.
+TEST_F(BGrayMapLive, InDualLiveTheTwinTakesBsMapAndItsTissueFollows) {
+  ASSERT_NE(Image(), nullptr);
+  Press(IMG_FUNC_DUAL_LIVE);
+  int32_t window[4] = {};
+  ASSERT_TRUE(Eventually([&] { return Mode() == 0x1401 && HBaseImgParam::GetBcTwin(0, window); })) << "Dual Live";
+  auto* twin = dynamic_cast<HBCImg*>(FindObjectById(HBCSyncSlaverImg::kObjectId));
+  ASSERT_NE(twin, nullptr);
+  const int32_t width = window[2] - window[0];
+  const auto twinMean = [&] {
+    const int64_t drawn = Rendered();
+    EXPECT_TRUE(Eventually([&] { return Rendered() > drawn + 3; })) << "no pictures come";
+    return MeanOf(window[0] + width / 3, window[1], window[0] + 2 * width / 3, window[3]);
+  };
+  const auto sameCurve = [&] {
+    const HBCDispParaRec &mine = twin->GetDispParaRec(), &bs = Image()->GetDispParaRec();
+    return mine.graySelection == bs.graySelection &&
+           std::equal(std::begin(mine.grayCurve), std::end(mine.grayCurve), std::begin(bs.grayCurve));
+  };
+  const Colour straight = twinMean();
+  ASSERT_GT(straight.blue, 5.0) << "no tissue in the twin";
+  Press(kGrayMapFunction, HPostProcess::kMaps - HMGrayMap::kDefaultPosition + 1);
+  ASSERT_EQ(Image()->GetDispParaRec().graySelection, 1);
+  EXPECT_EQ(twin->GetMapTables().GetCurrent(), 1) << "the twin was handed no map";
+  EXPECT_TRUE(sameCurve());
+  const Colour lifted = twinMean();
+  EXPECT_GT(lifted.blue, straight.blue * 1.2) << "straight " << straight.blue << ", lifted " << lifted.blue;
+  Press(kGrayMapFunction, HPostProcess::kMaps - 2);
+  ASSERT_EQ(Image()->GetDispParaRec().graySelection, HPostProcess::kMaps - 1);
+  EXPECT_EQ(twin->GetMapTables().GetCurrent(), HPostProcess::kMaps - 1);
+  EXPECT_TRUE(sameCurve());
+  const Colour pressed = twinMean();
+  EXPECT_LT(pressed.blue, straight.blue * 0.8) << "straight " << straight.blue << ", pressed " << pressed.blue;
+  Press(IMG_FUNC_DUAL_LIVE);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
+}
+
 TEST_F(BGrayMapLive, TheChosenMapsStyleOffersOrGreysTheInvertAndBaseLineKeys) {
   constexpr uint8_t kCtrl = 4;
   constexpr int32_t kPowerInvertFunction = 53346, kBaseLineFunction = 53491;

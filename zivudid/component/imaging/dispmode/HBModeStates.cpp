@@ -477,7 +477,7 @@ constexpr int32_t kBCSyncSwitch = BC_SYNC_PARA_ID, kBCSyncMail = HParaBCSync::kM
 constexpr int32_t kColourModeQuery = HFeColorMode::kBColourMail;
 // B's display changes its twin takes: {value mail, change mail}.
 const std::vector<HTwinMirrorRow> kBCSyncMirror = {
-    {25028, 2302}, {24975, 2244}, {24980, 2251}, {24981, 2252}, {24982, 2253}, {24986, 2259}, {2337, 2337},
+    {25028, 2302}, {24975, 2244}, {24980, 2251}, {24981, 2252}, {24982, 2253}, {24980, 2259, true}, {2337, 2337},
     {25004, 2281}, {25005, 2282}, {24537, 2041}, {24538, 2042}, {24539, 2043}, {25017, 2283}, {24536, 2039},
     {24540, 2040}};
 }  // namespace
@@ -501,7 +501,10 @@ HBCSyncMode::~HBCSyncMode() = default;
 HModeImage* HBCSyncMode::GetSlave() const { return m_slave.get(); }
 
 void HBCSyncMode::OnEnter(HNestedStateContext& context) {
-  if (!m_slave) m_slave = std::make_unique<HModeTwinImage>(Res().Trace(), "S", HBCSyncSlaverImg::kObjectId, *B());
+  if (!m_slave) {
+    m_slave = std::make_unique<HModeTwinImage>(Res().Trace(), "S", HBCSyncSlaverImg::kObjectId, *B());
+    m_slave->DrawThroughOwnMaps(true);
+  }
   m_slave->SetInMode(true);
   m_slave->SetLive(!Context().IsFrozen());
   HSingleBState::OnEnter(context);

@@ -548,9 +548,10 @@ void HModeImage::StoreRecord(int32_t slot, intptr_t data) {
 // Sets the master's listed changes on the twin's own image.
 class HModeTwinImage::Follower : public HObject {
  public:
-  Follower(HImg& own, std::vector<HTwinMirrorRow> rows, std::function<bool()> current)
+  Follower(HBCImg& own, std::vector<HTwinMirrorRow> rows, std::function<bool()> current)
       : HObject(nullptr, HObject::AutoId{}), m_own(own), m_rows(std::move(rows)), m_current(std::move(current)) {}
   void Follow(int32_t masterId) {
+    m_masterId = masterId;
     for (const HTwinMirrorRow& row : m_rows) SubscribeMail(row.changeMail, masterId);
   }
   void OnMail(HMessage& record) override {
@@ -560,12 +561,21 @@ class HModeTwinImage::Follower : public HObject {
     const auto row = std::find_if(m_rows.begin(), m_rows.end(),
                                   [&](const HTwinMirrorRow& r) { return r.changeMail == record.mailId; });
     if (row == m_rows.end()) return;
+    if (row->handsTable) {
+      // A master without the table answers none: the twin keeps its own.
+      HImgParaQuery asked{DispModeIds::kQueryOp, row->valueMail, 0, 0};
+      SendMail(m_masterId, IMG_MAIL_QUERY, 0, reinterpret_cast<intptr_t>(&asked));
+      m_own.GetMapTables().SelectTable(static_cast<int32_t>(record.data),
+                                       reinterpret_cast<const uint8_t*>(asked.result));
+      return;
+    }
     HImgParaQuery query{DispModeIds::kSetOp, row->valueMail, record.data, record.result};
     record.result = SendMail(m_own.GetObjectId(), IMG_MAIL_QUERY, 0, reinterpret_cast<intptr_t>(&query));
   }
 
  private:
-  HImg& m_own;
+  HBCImg& m_own;
+  int32_t m_masterId = 0;
   std::vector<HTwinMirrorRow> m_rows;
   std::function<bool()> m_current;
 };
@@ -594,6 +604,11 @@ void HModeTwinImage::Mirror(std::vector<HTwinMirrorRow> rows, std::function<bool
   TakeMasterRecords();
   m_follower = std::make_unique<Follower>(*m_own, std::move(rows), std::move(current));
   m_follower->Follow(m_master.GetImage()->GetObjectId());
+}
+
+void HModeTwinImage::DrawThroughOwnMaps(bool on) {
+  m_ownMaps = on;
+  Apply();
 }
 
 void HModeTwinImage::SetActive(bool on) {
@@ -640,6 +655,7 @@ void HModeTwinImage::Apply() {
   if (!master) return;
   const bool shown = IsActive();
   master->SetTwinByTrigger(shown && m_secondTrigger);
+  master->SetTwinLook(shown && m_ownMaps && m_own ? m_own->GetImgIndex() : -1);
   // Windows are screen rectangles: 16 bits each, as the image keeps them.
   master->SetTwinWindow(static_cast<int16_t>(shown ? m_window[0] : 0), static_cast<int16_t>(shown ? m_window[1] : 0),
                         static_cast<int16_t>(shown ? m_window[2] : 0), static_cast<int16_t>(shown ? m_window[3] : 0));

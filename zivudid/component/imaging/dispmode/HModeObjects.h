@@ -334,9 +334,13 @@ class HModeImage {
 
 // A change of a master image (published under its change mail) that its
 // twin's image takes as the value mail.
+// A row that hands a table asks the master for it under the value mail
+// (an address) and gives it to the twin's map tables, numbered by the
+// change's data.
 struct HTwinMirrorRow {
   int32_t valueMail;
   int32_t changeMail;
+  bool handsTable = false;
 };
 
 // The left image of the B/colour synchronised display: the master's own
@@ -371,6 +375,9 @@ class HModeTwinImage : public HModeImage {
   // From now on, while `current` answers true, each listed change of the
   // master is set on the own image as its value mail (an image query).
   void Mirror(std::vector<HTwinMirrorRow> rows, std::function<bool()> current);
+  // The twin's window shows the master's picture through the own image's
+  // grey maps (those it was handed), not the master's.
+  void DrawThroughOwnMaps(bool on);
 
  private:
   class Follower;
@@ -378,6 +385,7 @@ class HModeTwinImage : public HModeImage {
   HModeImage& m_master;
   int32_t m_window[4] = {};
   bool m_secondTrigger = false;
+  bool m_ownMaps = false;
   std::unique_ptr<HBCImg> m_own;
   std::unique_ptr<Follower> m_follower;
 };

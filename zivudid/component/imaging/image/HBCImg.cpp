@@ -103,7 +103,8 @@ bool IsPowerKind(int32_t mode) { return mode == 2 || mode == 4; }
 
 // --- image ---
 
-HBCImg::HBCImg(HObject* parent, int32_t id) : HImg(parent, id) {
+HBCImg::HBCImg(HObject* parent, int32_t id)
+    : HImg(parent, id), m_mapTables([this](int32_t index, const uint8_t* table) { ShowHandedMap(index, table); }) {
   SetImgIndex(Facade().AllocBImgIndex());
   m_queryProxy = std::make_unique<HBCImgQueryProxy>(this);
   m_puncturePilot = new HPuncturePilot(this);
@@ -571,6 +572,17 @@ void HBCImg::ApplyDispParaRec(const HBCDispParaRec& record) {
   if (m_answersRecordColour) ShowColourKind(m_paraRec.colorMode);
 }
 
+void HBCImg::ShowHandedMap(int32_t index, const uint8_t* table) {
+  // The record names the map shown, as a stored image's would: the maps and
+  // the picture take it as they take a whole display record.
+  HBCDispParaRec& d = m_dispRec;
+  d.graySelection = index;
+  std::copy_n(table, sizeof d.grayCurve, d.grayCurve);
+  m_pseudoColor->TakeStored({d.pseudoColorMap, d.pseudoColorOn != 0, d.graySelection, d.grayCurve, d.grayFirst,
+                             d.graySecond});
+  ApplyGrayPalette();
+}
+
 void HBCImg::ApplyGrayPalette() {
   const HBCDispParaRec& d = m_dispRec;
   // A record that never chose a map leaves the engine's straight palette.
@@ -836,6 +848,21 @@ void HBCImg::SetTwinWindow(int16_t x, int16_t y, int16_t width, int16_t height) 
 }
 
 void HBCImg::SetTwinByTrigger(bool on) { HBaseImgParam::SetBcTwinByTrigger(GetImgIndex(), on); }
+
+void HBCImg::SetTwinLook(int32_t slot) { HBaseImgParam::SetBcTwinLook(GetImgIndex(), slot); }
+
+bool HImgMapTables::SelectTable(int32_t index, const uint8_t* table) {
+  if (!table || index < 0 || index >= kEntries || index == m_current) return false;
+  m_current = index;
+  std::array<uint8_t, 256>& entry = m_tables[static_cast<size_t>(index)];
+  std::copy_n(table, entry.size(), entry.begin());
+  if (m_apply) m_apply(index, entry.data());
+  return true;
+}
+
+const uint8_t* HImgMapTables::GetTable(int32_t index) const {
+  return index >= 0 && index < kEntries ? m_tables[static_cast<size_t>(index)].data() : nullptr;
+}
 
 void HBCImg::ShowPlaneFrames(int32_t plane) { HBaseImgParam::SetBcPlaneFrames(GetImgIndex(), plane); }
 

@@ -6,6 +6,7 @@
 // published, so observers never see a half-applied set.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,27 @@
 
 class HPuncturePilot;
 class HBePunctureShelfParam;
+
+// The grey maps an image is handed by the image it shows beside (a B/colour
+// twin by its master): one 256-byte curve an entry, by map number, and the
+// number chosen. Choosing another number keeps the curve in that entry and
+// has the image draw through it; the same number again, a missing curve or
+// a number outside the maps change nothing.
+class HImgMapTables {
+ public:
+  static constexpr int32_t kEntries = HPostProcess::kMaps + 1;  // 0: none chosen
+  using Apply = std::function<void(int32_t index, const uint8_t* table)>;
+  explicit HImgMapTables(Apply apply) : m_apply(std::move(apply)) {}
+  // True when the image took the table.
+  bool SelectTable(int32_t index, const uint8_t* table);
+  int32_t GetCurrent() const { return m_current; }
+  const uint8_t* GetTable(int32_t index) const;
+
+ private:
+  Apply m_apply;
+  int32_t m_current = -1;
+  std::array<std::array<uint8_t, 256>, kEntries> m_tables{};
+};
 
 class HBCImg : public HImg, public HFeParaReceiver {
  public:
@@ -79,6 +101,10 @@ class HBCImg : public HImg, public HFeParaReceiver {
   // The twin window shows the frames of the second ECG trigger, this
   // image's own those of the first.
   void SetTwinByTrigger(bool on);
+  // The twin window's grey goes through the maps of this engine slot (a
+  // twin image's own, -1: this image's).
+  void SetTwinLook(int32_t slot);
+  HImgMapTables& GetMapTables() { return m_mapTables; }
   // The picture reviews the frozen cine of another B area (-1: its own), in
   // its own window, converted as that area scanned it.
   void ReviewCineOf(int32_t area);
@@ -153,6 +179,8 @@ class HBCImg : public HImg, public HFeParaReceiver {
   // The picture's grey palette from the display record's map (its curve
   // through its remap and reject level), tinted when the tint is on.
   void ApplyGrayPalette();
+  // A grey map handed by the image this one shows beside, shown from now.
+  void ShowHandedMap(int32_t index, const uint8_t* table);
   // The colour bar's velocities for the pulse rate and frequency the front
   // end scans colour with, stored and published when they changed.
   void RecalcColourVelocity();
@@ -190,6 +218,7 @@ class HBCImg : public HImg, public HFeParaReceiver {
   bool m_answersRecordColour = true;
   int32_t m_conversionArea = -1;
   int32_t m_dualRole = 0;
+  HImgMapTables m_mapTables;
   // The shown map's name as published (2443), NUL-terminated.
   std::array<char, sizeof(HBCDispParaRec::mapName) + 1> m_mapNameText{};
 };

@@ -11,6 +11,8 @@
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HContrastSwitches.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 
 
 TEST_F(DispModeTest, LiveFreezeStepUnfreezeTrace) {
@@ -328,6 +330,90 @@ TEST_F(BCSyncTest, TheTwinsOwnImageFollowsBWhileItsDisplayStands) {
     context->ChangeMode(0x1101);
     EXPECT_EQ(FindObjectById(3817), nullptr);
   }
+  res->TakeBImage(0, nullptr);
+}
+
+// A change of B's grey map number hands the twin B's table itself: B is
+// asked for it, and the twin keeps it under that number and shows it, its
+// window drawn through the twin's own maps. The same number again, a
+// number outside the maps or no table from B leave the twin's map as it was.
+TEST_F(BCSyncTest, TheTwinTakesBsGreyMapTableUnderItsNumberAndKeepsItsOwnWithoutOne) {
+  // B answers its table's address with the table the case hands it.
+  class TableMaster : public HBCImg {
+   public:
+    using HBCImg::HBCImg;
+    void QueryPara(HImgParaQuery* query) override {
+      if (query->mailId != 24980 || query->param != DispModeIds::kQueryOp) {
+        HBCImg::QueryPara(query);
+        return;
+      }
+      ++asked;
+      query->result = reinterpret_cast<intptr_t>(handed);
+    }
+    const uint8_t* handed = nullptr;
+    int32_t asked = 0;
+  };
+  TableMaster b(nullptr, 3737);
+  res->TakeBImage(0, &b);
+  StartLive();
+  Mail(2298, 0, 1);
+  ASSERT_EQ(Mode(), 0x1401);
+  auto* own = dynamic_cast<HBCSyncSlaverImg*>(FindObjectById(3817));
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(HBaseImgParam::GetBcTwinLook(b.GetImgIndex()), own->GetImgIndex()) << "the twin shows B's maps";
+  const auto shownCurve = [&] {
+    const auto* curve = reinterpret_cast<const uint8_t*>(ValueOf(3817, 24980));
+    return curve ? std::vector<uint8_t>(curve, curve + 256) : std::vector<uint8_t>{};
+  };
+  const auto palette = [&] {
+    HBeImgParam* engine = HBeImgParam::GetInstance();
+    HBeImgParamLock lock(engine);
+    const HBeImgRecord* record = engine->GetRecord(own->GetImgIndex());
+    return record ? record->grayPalette : std::array<uint32_t, 256>{};
+  };
+  std::array<uint8_t, 256> dark{}, light{};
+  for (size_t i = 0; i < 256; ++i) {
+    dark[i] = static_cast<uint8_t>(i / 4);
+    light[i] = static_cast<uint8_t>(255 - i / 4);
+  }
+  const std::vector<uint8_t> darkCurve(dark.begin(), dark.end());
+  b.handed = dark.data();
+  b.PublishMail(2259, 0, 3);
+  EXPECT_EQ(b.asked, 1);
+  EXPECT_EQ(own->GetMapTables().GetCurrent(), 3);
+  EXPECT_EQ(ValueOf(3817, 24986), 3);
+  EXPECT_EQ(shownCurve(), darkCurve) << "the twin shows a map of its own, not B's";
+  const std::array<uint32_t, 256> darkPalette = palette();
+  EXPECT_LE(darkPalette[255] & 0xFF, 0x40u) << "the twin's window is not drawn through B's table";
+  struct Case {
+    const char* what;
+    const uint8_t* handed;
+    intptr_t number;
+  };
+  for (const Case& c : {Case{"the same number", light.data(), 3}, Case{"no table from B", nullptr, 5},
+                        Case{"a number outside the maps", light.data(), 19}, Case{"a negative number", light.data(), -1}}) {
+    SCOPED_TRACE(c.what);
+    b.handed = c.handed;
+    b.PublishMail(2259, 0, c.number);
+    EXPECT_EQ(own->GetMapTables().GetCurrent(), 3);
+    EXPECT_EQ(ValueOf(3817, 24986), 3);
+    EXPECT_EQ(shownCurve(), darkCurve);
+    EXPECT_EQ(palette(), darkPalette);
+  }
+  // Another number takes B's table then; heard while another display
+  // stands, nothing.
+  b.handed = light.data();
+  b.PublishMail(2259, 0, 5);
+  EXPECT_EQ(own->GetMapTables().GetCurrent(), 5);
+  EXPECT_EQ(shownCurve(), std::vector<uint8_t>(light.begin(), light.end()));
+  EXPECT_GE(palette()[255] & 0xFF, 0xC0u) << "the twin's window is not drawn through the table taken";
+  const int32_t askedBefore = b.asked;
+  context->ModeInfo().modeId = 0x1101;
+  b.PublishMail(2259, 0, 7);
+  context->ModeInfo().modeId = 0x1401;
+  EXPECT_EQ(b.asked, askedBefore);
+  context->ChangeMode(0x1101);
+  EXPECT_EQ(HBaseImgParam::GetBcTwinLook(b.GetImgIndex()), -1) << "B's twin window still looks elsewhere";
   res->TakeBImage(0, nullptr);
 }
 

@@ -107,12 +107,12 @@ namespace {
 // One picture, one way to the screen: the frame's renderer when the screen
 // lent it one (mirrored as the image's transform says), else surface 1 of
 // the image tool. The colours are those of the record the picture is shown
-// by.
+// by, or the palette handed in.
 void RenderPicture(const uint8_t* shown, const HZoomRect& zoomed, const HBeImgRecord& R, const HBeImgRecord& shownBy,
-                   const HViewRect& where, bool area4) {
+                   const HViewRect& where, bool area4, const uint32_t* own = nullptr) {
   // Colour over B: the 7-bit B picture and the flow codes, through the
   // display map; B alone keeps its 8 bits, through the whole grey palette.
-  const uint32_t* palette = R.colourOn ? shownBy.displayMap.data() : shownBy.grayPalette.data();
+  const uint32_t* palette = own ? own : R.colourOn ? shownBy.displayMap.data() : shownBy.grayPalette.data();
   HImgDisplayRenderer* renderer = HImgDisplayRenderer::GetInstance();
   const HImgRect source{zoomed.left, zoomed.top, zoomed.right, zoomed.bottom};
   const HImgRect destination{where.left, where.top, where.right, where.bottom};
@@ -151,7 +151,19 @@ void HImgPostProcAbstract::Render(const HBeImgRecord& R, int32_t area, bool area
   // conversion alone.
   RenderPicture(std::as_const(m_dsc).Picture(), m_zoom, R, shownBy, window, area4);
   if (!hasTwin || m_twin.empty()) return;
-  RenderPicture(m_twin.data(), m_zoom, R, shownBy, twinWindow, false);
+  // A twin with a grey map of its own draws the same picture through it, as
+  // the area's display map would hold that grey.
+  const HBeImgRecord* look = HBeImgParam::GetInstance()->GetRecord(HBaseImgParam::GetBcTwinLook(area));
+  if (!look) {
+    RenderPicture(m_twin.data(), m_zoom, R, shownBy, twinWindow, false);
+    return;
+  }
+  std::array<uint32_t, 256> grey = look->grayPalette;
+  if (R.colourOn) {
+    grey = shownBy.displayMap;
+    for (size_t i = 0; i < 128; ++i) grey[i] = shownBy.greyUnderColour ? look->grayPalette[2 * i] : 0;
+  }
+  RenderPicture(m_twin.data(), m_zoom, R, shownBy, twinWindow, false, grey.data());
 }
 
 void HImgPostProcAbstract::KeepTwin(int32_t area) {

@@ -38,6 +38,13 @@ std::array<int32_t, kTwinAreas> g_cineSources = [] {
   all.fill(-1);
   return all;
 }();
+// The engine slot whose grey maps each area's twin window is drawn through,
+// -1 where the twin shows the area's own (under the twin lock).
+std::array<int32_t, kTwinAreas> g_twinLooks = [] {
+  std::array<int32_t, kTwinAreas> all{};
+  all.fill(-1);
+  return all;
+}();
 }  // namespace
 
 void HBaseImgParam::SetBcTwin(int32_t area, int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -53,6 +60,18 @@ bool HBaseImgParam::GetBcTwin(int32_t area, int32_t (&rect)[4]) {
   const std::array<int32_t, 4>& twin = g_twins[static_cast<size_t>(area)];
   for (size_t i = 0; i < 4; ++i) rect[i] = twin[i];
   return twin[2] > twin[0];
+}
+
+void HBaseImgParam::SetBcTwinLook(int32_t area, int32_t slot) {
+  if (area < 0 || area >= kTwinAreas) return;
+  std::lock_guard<std::mutex> guard(g_twinLock);
+  g_twinLooks[static_cast<size_t>(area)] = slot >= 0 && slot != area ? slot : -1;
+}
+
+int32_t HBaseImgParam::GetBcTwinLook(int32_t area) {
+  if (area < 0 || area >= kTwinAreas) return -1;
+  std::lock_guard<std::mutex> guard(g_twinLock);
+  return g_twinLooks[static_cast<size_t>(area)];
 }
 
 void HBaseImgParam::SetBcCineSource(int32_t area, int32_t source) {

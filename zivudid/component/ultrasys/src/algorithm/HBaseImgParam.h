@@ -188,6 +188,11 @@ class HBaseImgParam {
   static void SetBcTwin(int32_t area, int32_t left, int32_t top, int32_t right, int32_t bottom);
   // The area's twin window, false when it has none.
   static bool GetBcTwin(int32_t area, int32_t (&rect)[4]);
+  // The twin window draws its grey through the maps of another engine slot
+  // (the twin's own image, which can hold a grey map of its own); -1, or
+  // the area itself, through the area's.
+  static void SetBcTwinLook(int32_t area, int32_t slot);
+  static int32_t GetBcTwinLook(int32_t area);
   // Two ECG triggers a beat: the twin window shows the frames acquired at
   // the second trigger, the area's own window those of the first, and
   // frames of no trigger show in neither.

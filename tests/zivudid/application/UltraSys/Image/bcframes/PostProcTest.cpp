@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -278,6 +279,54 @@ TEST_F(PostProc, ARedrawOfTwoTriggersDrawsBothWindows) {
   EXPECT_EQ(window(500), second) << "the second trigger's window is not drawn again";
   EXPECT_NEAR(cine.Converter().Picture()[MidPixel()], 60, 1) << "the last frame fetched is no longer the area's";
   HBaseImgParam::SetBcTwinByTrigger(0, false);
+  HBaseImgParam::SetBcTwin(0, 0, 0, 0, 0);
+  R->imageRect = HViewRect{};
+}
+
+// The B/colour twin shows the area's picture through the grey maps of the
+// slot it looks through (its own image's, which can hold a map of its own),
+// the area's window through the area's; without a slot, through the area's.
+TEST_F(PostProc, ATwinDrawsThePictureThroughTheMapsOfTheSlotItLooksThrough) {
+  HBeImgRecord* R = Record(0);
+  R->imageRect = HViewRect{0, 0, 400, 240};
+  HBeImgRecord* look = Record(1);
+  ASSERT_NE(look, nullptr);
+  // The look turned over; nothing stays nothing, so that only the fan is lit.
+  for (uint32_t i = 0; i < 256; ++i) {
+    R->grayPalette[i] = i * 0x010101u;
+    look->grayPalette[i] = i == 0 ? 0u : (255 - i) * 0x010101u;
+  }
+  HBaseImgParam::SetBcTwin(0, 500, 0, 900, 240);
+  {
+    HCineMemoryAccess cine(CINE_KIND_2D, 0);
+    std::vector<uint8_t> frame(kFrameBytes, 150);
+    std::memset(frame.data(), 0, 32);
+    ASSERT_TRUE(cine->WriteFrame(frame.data(), kFrameBytes, -1));
+  }
+  // The colour most of the window's lit pixels have: the fan's.
+  const auto fanColour = [&](int32_t left) {
+    std::map<uint32_t, int32_t> counts;
+    for (int32_t y = 0; y < 240; ++y)
+      for (int32_t x = left; x < left + 400; ++x)
+        if (const uint32_t c = screen[static_cast<size_t>(y) * 1368 + static_cast<size_t>(x)] & 0xFFFFFF; c != 0)
+          ++counts[c];
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most == counts.end() ? 0u : most->first;
+  };
+  HImgPostProcAlgmCineBC cine;
+  const int32_t request[5] = {0, 0, 0, 0, 0};
+  for (const int32_t slot : {-1, 1}) {
+    SCOPED_TRACE(slot);
+    HBaseImgParam::SetBcTwinLook(0, slot);
+    std::fill(screen.begin(), screen.end(), 0u);
+    ASSERT_TRUE(cine.Process(request));
+    const uint32_t value = cine.Converter().Picture()[MidPixel()];
+    ASSERT_GT(value, 100u);
+    EXPECT_EQ(fanColour(0), value * 0x010101u) << "the area's window left the area's maps";
+    EXPECT_EQ(fanColour(500), (slot < 0 ? value : 255 - value) * 0x010101u) << "the twin's maps are not its slot's";
+  }
+  HBaseImgParam::SetBcTwinLook(0, -1);
   HBaseImgParam::SetBcTwin(0, 0, 0, 0, 0);
   R->imageRect = HViewRect{};
 }
