@@ -446,15 +446,21 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     asker.SendMail(VolumeRenderMail::kRenderImageId, IMG_MAIL_GET_VALUE, 0, reinterpret_cast<intptr_t>(&depth));
     EXPECT_EQ(depth.value, b.depthLevel) << "the depth level the volume was swept at";
     // The front end keeps the box of lines and samples and the splay of the
-    // volume shown, what the volume cine sizes its slices from.
+    // volume shown; the volume cine's slices, while the probe sweeps, are of
+    // the lines and samples it sweeps.
     const HVolumeImgParaRec& captured = image->ImageRecord();
-    int32_t box[4] = {};
-    HSysCtrlFacade::GetInstance().GetFrontEndRanges(box[0], box[1], box[2], box[3]);
-    EXPECT_EQ(std::vector<int32_t>(box, box + 4),
-              (std::vector<int32_t>{captured.pair2001[0], captured.pair2001[1], captured.sampleRange[0],
-                                    captured.sampleRange[1]}));
+    const HBcFePara& fe = HFeImgParam::GetInstance().m_Bc;
+    const std::vector<int32_t> box{fe.RoiFirstLine, fe.RoiLastLine, fe.RoiFirstSample, fe.RoiLastSample};
+    EXPECT_EQ(box, (std::vector<int32_t>{captured.pair2001[0], captured.pair2001[1], captured.sampleRange[0],
+                                         captured.sampleRange[1]}));
     EXPECT_GT(box[1], box[0]) << "no lines in the box";
     EXPECT_GT(box[3], box[2]) << "no samples in the box";
+    int32_t slices[4] = {};
+    HSysCtrlFacade::GetInstance().GetFrontEndRanges(slices[0], slices[1], slices[2], slices[3]);
+    const uint32_t lines = ProbeRegister(11), points = ProbeRegister(13);
+    EXPECT_EQ(std::vector<int32_t>(slices, slices + 4),
+              (std::vector<int32_t>{int32_t((lines & 0xFFFF) / 16), int32_t((lines >> 16) / 16),
+                                    int32_t(points & 0xFFFF), int32_t(points >> 16)}));
     EXPECT_EQ(HFeImgParam::GetInstance().m_Volume.ProbeSplayAngle, proxy->GetCapturedSplayAngle());
   }
   {
@@ -1184,6 +1190,12 @@ TEST_F(VolumeRenderDisplay, OtherReceiveLinesKeepTheVolumeCineToTheSweptSlices) 
     EXPECT_EQ(facade.GetVolumeSliceBytes(), cine.RecordBytes());
   };
   holdsTheSweptSlices("entered");
+  // The volume's record keeps the capture's line range (in whole lines) and
+  // point range as the probe sweeps them.
+  const uint32_t lineRegister = ProbeRegister(11), pointRegister = ProbeRegister(13);
+  EXPECT_EQ((std::vector<int32_t>{r.value2155, r.value2156}),
+            (std::vector<int32_t>{int32_t((lineRegister >> 16) / 16 << 16 | (lineRegister & 0xFFFF) / 16),
+                                  int32_t(pointRegister)}));
   const int32_t first = r.pair2001[0] + 16, last = r.pair2001[1] - 16;
   ASSERT_GT(last, first);
   HFeNotifier::GetInstance().PublishBRecvLines(first, last);
