@@ -10,6 +10,7 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -445,15 +446,21 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     asker.SendMail(VolumeRenderMail::kRenderImageId, IMG_MAIL_GET_VALUE, 0, reinterpret_cast<intptr_t>(&depth));
     EXPECT_EQ(depth.value, b.depthLevel) << "the depth level the volume was swept at";
     // The front end keeps the box of lines and samples and the splay of the
-    // volume shown, what the volume cine sizes its slices from.
+    // volume shown; the volume cine's slices, while the probe sweeps, are of
+    // the lines and samples it sweeps.
     const HVolumeImgParaRec& captured = image->ImageRecord();
-    int32_t box[4] = {};
-    HSysCtrlFacade::GetInstance().GetFrontEndRanges(box[0], box[1], box[2], box[3]);
-    EXPECT_EQ(std::vector<int32_t>(box, box + 4),
-              (std::vector<int32_t>{captured.pair2001[0], captured.pair2001[1], captured.sampleRange[0],
-                                    captured.sampleRange[1]}));
+    const HBcFePara& fe = HFeImgParam::GetInstance().m_Bc;
+    const std::vector<int32_t> box{fe.RoiFirstLine, fe.RoiLastLine, fe.RoiFirstSample, fe.RoiLastSample};
+    EXPECT_EQ(box, (std::vector<int32_t>{captured.pair2001[0], captured.pair2001[1], captured.sampleRange[0],
+                                         captured.sampleRange[1]}));
     EXPECT_GT(box[1], box[0]) << "no lines in the box";
     EXPECT_GT(box[3], box[2]) << "no samples in the box";
+    int32_t slices[4] = {};
+    HSysCtrlFacade::GetInstance().GetFrontEndRanges(slices[0], slices[1], slices[2], slices[3]);
+    const uint32_t lines = ProbeRegister(11), points = ProbeRegister(13);
+    EXPECT_EQ(std::vector<int32_t>(slices, slices + 4),
+              (std::vector<int32_t>{int32_t((lines & 0xFFFF) / 16), int32_t((lines >> 16) / 16),
+                                    int32_t(points & 0xFFFF), int32_t(points >> 16)}));
     EXPECT_EQ(HFeImgParam::GetInstance().m_Volume.ProbeSplayAngle, proxy->GetCapturedSplayAngle());
   }
   {
@@ -1149,26 +1156,59 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
 }
 
 // Other lines the front end receives (a new line count gives them) make the
-// volume cine anew for slices of those lines, and the sweep goes on into
-// it.
-TEST_F(VolumeRenderDisplay, OtherReceiveLinesMakeTheVolumeCineForTheirSlices) {
+// volume cine again and the sweep goes on into it; the cine, then and after
+// the next sweep, holds slices of the lines and samples the probe sweeps, and
+// tells their size as they are recorded.
+TEST_F(VolumeRenderDisplay, OtherReceiveLinesKeepTheVolumeCineToTheSweptSlices) {
   EnterFourDRenderDisplay();
   const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
   ASSERT_NE(image, nullptr);
   const HVolumeImgParaRec& r = image->ImageRecord();
+  HVolumeFrameCollector& cine = ProgramVolumeCollector();
+  HSysCtrlFacade& facade = HSysCtrlFacade::GetInstance();
+  const auto holdsTheSweptSlices = [&](const char* when) {
+    SCOPED_TRACE(when);
+    // The probe's window registers, in sixteenths of a line and in samples.
+    const uint32_t lines = ProbeRegister(11), samples = ProbeRegister(13);
+    const HVolumeLineWindow swept{int32_t((lines & 0xFFFF) / 16), int32_t((lines >> 16) / 16),
+                                  int32_t(samples & 0xFFFF), int32_t(samples >> 16)};
+    ASSERT_GT(swept.lastLine, swept.firstLine);
+    ASSERT_TRUE(Eventually([&] { return cine.VolumeCount() > 0; }, 60)) << "no volume swept into the cine";
+    HImgDef::VolumeInfo volume;
+    ASSERT_TRUE(cine.GetVolume(0, volume));
+    std::vector<uint8_t> slice(size_t(cine.RecordBytes()));
+    ASSERT_TRUE(cine.ReadSlice(volume.firstFrame, slice.data(), int32_t(slice.size())));
+    int32_t recordLines = 0, recordSamples = 0;
+    std::memcpy(&recordLines, slice.data() + 16, 4);
+    std::memcpy(&recordSamples, slice.data() + 20, 4);
+    EXPECT_EQ((std::vector<int32_t>{recordLines, recordSamples}),
+              (std::vector<int32_t>{swept.lastLine - swept.firstLine + 1, swept.lastSample - swept.firstSample + 1}))
+        << "the slice recorded";
+    EXPECT_EQ((std::vector<int32_t>{facade.GetLineCount(), facade.GetSampleCount()}),
+              (std::vector<int32_t>{recordLines, recordSamples}))
+        << "the cine's slices as the volume engine is told them";
+    EXPECT_EQ(facade.GetVolumeSliceBytes(), cine.RecordBytes());
+  };
+  holdsTheSweptSlices("entered");
+  // The volume's record keeps the capture's line range (in whole lines) and
+  // point range as the probe sweeps them.
+  const uint32_t lineRegister = ProbeRegister(11), pointRegister = ProbeRegister(13);
+  EXPECT_EQ((std::vector<int32_t>{r.value2155, r.value2156}),
+            (std::vector<int32_t>{int32_t((lineRegister >> 16) / 16 << 16 | (lineRegister & 0xFFFF) / 16),
+                                  int32_t(pointRegister)}));
   const int32_t first = r.pair2001[0] + 16, last = r.pair2001[1] - 16;
   ASSERT_GT(last, first);
-  ASSERT_GT(r.sampleRange[1], r.sampleRange[0]) << "the volume has no samples";
-  HVolumeFrameCollector& cine = ProgramVolumeCollector();
-  const HVolumeLineWindow window{first, last, r.sampleRange[0], r.sampleRange[1]};
-  ASSERT_NE(cine.RecordBytes(), HVolumeFrameCollector::RecordBytesFor(window));
   HFeNotifier::GetInstance().PublishBRecvLines(first, last);
   Pump();
   EXPECT_EQ((std::vector<int32_t>{r.pair2001[0], r.pair2001[1]}), (std::vector<int32_t>{first, last}));
-  EXPECT_EQ(cine.RecordBytes(), HVolumeFrameCollector::RecordBytesFor(window)) << "the slices of the new lines";
-  const int32_t lines = last - first + 1, samples = r.sampleRange[1] - r.sampleRange[0] + 1;
-  EXPECT_EQ(HSysCtrlFacade::GetInstance().GetVolumeSliceBytes(), lines * samples + (lines + 8) * 4);
-  EXPECT_TRUE(Eventually([&] { return cine.VolumeCount() > 0; }, 60)) << "no volume swept into the new cine";
+  holdsTheSweptSlices("other receive lines");
+  HObject asker;
+  const auto splay = static_cast<int32_t>(
+      asker.SendMail(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, VolumeParaOp::kQuery, 0));
+  const int32_t other = splay < 60 ? splay + 10 : splay - 10;
+  asker.SendMail(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, VolumeParaOp::kSet, other);
+  ASSERT_TRUE(Eventually([&] { return (ProbeRegister(10) & 0xFF) == uint32_t(other); }, 30)) << "the probe's sweep";
+  holdsTheSweptSlices("the sweep after");
 }
 
 // Entered live from the preview, the sweep's values reach the rendered

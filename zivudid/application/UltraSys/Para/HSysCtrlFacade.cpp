@@ -20,7 +20,14 @@ HRealCinePartition* BcCine() { return HRealCineDevice::GetInstance().GetCineMemo
 struct FacadeRanges {
   int32_t firstLine, lastLine, firstSample, lastSample;
 };
+// While a volume is swept, the lines and samples the sweep takes (as the
+// imaging core set them on the probe) are those of every slice the volume
+// cine holds; the front end's box (from the volume shown) serves otherwise.
 FacadeRanges FrontEndRanges() {
+  if (IVolumeImagingCore* core = IVolumeRenderInterface::GetInstance().ImagingCore()) {
+    HVolumeScanRanges swept;
+    if (core->GetScanRanges(swept)) return {swept.firstLine, swept.lastLine, swept.firstSample, swept.lastSample};
+  }
   const HBcFePara& b = HFeImgParam::GetInstance().m_Bc;
   return {b.RoiFirstLine, b.RoiLastLine, b.RoiFirstSample, b.RoiLastSample};
 }
@@ -144,10 +151,13 @@ bool HSysCtrlFacade::ShowVolume(int32_t index) {
   return true;
 }
 
-void HSysCtrlFacade::PrepareVolumeCine() {
+HVolumeLineWindow HSysCtrlFacade::VolumeCineWindow() {
   const FacadeRanges r = FrontEndRanges();
-  const HVolumeLineWindow window{r.firstLine, r.lastLine, r.firstSample, r.lastSample};
-  ProgramVolumeCollector().Reset(window, true);
+  return {r.firstLine, r.lastLine, r.firstSample, r.lastSample};
+}
+
+void HSysCtrlFacade::PrepareVolumeCine() {
+  ProgramVolumeCollector().Reset(VolumeCineWindow(), true);
   IVolumeRenderInterface::GetInstance().CurrentData().ResetFrameStatus();
 }
 

@@ -8,6 +8,8 @@
 // cine memories' own locks are taken.
 #include <cstdint>
 
+struct HVolumeLineWindow;
+
 class HSysCtrlFacade {
  public:
   static constexpr int32_t kFrameHeaderBytes = 32;
@@ -45,8 +47,12 @@ class HSysCtrlFacade {
   // Volume index (1-based) to the render interface: played in cine play
   // mode, else shown by hand; false when no volume is stored.
   bool ShowVolume(int32_t index);
-  // The volume cine set up for the front end's window, and the render
-  // interface's volume record reset.
+  // The window of the volume cine's slices: the sweep's while one is set
+  // up, else the front end's box. The sweep and the cine are both sized by
+  // it, so that the slices the cine holds are the ones the sweep takes.
+  HVolumeLineWindow VolumeCineWindow();
+  // The volume cine set up for that window, and the render interface's
+  // volume record reset.
   void PrepareVolumeCine();
   // The volume cine emptied for the sweep it serves: its volumes and
   // their slices go together, so that the volumes closed next index the

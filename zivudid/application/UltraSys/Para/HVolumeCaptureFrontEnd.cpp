@@ -7,6 +7,7 @@
 #include "pal/HLog.h"
 #include "zivudid/application/UltraSys/Image/Volume/HVolumeFrameCollector.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
+#include "zivudid/application/UltraSys/Para/HSysCtrlFacade.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/UltraSys/SysCtrl/HVolumeProbeData.h"
@@ -131,8 +132,9 @@ void HVolumeCaptureFrontEnd::PlanSweep() {
   if (!IsVolumeScanMode(m_scanMode)) return;
   const auto splay = static_cast<uint32_t>(std::clamp(m_state.splayDeg, 0, 255));
   WriteProbeRegister(kMotorRegister, splay | static_cast<uint32_t>(m_state.quality) << 8);
-  // The slices already stored belong to the sweep before.
-  const HVolumeLineWindow window = WindowOf(m_lineRange, m_pointRange);
+  // The slices already stored belong to the sweep before. The cine is
+  // sized as it is wherever it is made again (a receive-line change).
+  const HVolumeLineWindow window = HSysCtrlFacade::GetInstance().VolumeCineWindow();
   const bool ready = ProgramVolumeCollector().Reset(window, m_scanMode == 15);
   DescribeVolume();
   char line[160];

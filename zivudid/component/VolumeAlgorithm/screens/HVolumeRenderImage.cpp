@@ -1254,8 +1254,17 @@ void HVolumeRenderImage::FillFromSystem(HVolumeImgParaRec& out) {
     out.bc = b->GetParaRec();
   // The lines the front end receives and the rows B shows, as they stand.
   HFeParamFacade::GetBRecvLineRange(out.pair2001[0], out.pair2001[1]);
-  if (FindObjectById(FeNotice::kBDispPointRange))
-    out.StoreRows(SendMail(FeNotice::kBDispPointRange, FeNotice::kBDispPointRangeMail, kQuery, 0));
+  // The capture's line range counts sixteenths of a line: it is kept in
+  // whole lines, the first in the low half, as the point range is.
+  if (FindObjectById(FeNotice::kBDispLineRange)) {
+    const auto range = static_cast<uint32_t>(SendMail(FeNotice::kBDispLineRange, FeNotice::kBDispLineRangeMail, kQuery, 0));
+    out.value2155 = static_cast<int32_t>((range >> 16) / 16 << 16 | (range & 0xFFFF) / 16);
+  }
+  if (FindObjectById(FeNotice::kBDispPointRange)) {
+    const intptr_t points = SendMail(FeNotice::kBDispPointRange, FeNotice::kBDispPointRangeMail, kQuery, 0);
+    out.value2156 = static_cast<int32_t>(points);
+    out.StoreRows(points);
+  }
   HVolumeScanGeometry scan;
   if (IVolumeImagingCore* core = m_facade.ImagingCore(); core && core->GetScanGeometry(scan)) {
     out.scan = scan;

@@ -1893,14 +1893,18 @@ TEST_F(RenderImage, TheVolumesBoxAndSplayReachTheFrontEnd) {
 }
 
 namespace {
-// The B display point range as the front end keeps it: the rows it answers
-// a query with.
-struct PointRange : HObject {
-  intptr_t rows;
-  explicit PointRange(intptr_t r) : HObject(nullptr, FeNotice::kBDispPointRange), rows(r) {}
+// A B display range parameter as the front end keeps it: the packed range
+// it answers a query with (the point range's in rows).
+struct RangeParameter : HObject {
+  int32_t mail;
+  intptr_t range;
+  RangeParameter(int32_t id, int32_t m, intptr_t r) : HObject(nullptr, id), mail(m), range(r) {}
   void OnMail(HMessage& m) override {
-    if (m.mailId == FeNotice::kBDispPointRangeMail && (m.param & 0xFF) == FeNotice::kOpQuery) m.result = rows;
+    if (m.mailId == mail && (m.param & 0xFF) == FeNotice::kOpQuery) m.result = range;
   }
+};
+struct PointRange : RangeParameter {
+  explicit PointRange(intptr_t r) : RangeParameter(FeNotice::kBDispPointRange, FeNotice::kBDispPointRangeMail, r) {}
 };
 // The front end's receive lines, for one test.
 struct ReceiveLines {
@@ -1925,16 +1929,19 @@ struct KeptFrontEnd {
 }  // namespace
 
 // A reset takes the lines the front end receives and the rows B shows as
-// they stand (in a volume's sweep too), and hands them to the front end.
+// they stand (in a volume's sweep too), and hands them to the front end;
+// the record keeps the capture's line range (in whole lines) and point range.
 TEST_F(RenderImage, AResetTakesTheLinesAndSamplesTheFrontEndHasNow) {
   KeptFrontEnd kept;
   LineSamples samples(455, 1);
   ReceiveLines lines(10, 117);
   PointRange range(400 << 16 | 40);
+  RangeParameter captured(FeNotice::kBDispLineRange, FeNotice::kBDispLineRangeMail, (101 * 16 + 15) << 16 | 19 * 16);
   image.ResetImage();
   const HVolumeImgParaRec& r = image.ImageRecord();
   EXPECT_EQ((std::vector<int32_t>{r.pair2001[0], r.pair2001[1], r.sampleRange[0], r.sampleRange[1]}),
             (std::vector<int32_t>{10, 117, 37, 379}));
+  EXPECT_EQ((std::vector<int32_t>{r.value2155, r.value2156}), (std::vector<int32_t>{101 << 16 | 19, 400 << 16 | 40}));
   EXPECT_EQ(kept.Box(), (std::vector<int32_t>{10, 117, 37, 379})) << "the front end's box";
 }
 
