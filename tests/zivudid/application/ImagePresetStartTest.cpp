@@ -23,6 +23,9 @@
 
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
 #include "zivudid/application/preset/imgpreset/HImgPresetPages.h"
@@ -168,6 +171,64 @@ TEST_F(ImagePresetStart, TheAppliedFocusAndFrameAverageAreWhereBStarts) {
   EXPECT_EQ(dynamic(), rows[2].wanted);
   EXPECT_EQ(persistence(), rows[3].wanted);
   EXPECT_EQ(GetFeParaInfo().B_PersistLevel, rows[3].wanted);
+}
+
+// The PW page's gain and base line, applied from single B, are where the
+// spectrum starts once PW is entered after a restart (the page first shows
+// PW's own start, as nothing is stored): the spectrum's gain step and the
+// engine's base line follow, and "Record Current" in PW takes what the
+// spectrum then runs with.
+TEST_F(ImagePresetStart, ThePwPagesGainAndBaseLineAreWhereTheSpectrumStarts) {
+  Pump();
+  HObject asker;
+  const auto pw = [&](int32_t mail) { return asker.SendMailPackParam(PW_TRANSMITTER_ID, mail, 0, ParaOp::kQuery, 0); };
+  struct Row {
+    const char* name;
+    int32_t box;
+    intptr_t first, wanted;
+  } rows[] = {{"gain", 9, 15, -1}, {"base line", 0, 4, -1}};
+  {
+    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
+    panel.GetPageCtrl()->SetCurrentPageById(kPwPresetPageId);
+    for (Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      ParamBoxInfo* box = panel.CurrentPage()->Box(row.box);
+      ASSERT_NE(box, nullptr);
+      ASSERT_GT(box->itemValues.size(), 2u);
+      ASSERT_GE(box->combo->GetCurSel(), 0);
+      const intptr_t shown = box->itemValues[static_cast<size_t>(box->combo->GetCurSel())];
+      EXPECT_EQ(shown, row.first) << "the page shows PW's own start";
+      // Two steps up from what the page shows, else down.
+      const auto item = static_cast<int16_t>(static_cast<size_t>(box->combo->GetCurSel()) + 2 < box->itemValues.size()
+                                                 ? box->combo->GetCurSel() + 2
+                                                 : box->combo->GetCurSel() - 2);
+      row.wanted = box->itemValues[static_cast<size_t>(item)];
+      ASSERT_NE(row.wanted, shown);
+      box->combo->SetCurSel(item);
+    }
+    panel.Apply();
+  }
+  Restart();
+  Pump();
+  PwKeysToPwB();
+  Key(SDLK_F6);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x4004; })) << "the spectrum side of PW+B";
+  EXPECT_EQ(pw(25206), rows[0].wanted);
+  EXPECT_EQ(GetZivudidProcSelection()->pwGain, rows[0].wanted) << "the spectrum's gain step";
+  EXPECT_EQ(pw(25193), rows[1].wanted);
+  EXPECT_EQ(HBeImgParam::GetPwBaseLine(0), rows[1].wanted * 32) << "the engine draws at the base line";
+  const auto* image = dynamic_cast<const HPwImg*>(FindObjectById(HPwImg::kObjectId));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->GetDispParaRec().baseline, rows[1].wanted) << "the scale beside the spectrum";
+  // Moved in PW, "Record Current" takes them.
+  asker.SendMail(PW_TRANSMITTER_ID, 25206, ParaOp::kSet, rows[0].wanted > 15 ? 10 : 20);
+  Pump();
+  const intptr_t running = pw(25206);
+  ASSERT_NE(running, rows[0].wanted);
+  HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
+  panel.RecordCurrent();
+  EXPECT_EQ(panel.GetWorkingRecord().Word(ImgPresetWord::kPwGain), running);
+  EXPECT_EQ(panel.GetWorkingRecord().Word(ImgPresetWord::kPwBaseLine), rows[1].wanted);
 }
 
 TEST_F(ImagePresetStart, TheAppliedFlowStateTableAndGainAreWhatColourScansWith) {

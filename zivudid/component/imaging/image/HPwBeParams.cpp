@@ -54,10 +54,10 @@ struct PairRow {
 };
 using Dsc = HDscParamFacade;
 
-// The preset store holds no PW display values yet; until it does, the
-// values it does not name start where the spectrum shows its flow plainly
-// (the minimum would start at the darkest gain with the base line at the
-// bottom).
+// The values the preset store does not name (it keeps PW's gain, base
+// line, dynamic range and volume, and none of the tissue set's) start where
+// the spectrum shows its flow plainly (the minimum would start at the
+// darkest gain with the base line at the bottom).
 constexpr PairRow kPairs[HBePwTDIMode::PAIRS] = {
     {true, 1, 0, 1, false, {24999, 25180}, {2274, 2410}, 0, {nullptr, &Dsc::SetPwTraceMax},
      {nullptr, &Dsc::SetCwTraceMax}, 16436, "HDTraceMax"},

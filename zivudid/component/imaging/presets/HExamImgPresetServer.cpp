@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "zivudid/component/imaging/presets/HImgPresetTagMaps.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -254,6 +255,27 @@ constexpr ImageMapField kImageMapFields[] = {
     {kMImageRole, 24987, ImgPresetWord::kMGrayMap},
     {kMImageRole, 24977, ImgPresetWord::kMTimeMark},
     {kMImageRole, 25029, ImgPresetWord::kMColorizeSwitch},
+};
+// The spectrum's display values the PW page keeps, taken from the PW
+// image while its role has one (outside the spectral modes the words keep
+// what the page stored): the mail that asks the value and by which the
+// image asks its start value, the record word, the image kind answered
+// (the CW image asks the same mails for values of its own, which these
+// words are not; -1: any kind, the sound's volume being both images'), the
+// least value a record names (below it is a record kept before these were
+// taken: its zeros would start PW at the darkest gain, with the base line
+// at the bottom and no sound, or below the dynamic range's span), and the
+// value a new record starts with while PW does not run, the image's own.
+// The gain is kept as its step (0 to 30), as the image counts it.
+constexpr int32_t kPwImageKind = 2;
+struct SpectrumField {
+  int32_t mail, word, kind, leastNamed, firstValue;
+};
+constexpr SpectrumField kSpectrumFields[] = {
+    {25206, ImgPresetWord::kPwGain, kPwImageKind, 1, 15},
+    {25193, ImgPresetWord::kPwBaseLine, kPwImageKind, 1, 4},
+    {25208, ImgPresetWord::kPwDynamic, kPwImageKind, 24, 48},
+    {24322, ImgPresetWord::kPwVolume, -1, 1, 50},
 };
 // A running value the capture goes by: its parameter object and the mail
 // that asks it (object 0: the role asked about).
@@ -611,6 +633,8 @@ ImgPresetRecord HExamImgPresetServer::Fetch(int16_t probe) {
   if (!ownBlockA)
     for (const LiveField& f : kLiveFields)
       if (f.whenMissing != kKeepField) fresh.SetWord(f.word, f.whenMissing);
+  for (const SpectrumField& f : kSpectrumFields)
+    if (!ownBlockA || static_cast<size_t>(f.word) * 2 >= kImgPresetBlockBOffset) fresh.SetWord(f.word, f.firstValue);
   // A probe's own words are new in every fresh record, the exam mode's only
   // while it has none stored.
   for (const PageField& f : kPageFields)
@@ -693,6 +717,13 @@ bool HExamImgPresetServer::AnswerStartValue(int32_t mailId, int32_t kind, intptr
     // All zeros is a table nobody filled: the shipped rows stand.
     if (!any) return false;
     value = reinterpret_cast<intptr_t>(rows.data());
+    return true;
+  }
+  for (const SpectrumField& f : kSpectrumFields) {
+    if (f.mail != mailId || (f.kind >= 0 && f.kind != kind)) continue;
+    const ImgPresetRecord* r = StoredEntry();
+    if (!r || r->Word(f.word) < f.leastNamed) return false;
+    value = r->Word(f.word);
     return true;
   }
   for (const LiveField& f : kLiveFields) {
@@ -792,6 +823,14 @@ void HExamImgPresetServer::Capture(ImgPresetRecord& record, bool probeValuesOnly
   }
   CaptureImageMaps(record, probeValuesOnly);
   CaptureColourSelections(record, probeValuesOnly);
+  CaptureSpectrum(record, probeValuesOnly);
+}
+
+void HExamImgPresetServer::CaptureSpectrum(ImgPresetRecord& record, bool probeValuesOnly) {
+  if (!RoleHasImage(PW_TRANSMITTER_ID)) return;
+  for (const SpectrumField& f : kSpectrumFields)
+    if (!probeValuesOnly || static_cast<size_t>(f.word) * 2 >= kImgPresetBlockBOffset)
+      record.SetWord(f.word, static_cast<int32_t>(SendMailPackParam(PW_TRANSMITTER_ID, f.mail, 0, kValueQuery, 0)));
 }
 
 void HExamImgPresetServer::CaptureColourSelections(ImgPresetRecord& record, bool probeValuesOnly) {

@@ -92,6 +92,9 @@ class HExamImgPresetServer : public HDataServerBase {
   // Each colour kind's map, inversion and base line as the B picture holds
   // them.
   void CaptureColourSelections(ImgPresetRecord& record, bool probeValuesOnly);
+  // The spectrum's gain, base line, dynamic range and volume as the PW
+  // image runs with them.
+  void CaptureSpectrum(ImgPresetRecord& record, bool probeValuesOnly);
   // The contrast picture's processing sets as they run, and in contrast
   // imaging the set in force and its values as they are now, each through
   // take (word, value, 32-bit).

@@ -571,6 +571,83 @@ class ImageRole : public HObject {
   std::map<int32_t, int32_t> values;
 };
 
+// "Record Current" takes the spectrum's gain step, base line, dynamic range
+// and volume from the PW image while there is one (without one the page's
+// stay), and they are the start values of the PW image only, but for the
+// sound's volume, which CW starts from too. A record kept before they were
+// taken holds zeros (a dynamic range below its span) there, which name
+// none: PW keeps its own start. A probe's first record starts from PW's own
+// values, where PW does not run.
+TEST(ImgPresetStore, TakesTheSpectrumsValuesFromThePwImageAndGivesThemToPwAlone) {
+  TempRoot root;
+  Library library;
+  Library::current = 12;
+  ExamNode node;
+  HExamImgPresetServer store(&node, 0, 1033);
+  HObject sender;
+  namespace W = ImgPresetWord;
+  const struct {
+    int32_t mail, word, running, first;
+    bool cwToo;
+  } fields[] = {{25206, W::kPwGain, 22, 15, false},
+                {25193, W::kPwBaseLine, 6, 4, false},
+                {25208, W::kPwDynamic, 60, 48, false},
+                {24322, W::kPwVolume, 70, 50, true}};
+  ImageRole pw(3811);
+  for (const auto& f : fields) pw.values[f.mail] = f.running;
+  constexpr int32_t kPageValue = 7;
+  for (const bool shown : {true, false}) {
+    pw.shown = shown;
+    ImgPresetRecord r;
+    r.SetHeader(4, 12);
+    for (const auto& f : fields) r.SetWord(f.word, kPageValue);
+    HMessage capture(&sender, 0, IMG_PRESET_MAIL_CAPTURE, 0, reinterpret_cast<intptr_t>(r.bytes.data()));
+    store.OnMail(capture);
+    for (const auto& f : fields) EXPECT_EQ(r.Word(f.word), shown ? f.running : kPageValue) << f.mail << shown;
+  }
+  // Before any preset is stored, none is answered: PW starts from its own,
+  // which a probe's first record shows while PW does not run.
+  ImgPresetRecord first;
+  std::memcpy(first.bytes.data(), Fetch(sender, &store, 12).data(), kImgPresetRecordBytes);
+  for (const auto& f : fields) {
+    int32_t found = 0;
+    StartValue(sender, &store, f.mail, 2, found);
+    EXPECT_EQ(found, 0) << f.mail;
+    EXPECT_EQ(first.Word(f.word), f.first) << f.mail;
+  }
+  pw.shown = true;
+  HMessage take(&sender, 0, IMG_PRESET_MAIL_TAKE_LIVE, 4, 12);
+  store.OnMail(take);
+  ASSERT_EQ(take.result, 1);
+  for (const auto& f : fields)
+    for (const int32_t kind : {2, 3}) {
+      int32_t found = 0;
+      const intptr_t v = StartValue(sender, &store, f.mail, kind, found);
+      const bool answered = kind == 2 || f.cwToo;
+      EXPECT_EQ(found, answered ? 1 : 0) << f.mail << " kind " << kind;
+      if (answered) {
+        EXPECT_EQ(v, f.running) << f.mail << " kind " << kind;
+      }
+    }
+  // Another probe's first record keeps the exam mode's base line and starts
+  // its own gain as PW's.
+  pw.shown = false;
+  std::memcpy(first.bytes.data(), Fetch(sender, &store, 40).data(), kImgPresetRecordBytes);
+  EXPECT_EQ(first.Word(W::kPwGain), 15);
+  EXPECT_EQ(first.Word(W::kPwBaseLine), 6);
+  ImgPresetRecord old = *store.Find(12);
+  for (const auto& f : fields) old.SetWord(f.word, 0);
+  for (const int32_t dynamic : {0, 23}) {
+    old.SetWord(W::kPwDynamic, dynamic);
+    ASSERT_EQ(Store(sender, &store, old), 1);
+    for (const auto& f : fields) {
+      int32_t found = 0;
+      StartValue(sender, &store, f.mail, 2, found);
+      EXPECT_EQ(found, 0) << f.mail << " dynamic " << dynamic;
+    }
+  }
+}
+
 // "Record Current" takes the grey maps, tints and time marks the images
 // show: B's map under the THI word while the frequency is harmonic (where
 // B's reset looks for it, whatever the THI key) and under neither in
