@@ -39,6 +39,9 @@
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
+#include "zivudid/application/UltraSys/Para/HECGScanPara.h"
+#include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HEcgCtrl.h"
+#include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HSimEcgModule.h"
 #include "zivudid/application/UltraSys/Para/HStrEmitRangeLinkage.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HScanZoom.h"
@@ -526,6 +529,95 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
   EXPECT_STREQ(touchRow.GetValueText(), steered.c_str()) << "the touch-panel row";
   HMenuParamItem menuRow(nullptr, -1, 53269, menuItem->converter, menuItem->senderFilter, false);
   EXPECT_STREQ(menuRow.GetValueText(), steered.c_str()) << "the image-menu row";
+}
+
+// Steered or under the scan zoom the probe fires its frames at one angle,
+// and the compounding the user chose comes back once both are off, whatever
+// the display's hold (as the wide view's sweep sends it) did meanwhile.
+TEST_F(CompoundLive, SteeredOrZoomedTheProbeStopsCompoundingAndTheChoiceComesBack) {
+  // Bit 5 of the probe's mode word fires the three angles in turn.
+  constexpr int32_t kProbeModeWord = 18;
+  const auto compounding = [&](bool on) {
+    return Eventually([&] {
+      return (probe->CtrlWord(kProbeModeWord) >> 5 & 1) == (on ? 1u : 0u) && Compounding() == (on ? 1 : 0) &&
+             GetFeParaInfo().Strovi_On == (on ? 1 : 0);
+    });
+  };
+  const auto shown = [&] {
+    return testing::Message() << "probe mode word " << probe->CtrlWord(kProbeModeWord) << ", compounding "
+                              << Compounding() << ", B steer " << BSteer() << ", scan zoom " << ScanZoomOn();
+  };
+  // The "B Steer" key steps 0, 1, -1 and round to 0.
+  const auto steerTo = [&](int32_t side) {
+    for (int32_t press = 0; press < 3 && BSteer() != side; ++press) {
+      const int32_t before = BSteer();
+      PostUiInput(kBSteerKey, UI_INC_DEC, 1);
+      EXPECT_TRUE(Eventually([&] { return BSteer() != before; })) << "the steer key leaves the steer at " << before;
+    }
+    return BSteer() == side;
+  };
+  HObject asker;
+  const auto hold = [&](bool on) { asker.SendMail(HBFrameComp::kObjectId, HBFrameComp::kHoldMail, ParaOp::kSet, on); };
+  PostUiInput(kCompoundFunction, UI_INC_DEC, 1);
+  ASSERT_TRUE(compounding(true)) << shown();
+
+  ASSERT_TRUE(steerTo(1));
+  EXPECT_TRUE(compounding(false)) << "steered: " << shown();
+  ASSERT_TRUE(steerTo(0));
+  EXPECT_TRUE(compounding(true)) << "straight again: " << shown();
+
+  // Steered, held, straight again, released.
+  ASSERT_TRUE(steerTo(1));
+  hold(true);
+  ASSERT_TRUE(steerTo(0));
+  EXPECT_TRUE(compounding(false)) << "held: " << shown();
+  hold(false);
+  EXPECT_TRUE(compounding(true)) << "released: " << shown();
+  // Held, steered, released, straight again.
+  hold(true);
+  ASSERT_TRUE(steerTo(-1));
+  hold(false);
+  EXPECT_TRUE(compounding(false)) << "still steered: " << shown();
+  ASSERT_TRUE(steerTo(0));
+  EXPECT_TRUE(compounding(true)) << "straight again: " << shown();
+
+  // The scan zoom: the first press shows the box, the second scans it, the
+  // next scans the whole field again.
+  asker.SendMail(SYSTEM_STORE_ID, HImgZoomCtrl::kZoomModeMail, ParaOp::kSet, 1);
+  Key(SDLK_z, kCtrlKey);
+  Pump();
+  Key(SDLK_z, kCtrlKey);
+  ASSERT_TRUE(Eventually(ScanZoomOn)) << "no scan zoom";
+  EXPECT_TRUE(compounding(false)) << "zoomed: " << shown();
+  Key(SDLK_z, kCtrlKey);
+  ASSERT_TRUE(Eventually([] { return !ScanZoomOn(); }));
+  asker.SendMail(SYSTEM_STORE_ID, HImgZoomCtrl::kZoomModeMail, ParaOp::kSet, 0);
+  EXPECT_TRUE(compounding(true)) << "out of the zoom: " << shown();
+
+  // Under an ECG trigger mode the panel's rule holds compounding as it
+  // decides the row, which it does as the steer changes; the two leave the
+  // choice as the user made it.
+  const auto held = [] { return Ask(HBFrameComp::kObjectId, HBFrameComp::kHoldMail) != 0; };
+  asker.SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kMailId, ParaOp::kSet, 1);
+  HSimEcgPeer::Instance().Plug(true);
+  ASSERT_TRUE(Eventually([] { return Ask(HECGScanSwitch::kObjectId, HECGScanSwitch::kMailId) != 0; }))
+      << "no ECG scanning with the module plugged in";
+  asker.SendMail(ECG_PARAMS_ID, ECG_MAIL_TRIGGER, ParaOp::kSet, 1);
+  ASSERT_EQ(Ask(ECG_PARAMS_ID, ECG_MAIL_TRIGGER), 1) << "the trigger mode is not taken";
+  ASSERT_TRUE(steerTo(1));
+  EXPECT_TRUE(compounding(false)) << "steered under the trigger: " << shown();
+  ASSERT_TRUE(Eventually(held)) << "the trigger mode holds nothing";
+  ASSERT_TRUE(steerTo(0));
+  EXPECT_TRUE(compounding(false)) << "straight under the trigger: " << shown();
+  asker.SendMail(ECG_PARAMS_ID, ECG_MAIL_TRIGGER, ParaOp::kSet, 0);
+  ASSERT_TRUE(steerTo(1));
+  ASSERT_TRUE(Eventually([&] { return !held(); })) << "the trigger's hold stays";
+  EXPECT_TRUE(compounding(false)) << "steered after the trigger: " << shown();
+  ASSERT_TRUE(steerTo(0));
+  EXPECT_TRUE(compounding(true)) << "straight after the trigger: " << shown();
+  HSimEcgPeer::Instance().Plug(false);
+  asker.SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kMailId, ParaOp::kSet, 0);
+  HEcgCtrl::GetInstance().Device().SetPower(false);
 }
 
 // With the scan zoom over the colour box, the B lines and the box steer as

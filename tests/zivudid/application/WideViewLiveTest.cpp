@@ -305,9 +305,11 @@ TEST_F(WideViewLive, TheSweepHoldsWhatWouldChangeItsPictureAndAFlipStartsItOver)
   ASSERT_EQ(b->GetDispParaRec().guideShown, 1) << "the biopsy key shows no guide";
   ASSERT_EQ(fe.B_PersistLevel, kPersistence);
   ASSERT_EQ(fe.Strovi_On, 1);
-  // Steered one step (the front end's level counts from -1 as 0).
+  // Steered one step (the front end's level counts from -1 as 0): the
+  // steered frames are not compounded.
   asker.SendMail(HBSteer::kObjectId, HBSteer::kMailId, ParaOp::kSet, 1);
   ASSERT_EQ(fe.B_SteerLevel, 2);
+  EXPECT_EQ(fe.Strovi_On, 0) << "compounded steered frames";
   auto* list = dynamic_cast<HWidget*>(FindObjectById(IMAGE_LIST_WINDOW_ID));
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(list->IsOwnEnabled());
@@ -373,7 +375,13 @@ TEST_F(WideViewLive, TheSweepHoldsWhatWouldChangeItsPictureAndAFlipStartsItOver)
   ASSERT_EQ(Mode(), 0x1101);
   EXPECT_TRUE(list->IsOwnEnabled()) << "the image list stays locked in B";
   EXPECT_EQ(fe.B_PersistLevel, kPersistence) << "the persistence is not given back";
+  // Back in B straight, steered before the sweep and held under it, the
+  // compounding comes back as chosen; steered again it stops again.
+  ASSERT_EQ(fe.B_SteerLevel, 1);
   EXPECT_EQ(fe.Strovi_On, 1) << "the compounding is not given back";
+  asker.SendMail(HBSteer::kObjectId, HBSteer::kMailId, ParaOp::kSet, 1);
+  ASSERT_EQ(fe.B_SteerLevel, 2);
+  EXPECT_EQ(fe.Strovi_On, 0) << "compounded steered frames";
   EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(kPersistenceRow)) << "persistence greyed back in B";
   Key(SDLK_BACKSLASH, kCtrl);
   EXPECT_TRUE(Eventually([&] { return !flipped(); })) << "the flip stays";

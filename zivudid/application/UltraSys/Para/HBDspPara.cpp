@@ -6,6 +6,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
+#include "zivudid/application/UltraSys/Para/HScanZoom.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "src/kernel/HInputMails.h"
@@ -198,18 +199,10 @@ HBDynamic::HBDynamic(HObject* parent, int32_t id) : HDataParameter(parent, id) {
 
 void HBDynamic::Apply() { HFeParamFacade::SetBDynamicRange(m_value); }
 
-void HHeldDataParameter::OnMail(HMessage& record) {
-  if (record.mailId != m_holdMail) {
-    HDataParameter::OnMail(record);
-    return;
-  }
-  if (ParaOpOf(record) == ParaOp::kQuery) {
-    record.result = m_held ? 1 : 0;
-    return;
-  }
-  if (ParaOpOf(record) != ParaOp::kSet || (record.data != 0) == m_held) return;
-  m_held = record.data != 0;
-  if (m_held) {
+void HHeldDataParameter::Follow(bool wasSetAside) {
+  const bool now = SetAside();
+  if (now == wasSetAside) return;
+  if (now) {
     m_kept = m_value;
     SetValue(0);
   } else {
@@ -217,9 +210,97 @@ void HHeldDataParameter::OnMail(HMessage& record) {
   }
 }
 
+void HHeldDataParameter::OnMail(HMessage& record) {
+  const uint8_t op = ParaOpOf(record);
+  if (record.mailId == m_holdMail) {
+    if (op == ParaOp::kQuery) {
+      record.result = m_held ? 1 : 0;
+      return;
+    }
+    if (op != ParaOp::kSet) return;
+    const bool was = SetAside();
+    m_held = record.data != 0;
+    Follow(was);
+    return;
+  }
+  if (SetAside()) {
+    switch (op) {
+      case ParaOp::kSet: {
+        int32_t v = static_cast<int32_t>(record.data);
+        Clamp(v);
+        m_kept = v;
+        record.result = m_value;
+        return;
+      }
+      case ParaOp::kStepUp:
+      case ParaOp::kStepDown:
+      case ParaOp::kStepUpBy:
+      case ParaOp::kStepDownBy:
+      case ParaOp::kToggle:
+        record.result = m_value;
+        return;
+      default:
+        break;
+    }
+  }
+  HDataParameter::OnMail(record);
+}
+
 HBFrameComp::HBFrameComp(HObject* parent, int32_t id) : HHeldDataParameter(parent, id, kHoldMail) {
   Configure(kMailId, kTargetMailId, 1, 0, 1, true, 0);
+  AddDependency(HScanModePara::kObjectId);
+  AddDependency(HBSteer::kObjectId);
+  AddDependency(HBTrapezia::kObjectId);
+  AddDependency(HScanZoom::kObjectId);
 }
+
+void HBFrameComp::OnMail(HMessage& record) {
+  if (record.mailId == kMaximumMail) {
+    m_maximum = static_cast<int32_t>(record.data);
+    return;
+  }
+  HHeldDataParameter::OnMail(record);
+}
+
+bool HBFrameComp::ProbeCompounds() {
+  const int32_t type = HFeParamFacade::GetProbeType() & 0x0F;
+  return type == 0 || type == 1;
+}
+
+bool HBFrameComp::Allowed() {
+  return ProbeCompounds() && SendMail(HBSteer::kObjectId, HBSteer::kMailId, ParaOp::kQuery, 0) == 0 &&
+         SendMail(HScanZoom::kObjectId, HScanZoom::kMailId, ParaOp::kQuery, 0) == 0;
+}
+
+void HBFrameComp::Check() {
+  const bool was = SetAside();
+  m_available = Allowed();
+  m_minimum = 0;
+  m_maximum = 1;
+  m_kept = std::min(m_kept, m_maximum);
+  if (m_value > m_maximum) SetValue(m_maximum);
+  Follow(was);
+}
+
+void HBFrameComp::Recalculate() { Check(); }
+
+void HBFrameComp::ResetToDefault() {
+  // An unsupported probe's range is 0..0 while its default is taken.
+  m_minimum = 0;
+  m_maximum = ProbeCompounds() ? 1 : 0;
+  const int32_t chosen = m_maximum == 0 ? 0 : std::clamp(GetDefaultValue(), m_minimum, m_maximum);
+  m_maximum = 1;
+  // A hold stays with its holder, which gives it back.
+  m_available = Allowed();
+  if (SetAside()) {
+    m_kept = chosen;
+    m_value = 0;
+  } else {
+    m_value = chosen;
+  }
+  Update();
+}
+
 void HBFrameComp::Apply() { HFeParamFacade::SetBCompound(m_value); }
 
 HBTeq::HBTeq(HObject* parent, int32_t id) : HBoolParameter(parent, id) { Configure(kMailId, kTargetMailId, false); }

@@ -108,7 +108,10 @@ class HBDynamic : public HDataParameter {
 // A data parameter that a display holds at 0 while it lasts: its hold mail
 // (op 4) with data 1 keeps the value aside and holds 0, with data 0 gives
 // the kept value back; op 9 answers whether it is held (the panel's rules
-// grey its row while it is).
+// grey its row while it is). A member may add reasons of its own to set the
+// value aside; whichever reasons come and go, the value the user left comes
+// back once none is left. A setting that comes while the value is set aside
+// is kept for then, and steps are refused.
 class HHeldDataParameter : public HDataParameter {
  public:
   HHeldDataParameter(HObject* parent, int32_t id, int32_t holdMail) : HDataParameter(parent, id), m_holdMail(holdMail) {}
@@ -116,18 +119,49 @@ class HHeldDataParameter : public HDataParameter {
   void OnMail(HMessage& record) override;
   bool IsHeld() const { return m_held; }
 
+ protected:
+  virtual bool SetAside() const { return m_held; }
+  // After a reason changed: keeps the value aside and holds 0, or gives
+  // it back, where that changes whether it is set aside.
+  void Follow(bool wasSetAside);
+  int32_t m_kept = 0;
+
  private:
   int32_t m_holdMail;
   bool m_held = false;
-  int32_t m_kept = 0;
 };
 
-// B frame compounding on or off.
+// B frame compounding on or off. Only the linear and convex probes
+// compound, and only unsteered, unzoomed frames: while the B lines are
+// steered or the scan zoom is on, the front end takes 0 and the user's
+// choice comes back once both are off again. Its maximum may be narrowed by
+// mail 24550 until the next check widens it again.
 class HBFrameComp : public HHeldDataParameter {
  public:
-  static constexpr int32_t kObjectId = 3691, kMailId = 24473, kTargetMailId = 2000, kHoldMail = 24535;
+  static constexpr int32_t kObjectId = 3691, kMailId = 24473, kTargetMailId = 2000, kHoldMail = 24535,
+                           kMaximumMail = 24550;
   explicit HBFrameComp(HObject* parent, int32_t id = kObjectId);
+  bool IsOwnMail(int32_t mailId) const override {
+    return mailId == kMaximumMail || HHeldDataParameter::IsOwnMail(mailId);
+  }
+  void OnMail(HMessage& record) override;
+  void ResetToDefault() override;
+  void Recalculate() override;
+  void BuildValueList(HMessage& record) override { AnswerIntValueList(record, 1, 0, 1); }
   void Apply() override;
+
+ protected:
+  bool SetAside() const override { return !m_available || HHeldDataParameter::SetAside(); }
+
+ private:
+  static bool ProbeCompounds();
+  // Whether the scan allows compounding now, asked of the parameters it
+  // depends on and of the probe.
+  bool Allowed();
+  // Follows the scan: sets the value aside or gives it back, the maximum
+  // widened to 1 again.
+  void Check();
+  bool m_available = true;
 };
 
 // B tissue equalisation on or off (the one-key optimisation toggles it).

@@ -70,12 +70,13 @@ class HookedParameter : public HDataParameter {
 const std::vector<std::string> kOneBatch = {"3783:24453", "3734:24568", "3783:2058",
                                             "3734:24569", "3783:24454", "3783:2059"};
 // Restoring every parameter is one batch too; inside it the restored tissue
-// setting and compounding switch send the back end the compounding set-up
-// and, twice, the colour sample gap (its two forms, each in its own count).
+// setting sends the back end, twice, the colour sample gap (its two forms,
+// each in its own count), and the compounding switch, restored after the
+// steer and the scan zoom it follows, the compounding set-up.
 const std::vector<std::string> kRestoreBatch = {
-    "3783:24453", "3734:24568", "3783:2058",  "3734:24570 op 3", "3734:24568", "3734:24570 op 9", "3734:24569",
-    "3734:24568", "3734:24570 op 1", "3734:24569", "3734:24568", "3734:24570 op 9", "3734:24569", "3734:24568",
-    "3734:24570 op 1", "3734:24569", "3734:24569", "3783:24454", "3783:2059"};
+    "3783:24453", "3734:24568", "3783:2058",  "3734:24568", "3734:24570 op 9", "3734:24569", "3734:24568",
+    "3734:24570 op 1", "3734:24569", "3734:24568", "3734:24570 op 9", "3734:24569", "3734:24568", "3734:24570 op 1",
+    "3734:24569", "3734:24570 op 3", "3734:24569", "3783:24454", "3783:2059"};
 
 class ParaCtrlTest : public ::testing::Test, public SimUsbProbeSession {
  protected:

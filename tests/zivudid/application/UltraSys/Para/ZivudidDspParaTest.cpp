@@ -15,6 +15,7 @@
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
+#include "zivudid/application/UltraSys/Para/HScanZoom.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -585,6 +586,78 @@ TEST(ZivudidDspPara, CompoundingAndPersistenceAreHeldAtZeroAndGivenBack) {
     EXPECT_EQ(SendParaMail(para, c.mail, ParaOp::kQuery, 0).result, c.value) << c.id;
     EXPECT_EQ(SendParaMail(para, c.hold, ParaOp::kQuery, 0).result, 0) << c.id << ": released";
   }
+  info.Reset();
+}
+
+// Compounding is off at the front end while the B lines are steered or the
+// scan zoom is on, and whatever the display's hold does meanwhile, the
+// user's choice comes back once nothing sets it aside: in any order of
+// steering, zooming, holding and releasing. A setting made meanwhile is kept
+// for then; a step is refused.
+TEST(ZivudidDspPara, CompoundingIsOffWhileSteeredOrZoomedAndTheUsersChoiceComesBack) {
+  ValueAnswer steer(HBSteer::kObjectId, HBSteer::kMailId), zoom(HScanZoom::kObjectId, HScanZoom::kMailId);
+  ChangeWatch root;
+  HObject* b = new HBDspPara(&root);
+  HObject& comp = BMember(*b, HBFrameComp::kObjectId);
+  FeParaInfo& info = GetFeParaInfo();
+  enum Event { kSteer, kUnsteer, kZoom, kUnzoom, kHold, kRelease, kOn, kOff, kStep };
+  struct Step {
+    Event event;
+    int32_t frontEnd;  // compounding at the front end after it
+  };
+  struct Case {
+    const char* name;
+    int32_t chosen;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"steer, hold, unsteer, release", 1, {{kSteer, 0}, {kHold, 0}, {kUnsteer, 0}, {kRelease, 1}}},
+      {"steer, hold, release, unsteer", 1, {{kSteer, 0}, {kHold, 0}, {kRelease, 0}, {kUnsteer, 1}}},
+      {"hold, steer, release, unsteer", 1, {{kHold, 0}, {kSteer, 0}, {kRelease, 0}, {kUnsteer, 1}}},
+      {"hold, steer, unsteer, release", 1, {{kHold, 0}, {kSteer, 0}, {kUnsteer, 0}, {kRelease, 1}}},
+      {"zoom, steer, unzoom, unsteer", 1, {{kZoom, 0}, {kSteer, 0}, {kUnzoom, 0}, {kUnsteer, 1}}},
+      {"zoom, hold twice, unzoom, release", 1, {{kZoom, 0}, {kHold, 0}, {kHold, 0}, {kUnzoom, 0}, {kRelease, 1}}},
+      {"off stays off", 0, {{kSteer, 0}, {kHold, 0}, {kUnsteer, 0}, {kRelease, 0}}},
+      {"turned off while steered", 1, {{kSteer, 0}, {kOff, 0}, {kUnsteer, 0}}},
+      {"turned on while held", 0, {{kHold, 0}, {kOn, 0}, {kRelease, 1}}},
+      {"a step while steered", 0, {{kSteer, 0}, {kStep, 0}, {kUnsteer, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SendParaMail(comp, HBFrameComp::kMailId, ParaOp::kSet, c.chosen);
+    ASSERT_EQ(info.Strovi_On, c.chosen);
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& s = c.steps[i];
+      switch (s.event) {
+        case kSteer: case kUnsteer: steer.value = s.event == kSteer ? 1 : 0; break;
+        case kZoom: case kUnzoom: zoom.value = s.event == kZoom ? 1 : 0; break;
+        case kHold: case kRelease: SendParaMail(comp, HBFrameComp::kHoldMail, ParaOp::kSet, s.event == kHold); break;
+        case kOn: case kOff: SendParaMail(comp, HBFrameComp::kMailId, ParaOp::kSet, s.event == kOn); break;
+        case kStep: SendParaMail(comp, HBFrameComp::kMailId, ParaOp::kStepUp, 0); break;
+      }
+      if (s.event <= kUnzoom) SendParaMail(comp, HBFrameComp::kMailId, ParaOp::kRecalculate, 0);
+      EXPECT_EQ(info.Strovi_On, s.frontEnd) << "after step " << i;
+      EXPECT_EQ(SendParaMail(comp, HBFrameComp::kMailId, ParaOp::kQuery, 0).result, s.frontEnd) << "after step " << i;
+    }
+  }
+  // The maximum mail narrows the range without touching the value; the
+  // next check widens it again.
+  SendParaMail(comp, HBFrameComp::kMailId, ParaOp::kSet, 1);
+  SendParaMail(comp, HBFrameComp::kMaximumMail, ParaOp::kSet, 0);
+  EXPECT_EQ(SendParaMail(comp, HBFrameComp::kMailId, ParaOp::kMaximum, 0).result, 0);
+  EXPECT_EQ(info.Strovi_On, 1);
+  SendParaMail(comp, HBFrameComp::kMailId, ParaOp::kRecalculate, 0);
+  EXPECT_EQ(SendParaMail(comp, HBFrameComp::kMailId, ParaOp::kMaximum, 0).result, 1);
+  // A reset while steered takes the preset's choice for later.
+  FakePresetProxy preset;
+  preset.values[HBFrameComp::kMailId] = 1;
+  SendParaMail(comp, HBFrameComp::kMailId, ParaOp::kSet, 0);
+  steer.value = 1;
+  dynamic_cast<HBFrameComp&>(comp).ResetToDefault();
+  EXPECT_EQ(info.Strovi_On, 0) << "steered";
+  steer.value = 0;
+  SendParaMail(comp, HBFrameComp::kMailId, ParaOp::kRecalculate, 0);
+  EXPECT_EQ(info.Strovi_On, 1) << "the preset's choice";
   info.Reset();
 }
 
