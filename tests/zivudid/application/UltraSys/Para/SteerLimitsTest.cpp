@@ -54,6 +54,40 @@ class SteerLimits : public FeProbeFixture {
   ValueAnswer independent{SYSTEM_STORE_ID, SteerHandOver::kIndependentSetting};
   SteerCtrl ctrl;
   FakePresetProxy preset;
+
+  struct Narrowing {
+    const char* what;
+    bool zoomOn;
+    int32_t scanMode;
+    bool independent;
+    int32_t before;
+    int32_t maximum, after;
+    // Whether the new value reaches the steering control under the
+    // steer's own mail, or is taken at once.
+    bool viaCtrl;
+  };
+  // Steers from before with the zoom off, then takes the row's zoom, scan
+  // mode and setting; the front end fires to the new value's side.
+  void CheckNarrowing(HSteerPara& steer, int32_t mail, const int32_t& level, const Narrowing& c) {
+    const auto ask = [&](uint8_t op, intptr_t data = 0) { return SendParaMail(steer, mail, op, data).result; };
+    zoom.value = 0;
+    scanMode.code = 0;
+    independent.value = 0;
+    steer.Recalculate();
+    ask(ParaOp::kSet, c.before);
+    ASSERT_EQ(ask(ParaOp::kQuery), c.before);
+    ctrl.sent.clear();
+    zoom.value = c.zoomOn;
+    scanMode.code = c.scanMode;
+    independent.value = c.independent;
+    steer.Recalculate();
+    EXPECT_EQ(ask(ParaOp::kMaximum), c.maximum);
+    EXPECT_EQ(ask(ParaOp::kMinimum), -c.maximum);
+    EXPECT_EQ(ask(ParaOp::kQuery), c.after);
+    const bool sentToCtrl = !ctrl.sent.empty() && ctrl.sent.front() == std::make_pair(mail, c.after);
+    EXPECT_EQ(sentToCtrl, c.viaCtrl);
+    EXPECT_EQ(level, c.after < 0 ? 0 : c.after > 0 ? 2 : 1);
+  }
 };
 
 TEST_F(SteerLimits, AValueOffTheGridGoesToItsSideAndPastAnEndWrapsRound) {
@@ -78,18 +112,7 @@ TEST_F(SteerLimits, AValueOffTheGridGoesToItsSideAndPastAnEndWrapsRound) {
 }
 
 TEST_F(SteerLimits, TheZoomOverAColourBoxNarrowsTheBoxsSteeringToBsThreePositions) {
-  struct Case {
-    const char* what;
-    bool zoomOn;
-    int32_t scanMode;
-    bool independent;
-    int32_t before;
-    int32_t maximum, after;
-    // What reaches the steering control for the box: its new value, or
-    // nothing (0 entries).
-    bool viaCtrl;
-  };
-  const Case cases[] = {
+  const Narrowing cases[] = {
       {"zoom off", false, 8, false, 2, 2, 2, false},
       {"zoom on in B alone", true, 0, false, 2, 2, 2, false},
       {"zoom on in PW alone", true, 5, false, -2, 2, -2, false},
@@ -100,26 +123,9 @@ TEST_F(SteerLimits, TheZoomOverAColourBoxNarrowsTheBoxsSteeringToBsThreePosition
       {"straight stays straight", true, 8, false, 0, 1, 0, false},
       {"the steers kept apart: taken at once", true, 8, true, 2, 1, 1, false},
   };
-  for (const Case& c : cases) {
+  for (const Narrowing& c : cases) {
     SCOPED_TRACE(c.what);
-    zoom.value = 0;
-    scanMode.code = 0;
-    independent.value = 0;
-    colour.Recalculate();
-    Colour(ParaOp::kSet, c.before);
-    ASSERT_EQ(Colour(), c.before);
-    ctrl.sent.clear();
-    zoom.value = c.zoomOn;
-    scanMode.code = c.scanMode;
-    independent.value = c.independent;
-    colour.Recalculate();
-    EXPECT_EQ(Colour(ParaOp::kMaximum), c.maximum);
-    EXPECT_EQ(Colour(ParaOp::kMinimum), -c.maximum);
-    EXPECT_EQ(Colour(), c.after);
-    const bool sentToCtrl = !ctrl.sent.empty() && ctrl.sent.front() == std::make_pair(HCSteer::kMailId, c.after);
-    EXPECT_EQ(sentToCtrl, c.viaCtrl);
-    // The front end steers the box to the same side.
-    EXPECT_EQ(info.C_SteerLevel, c.after < 0 ? 0 : c.after > 0 ? 2 : 1);
+    CheckNarrowing(colour, HCSteer::kMailId, info.C_SteerLevel, c);
     // The spectrum narrows with the box unless the setting keeps the two
     // apart.
     pw.Recalculate();
@@ -155,16 +161,7 @@ TEST_F(SteerLimits, ZoomedOverTheBoxItsStepsGoRoundBsPositionsAndTheBSteeringFol
 }
 
 TEST_F(SteerLimits, UnderTheZoomOverAColourBoxTheSpectrumSteersWithinBsThreePositions) {
-  struct Case {
-    const char* what;
-    bool zoomOn;
-    int32_t scanMode;
-    bool independent;
-    int32_t before;
-    int32_t maximum, after;
-    bool viaCtrl;
-  };
-  const Case cases[] = {
+  const Narrowing cases[] = {
       {"zoom off", false, 10, false, 2, 2, 2, false},
       {"zoom on in PW alone", true, 5, false, 2, 2, 2, false},
       {"PW with colour", true, 10, false, 2, 1, 1, true},
@@ -173,26 +170,9 @@ TEST_F(SteerLimits, UnderTheZoomOverAColourBoxTheSpectrumSteersWithinBsThreePosi
       {"straight stays straight", true, 10, false, 0, 1, 0, false},
       {"the steers kept apart: its own three positions", true, 10, true, 2, 2, 2, false},
   };
-  for (const Case& c : cases) {
+  for (const Narrowing& c : cases) {
     SCOPED_TRACE(c.what);
-    zoom.value = 0;
-    scanMode.code = 0;
-    independent.value = 0;
-    pw.Recalculate();
-    Pw(ParaOp::kSet, c.before);
-    ASSERT_EQ(Pw(), c.before);
-    ctrl.sent.clear();
-    zoom.value = c.zoomOn;
-    scanMode.code = c.scanMode;
-    independent.value = c.independent;
-    pw.Recalculate();
-    EXPECT_EQ(Pw(ParaOp::kMaximum), c.maximum);
-    EXPECT_EQ(Pw(ParaOp::kMinimum), -c.maximum);
-    EXPECT_EQ(Pw(), c.after);
-    const bool sentToCtrl = !ctrl.sent.empty() && ctrl.sent.front() == std::make_pair(HPwSteer::kMailId, c.after);
-    EXPECT_EQ(sentToCtrl, c.viaCtrl);
-    // The front end fires the spectrum's beam to the same side.
-    EXPECT_EQ(info.PW_SteerLevel, c.after < 0 ? 0 : c.after > 0 ? 2 : 1);
+    CheckNarrowing(pw, HPwSteer::kMailId, info.PW_SteerLevel, c);
   }
 
   // Zoomed, the steps go round -1 and 1 and fire to the ends' sides.
