@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "UltraSys/ImagingTreeSupport.h"
 #include "support/FindBArea.h"
 #include "support/ImageArea.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
@@ -741,6 +742,56 @@ TEST_F(CompoundLive, CompoundingAndColourHoldFrameInterpolationOffTillTheyEnd) {
   Key(SDLK_F3);
   ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 0; })) << "B alone";
   EXPECT_TRUE(Eventually([&] { return b() == 1; }));
+}
+
+// In PW with colour and B, the scan zoom over the box narrows the
+// spectrum's steer with the box's to B's three positions: the "PW Steer" key
+// steps it round -1 and 1, the front end fires the spectrum's beam to that
+// side, and the box and the B lines steer with it.
+TEST_F(CompoundLive, ZoomedOverTheColourBoxThePwSteerKeyStepsWithinBsThreePositions) {
+  constexpr int32_t kPwSteerKey = 53269;
+  const auto pwSteer = [] { return Ask(HPwSteer::kObjectId, HPwSteer::kMailId); };
+  // The side (-1, 0, 1) of the spectrum row's angle the PW beam fires at,
+  // 99 when the level and the code's side disagree.
+  const auto pwSide = [&] {
+    const int32_t level = GetFeParaInfo().PW_SteerLevel;
+    const float angle = PodGetDeflectAngle(2, level);
+    const int32_t side = angle > 0.001f ? 1 : angle < -0.001f ? -1 : 0;
+    const int32_t code = pwSteer();
+    return (code > 0 ? 1 : code < 0 ? -1 : 0) == side && level == side + 1 ? side : 99;
+  };
+  const auto shown = [&] {
+    return testing::Message() << "PW steer " << pwSteer() << " up to " << HObject().SendMail(HPwSteer::kObjectId, HPwSteer::kMailId, ParaOp::kMaximum, 0)
+                              << ", front end PW level " << GetFeParaInfo().PW_SteerLevel << "; " << Shown();
+  };
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 8; })) << "B with colour";
+  HObject asker;
+  asker.SendMail(SYSTEM_STORE_ID, HImgZoomCtrl::kZoomModeMail, ParaOp::kSet, 1);
+  Key(SDLK_z, kCtrlKey);
+  ASSERT_TRUE(Eventually(ScanZoomOn)) << "no scan zoom of the colour box";
+  PwKeysToPwB();
+  Key(SDLK_F6);
+  PressFunctionKey(asker, IMG_FUNC_DUPLEX);
+  Pump();
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 10; })) << "no PW with colour";
+  ASSERT_TRUE(ScanZoomOn()) << "the duplex scan left the zoom";
+  EXPECT_EQ(asker.SendMail(HPwSteer::kObjectId, HPwSteer::kMailId, ParaOp::kMaximum, 0), 1) << shown();
+  EXPECT_EQ(asker.SendMail(HPwSteer::kObjectId, HPwSteer::kMailId, ParaOp::kMinimum, 0), -1) << shown();
+  for (int32_t i = 0; i < 3; ++i) {
+    const int32_t before = pwSteer();
+    PostUiInput(kPwSteerKey, UI_INC_DEC, 1);
+    ASSERT_TRUE(Eventually([&] { return pwSteer() != before; })) << shown();
+    EXPECT_TRUE(pwSteer() == -1 || pwSteer() == 1) << shown();
+    EXPECT_TRUE(Eventually([&] { return pwSide() == pwSteer(); })) << shown();
+    // The box, and with it the B lines, steer to the same side.
+    EXPECT_TRUE(SteersTo(pwSteer(), pwSteer())) << shown();
+  }
+
+  Key(SDLK_z, kCtrlKey);
+  EXPECT_TRUE(Eventually([] { return !ScanZoomOn(); }));
+  asker.SendMail(SYSTEM_STORE_ID, HImgZoomCtrl::kZoomModeMail, ParaOp::kSet, 0);
+  EXPECT_TRUE(Eventually([&] { return pwSteer() == -2 || pwSteer() == 2; })) << "back on its own grid: " << shown();
 }
 
 }  // namespace

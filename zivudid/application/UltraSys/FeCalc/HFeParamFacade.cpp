@@ -561,12 +561,12 @@ int32_t HFeParamFacade::GetBSteerAngle(int32_t value, int32_t probeId) {
 int32_t HFeParamFacade::GetCSteerAngle(int32_t code, int32_t probeId) {
   // The colour row's three entries stand for the codes -2, 0 and 2.
   if (code < -2 || code > 2) return 0;
-  return SteerDegrees(1, ColourSteerLevel(code), probeId);
+  return SteerDegrees(1, SteerCodeLevel(code), probeId);
 }
 
 int32_t HFeParamFacade::GetPwSteerAngle(int32_t code, int32_t probeId) {
   if (code < -2 || code > 2) return 0;
-  return SteerDegrees(2, (code + 2) / 2, probeId);
+  return SteerDegrees(2, SteerCodeLevel(code), probeId);
 }
 
 float HFeParamFacade::GetBLineSpacing() {

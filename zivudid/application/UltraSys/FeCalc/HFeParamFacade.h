@@ -135,11 +135,11 @@ class HFeParamFacade {
   static int32_t GetBSteerAngle(int32_t value, int32_t probeId = 0);
   // The same for a colour steering code (-2, 0, 2) on the colour row.
   static int32_t GetCSteerAngle(int32_t code, int32_t probeId = 0);
-  // The colour row's entry (0 left, 1 straight, 2 right) of a code. The
-  // codes -1 and 1, which the box takes while it steers with B's three
-  // positions, steer to their own side like -2 and 2.
-  static constexpr int32_t ColourSteerLevel(int32_t code) { return (code + 2 + (code > 0 ? 1 : 0)) / 2; }
-  // The same for a PW steering code (-2, 0, 2) on the spectrum's row.
+  // The colour or spectrum row's entry (0 left, 1 straight, 2 right) of a
+  // code. The codes -1 and 1, which the box and the spectrum take while they
+  // steer with B's three positions, steer to their own side like -2 and 2.
+  static constexpr int32_t SteerCodeLevel(int32_t code) { return (code + 2 + (code > 0 ? 1 : 0)) / 2; }
+  // The same for a PW steering code on the spectrum's row.
   static int32_t GetPwSteerAngle(int32_t code, int32_t probeId = 0);
   // The distance between two B lines at the probe face (mm), which the
   // colour box's lines share; 0 before the front end has set the lines.

@@ -164,7 +164,7 @@ void HFeParamCalc::SetCSmoothLevel(int32_t level) {
 }
 
 void HFeParamCalc::SetCSteer(int32_t value) {
-  m_info->C_SteerLevel = HFeParamFacade::ColourSteerLevel(value);
+  m_info->C_SteerLevel = HFeParamFacade::SteerCodeLevel(value);
   UpdateCImgEnhance();
 }
 

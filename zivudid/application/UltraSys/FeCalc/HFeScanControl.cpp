@@ -719,7 +719,7 @@ void HFeParamCalc::SetExpandMode(int32_t on) {
 }
 
 void HFeParamCalc::SetPwSteer(int32_t value) {
-  m_info->PW_SteerLevel = (value + 2) / 2;
+  m_info->PW_SteerLevel = HFeParamFacade::SteerCodeLevel(value);
   UpdatePwEmitAngle();
 }
 

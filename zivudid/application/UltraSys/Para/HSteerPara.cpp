@@ -62,8 +62,19 @@ int32_t HSteerPara::OnGrid(int32_t v, int32_t minimum, int32_t maximum, int32_t 
 void HSteerPara::Clamp(int32_t& v) { v = OnGrid(v, m_minimum, m_maximum, m_step, m_wrap != 0); }
 
 void HSteerPara::ResetToDefault() {
-  SetReach(steer_para::Steers() ? 2 : 0);
-  HDataParameter::ResetToDefault();
+  const int32_t type = HFeParamFacade::GetProbeType();
+  if (type == 0 || type == 1) {
+    SetReach(2);
+    HDataParameter::ResetToDefault();
+    return;
+  }
+  // A phased array's lines stay straight; a probe of a kind the table does
+  // not know keeps what it had until the limits are next worked out.
+  if (type == 2) {
+    SetReach(0);
+    m_value = 0;
+  }
+  Update();
 }
 
 void HSteerPara::Recalculate() {
@@ -92,6 +103,16 @@ void HSteerPara::OnMail(HMessage& record) {
 HCSteer::HCSteer(HObject* parent)
     : HSteerPara(parent, kObjectId, kMailId, kChangeId, &HFeParamFacade::SetCSteer, &HFeParamFacade::GetCSteerAngle) {}
 
+int32_t HCSteer::GetDefaultValue() {
+  // Steered together, the box starts where the spectrum's preset steers.
+  if (!SteerHandOver::IndependentSetting()) {
+    bool found = false;
+    const intptr_t pw = QueryPresetValue(HPwSteer::kMailId, found);
+    if (found) return static_cast<int32_t>(pw);
+  }
+  return HSteerPara::GetDefaultValue();
+}
+
 int32_t HCSteer::Reach(bool steers) {
   if (!steers) return 0;
   return SteerHandOver::Zoomed() ? 1 : 2;
@@ -104,5 +125,11 @@ void HCSteer::Update() {
 
 HPwSteer::HPwSteer(HObject* parent)
     : HSteerPara(parent, kObjectId, kMailId, kChangeId, &HFeParamFacade::SetPwSteer, &HFeParamFacade::GetPwSteerAngle) {}
+
+int32_t HPwSteer::Reach(bool steers) {
+  if (!steers) return 0;
+  // Kept apart from the box, the spectrum keeps its own three positions.
+  return SteerHandOver::Zoomed() && !SteerHandOver::IndependentSetting() ? 1 : 2;
+}
 
 void HPwSteer::SendValue() { PublishValue(m_angle(m_value, 0)); }

@@ -69,6 +69,9 @@ class HCSteer : public HSteerPara {
  public:
   static constexpr int32_t kObjectId = 3590, kMailId = 24378, kChangeId = 1924;
   explicit HCSteer(HObject* parent);
+  // Unless the setting keeps the steers apart, the spectrum's preset steer
+  // when the preset names one, else the box's own.
+  int32_t GetDefaultValue() override;
   void Update() override;
 
  protected:
@@ -85,5 +88,7 @@ class HPwSteer : public HSteerPara {
   void SendValue() override;
 
  protected:
-  int32_t Reach(bool steers) override { return steers ? 2 : 0; }
+  // -1..1 while the scan zoom scans B with a colour box, unless the setting
+  // keeps the spectrum's steer apart from the box's.
+  int32_t Reach(bool steers) override;
 };

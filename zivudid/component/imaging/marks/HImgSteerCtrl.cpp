@@ -1,5 +1,7 @@
 #include "zivudid/component/imaging/marks/HImgSteerCtrl.h"
 
+#include <algorithm>
+
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
@@ -66,7 +68,11 @@ void HImgSteerCtrl::SteerColourOrPw(HMessage& record, bool colour) {
   const int32_t after = ask(ParaOp::kQuery);
   bool copied = false;
   if (after != before && !Setting(kIndependentSetting)) {
-    SendMail(other, otherMail, ParaOp::kSet, after);
+    // The other steer may still have the limits the scan zoom left: past
+    // its end it would wrap round to the other side, so it takes its end.
+    const auto otherLimit = [&](uint8_t what) { return static_cast<int32_t>(SendMail(other, otherMail, what, 0)); };
+    const int32_t low = otherLimit(ParaOp::kMinimum), high = otherLimit(ParaOp::kMaximum);
+    SendMail(other, otherMail, ParaOp::kSet, low <= high ? std::clamp(after, low, high) : after);
     copied = true;
   }
   if (Setting(kAutoInvertSetting) && (before < 0) != (after < 0)) {

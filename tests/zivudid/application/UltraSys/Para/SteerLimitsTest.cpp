@@ -53,6 +53,41 @@ class SteerLimits : public FeProbeFixture {
   ScanModeAnswer scanMode;
   ValueAnswer independent{SYSTEM_STORE_ID, SteerHandOver::kIndependentSetting};
   SteerCtrl ctrl;
+  FakePresetProxy preset;
+
+  struct Narrowing {
+    const char* what;
+    bool zoomOn;
+    int32_t scanMode;
+    bool independent;
+    int32_t before;
+    int32_t maximum, after;
+    // Whether the new value reaches the steering control under the
+    // steer's own mail, or is taken at once.
+    bool viaCtrl;
+  };
+  // Steers from before with the zoom off, then takes the row's zoom, scan
+  // mode and setting; the front end fires to the new value's side.
+  void CheckNarrowing(HSteerPara& steer, int32_t mail, const int32_t& level, const Narrowing& c) {
+    const auto ask = [&](uint8_t op, intptr_t data = 0) { return SendParaMail(steer, mail, op, data).result; };
+    zoom.value = 0;
+    scanMode.code = 0;
+    independent.value = 0;
+    steer.Recalculate();
+    ask(ParaOp::kSet, c.before);
+    ASSERT_EQ(ask(ParaOp::kQuery), c.before);
+    ctrl.sent.clear();
+    zoom.value = c.zoomOn;
+    scanMode.code = c.scanMode;
+    independent.value = c.independent;
+    steer.Recalculate();
+    EXPECT_EQ(ask(ParaOp::kMaximum), c.maximum);
+    EXPECT_EQ(ask(ParaOp::kMinimum), -c.maximum);
+    EXPECT_EQ(ask(ParaOp::kQuery), c.after);
+    const bool sentToCtrl = !ctrl.sent.empty() && ctrl.sent.front() == std::make_pair(mail, c.after);
+    EXPECT_EQ(sentToCtrl, c.viaCtrl);
+    EXPECT_EQ(level, c.after < 0 ? 0 : c.after > 0 ? 2 : 1);
+  }
 };
 
 TEST_F(SteerLimits, AValueOffTheGridGoesToItsSideAndPastAnEndWrapsRound) {
@@ -77,18 +112,7 @@ TEST_F(SteerLimits, AValueOffTheGridGoesToItsSideAndPastAnEndWrapsRound) {
 }
 
 TEST_F(SteerLimits, TheZoomOverAColourBoxNarrowsTheBoxsSteeringToBsThreePositions) {
-  struct Case {
-    const char* what;
-    bool zoomOn;
-    int32_t scanMode;
-    bool independent;
-    int32_t before;
-    int32_t maximum, after;
-    // What reaches the steering control for the box: its new value, or
-    // nothing (0 entries).
-    bool viaCtrl;
-  };
-  const Case cases[] = {
+  const Narrowing cases[] = {
       {"zoom off", false, 8, false, 2, 2, 2, false},
       {"zoom on in B alone", true, 0, false, 2, 2, 2, false},
       {"zoom on in PW alone", true, 5, false, -2, 2, -2, false},
@@ -99,29 +123,13 @@ TEST_F(SteerLimits, TheZoomOverAColourBoxNarrowsTheBoxsSteeringToBsThreePosition
       {"straight stays straight", true, 8, false, 0, 1, 0, false},
       {"the steers kept apart: taken at once", true, 8, true, 2, 1, 1, false},
   };
-  for (const Case& c : cases) {
+  for (const Narrowing& c : cases) {
     SCOPED_TRACE(c.what);
-    zoom.value = 0;
-    scanMode.code = 0;
-    independent.value = 0;
-    colour.Recalculate();
-    Colour(ParaOp::kSet, c.before);
-    ASSERT_EQ(Colour(), c.before);
-    ctrl.sent.clear();
-    zoom.value = c.zoomOn;
-    scanMode.code = c.scanMode;
-    independent.value = c.independent;
-    colour.Recalculate();
-    EXPECT_EQ(Colour(ParaOp::kMaximum), c.maximum);
-    EXPECT_EQ(Colour(ParaOp::kMinimum), -c.maximum);
-    EXPECT_EQ(Colour(), c.after);
-    const bool sentToCtrl = !ctrl.sent.empty() && ctrl.sent.front() == std::make_pair(HCSteer::kMailId, c.after);
-    EXPECT_EQ(sentToCtrl, c.viaCtrl);
-    // The front end steers the box to the same side.
-    EXPECT_EQ(info.C_SteerLevel, c.after < 0 ? 0 : c.after > 0 ? 2 : 1);
-    // The spectrum keeps its own limits.
+    CheckNarrowing(colour, HCSteer::kMailId, info.C_SteerLevel, c);
+    // The spectrum narrows with the box unless the setting keeps the two
+    // apart.
     pw.Recalculate();
-    EXPECT_EQ(Pw(ParaOp::kMaximum), 2);
+    EXPECT_EQ(Pw(ParaOp::kMaximum), c.independent ? 2 : c.maximum);
   }
 }
 
@@ -150,6 +158,72 @@ TEST_F(SteerLimits, ZoomedOverTheBoxItsStepsGoRoundBsPositionsAndTheBSteeringFol
   EXPECT_EQ(Colour(), 2);
   const std::vector<std::pair<int32_t, int32_t>> alone = {{HCSteer::kMailId, 2}};
   EXPECT_EQ(ctrl.sent, alone) << "through the control, and the B steering no longer follows";
+}
+
+TEST_F(SteerLimits, UnderTheZoomOverAColourBoxTheSpectrumSteersWithinBsThreePositions) {
+  const Narrowing cases[] = {
+      {"zoom off", false, 10, false, 2, 2, 2, false},
+      {"zoom on in PW alone", true, 5, false, 2, 2, 2, false},
+      {"PW with colour", true, 10, false, 2, 1, 1, true},
+      {"PW with colour, steered left", true, 10, false, -2, 1, -1, true},
+      {"the box's other mode", true, 8, false, -2, 1, -1, true},
+      {"straight stays straight", true, 10, false, 0, 1, 0, false},
+      {"the steers kept apart: its own three positions", true, 10, true, 2, 2, 2, false},
+  };
+  for (const Narrowing& c : cases) {
+    SCOPED_TRACE(c.what);
+    CheckNarrowing(pw, HPwSteer::kMailId, info.PW_SteerLevel, c);
+  }
+
+  // Zoomed, the steps go round -1 and 1 and fire to the ends' sides.
+  zoom.value = 1;
+  scanMode.code = 10;
+  independent.value = 0;
+  pw.Recalculate();
+  Pw(ParaOp::kSet, 0);
+  Pw(ParaOp::kStepUp);
+  EXPECT_EQ(Pw(), -1);
+  EXPECT_EQ(info.PW_SteerLevel, 0);
+  EXPECT_EQ(Pw(ParaOp::kQueryAlt), HFeParamFacade::GetPwSteerAngle(-2)) << "the left angle";
+  Pw(ParaOp::kStepUp);
+  EXPECT_EQ(Pw(), 1);
+  EXPECT_EQ(info.PW_SteerLevel, 2);
+  EXPECT_EQ(Pw(ParaOp::kQueryAlt), HFeParamFacade::GetPwSteerAngle(2)) << "the right angle";
+  // Out of the zoom, 1 lies off -2, 0, 2 and goes to its side.
+  zoom.value = 0;
+  pw.Recalculate();
+  EXPECT_EQ(Pw(), 2);
+}
+
+TEST_F(SteerLimits, TheBoxStartsWhereTheSpectrumsPresetSteersUnlessTheSettingKeepsThemApart) {
+  constexpr int32_t kNone = 99;
+  struct Case {
+    const char* what;
+    int32_t presetBox, presetPw;
+    bool independent;
+    int32_t box, spectrum;
+  };
+  const Case cases[] = {
+      {"together: the spectrum's", -2, 2, false, 2, 2},
+      {"apart: the box's own", -2, 2, true, -2, 2},
+      {"no spectrum's: the box's own", -2, kNone, false, -2, 0},
+      {"neither: straight", kNone, kNone, false, 0, 0},
+      {"off the grid goes to its side", 0, 1, false, 2, 2},
+      {"past the end stops there", 0, -3, false, -2, -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    preset.values.clear();
+    if (c.presetBox != kNone) preset.values[HCSteer::kMailId] = c.presetBox;
+    if (c.presetPw != kNone) preset.values[HPwSteer::kMailId] = c.presetPw;
+    independent.value = c.independent;
+    colour.ResetToDefault();
+    pw.ResetToDefault();
+    EXPECT_EQ(Colour(), c.box);
+    EXPECT_EQ(Pw(), c.spectrum);
+    EXPECT_EQ(Colour(ParaOp::kMaximum), 2);
+    EXPECT_EQ(info.C_SteerLevel, c.box < 0 ? 0 : c.box > 0 ? 2 : 1) << "the front end steers the box there";
+  }
 }
 
 }  // namespace

@@ -13,24 +13,25 @@
 
 namespace {
 
-// A steer of -2..2 in steps of 1, as the parameters answer.
+// A steer of -reach..reach in steps of 1, as the parameters answer; a set
+// value is taken as it comes, so what the controller sends shows.
 class Steer : public HObject {
  public:
   Steer(int32_t id, int32_t mail) : HObject(nullptr, id), m_mail(mail) {}
   void OnMail(HMessage& r) override {
     if (r.mailId != m_mail) return;
     switch (r.param & 0xFF) {
-      case ParaOp::kStepUp: value = std::min(value + 1, 2); break;
-      case ParaOp::kStepDown: value = std::max(value - 1, -2); break;
+      case ParaOp::kStepUp: value = std::min(value + 1, reach); break;
+      case ParaOp::kStepDown: value = std::max(value - 1, -reach); break;
       case ParaOp::kSet: value = static_cast<int32_t>(r.data); break;
-      case ParaOp::kMaximum: r.result = 2; return;
-      case ParaOp::kMinimum: r.result = -2; return;
+      case ParaOp::kMaximum: r.result = reach; return;
+      case ParaOp::kMinimum: r.result = -reach; return;
       case ParaOp::kStep: r.result = 1; return;
       default: break;
     }
     r.result = value;
   }
-  int32_t value = 0;
+  int32_t value = 0, reach = 2;
 
  private:
   int32_t m_mail;
@@ -114,4 +115,21 @@ TEST(ImgSteerCtrl, AStepPredictsTheValueRoundBothEnds) {
                {ParaOp::kStepUpBy, 3, -2, 1}, {ParaOp::kStepDownBy, 2, 1, -1}, {ParaOp::kSet, -1, 2, -1}};
   for (const auto& c : cases)
     EXPECT_EQ(HImgSteerCtrl::PredictSteer(c.op, c.data, c.current, -2, 2, 1), c.want) << int(c.op) << " from " << c.current;
+}
+
+// Leaving the scan zoom, the spectrum can widen before the box does: the
+// copy keeps to the box's narrow limits on its own side, where a wrapping
+// set would have turned a right steer left.
+TEST(ImgSteerCtrl, TheCopyTakesTheOtherSteersEndOnItsSide) {
+  for (const int32_t side : {2, -2}) {
+    SCOPED_TRACE(side);
+    Steer colour(HImgSteerCtrl::kColourSteer, 24378), pw(HImgSteerCtrl::kPwSteer, 24382);
+    Settings settings;
+    settings.autoInvert = 0;
+    HImgSteerCtrl ctrl(nullptr);
+    colour.reach = 1;
+    ctrl.SendMail(HImgSteerCtrl::kObjectId, 24382, ParaOp::kSet, side);
+    EXPECT_EQ(pw.value, side);
+    EXPECT_EQ(colour.value, side / 2);
+  }
 }
