@@ -239,4 +239,27 @@ TEST_F(ParallelCalipers, KeptLinesComeBackAndADamagedRecordIsRefused) {
   }
 }
 
+// Lines touched where the finger lands, off the axis and across it more
+// than along it, come back in the order they were kept, on the same axis,
+// with the same gaps and ticks.
+TEST_F(ParallelCalipers, TouchedLinesComeBackInTheOrderTheyWereKept) {
+  std::unique_ptr<HRuler> ruler = Ruler({0, 1, 2, 3});
+  for (HPoint p : {HPoint(40, 30), HPoint(100, 30), HPoint(100, 90), HPoint(40, 90), HPoint(70, 60)})
+    ruler->SetPointFromPointer(p.x, p.y);
+  ASSERT_TRUE(ruler->IsFinished());
+  HDataSet root(TAG_KIND_INT);
+  ASSERT_TRUE(WriteRulers({ruler.get()}, &root));
+  std::vector<std::unique_ptr<HRuler>> back = RestoreRulers(screen, &view, &root);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(Drawer(*back[0])->GetPoints(), Drawer(*ruler)->GetPoints());
+  EXPECT_EQ(Drawer(*back[0])->GetAxis(), Drawer(*ruler)->GetAxis());
+  const std::vector<HRulerValue> kept = Results(*ruler), restored = Results(*back[0]);
+  ASSERT_EQ(restored.size(), kept.size());
+  for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(restored[i].value, kept[i].value) << i;
+  for (int32_t i = 0; i < 5; ++i)
+    EXPECT_EQ(Drawer(*back[0])->ShapePoints(HParallelDrawer::kFirstTickPattern + i),
+              Drawer(*ruler)->ShapePoints(HParallelDrawer::kFirstTickPattern + i))
+        << i;
+}
+
 }  // namespace parallel_calipers
