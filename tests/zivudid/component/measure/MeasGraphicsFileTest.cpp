@@ -62,6 +62,26 @@ class MeasGraphicsFile : public CaliperScreen {
     ThroughFile(rewritten, reread, "D:\\again.bin");
     return FileBytes("D:\\again.bin");
   }
+  // A measurement of two rulers as the runtime describes it.
+  static HFrmControllerRecord Described(int32_t firstKey, int32_t secondKey) {
+    HFrmControllerRecord volume;
+    volume.key = 77;
+    volume.operationId = 100489;
+    volume.number = 3;
+    volume.rulers.resize(2);
+    volume.rulers[0].key = firstKey;
+    volume.rulers[1].key = secondKey;
+    return volume;
+  }
+  static HMeasGraphResultGroup ChartResult(int32_t id, int32_t kind, float value, int16_t place, int16_t show) {
+    HMeasGraphResultGroup result;
+    result.measurementId = id;
+    result.graphType = kind;
+    result.value = std::make_unique<HFloatMeasValue>(value);
+    result.place = place;
+    result.show = show;
+    return result;
+  }
   static HMeasResultGroup Group(int32_t id, const char* label, std::unique_ptr<HMeasValue> value, int32_t unit) {
     HMeasResultGroup g;
     g.id = id;
@@ -197,14 +217,7 @@ TEST_F(MeasGraphicsFile, EveryKindOfCaliperIsWrittenAgainAsItWasRead) {
   ASSERT_TRUE(rulers.back()->IsFinished());
   std::vector<const HRuler*> all;
   for (const auto& r : rulers) all.push_back(r.get());
-  HFrmControllerRecord volume;
-  volume.key = 77;
-  volume.operationId = 100489;
-  volume.number = 3;
-  volume.rulers.resize(2);
-  volume.rulers[0].key = 101;
-  volume.rulers[1].key = 105;
-  const std::vector<file::SavedController> saved = file::CollectControllers(all, {volume});
+  const std::vector<file::SavedController> saved = file::CollectControllers(all, {Described(101, 105)});
   // The touched ruler adds a measurement, the described one takes two.
   ASSERT_EQ(saved.size(), std::size(methods));
   std::vector<HMeasResultGroup> groups;
@@ -229,16 +242,8 @@ TEST_F(MeasGraphicsFile, EveryKindOfCaliperIsWrittenAgainAsItWasRead) {
   };
   const HRuler* histogram = ofMethod(59);
   const HRuler* profile = ofMethod(62);
-  std::vector<HMeasGraphResultGroup> assigned(2);
-  assigned[0].measurementId = 4;
-  assigned[0].graphType = HMeasGraphResultGroup::kProfile;
-  assigned[0].value = std::make_unique<HFloatMeasValue>(3.25f);
-  assigned[0].place = 2;
-  assigned[0].show = 1;
-  assigned[1].measurementId = 5;
-  assigned[1].graphType = HMeasGraphResultGroup::kHistogram;
-  assigned[1].value = std::make_unique<HFloatMeasValue>(-1.5f);
-  assigned[1].place = 1;
+  const std::vector<HMeasGraphResultGroup> assigned = {ChartResult(4, HMeasGraphResultGroup::kProfile, 3.25f, 2, 1),
+                                                       ChartResult(5, HMeasGraphResultGroup::kHistogram, -1.5f, 1, 0)};
   HDataSet charts(TAG_KIND_INT), chartsBack(TAG_KIND_INT);
   ASSERT_TRUE(file::Write(file::CollectControllers({histogram, profile}), {}, &charts, 2, assigned));
   ThroughFile(charts, chartsBack, "D:\\charts.bin");
@@ -255,15 +260,8 @@ TEST_F(MeasGraphicsFile, RulersOfADescribedMeasurementAreSavedAsItsOneController
   auto first = Measured(1, {HPoint(30, 40), HPoint(90, 120)}, 41);
   auto other = Measured(1, {HPoint(40, 40), HPoint(90, 60)}, 42);
   auto third = Measured(1, {HPoint(50, 70), HPoint(120, 80)}, 43);
-  HFrmControllerRecord volume;
-  volume.key = 77;
-  volume.operationId = 100489;
-  volume.number = 3;
-  volume.rulers.resize(2);
-  volume.rulers[0].key = 43;
-  volume.rulers[1].key = 41;
   const std::vector<file::SavedController> saved =
-      file::CollectControllers({first.get(), other.get(), third.get()}, {volume});
+      file::CollectControllers({first.get(), other.get(), third.get()}, {Described(43, 41)});
   ASSERT_EQ(saved.size(), 2u);
   EXPECT_EQ(saved[0].key, 77);
   EXPECT_EQ(saved[0].number, 3);
@@ -417,11 +415,7 @@ TEST_F(MeasGraphicsFile, AssignedResultsComeBackForTheChartModesAndResultGroupsF
 TEST_F(MeasGraphicsFile, ChartResultsAreWrittenAsGroupsOfOneItemUnderTheirMode) {
   auto line = Measured(1, {HPoint(30, 40), HPoint(90, 120)}, 41);
   std::vector<HMeasGraphResultGroup> assigned(2);
-  assigned[0].measurementId = 4;
-  assigned[0].graphType = HMeasGraphResultGroup::kProfile;
-  assigned[0].value = std::make_unique<HFloatMeasValue>(3.25f);
-  assigned[0].place = 2;
-  assigned[0].show = 1;
+  assigned[0] = ChartResult(4, HMeasGraphResultGroup::kProfile, 3.25f, 2, 1);
   HDataSet set(TAG_KIND_INT), back(TAG_KIND_INT);
   ASSERT_TRUE(file::Write(file::CollectControllers({line.get()}), {}, &set, 2, assigned));
   ThroughFile(set, back);
