@@ -2110,6 +2110,50 @@ TEST_F(MeasureModeWithProbe, TheParallelItemMeasuresTheGapsBetweenFiveLines) {
   EXPECT_EQ(ruler->GetMarkColor(), HRuler::InactiveColour()) << "the finished lines";
 }
 
+// Parallel lines touched where the finger lands, off their axis: the
+// still's thumbnail draws them again in the order and on the axis they were
+// saved with.
+TEST_F(MeasureModeWithProbe, ParallelLinesTouchedOffTheirAxisComeBackFromTheThumbnailAsSaved) {
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kParallelOperation, 12)) << layer->GetLastRequestedMethod();
+  const HRect image = HBImageRulerView().GetImageRegion();
+  const int32_t x = image.left + image.Width() / 3, y = image.top + image.Height() / 3;
+  uint32_t touchMs = 1000;
+  for (HPoint d : {HPoint(0, 0), HPoint(60, 0), HPoint(60, 60), HPoint(0, 60), HPoint(30, 30)}) {
+    const int32_t px = x + d.x, py = y + d.y;
+    touchMs += 200;
+    WindowInputCapture().Touch(HInputCapture::TOUCH_DOWN, px, py, touchMs);
+    Pump();
+    touchMs += 50;
+    WindowInputCapture().Touch(HInputCapture::TOUCH_UP, px, py, touchMs);
+    Pump();
+  }
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  auto lines = [](const HRuler& r) { return static_cast<const HRulerParallel&>(r).Parallel(); };
+  ASSERT_STREQ(layer->GetFinishedRulers()[0]->GetClassName(), "HRulerParallel");
+  const std::vector<HPoint> points = lines(*layer->GetFinishedRulers()[0])->GetPoints();
+  const HLine axis = lines(*layer->GetFinishedRulers()[0])->GetAxis();
+  // Kept as the finished drawing sorts them: by their distance in x from the
+  // first, as the first two lie apart in x.
+  ASSERT_EQ(points, (std::vector<HPoint>{HPoint(x, y), HPoint(x, y + 60), HPoint(x + 30, y + 30), HPoint(x + 60, y),
+                                         HPoint(x + 60, y + 60)}));
+
+  ProgramResult read;
+  ASSERT_NO_FATAL_FAILURE(SaveTheOneStill(read));
+  Key(SDLK_f, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  ASSERT_TRUE(layer->GetFinishedRulers().empty());
+  HImageListWindow* strip = ImageStrip();
+  ASSERT_NE(strip, nullptr);
+  ActivateStripThumbnail(*strip);
+  Pump();
+  ASSERT_EQ(layer->GetFinishedRulers().size(), 1u);
+  ASSERT_STREQ(layer->GetFinishedRulers()[0]->GetClassName(), "HRulerParallel");
+  EXPECT_EQ(lines(*layer->GetFinishedRulers()[0])->GetPoints(), points);
+  EXPECT_EQ(lines(*layer->GetFinishedRulers()[0])->GetAxis(), axis);
+}
+
 // The Depth item: the cursor's depth below the skin line follows the
 // trackball before any [Set] and one [Set] measures it. The value is what
 // Python gets from the point placed, the skin-line point above it and the

@@ -3,8 +3,10 @@
 // over or refuses the group, never half read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +51,36 @@ class MeasGraphicsFile : public CaliperScreen {
     const auto size = static_cast<int32_t>(bytes.size());
     if (size > 0 && in.Read(bytes.data(), size) != size) bytes.clear();
     return bytes;
+  }
+  // What a read gave back, written again under the mode, through a file.
+  std::vector<uint8_t> WrittenAgain(const file::Contents& read, int32_t mode = 0) {
+    std::vector<file::SavedController> again;
+    for (const file::RestoredController& c : read.controllers)
+      again.push_back({c.key, c.number, c.operation, std::vector<const HRuler*>(c.rulers.begin(), c.rulers.end())});
+    HDataSet rewritten(TAG_KIND_INT), reread(TAG_KIND_INT);
+    EXPECT_TRUE(file::Write(again, read.groups, &rewritten, mode, read.assigned));
+    ThroughFile(rewritten, reread, "D:\\again.bin");
+    return FileBytes("D:\\again.bin");
+  }
+  // A measurement of two rulers as the runtime describes it.
+  static HFrmControllerRecord Described(int32_t firstKey, int32_t secondKey) {
+    HFrmControllerRecord volume;
+    volume.key = 77;
+    volume.operationId = 100489;
+    volume.number = 3;
+    volume.rulers.resize(2);
+    volume.rulers[0].key = firstKey;
+    volume.rulers[1].key = secondKey;
+    return volume;
+  }
+  static HMeasGraphResultGroup ChartResult(int32_t id, int32_t kind, float value, int16_t place, int16_t show) {
+    HMeasGraphResultGroup result;
+    result.measurementId = id;
+    result.graphType = kind;
+    result.value = std::make_unique<HFloatMeasValue>(value);
+    result.place = place;
+    result.show = show;
+    return result;
   }
   static HMeasResultGroup Group(int32_t id, const char* label, std::unique_ptr<HMeasValue> value, int32_t unit) {
     HMeasResultGroup g;
@@ -140,18 +172,85 @@ TEST_F(MeasGraphicsFile, CalipersAndResultsComeBackAsTheyWereSaved) {
   EXPECT_EQ(ga.gaDays, 50);
   // What came back, written again, is the same file byte for byte: nothing
   // the group holds is lost or changed on the way through a load.
-  std::vector<file::SavedController> again;
-  for (const file::RestoredController& c : read.controllers)
-    again.push_back({c.key, c.number, c.operation, std::vector<const HRuler*>(c.rulers.begin(), c.rulers.end())});
-  HDataSet rewritten(TAG_KIND_INT), reread(TAG_KIND_INT);
-  ASSERT_TRUE(file::Write(again, read.groups, &rewritten));
-  ThroughFile(rewritten, reread, "D:\\again.bin");
-  EXPECT_EQ(FileBytes("D:\\again.bin"), FileBytes("D:\\graphics.bin"));
+  EXPECT_EQ(WrittenAgain(read), FileBytes("D:\\graphics.bin"));
 
   HDataSet none(TAG_KIND_INT);
   ASSERT_TRUE(file::Write({}, {}, &none));
   EXPECT_TRUE(none.IsEmpty()) << "nothing measured: no group";
   EXPECT_FALSE(file::Read(&none, screen, &view, read));
+}
+
+// Every kind of caliper this screen can finish, among them a measurement of
+// several rulers and parallel lines set by touch off their axis, with the
+// result groups (the common state) or the charts' results (a chart state):
+// read back and written again, the file is the same byte for byte.
+TEST_F(MeasGraphicsFile, EveryKindOfCaliperIsWrittenAgainAsItWasRead) {
+  const int32_t methods[] = {1,  2,  5,  6,  7,  8,  12, 14, 15, 16, 17, 18, 19, 20, 21, 24, 30, 31,
+                             32, 34, 36, 37, 39, 58, 59, 60, 61, 62, 64, 71, 73, 81, 82, 83, 90};
+  const HPoint clicks[] = {HPoint(43, 32), HPoint(103, 32), HPoint(103, 92), HPoint(43, 92),
+                           HPoint(73, 62), HPoint(63, 52), HPoint(83, 42),  HPoint(93, 72),
+                           HPoint(53, 82), HPoint(123, 62), HPoint(133, 102), HPoint(33, 112)};
+  std::vector<std::unique_ptr<HRuler>> rulers;
+  for (int32_t method : methods) {
+    HRulerRequest request;
+    request.methodCode = method;
+    request.reference = 100 + method;
+    rulers.emplace_back(CreateCaliperRuler(screen, measuredOn, request));
+    HRuler* r = rulers.back().get();
+    ASSERT_NE(r, nullptr) << method;
+    // Points where the trackball's cursor stands, as the [Set] key puts them.
+    for (size_t k = 0; k < std::size(clicks) && !r->IsFinished(); ++k) {
+      r->MoveTo(clicks[k].x - 3, clicks[k].y - 2);
+      r->MoveTo(clicks[k].x, clicks[k].y);
+      r->SetPoint(r->GetCursor().x, r->GetCursor().y);
+    }
+    EXPECT_TRUE(r->IsFinished()) << method;
+  }
+  // Parallel lines touched where the finger lands, not on their axis.
+  HRulerRequest touched;
+  touched.methodCode = 12;
+  touched.reference = 99;
+  touched.meanings = {0, 1, 2, 3};
+  rulers.emplace_back(CreateCaliperRuler(screen, measuredOn, touched));
+  for (HPoint p : {HPoint(40, 30), HPoint(100, 30), HPoint(100, 90), HPoint(40, 90), HPoint(70, 60)})
+    rulers.back()->SetPointFromPointer(p.x, p.y);
+  ASSERT_TRUE(rulers.back()->IsFinished());
+  std::vector<const HRuler*> all;
+  for (const auto& r : rulers) all.push_back(r.get());
+  const std::vector<file::SavedController> saved = file::CollectControllers(all, {Described(101, 105)});
+  // The touched ruler adds a measurement, the described one takes two.
+  ASSERT_EQ(saved.size(), std::size(methods));
+  std::vector<HMeasResultGroup> groups;
+  groups.push_back(Group(1, "Area", std::make_unique<HFloatMeasValue>(0.14f), 2002));
+  groups.push_back(Group(2, "Dist", std::make_unique<HFloatMeasValue>(7.5f), 1001));
+  groups[1].items[0].kind = 0;
+  groups[1].items[0].properties.clear();
+  {
+    HDataSet set(TAG_KIND_INT), back(TAG_KIND_INT);
+    ASSERT_TRUE(file::Write(saved, groups, &set));
+    ThroughFile(set, back);
+    file::Contents read;
+    ASSERT_TRUE(file::Read(&back, screen, &view, read));
+    ASSERT_EQ(read.rulers.size(), rulers.size());
+    ASSERT_EQ(read.groups.size(), 2u);
+    EXPECT_EQ(WrittenAgain(read), FileBytes("D:\\graphics.bin"));
+  }
+
+  // A chart state keeps the measurements its charts show.
+  const auto ofMethod = [&rulers](int32_t method) {
+    return std::find_if(rulers.begin(), rulers.end(), [method](const auto& r) { return r->GetMethod() == method; })->get();
+  };
+  const HRuler* histogram = ofMethod(59);
+  const HRuler* profile = ofMethod(62);
+  const std::vector<HMeasGraphResultGroup> assigned = {ChartResult(4, HMeasGraphResultGroup::kProfile, 3.25f, 2, 1),
+                                                       ChartResult(5, HMeasGraphResultGroup::kHistogram, -1.5f, 1, 0)};
+  HDataSet charts(TAG_KIND_INT), chartsBack(TAG_KIND_INT);
+  ASSERT_TRUE(file::Write(file::CollectControllers({histogram, profile}), {}, &charts, 2, assigned));
+  ThroughFile(charts, chartsBack, "D:\\charts.bin");
+  file::Contents chartsRead;
+  ASSERT_TRUE(file::Read(&chartsBack, screen, &view, chartsRead));
+  ASSERT_EQ(chartsRead.assigned.size(), 2u);
+  EXPECT_EQ(WrittenAgain(chartsRead, 2), FileBytes("D:\\charts.bin"));
 }
 
 // Rulers the runtime describes as one measurement's (a reopened still's
@@ -161,15 +260,8 @@ TEST_F(MeasGraphicsFile, RulersOfADescribedMeasurementAreSavedAsItsOneController
   auto first = Measured(1, {HPoint(30, 40), HPoint(90, 120)}, 41);
   auto other = Measured(1, {HPoint(40, 40), HPoint(90, 60)}, 42);
   auto third = Measured(1, {HPoint(50, 70), HPoint(120, 80)}, 43);
-  HFrmControllerRecord volume;
-  volume.key = 77;
-  volume.operationId = 100489;
-  volume.number = 3;
-  volume.rulers.resize(2);
-  volume.rulers[0].key = 43;
-  volume.rulers[1].key = 41;
   const std::vector<file::SavedController> saved =
-      file::CollectControllers({first.get(), other.get(), third.get()}, {volume});
+      file::CollectControllers({first.get(), other.get(), third.get()}, {Described(43, 41)});
   ASSERT_EQ(saved.size(), 2u);
   EXPECT_EQ(saved[0].key, 77);
   EXPECT_EQ(saved[0].number, 3);
@@ -323,11 +415,7 @@ TEST_F(MeasGraphicsFile, AssignedResultsComeBackForTheChartModesAndResultGroupsF
 TEST_F(MeasGraphicsFile, ChartResultsAreWrittenAsGroupsOfOneItemUnderTheirMode) {
   auto line = Measured(1, {HPoint(30, 40), HPoint(90, 120)}, 41);
   std::vector<HMeasGraphResultGroup> assigned(2);
-  assigned[0].measurementId = 4;
-  assigned[0].graphType = HMeasGraphResultGroup::kProfile;
-  assigned[0].value = std::make_unique<HFloatMeasValue>(3.25f);
-  assigned[0].place = 2;
-  assigned[0].show = 1;
+  assigned[0] = ChartResult(4, HMeasGraphResultGroup::kProfile, 3.25f, 2, 1);
   HDataSet set(TAG_KIND_INT), back(TAG_KIND_INT);
   ASSERT_TRUE(file::Write(file::CollectControllers({line.get()}), {}, &set, 2, assigned));
   ThroughFile(set, back);

@@ -403,12 +403,13 @@ void HParallelDrawer::RestoreShape(const HShapePersistObject& shape) {
     AllocShapePatterns(n - m_max);
     m_max = n;
   }
+  // The points stay in the order the finished drawing put them, and the
+  // axis runs as it ran then: sorted again by another rule, points touched
+  // off the axis would change places and their ticks with them, and the
+  // still saved again would not be the one opened.
   m_points = kept->points;
   if (m_points.empty()) return;
-  const HPoint p0 = m_points[0];
-  std::stable_sort(m_points.begin(), m_points.end(),
-                   [p0](HPoint a, HPoint b) { return std::abs(a.y - p0.y) < std::abs(b.y - p0.y); });
-  m_axis = HLine(m_points[0], m_points.back());
+  m_axis = HLine(m_points.back(), m_first);
   DrawCursorMark(0, m_first.x, m_first.y, true);
   DrawCursorMark(1, m_finish.x, m_finish.y, true);
   DrawAxis();

@@ -72,6 +72,20 @@ class ParallelCalipers : public CaliperScreen {
     ruler.FillResults(set);
     return set;
   }
+  // The ruler kept with an image and drawn again from it.
+  std::unique_ptr<HRuler> KeptAndRestored(const HRuler& ruler) {
+    HDataSet stored(TAG_KIND_INT);
+    EXPECT_TRUE(WriteRulers({&ruler}, &stored));
+    std::vector<std::unique_ptr<HRuler>> back = RestoreRulers(screen, &view, &stored);
+    EXPECT_EQ(back.size(), 1u);
+    return back.empty() ? nullptr : std::move(back.front());
+  }
+  static void ExpectSameTicks(HRuler& restored, HRuler& kept) {
+    for (int32_t i = 0; i < 5; ++i)
+      EXPECT_EQ(Drawer(restored)->ShapePoints(HParallelDrawer::kFirstTickPattern + i),
+                Drawer(kept)->ShapePoints(HParallelDrawer::kFirstTickPattern + i))
+          << i;
+  }
   // Sets the first point, then one point for each pointer position.
   static void Place(HRuler& ruler, HPoint first, const std::vector<HPoint>& pointers) {
     ruler.MoveTo(first.x, first.y);
@@ -194,20 +208,15 @@ TEST_F(ParallelCalipers, KeptLinesComeBackAndADamagedRecordIsRefused) {
   std::unique_ptr<HRuler> ruler = Ruler({0, 1, 2, 3});
   Place(*ruler, HPoint(100, 20), {HPoint(100, 35), HPoint(100, 60), HPoint(100, 100), HPoint(100, 130)});
   ASSERT_TRUE(ruler->IsFinished());
-  HDataSet root(TAG_KIND_INT);
-  ASSERT_TRUE(WriteRulers({ruler.get()}, &root));
-  std::vector<std::unique_ptr<HRuler>> back = RestoreRulers(screen, &view, &root);
-  ASSERT_EQ(back.size(), 1u);
-  EXPECT_EQ(Drawer(*back[0])->GetPoints(), Drawer(*ruler)->GetPoints());
-  EXPECT_EQ(Drawer(*back[0])->GetFinish(), Drawer(*ruler)->GetFinish());
-  const std::vector<HRulerValue> set = Results(*back[0]);
+  std::unique_ptr<HRuler> back = KeptAndRestored(*ruler);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(Drawer(*back)->GetPoints(), Drawer(*ruler)->GetPoints());
+  EXPECT_EQ(Drawer(*back)->GetFinish(), Drawer(*ruler)->GetFinish());
+  const std::vector<HRulerValue> set = Results(*back);
   ASSERT_EQ(set.size(), 4u);
   const float gaps[] = {1.5f, 2.5f, 4.0f, 3.0f};
   for (size_t i = 0; i < set.size(); ++i) EXPECT_NEAR(set[i].value, gaps[i], 1e-5f) << i;
-  for (int32_t i = 0; i < 5; ++i)
-    EXPECT_EQ(Drawer(*back[0])->ShapePoints(HParallelDrawer::kFirstTickPattern + i),
-              Drawer(*ruler)->ShapePoints(HParallelDrawer::kFirstTickPattern + i))
-        << i;
+  ExpectSameTicks(*back, *ruler);
 
   const auto count = [](int32_t n) {
     const auto u = static_cast<uint32_t>(n);
@@ -237,6 +246,24 @@ TEST_F(ParallelCalipers, KeptLinesComeBackAndADamagedRecordIsRefused) {
     EXPECT_FALSE(read.ReadFrom(&kept, 10));
     EXPECT_EQ(read.points, std::vector<HPoint>{HPoint(9, 9)}) << "nothing half-filled";
   }
+}
+
+// Lines touched where the finger lands, off the axis and across it more
+// than along it, come back in the order they were kept, on the same axis,
+// with the same gaps and ticks.
+TEST_F(ParallelCalipers, TouchedLinesComeBackInTheOrderTheyWereKept) {
+  std::unique_ptr<HRuler> ruler = Ruler({0, 1, 2, 3});
+  for (HPoint p : {HPoint(40, 30), HPoint(100, 30), HPoint(100, 90), HPoint(40, 90), HPoint(70, 60)})
+    ruler->SetPointFromPointer(p.x, p.y);
+  ASSERT_TRUE(ruler->IsFinished());
+  std::unique_ptr<HRuler> back = KeptAndRestored(*ruler);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(Drawer(*back)->GetPoints(), Drawer(*ruler)->GetPoints());
+  EXPECT_EQ(Drawer(*back)->GetAxis(), Drawer(*ruler)->GetAxis());
+  const std::vector<HRulerValue> kept = Results(*ruler), restored = Results(*back);
+  ASSERT_EQ(restored.size(), kept.size());
+  for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(restored[i].value, kept[i].value) << i;
+  ExpectSameTicks(*back, *ruler);
 }
 
 }  // namespace parallel_calipers
