@@ -7,6 +7,7 @@
 
 #include "pal/HMonotonicClock.h"
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/application/periapp/usbprobe/HProbeCodeTable.h"
 #include "zivudid/application/periapp/usbprobe/HSeUsbProbe.h"
 #include "zivudid/application/periapp/usbprobe/HWUsbProbe.h"
@@ -167,6 +168,7 @@ HUsbProbe* HUsbProbeDevice::FindLocked(int32_t number) {
 }
 
 bool HUsbProbeDevice::OpenProbe(int32_t number) {
+  HProbeLink::HoldLossNotice notice;
   HLockGuard guard(m_lock);
   bool result = true;
   for (auto& probe : m_probes) {
@@ -188,6 +190,7 @@ bool HUsbProbeDevice::OpenProbe(int32_t number) {
 }
 
 void HUsbProbeDevice::CloseProbe(int32_t number) {
+  HProbeLink::HoldLossNotice notice;
   HLockGuard guard(m_lock);
   if (HUsbProbe* p = FindLocked(number)) {
     p->SetOpen(false);
@@ -196,6 +199,7 @@ void HUsbProbeDevice::CloseProbe(int32_t number) {
 }
 
 void HUsbProbeDevice::CloseAll() {
+  HProbeLink::HoldLossNotice notice;
   HLockGuard guard(m_lock);
   for (auto& p : m_probes)
     if (p->IsOpen() == 1) p->SetOpen(false);

@@ -2,8 +2,12 @@
 // against the simulated probe (a clock that moves when slept on).
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -322,6 +326,63 @@ TEST_F(ProbeDeviceTest, RescanKeepsAProbeThatStaysAndDropsOneThatWent) {
   EXPECT_EQ(device.Rescan(), 0);
   EXPECT_EQ(device.ProbeCount(), 0);
   EXPECT_EQ(device.PollStatus(), -1);
+}
+
+// The imaging answers a lost link by freezing, which waits for its frame
+// reader to come round; the reader reads through the device. Opening the
+// probe again or closing it loses the link: the reader must get through
+// while the answer waits, or the program stands still.
+class WaitingForTheReader : public HProbeLinkHost {
+ public:
+  explicit WaitingForTheReader(HUsbProbeDevice& device) : m_device(device) {}
+  // The reader is joined by the case, after the device let go of its lock
+  // (where it held the lock here, the reader would wait for it until then).
+  ~WaitingForTheReader() override {
+    if (m_reader.joinable()) m_reader.join();
+  }
+  void LinkLost() override {
+    ++losses;
+    m_reader = std::thread([this] {
+      uint8_t frame[64];
+      m_device.ReadBImage(frame, sizeof frame);
+      std::lock_guard<std::mutex> g(m_lock);
+      m_read = true;
+      m_done.notify_all();
+    });
+    std::unique_lock<std::mutex> g(m_lock);
+    readerGotThrough = m_done.wait_for(g, std::chrono::seconds(5), [this] { return m_read; });
+  }
+  void SelectSocket(int32_t) override {}
+  void ScanProbes(HProbeLink&, std::array<int32_t, 3>&, uint8_t&) override {}
+  int32_t losses = 0;
+  bool readerGotThrough = false;
+
+ private:
+  HUsbProbeDevice& m_device;
+  std::thread m_reader;
+  std::mutex m_lock;
+  std::condition_variable m_done;
+  bool m_read = false;
+};
+
+TEST_F(ProbeDeviceTest, ALostLinkIsToldOnceTheFrameReaderCanReadAgain) {
+  const struct {
+    const char* what;
+    void (*act)(HUsbProbeDevice&);
+  } cases[] = {{"opened again", [](HUsbProbeDevice& d) { d.OpenProbe(0); }},
+               {"closed", [](HUsbProbeDevice& d) { d.CloseProbe(0); }},
+               {"all closed", [](HUsbProbeDevice& d) { d.CloseAll(); }}};
+  for (const auto& c : cases) {
+    HUsbProbeDevice device;
+    ASSERT_TRUE(device.OpenProbe(0)) << c.what;
+    WaitingForTheReader host(device);
+    HProbeLink::GetInstance().SetHost(&host);
+    c.act(device);
+    HProbeLink::GetInstance().SetHost(nullptr);
+    EXPECT_EQ(host.losses, 1) << c.what;
+    EXPECT_TRUE(host.readerGotThrough) << c.what;
+    device.CloseAll();
+  }
 }
 
 // A removable drive in memory, as a mass-storage probe presents it: the

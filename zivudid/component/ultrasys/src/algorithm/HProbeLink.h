@@ -88,8 +88,29 @@ class HProbeLink {
       if (m_linkType.load() == type && m_state.load() == 1 && !m_dialogOpen.load()) m_state.store(2);
       return;
     }
+    if (LossHold& held = HeldLoss(); held.depth > 0) {
+      held.pending = true;
+      return;
+    }
     if (HProbeLinkHost* host = m_host.load()) host->LinkLost();
   }
+  // A section of the USB device's that holds the lock its frame reader
+  // takes: a link lost inside it is told to the host only when the
+  // outermost such section of the thread has ended, as the host's answer
+  // freezes the imaging and so waits for that reader. Declared before the
+  // section's lock guard, so that the guard lets go first.
+  class HoldLossNotice {
+   public:
+    HoldLossNotice() { ++HeldLoss().depth; }
+    ~HoldLossNotice() {
+      LossHold& held = HeldLoss();
+      if (--held.depth > 0 || !held.pending) return;
+      held.pending = false;
+      if (HProbeLinkHost* host = GetInstance().m_host.load()) host->LinkLost();
+    }
+    HoldLossNotice(const HoldLossNotice&) = delete;
+    HoldLossNotice& operator=(const HoldLossNotice&) = delete;
+  };
   // What restarts the streams of a wireless link (the imaging start-up
   // installs it; none: nothing to restart).
   using StreamReset = void (*)(int32_t type);
@@ -197,6 +218,14 @@ class HProbeLink {
   std::atomic<StreamReset> m_streamReset{nullptr};
   // Probe threads lose links too, so the host is read atomically.
   std::atomic<HProbeLinkHost*> m_host{nullptr};
+  struct LossHold {
+    int32_t depth = 0;
+    bool pending = false;
+  };
+  static LossHold& HeldLoss() {
+    thread_local LossHold held;
+    return held;
+  }
   HProbeSockets m_sockets;
   HVolumeMotorCommands* m_volume = nullptr;
 
