@@ -199,54 +199,7 @@ HBDynamic::HBDynamic(HObject* parent, int32_t id) : HDataParameter(parent, id) {
 
 void HBDynamic::Apply() { HFeParamFacade::SetBDynamicRange(m_value); }
 
-void HHeldDataParameter::Follow(bool wasSetAside) {
-  const bool now = SetAside();
-  if (now == wasSetAside) return;
-  if (now) {
-    m_kept = m_value;
-    SetValue(0);
-  } else {
-    SetValue(m_kept);
-  }
-}
-
-void HHeldDataParameter::OnMail(HMessage& record) {
-  const uint8_t op = ParaOpOf(record);
-  if (record.mailId == m_holdMail) {
-    if (op == ParaOp::kQuery) {
-      record.result = m_held ? 1 : 0;
-      return;
-    }
-    if (op != ParaOp::kSet) return;
-    const bool was = SetAside();
-    m_held = record.data != 0;
-    Follow(was);
-    return;
-  }
-  if (SetAside()) {
-    switch (op) {
-      case ParaOp::kSet: {
-        int32_t v = static_cast<int32_t>(record.data);
-        Clamp(v);
-        m_kept = v;
-        record.result = m_value;
-        return;
-      }
-      case ParaOp::kStepUp:
-      case ParaOp::kStepDown:
-      case ParaOp::kStepUpBy:
-      case ParaOp::kStepDownBy:
-      case ParaOp::kToggle:
-        record.result = m_value;
-        return;
-      default:
-        break;
-    }
-  }
-  HDataParameter::OnMail(record);
-}
-
-HBFrameComp::HBFrameComp(HObject* parent, int32_t id) : HHeldDataParameter(parent, id, kHoldMail) {
+HBFrameComp::HBFrameComp(HObject* parent, int32_t id) : HHeldDataParameter(parent, id, kHoldMail, WhileHeld::kParkSettings) {
   Configure(kMailId, kTargetMailId, 1, 0, 1, true, 0);
   AddDependency(HScanModePara::kObjectId);
   AddDependency(HBSteer::kObjectId);
@@ -273,13 +226,12 @@ bool HBFrameComp::Allowed() {
 }
 
 void HBFrameComp::Check() {
-  const bool was = SetAside();
   m_available = Allowed();
   m_minimum = 0;
   m_maximum = 1;
   m_kept = std::min(m_kept, m_maximum);
   if (m_value > m_maximum) SetValue(m_maximum);
-  Follow(was);
+  Follow();
 }
 
 void HBFrameComp::Recalculate() { Check(); }
@@ -292,13 +244,7 @@ void HBFrameComp::ResetToDefault() {
   m_maximum = 1;
   // A hold stays with its holder, which gives it back.
   m_available = Allowed();
-  if (SetAside()) {
-    m_kept = chosen;
-    m_value = 0;
-  } else {
-    m_value = chosen;
-  }
-  Update();
+  ResetTo(chosen);
 }
 
 void HBFrameComp::Apply() { HFeParamFacade::SetBCompound(m_value); }
@@ -422,7 +368,7 @@ void HContrastHemoImgEnhance::Apply() {
   HContrastHemoLevel::Apply();
 }
 
-HBFrameCorre::HBFrameCorre(HObject* parent, int32_t id) : HHeldDataParameter(parent, id, kHoldMail) {
+HBFrameCorre::HBFrameCorre(HObject* parent, int32_t id) : HHeldDataParameter(parent, id, kHoldMail, WhileHeld::kParkSettings) {
   Configure(kMailId, kTargetMailId, kLevels, 0, 1, true, 0);
   AddDependency(HBIP::kObjectId);
 }

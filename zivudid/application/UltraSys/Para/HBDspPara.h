@@ -8,6 +8,7 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/UltraSys/Para/HBoolParameter.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
+#include "zivudid/application/UltraSys/Para/HHeldDataParameter.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -105,32 +106,6 @@ class HBDynamic : public HDataParameter {
   void Apply() override;
 };
 
-// A data parameter that a display holds at 0 while it lasts: its hold mail
-// (op 4) with data 1 keeps the value aside and holds 0, with data 0 gives
-// the kept value back; op 9 answers whether it is held (the panel's rules
-// grey its row while it is). A member may add reasons of its own to set the
-// value aside; whichever reasons come and go, the value the user left comes
-// back once none is left. A setting that comes while the value is set aside
-// is kept for then, and steps are refused.
-class HHeldDataParameter : public HDataParameter {
- public:
-  HHeldDataParameter(HObject* parent, int32_t id, int32_t holdMail) : HDataParameter(parent, id), m_holdMail(holdMail) {}
-  bool IsOwnMail(int32_t mailId) const override { return mailId == m_holdMail || HDataParameter::IsOwnMail(mailId); }
-  void OnMail(HMessage& record) override;
-  bool IsHeld() const { return m_held; }
-
- protected:
-  virtual bool SetAside() const { return m_held; }
-  // After a reason changed: keeps the value aside and holds 0, or gives
-  // it back, where that changes whether it is set aside.
-  void Follow(bool wasSetAside);
-  int32_t m_kept = 0;
-
- private:
-  int32_t m_holdMail;
-  bool m_held = false;
-};
-
 // B frame compounding on or off. Only the linear and convex probes
 // compound, and only unsteered, unzoomed frames: while the B lines are
 // steered or the scan zoom is on, the front end takes 0 and the user's
@@ -151,7 +126,7 @@ class HBFrameComp : public HHeldDataParameter {
   void Apply() override;
 
  protected:
-  bool SetAside() const override { return !m_available || HHeldDataParameter::SetAside(); }
+  bool SetAside() override { return !m_available || HHeldDataParameter::SetAside(); }
 
  private:
   static bool ProbeCompounds();

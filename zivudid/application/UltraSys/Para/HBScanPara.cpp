@@ -349,35 +349,14 @@ HTHIHighFrameRate::HTHIHighFrameRate(HObject* parent) : HBoolParameter(parent, 3
 void HTHIHighFrameRate::Apply() { HFeParamFacade::SetTHIHighFrameRate(m_value != 0); }
 
 HFrameInterpPara::HFrameInterpPara(HObject* parent, int32_t id, int32_t mailId, int32_t targetMailId)
-    : HDataParameter(parent, id) {
+    : HHeldDataParameter(parent, id, kNoHoldMail, WhileHeld::kTakeSettings) {
   Configure(mailId, targetMailId, 1, 0, 1, true, 0);
 }
 
 void HFrameInterpPara::ResetToDefault() {
   int32_t v = GetDefaultValue();
   ClampParaValue(v, m_maximum, m_minimum, false);
-  m_value = m_saved = v;
-  m_enabled = true;
-  HoldOrRelease();
-  Update();
-}
-
-void HFrameInterpPara::Recalculate() {
-  const int32_t before = m_value;
-  HoldOrRelease();
-  if (m_value != before) Update();
-}
-
-void HFrameInterpPara::HoldOrRelease() {
-  if (Barred()) {
-    if (m_enabled) m_saved = m_value;
-    m_value = 0;
-    m_enabled = false;
-  } else if (!m_enabled) {
-    m_value = m_saved;
-    m_enabled = true;
-  }
-  Clamp(m_value);
+  ResetTo(v);
 }
 
 HBFrameInterp::HBFrameInterp(HObject* parent, int32_t id)

@@ -9,6 +9,7 @@
 #include "zivudid/application/UltraSys/Para/HBoolParameter.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
 #include "zivudid/application/UltraSys/Para/HFloatParameter.h"
+#include "zivudid/application/UltraSys/Para/HHeldDataParameter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 class HBScanPara : public HObject {
@@ -197,22 +198,19 @@ class HContrastMaxFrameRate : public HDataParameter {
 
 // Frame interpolation, held at 0 while the scan cannot take it: the value
 // chosen before is kept and returns once it can again. A reset takes the
-// preset's value as both the value and the kept one.
-class HFrameInterpPara : public HDataParameter {
+// preset's value as the value and the kept one. Settings reach the value
+// while it is held (a kind's restore sets 0 then, which must not become the
+// value that returns).
+class HFrameInterpPara : public HHeldDataParameter {
  public:
   HFrameInterpPara(HObject* parent, int32_t id, int32_t mailId, int32_t targetMailId);
   void ResetToDefault() override;
-  void Recalculate() override;
-  bool Held() const { return !m_enabled; }
+  void Recalculate() override { Follow(); }
 
  protected:
   // Whether the scan as it stands cannot interpolate frames.
   virtual bool Barred() = 0;
-
- private:
-  void HoldOrRelease();
-  int32_t m_saved = 0;
-  bool m_enabled = true;
+  bool SetAside() override { return Barred(); }
 };
 
 // B frame interpolation: held off outside single B and while B frames are

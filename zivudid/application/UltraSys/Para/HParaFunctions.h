@@ -2,11 +2,9 @@
 // Arithmetic that many imaging parameters share: positions and sizes in
 // sixteenths (the unit of the front-end tables and the image records; a
 // pair keeps its second value in the high 16 bits), the step a box moves
-// by, a window kept inside a range, and tables of values some of whose
-// entries the probe lacks. No state of their own.
+// by, and tables of values some of whose entries the probe lacks. No state
+// of their own.
 #include <cstdint>
-
-#include "zivudid/application/UltraSys/Para/HParamValueList.h"
 
 // ceil(x) and floor(x) as int32.
 int32_t CeilToInt(float x);
@@ -20,9 +18,6 @@ inline int32_t FloatToSixteenths(float x) { return static_cast<int32_t>(x * 16.0
 // a in the low half, b in the high half, each rounded to the nearest
 // sixteenth (half up).
 uint32_t PackSixteenthsPair(float a, float b);
-// Each half of a pair of whole units to sixteenths, and back (truncated).
-uint32_t PairToSixteenths(uint32_t v);
-uint32_t PairFromSixteenths(uint32_t v);
 
 // The step a box moves by for a value of v: a fiftieth of v's low 28 bits
 // read as a signed number (the top four bits carry flags), at least 1.
@@ -33,13 +28,6 @@ int32_t StepOfRange(int32_t v);
 inline bool IsHalvingLink(int32_t linkType) { return linkType == 4 || linkType == 5; }
 // The probe link now.
 int32_t ProbeLinkType();
-
-// Keeps [low, high] at least minimumSpanTenths / 10 wide, at most the range
-// (half of it on a halving link), and inside [minimum, maximum]: widened or narrowed about its centre,
-// then shifted in.
-void FitWindow(float& low, float& high, float minimum, float maximum, float minimumSpanTenths);
-// The same for a given probe link kind.
-void FitWindow(float& low, float& high, float minimum, float maximum, float minimumSpanTenths, int32_t linkType);
 
 // A view over a table of values with a code per index; code 0 marks an index
 // the probe does not offer.
@@ -52,12 +40,4 @@ struct HIndexedTable {
   // last ends before the first index from first on that is not offered; it
   // stays where first..last are all offered (or last < first).
   void TrimToAvailable(int32_t first, int32_t& last) const;
-  // first, first + step, ... up to last: the entries are the codes (coded)
-  // or the indices themselves (indexed), the values the table's. False,
-  // and no lists, where nothing is listed.
-  bool BuildCodedValueList(HParamValueList& list, int32_t first, int32_t last, int32_t step) const;
-  bool BuildIndexedValueList(HParamValueList& list, int32_t first, int32_t last, int32_t step) const;
-
- private:
-  bool BuildValueList(HParamValueList& list, int32_t first, int32_t last, int32_t step, bool coded) const;
 };

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <vector>
 
 #include "zivudid/application/UltraSys/Para/HParaFunctions.h"
 
@@ -20,8 +18,6 @@ TEST(ParaFunctions, SixteenthsRoundOnTheWayInAndReadEachHalfUnsigned) {
   EXPECT_FLOAT_EQ(SixteenthsToFloat(-8), -0.5f);
   EXPECT_EQ(FloatToSixteenths(-1.99f), -31) << "toward zero";
   EXPECT_EQ(FloatToSixteenths(1.99f), 31);
-  EXPECT_EQ(PairToSixteenths(3u << 16 | 2u), 48u << 16 | 32u);
-  EXPECT_EQ(PairFromSixteenths(47u << 16 | 33u), 2u << 16 | 2u);
   struct Case {
     float x;
     int32_t ceil, floor;
@@ -57,40 +53,7 @@ TEST(ParaFunctions, StepOfRangeIsAFiftiethOfTheLow28BitsSigned) {
   }
 }
 
-// A window widened to its narrowest, narrowed to the range (half of it over
-// a USB or wireless link), then shifted inside.
-TEST(ParaFunctions, FitWindowWidensNarrowsAndShiftsInside) {
-  struct Case {
-    const char* name;
-    float low, high;
-    int32_t link;
-    float fittedLow, fittedHigh;
-  };
-  const Case cases[] = {
-      {"too narrow", 10, 11, 1, 8, 13},
-      {"below the range", -5, 20, 1, 0, 25},
-      {"over a USB link", 0, 90, 4, 20, 70},
-      {"over a wireless link", 0, 90, 5, 20, 70},
-      {"wider than the range", -20, 130, 1, 0, 100},
-      {"above the range", 90, 110, 1, 80, 100},
-      {"inside", 20, 40, 4, 20, 40},
-      {"crossed ends", 12, 10, 1, 8.5f, 13.5f},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    float low = c.low, high = c.high;
-    FitWindow(low, high, 0, 100, 50, c.link);
-    EXPECT_FLOAT_EQ(low, c.fittedLow);
-    EXPECT_FLOAT_EQ(high, c.fittedHigh);
-  }
-  // The widest window is the range's whole units.
-  float low = 0, high = 10.75f;
-  FitWindow(low, high, 0, 10.75f, 10, 1);
-  EXPECT_FLOAT_EQ(high - low, 10.0f);
-}
-
-// A table whose third entry the probe lacks: a range ends before it; the
-// lists step through the range and carry the table's values.
+// A table whose third entry the probe lacks: a range ends before it.
 TEST(ParaFunctions, AnIndexedTableEndsARangeBeforeTheFirstEntryNotOffered) {
   const float values[] = {2.0f, 3.0f, 4.0f, 5.0f};
   const uint8_t codes[] = {1, 7, 0, 1};
@@ -104,14 +67,4 @@ TEST(ParaFunctions, AnIndexedTableEndsARangeBeforeTheFirstEntryNotOffered) {
     table.TrimToAvailable(c.first, last);
     EXPECT_EQ(last, c.trimmed);
   }
-  HParamValueList list;
-  ASSERT_TRUE(table.BuildCodedValueList(list, 0, 3, 2));
-  EXPECT_EQ(list.apart, 1);
-  EXPECT_EQ(*list.entries, (std::vector<int32_t>{1, 0}));
-  EXPECT_EQ(*list.values, (std::vector<float>{2.0f, 4.0f}));
-  ASSERT_TRUE(table.BuildIndexedValueList(list, 1, 9, 1)) << "indices past the table are left out";
-  EXPECT_EQ(*list.entries, (std::vector<int32_t>{1, 2, 3}));
-  EXPECT_EQ(*list.values, (std::vector<float>{3.0f, 4.0f, 5.0f}));
-  EXPECT_FALSE(table.BuildIndexedValueList(list, 3, 2, 1));
-  EXPECT_FALSE(list.HasLists()) << "an empty range gives no lists";
 }

@@ -155,37 +155,56 @@ class Library {
   static inline int32_t current = 12;
 };
 
-std::vector<uint8_t> Fetch(HObject& sender, HObject* store, int16_t probe) {
-  HMessage m(&sender, 0, IMG_PRESET_MAIL_FETCH, 4, probe);
-  store->OnMail(m);
-  auto* block = reinterpret_cast<uint8_t*>(m.result);
-  std::vector<uint8_t> bytes(block, block + kImgPresetRecordBytes);
-  delete[] block;
-  return bytes;
-}
+// An exam mode's store over a temporary drive root, the probe in use 12,
+// with no imaging running.
+class ImgPresetStore : public ::testing::Test {
+ protected:
+  void SetUp() override { Reopen(); }
+  void TearDown() override { store.reset(); }
+  // A fresh store in place of the last, reading what that one saved.
+  void Reopen() {
+    store.reset();
+    store = std::make_unique<HExamImgPresetServer>(&node, 0, 1033);
+  }
+  // The record the store gives a probe.
+  ImgPresetRecord Fetched(int16_t probe) {
+    HMessage m(&sender, 0, IMG_PRESET_MAIL_FETCH, 4, probe);
+    store->OnMail(m);
+    auto* block = reinterpret_cast<uint8_t*>(m.result);
+    ImgPresetRecord record;
+    std::memcpy(record.bytes.data(), block, kImgPresetRecordBytes);
+    delete[] block;
+    return record;
+  }
+  // The store's answer to storing the record (1: stored and saved).
+  intptr_t Put(const ImgPresetRecord& record) {
+    HMessage put(&sender, 0, IMG_PRESET_MAIL_STORE, 4, reinterpret_cast<intptr_t>(record.bytes.data()));
+    store->OnMail(put);
+    return put.result;
+  }
+  // The store's start value of a mail asked as a kind; found is whether it
+  // named one.
+  intptr_t StartValue(int32_t mail, int32_t kind, int32_t& found) {
+    found = 0;
+    HMessage q(&sender, 0, mail, static_cast<uint16_t>(kind << 8 | 24), reinterpret_cast<intptr_t>(&found));
+    store->OnMail(q);
+    return q.result;
+  }
+  // The store's answer to a start-value query, -1 when it gives none.
+  int32_t Asked(int32_t mail) {
+    int32_t found = 0;
+    const intptr_t v = StartValue(mail, 0, found);
+    return found ? static_cast<int32_t>(v) : -1;
+  }
 
-// The store's answer to storing the record (1: stored and saved).
-intptr_t Store(HObject& sender, HObject* store, const ImgPresetRecord& record) {
-  HMessage put(&sender, 0, IMG_PRESET_MAIL_STORE, 4, reinterpret_cast<intptr_t>(record.bytes.data()));
-  store->OnMail(put);
-  return put.result;
-}
-
-// The store's start value of a mail asked as a kind; found is whether it
-// named one.
-intptr_t StartValue(HObject& sender, HObject* store, int32_t mail, int32_t kind, int32_t& found) {
-  found = 0;
-  HMessage q(&sender, 0, mail, static_cast<uint16_t>(kind << 8 | 24), reinterpret_cast<intptr_t>(&found));
-  store->OnMail(q);
-  return q.result;
-}
-
-TEST(ImgPresetStore, KeepsOneRecordPerProbeWithTheExamModesBlockAAndReadsItBack) {
   TempRoot root;
   Library library;
   ExamNode node;
-  auto* store = new HExamImgPresetServer(&node, 0, 1033);
   HObject sender;
+  std::unique_ptr<HExamImgPresetServer> store;
+};
+
+TEST_F(ImgPresetStore, KeepsOneRecordPerProbeWithTheExamModesBlockAAndReadsItBack) {
   ImgPresetRecord a;
   a.SetHeader(4, 12);
   a.SetWord(ImgPresetWord::kDepth, 7);
@@ -194,7 +213,7 @@ TEST(ImgPresetStore, KeepsOneRecordPerProbeWithTheExamModesBlockAAndReadsItBack)
   a.SetLong(ImgPresetWord::kBDynamic, 0x12345);
   a.SetWord(ImgPresetWord::kFrequency, 4);
   a.SetWord(ImgPresetWord::kContrastFrequency, 5);
-  EXPECT_EQ(Store(sender, store, a), 1);
+  EXPECT_EQ(Put(a), 1);
   ImgPresetRecord b;
   b.SetHeader(4, 40);
   b.SetWord(ImgPresetWord::kDepth, 3);
@@ -203,7 +222,7 @@ TEST(ImgPresetStore, KeepsOneRecordPerProbeWithTheExamModesBlockAAndReadsItBack)
   const auto floatBits = [](float v) { return static_cast<int32_t>(std::bit_cast<uint32_t>(v)); };
   b.SetLong(ImgPresetWord::kCMinScaleFloat, floatBits(2.5f));
   b.SetLong(ImgPresetWord::kCMaxScaleFloat, floatBits(60.0f));
-  Store(sender, store, b);
+  Put(b);
 
   // A fresh store reads both; block A is the exam mode's, the last stored.
   // Saved again, its file is the same to the byte.
@@ -214,23 +233,20 @@ TEST(ImgPresetStore, KeepsOneRecordPerProbeWithTheExamModesBlockAAndReadsItBack)
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   };
   const std::vector<char> saved = fileBytes();
-  delete store;
-  store = new HExamImgPresetServer(&node, 0, 1033);
+  Reopen();
   // Without known probes the set is the fallback probe's entry, and the
   // two stored probes take entries of their own.
   ASSERT_EQ(store->GetRecordCount(), 3u);
   ASSERT_NE(store->Find(147), nullptr);
   ASSERT_TRUE(store->Save());
   EXPECT_TRUE(fileBytes() == saved) << "the file read and saved again differs";
-  ImgPresetRecord back;
-  const std::vector<uint8_t> bytes = Fetch(sender, store, 12);
-  std::memcpy(back.bytes.data(), bytes.data(), bytes.size());
+  ImgPresetRecord back = Fetched(12);
   EXPECT_EQ(back.Probe(), 12);
   EXPECT_EQ(back.Word(ImgPresetWord::kDepth), 7);
   EXPECT_EQ(back.Long(ImgPresetWord::kBDynamic), 0x12345);
   EXPECT_EQ(back.Word(ImgPresetWord::kAcousticPower), 2);
   // A probe with no record gets one of its own with the exam mode's block A.
-  std::memcpy(back.bytes.data(), Fetch(sender, store, 9).data(), kImgPresetRecordBytes);
+  back = Fetched(9);
   EXPECT_EQ(back.ExamMode(), 4);
   EXPECT_EQ(back.Probe(), 9);
   EXPECT_EQ(back.Word(ImgPresetWord::kDepth), 0);
@@ -272,7 +288,6 @@ TEST(ImgPresetStore, KeepsOneRecordPerProbeWithTheExamModesBlockAAndReadsItBack)
       EXPECT_EQ(*reinterpret_cast<const float*>(q.result), l.value) << l.probe << " " << l.mail;
     }
   }
-  delete store;
 }
 
 // Preset file bytes, little-endian: a record, a group around its body.
@@ -306,11 +321,7 @@ std::vector<uint8_t> Le(uint32_t v, size_t n) {
 // each field lands where its tag says, arrays by their element index;
 // unknown tags, over-long values, fields before the probe is named and
 // indexes past the count are passed over; no more than 32 probes are taken.
-TEST(ImgPresetStore, ARecordSetIsReadByItsFieldsTags) {
-  TempRoot root;
-  Library library;
-  ExamNode node;
-  auto* store = new HExamImgPresetServer(&node, 0, 1033);
+TEST_F(ImgPresetStore, ARecordSetIsReadByItsFieldsTags) {
   PresetBytes f;
   f.Open(0x450).Record(0x808000, Le(0x8FFFFFFF, 4)).Open(0x808007);
   // "OTR:DirectPwM" and "OTR:DefDispMode" among the exam mode's fields.
@@ -331,9 +342,7 @@ TEST(ImgPresetStore, ARecordSetIsReadByItsFieldsTags) {
   ASSERT_TRUE(ReadPresetRecordHeader(s, tag, length));
   ASSERT_TRUE(store->ReadData(s));
   EXPECT_EQ(store->GetRecordCount(), 32u);
-  HObject sender;
-  ImgPresetRecord back;
-  std::memcpy(back.bytes.data(), Fetch(sender, store, 12).data(), kImgPresetRecordBytes);
+  ImgPresetRecord back = Fetched(12);
   EXPECT_EQ(back.ExamMode(), 4);
   EXPECT_EQ(back.Word(ImgPresetWord::kAcousticPower), 9);
   EXPECT_EQ(back.Word(ImgPresetWord::kTic), 0) << "a value longer than its field was taken";
@@ -353,7 +362,7 @@ TEST(ImgPresetStore, ARecordSetIsReadByItsFieldsTags) {
     EXPECT_EQ(found, 1) << "not answered";
     EXPECT_EQ(q.result, value);
   }
-  std::memcpy(back.bytes.data(), Fetch(sender, store, 40).data(), kImgPresetRecordBytes);
+  back = Fetched(40);
   EXPECT_EQ(back.Word(ImgPresetWord::kDepth), 3);
   EXPECT_EQ(back.Word(ImgPresetWord::kAcousticPower), 9) << "the exam mode's fields are every probe's";
   // A set that breaks off changes nothing.
@@ -366,7 +375,6 @@ TEST(ImgPresetStore, ARecordSetIsReadByItsFieldsTags) {
   EXPECT_EQ(other->GetRecordCount(), 1u);
   EXPECT_EQ(other->Find(12), nullptr);
   delete other;
-  delete store;
 }
 
 // A running imaging parameter: it answers its value query (op 9), and
@@ -399,13 +407,7 @@ class RunningKinds : public HObject {
 // the probe's preset, and a probe's first record) are the ones it then
 // gives a starting mode; a parameter that is not there leaves its field as
 // it was.
-TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
-  TempRoot root;
-  Library library;
-  Library::current = 12;
-  ExamNode node;
-  auto* store = new HExamImgPresetServer(&node, 0, 1033);
-  HObject sender;
+TEST_F(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
   const struct {
     int32_t object, valueMail, startMail, word;
     bool wide;
@@ -508,7 +510,7 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
   // not answered.
   for (const auto& k : kinds) {
     int32_t found = 0;
-    EXPECT_EQ(StartValue(sender, store, k.mail, k.kind, found), k.value) << k.mail << " " << k.kind;
+    EXPECT_EQ(StartValue(k.mail, k.kind, found), k.value) << k.mail << " " << k.kind;
     EXPECT_EQ(found, 1) << k.mail << " " << k.kind;
   }
   int32_t colourDynamicFound = 0;
@@ -517,8 +519,7 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
   store->OnMail(colourDynamic);
   EXPECT_EQ(colourDynamicFound, 0) << "colour keeps no dynamic range of its own";
   // Read back from the file by a fresh store.
-  delete store;
-  store = new HExamImgPresetServer(&node, 0, 1033);
+  Reopen();
   ASSERT_NE(store->Find(12), nullptr);
   EXPECT_EQ(store->Find(12)->Word(ImgPresetWord::kMGain), 21);
 
@@ -526,10 +527,8 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
   // the exam mode's own (its M speed as stored, not the running one).
   ImgPresetRecord stored = *store->Find(12);
   stored.SetWord(ImgPresetWord::kMSweepSpeed, 3);
-  HMessage put(&sender, 0, IMG_PRESET_MAIL_STORE, 4, reinterpret_cast<intptr_t>(stored.bytes.data()));
-  store->OnMail(put);
-  ImgPresetRecord first;
-  std::memcpy(first.bytes.data(), Fetch(sender, store, 40).data(), kImgPresetRecordBytes);
+  Put(stored);
+  ImgPresetRecord first = Fetched(40);
   EXPECT_EQ(first.Probe(), 40);
   EXPECT_EQ(first.Word(ImgPresetWord::kMGain), 21);
   EXPECT_EQ(first.Long(ImgPresetWord::kBDynamic), 85);
@@ -544,8 +543,7 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
        {ImgPresetWord::kContDestructTime, ImgPresetWord::kContDestructPower, ImgPresetWord::kContGain,
         ImgPresetWord::kContDensity, ImgPresetWord::kThiGain, ImgPresetWord::kContBGain, ImgPresetWord::kBGain})
     stored.SetWord(word, 0);
-  HMessage putOld(&sender, 0, IMG_PRESET_MAIL_STORE, 4, reinterpret_cast<intptr_t>(stored.bytes.data()));
-  store->OnMail(putOld);
+  Put(stored);
   for (const auto& [mail, answered] :
        {std::pair{24543, false}, std::pair{24542, false}, std::pair{24551, false}, std::pair{24483, true},
         std::pair{24512, false}, std::pair{24485, false}, std::pair{24511, true}}) {
@@ -554,7 +552,6 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
     store->OnMail(q);
     EXPECT_EQ(found, answered ? 1 : 0) << mail;
   }
-  delete store;
 }
 
 // An image role (the B picture's, the M trace's): with an image it answers
@@ -578,13 +575,7 @@ class ImageRole : public HObject {
 // taken holds zeros (a dynamic range below its span) there, which name
 // none: PW keeps its own start. A probe's first record starts from PW's own
 // values, where PW does not run.
-TEST(ImgPresetStore, TakesTheSpectrumsValuesFromThePwImageAndGivesThemToPwAlone) {
-  TempRoot root;
-  Library library;
-  Library::current = 12;
-  ExamNode node;
-  HExamImgPresetServer store(&node, 0, 1033);
-  HObject sender;
+TEST_F(ImgPresetStore, TakesTheSpectrumsValuesFromThePwImageAndGivesThemToPwAlone) {
   namespace W = ImgPresetWord;
   const struct {
     int32_t mail, word, running, first;
@@ -602,27 +593,26 @@ TEST(ImgPresetStore, TakesTheSpectrumsValuesFromThePwImageAndGivesThemToPwAlone)
     r.SetHeader(4, 12);
     for (const auto& f : fields) r.SetWord(f.word, kPageValue);
     HMessage capture(&sender, 0, IMG_PRESET_MAIL_CAPTURE, 0, reinterpret_cast<intptr_t>(r.bytes.data()));
-    store.OnMail(capture);
+    store->OnMail(capture);
     for (const auto& f : fields) EXPECT_EQ(r.Word(f.word), shown ? f.running : kPageValue) << f.mail << shown;
   }
   // Before any preset is stored, none is answered: PW starts from its own,
   // which a probe's first record shows while PW does not run.
-  ImgPresetRecord first;
-  std::memcpy(first.bytes.data(), Fetch(sender, &store, 12).data(), kImgPresetRecordBytes);
+  ImgPresetRecord first = Fetched(12);
   for (const auto& f : fields) {
     int32_t found = 0;
-    StartValue(sender, &store, f.mail, 2, found);
+    StartValue(f.mail, 2, found);
     EXPECT_EQ(found, 0) << f.mail;
     EXPECT_EQ(first.Word(f.word), f.first) << f.mail;
   }
   pw.shown = true;
   HMessage take(&sender, 0, IMG_PRESET_MAIL_TAKE_LIVE, 4, 12);
-  store.OnMail(take);
+  store->OnMail(take);
   ASSERT_EQ(take.result, 1);
   for (const auto& f : fields)
     for (const int32_t kind : {2, 3}) {
       int32_t found = 0;
-      const intptr_t v = StartValue(sender, &store, f.mail, kind, found);
+      const intptr_t v = StartValue(f.mail, kind, found);
       const bool answered = kind == 2 || f.cwToo;
       EXPECT_EQ(found, answered ? 1 : 0) << f.mail << " kind " << kind;
       if (answered) {
@@ -632,17 +622,17 @@ TEST(ImgPresetStore, TakesTheSpectrumsValuesFromThePwImageAndGivesThemToPwAlone)
   // Another probe's first record keeps the exam mode's base line and starts
   // its own gain as PW's.
   pw.shown = false;
-  std::memcpy(first.bytes.data(), Fetch(sender, &store, 40).data(), kImgPresetRecordBytes);
+  first = Fetched(40);
   EXPECT_EQ(first.Word(W::kPwGain), 15);
   EXPECT_EQ(first.Word(W::kPwBaseLine), 6);
-  ImgPresetRecord old = *store.Find(12);
+  ImgPresetRecord old = *store->Find(12);
   for (const auto& f : fields) old.SetWord(f.word, 0);
   for (const int32_t dynamic : {0, 23}) {
     old.SetWord(W::kPwDynamic, dynamic);
-    ASSERT_EQ(Store(sender, &store, old), 1);
+    ASSERT_EQ(Put(old), 1);
     for (const auto& f : fields) {
       int32_t found = 0;
-      StartValue(sender, &store, f.mail, 2, found);
+      StartValue(f.mail, 2, found);
       EXPECT_EQ(found, 0) << f.mail << " dynamic " << dynamic;
     }
   }
@@ -660,12 +650,7 @@ TEST(ImgPresetStore, TakesTheSpectrumsValuesFromThePwImageAndGivesThemToPwAlone)
 // keeps for the B picture to show again (none kept: the page's stays) and
 // the flips stay as the page stored them.
 // They are answered back to their images' keys and to the context.
-TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
-  TempRoot root;
-  Library library;
-  ExamNode node;
-  HExamImgPresetServer store(&node, 0, 1033);
-  HObject sender;
+TEST_F(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
   ImageRole b(3794), m(3795), context(3803);
   b.values = {{24986, 14}, {24975, 2}, {24990, 1}, {24991, 0}};
   m.values = {{24987, 11}, {24976, 3}, {24977, 1}, {25029, 1}};
@@ -710,7 +695,7 @@ TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
     // The tints are 32-bit: both words are the page's.
     for (const int32_t w : {W::kContTissueColorize, W::kContColorize}) r.SetLong(w, kPageValue << 16 | kPageValue);
     HMessage capture(&sender, 0, IMG_PRESET_MAIL_CAPTURE, 0, reinterpret_cast<intptr_t>(r.bytes.data()));
-    store.OnMail(capture);
+    store->OnMail(capture);
     EXPECT_EQ(r.Word(W::kBGrayMap), c.bMap) << c.name;
     EXPECT_EQ(r.Word(W::kThiGrayMap), c.thiMap) << c.name;
     EXPECT_EQ(r.Word(W::kThiSwitch), c.thiSwitch) << c.name;
@@ -745,7 +730,7 @@ TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
   stored.SetLong(W::kContColorize, 70000);  // both words answered
   stored.SetWord(W::kContTissueColorizeSwitch, 1);
   stored.SetWord(W::kContColorizeSwitch, 1);
-  ASSERT_EQ(Store(sender, &store, stored), 1);
+  ASSERT_EQ(Put(stored), 1);
   // The panorama asks B's tint with a key of its own, the M trace its time
   // marks and tint switch as its kind (1), the THI key its switch, the
   // display-mode context the contrast pictures' maps, tints and switches
@@ -756,7 +741,7 @@ TEST(ImgPresetStore, TakesTheGreyMapsTintsAndTimeMarksTheImagesShow) {
                {25113, 0, 3}, {25114, 0, 70000}, {25115, 0, 1}, {25116, 0, 1}, {25097, 0, 0}};
   for (const auto& a : asked) {
     int32_t found = 0;
-    EXPECT_EQ(StartValue(sender, &store, a.mail, a.kind, found), a.answer) << a.mail;
+    EXPECT_EQ(StartValue(a.mail, a.kind, found), a.answer) << a.mail;
     EXPECT_EQ(found, 1) << a.mail;
   }
 }
@@ -780,12 +765,7 @@ class StartValues : public HObject {
 // record in force gives, and a field it gives none of keeps the record's
 // word. Stored, they are the start values each kind's selection is asked
 // with.
-TEST(ImgPresetStore, TakesTheColourKindsMapSelectionsTheBPictureHolds) {
-  TempRoot root;
-  Library library;
-  ExamNode node;
-  HExamImgPresetServer store(&node, 0, 1033);
-  HObject sender;
+TEST_F(ImgPresetStore, TakesTheColourKindsMapSelectionsTheBPictureHolds) {
   namespace W = ImgPresetWord;
   const struct {
     int32_t mail, kind, word, picture, startValue;
@@ -800,7 +780,7 @@ TEST(ImgPresetStore, TakesTheColourKindsMapSelectionsTheBPictureHolds) {
     for (const auto& f : fields) r.SetWord(f.word, kPageValue);
     HMessage capture(&sender, 0, IMG_PRESET_MAIL_CAPTURE, 0, reinterpret_cast<intptr_t>(r.bytes.data()));
     std::unique_ptr<HObject> firstBImage = picture ? std::make_unique<HObject>(nullptr, 3737) : nullptr;
-    store.OnMail(capture);
+    store->OnMail(capture);
     EXPECT_EQ(capture.result, capture.data);
     return r;
   };
@@ -816,10 +796,10 @@ TEST(ImgPresetStore, TakesTheColourKindsMapSelectionsTheBPictureHolds) {
   for (const auto& f : fields)
     EXPECT_EQ(fromStarts.Word(f.word), f.startValue ? f.startValue : kPageValue) << f.mail << " without a picture";
 
-  ASSERT_EQ(Store(sender, &store, fromPicture), 1);
+  ASSERT_EQ(Put(fromPicture), 1);
   for (const auto& f : fields) {
     int32_t found = 0;
-    EXPECT_EQ(StartValue(sender, &store, f.mail, f.kind, found), f.picture) << f.mail;
+    EXPECT_EQ(StartValue(f.mail, f.kind, found), f.picture) << f.mail;
     EXPECT_EQ(found, 1) << f.mail;
   }
 }
@@ -846,12 +826,7 @@ class ContrastSets : public HObject {
 // level outside the sets takes no set's values. The users of the sets get
 // them back as rows of six and the level; a record whose sets were never
 // taken leaves the shipped ones.
-TEST(ImgPresetStore, TakesTheContrastProcessingSetsAndTheOneInForce) {
-  TempRoot root;
-  Library library;
-  ExamNode node;
-  HExamImgPresetServer store(&node, 0, 1033);
-  HObject sender;
+TEST_F(ImgPresetStore, TakesTheContrastProcessingSetsAndTheOneInForce) {
   ContrastSets sets;
   RunningValue dynamic(3721, 24513, 95), smooth(3722, 24514, 4), enhance(3725, 24517, 3), noise(3723, 24515, 2);
   namespace W = ImgPresetWord;
@@ -868,7 +843,7 @@ TEST(ImgPresetStore, TakesTheContrastProcessingSetsAndTheOneInForce) {
     ImgPresetRecord r;
     r.SetHeader(4, 12);
     HMessage capture(&sender, 0, IMG_PRESET_MAIL_CAPTURE, 0, reinterpret_cast<intptr_t>(r.bytes.data()));
-    store.OnMail(capture);
+    store->OnMail(capture);
     EXPECT_EQ(r.Word(W::kContHemoIpLevel), c.levelWord);
     for (int32_t set = 0; set < 8; ++set) {
       const bool moved = set == c.moved;
@@ -879,15 +854,15 @@ TEST(ImgPresetStore, TakesTheContrastProcessingSetsAndTheOneInForce) {
       EXPECT_EQ(r.Long(rowWord(set, 10)), moved ? 2 : 501 + set) << set;
     }
     if (c.moved < 0) continue;
-    ASSERT_EQ(Store(sender, &store, r), 1);
+    ASSERT_EQ(Put(r), 1);
     int32_t found = 0;
     HMessage level(&sender, 0, 24516, 24, reinterpret_cast<intptr_t>(&found));
-    store.OnMail(level);
+    store->OnMail(level);
     EXPECT_EQ(found, 1);
     EXPECT_EQ(level.result, 3);
     found = 0;
     HMessage rows(&sender, 0, 31155, 24, reinterpret_cast<intptr_t>(&found));
-    store.OnMail(rows);
+    store->OnMail(rows);
     ASSERT_EQ(found, 1);
     const auto* answered = reinterpret_cast<const int32_t*>(rows.result);
     ASSERT_NE(answered, nullptr);
@@ -898,36 +873,23 @@ TEST(ImgPresetStore, TakesTheContrastProcessingSetsAndTheOneInForce) {
   }
   ImgPresetRecord old;
   old.SetHeader(4, 12);
-  ASSERT_EQ(Store(sender, &store, old), 1);
+  ASSERT_EQ(Put(old), 1);
   for (const int32_t mail : {24516, 31155}) {
     int32_t found = 0;
     HMessage q(&sender, 0, mail, 24, reinterpret_cast<intptr_t>(&found));
-    store.OnMail(q);
+    store->OnMail(q);
     EXPECT_EQ(found, 0) << mail << ": a record kept before the sets were";
   }
-}
-
-// The store's answer to a start-value query, -1 when it gives none.
-int32_t Asked(HObject& sender, HExamImgPresetServer& store, int32_t mail) {
-  int32_t found = 0;
-  HMessage q(&sender, 0, mail, 24, reinterpret_cast<intptr_t>(&found));
-  store.OnMail(q);
-  return found ? static_cast<int32_t>(q.result) : -1;
 }
 
 // The thermal indices the screen shows beside the MI are the B page's
 // choice; a record with none chosen shows the soft-tissue one, as the page
 // shows it, and with no record kept none is answered (each shows).
-TEST(ImgPresetStore, TheThermalIndexShownIsTheOneTheRecordChose) {
-  TempRoot root;
-  Library library;
-  ExamNode node;
-  HExamImgPresetServer store(&node, 0, 1033);
-  HObject sender;
+TEST_F(ImgPresetStore, TheThermalIndexShownIsTheOneTheRecordChose) {
   // The answer to TIB's, TIC's and TIS's switch, -1 for none.
   auto shown = [&] {
     std::array<int32_t, 3> answers{};
-    for (int32_t i = 0; i < 3; ++i) answers[static_cast<size_t>(i)] = Asked(sender, store, 31148 + i);
+    for (int32_t i = 0; i < 3; ++i) answers[static_cast<size_t>(i)] = Asked(31148 + i);
     return answers;
   };
   EXPECT_EQ(shown(), (std::array<int32_t, 3>{-1, -1, -1})) << "no record kept";
@@ -947,7 +909,7 @@ TEST(ImgPresetStore, TheThermalIndexShownIsTheOneTheRecordChose) {
     r.SetWord(W::kTic, c.tic);
     r.SetWord(W::kTib, c.tib);
     r.SetWord(W::kTis, c.tis);
-    ASSERT_EQ(Store(sender, &store, r), 1);
+    ASSERT_EQ(Put(r), 1);
     EXPECT_EQ(shown(), c.shown);
   }
 }
@@ -955,32 +917,22 @@ TEST(ImgPresetStore, TheThermalIndexShownIsTheOneTheRecordChose) {
 // The heart-rate mark shows the rate as text when the record's switch is
 // on (a reset record's 0 leaves it off); with no record kept the store does
 // not answer.
-TEST(ImgPresetStore, TheHeartRateShowsWhereTheRecordSwitchedItOn) {
-  TempRoot root;
-  Library library;
-  ExamNode node;
-  HExamImgPresetServer store(&node, 0, 1033);
-  HObject sender;
-  EXPECT_EQ(Asked(sender, store, 31152), -1) << "no record kept";
+TEST_F(ImgPresetStore, TheHeartRateShowsWhereTheRecordSwitchedItOn) {
+  EXPECT_EQ(Asked(31152), -1) << "no record kept";
   for (const int16_t shown : {0, 1}) {
     SCOPED_TRACE(shown);
     ImgPresetRecord r;
     r.SetHeader(4, 12);
     r.SetWord(ImgPresetWord::kEcgHeartRateShown, shown);
-    ASSERT_EQ(Store(sender, &store, r), 1);
-    EXPECT_EQ(Asked(sender, store, 31152), shown);
+    ASSERT_EQ(Put(r), 1);
+    EXPECT_EQ(Asked(31152), shown);
   }
 }
 
 // The ECG fields of a preset file, read by their tags, each in one word of
 // the record: every mail that asks one of them is answered as the file
 // stores it, the switches as they stand (the file names them "off").
-TEST(ImgPresetStore, TheEcgFieldsOfARecordSetAnswerEachOfTheirMailsAsStored) {
-  TempRoot root;
-  Library library;
-  Library::current = 12;
-  ExamNode node;
-  HExamImgPresetServer store(&node, 0, 1033);
+TEST_F(ImgPresetStore, TheEcgFieldsOfARecordSetAnswerEachOfTheirMailsAsStored) {
   PresetBytes f;
   f.Open(0x450).Record(0x808000, Le(0x8FFFFFFF, 4)).Open(0x808007).Open(0x808002);
   // "ECG:DispOff", "ECG:DispPos", "ECG:HeartRhytmOff", the two trigger
@@ -990,16 +942,14 @@ TEST(ImgPresetStore, TheEcgFieldsOfARecordSetAnswerEachOfTheirMailsAsStored) {
   f.Record(0x8080DE, Le(75, 4)).Record(0x8080DA, Le(12, 4)).Close(0x808002);
   f.Open(0x808003).Open(0x808004).Record(0x808005, Le(12, 4)).Close(0x808004).Close(0x808003);
   f.Close(0x808007).Close(0x450);
-  ASSERT_TRUE(ReadBlock(store, f.bytes));
-  HObject sender;
+  ASSERT_TRUE(ReadBlock(*store, f.bytes));
   const struct {
     int32_t mail, value;
   } asked[] = {{24441, 1},   {25214, 15}, {31153, 15}, {31152, 1},  {24362, 120},
                {24363, 240}, {24364, 1000}, {24563, 75}, {31151, 75}, {24393, 12}};
-  for (const auto& a : asked) EXPECT_EQ(Asked(sender, store, a.mail), a.value) << a.mail;
+  for (const auto& a : asked) EXPECT_EQ(Asked(a.mail), a.value) << a.mail;
   // The words the preset pages show them from.
-  ImgPresetRecord back;
-  std::memcpy(back.bytes.data(), Fetch(sender, &store, 12).data(), kImgPresetRecordBytes);
+  ImgPresetRecord back = Fetched(12);
   namespace W = ImgPresetWord;
   EXPECT_EQ(back.Word(W::kEcgScanOn), 1);
   EXPECT_EQ(back.Long(W::kEcgPosition), 15);
@@ -1017,12 +967,7 @@ TEST(ImgPresetStore, TheEcgFieldsOfARecordSetAnswerEachOfTheirMailsAsStored) {
 // harmonic dynamic range (a zero is none stored), persistence and the one
 // enhancement are what the harmonic row is then asked to start from, and
 // the focal zone is answered to both its mails.
-TEST(ImgPresetStore, TheHarmonicRowIsTakenWhileHarmonicAndGivenToItsOwnMails) {
-  TempRoot root;
-  Library library;
-  ExamNode node;
-  HExamImgPresetServer store(&node, 0, 1033);
-  HObject sender;
+TEST_F(ImgPresetStore, TheHarmonicRowIsTakenWhileHarmonicAndGivenToItsOwnMails) {
   namespace W = ImgPresetWord;
   RunningValue contrastSwitch(3707, 24347, 4);
   RunningValue thiKey(3634, 24429, 0);
@@ -1044,7 +989,7 @@ TEST(ImgPresetStore, TheHarmonicRowIsTakenWhileHarmonicAndGivenToItsOwnMails) {
     r.SetLong(W::kBFrameAverage, 7);
     r.SetLong(W::kThiFrameAverage, 7);
     HMessage capture(&sender, 0, IMG_PRESET_MAIL_CAPTURE, 0, reinterpret_cast<intptr_t>(r.bytes.data()));
-    store.OnMail(capture);
+    store->OnMail(capture);
     EXPECT_EQ(r.Long(c.word), 4);
     const int32_t other = c.word == W::kBFrameAverage ? W::kThiFrameAverage : W::kBFrameAverage;
     EXPECT_EQ(r.Long(other), 7) << "the other row's stays";
@@ -1055,47 +1000,35 @@ TEST(ImgPresetStore, TheHarmonicRowIsTakenWhileHarmonicAndGivenToItsOwnMails) {
   r.SetLong(W::kThiFrameAverage, 5);
   r.SetLong(W::kImageEnhance, 2);
   r.SetWord(W::kFocus, 9);
-  ASSERT_EQ(Store(sender, &store, r), 1);
+  ASSERT_EQ(Put(r), 1);
   const struct {
     int32_t mail, value;
   } asked[] = {{24585, 70}, {24586, 5}, {24587, 2}, {24417, 2}, {24573, 9}, {24395, 9}};
-  for (const auto& a : asked) EXPECT_EQ(Asked(sender, store, a.mail), a.value) << a.mail;
+  for (const auto& a : asked) EXPECT_EQ(Asked(a.mail), a.value) << a.mail;
   r.SetLong(W::kThiDynamic, 0);
-  ASSERT_EQ(Store(sender, &store, r), 1);
-  EXPECT_EQ(Asked(sender, store, 24585), -1) << "no harmonic dynamic range stored";
+  ASSERT_EQ(Put(r), 1);
+  EXPECT_EQ(Asked(24585), -1) << "no harmonic dynamic range stored";
 }
 
-// An exam mode's store on the running probe 12, with no imaging running.
-struct ImgPresetFirstRecord : ::testing::Test {
-  void SetUp() override {
-    Library::current = 12;
-    store = std::make_unique<HExamImgPresetServer>(&node, 0, 1033);
-  }
-  TempRoot root;
-  Library library;
-  ExamNode node;
-  HObject sender;
-  std::unique_ptr<HExamImgPresetServer> store;
-};
+// A probe's first record in a store without presets.
+using ImgPresetFirstRecord = ImgPresetStore;
 
 // An exam mode's first record made while no volume imaging runs: the
 // volume words start from the volume parameters' own first values (one
 // view, cut tool 5, the whole depth, entire help lines), not from zeros,
 // and those are the start values the volume parameters then get.
 TEST_F(ImgPresetFirstRecord, WithoutVolumeImagingTheVolumeWordsStartFromTheParametersFirstValues) {
-  ImgPresetRecord first;
-  std::memcpy(first.bytes.data(), Fetch(sender, store.get(), 12).data(), kImgPresetRecordBytes);
+  ImgPresetRecord first = Fetched(12);
   const struct {
     int32_t mail, word, value;
   } volume[] = {{24920, 342, 0}, {24909, 343, 5}, {24922, 344, 0}, {24849, 345, 100}};
   for (const auto& v : volume) EXPECT_EQ(first.Word(v.word), v.value) << v.word;
-  HMessage put(&sender, 0, IMG_PRESET_MAIL_STORE, 4, reinterpret_cast<intptr_t>(first.bytes.data()));
-  store->OnMail(put);
+  Put(first);
   for (const auto& v : volume) {
     int32_t found = 0;
     // The render image names its kind in the high byte; these words are
     // not kept per kind.
-    EXPECT_EQ(StartValue(sender, store.get(), v.mail, 7, found), v.value) << v.mail;
+    EXPECT_EQ(StartValue(v.mail, 7, found), v.value) << v.mail;
     EXPECT_EQ(found, 1) << v.mail;
   }
 }
@@ -1103,18 +1036,15 @@ TEST_F(ImgPresetFirstRecord, WithoutVolumeImagingTheVolumeWordsStartFromTheParam
 // A new record opens contrast with both pictures live, whether it is the
 // exam mode's first or a later probe's: the probe's own word is new in each.
 TEST_F(ImgPresetFirstRecord, ANewRecordOpensContrastWithBothPicturesLive) {
-  ImgPresetRecord first;
-  std::memcpy(first.bytes.data(), Fetch(sender, store.get(), 12).data(), kImgPresetRecordBytes);
+  ImgPresetRecord first = Fetched(12);
   EXPECT_EQ(first.Word(ImgPresetWord::kContDualLive), 1);
-  HMessage put(&sender, 0, IMG_PRESET_MAIL_STORE, 4, reinterpret_cast<intptr_t>(first.bytes.data()));
-  store->OnMail(put);
+  Put(first);
   int32_t found = 0;
   HMessage q(&sender, 0, 25097, 24, reinterpret_cast<intptr_t>(&found));
   store->OnMail(q);
   EXPECT_EQ(found, 1);
   EXPECT_EQ(q.result, 1);
-  ImgPresetRecord second;
-  std::memcpy(second.bytes.data(), Fetch(sender, store.get(), 40).data(), kImgPresetRecordBytes);
+  ImgPresetRecord second = Fetched(40);
   EXPECT_EQ(second.Word(ImgPresetWord::kContDualLive), 1) << "a later probe's first record";
 }
 
@@ -1133,30 +1063,25 @@ TEST_F(ImgPresetFirstRecord, TheColourSelectionsAreTheStoredPresetsAndANewRecord
                 // Power's and TEI's base lines, fixed in the middle, are
                 // answered as colour's and TVI's.
                 {24998, 1, ImgPresetWord::kCBaseLine, 8, 5},  {25139, 1, 172, 8, 11}};
-  const auto ask = [&](int32_t mail, int32_t kind, int32_t& found) {
-    return StartValue(sender, store.get(), mail, kind, found);
-  };
-  ImgPresetRecord first;
-  std::memcpy(first.bytes.data(), Fetch(sender, store.get(), 12).data(), kImgPresetRecordBytes);
+  ImgPresetRecord first = Fetched(12);
   for (const auto& f : fields) {
     int32_t found = 0;
-    ask(f.mail, f.kind, found);
+    StartValue(f.mail, f.kind, found);
     EXPECT_EQ(found, 0) << f.mail << ": answered before a preset is stored";
     EXPECT_EQ(first.Word(f.word), f.first) << f.word;
   }
-  HMessage put(&sender, 0, IMG_PRESET_MAIL_STORE, 4, reinterpret_cast<intptr_t>(first.bytes.data()));
-  store->OnMail(put);
+  Put(first);
   for (const auto& f : fields) {
     int32_t found = 0;
-    EXPECT_EQ(ask(f.mail, f.kind, found), f.first) << f.mail << " as first stored";
+    EXPECT_EQ(StartValue(f.mail, f.kind, found), f.first) << f.mail << " as first stored";
     EXPECT_EQ(found, 1) << f.mail;
     first.SetWord(f.word, f.chosen);
   }
-  store->OnMail(put);
+  Put(first);
   for (const auto& f : fields) {
     int32_t found = 0;
-    EXPECT_EQ(ask(f.mail, f.kind, found), f.chosen) << f.mail << " as chosen";
-    ask(f.mail, 1 - f.kind, found);
+    EXPECT_EQ(StartValue(f.mail, f.kind, found), f.chosen) << f.mail << " as chosen";
+    StartValue(f.mail, 1 - f.kind, found);
     EXPECT_EQ(found, 0) << f.mail << " asked by the other kind";
   }
 }
@@ -1251,22 +1176,22 @@ TEST(ImgPresetResetSet, HoldsTheKnownProbesThenSparesOrTheFallbackProbeAlone) {
   }
 }
 
+// A store of an exam mode whose probe data knows the probes 12, 40 and 7.
+class ImgPresetSpares : public ImgPresetStore {
+ protected:
+  KnownProbes known{{12, 40, 7}};
+};
+
 // With 29 spares: a file's group of a probe the set lacks goes to the first
 // spare, a stored preset comes back after a restart (and answers), groups
 // beyond the spares are dropped; a probe the exam mode is configured for
 // takes a spare when the file has been read, and the file is saved with it.
-TEST(ImgPresetResetSet, NewProbesTakeTheSpareEntriesAndNoMore) {
-  TempRoot root;
-  Library library;
-  KnownProbes known({12, 40, 7});
-  ExamNode node;
-  HObject sender;
-  auto store = std::make_unique<HExamImgPresetServer>(&node, 0, 1033);
+TEST_F(ImgPresetSpares, NewProbesTakeTheSpareEntriesAndNoMore) {
   ImgPresetRecord r;
   r.SetHeader(4, 99);
   r.SetWord(ImgPresetWord::kDepth, 7);
   r.SetWord(ImgPresetWord::kBGain, 21);
-  EXPECT_EQ(Store(sender, store.get(), r), 1);
+  EXPECT_EQ(Put(r), 1);
   EXPECT_EQ(store->GetSpareCount(), 28u);
   const std::vector<std::string> lines = FileSet(root, *store, {"80802C", "808033"});
   ASSERT_EQ(lines.size(), 33u);
@@ -1301,15 +1226,11 @@ TEST(ImgPresetResetSet, NewProbesTakeTheSpareEntriesAndNoMore) {
   EXPECT_EQ(store->Find(126)->Word(ImgPresetWord::kDepth), 30);
   EXPECT_EQ(store->Find(127), nullptr);
   r.SetHeader(4, 200);
-  EXPECT_EQ(Store(sender, store.get(), r), 0);
+  EXPECT_EQ(Put(r), 0);
   EXPECT_EQ(store->Find(200), nullptr);
 }
 
-TEST(ImgPresetStore, SkipsARecordOfAnotherSizeAndReadsTheNextOne) {
-  TempRoot root;
-  Library library;
-  ExamNode node;
-  auto* store = new HExamImgPresetServer(&node, 0, 1033);
+TEST_F(ImgPresetStore, SkipsARecordOfAnotherSizeAndReadsTheNextOne) {
   // A short record (two bytes fewer), then a whole one: the short one is
   // skipped by its length rather than taken as a record.
   ImgPresetRecord whole;
@@ -1324,7 +1245,6 @@ TEST(ImgPresetStore, SkipsARecordOfAnotherSizeAndReadsTheNextOne) {
   EXPECT_TRUE(store->ReadRecord(in, kImgPresetRecordTag, kImgPresetRecordBytes));
   ASSERT_NE(store->Find(12), nullptr);
   EXPECT_EQ(store->Find(12)->Word(ImgPresetWord::kDepth), 5);
-  delete store;
 }
 
 // Physio's T1 and T2 (steps in ms): the one chosen moves back behind the
