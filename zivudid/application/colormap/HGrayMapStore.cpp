@@ -7,27 +7,13 @@
 #include "zivudid/application/colormap/HColorSpectrumStore.h"
 #include "zivudid/application/colormap/HGrayCurveGraphs.h"
 #include "zivudid/application/colormap/HMapFile.h"
-#include "zivudid/component/imaging/views/HCinePlayParaTable.h"
-#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
-#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 
 namespace {
 
 constexpr int32_t kHeaderBytes = 8;
 constexpr uint8_t kDefaultX[HGrayMapStore::kPoints] = {0, 32, 64, 96, 128, 160, 192, 224, 255};
 constexpr const char* kRowLetters[HGrayMapStore::kRows] = {"B", "D"};
-
-// The colour slots a gray map can go to, with the code the cine table takes.
-int32_t CineCodeOfKind(int32_t kind) {
-  switch (kind) {
-    case 1: return 3;
-    case 2: return 4;
-    case 3: return 5;
-    case 9: return 9;
-    default: return -1;
-  }
-}
 
 }  // namespace
 
@@ -244,45 +230,6 @@ void HGrayMapStore::GetTable(uint32_t* destination) {
   Compute();
   BuildTable(m_table.data());
   if (destination) std::copy(m_table.begin(), m_table.end(), destination);
-}
-
-void HGrayMapStore::Upload(int32_t target, int32_t kind) {
-  GetTable(nullptr);
-  HBeImgParam* block = HBeImgParam::GetInstance();
-  {
-    HBeImgParamLock lock(block);
-    if (kind == 0) {
-      block->SetGrayMap(target, m_table.data());
-    } else if (CineCodeOfKind(kind) > 0) {
-      block->SetColorSlot(target, kind, m_table.data(), kEntries);
-    } else if (kind == 7) {
-      AuxImaging::HAuxImagePara& wide = AuxImaging::HAuxImagePara::Instance();
-      if (wide.SetBlackMap(m_table.data(), kEntries)) wide.Refresh();
-      return;
-    } else {
-      return;
-    }
-  }
-  if (kind == 0)
-    HCinePlayParaTable::Instance().OnTableChanged(target);
-  else
-    HCinePlayParaTable::Instance().OnTableChanged(CineCodeOfKind(kind), target);
-}
-
-void HGrayMapStore::UploadBand(int32_t target, uint32_t color, int32_t low, int32_t high) {
-  Compute();
-  if (color != 0) {
-    for (int32_t i = 0; i < kEntries; ++i)
-      m_table[static_cast<size_t>(i)] = (i >= low && i <= high) ? color : m_result[static_cast<size_t>(i)] * 0x010101u;
-  } else {
-    BuildTable(m_table.data());
-  }
-  HBeImgParam* block = HBeImgParam::GetInstance();
-  {
-    HBeImgParamLock lock(block);
-    block->SetGrayMap(target, m_table.data());
-  }
-  HCinePlayParaTable::Instance().OnTableChanged(target);
 }
 
 bool HGrayMapStore::SaveMap(const uint8_t* curve, const int32_t* controlX, uint8_t remapIndex, uint8_t rejection,

@@ -4,8 +4,9 @@
 // (row 1). The stored curves, their control points and selection tables are
 // read at first use; the imaging control picks a curve by key and column,
 // edits it, remaps and rejects it, may tint it with the current colour
-// spectrum, hands the result to the back-end image parameters and writes an
-// edited curve back. Application thread only.
+// spectrum and writes an edited curve back. The result goes to a picture
+// through its image, which lays it out in its own display map. Application
+// thread only.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -64,11 +65,6 @@ class HGrayMapStore {
                 bool tint);
   void GetResult(uint8_t* destination);
   void GetTable(uint32_t* destination);
-  // Kinds 0 (gray-map slot), 1, 2, 3, 9 (colour slots) and 7 (wide view).
-  void Upload(int32_t target, int32_t kind);
-  // Entries low..high take the colour, the others stay gray; colour 0 hands
-  // the ordinary table.
-  void UploadBand(int32_t target, uint32_t color, int32_t low, int32_t high);
   // Writes map n of the row back: curve, remap index and rejection into the
   // gray-map file, the control points' x positions (low byte of each) into
   // the x-node file. False when nothing could be written.

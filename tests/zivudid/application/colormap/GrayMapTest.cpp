@@ -7,14 +7,10 @@
 #include <cstdio>
 #include <sstream>
 
-#include "support/ClearImagingBlock.h"
 #include "support/HexText.h"
 #include "zivudid/application/colormap/MapFixtures.h"
 #include "zivudid/application/colormap/HColorSpectrumStore.h"
 #include "zivudid/application/colormap/HGrayMapStore.h"
-#include "zivudid/component/imaging/views/HCinePlayParaTable.h"
-#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
-#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 
 using namespace mapfixtures;
 
@@ -74,9 +70,6 @@ std::string XNodes() {
 class GrayStore : public ::testing::Test {
  protected:
   void SetUp() override {
-    ClearImagingBlock();
-    HCinePlayParaTable::Instance().ClearChanges();
-    AuxImaging::HAuxImagePara::Instance().ResetAll();
     root.WriteFile(kGrayFolder + "BGrayMap.bin", GrayFile(kMaps));
     root.WriteFile(kGrayFolder + "BGrayMapGroupIndex.bin", GroupIndex());
     root.WriteFile(kGrayFolder + "BXNode.bin", XNodes());
@@ -231,56 +224,6 @@ TEST_F(GrayStore, TableIsGrayOrTintedWithTheCurrentSpectrum) {
   std::vector<uint32_t> p(256);
   spectra.GetPalette(p.data());
   EXPECT_EQ(p[1], 1u << 8 | 0x40);
-}
-
-TEST_F(GrayStore, UploadWritesTheSlotOfItsKindAndTellsTheCineTable) {
-  HGrayMapStore store(kGrayFolder, nullptr);
-  std::array<uint8_t, 256> id = Identity();
-  store.SetCurve(0, 0, 1, 0, 0, id.data(), false);
-  for (int32_t kind : {0, 1, 2, 3, 9, 7, 5}) store.Upload(4, kind);
-  std::vector<uint32_t> gray = HBeImgParam::GetInstance()->GetGrayMap(4);
-  ASSERT_EQ(gray.size(), 128u);
-  EXPECT_EQ(gray[1], 2u * 0x010101u) << "every second entry";
-  EXPECT_EQ(gray[127], 254u * 0x010101u);
-  for (int32_t kind : {1, 2, 3, 9}) {
-    HBeColorSlot slot = HBeImgParam::GetInstance()->GetColorSlot(4, kind);
-    ASSERT_EQ(slot.values.size(), 256u) << kind;
-    EXPECT_EQ(slot.values[255], 255u * 0x010101u);
-  }
-  // The wide view takes every second entry and redraws only a panorama it
-  // holds: none here, so a second upload with one held redraws once.
-  AuxImaging::HAuxImagePara& wide = AuxImaging::HAuxImagePara::Instance();
-  EXPECT_EQ(wide.BlackMap()[127], 254u * 0x010101u);
-  EXPECT_EQ(wide.RefreshCount(), 0);
-  const uint8_t pixel = 1;
-  wide.SetImage(&pixel, 1, 1);
-  std::array<uint8_t, 256> reversed = Identity();
-  std::reverse(reversed.begin(), reversed.end());
-  store.SetCurve(0, 0, 1, 0, 0, reversed.data(), false);
-  store.Upload(4, 7);
-  EXPECT_EQ(wide.RefreshCount(), 1);
-  std::vector<int32_t> codes;
-  for (const auto& c : HCinePlayParaTable::Instance().GetChanges()) {
-    codes.push_back(c.code);
-    EXPECT_EQ(c.target, 4);
-  }
-  EXPECT_EQ(codes, (std::vector<int32_t>{HCinePlayParaTable::kMainTable, 3, 4, 5, 9}));
-}
-
-TEST_F(GrayStore, BandUploadColoursOnlyTheBand) {
-  HGrayMapStore store(kGrayFolder, nullptr);
-  std::array<uint8_t, 256> id = Identity();
-  store.SetCurve(0, 0, 1, 0, 0, id.data(), false);
-  store.UploadBand(2, 0xFF0000, 10, 13);
-  std::vector<uint32_t> gray = HBeImgParam::GetInstance()->GetGrayMap(2);
-  ASSERT_EQ(gray.size(), 128u);
-  EXPECT_EQ(gray[4], 8u * 0x010101u);  // entry 8
-  EXPECT_EQ(gray[5], 0xFF0000u);       // entry 10
-  EXPECT_EQ(gray[6], 0xFF0000u);       // entry 12
-  EXPECT_EQ(gray[7], 14u * 0x010101u);
-  store.UploadBand(2, 0, 10, 13);
-  EXPECT_EQ(HBeImgParam::GetInstance()->GetGrayMap(2)[5], 10u * 0x010101u);
-  EXPECT_EQ(HCinePlayParaTable::Instance().GetChanges().size(), 2u);
 }
 
 TEST_F(GrayStore, SavedMapLandsAtItsPlacesInBothFiles) {

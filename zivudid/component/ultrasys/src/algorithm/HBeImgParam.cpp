@@ -24,13 +24,6 @@ HBeImgParam* HBeImgParam::GetInstance() {
   return &instance;
 }
 
-void HBeImgParam::SetGrayMap(int32_t target, const uint32_t* table256) {
-  std::vector<uint32_t>& slot = m_tables[target].grayMap;
-  slot.assign(kGrayMapValues, 0);
-  if (!table256) return;
-  for (int32_t i = 0; i < kGrayMapValues; ++i) slot[static_cast<size_t>(i)] = table256[2 * i];
-}
-
 bool HBeImgParam::SetColorSlot(int32_t target, int32_t kind, const uint32_t* values, int32_t count) {
   if (!IsColorSlotKind(kind)) return false;
   CopyInto(m_tables[target].colorSlots[kind], values, count, kColorSlotValues);
@@ -47,12 +40,6 @@ void HBeImgParam::SetColorFlowMap(int32_t target, int32_t mode, const uint32_t* 
   HBeColorSlot& slot = m_tables[target].colorFlow;
   slot.mode = mode;
   CopyInto(slot, values, count, kColorFlowValues);
-}
-
-std::vector<uint32_t> HBeImgParam::GetGrayMap(int32_t target) {
-  HOperationSystem::HLockGuard g(m_lock);
-  auto it = m_tables.find(target);
-  return it == m_tables.end() ? std::vector<uint32_t>{} : it->second.grayMap;
 }
 
 HBeColorSlot HBeImgParam::GetColorSlot(int32_t target, int32_t kind) {

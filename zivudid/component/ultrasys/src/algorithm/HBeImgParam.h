@@ -45,8 +45,6 @@ struct HDisplayBufferDesc {
 
 class HBeImgParam {
  public:
-  // The gray-map slot keeps every second entry of a 256-entry table.
-  static constexpr int32_t kGrayMapValues = 128;
   // A colour slot of kind 1, 2, 3 or 9 takes 1024 bytes.
   static constexpr int32_t kColorSlotValues = 256;
   // The colour-flow slot takes a palette of up to 16 lines.
@@ -59,7 +57,6 @@ class HBeImgParam {
 
   // Writers; the caller holds the lock. Tables longer than the slot are cut
   // to it, shorter ones fill its start.
-  void SetGrayMap(int32_t target, const uint32_t* table256);
   // Kinds 1, 2, 3 and 9; false for any other kind. The palette and the mode
   // are written apart: not every writer knows the mode.
   bool SetColorSlot(int32_t target, int32_t kind, const uint32_t* values, int32_t count);
@@ -67,7 +64,6 @@ class HBeImgParam {
   void SetColorFlowMap(int32_t target, int32_t mode, const uint32_t* values, int32_t count);
 
   // Readers (they take the lock themselves); empty when never written.
-  std::vector<uint32_t> GetGrayMap(int32_t target);
   HBeColorSlot GetColorSlot(int32_t target, int32_t kind);
   HBeColorSlot GetColorFlowMap(int32_t target);
   // Forgets every target (tests).
@@ -329,7 +325,6 @@ class HBeImgParam {
 
  private:
   struct Tables {
-    std::vector<uint32_t> grayMap;
     std::map<int32_t, HBeColorSlot> colorSlots;
     HBeColorSlot colorFlow;
   };
