@@ -47,17 +47,39 @@ void HMemSimIO::Store1DScanFrame(const uint32_t* words, size_t count) {
   m_scanFrame1D.assign(words, words + count);
 }
 
+bool HMemSimIO::LocateAddress(uint32_t address, int32_t* window, uint32_t* offset) {
+  for (int32_t w = 0; w < 6; ++w)
+    if (address >= kWindowBase[w] && address - kWindowBase[w] < kWindowBytes) {
+      if (window) *window = w;
+      if (offset) *offset = address - kWindowBase[w];
+      return true;
+    }
+  return false;
+}
+
+bool HMemSimIO::WindowAddress(int32_t window, uint32_t offset, uint32_t* address) {
+  if (window < 0 || window > 5 || offset >= kWindowBytes) return false;
+  if (address) *address = kWindowBase[window] + offset;
+  return true;
+}
+
 void HMemSimIO::WriteWord(uint32_t address, uint32_t value) {
-  if (m_imageEnabled) m_image[address / 4] = value;
+  if (m_imageEnabled && LocateAddress(address, nullptr, nullptr)) m_image[address / 4] = value;
 }
 
 uint32_t HMemSimIO::ReadWord(uint32_t address) const {
-  auto it = m_image.find(address / 4);
-  return it == m_image.end() ? 0 : it->second;
+  uint32_t word = 0;
+  ReadWords(address, &word, 1);
+  return word;
 }
 
 void HMemSimIO::ReadWords(uint32_t address, uint32_t* out, uint32_t count) const {
-  for (uint32_t i = 0; i < count; ++i) out[i] = ReadWord(address + 4 * i);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t at = address + 4 * i;
+    if (!LocateAddress(at, nullptr, nullptr)) continue;
+    auto it = m_image.find(at / 4);
+    out[i] = it == m_image.end() ? 0 : it->second;
+  }
 }
 
 void HMemSimIO::WriteWordsMasked(uint32_t address, const uint32_t* data, uint32_t count, uint32_t mask) {

@@ -40,9 +40,17 @@ class HMemSimIO {
   // each 4 bytes): every register write of the engineering console lands
   // here too, and reads fall back to it where no board answers. Words never
   // written read 0. It takes writes only while enabled (from the start).
+  // The image covers the board's six windows alone: a word in none of them
+  // is not kept, and a read of it leaves the caller's word as it was (0
+  // from ReadWord).
   void WriteWord(uint32_t address, uint32_t value);
   uint32_t ReadWord(uint32_t address) const;
   void ReadWords(uint32_t address, uint32_t* out, uint32_t count) const;
+  // The first window whose 2 MiB hold the address, and the offset in it.
+  static bool LocateAddress(uint32_t address, int32_t* window, uint32_t* offset);
+  // The board address of an offset in a window (false past the sixth
+  // window or the window's end).
+  static bool WindowAddress(int32_t window, uint32_t offset, uint32_t* address);
   // Each word w becomes (data AND mask) OR (w AND NOT mask).
   void WriteWordsMasked(uint32_t address, const uint32_t* data, uint32_t count, uint32_t mask);
   void SetRegisterImageEnabled(bool on) { m_imageEnabled = on; }

@@ -37,6 +37,44 @@ TEST_F(Hardware, RegisterWritesReachTheSimulatedBoardImage) {
   EXPECT_EQ(Warnings(), (std::vector<std::string>{"address error", "data error"}));
 }
 
+// The simulated board answers for its six windows only: a word written
+// between windows 1 and 2 is not kept, and reads back as the reader's own
+// zero, in the file a PC takes away as in the image.
+TEST_F(Hardware, WordsOutsideTheBoardsWindowsAreNotKept) {
+  HMemSimIO& image = HMemSimIO::GetInstance();
+  Run("#CMDWriteReg 0x3FFFFC 6\n#CMDWriteReg 0x400000 5\n#CMDWriteReg 0x5000000 4");
+  Run("#ReadFPGAToFile gap.bin 0x3FFFFC 2");
+  EXPECT_EQ(m_root.ReadFile("D:\\SERVICE\\gap.bin"), Words({6, 0}));
+  EXPECT_EQ(image.ReadWord(0x400000), 0u);
+  EXPECT_EQ(image.ReadWord(0x5000000), 4u);
+  const uint32_t data[2] = {0xFF, 0xFF};
+  image.WriteWordsMasked(0x3FFFFC, data, 2, 0x0F);
+  uint32_t words[2] = {0xAA, 0xBB};
+  image.ReadWords(0x3FFFFC, words, 2);
+  EXPECT_EQ(words[0], 0x0Fu);
+  EXPECT_EQ(words[1], 0xBBu) << "a word in no window leaves the reader's word";
+  const struct {
+    uint32_t address;
+    bool found;
+    int32_t window;
+    uint32_t offset;
+  } located[] = {{0x1FFFFC, true, 0, 0x1FFFFC}, {0x200000, true, 1, 0}, {0x400000, false, -1, 0},
+                 {0x25FFFFF, true, 2, 0x1FFFFF}, {0x2600000, false, -1, 0}, {0x51FFFFC, true, 5, 0x1FFFFC}};
+  for (const auto& l : located) {
+    int32_t window = -1;
+    uint32_t offset = 0;
+    EXPECT_EQ(HMemSimIO::LocateAddress(l.address, &window, &offset), l.found) << l.address;
+    EXPECT_EQ(window, l.window) << l.address;
+    EXPECT_EQ(offset, l.offset) << l.address;
+  }
+  uint32_t address = 0;
+  EXPECT_TRUE(HMemSimIO::WindowAddress(3, 0x1FFFFF, &address));
+  EXPECT_EQ(address, 0x31FFFFFu);
+  EXPECT_FALSE(HMemSimIO::WindowAddress(6, 0, &address));
+  EXPECT_FALSE(HMemSimIO::WindowAddress(0, 0x200000, &address));
+  EXPECT_TRUE(Warnings().empty());
+}
+
 TEST_F(Hardware, MaskedFileWriteChangesOnlyTheMaskedBits) {
   HMemSimIO& image = HMemSimIO::GetInstance();
   for (uint32_t a = 0x9000; a < 0x9014; a += 4) image.WriteWord(a, 0xAABBCCDD);

@@ -63,6 +63,34 @@ TEST_F(FrontEndBlock, AFreshBlockHoldsItsStartValues) {
   EXPECT_EQ(fe.m_Cw.WallFiltBFix[0], 0) << "only PW keeps the fixed-point copy";
 }
 
+// The compounded picture's sub-frames: its own count of angles only when
+// it steers; the volume box as the volume side set it.
+TEST_F(FrontEndBlock, TheCompoundingCountsItsAnglesOnlyWhenItSteers) {
+  HFeImgParam& fe = HFeImgParam::GetInstance();
+  const struct {
+    int32_t type, angles, expected;
+  } cases[] = {{0, 3, 1}, {1, 3, 3}, {1, 5, 5}, {2, 3, 1}, {-1, 7, 1}};
+  for (const auto& c : cases) {
+    HBSpatCompPara p;
+    p.m_SpatCompType = c.type;
+    p.m_nScanAngleNum = c.angles;
+    fe.SetCompounding(p, 0);
+    EXPECT_EQ(fe.GetSpatCompAngleNum(), c.expected) << c.type << " " << c.angles;
+  }
+  EXPECT_FLOAT_EQ(HFeImgParam::GetSpatCompConst1(), 137.16017f);
+  EXPECT_FLOAT_EQ(HFeImgParam::GetSpatCompConst2(), 395.91415f);
+  EXPECT_FLOAT_EQ(HFeImgParam::GetSpatCompConst3(), 0.632f);
+  int32_t first = -1, last = -1;
+  fe.GetVolLineRange(first, last);
+  EXPECT_EQ(std::make_pair(first, last), std::make_pair(0, 0));
+  fe.SetVolLineRange(20, 200);
+  fe.SetVolDotRange(8, 400);
+  fe.GetVolLineRange(first, last);
+  EXPECT_EQ(std::make_pair(first, last), std::make_pair(20, 200));
+  fe.GetVolDotRange(first, last);
+  EXPECT_EQ(std::make_pair(first, last), std::make_pair(8, 400));
+}
+
 TEST_F(FrontEndBlock, EveryZivudidStoreTellsTheReadThreadItsKind) {
   HFeImgParam& fe = HFeImgParam::GetInstance();
   static const float kWall[9] = {1.0f, -1.7356f, 0.5f, 0.25f, -0.25f, 2.0f, 3.0f, 4.0f, 5.0f};

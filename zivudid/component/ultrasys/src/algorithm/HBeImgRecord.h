@@ -311,12 +311,30 @@ class HBeImgRecord {
   // Acquisition: B samples per line, the steering index of the newest
   // sub-frame and the scan kind (4: three steering directions averaged).
   uint16_t bSamplesPerLine = 512;
-  std::array<int32_t, 4> subFrameIndex{};
+  // The first selects the compounding slot (modulo 3).
+  std::array<int32_t, 4> subFrameIndex{3, 3, 3, 0};
   int32_t scanKind = 0;
   // The imaging start gives every area its lines.
   HLineRange lineRange{kNoScanLine, 0, 0.0f, 0.0f};
   // The B degree value of the image, carried for the service's dump.
   float bDegree = 1.0f;
+  // Carried beside the values the converter reads, as the system side
+  // gives them and the service's dump shows them: the image's trigger type,
+  // the colour's transparency over the B picture, the B grey stretch, the
+  // shifts (velocity, power, variance, directional power) and offsets
+  // (velocity, power, variance, B) of the colour and B data, and the
+  // display time interval.
+  struct GrayStretch {
+    bool on = false;
+    float slope = 0.0f;
+    float intercept = 0.0f;
+  };
+  uint8_t trigType = 0;
+  bool colourTransparent = false;
+  GrayStretch grayStretch;
+  std::array<uint8_t, 4> dataShift{3, 4, 4, 4};
+  std::array<int32_t, 4> dataOffset{};
+  int32_t displayTimeInterval = 0;
 
   // Scan-conversion tables, one B table per steering slot.
   std::array<std::vector<DscCoefEntry>, DSC_B_SLOTS> bTables;

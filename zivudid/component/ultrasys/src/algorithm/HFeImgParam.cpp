@@ -245,6 +245,11 @@ void HFeImgParam::SetCompounding(const HBSpatCompPara& para, int32_t probeType) 
   m_compoundProbe = probeType;
 }
 
+int32_t HFeImgParam::GetSpatCompAngleNum() const {
+  const HBSpatCompPara c = GetCompounding(nullptr);
+  return c.m_SpatCompType == 1 ? c.m_nScanAngleNum : 1;
+}
+
 HBSpatCompPara HFeImgParam::GetCompounding(int32_t* probeType) const {
   std::lock_guard<std::mutex> guard(m_compoundLock);
   if (probeType) *probeType = m_compoundProbe;

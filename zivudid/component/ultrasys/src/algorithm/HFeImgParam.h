@@ -386,6 +386,21 @@ class HFeImgParam {
     m_Bc.RoiLastSample = last;
   }
   void SetProbeSplayAngle(int32_t degrees) { m_Volume.ProbeSplayAngle = degrees; }
+  void GetVolLineRange(int32_t& first, int32_t& last) const {
+    first = m_Bc.RoiFirstLine;
+    last = m_Bc.RoiLastLine;
+  }
+  void GetVolDotRange(int32_t& first, int32_t& last) const {
+    first = m_Bc.RoiFirstSample;
+    last = m_Bc.RoiLastSample;
+  }
+  // The sub-frames a compounded picture is made of: the steered angles
+  // when the compounding steers (type 1), else the one frame.
+  int32_t GetSpatCompAngleNum() const;
+  // The compounding geometry's fixed constants.
+  static constexpr float GetSpatCompConst1() { return 137.16017f; }
+  static constexpr float GetSpatCompConst2() { return 395.91415f; }
+  static constexpr float GetSpatCompConst3() { return 0.632f; }
 
   // Back to the start values (tests).
   void ResetForTests();

@@ -1,5 +1,8 @@
 #include "zivudid/component/ultrasys/src/algorithm/HParamText.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <locale>
 #include <vector>
 
@@ -108,6 +111,12 @@ void HParamText::RectLine(int32_t left, int32_t top, int32_t right, int32_t bott
   End();
 }
 
+void HParamText::RectF(const char* name, float left, int32_t top, float right, int32_t bottom) {
+  Nested(name);
+  m_out << "left:" << left << " , top:" << top << " , right:" << right << " , bottom:" << bottom;
+  End();
+}
+
 void HParamText::Range(const char* name, int32_t start, int32_t end) {
   Open(name);
   m_out << "nStart:" << start << " , nEnd:" << end;
@@ -165,15 +174,38 @@ std::ostream& WritePersistText(std::ostream& out, const HPersistPara& r) {
 std::ostream& WriteGapFillText(std::ostream& out, const HGapFillPara& r) {
   ClassicLocale c(out);
   HParamText t(out);
-  // The filler keeps its three filter sections as the two 3 x 3 matrices
-  // and the sections' start-state projections as the [3][2][40] one.
-  double a[9], b[9];
+  // The filler's settings in their order: the projection length, the
+  // offsets past the filter's transient, the extrema search, the
+  // neighbours' distance, the taper's kind, half length and span divisor.
+  t.Real("m_InitPoint", r.projection);
+  t.Real("m_WFTran", r.baseOffset);
+  t.Real("m_nRemove", r.extraOffset);
+  t.Real("m_MaxPeak", r.searchLength);
+  t.Real("m_DiffRank", r.neighbourDistance);
+  t.Real("m_MethodWl", r.adaptiveTaper);
+  t.Real("m_HalfWinLen", r.halfTaper);
+  t.Real("m_KWin", r.spanDivisor);
+  // The three filter sections as the two 3 x 3 matrices, each section's
+  // state transition and input as the filler runs it (state w1, w2: w1
+  // takes x - a1 w1 - a2 w2, w2 the old w1), and the sections' start-state
+  // projections as the [3][2][40] one.
+  double a[9], b[9], f[12], g[6];
   for (int32_t k = 0; k < 9; ++k) {
     a[k] = r.a[k];
     b[k] = r.b[k];
   }
+  for (int32_t s = 0; s < 3; ++s) {
+    f[4 * s] = -a[3 * s + 1];
+    f[4 * s + 1] = -a[3 * s + 2];
+    f[4 * s + 2] = 1.0;
+    f[4 * s + 3] = 0.0;
+    g[2 * s] = 1.0;
+    g[2 * s + 1] = 0.0;
+  }
   t.Grid("m_A", a, {3, 3});
   t.Grid("m_B", b, {3, 3});
+  t.Grid("m_MatrixF", f, {3, 2, 2});
+  t.Grid("m_MatrixG", g, {3, 2});
   std::vector<double> v(6 * HGapFillPara::kMaxProjection);
   for (int32_t i = 0; i < 6; ++i)
     for (int32_t k = 0; k < HGapFillPara::kMaxProjection; ++k) v[i * HGapFillPara::kMaxProjection + k] = r.projections[i][k];
@@ -294,6 +326,47 @@ std::ostream& WriteCmFrontEndText(std::ostream& out, const HCmFePara& r) {
   return out;
 }
 
+namespace {
+template <class T>
+T WordAt(const uint8_t* bytes, size_t at) {
+  T v;
+  std::memcpy(&v, bytes + at, sizeof v);
+  return v;
+}
+}  // namespace
+
+std::ostream& WriteColourMapSetText(std::ostream& out, const uint32_t* maps1D, const uint32_t* maps2D) {
+  ClassicLocale c(out);
+  HParamText t(out);
+  const std::vector<uint32_t> none(4096, 0u);
+  int32_t k = 0;
+  for (const char* name : {"CMapVel", "CMapPower", "CMapVar", "CMapDirPower"})
+    t.Ints(name, maps1D ? maps1D + 256 * k++ : none.data(), 256);
+  k = 0;
+  for (const char* name : {"CMapVelVar", "CMapVelGray", "CMapPowGray", "CMapDirPowGray"})
+    t.Ints(name, maps2D ? maps2D + 4096 * k++ : none.data(), 4096);
+  return out;
+}
+
+std::ostream& WriteBEnhanceText(std::ostream& out, const HBePostParams::Block2& block) {
+  ClassicLocale c(out);
+  HParamText t(out);
+  static constexpr const char* kNames[27] = {
+      "ZoomRatioX",     "ZoomRatioY",     "SegmtGradThre",  "SegmtStrucRatio", "SegmtInputSmthX", "SegmtInputSmthY",
+      "SegmtGradStatX", "SegmtGradStatY", "SegmtGradSmthX", "SegmtGradSmthY",  "SharpRate",       "SharpDevident",
+      "SharpLowerLimit", "SharpUpperLimit", "IsotSmthX",    "IsotSmthY",       "IsotSmthTimes",   "AnisSmthTimes",
+      "SharpVarianceX", "SharpVarianceY", "MergeSmthRate",  "MergeNoiseRate",  "GammaBias",       "GammaPos",
+      "AdjustAnisThre", "AdjustInputThre", "AdjustIsotThre"};
+  for (size_t i = 0; i < 27; ++i) {
+    const bool real = i == 3 || i == 22 || i == 23;
+    if (real) t.Real(kNames[i], WordAt<float>(block.data(), 4 * i));
+    else t.Int(kNames[i], WordAt<int32_t>(block.data(), 4 * i));
+  }
+  t.Flag("m_bEnhance", block[108]);
+  t.Flag("m_bBefDsc", block[109]);
+  return out;
+}
+
 std::ostream& WriteBcBackEndText(std::ostream& out, const HBeImgRecord& r) {
   ClassicLocale c(out);
   HParamText t(out);
@@ -301,19 +374,64 @@ std::ostream& WriteBcBackEndText(std::ostream& out, const HBeImgRecord& r) {
   t.Int("m_CineNum", r.imageId);
   t.Flag("m_ColorOn", r.colourOn);
   t.Int("m_ColorImgType", r.colourMapMode);
+  t.Int("m_TrigType", r.trigType);
   t.Flag("m_BOn", r.greyUnderColour);
-  t.Flag("m_bTrans", r.transformNeeded);
+  t.Flag("m_bTrans", r.colourTransparent);
   t.Rect("m_DisplayRect", r.imageRect.left, r.imageRect.top, r.imageRect.right, r.imageRect.bottom);
   t.Int("m_BScanStartLineNo", static_cast<uint16_t>(r.lineRange.first));
   t.Int("m_BScanEndLineNo", static_cast<uint16_t>(r.lineRange.last));
+  // The B picture converts every dot of its lines.
+  t.RectF("m_BPostImgRect", r.lineRange.firstLine, 0, r.lineRange.lastLine, r.bSamplesPerLine - 1);
   t.Int("m_BDotPerLine", r.bSamplesPerLine);
+  // The colour lines in use are those the colour window reaches into.
+  const HColourWindow& w = r.colourWindow;
+  const auto line = [](double v) { return std::isfinite(v) ? static_cast<int32_t>(std::clamp(v, 0.0, 65535.0)) : 0; };
+  t.Int("m_CScanStartLineNo", line(std::floor(w.firstLine)));
+  t.Int("m_CScanEndLineNo", line(std::ceil(w.lastLine)));
+  t.RectF("m_CPostImgRect", w.firstLine, w.firstSample, w.lastLine, w.lastSample);
   t.Real("m_B_Degree", r.bDegree);
+  t.Int("m_ColorType", r.colorBarType);
+  t.Nested("m_BGrayStretchPara");
+  t.Flag("m_bSpatComp", r.grayStretch.on);
+  t.Real("m_fSlope", r.grayStretch.slope);
+  t.Real("m_fIntercept", r.grayStretch.intercept);
+  t.Flag("m_CurCineDataValid", r.cineValid);
   t.Flag("m_bZoomDsc", r.zoomed);
   t.Flag("m_ColorMode", r.powerDisplay);
-  t.Ints("m_BlackMap", r.grayPalette.data(), 256);
+  t.Ints("m_BlackMap", r.blackMap.data(), 256);
+  // The record's colour-map area holds the display map alone.
+  std::vector<uint32_t> maps1D(4 * 256, 0u);
+  std::copy(r.displayMap.begin(), r.displayMap.end(), maps1D.begin());
+  t.Nested("m_ColorMap");
+  WriteColourMapSetText(out, maps1D.data(), nullptr);
+  t.Flags("m_PriorityLut", r.priorityLut.data(), static_cast<int32_t>(r.priorityLut.size()));
+  t.Ints("m_Priority_Ind", r.priorityInd.data(), static_cast<int32_t>(r.priorityInd.size()));
+  t.Int("m_BCCineSize", r.cineBytes);
+  t.Nested("m_Shift");
+  int32_t k = 0;
+  for (const char* name : {"VelShift", "CMapPower", "CMapVar", "CMapDirPower"}) t.Int(name, r.dataShift[static_cast<size_t>(k++)]);
+  t.Nested("m_Offset");
+  k = 0;
+  for (const char* name : {"VelOffset", "PowerOffset", "VarOffset", "BOffset"}) t.Int(name, r.dataOffset[static_cast<size_t>(k++)]);
+  // The record's value of change kind 1, as its accessors hold it (a
+  // halfword, sign-extended).
+  t.Int("m_CUploadDotPerLine", static_cast<int16_t>(r.postParams.value1));
+  t.Nested("m_BEnhancePara");
+  WriteBEnhanceText(out, r.postParams.block2);
   t.Nested("m_BSpatCompPara");
   WriteSpatCompText(out, r.spatCompPara);
-  t.Int("m_CUploadDotPerLine", r.colourSampleCount);
+  t.Int("m_DspTimeInter", r.displayTimeInterval);
+  t.Ints("m_B_ClcNumPerLine", r.bLineCounts[0].data(), DSC_MAX_LINES);
+  t.Ints("m_C_ClcNumPerLine", r.colourLineCounts.data(), DSC_MAX_LINES);
+  // The row tables are one span a display row, held with the size tables.
+  const bool bHeld = r.bTableCapacity > 0, cHeld = !r.colourTable.empty();
+  t.Int("m_BLastHeight", bHeld ? DSC_HEIGHT : 0);
+  t.Int("m_BLastSize", r.bTableCapacity);
+  t.Int("m_CLastHeight", cHeld ? DSC_HEIGHT : 0);
+  t.Int("m_CLastSize", static_cast<int64_t>(r.colourTable.size()));
+  uint8_t sequent[3];
+  for (size_t i = 0; i < 3; ++i) sequent[i] = static_cast<uint8_t>(r.subFrameIndex[i]);
+  t.Ints("m_SequentNo", sequent, 3);
   return out;
 }
 
@@ -375,6 +493,12 @@ std::ostream& WriteCmBackEndText(std::ostream& out, const HRealCMImgBePara& r) {
   t.Int("CMDispStartDotNum", r.CMDispStartDotNum);
   t.Int("CMDispEndDotNum", r.CMDispEndDotNum);
   t.Int("m_ColorImgType", r.m_ColorImgType);
+  std::vector<uint32_t> maps1D(4 * 256), maps2D(4 * 4096);
+  std::memcpy(maps1D.data(), r.ColorMap, maps1D.size() * sizeof(uint32_t));
+  std::memcpy(maps2D.data(), r.ColorMap + HRealACMImgBePara::kColorMap1DBytes, maps2D.size() * sizeof(uint32_t));
+  static_assert(4 * 4096 * sizeof(uint32_t) == HRealACMImgBePara::kColorMap2DBytes);
+  t.Nested("ColorMap");
+  WriteColourMapSetText(out, maps1D.data(), maps2D.data());
   t.Int("m_C_Priority_Th", r.m_C_Priority_Th);
   t.Flags("m_bPriority", r.m_bPriority, 16);
   t.Flag("m_bColorOn", r.m_bColorOn);

@@ -44,6 +44,8 @@ class HParamText {
   // Records on one line, under their field's name.
   void Rect(const char* name, int32_t left, int32_t top, int32_t right, int32_t bottom);
   void RectLine(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  // A window of lines (float sides) and dots (integer sides).
+  void RectF(const char* name, float left, int32_t top, float right, int32_t bottom);
   void Range(const char* name, int32_t start, int32_t end);
   // "name:" on its own line: the nested record's lines follow.
   void Nested(const char* name);
@@ -72,6 +74,13 @@ std::ostream& WriteZivudidFrontEndText(std::ostream& out, const HZivudidFePara& 
 std::ostream& WriteEcgFrontEndText(std::ostream& out, const HEcgFePara& r);
 std::ostream& WriteVolumeFrontEndText(std::ostream& out, const HVolumeFePara& r, float volumeRate);
 std::ostream& WriteCmFrontEndText(std::ostream& out, const HCmFePara& r);
+// A colour-map set: the velocity, power, variance and directional-power
+// maps of 256 entries, then the four two-dimensional maps of 4,096 (a null
+// area writes zeros: a record that holds no such maps).
+std::ostream& WriteColourMapSetText(std::ostream& out, const uint32_t* maps1D, const uint32_t* maps2D);
+// The 27 values and two switches the B enhancement's change block starts
+// with.
+std::ostream& WriteBEnhanceText(std::ostream& out, const HBePostParams::Block2& block);
 std::ostream& WriteBcBackEndText(std::ostream& out, const HBeImgRecord& r);
 std::ostream& WriteMBackEndText(std::ostream& out, const HRealMImgBePara& r);
 std::ostream& WriteZivudidBackEndText(std::ostream& out, const HRealDImgBePara& r);

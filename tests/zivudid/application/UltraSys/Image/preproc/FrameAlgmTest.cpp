@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +46,69 @@ const std::string kReference =
 std::vector<uint8_t> ReadAll(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+// A table of more than 256 entries, a line `X[i] = v` each from i = 0 up,
+// becomes one line of its count and an FNV-1a digest of its values (each
+// followed by a newline), so the image's file is kept in some two thousand
+// lines rather than over 100,000; shorter tables stay line by line.
+std::string CollapseLongTables(const std::string& text) {
+  struct Entry {
+    std::string table, value, line;
+    bool indexed = false;
+    uint64_t index = 0;
+  };
+  std::vector<Entry> entries;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+    Entry e;
+    e.line = text.substr(at, end - at);
+    at = end;
+    std::string body = e.line;
+    while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.pop_back();
+    const size_t equals = body.find(" = ");
+    const size_t open = equals == std::string::npos ? std::string::npos : body.rfind('[', equals);
+    if (open == std::string::npos || open == 0 || body[equals - 1] != ']' || equals - open < 3) {
+      entries.push_back(std::move(e));
+      continue;
+    }
+    const std::string digits = body.substr(open + 1, equals - open - 2);
+    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      entries.push_back(std::move(e));
+      continue;
+    }
+    e.indexed = true;
+    e.index = std::stoull(digits);
+    e.table = body.substr(0, open);
+    e.value = body.substr(equals + 3);
+    entries.push_back(std::move(e));
+  }
+  std::string out;
+  for (size_t i = 0; i < entries.size();) {
+    size_t run = 1;
+    if (entries[i].indexed && entries[i].index == 0) {
+      while (i + run < entries.size() && entries[i + run].indexed && entries[i + run].index == run &&
+             entries[i + run].table == entries[i].table)
+        ++run;
+    }
+    if (run <= 256) {
+      for (size_t k = i; k < i + run; ++k) out += entries[k].line;
+      i += run;
+      continue;
+    }
+    uint64_t digest = 0xcbf29ce484222325ull;
+    for (size_t k = i; k < i + run; ++k) {
+      for (const char c : entries[k].value + "\n") digest = (digest ^ static_cast<uint8_t>(c)) * 0x100000001b3ull;
+    }
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "0x%016llx", static_cast<unsigned long long>(digest));
+    const std::string& first = entries[i].line;
+    const size_t ending = first.find_last_not_of("\r\n") + 1;
+    out += entries[i].table + "[0.." + std::to_string(run - 1) + "] " + std::to_string(run) + " entries, fnv1a64 " +
+           hex + first.substr(ending);
+    i += run;
+  }
+  return out;
 }
 
 bool HaveNumpy() { return RunProgram({"/usr/bin/python3", "-c", "import numpy"}).status == 0; }
@@ -632,7 +698,8 @@ TEST_F(ParameterDump, FilesPerModeInAPrivateFolderThatFollowsNoLink) {
 }
 
 // A service engineer's dump with every kind running, from fresh blocks: the
-// fifteen files in their text form, each as committed.
+// fifteen files in their text form, each as committed (its long tables by
+// their digests).
 TEST_F(ParameterDump, EveryRunningKindWritesItsRecordsUnderTheirFieldNames) {
   HFeImgParam::GetInstance().ResetForTests();
   HBeImgParam::ResetTimeLineRecords();
@@ -655,16 +722,34 @@ TEST_F(ParameterDump, EveryRunningKindWritesItsRecordsUnderTheirFieldNames) {
   EXPECT_EQ(names.size(), 15u);
   for (const std::string& name : names) {
     const std::vector<uint8_t> bytes = ReadAll(folder + "/" + name);
-    const std::string dump(bytes.begin(), bytes.end());
+    const std::string dump = CollapseLongTables(std::string(bytes.begin(), bytes.end()));
     if (std::getenv("HALCYRA_UPDATE_GOLDEN")) {
       fs::create_directories(golden);
       std::ofstream(golden + name, std::ios::binary) << dump;
     }
     const std::vector<uint8_t> kept = ReadAll(golden + name);
-    EXPECT_EQ(dump, std::string(kept.begin(), kept.end())) << name;
+    const std::string want(kept.begin(), kept.end());
+    if (dump == want) continue;
+    // The image's file runs to some two thousand lines: the first line
+    // that differs, rather than a diff of the whole.
+    std::istringstream got(dump), was(want);
+    std::string a, b;
+    int32_t line = 1;
+    while (std::getline(got, a) && std::getline(was, b) && a == b) ++line;
+    ADD_FAILURE() << name << " differs from line " << line << ": \"" << a << "\" where \"" << b << "\" ("
+                  << dump.size() << " bytes, " << want.size() << " kept)";
   }
   const std::string pw = root.ReadFile("E:\\dump\\ParamDump\\PW_fe_param.txt");
-  for (const char* line : {"Prf = 7.1\r\n", "\r\nWallFiltB:\r\nWallFiltB[0] = 0.8641\r\n", "GapFillPara:\r\n\r\nm_A:\r\n"})
+  // The gap filler's eight settings, then its sections, each section's
+  // state transition and input (-a1, -a2 over 1, 0; 1, 0) and projections.
+  for (const char* line :
+       {"Prf = 7.1\r\n", "\r\nWallFiltB:\r\nWallFiltB[0] = 0.8641\r\n",
+        "GapFillPara:\r\nm_InitPoint = 40\r\nm_WFTran = 20\r\nm_nRemove = 0\r\nm_MaxPeak = 20\r\nm_DiffRank = 1\r\n"
+        "m_MethodWl = 1\r\nm_HalfWinLen = 10\r\nm_KWin = 8\r\n\r\nm_A:\r\n",
+        "\r\nm_MatrixF:\r\nm_MatrixF[0][0][0] = 1.8421\r\nm_MatrixF[0][0][1] = -0.8903\r\nm_MatrixF[0][1][0] = 1\r\n"
+        "m_MatrixF[0][1][1] = 0\r\nm_MatrixF[1][0][0] = 1.6823\r\n",
+        "m_MatrixF[2][0][1] = -0.6439\r\n", "\r\nm_MatrixG:\r\nm_MatrixG[0][0] = 1\r\nm_MatrixG[0][1] = 0\r\n",
+        "m_MatrixG[2][1] = 0\r\n\r\n\r\nm_MatrixV:\r\n"})
     EXPECT_NE(pw.find(line), std::string::npos) << line;
   EXPECT_NE(root.ReadFile("E:\\dump\\ParamDump\\BC_fe_param.txt").find("BLineCount = 256\r\nBFrmK = 51\r\n"),
             std::string::npos);
@@ -731,6 +816,101 @@ TEST_F(ParameterDump, TheImagesBSwitchIsWhatItsRecordShows) {
   be.Lock();
   be.GetRecord(0)->SetDefaults();
   be.Unlock();
+}
+
+// The image's record in the order the service reads it: its windows of
+// B and colour lines, its colour-map area, priority tables, cine copy,
+// enhancement block, per-line counts and table sizes, each from what the
+// record holds.
+TEST_F(ParameterDump, TheImagesRecordShowsItsWindowsMapsTablesAndBlocksInItsOrder) {
+  HBeImgParam& be = *HBeImgParam::GetInstance();
+  be.Lock();
+  HBeImgRecord& R = be.GetRecord(0)->SetDefaults();
+  R.lineRange.firstLine = 2.5f;
+  R.lineRange.lastLine = 200.0f;
+  R.colourWindow = {10, 90, 30.25f, 120.75f};
+  R.colorBarType = 2;
+  R.displayMap[255] = 0x00FF0000u;
+  R.priorityLut[7] = 0;
+  R.priorityInd[3] = 9;
+  R.cineValid = true;
+  R.cineBytes = 4128;
+  const int32_t zoomX = 3, mergeNoise = -4;
+  const float gammaPos = 0.75f;
+  std::memcpy(R.postParams.block2.data() + 0, &zoomX, 4);
+  std::memcpy(R.postParams.block2.data() + 4 * 21, &mergeNoise, 4);
+  std::memcpy(R.postParams.block2.data() + 4 * 23, &gammaPos, 4);
+  R.postParams.block2[108] = 1;
+  R.bLineCounts[0][1] = 17;
+  R.colourLineCounts[255] = 5;
+  be.Unlock();
+  HBeImgParam::SetDscCUploadDotPerLine(0, -2);
+  std::vector<DscCoefEntry> table(1000);
+  ASSERT_TRUE(be.SetBScanTable(0, table.data(), 1000, 0));
+  ClearAllModes();
+  SetModeB();
+  HImgPreProcImp pre;
+  EXPECT_EQ(pre.DumpParameters(), 2);
+  const std::string bc = root.ReadFile("E:\\dump\\ParamDump\\BC_be_param.txt");
+  const char* lines[] = {
+      "m_ColorImgType = 0\r\nm_TrigType = 0\r\nm_BOn = 1\r\nm_bTrans = 0\r\n",
+      "m_BScanEndLineNo = 0\r\nm_BPostImgRect:\r\nleft:2.5 , top:0 , right:200 , bottom:511\r\nm_BDotPerLine = 512\r\n"
+      "m_CScanStartLineNo = 30\r\nm_CScanEndLineNo = 121\r\nm_CPostImgRect:\r\nleft:30.25 , top:10 , right:120.75 , "
+      "bottom:90\r\nm_B_Degree = 1\r\nm_ColorType = 2\r\nm_BGrayStretchPara:\r\nm_bSpatComp = 0\r\n",
+      "m_fIntercept = 0\r\nm_CurCineDataValid = 1\r\nm_bZoomDsc = 0\r\n",
+      "m_ColorMap:\r\n\r\nCMapVel:\r\nCMapVel[0] = 0\r\n",
+      "CMapVel[255] = 16711680\r\n\r\n\r\nCMapPower:\r\nCMapPower[0] = 0\r\n",
+      "CMapDirPowGray[4095] = 0\r\n\r\n\r\nm_PriorityLut:\r\n",
+      "m_PriorityLut[7] = 0\r\n",
+      "m_Priority_Ind[3] = 9\r\n",
+      "m_Priority_Ind[32767] = 0\r\n\r\nm_BCCineSize = 4128\r\nm_Shift:\r\nVelShift = 3\r\nCMapPower = 4\r\n"
+      "CMapVar = 4\r\nCMapDirPower = 4\r\nm_Offset:\r\nVelOffset = 0\r\n",
+      "BOffset = 0\r\nm_CUploadDotPerLine = -2\r\nm_BEnhancePara:\r\nZoomRatioX = 3\r\n",
+      "MergeNoiseRate = -4\r\nGammaBias = 0\r\nGammaPos = 0.75\r\n",
+      "AdjustIsotThre = 0\r\nm_bEnhance = 1\r\nm_bBefDsc = 0\r\nm_BSpatCompPara:\r\n",
+      "m_DotPerLine = 0\r\nm_DspTimeInter = 0\r\n\r\nm_B_ClcNumPerLine:\r\n",
+      "m_B_ClcNumPerLine[1] = 17\r\n",
+      "m_C_ClcNumPerLine[255] = 5\r\n\r\nm_BLastHeight = 480\r\nm_BLastSize = 1000\r\nm_CLastHeight = 0\r\n"
+      "m_CLastSize = 0\r\n\r\nm_SequentNo:\r\nm_SequentNo[0] = 3\r\nm_SequentNo[1] = 3\r\nm_SequentNo[2] = 3\r\n\r\n"};
+  size_t at = 0;
+  for (const char* line : lines) {
+    const size_t found = bc.find(line, at);
+    EXPECT_NE(found, std::string::npos) << line;
+    if (found != std::string::npos) at = found;
+  }
+  EXPECT_EQ(bc.substr(bc.size() - 4), "\r\n\r\n");
+  be.Lock();
+  be.GetRecord(0)->SetDefaults();
+  be.Unlock();
+}
+
+// The colour M strip's file carries its colour-map area between the image
+// type and the priority threshold: the colour bar in the first map, the
+// two-dimensional maps after the four of 256.
+TEST_F(ParameterDump, TheColourMStripsFileShowsItsColourMaps) {
+  HBeImgParam::ResetTimeLineRecords();
+  ASSERT_NE(HBeImgParam::GetCmPara(0), nullptr);
+  std::vector<uint32_t> bar(256 * 4, 0u);
+  bar[1] = 0x0000FFu;
+  bar[256 + 2] = 7;
+  HBeImgParam::SetCmColorMap1D(0, bar.data(), static_cast<int32_t>(bar.size() * 4));
+  std::vector<uint32_t> maps(4 * 4096, 0u);
+  maps[4096 + 5] = 11;
+  HBeImgParam::SetCmColorMap2D(0, maps.data());
+  ClearAllModes();
+  SetModeCm();
+  HImgPreProcImp pre;
+  EXPECT_EQ(pre.DumpParameters(), 2);
+  const std::string cm = root.ReadFile("E:\\dump\\ParamDump\\CM_be_param.txt");
+  size_t at = 0;
+  for (const char* line : {"m_ColorImgType = 0\r\nColorMap:\r\n\r\nCMapVel:\r\n", "CMapVel[1] = 255\r\n",
+                           "CMapPower[2] = 7\r\n", "CMapVelGray[5] = 11\r\n",
+                           "CMapDirPowGray[4095] = 0\r\n\r\nm_C_Priority_Th = "}) {
+    const size_t found = cm.find(line, at);
+    EXPECT_NE(found, std::string::npos) << line;
+    if (found != std::string::npos) at = found;
+  }
+  HBeImgParam::ResetTimeLineRecords();
 }
 
 // The compounding record names the geometry its sub-frames were made with,
