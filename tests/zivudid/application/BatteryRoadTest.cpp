@@ -966,11 +966,15 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   EXPECT_EQ(lamps(), "0000");
   // ECG scanning off takes only the module's power: on again, it is powered
   // again, and its channel value comes over its line to the monitor.
+  // The probe stops sending its ECG channel with it, and sends it again.
+  const auto probeSendsEcg = [probe] { return (probe->Register(HSimProbe::kEcgChannelRegister) & 1) != 0; };
   ecgScan(ParaOp::kSet, 0);
   EXPECT_TRUE(Eventually([&] { return !ecgChannel() && modulePower() == 0; }));
+  EXPECT_TRUE(Eventually([&] { return !probeSendsEcg(); })) << "the probe's ECG channel stays on";
   EXPECT_TRUE(HEcgCtrl::GetInstance().IsStarted()) << "the module's line closed with ECG scanning";
   ecgScan(ParaOp::kSet, 1);
   EXPECT_TRUE(Eventually([&] { return ecgChannel() && modulePower() == 1; }));
+  EXPECT_TRUE(Eventually(probeSendsEcg)) << "the probe's ECG channel stays off";
   ASSERT_TRUE(ecg.SendChannelValue(1, 72));
   EXPECT_TRUE(Eventually([&] { return asker.SendMail(PHYSIO_FUNC_MONITOR_ID, HPhysioFuncMonitor::kLastValueMail, 0, 0) == 72; }));
   // The picture's heart-rate mark follows the module's value.

@@ -2,7 +2,8 @@
 // in the whole running application: the second freeze has a cine of its
 // own to review, and the Save cine mail stores it into the exam. Every start
 // of the scan (after a change, after a freeze) tells the power board the
-// pulser runs again and watches that the image keeps coming.
+// pulser runs again and watches that the image keeps coming; a freeze puts
+// the probe's receive chip to sleep and the thaw sets it up again.
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
@@ -128,10 +129,21 @@ TEST_F(FreezeAgain, EveryStartOfTheScanIsToldAndWatched) {
   EXPECT_TRUE(Eventually(scans)) << "after the depth's download: run word " << probe->Register(15) << ", flag "
                                  << int{GetFeParaInfo().Scanning} << ", board told " << int{told()};
   EXPECT_EQ(HPowerSaveModeContext::Instance().CurrentMode(), POWER_MODE_BC) << "B scans with the B/C consumers";
+  // The receive chip's serial words (link register 9) sent since the log
+  // was last taken.
+  const auto chipWords = [probe] {
+    std::vector<uint32_t> words;
+    for (const HSimProbe::RegisterWrite& w : probe->TakeWriteLog())
+      if (w.address == HSimProbe::kRegisterBase + 4 * 9) words.push_back(w.value);
+    return words;
+  };
   ClearPowerTrace();
+  probe->TakeWriteLog();
   ToggleFreeze();
   ASSERT_TRUE(Frozen());
   EXPECT_TRUE(Eventually(stands)) << "frozen: run word " << probe->Register(15) << ", board told " << int{told()};
+  // Frozen, the probe's receive chip is put to sleep.
+  EXPECT_EQ(chipWords(), (std::vector<uint32_t>{0x0802, 0xFF01}));
   // Frozen, the board's analogue front end and memory sleep.
   EXPECT_EQ(HPowerSaveModeContext::Instance().CurrentMode(), POWER_MODE_FREEZE);
   EXPECT_EQ(PowerTraceLines(), (std::vector<std::string>{"Exit BC Power-Save Mode", "Exit Normal Power-Save Mode",
@@ -139,6 +151,12 @@ TEST_F(FreezeAgain, EveryStartOfTheScanIsToldAndWatched) {
   ToggleFreeze();
   ASSERT_FALSE(Frozen());
   EXPECT_TRUE(Eventually(scans)) << "unfrozen: run word " << probe->Register(15) << ", board told " << int{told()};
+  // The thaw wakes the chip and sets it up again: eight words, each
+  // latched by a word of its own.
+  const std::vector<uint32_t> woken = chipWords();
+  ASSERT_EQ(woken.size(), 2u + 16u);
+  EXPECT_EQ(woken[0], 0x0800u);
+  EXPECT_EQ(woken[1], 0xFF01u);
   EXPECT_EQ(HPowerSaveModeContext::Instance().CurrentMode(), POWER_MODE_BC) << "the thaw gives the consumers back";
 
   // Ten seconds of the loop's idle ticks, driven by hand, each pass after

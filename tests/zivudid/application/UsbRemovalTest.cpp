@@ -5,6 +5,7 @@
 // the drive table, or tells the user when the host keeps it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +23,11 @@
 #include "zivudid/application/periapp/HChooseDrvDialog.h"
 #include "zivudid/application/periapp/HProbePatDialog.h"
 #include "zivudid/application/periapp/HUsbMng.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
+#include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
+#include "zivudid/application/UltraSys/Image/HImagingStarter.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/framework/widgets/HDateEditCtrl.h"
@@ -212,6 +218,48 @@ TEST_F(UsbRemoval, RemoveUsbDeviceUnmountsAMountedStick) {
   std::string text;
   std::getline(back, text);
   EXPECT_EQ(text, "saved on the stick");
+}
+
+
+// The controller probe pulled out and plugged in again, as the host's
+// device monitor reports it: the pull freezes the picture and drops the
+// probe; plugged back (it comes back powered down, its run word clear) the
+// imaging restarts, the probe is found and selected again, and it hears the
+// program's run word and scans into the live picture.
+TEST_F(UsbRemoval, AControllerProbePulledOutAndPluggedBackScansAgain) {
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  ASSERT_TRUE(UntilLive());
+  HUsbProbeMng* usb = HUsbProbeMng::Existing();
+  ASSERT_NE(usb, nullptr);
+  const int32_t probeId = usb->GetProbeId(true);
+  ASSERT_GT(probeId, 0);
+  HDeviceRecord device;
+  ASSERT_TRUE(RecordFromHostEvent("usb", "usb_device", "04b4", "1004", "c1", device));
+  probe->SetPlugged(false);
+  ASSERT_TRUE(PostDeviceChange(false, device));
+  ASSERT_TRUE(Eventually(Frozen)) << "the pulled probe's picture stays live";
+  EXPECT_TRUE(Eventually([usb] { return usb->IsOpened() == 0; })) << "the pulled probe stays open";
+  EXPECT_EQ(HProbeLink::GetInstance().GetLinkType(), 0);
+
+  probe->TakeWriteLog();
+  const uint32_t read = probe->FramesRead();
+  probe->SetPlugged(true);
+  ASSERT_TRUE(PostDeviceChange(true, device));
+  EXPECT_TRUE(Eventually([&] {
+    return !Frozen() && HProbeLink::GetInstance().GetLinkType() == 4 && usb->IsOpened() == 1 &&
+           usb->GetProbeId(false) == probeId;
+  })) << "frozen " << Frozen() << ", link " << HProbeLink::GetInstance().GetLinkType() << ", opened "
+      << usb->IsOpened() << ", probe " << usb->GetProbeId(false);
+  EXPECT_TRUE(Eventually([&] { return probe->FramesRead() > read + 3; })) << "the probe is not read again";
+  int32_t runWords = 0;
+  for (const HSimProbe::RegisterWrite& w : probe->TakeWriteLog())
+    if (w.address == HSimProbe::kRegisterBase + 4 * 15 && (w.value & 1) != 0) ++runWords;
+  EXPECT_GE(runWords, 1) << "the plugged probe never heard the run word";
+  EXPECT_TRUE(Eventually([] { return HImagingStarter::Instance().FramesStored2d() > 0; }));
+  const int32_t stored = HImagingStarter::Instance().FramesStored2d();
+  EXPECT_TRUE(Eventually([stored] { return HImagingStarter::Instance().FramesStored2d() > stored + 2; }))
+      << "the live picture stands still";
 }
 
 }  // namespace

@@ -114,6 +114,9 @@ std::atomic<bool> g_imagingStartingUp{false};
 void HImagingProbeLinkHost::ReopenUsbProbe(HProbeLink& link) {
   HUsbProbeMng* usb = HUsbProbeMng::Existing();
   if (!usb || usb->IsOpened() == 1 || !usb->Device()) return;
+  // A probe pulled out was dropped from the manager's probes; plugged in
+  // again it is found again before it is selected, or it never scans.
+  usb->BuildProbeList();
   usb->SelectProbe(0, "", 1);
   // A mass-storage probe's terminal hears that its probe is back, unless
   // the imaging is still starting.

@@ -258,16 +258,27 @@ TEST_F(UsbProbeReopen, ALostUsbProbeIsSelectedAgainAndAWirelessLinkOpensNothing)
     const char* name;
     int32_t linkType;
     bool lose, reopened;
+    bool pulled = false;  // out of its socket while lost, then back
   };
   const Case cases[] = {{"lost on its USB link", 4, true, true},
                         {"still open", 4, false, true},
-                        {"lost under a wireless link", 5, true, false}};
+                        {"lost under a wireless link", 5, true, false},
+                        {"pulled out and plugged back", 4, true, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    mng->BuildProbeList();
     mng->SelectProbe(0, "", 1);
     link.SetLinkType(0);
     link.SetLinkType(c.linkType);
+    if (c.pulled) sim.SetPlugged(false);
     if (c.lose) mng->DropLostProbe();
+    if (c.pulled) {
+      sim.SetPlugged(true);
+      // The manager's list still names the probe it dropped: selecting that
+      // row opens nothing.
+      mng->SelectProbe(0, "", 1);
+      EXPECT_EQ(mng->IsOpened(), 0) << "open with no probe behind it";
+    }
     ASSERT_EQ(mng->IsOpened() == 1, !c.lose);
     log.clear();
     link.ReopenUsbProbe();

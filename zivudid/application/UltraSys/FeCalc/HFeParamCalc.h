@@ -518,10 +518,11 @@ class HFeParamCalc {
   const TxVoltage& LastTxVoltage() const { return m_txVoltage; }
   // CW's receive path (digital through the Zivudid path, or analogue); a
   // change waits while CW scans. Applying it, on entering and leaving CW,
-  // reruns what the path's filters and pulses depend on (the CW cut point
-  // has no register of its own on this front end).
+  // reruns what the path's filters and pulses depend on; the switch itself
+  // also works out the CW cut point, which a mode change leaves as it is
+  // (it has no register of its own on this front end).
   void SetCwPath(bool digital);
-  void ApplyCwSwitch();
+  void ApplyCwSwitch(bool withCutPoint = true);
   // The ECG channel riding along with the echo channels.
   void SetAuxChannel(bool on);
   // The ECG trigger the probe scans by: 0 none, 1 one trigger at delay A, 2

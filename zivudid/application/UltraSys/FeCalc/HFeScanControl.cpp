@@ -187,7 +187,7 @@ void HFeParamCalc::SetCwPath(bool digital) {
   m_info->CW_DigitalPath = digital ? 1 : 0;
 }
 
-void HFeParamCalc::ApplyCwSwitch() {
+void HFeParamCalc::ApplyCwSwitch(bool withCutPoint) {
   // The digital path decimates and apodises as PW does.
   if (m_info->CW_DigitalPath) {
     UpdateCApoStep();
@@ -198,6 +198,7 @@ void HFeParamCalc::ApplyCwSwitch() {
   UpdateTxWave();
   UpdateZivudidATGC();
   UpdateDSSR();
+  if (withCutPoint) UpdateCwCutPoint();
 }
 
 void HFeParamCalc::SetAuxChannel(bool on) {
@@ -426,7 +427,7 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   // samples on the way.
   if (ScansColourLines(mode)) UpdateCSSR();
   UpdateDPrf();
-  if (IsCwMode(mode) || wasCw) ApplyCwSwitch();
+  if (IsCwMode(mode) || wasCw) ApplyCwSwitch(false);
   if (IsCwMode(mode)) {
     // The probe's one CW frequency, then the scale's PRF: the spectrum's
     // velocity range needs both.

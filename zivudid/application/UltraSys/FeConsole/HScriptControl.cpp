@@ -1,11 +1,11 @@
 // The control commands of the test scripts: waits, the network exchange's
 // options, the two brackets of the front end and the scan.
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/FeConsole/HFeConsoleData.h"
 #include "zivudid/application/UltraSys/FeConsole/HFeNetServer.h"
 #include "zivudid/application/UltraSys/FeConsole/HTestScript.h"
-#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 
 namespace {
 
@@ -43,10 +43,9 @@ void StartScan(const ScriptArgs&) {
 
 void StopScan(const ScriptArgs&) { HFeParamFacade::BeginParaChange(); }
 
+// Type 0 is the digital path; the calculator keeps a running CW scan's.
 void SetCwType(const ScriptArgs& a) {
-  FeParaInfo& info = GetFeParaInfo();
-  // The path of a running CW scan stays as it is.
-  if (info.CurScanMode != 4) info.CW_DigitalPath = ScriptInteger(a[0]) == 0 ? 1 : 0;
+  if (HFeParamCalc* calc = HFeParamCalc::GetInstance()) calc->SetCwPath(ScriptInteger(a[0]) == 0);
 }
 
 void Accepted(const ScriptArgs&) {}

@@ -382,8 +382,14 @@ void HUsbProbeMng::SelectProbe(int32_t number, const char*, int32_t open) {
     if (entry.descriptor->GetNumber() != number) continue;
     entry.descriptor->SetOpen(open != 0);
     m_opened = open;
-    if (open) m_device->OpenProbe(number);
-    else m_device->CloseProbe(number);
+    if (!open) {
+      m_device->CloseProbe(number);
+      return;
+    }
+    m_device->OpenProbe(number);
+    // A probe dropped since the list was made opens nothing: the flag
+    // would say open with no probe behind it, and nobody selects it again.
+    if (!m_device->IsProbeOpenAt(number)) m_opened = 0;
     return;
   }
 }

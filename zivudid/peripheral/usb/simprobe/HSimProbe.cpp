@@ -38,7 +38,7 @@ HSimProbe::HSimProbe(const HSimProbeConfig& config, HOperationSystem::HMonotonic
       m_bFrame(kFrameBytes),
       m_cFrame(kFrameBytes),
       m_tlBlock(kMBlockBytes) {
-  m_registers[15] = 4;
+  m_registers[15] = kPowerOnRunWord;
   if (config.slideLinesPerFrame > 0) m_phantom.SetSlideSpan(config.slideSpan);
   m_phantom.SetDiastolicFloor(config.diastolicFloor);
   // The hardware version the board reports.
@@ -122,6 +122,14 @@ bool HSimProbe::IsPresent(const char* path) {
   char* end = nullptr;
   const long socket = std::strtol(digits, &end, 10);
   return end != digits && *end == 0 && socket >= 0 && socket < DeviceCount();
+}
+
+void HSimProbe::SetPlugged(bool plugged) {
+  if (!plugged) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_registers[15] = kPowerOnRunWord;
+  }
+  m_plugged = plugged;
 }
 
 intptr_t HSimProbe::Open(int32_t index) {

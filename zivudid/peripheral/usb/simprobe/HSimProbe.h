@@ -120,6 +120,8 @@ class HSimProbe : public HUsbTransport {
   // supply's floor of 30 V, which the default acoustic power gives, and
   // follow the voltage above it (an echo's amplitude is the pulse's).
   static constexpr int32_t kSupplyRegister = 14;
+  // The run word (register 15) a probe starts with: stopped.
+  static constexpr uint32_t kPowerOnRunWord = 4;
   static constexpr double kDefaultSupplyCode = 37;  // 30 V
   // The echo levels a supply word adds (0 for a word never written).
   static int32_t SupplyLevels(uint32_t word);
@@ -270,7 +272,9 @@ class HSimProbe : public HUsbTransport {
   HSimRawChannels& RawChannels() { return m_raw; }
 
   // --- switches (any thread) ---
-  void SetPlugged(bool plugged) { m_plugged = plugged; }
+  // Pulled out, the probe loses its power: plugged in again it stands
+  // until its run word is written again.
+  void SetPlugged(bool plugged);
   // The probe answers its status with the two bytes of a lost probe.
   void SetLost(bool lost) { m_lost = lost; }
   // The probe's sequencer hangs: its registers still say it scans and it

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -288,6 +289,102 @@ TEST_F(FeFrontEndSupply, TheFrontEndRunsOnlyForTheActiveSocketsProbeAndThePowerB
     EXPECT_FALSE(info.FrontEndRunning);
     const std::vector<bool> want = c.runs ? std::vector<bool>{true, false, true, false} : std::vector<bool>{false, false};
     EXPECT_EQ(notices, want);
+  }
+}
+
+// What each scan-control step puts on the probe's link registers, in the
+// order sent: the receive chip's serial words (register 9), the run word
+// (register 15) and the pulser's supply (register 14), and beside them the
+// front end's running byte and what the power board hears.
+TEST_F(FeFrontEndSupply, EachScanControlStepsWordsReachTheProbesLinkRegisters) {
+  Batch([] { HFeParamFacade::SetScanMode(0); });
+  const std::vector<uint8_t> bPulses = MakeBlockBytes(257, 6912, &probe);
+  const int32_t limit = Le16(bPulses, 6528 + 48 * info.SysDepth_Level + 8 * info.B_Freq) & 0xFF;
+  const auto link = [](int32_t r) { return HSimProbe::kRegisterBase + 4 * static_cast<uint32_t>(r); };
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    std::vector<uint32_t> chip;  // the first serial words
+    size_t chipWords;
+    std::vector<uint32_t> run, supply;
+    bool running;
+    std::vector<bool> told;
+  };
+  const Step steps[] = {
+      {"scan start", [this] { calc->StartScanning(); }, {}, 0, {1}, {}, true, {true}},
+      {"hold", [] { HFeParamFacade::DisableEmitVolt(); }, {}, 0, {}, {}, false, {false}},
+      {"resume", [] { HFeParamFacade::EnableEmitVolt(); }, {}, 0, {}, {}, true, {true}},
+      {"emit voltage at power 4",
+       [this] {
+         info.ApowerLevel = 4;
+         calc->RefreshEmitVoltage();
+       },
+       {}, 0, {}, {SupplyWord(limit, 4)}, true, {}},
+      {"scan stop", [this] { calc->StopScanning(false); }, {}, 0, {2}, {}, false, {false}},
+      {"emit voltage while stopped",
+       [this] {
+         info.ApowerLevel = 12;
+         calc->RefreshEmitVoltage();
+       },
+       {}, 0, {}, {}, false, {}},
+      // Freezing opens a change level, which stops the scan first.
+      {"freeze", [] { HFeParamFacade::SetFrozen(true); }, {0x0802, 0xFF01}, 2, {2}, {}, false, {false}},
+      // The thaw wakes the chip and sends its eight set-up words again,
+      // each latched by a word of its own.
+      {"thaw", [] { HFeParamFacade::SetFrozen(false); }, {0x0800, 0xFF01}, 2 + 16, {}, {}, false, {}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    sim.TakeWriteLog();
+    notices.clear();
+    s.act();
+    std::vector<uint32_t> chip, run, supply;
+    for (const HSimProbe::RegisterWrite& w : sim.TakeWriteLog()) {
+      if (w.address == link(9)) chip.push_back(w.value);
+      if (w.address == link(15)) run.push_back(w.value & 3u);
+      if (w.address == link(14)) supply.push_back(w.value);
+    }
+    ASSERT_EQ(chip.size(), s.chipWords);
+    EXPECT_TRUE(std::equal(s.chip.begin(), s.chip.end(), chip.begin()));
+    EXPECT_EQ(run, s.run);
+    EXPECT_EQ(supply, s.supply);
+    EXPECT_EQ(info.FrontEndRunning != 0, s.running);
+    EXPECT_EQ(notices, s.told);
+  }
+  HFeParamFacade::EndParaChange();  // the freeze's level
+}
+
+// CW on its digital path decimates on the probe as PW does: entering CW
+// fills the probe's Zivudid filter block; on its analogue path CW leaves
+// that block as the PW scan had it. The path is not switched under a
+// running CW scan.
+TEST_F(FeFrontEndSupply, TheCwPathDecidesWhetherCwEntersWithADecimationFilter) {
+  const HFeRegImage::Block& fir = image.GetBlock(14);
+  ASSERT_EQ(fir.address, 0xD400u);
+  const auto filterAtProbe = [&](const std::map<uint32_t, uint32_t>& got) {
+    std::vector<uint32_t> words;
+    for (uint32_t i = 0; i < fir.words; ++i) {
+      const auto at = got.find(fir.address + 4 * i);
+      words.push_back(at == got.end() ? 0 : at->second);
+    }
+    return words;
+  };
+  for (const bool digital : {false, true}) {
+    SCOPED_TRACE(digital ? "digital" : "analogue");
+    Batch([] { HFeParamFacade::SetScanMode(0); });
+    calc->SetCwPath(digital);
+    const std::vector<uint32_t> pw = filterAtProbe(Batch([] { HFeParamFacade::SetScanMode(5); }));
+    const std::vector<uint32_t> cw = filterAtProbe(Batch([] { HFeParamFacade::SetScanMode(4); }));
+    EXPECT_EQ(info.CW_DigitalPath != 0, digital);
+    const auto taps = std::count_if(cw.begin(), cw.end(), [](uint32_t w) { return w != 0; });
+    if (digital) {
+      EXPECT_GT(taps, 4) << "no filter reached the probe";
+      EXPECT_NE(cw, pw);
+    } else {
+      EXPECT_EQ(cw, pw);
+    }
+    calc->SetCwPath(!digital);
+    EXPECT_EQ(info.CW_DigitalPath != 0, digital) << "switched under the running CW scan";
   }
 }
 

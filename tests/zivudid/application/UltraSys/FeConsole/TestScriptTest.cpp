@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "ConsoleFixture.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 
 namespace {
 
@@ -88,6 +90,26 @@ TEST_F(Script, NetworkOptionsFollowTheCommands) {
   EXPECT_FALSE(server.CloseAfterExchange());
   Run("#TestCaseEnd");
   EXPECT_TRUE(server.CloseAfterExchange());
+}
+
+// The CW type names the path CW runs through (0 the digital one); a CW scan
+// keeps the path it runs on.
+TEST_F(Script, TheCwTypeChoosesTheCwPathUnlessCwScans) {
+  FeParaInfo& info = GetFeParaInfo();
+  struct Case {
+    int32_t mode;
+    const char* line;
+    uint8_t digital;
+  };
+  info.CW_DigitalPath = 0;
+  for (const Case& c : {Case{0, "#SetCwType 0", 1}, Case{4, "#SetCwType 1", 1}, Case{7, "#SetCwType 1", 0},
+                        Case{4, "#SetCwType 0", 0}}) {
+    SCOPED_TRACE(c.line);
+    info.CurScanMode = c.mode;
+    Run(c.line);
+    EXPECT_EQ(info.CW_DigitalPath, c.digital);
+  }
+  info.CurScanMode = 0;
 }
 
 }  // namespace
