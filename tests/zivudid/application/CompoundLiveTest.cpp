@@ -446,9 +446,14 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
     const std::vector<uint32_t> layer = ScreenArea::Layer();
     const int32_t width = GetDisplayDevice(0)->GetWidth();
     std::pair<int32_t, int32_t> lit{-1, -1};
+    // The B picture's grey: a steered colour box leans out beyond its lines.
+    const auto tissue = [](uint32_t p) {
+      const uint32_t red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
+      return red != 0 && red == green && green == blue;
+    };
     for (int32_t x = r.left; x < r.right; ++x)
       for (int32_t y = r.top; y < r.bottom; ++y)
-        if (layer[static_cast<size_t>(y) * width + x] & 0xFFFFFF) {
+        if (tissue(layer[static_cast<size_t>(y) * width + x])) {
           if (lit.first < 0) lit.first = x;
           lit.second = x;
           break;

@@ -618,11 +618,6 @@ TEST_F(StoredColourSteer, TheBoxAndTheConvertedLinesLeanByTheImagesProbesAngleOf
     r.probeType = 0;
     r.depthScale = 0.25f;
     r.cLineCount = 65;
-    r.cLinePitch = 0.5f;
-    r.cLineRange[0] = 10;
-    r.cLineRange[1] = 50;
-    r.cPointRange[0] = 20;
-    r.cPointRange[1] = 300;
     r.cSteer = code;
     HImgParaValue whole{HImgIds::kWholeRecord, 0, reinterpret_cast<intptr_t>(&r)};
     image.SetParaValue(&whole);
