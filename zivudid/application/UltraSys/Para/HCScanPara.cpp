@@ -229,8 +229,14 @@ void HCProbeFrq::ResetToDefault() {
       break;
     }
   }
-  LoadSet(0);
+  // Reset alone under tissue Doppler, the tissue set stays in force: the
+  // front end would take a colour value two entries down.
+  LoadSet(TissueSet());
   HDataParameter::ResetToDefault();
+}
+
+int32_t HCProbeFrq::TissueSet() {
+  return SendMail(HFeColorMode::kObjectId, HFeColorMode::kMainMail, ParaOp::kQuery, 0) == 1 ? 1 : 0;
 }
 
 int32_t HCProbeFrq::GetDefaultValue() {
@@ -239,7 +245,7 @@ int32_t HCProbeFrq::GetDefaultValue() {
     const intptr_t preset = QueryPresetValue(kMailId, found, static_cast<uint32_t>(set));
     m_saved[set] = found ? static_cast<int32_t>(preset) : m_setMinimum[set];
   }
-  return m_saved[0];
+  return m_saved[m_set];
 }
 
 void HCProbeFrq::Clamp(int32_t& v) {
@@ -257,7 +263,7 @@ void HCProbeFrq::LoadSet(int32_t set) {
 }
 
 void HCProbeFrq::Recalculate() {
-  const int32_t set = SendMail(HFeColorMode::kObjectId, HFeColorMode::kMainMail, ParaOp::kQuery, 0) == 1 ? 1 : 0;
+  const int32_t set = TissueSet();
   if (set == m_set) return;
   m_saved[m_set] = m_value;
   LoadSet(set);

@@ -38,9 +38,9 @@ class HCProbeFrq : public HDataParameter {
   // The probe's sets: the colour values 0 and 1 and, under tissue Doppler,
   // 2 and 3, each cut back to below the first of its values whose entry
   // the probe lacks (none left: the set's first value is kept). The
-  // preset gives each set its value; colour starts in the first.
+  // preset gives each set its value; the colour mode's set is in force.
   void ResetToDefault() override;
-  // The first set's preset value; both sets' are kept.
+  // The preset value of the set in force; both sets' are kept.
   int32_t GetDefaultValue() override;
   // A set cut back to nothing keeps its first value.
   void Clamp(int32_t& v) override;
@@ -54,6 +54,8 @@ class HCProbeFrq : public HDataParameter {
   static int32_t EntryOf(int32_t value) { return value >= 2 ? value - 2 : value; }
 
  private:
+  // 1 while the colour mode is tissue Doppler's.
+  int32_t TissueSet();
   void LoadSet(int32_t set);
   int32_t m_set = 0;
   int32_t m_saved[2] = {0, 2};

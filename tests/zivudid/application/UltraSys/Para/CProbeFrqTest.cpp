@@ -115,6 +115,11 @@ TEST_F(CProbeFrq, EachSetIsCutBackToBelowTheFirstEntryTheProbeLacks) {
     frequency.Recalculate();
     EXPECT_EQ(range(), c.colour);
     EXPECT_TRUE(inSet(frequency.GetValue(), c.colour)) << frequency.GetValue() << " after " << colourValue;
+    // Reset under tissue Doppler, its set stays in force.
+    colourMode.value = 1;
+    frequency.ResetToDefault();
+    EXPECT_EQ(range(), c.tissue) << "reset under tissue Doppler";
+    EXPECT_TRUE(inSet(frequency.GetValue(), c.tissue)) << frequency.GetValue();
   }
 }
 
