@@ -7,10 +7,12 @@
 // from a frame taken before; off again, the frames are kept as acquired.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -22,6 +24,8 @@
 #include "support/ImageArea.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
 #include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/component/imaging/views/HMarkImgQuery.h"
 #include <SDL2/SDL_keycode.h>
@@ -58,6 +62,85 @@
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
+
+// x = at + lean * y through points (x, y), by least squares; the lean is
+// NaN with too few points or rows to tell.
+struct Line {
+  double lean = std::nan("");
+  int64_t points = 0;
+};
+Line FitAcrossRows(const std::vector<std::pair<double, double>>& points) {
+  Line line;
+  line.points = static_cast<int64_t>(points.size());
+  double sx = 0, sy = 0, syy = 0, sxy = 0;
+  for (const auto& [x, y] : points) sx += x, sy += y, syy += y * y, sxy += x * y;
+  const double n = static_cast<double>(points.size()), spread = n * syy - sy * sy;
+  if (points.size() >= 10 && spread > 0) line.lean = (n * sxy - sx * sy) / spread;
+  return line;
+}
+
+// The side edges of the colour box's outline on the screen: the pixels of
+// the user interface's layer in the outline's moving colour over the
+// picture, clear of its top and bottom edges, on either side of the box's
+// middle (which leans with the box: it runs through the middles of the rows
+// that hold both sides).
+struct Sides {
+  Line left, right;
+};
+Sides OutlineSides(const HViewRect& rect) {
+  constexpr int32_t kClearOfTopAndBottom = 5;
+  const std::vector<uint32_t> ui = ScreenArea::UiLayer();
+  const int32_t width = GetDisplayDevice(0)->GetWidth();
+  const auto moving = static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR")) & 0xFFFFFF;
+  std::map<int32_t, std::pair<int32_t, int32_t>> rows;  // y: leftmost, rightmost
+  std::vector<std::pair<int32_t, int32_t>> pixels;
+  for (int32_t y = rect.top; y < rect.bottom; ++y)
+    for (int32_t x = rect.left; x < rect.right; ++x) {
+      if ((ui[static_cast<size_t>(y) * width + x] & 0xFFFFFF) != moving) continue;
+      pixels.emplace_back(x, y);
+      auto [at, added] = rows.try_emplace(y, x, x);
+      if (!added) at->second.second = x;
+    }
+  if (rows.size() < 20) return {};
+  int32_t widest = 0;
+  for (const auto& [y, span] : rows) widest = std::max(widest, span.second - span.first);
+  std::vector<std::pair<double, double>> middles;
+  for (const auto& [y, span] : rows)
+    if (span.second - span.first > widest / 2) middles.emplace_back((span.first + span.second) / 2.0, y);
+  const Line middle = FitAcrossRows(middles);
+  if (std::isnan(middle.lean)) return {};
+  double at = 0;
+  for (const auto& [x, y] : middles) at += x - middle.lean * y;
+  at /= static_cast<double>(middles.size());
+  const int32_t top = rows.begin()->first + kClearOfTopAndBottom, bottom = rows.rbegin()->first - kClearOfTopAndBottom;
+  std::vector<std::pair<double, double>> left, right;
+  for (const auto& [x, y] : pixels) {
+    if (y < top || y > bottom) continue;
+    (x < at + middle.lean * y ? left : right).emplace_back(x, y);
+  }
+  return {FitAcrossRows(left), FitAcrossRows(right)};
+}
+
+// The lean of a colour line of the live picture as the engine converts it:
+// picture columns across per row down, through the middles of the columns
+// its table entries fill in each row.
+double ConvertedColourLineLean(int32_t line) {
+  std::map<int32_t, std::pair<double, int32_t>> rows;  // row: column sum, count
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
+    if (!r) return std::nan("");
+    for (const DscCoefEntry& e : r->colourTable) {
+      if (e.line != line || e.dst <= 0) continue;
+      auto& [sum, n] = rows[e.dst / DSC_WIDTH];
+      sum += e.dst % DSC_WIDTH;
+      ++n;
+    }
+  }
+  std::vector<std::pair<double, double>> middles;
+  for (const auto& [row, columns] : rows) middles.emplace_back(columns.first / columns.second, row);
+  return FitAcrossRows(middles).lean;
+}
 
 class CompoundLive : public AppFixture {
  protected:
@@ -363,9 +446,14 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
     const std::vector<uint32_t> layer = ScreenArea::Layer();
     const int32_t width = GetDisplayDevice(0)->GetWidth();
     std::pair<int32_t, int32_t> lit{-1, -1};
+    // The B picture's grey: a steered colour box leans out beyond its lines.
+    const auto tissue = [](uint32_t p) {
+      const uint32_t red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
+      return red != 0 && red == green && green == blue;
+    };
     for (int32_t x = r.left; x < r.right; ++x)
       for (int32_t y = r.top; y < r.bottom; ++y)
-        if (layer[static_cast<size_t>(y) * width + x] & 0xFFFFFF) {
+        if (tissue(layer[static_cast<size_t>(y) * width + x])) {
           if (lit.first < 0) lit.first = x;
           lit.second = x;
           break;
@@ -792,6 +880,65 @@ TEST_F(CompoundLive, ZoomedOverTheColourBoxThePwSteerKeyStepsWithinBsThreePositi
   EXPECT_TRUE(Eventually([] { return !ScanZoomOn(); }));
   asker.SendMail(SYSTEM_STORE_ID, HImgZoomCtrl::kZoomModeMail, ParaOp::kSet, 0);
   EXPECT_TRUE(Eventually([&] { return pwSteer() == -2 || pwSteer() == 2; })) << "back on its own grid: " << shown();
+}
+
+// The colour box steered: the colour steer key fires the colour lines at
+// the probe's colour steering angle, and the box's outline on the screen
+// leans with them, its left and right edges slanting by that angle, as the
+// colour picture the engine converts along those lines does; steered
+// straight again, both stand upright.
+class ColourSteerLean : public CompoundLive {
+ protected:
+  static HViewRect PictureRect() {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    return HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }
+  // Both edges of the outline lean by the angle (screen pixels across per
+  // pixel down, towards the right for a positive angle), and so does a
+  // colour line of the converted picture; false, with what was seen, when
+  // they do not come to it.
+  bool LeansBy(int32_t degrees) {
+    const double want = std::tan(degrees * 3.14159265358979 / 180.0);
+    constexpr double kWithin = 0.03;
+    const auto near = [&](double lean) { return std::fabs(lean - want) < kWithin; };
+    const int32_t middleLine = HFeImgParam::GetInstance().m_Bc.CLineCount / 2;
+    return Eventually([&] {
+      seen = OutlineSides(PictureRect());
+      pictureLean = ConvertedColourLineLean(middleLine);
+      return near(seen.left.lean) && near(seen.right.lean) && near(pictureLean);
+    }, 10);
+  }
+  testing::Message Seen() const {
+    return testing::Message() << "outline's left edge " << seen.left.lean << " (" << seen.left.points
+                              << " pixels), right edge " << seen.right.lean << " (" << seen.right.points
+                              << " pixels), the picture's colour line " << pictureLean;
+  }
+  Sides seen;
+  double pictureLean = std::nan("");
+};
+
+TEST_F(ColourSteerLean, TheBoxOutlineAndTheColourPictureLeanByTheSteeringAngle) {
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 8; })) << "B with colour";
+  ASSERT_EQ(ColourSteer(), 0) << "colour starts straight";
+  EXPECT_TRUE(LeansBy(0)) << "straight: " << Seen();
+  // The key steps straight, one side, the other side and round to
+  // straight; each side leans its own way, by its own angle.
+  std::vector<int32_t> sides;
+  for (int32_t press = 0; press < 3; ++press) {
+    const int32_t before = ColourSteer();
+    PostUiInput(kColourSteerKey, UI_INC_DEC, 1);
+    ASSERT_TRUE(Eventually([&] { return ColourSteer() != before; })) << "the colour steer stays at " << before;
+    const int32_t code = ColourSteer(), degrees = HFeParamFacade::GetCSteerAngle(code);
+    SCOPED_TRACE(testing::Message() << "colour steer " << code << ", " << degrees << " degrees");
+    EXPECT_EQ(degrees == 0, code == 0) << "the linear probe steers its colour lines";
+    EXPECT_GE(std::abs(degrees), code == 0 ? 0 : 3) << "an angle the outline's pixels can show";
+    EXPECT_TRUE(LeansBy(degrees)) << Seen();
+    if (code != 0) sides.push_back(degrees);
+  }
+  ASSERT_EQ(sides.size(), 2u);
+  EXPECT_LT(sides[0] * sides[1], 0) << "both sides were steered to";
+  EXPECT_EQ(ColourSteer(), 0) << "round to straight";
 }
 
 }  // namespace

@@ -206,7 +206,7 @@ void HCProbeFrq::BuildValueList(HMessage& record) {
   auto entries = std::make_unique<std::vector<int32_t>>();
   auto values = std::make_unique<std::vector<float>>();
   for (int32_t v : *list->entries) {
-    const int32_t entry = v >= 2 ? v - 2 : v;
+    const int32_t entry = EntryOf(v);
     if (entry < 0 || entry > 1 || !valid[entry]) continue;
     entries->push_back(v);
     values->push_back(mhz[entry]);
@@ -216,13 +216,57 @@ void HCProbeFrq::BuildValueList(HMessage& record) {
   list->values = std::move(values);
   list->apart = 1;
 }
+void HCProbeFrq::ResetToDefault() {
+  float mhz[4] = {};
+  uint8_t valid[4] = {};
+  HFeParamFacade::GetCFreqList(mhz, valid);
+  for (int32_t set = 0; set < 2; ++set) {
+    m_setMinimum[set] = 2 * set;
+    m_setMaximum[set] = 2 * set + 1;
+    for (int32_t v = m_setMinimum[set]; v <= 2 * set + 1; ++v) {
+      if (valid[EntryOf(v)] == 1) continue;
+      m_setMaximum[set] = v - 1;
+      break;
+    }
+  }
+  // Reset alone under tissue Doppler, the tissue set stays in force: the
+  // front end would take a colour value two entries down.
+  LoadSet(TissueSet());
+  HDataParameter::ResetToDefault();
+}
+
+int32_t HCProbeFrq::TissueSet() {
+  return SendMail(HFeColorMode::kObjectId, HFeColorMode::kMainMail, ParaOp::kQuery, 0) == 1 ? 1 : 0;
+}
+
+int32_t HCProbeFrq::GetDefaultValue() {
+  for (int32_t set = 0; set < 2; ++set) {
+    bool found = false;
+    const intptr_t preset = QueryPresetValue(kMailId, found, static_cast<uint32_t>(set));
+    m_saved[set] = found ? static_cast<int32_t>(preset) : m_setMinimum[set];
+  }
+  return m_saved[m_set];
+}
+
+void HCProbeFrq::Clamp(int32_t& v) {
+  if (m_maximum < m_minimum) {
+    v = m_minimum;
+    return;
+  }
+  HDataParameter::Clamp(v);
+}
+
+void HCProbeFrq::LoadSet(int32_t set) {
+  m_set = set;
+  m_minimum = m_setMinimum[set];
+  m_maximum = m_setMaximum[set];
+}
+
 void HCProbeFrq::Recalculate() {
-  const int32_t set = SendMail(HFeColorMode::kObjectId, HFeColorMode::kMainMail, ParaOp::kQuery, 0) == 1 ? 1 : 0;
+  const int32_t set = TissueSet();
   if (set == m_set) return;
   m_saved[m_set] = m_value;
-  m_set = set;
-  m_minimum = 2 * set;
-  m_maximum = 2 * set + 1;
+  LoadSet(set);
   int32_t value = m_saved[set];
   Clamp(value);
   if (value == m_value) return;

@@ -35,16 +35,32 @@ class HCProbeFrq : public HDataParameter {
   static constexpr int32_t kObjectId = 3626, kMailId = 24401, kTargetMailId = COLOUR_FREQUENCY_MAIL_SHOWN;
   explicit HCProbeFrq(HObject* parent, int32_t id = kObjectId);
   void Apply() override;
+  // The probe's sets: the colour values 0 and 1 and, under tissue Doppler,
+  // 2 and 3, each cut back to below the first of its values whose entry
+  // the probe lacks (none left: the set's first value is kept). The
+  // preset gives each set its value; the colour mode's set is in force.
+  void ResetToDefault() override;
+  // The preset value of the set in force; both sets' are kept.
+  int32_t GetDefaultValue() override;
+  // A set cut back to nothing keeps its first value.
+  void Clamp(int32_t& v) override;
   // The colour mode changed: the tissue set while tissue Doppler is on.
   void Recalculate() override;
   // The set's values with the MHz the front end transmits each at (both
-  // sets name the probe's two colour entries); a probe without colour
-  // frequencies lists the bare values.
+  // sets name the probe's two colour entries); a set the probe has no
+  // entry of has no list.
   void BuildValueList(HMessage& record) override;
+  // The probe's colour entry a value transmits at.
+  static int32_t EntryOf(int32_t value) { return value >= 2 ? value - 2 : value; }
 
  private:
+  // 1 while the colour mode is tissue Doppler's.
+  int32_t TissueSet();
+  void LoadSet(int32_t set);
   int32_t m_set = 0;
   int32_t m_saved[2] = {0, 2};
+  int32_t m_setMaximum[2] = {1, 3};
+  int32_t m_setMinimum[2] = {0, 2};
 };
 
 // The colour ensemble (packet size) level, 0 to 3: pulses fired per colour

@@ -64,7 +64,9 @@ class HDscParamFacade {
   // Null for an index that is not allocated.
   const HBImageSettings* GetBImage(int32_t image) const;
   void SetBSteer(int32_t image, int32_t value);
-  void SetCSteer(int32_t image, int32_t value);
+  // The colour lines' steering angle in whole degrees (positive towards
+  // the picture's right), which the image's area converts them along.
+  void SetCSteer(int32_t image, int32_t degrees);
   void SetBScanWindow(int32_t image, int16_t first, int16_t last);
   void SetCScanWindow(int32_t image, int16_t first, int16_t last);
   void SetBLineRange(int32_t image, float first, float last);

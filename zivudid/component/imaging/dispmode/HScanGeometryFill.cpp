@@ -41,7 +41,7 @@ HScanLines ColorLines(const HBCImgQueryProxy& p) {
   l.linearWidth = p.GetColorLinearWidth();
   l.sectorAngle = p.GetColorScanSpan();
   l.lineCount = p.GetColorLineCount();
-  l.steerDeg = p.GetCSteer();
+  l.steerDeg = p.GetCSteerDegrees();
   p.GetColorLineRange(l.lineFirst, l.lineLast);
   p.GetColorPointRange(l.sampleFirst, l.sampleLast);
   l.trapezium = false;
@@ -238,7 +238,12 @@ void FillColorScanGeometry(const HBCImgQueryProxy* proxy, HScanGeometry* geometr
     FollowDisplayZoom(a, proxy->GetConversionArea(), g);
     g.SampleLast = a.m_CSampleCount - 1;
     switch (g.ProbeType) {
-      case 0: g.LinearWidth = a.m_CWidth * a.m_PixelSize; break;
+      case 0:
+        g.LinearWidth = a.m_CWidth * a.m_PixelSize;
+        // The area converts the colour lines along their steering, so the
+        // box over them leans with them.
+        g.SteerDeg = static_cast<int32_t>(std::lround(a.m_CSteerAngle * 180.0 / 3.1415926));
+        break;
       case 1: g.SectorAngle = 2.0 * a.m_CHalfSpan; g.RadiusOffset = a.m_CRadius; break;
       default: g.SectorAngle = 2.0 * a.m_CHalfSpan; g.StartDepth = a.m_CStartDepth; break;
     }

@@ -123,6 +123,11 @@ HBCImg::~HBCImg() {
   Facade().ReleaseBImgIndex(GetImgIndex());
 }
 
+int32_t HBCImg::ColourSteerDegrees(int32_t code, int32_t probeId) {
+  // Straight needs no probe, which a stored image's may not be.
+  return code == 0 ? 0 : HFeParamFacade::GetCSteerAngle(code, probeId);
+}
+
 void HBCImg::OnMail(HMessage& record) {
   // The legend asks the image itself whether a colour kind's map is
   // inverted, to read its ends the other way up.
@@ -396,10 +401,12 @@ void HBCImg::ReceiveFeParameter(const HFeParaRecord& record) {
   for (const HImgParaValue& v : values) StoreFrontEndValue(v);
   // The bracket parameter's bracket in force, guide switch and channel come
   // this way too, the colour box's lines and points, which the engine
-  // colours inside, and the B lines shown, which it draws alone.
+  // colours inside, and its steering, along which it converts the colour
+  // lines, and the B lines shown, which it draws alone.
   for (const HImgParaValue& v : values)
     if (v.paraId == ID_GUIDE_SWITCH || v.paraId == ID_BRACKET_IN_FORCE || v.paraId == ID_BRACKET ||
-        v.paraId == ID_C_LINE_RANGE || v.paraId == ID_C_POINT_RANGE || v.paraId == ID_B_LINE_RANGE)
+        v.paraId == ID_C_LINE_RANGE || v.paraId == ID_C_POINT_RANGE || v.paraId == ID_C_STEER ||
+        v.paraId == ID_B_LINE_RANGE)
       ApplyParaValue(v);
   // What the front end scans with is news even to an image that is neither
   // marked live nor holds a cine: the B image under a live rendered volume
@@ -739,7 +746,7 @@ void HBCImg::ApplyParaValue(const HImgParaValue& value) {
       Facade().SetBSteer(index, static_cast<int32_t>(v));
       return;
     case ID_C_STEER:
-      Facade().SetCSteer(index, static_cast<int32_t>(v));
+      Facade().SetCSteer(index, ColourSteerDegrees(static_cast<int32_t>(v), m_paraRec.probeId));
       return;
     case ID_C_PRIORITY:
       if (colourMode != 0) Facade().SetColourPriority(index, colourMode, static_cast<int32_t>(v));
@@ -957,7 +964,7 @@ void HBCImg::ApplyParaRec(const HBCImgParaRec* record) {
   f.SetCScanWindow(index, static_cast<int16_t>(r.pair2002[0]), static_cast<int16_t>(r.pair2002[1]));
   f.SetCLineRange(index, r.cLineRange[0], r.cLineRange[1]);
   f.SetCPointRange(index, static_cast<int16_t>(r.cPointRange[0]), static_cast<int16_t>(r.cPointRange[1]));
-  f.SetCSteer(index, r.cSteer);
+  f.SetCSteer(index, ColourSteerDegrees(r.cSteer, r.probeId));
   if (r.colorMode != 0) {
     f.SetColourPriority(index, r.colorMode, r.cPriority);
     ApplyColourEncode(r.colorMode);

@@ -126,6 +126,10 @@ void HBCImgQueryProxy::GetDispPointRange(int32_t& first, int32_t& last) const {
 int32_t HBCImgQueryProxy::GetColorMode() const { return Rec(m_bcImage).colorMode; }
 int32_t HBCImgQueryProxy::GetCGain() const { return Rec(m_bcImage).cGain; }
 int32_t HBCImgQueryProxy::GetCSteer() const { return Rec(m_bcImage).cSteer; }
+int32_t HBCImgQueryProxy::GetCSteerDegrees() const {
+  const HBCImgParaRec& r = Rec(m_bcImage);
+  return HBCImg::ColourSteerDegrees(r.cSteer, r.probeId);
+}
 int32_t HBCImgQueryProxy::GetColorLineCount() const { return Rec(m_bcImage).cLineCount; }
 float HBCImgQueryProxy::GetColorLinePitch() const { return Rec(m_bcImage).cLinePitch; }
 float HBCImgQueryProxy::GetColorScanSpan() const {

@@ -118,6 +118,8 @@ class HBCImgQueryProxy : public HImgQueryProxy {
   int32_t GetColorMode() const;
   int32_t GetCGain() const;
   int32_t GetCSteer() const;
+  // The angle of that steer code, in whole degrees.
+  int32_t GetCSteerDegrees() const;
   int32_t GetColorLineCount() const;
   float GetColorLinePitch() const;
   // (colour line count - 1) x colour line pitch (x depth scale for the width).

@@ -12,12 +12,16 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/kernel/HObject.h"
 #include "TestScanGeometry.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
+#include "zivudid/application/UltraSys/probedata/PodFixture.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -547,7 +551,7 @@ TEST(ScanGeometryFill, BColourAndDopplerFillsTakeTheirOwnLines) {
   r.trapezia = 1;
   r.cLineCount = 65;
   r.cLinePitch = 0.01f;
-  r.cSteer = -7;
+  r.cSteer = 0;  // a code; its angle is the probe's (see StoredColourSteer)
   r.cLineRange[0] = 10;
   r.cLineRange[1] = 50;
   r.cPointRange[0] = 20;
@@ -572,7 +576,7 @@ TEST(ScanGeometryFill, BColourAndDopplerFillsTakeTheirOwnLines) {
   FillColorScanGeometry(proxy, &colour);
   EXPECT_NEAR(colour.SectorAngle, 0.64, 1e-6);
   EXPECT_EQ(colour.LineCount, 65);
-  EXPECT_EQ(colour.SteerDeg, -7);
+  EXPECT_EQ(colour.SteerDeg, 0);
   EXPECT_EQ(colour.LineFirst, 10);
   EXPECT_EQ(colour.SampleLast, 300);
   EXPECT_EQ(colour.Trapezium, 0);
@@ -582,6 +586,51 @@ TEST(ScanGeometryFill, BColourAndDopplerFillsTakeTheirOwnLines) {
   EXPECT_EQ(doppler.SteerDeg, 12);
   EXPECT_EQ(doppler.LineCount, 129);
   EXPECT_EQ(doppler.Trapezium, 0);
+}
+
+// A stored colour image keeps its colour steer as a code: its box leans,
+// and the engine converts its colour lines, by the angle of that code on
+// the probe the image was made with, which need not be the one now
+// connected (the linear probe steers colour 15 degrees either side, the
+// convex one not at all).
+class StoredColourSteer : public PodFixture {
+ protected:
+  void SetUp() override {
+    PodFixture::SetUp();
+    WriteProbe("LV-5", ShippedProbes()[0], true);
+    WriteProbe("CV-33", ShippedProbes()[1], true);
+    ASSERT_FALSE(SelectProbePodSet(33, 0, 0).empty());
+    ResetObjectIds();
+    HDscCoefParam::GetInstance()->Reset();
+  }
+  void TearDown() override {
+    HDscCoefParam::GetInstance()->Reset();
+    PodFixture::TearDown();
+  }
+};
+
+TEST_F(StoredColourSteer, TheBoxAndTheConvertedLinesLeanByTheImagesProbesAngleOfTheCode) {
+  HBCImg image(nullptr, 3737);
+  for (const auto& [code, degrees] : {std::pair{2, 15}, std::pair{-2, -15}, std::pair{0, 0}}) {
+    SCOPED_TRACE(code);
+    HBCImgParaRec r;
+    r.probeId = 5;
+    r.probeType = 0;
+    r.depthScale = 0.25f;
+    r.cLineCount = 65;
+    r.cSteer = code;
+    HImgParaValue whole{HImgIds::kWholeRecord, 0, reinterpret_cast<intptr_t>(&r)};
+    image.SetParaValue(&whole);
+    ASSERT_EQ(image.GetParaRec().cSteer, code) << "the record keeps the code";
+    HScanGeometry colour;
+    FillColorScanGeometry(image.GetQueryProxy(), &colour);
+    EXPECT_EQ(colour.SteerDeg, degrees) << "the box's lean";
+    const HBImageSettings* settings = HDscParamFacade::GetInstance()->GetBImage(image.GetImgIndex());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->cSteer, degrees) << "the engine's colour steering";
+    EXPECT_NEAR(HDscCoefParam::GetInstance()->Area(image.GetImgIndex()).m_CSteerAngle, degrees * 3.1415926 / 180, 1e-6)
+        << "the angle the area converts the colour lines along";
+  }
 }
 
 // A live image's record holds no geometry: its picture, and so the Doppler

@@ -402,15 +402,17 @@ TEST_F(BCImage, AWholeRecordIsTakenOnceAndAnsweredFromThen) {
   HBCImgParaRec record;
   record.depthLevel = 6;
   record.bSteer = 2;
-  record.cSteer = -3;
+  record.cSteer = -2;
   record.depthValue = 12.0f;
   record.feScan[3] = 40;  // display scale 12 / (4 + 12)
   SendOne(HImgIds::kWholeRecord, reinterpret_cast<intptr_t>(&record));
   const Log first = TakeLog();
-  for (const char* call : {"SetDisplayScale(0,0.75)", "SetBSteer(0,2)", "SetBDisplayDepth(0,12)", "ApplyProbeTables(0)",
-                           "SetCSteer(0,-3)"}) {
+  for (const char* call : {"SetDisplayScale(0,0.75)", "SetBSteer(0,2)", "SetBDisplayDepth(0,12)", "ApplyProbeTables(0)"}) {
     EXPECT_NE(std::find(first.begin(), first.end(), call), first.end()) << call;
   }
+  // The colour steer is a code, which the engine takes as its probe's
+  // angle; with no probe data here that is straight, never the code.
+  EXPECT_EQ(std::find(first.begin(), first.end(), std::string("SetCSteer(0,-2)")), first.end());
   // The same record again: only the display scale is looked at, and it holds.
   SendOne(HImgIds::kWholeRecord, reinterpret_cast<intptr_t>(&record));
   EXPECT_TRUE(TakeLog().empty());
