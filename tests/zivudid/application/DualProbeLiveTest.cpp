@@ -39,7 +39,6 @@
 
 namespace {
 
-constexpr uint8_t kCtrl = 4;
 constexpr int32_t kConvexProbe = 33, kLinearProbe = 5;
 // B with colour flow, as the colour key enters it from B.
 constexpr int32_t kBWithColour = 8;

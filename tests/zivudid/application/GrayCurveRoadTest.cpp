@@ -41,7 +41,7 @@
 
 namespace {
 
-constexpr uint8_t kCtrl = 4, kShift = 1;
+constexpr uint8_t kShift = 1;
 
 std::vector<uint32_t> Pixels(int32_t x, int32_t y, int32_t w, int32_t h) {
   std::vector<uint32_t> out(static_cast<size_t>(w) * static_cast<size_t>(h));

@@ -76,7 +76,7 @@
 
 namespace gray_map_store_road {
 
-constexpr uint8_t kCtrl = 4, kShift = 1;
+constexpr uint8_t kShift = 1;
 constexpr const char* kGrayMaps = "C:\\Corbanite\\res\\GrayMap\\BGrayMap.bin";
 constexpr const char* kXNodes = "C:\\Corbanite\\res\\GrayMap\\BXNode.bin";
 

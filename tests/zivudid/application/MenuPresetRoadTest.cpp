@@ -37,7 +37,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using SetupRoad::ClickCentre;
-constexpr uint8_t kCtrl = 4;
 
 class MenuPresetRoad : public SoftKeyBarProgram {
  protected:
