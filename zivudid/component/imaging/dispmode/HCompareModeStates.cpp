@@ -89,12 +89,45 @@ void HCompareTwoBMode::SelectSide(int32_t side) {
   Res().SetTransmitterPartner(3810, SideEcg(side)->GetObjectId());
 }
 
+std::vector<std::pair<int32_t, HModeImage*>> HCompareTwoBMode::TraceImages() const {
+  HDispModeRes& r = Res();
+  std::vector<std::pair<int32_t, HModeImage*>> images;
+  for (const auto& [kind, image] : {std::pair{HDispModeRes::kCompareAM, r.GetAMImg(m_area)},
+                                    std::pair{HDispModeRes::kComparePw, r.GetPwImg()},
+                                    std::pair{HDispModeRes::kCompareM, r.GetMImg(m_area)}})
+    if (image) images.emplace_back(kind, image);
+  return images;
+}
+
+void HCompareTwoBMode::TakeSideTraces(int32_t side) {
+  for (const auto& [kind, image] : TraceImages()) {
+    HModeCinePartition* copy = Res().GetCompareCopy(kind, side);
+    if (!copy) continue;
+    image->SetCineObject(copy);
+    image->GetCinePlayer().TakePartition(copy);
+  }
+}
+
 void HCompareTwoBMode::ChoosePlayer(int32_t side) {
-  // Each side reviews on its own player: two moments of one loop never
-  // step together.
+  // Each side reviews on players of its own: two moments of one loop never
+  // step together. The traces recorded with the side's B frames step with
+  // them, so that each side's trace stands at that side's moment.
+  HDispModeRes& r = Res();
   HModeImage* image = Side(side);
+  std::vector<HModeCinePlayer*> players{&image->GetCinePlayer()};
+  const HModeCinePartition* b = r.GetCompareBPart(side);
+  for (const auto& [kind, trace] : TraceImages()) {
+    const HModeCinePartition* copy = r.GetCompareCopy(kind, side);
+    if (b && copy && trace->GetCineObject() == copy && r.GetCineLinkTable()->AreLinked(copy->GetIndex(), b->GetIndex()))
+      players.push_back(&trace->GetCinePlayer());
+  }
+  if (players.size() >= 2) {
+    r.GetLinkedCinePlayer()->SetPlayers(players);
+    r.GetCinePlayerCtrl()->SetPlayer(r.GetLinkedCinePlayer());
+    return;
+  }
   Context().ApplyCineRange(image);
-  Res().GetCinePlayerCtrl()->SetPlayer(&image->GetCinePlayer());
+  r.GetCinePlayerCtrl()->SetPlayer(&image->GetCinePlayer());
 }
 
 void HCompareTwoBMode::StartSideReview(int32_t side) {
@@ -152,6 +185,10 @@ void HCompareTwoBMode::OnEnter(HNestedStateContext&) {
   // Without a partition of that area there is nothing to compare.
   if (!r.MakeCompareSet(m_area)) return;
   KeepOwnRecords(Side(OtherSide()));
+  m_ownCines.clear();
+  for (HModeImage* image : {Side(0), Side(1)}) m_ownCines.emplace_back(image, image->GetCinePlayer().GetPartition());
+  for (const auto& entry : TraceImages())
+    m_ownCines.emplace_back(entry.second, entry.second->GetCinePlayer().GetPartition());
   // Marked first: an image takes a frozen cine for review only while it is
   // not live.
   SelectSide(0);
@@ -179,6 +216,7 @@ void HCompareTwoBMode::OnEnter(HNestedStateContext&) {
   c.AnnounceFormat(m_layout);
   c.LayoutClass() = 1;
   for (const int32_t s : {1, 0}) {
+    TakeSideTraces(s);
     ChoosePlayer(s);
     StartSideReview(s);
   }
@@ -200,7 +238,10 @@ void HCompareTwoBMode::OnExit(HNestedStateContext&) {
   // No image may hold a copy once the set goes.
   r.GetCinePlayerCtrl()->SetPlayer(nullptr);
   c.DetachAllCines();
-  for (int32_t s = 0; s < 2; ++s) Side(s)->GetCinePlayer().TakePartition(nullptr);
+  // The players review the main partitions again, which the next display
+  // links as the freeze did.
+  for (const auto& [image, part] : m_ownCines) image->GetCinePlayer().TakePartition(part);
+  m_ownCines.clear();
   r.DropCompareSet(m_side);
   // The main partition now stands where the kept side stood, and its
   // picture is shown as that side was.
@@ -222,6 +263,7 @@ void HCompareTwoBMode::SwitchSide() {
   SelectSide(next);
   RestoreRanges(next);
   Res().GetZoomNaviImg()->SetCineObject(Res().GetCompareBPart(next));
+  TakeSideTraces(next);
   ChoosePlayer(next);
   StartSideReview(next);
   FillModeInfo();
