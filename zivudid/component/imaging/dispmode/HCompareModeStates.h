@@ -61,6 +61,9 @@ class HCompareTwoBMode : public HDispModeState, public HModeEndpointOwner {
   // The side's copies of those traces go to their pictures, whose players
   // then review that side's moment.
   void TakeSideTraces(int32_t side);
+  // The side's ECG window reviews the side's copy of the trace, recorded
+  // with its B frames.
+  bool ShowsSideEcg(int32_t side) const;
 
   // What each image's player reviewed before the copies, given back after.
   std::vector<std::pair<HModeImage*, HModeCinePartition*>> m_ownCines;
