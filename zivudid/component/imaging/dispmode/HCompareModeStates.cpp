@@ -225,7 +225,6 @@ void HCompareTwoBMode::OnEnter(HNestedStateContext&) {
     if (HModeCinePartition* ecg = r.GetCompareCopy(HDispModeRes::kCompareEcg, s)) {
       SideEcg(s)->SetCineObject(ecg);
       SideEcg(s)->GetCinePlayer().TakePartition(ecg);
-      if (s == OtherSide()) SideEcg(s)->ApplyCineParaRec(ecg);
     }
   }
   r.GetZoomNaviImg()->SetCineObject(r.GetCompareBPart(0));
