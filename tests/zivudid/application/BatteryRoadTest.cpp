@@ -43,6 +43,8 @@
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/cine/HCinePartition.h"
+#include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/imaging/cine/HCinemaState.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
@@ -1273,6 +1275,59 @@ TEST_F(BatteryRoad, AFreezeBesideTheEcgTraceReviewsTheAskedHeartCycles) {
   }
   EXPECT_EQ(inRange, kCycles + 1) << "R waves in the review " << start << ".." << end << " of " << pictures.count;
   EXPECT_EQ(afterRange, 0) << "the review ends before the newest R wave";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  StopLiveEcg();
+}
+
+// Cine compare of a loop frozen beside the ECG trace: each side's copy of
+// the trace steps with that side's frames, and the trace is drawn in the
+// controlled side's ECG window at that side's moment, so that the second
+// side stepped back shows other beats than the first did.
+TEST_F(BatteryRoad, CineCompareDrawsTheControlledSidesTraceAtItsOwnMoment) {
+  ASSERT_NO_FATAL_FAILURE(StartLiveEcg());
+  ASSERT_TRUE(Eventually([] { return RecordedRWaves() >= 4 && StoredFrames(CINE_KIND_2D) > 30; }, 30))
+      << RecordedRWaves() << " R waves";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xB000; })) << std::hex << Mode();
+  Pump();
+  // The ECG partition of area 0's copies, one a side.
+  const auto position = [](int32_t partition) {
+    const auto* cine = dynamic_cast<HCinePartition*>(FindObjectById(partition));
+    return cine ? cine->GetPosition() : -1;
+  };
+  constexpr int32_t kCopies = 3928;
+  const int32_t entered = position(kCopies);
+  ASSERT_GT(entered, 0) << "no copy of the trace";
+  EXPECT_EQ(position(kCopies + 1), entered);
+  const EcgBand first = EcgTrace(true);
+  ASSERT_FALSE(first.peaks.empty()) << "no trace in the first side's window";
+
+  PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
+  Pump();
+  HObject asker;
+  for (int32_t steps = 0; steps < 12; ++steps) {
+    asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<intptr_t>(static_cast<uint16_t>(-12)));
+    Pump();
+  }
+  EXPECT_LT(position(kCopies + 1), entered) << "the second side's trace does not step with its frames";
+  EXPECT_EQ(position(kCopies), entered) << "the first side's trace moved with the second";
+  const EcgBand second = EcgTrace(true);
+  EXPECT_NE(second.band.left, first.band.left) << "the trace is not drawn in the second side's window";
+  EXPECT_FALSE(second.peaks.empty()) << "no trace in the second side's window";
+  EXPECT_NE(second.pixels, first.pixels) << "the second side shows the first side's moment";
+  // The first side's window keeps the beats of its own moment.
+  const EcgBand kept = EcgTrace(false);
+  EXPECT_EQ(kept.band.left, first.band.left);
+  EXPECT_EQ(kept.peaks, first.peaks) << "the first side's window lost its moment";
+
+  // Left with the second side controlled, the trace stays at its moment.
+  const int32_t stepped = position(kCopies + 1);
+  PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << std::hex << Mode();
+  EXPECT_EQ(position(3752), stepped) << "the ECG cine is not at the kept side's moment";
   ToggleFreeze();
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
   StopLiveEcg();

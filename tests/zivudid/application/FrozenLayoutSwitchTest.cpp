@@ -592,4 +592,84 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
   EXPECT_EQ(AskB(kTintOnMail), 1);
 }
 
+
+// Cine compare of a B loop recorded beside the M strip: each side's copy of
+// the strip steps with that side's frames alone, and leaving, the strip
+// stands at the moment of the side last controlled, with B, in the display
+// the loop came from. Round 0 leaves with side 0, which stayed; round 1
+// with side 1, which stepped. (The strip's window holds the whole loop
+// here, so the strip's picture is the same at either moment; its position
+// is what differs.)
+TEST_F(FrozenLayoutSwitch, CineCompareLeavesTheStripAtTheMomentOfTheSideLastControlled) {
+  const auto position = [](int32_t partition) {
+    const auto* cine = dynamic_cast<HCinePartition*>(FindObjectById(partition));
+    return cine ? cine->GetPosition() : -1;
+  };
+  const auto compare = [this](bool on) {
+    PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([on] { return Mode() == (on ? 0xB000 : 0x1101); })) << std::hex << Mode();
+    Pump();
+  };
+  // The M partition of area 0 and its compare copies.
+  constexpr int32_t kStrip = 3750, kCopies = 3932;
+  Key(SDLK_F2);
+  Key(SDLK_F2);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << std::hex << Mode();
+  ASSERT_TRUE(Eventually([] { return Strip(true).Width() > 0; }));
+  const HViewRect strip = Strip(true);
+  ASSERT_TRUE(Eventually([&] { return StoredLines(true) > strip.Width() && StoredFrames(CINE_KIND_2D) > 20; }));
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  // Reviewed back a little: the sides can step either way from there.
+  for (int32_t steps = 0; steps < 4; ++steps) Trackball(-12, 0);
+  std::vector<uint32_t> first;
+  for (int32_t kept = 0; kept < 2; ++kept) {
+    SCOPED_TRACE(kept);
+    Key(SDLK_F1);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << std::hex << Mode();
+    const int32_t stripEntered = position(kStrip);
+    compare(true);
+    const int32_t entered = position(kCopies);
+    EXPECT_GT(entered, 0) << "no copy of the strip";
+    EXPECT_EQ(position(kCopies + 1), entered) << "the sides start at two moments";
+    PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
+    Pump();
+    const int32_t frame = ReviewedFrame(3738), other = ReviewedFrame(3737);
+    for (int32_t steps = 0; ReviewedFrame(3738) == frame && steps < 40; ++steps) Trackball(30, 0);
+    ASSERT_NE(ReviewedFrame(3738), frame) << "side 1 does not step";
+    EXPECT_EQ(ReviewedFrame(3737), other) << "side 0 moved with side 1";
+    EXPECT_NE(position(kCopies + 1), entered) << "side 1's strip does not step with its frames";
+    EXPECT_EQ(position(kCopies), entered) << "side 0's strip moved with side 1";
+    if (kept == 0) {
+      PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
+      Pump();
+    }
+    const int32_t bKept = ReviewedFrame(3737 + kept), stripKept = position(kCopies + kept);
+    compare(false);
+    EXPECT_EQ(position(3746), bKept);
+    EXPECT_EQ(position(kStrip), stripKept) << "the strip is not at the moment of the side last controlled";
+    if (kept == 1) {
+      EXPECT_NE(position(kStrip), stripEntered) << "the strip stays at the moment side 0 showed";
+    }
+    Key(SDLK_F2);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << std::hex << Mode();
+    Pump();
+    EXPECT_EQ(position(3746), bKept);
+    EXPECT_EQ(position(kStrip), stripKept) << "the display beside B moved the strip off the kept moment";
+    if (kept == 0) {
+      first = ScreenArea::Pixels(Picture());
+      continue;
+    }
+    EXPECT_TRUE(Eventually([&] { return ScreenArea::Pixels(Picture()) != first; })) << "B shows side 0's moment";
+    // Stepped on together from there (either way round the loop): the
+    // strip was at B's moment.
+    const int32_t b = position(3746), m = position(kStrip);
+    Trackball(-12, 0);
+    ASSERT_NE(position(3746), b);
+    EXPECT_EQ(position(3746) < b, position(kStrip) < m) << "the strip does not step with B";
+  }
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+}
+
 }  // namespace

@@ -89,20 +89,67 @@ void HCompareTwoBMode::SelectSide(int32_t side) {
   Res().SetTransmitterPartner(3810, SideEcg(side)->GetObjectId());
 }
 
+std::vector<std::pair<int32_t, HModeImage*>> HCompareTwoBMode::TraceImages() const {
+  HDispModeRes& r = Res();
+  std::vector<std::pair<int32_t, HModeImage*>> images;
+  for (const auto& [kind, image] : {std::pair{HDispModeRes::kCompareAM, r.GetAMImg(m_area)},
+                                    std::pair{HDispModeRes::kComparePw, r.GetPwImg()},
+                                    std::pair{HDispModeRes::kCompareM, r.GetMImg(m_area)}})
+    if (image) images.emplace_back(kind, image);
+  return images;
+}
+
+void HCompareTwoBMode::TakeSideTraces(int32_t side) {
+  for (const auto& [kind, image] : TraceImages()) {
+    HModeCinePartition* copy = Res().GetCompareCopy(kind, side);
+    if (!copy) continue;
+    image->SetCineObject(copy);
+    image->GetCinePlayer().TakePartition(copy);
+  }
+}
+
+bool HCompareTwoBMode::ShowsSideEcg(int32_t side) const {
+  const HModeCinePartition* ecg = Res().GetCompareCopy(HDispModeRes::kCompareEcg, side);
+  const HModeCinePartition* b = Res().GetCompareBPart(side);
+  return ecg && b && SideEcg(side)->GetCineObject() == ecg &&
+         Res().GetCineLinkTable()->AreLinked(ecg->GetIndex(), b->GetIndex());
+}
+
 void HCompareTwoBMode::ChoosePlayer(int32_t side) {
-  // Each side reviews on its own player: two moments of one loop never
-  // step together.
+  // Each side reviews on players of its own: two moments of one loop never
+  // step together. The traces recorded with the side's B frames step with
+  // them, so that each side's trace stands at that side's moment.
+  HDispModeRes& r = Res();
   HModeImage* image = Side(side);
+  std::vector<HModeCinePlayer*> players{&image->GetCinePlayer()};
+  const HModeCinePartition* b = r.GetCompareBPart(side);
+  for (const auto& [kind, trace] : TraceImages()) {
+    const HModeCinePartition* copy = r.GetCompareCopy(kind, side);
+    if (b && copy && trace->GetCineObject() == copy && r.GetCineLinkTable()->AreLinked(copy->GetIndex(), b->GetIndex()))
+      players.push_back(&trace->GetCinePlayer());
+  }
+  if (ShowsSideEcg(side)) players.push_back(&SideEcg(side)->GetCinePlayer());
+  if (players.size() >= 2) {
+    r.GetLinkedCinePlayer()->SetPlayers(players);
+    r.GetCinePlayerCtrl()->SetPlayer(r.GetLinkedCinePlayer());
+    return;
+  }
   Context().ApplyCineRange(image);
-  Res().GetCinePlayerCtrl()->SetPlayer(&image->GetCinePlayer());
+  r.GetCinePlayerCtrl()->SetPlayer(&image->GetCinePlayer());
 }
 
 void HCompareTwoBMode::StartSideReview(int32_t side) {
   Side(side)->NotifyCinePlay(true);
   Res().GetCinePlayerCtrl()->EnterManual(true);
   // The frame a side's player drew before its picture was shown never
-  // reached the screen.
-  if (HCinePlayer* player = Side(side)->GetCinePlayer().GetBound()) {
+  // reached the screen; the ECG trace is drawn in the controlled side's
+  // window, at that side's moment.
+  HModeImage* ecg = SideEcg(side);
+  const bool trace = !ecg->HasNoReviewData();
+  if (trace) ecg->NotifyCinePlay(true);
+  for (HModeImage* image : {Side(side), trace ? ecg : nullptr}) {
+    HCinePlayer* player = image ? image->GetCinePlayer().GetBound() : nullptr;
+    if (!player) continue;
     player->ForceRedraw();
     player->ShowCurrent();
   }
@@ -152,6 +199,11 @@ void HCompareTwoBMode::OnEnter(HNestedStateContext&) {
   // Without a partition of that area there is nothing to compare.
   if (!r.MakeCompareSet(m_area)) return;
   KeepOwnRecords(Side(OtherSide()));
+  m_ownCines.clear();
+  for (HModeImage* image : {Side(0), Side(1), SideEcg(0), SideEcg(1)})
+    m_ownCines.emplace_back(image, image->GetCinePlayer().GetPartition());
+  for (const auto& entry : TraceImages())
+    m_ownCines.emplace_back(entry.second, entry.second->GetCinePlayer().GetPartition());
   // Marked first: an image takes a frozen cine for review only while it is
   // not live.
   SelectSide(0);
@@ -169,16 +221,25 @@ void HCompareTwoBMode::OnEnter(HNestedStateContext&) {
       image->TakeBParaRecOf(*r.GetBImg(m_area));
       image->TakeBDisplayOf(*r.GetBImg(m_area));
     }
+    // Each side's ECG window reviews that side's copy of the area's trace.
+    if (HModeCinePartition* ecg = r.GetCompareCopy(HDispModeRes::kCompareEcg, s)) {
+      SideEcg(s)->SetCineObject(ecg);
+      SideEcg(s)->GetCinePlayer().TakePartition(ecg);
+    }
   }
   r.GetZoomNaviImg()->SetCineObject(r.GetCompareBPart(0));
   FillSideBySide(m_layout, Side(0), Side(1), SideEcg(0), SideEcg(1));
-  for (int32_t s = 0; s < 2; ++s) {
+  // The controlled side's trace window shown last: the engine draws the
+  // frozen trace in the window shown last.
+  for (const int32_t s : {1, 0}) {
     Side(s)->RefreshBackEnd();
     Side(s)->SetActive(true);
+    SideEcg(s)->SetActive(SideEcg(s)->GetEcgOn() != 0 && ShowsSideEcg(s));
   }
   c.AnnounceFormat(m_layout);
   c.LayoutClass() = 1;
   for (const int32_t s : {1, 0}) {
+    TakeSideTraces(s);
     ChoosePlayer(s);
     StartSideReview(s);
   }
@@ -193,6 +254,7 @@ void HCompareTwoBMode::OnExit(HNestedStateContext&) {
   HDispModeRes& r = Res();
   for (int32_t s = 0; s < 2; ++s) {
     Side(s)->NotifyCinePlay(false);
+    SideEcg(s)->NotifyCinePlay(false);
     Side(s)->ReviewCineOf(-1);
   }
   r.SetTransmitterPartner(3794, 0);
@@ -200,7 +262,10 @@ void HCompareTwoBMode::OnExit(HNestedStateContext&) {
   // No image may hold a copy once the set goes.
   r.GetCinePlayerCtrl()->SetPlayer(nullptr);
   c.DetachAllCines();
-  for (int32_t s = 0; s < 2; ++s) Side(s)->GetCinePlayer().TakePartition(nullptr);
+  // The players review the main partitions again, which the next display
+  // links as the freeze did.
+  for (const auto& [image, part] : m_ownCines) image->GetCinePlayer().TakePartition(part);
+  m_ownCines.clear();
   r.DropCompareSet(m_side);
   // The main partition now stands where the kept side stood, and its
   // picture is shown as that side was.
@@ -220,8 +285,15 @@ void HCompareTwoBMode::SwitchSide() {
   const int32_t next = 1 - m_side;
   SaveRanges(m_side);
   SelectSide(next);
+  // Shown again, the side's trace window is the one the engine draws the
+  // frozen trace in; the other keeps the trace of its own moment.
+  if (HModeImage* ecg = SideEcg(next); ecg->IsActive()) {
+    ecg->SetActive(false);
+    ecg->SetActive(true);
+  }
   RestoreRanges(next);
   Res().GetZoomNaviImg()->SetCineObject(Res().GetCompareBPart(next));
+  TakeSideTraces(next);
   ChoosePlayer(next);
   StartSideReview(next);
   FillModeInfo();

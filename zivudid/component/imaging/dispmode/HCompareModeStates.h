@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
 #include "zivudid/component/imaging/dispmode/HDispModeState.h"
 
 class HModeImage;
+class HModeCinePartition;
 class HBCImgParaRec;
 class HBCDispParaRec;
 
@@ -53,6 +55,18 @@ class HCompareTwoBMode : public HDispModeState, public HModeEndpointOwner {
   int32_t OtherSide() const { return 1 - (m_area - m_first); }
   void KeepOwnRecords(const HModeImage* image);
   void PutBackOwnRecords(HModeImage* image);
+  // The pictures of the traces recorded beside B (anatomical M, PW, M) with
+  // the kind of their copies; the one area's, whichever side reviews.
+  std::vector<std::pair<int32_t, HModeImage*>> TraceImages() const;
+  // The side's copies of those traces go to their pictures, whose players
+  // then review that side's moment.
+  void TakeSideTraces(int32_t side);
+  // The side's ECG window reviews the side's copy of the trace, recorded
+  // with its B frames.
+  bool ShowsSideEcg(int32_t side) const;
+
+  // What each image's player reviewed before the copies, given back after.
+  std::vector<std::pair<HModeImage*, HModeCinePartition*>> m_ownCines;
 
   int32_t m_side = 0;
   int32_t m_previous = -1;

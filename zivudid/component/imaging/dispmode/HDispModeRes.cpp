@@ -104,32 +104,72 @@ void HDispModeRes::TakeTimeLineImage(HModeImage* slot, HImg* image) {
   slot->BindImage(image);
 }
 
+namespace {
+// A copy of the same kind as the partition, under the object id given.
+std::unique_ptr<HCinePartition> CopyOf(const HCinePartition& main, int32_t objectId) {
+  std::unique_ptr<HCinePartition> copy;
+  const int32_t index = main.GetIndex();
+  if (dynamic_cast<const HBCCinePartition*>(&main))
+    copy = std::make_unique<HBCCinePartition>(objectId, index);
+  else if (dynamic_cast<const HAMCinePartition*>(&main))
+    copy = std::make_unique<HAMCinePartition>(objectId, index);
+  else if (dynamic_cast<const HECGCinePartition*>(&main))
+    copy = std::make_unique<HECGCinePartition>(objectId, index);
+  else if (dynamic_cast<const HPwCinePartition*>(&main))
+    copy = std::make_unique<HPwCinePartition>(objectId, index);
+  else if (dynamic_cast<const HMCinePartition*>(&main))
+    copy = std::make_unique<HMCinePartition>(objectId, index);
+  if (!copy) return nullptr;
+  // The whole state goes over, the frame rate with it: a copy without it
+  // would never play.
+  copy->CopyAllFrom(main);
+  const auto* ecg = dynamic_cast<const HECGCinePartition*>(&main);
+  if (const HECGImgParaRec* record = ecg ? ecg->GetEcgRecord() : nullptr)
+    static_cast<HECGCinePartition&>(*copy).KeepEcgRecord(*record);
+  return copy;
+}
+}  // namespace
+
 bool HDispModeRes::MakeCompareSet(int32_t area) {
   DropCompareSet(-1);
-  HCinePartition* main = m_bcCine->GetPartition(area);
-  if (!main) return false;
-  for (size_t side = 0; side < m_compareCine.size(); ++side) {
-    auto copy = std::make_unique<HBCCinePartition>(3924 + static_cast<int32_t>(side), area);
-    // The whole state goes over, the frame rate with it: a copy without it
-    // would never play.
-    copy->CopyAllFrom(*main);
-    m_compareParts[side] = std::make_unique<HModeCinePartition>(&m_trace, "CmpB" + std::to_string(side),
-                                                                HCineIndex::kB0 + area);
-    m_compareParts[side]->BindPartition(copy.get());
-    m_compareCine[side] = std::move(copy);
+  HModeCinePartition* b = m_bMemory->GetPartition(area);
+  if (!b || !b->GetBound()) return false;
+  // The traces recorded beside B: a kind with nothing to review is not
+  // compared.
+  const HModeCinePartition* mains[kCompareKinds] = {b, m_amMemory->GetPartition(area), m_ecgMemory->GetPartition(area),
+                                                    m_pwPart.get(), m_mMemory->GetPartition(area)};
+  static constexpr const char* kNames[kCompareKinds] = {"CmpB", "CmpAM", "CmpECG", "CmpPW", "CmpM"};
+  for (int32_t kind = 0; kind < kCompareKinds; ++kind) {
+    const HModeCinePartition* main = mains[kind];
+    if (!main || !main->GetBound() || (kind != kCompareB && main->IsLive())) continue;
+    HCompareCopies& set = m_compare[static_cast<size_t>(kind)];
+    set.main = main->GetBound();
+    for (size_t side = 0; side < 2; ++side) {
+      set.cine[side] = CopyOf(*set.main, 3924 + 2 * kind + static_cast<int32_t>(side));
+      set.parts[side] = std::make_unique<HModeCinePartition>(&m_trace, kNames[kind] + std::to_string(side),
+                                                             main->GetIndex());
+      set.parts[side]->BindPartition(set.cine[side].get());
+    }
   }
   m_compareArea = area;
   m_trace.Write("MakeCompareSet " + std::to_string(area));
   return true;
 }
 
+HModeCinePartition* HDispModeRes::GetCompareCopy(int32_t kind, int32_t side) const {
+  if (kind < 0 || kind >= kCompareKinds || (side != 0 && side != 1)) return nullptr;
+  return m_compare[static_cast<size_t>(kind)].parts[static_cast<size_t>(side)].get();
+}
+
 void HDispModeRes::DropCompareSet(int32_t keptSide) {
   if (m_compareArea < 0) return;
-  HCinePartition* main = m_bcCine->GetPartition(m_compareArea);
-  if (main && (keptSide == 0 || keptSide == 1) && m_compareCine[static_cast<size_t>(keptSide)])
-    main->CopyFrom(*m_compareCine[static_cast<size_t>(keptSide)]);
-  for (auto& p : m_compareParts) p.reset();
-  for (auto& p : m_compareCine) p.reset();
+  for (HCompareCopies& set : m_compare) {
+    if (set.main && (keptSide == 0 || keptSide == 1) && set.cine[static_cast<size_t>(keptSide)])
+      set.main->CopyFrom(*set.cine[static_cast<size_t>(keptSide)]);
+    for (auto& p : set.parts) p.reset();
+    for (auto& p : set.cine) p.reset();
+    set.main = nullptr;
+  }
   m_compareArea = -1;
   m_trace.Write("DropCompareSet " + std::to_string(keptSide));
 }

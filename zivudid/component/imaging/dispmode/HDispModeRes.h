@@ -69,17 +69,20 @@ class HDispModeRes : public HObject {
   HModeLinkedPlayer* GetLinkedCinePlayer() const { return m_linkedPlayer.get(); }
   HModeCinePlayerCtrl* GetCinePlayerCtrl() const { return m_playerCtrl.get(); }
 
-  // The cine compare set: two copies (objects 3924, 3925) of B partition
-  // `area` as it stands, each reviewed on a side of its own. A new set
-  // replaces the old; without a B partition of that area nothing is made.
+  // The cine compare set: two copies of each partition of area `area` as
+  // it stands (B, objects 3924 and 3925; anatomical M, ECG, PW and M beside
+  // it, 3926-3933, for those that hold frames), each side reviewing its own.
+  // A new set replaces the old; without a B partition of that area nothing
+  // is made.
+  enum CompareKind : int32_t { kCompareB = 0, kCompareAM = 1, kCompareEcg = 2, kComparePw = 3, kCompareM = 4 };
+  static constexpr int32_t kCompareKinds = 5;
   bool MakeCompareSet(int32_t area);
-  // The side's copy (null: no set).
-  HModeCinePartition* GetCompareBPart(int32_t side) const {
-    return side == 0 || side == 1 ? m_compareParts[static_cast<size_t>(side)].get() : nullptr;
-  }
-  // The B partition of the set's area takes the side's review back (its
-  // frame, its range and marks), then the set goes. The images must hold
-  // the copies no longer.
+  // The side's copy of a kind (null: no set, or none of that kind).
+  HModeCinePartition* GetCompareCopy(int32_t kind, int32_t side) const;
+  HModeCinePartition* GetCompareBPart(int32_t side) const { return GetCompareCopy(kCompareB, side); }
+  // Each partition the set copied takes the side's review back (its frame,
+  // its range and marks), then the set goes. The images must hold the
+  // copies no longer.
   void DropCompareSet(int32_t keptSide);
 
   // The partner image of a parameter transmitter (0: none).
@@ -116,8 +119,13 @@ class HDispModeRes : public HObject {
   std::unique_ptr<HCinePartition> m_pwCine, m_cwCine, m_4dCine;
   std::unique_ptr<HModeCineMemory> m_bMemory, m_ecgMemory, m_amMemory, m_mMemory;
   std::unique_ptr<HModeCinePartition> m_pwPart, m_cwPart, m_4dPart;
-  std::array<std::unique_ptr<HBCCinePartition>, 2> m_compareCine;
-  std::array<std::unique_ptr<HModeCinePartition>, 2> m_compareParts;
+  // One kind of the compare set: the partition it copies and a copy per side.
+  struct HCompareCopies {
+    HCinePartition* main = nullptr;
+    std::array<std::unique_ptr<HCinePartition>, 2> cine;
+    std::array<std::unique_ptr<HModeCinePartition>, 2> parts;
+  };
+  std::array<HCompareCopies, kCompareKinds> m_compare;
   int32_t m_compareArea = -1;
   std::unique_ptr<HModeLinkTable> m_links;
   std::unique_ptr<HModeLinkedPlayer> m_linkedPlayer;

@@ -323,6 +323,91 @@ TEST_F(MultiBTest, CineCompareReviewsTwoCopiesOfTheComparedPartitionSideBySide) 
   }
 }
 
+// The traces recorded beside B go into the compare set too: each side's
+// trace pictures review that side's copies and step with its B frames when
+// linked with them, a trace holding nothing or not linked stays out, and
+// leaving, each copied partition takes the kept side's review while the
+// players review the main partitions again.
+TEST_F(MultiBTest, CineCompareCopiesTheTracesBesideBAndStepsThemWithTheirSide) {
+  for (const bool linked : {true, false}) {
+    SCOPED_TRACE(linked);
+    StartLive();
+    FreezeWithData(1, {0});
+    HModeCinePartition* pw = res->GetPwCinePartition();
+    HModeCinePartition* m = res->GetMCineMemory()->GetPartition(0);
+    HModeCinePartition* ecg = res->GetEcgCineMemory()->GetPartition(0);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(ecg, nullptr);
+    for (HModeCinePartition* trace : {pw, m, ecg}) {
+      trace->Restart();
+      Record(trace, 300);
+      trace->Freeze();
+    }
+    HModeLinkTable* links = res->GetCineLinkTable();
+    links->Clear();
+    if (linked) links->AddGroup({HCineIndex::kB0, HCineIndex::kPw, HCineIndex::kM0, HCineIndex::kEcg0});
+    HModeImage* pwImage = res->GetPwImg();
+    HModeImage* mImage = res->GetMImg(0);
+    for (HModeImage* image : {res->GetBImg(0), pwImage, mImage}) image->Freeze();
+    pwImage->GetCinePlayer().TakePartition(pw);
+    mImage->GetCinePlayer().TakePartition(m);
+    context->ChangeMode(0x1101);
+    Mail(kCompareChanged, 65, 1);
+    ASSERT_EQ(Mode(), HCompareTwoBMode::kId);
+
+    EXPECT_EQ(res->GetCompareCopy(HDispModeRes::kCompareAM, 0), nullptr) << "a copy of a trace holding nothing";
+    for (int32_t side = 0; side < 2; ++side) {
+      for (auto [kind, id] : {std::pair{HDispModeRes::kComparePw, 3930}, std::pair{HDispModeRes::kCompareM, 3932},
+                              std::pair{HDispModeRes::kCompareEcg, 3928}}) {
+        HModeCinePartition* copy = res->GetCompareCopy(kind, side);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->GetBound()->GetObjectId(), id + side);
+        EXPECT_EQ(copy->GetFrameCount(), 300);
+        EXPECT_EQ(copy->GetIndex(), kind == HDispModeRes::kComparePw ? HCineIndex::kPw
+                                    : kind == HDispModeRes::kCompareM ? HCineIndex::kM0
+                                                                       : HCineIndex::kEcg0);
+      }
+      // Each side's ECG window reviews its own copy.
+      EXPECT_EQ(res->GetEcgImg(side)->GetCineObject(), res->GetCompareCopy(HDispModeRes::kCompareEcg, side));
+    }
+    const auto expectSide = [&](int32_t side) {
+      SCOPED_TRACE(side);
+      HModeCinePartition* pwCopy = res->GetCompareCopy(HDispModeRes::kComparePw, side);
+      HModeCinePartition* mCopy = res->GetCompareCopy(HDispModeRes::kCompareM, side);
+      EXPECT_EQ(pwImage->GetCineObject(), pwCopy);
+      EXPECT_EQ(mImage->GetCineObject(), mCopy);
+      HModeCinePlayer* chosen = res->GetCinePlayerCtrl()->GetPlayer();
+      HModeImage* b = res->GetBImg(side);
+      if (linked) {
+        ASSERT_EQ(chosen, res->GetLinkedCinePlayer());
+        const std::vector<HModeCinePlayer*> together{&b->GetCinePlayer(), &pwImage->GetCinePlayer(),
+                                                     &mImage->GetCinePlayer(), &res->GetEcgImg(side)->GetCinePlayer()};
+        EXPECT_EQ(res->GetLinkedCinePlayer()->GetPlayers(), together);
+      } else {
+        EXPECT_EQ(chosen, &b->GetCinePlayer()) << "an unlinked trace steps with the side";
+      }
+    };
+    expectSide(0);
+    Mail(kUpdate);
+    expectSide(1);
+    // The second side reviewed on to another moment, and kept.
+    res->GetCompareCopy(HDispModeRes::kComparePw, 1)->GetBound()->ShowFrame(0, 120);
+    res->GetCompareCopy(HDispModeRes::kCompareM, 1)->GetBound()->ShowFrame(0, 77);
+    res->GetCompareCopy(HDispModeRes::kCompareEcg, 1)->GetBound()->ShowFrame(0, 55);
+    Mail(kCompareChanged, 65, 0);
+    ASSERT_EQ(Mode(), 0x1101);
+    EXPECT_EQ(res->GetCompareCopy(HDispModeRes::kComparePw, 0), nullptr);
+    EXPECT_EQ(pw->GetBound()->GetPosition(), 120);
+    EXPECT_EQ(m->GetBound()->GetPosition(), 77);
+    EXPECT_EQ(ecg->GetBound()->GetPosition(), 55);
+    EXPECT_EQ(pwImage->GetCinePlayer().GetPartition(), pw) << "the player keeps reviewing a dropped copy";
+    EXPECT_EQ(mImage->GetCinePlayer().GetPartition(), m);
+    EXPECT_EQ(res->GetBImg(0)->GetCinePlayer().GetPartition(), res->GetBCCineMemory()->GetPartition(0));
+    root.frozen = 0;
+    context->ChangeMode(0x1101);
+  }
+}
+
 // Unfreezing leaves cine compare for B of the compared area, through
 // NullMode to B1 when the memory is split; live, or frozen with nothing
 // stored for the controlled area, the switch changes nothing.
