@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
@@ -229,6 +231,94 @@ TEST_F(ImagePresetStart, ThePwPagesGainAndBaseLineAreWhereTheSpectrumStarts) {
   panel.RecordCurrent();
   EXPECT_EQ(panel.GetWorkingRecord().Word(ImgPresetWord::kPwGain), running);
   EXPECT_EQ(panel.GetWorkingRecord().Word(ImgPresetWord::kPwBaseLine), rows[1].wanted);
+}
+
+// A spectral mode's value as a parameter takes it (object, mail, the value
+// set), the record word "Record Current" keeps it under and what it keeps,
+// and what of it the front end or the spectrum's processing runs with.
+struct SpectralValue {
+  const char* name;
+  int32_t object, mail, set, word, kept;
+  std::function<double()> inForce;
+};
+
+class SpectrumPresetStart : public AppFixture {
+ protected:
+  explicit SpectrumPresetStart(void (*prepare)(const TempRoot& root) = WithProbeData) : AppFixture(prepare) {}
+  // Each value set in the running mode is what "Record Current" keeps;
+  // applied, it is where the mode starts after the machine is switched off
+  // and on (enter: the keys into the mode from the first B, true once it is
+  // shown).
+  void RecordedAppliedAndInForceAgain(std::vector<SpectralValue>& values, const std::function<bool()>& enter) {
+    HObject asker;
+    const auto ask = [&](const SpectralValue& v) { return asker.SendMailPackParam(v.object, v.mail, 0, ParaOp::kQuery, 0); };
+    std::vector<double> running;
+    for (const SpectralValue& v : values) {
+      SCOPED_TRACE(v.name);
+      const intptr_t before = ask(v);
+      asker.SendMail(v.object, v.mail, ParaOp::kSet, v.set);
+      Pump();
+      ASSERT_NE(ask(v), before) << "the value moved";
+      running.push_back(v.inForce());
+    }
+    {
+      HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
+      panel.RecordCurrent();
+      for (const SpectralValue& v : values) EXPECT_EQ(panel.GetWorkingRecord().Word(v.word), v.kept) << v.name;
+      panel.Apply();
+    }
+    Restart();
+    Pump();
+    ASSERT_TRUE(enter());
+    for (size_t i = 0; i < values.size(); ++i) {
+      const SpectralValue& v = values[i];
+      SCOPED_TRACE(v.name);
+      EXPECT_EQ(ask(v), v.mail == 25206 && v.object == CW_TRANSMITTER_ID ? v.set * 100 / 30 : v.set);
+      EXPECT_EQ(v.inForce(), running[i]) << "what the mode runs with";
+    }
+  }
+};
+
+// PW's trace switches, trace area, sensitivity and smoothing, inversion and
+// automatic calculation reach the spectrum's processing, its scale, steer,
+// transmit frequency and high PRF the front end, and its resolution the
+// spectrum's analysis window, from "Record Current" to a fresh PW.
+TEST_F(SpectrumPresetStart, RecordCurrentTakesPwsValuesAndAFreshPwStartsFromThem) {
+  Pump();
+  const FeParaInfo& fe = GetFeParaInfo();
+  const auto pw = [] { return HBeImgParam::GetPwPara(0); };
+  HObject asker;
+  const auto query = [&](int32_t object, int32_t mail) {
+    return static_cast<int32_t>(asker.SendMailPackParam(object, mail, 0, ParaOp::kQuery, 0));
+  };
+  const auto enter = [&] {
+    PwKeysToPwB();
+    Key(SDLK_F6);
+    return Eventually([] { return Mode() == 0x4004; });
+  };
+  ASSERT_TRUE(enter());
+  // A scale below the running one (any gate reaches it), a frequency and a
+  // resolution other than the running ones.
+  const int32_t scale = query(PW_SCALE_ID, 24369) - 2;
+  const int32_t frequency = query(3628, 24509) == 0 ? 1 : 0;
+  const int32_t resolution = query(3717, 24503) == 0 ? 2 : 0;
+  namespace W = ImgPresetWord;
+  std::vector<SpectralValue> values = {
+      {"V max", 3811, 24999, 1, W::kPwTraceMax, 1, [&] { return pw()->MaxVelTrace * 1.0; }},
+      {"V mean", 3811, 25000, 1, W::kPwTraceMean, 1, [&] { return pw()->AvgVelTrace * 1.0; }},
+      {"invert", 3811, 25021, 1, W::kPwInvert, 1, [&] { return pw()->ReverseImg * 1.0; }},
+      {"trace area", 3811, 25002, 2, W::kPwTraceArea, 2, [&] { return pw()->TraceRng * 1.0; }},
+      {"sensitivity", 3811, 25189, 4, W::kPwTraceSensitivity, 4,
+       [] { return GetZivudidProcSelection()->pwThreshold * 1.0; }},
+      {"smoothing", 3811, 25190, 3, W::kPwTraceSmooth, 3, [] { return GetZivudidProcSelection()->pwSmoothing * 1.0; }},
+      {"auto calc", 3811, 25092, 1, W::kPwAutoCalc, 1, [&] { return pw()->AutoTraceSwitch * 1.0; }},
+      {"scale", PW_SCALE_ID, 24369, scale, W::kPwScale, scale, [&] { return fe.D_Scale_Level * 1.0; }},
+      {"high PRF", 3649, 24420, 1, W::kPwHprf, 1, [&] { return fe.HighPrf * 1.0; }},
+      {"frequency", 3628, 24403, frequency, W::kPwFrequency, frequency, [&] { return fe.PW_Freq * 1.0; }},
+      {"resolution", 3717, 24503, resolution, W::kPwResolution, resolution,
+       [] { return static_cast<double>(HFeImgParam::GetInstance().CopyPwProc().windowLines); }},
+  };
+  RecordedAppliedAndInForceAgain(values, enter);
 }
 
 TEST_F(ImagePresetStart, TheAppliedFlowStateTableAndGainAreWhatColourScansWith) {
