@@ -280,13 +280,15 @@ class SpectrumPresetStart : public AppFixture {
 };
 
 // PW's trace switches, trace area, sensitivity and smoothing, inversion and
-// automatic calculation reach the spectrum's processing, its scale, steer,
-// transmit frequency and high PRF the front end, and its resolution the
-// spectrum's analysis window, from "Record Current" to a fresh PW.
+// automatic calculation reach the spectrum's processing, its time mark,
+// tint and grey map the spectrum's picture, its scale, transmit frequency
+// and high PRF the front end, and its resolution the spectrum's analysis
+// window, from "Record Current" to a fresh PW.
 TEST_F(SpectrumPresetStart, RecordCurrentTakesPwsValuesAndAFreshPwStartsFromThem) {
   Pump();
   const FeParaInfo& fe = GetFeParaInfo();
   const auto pw = [] { return HBeImgParam::GetPwPara(0); };
+  const auto shown = [] { return dynamic_cast<const HPwImg&>(*FindObjectById(HPwImg::kObjectId)).GetDispParaRec(); };
   HObject asker;
   const auto query = [&](int32_t object, int32_t mail) {
     return static_cast<int32_t>(asker.SendMailPackParam(object, mail, 0, ParaOp::kQuery, 0));
@@ -312,11 +314,71 @@ TEST_F(SpectrumPresetStart, RecordCurrentTakesPwsValuesAndAFreshPwStartsFromThem
        [] { return GetZivudidProcSelection()->pwThreshold * 1.0; }},
       {"smoothing", 3811, 25190, 3, W::kPwTraceSmooth, 3, [] { return GetZivudidProcSelection()->pwSmoothing * 1.0; }},
       {"auto calc", 3811, 25092, 1, W::kPwAutoCalc, 1, [&] { return pw()->AutoTraceSwitch * 1.0; }},
+      {"time mark", 3811, 25003, 1, W::kPwTimeMark, 1, [&] { return shown().timeMark * 1.0; }},
+      {"grey map", 3811, 25155, 2, W::kPwGrayMap, 2, [&] { return shown().graySelection * 1.0; }},
+      {"tint switch", 3811, 25030, 1, W::kPwColorizeSwitch, 1, [&] { return shown().pseudoColorOn * 1.0; }},
+      {"tint", 3811, 24994, 2, W::kPwColorize, 2, [] { return HBeImgParam::GetPwColorMap(0)[160] * 1.0; }},
       {"scale", PW_SCALE_ID, 24369, scale, W::kPwScale, scale, [&] { return fe.D_Scale_Level * 1.0; }},
       {"high PRF", 3649, 24420, 1, W::kPwHprf, 1, [&] { return fe.HighPrf * 1.0; }},
       {"frequency", 3628, 24403, frequency, W::kPwFrequency, frequency, [&] { return fe.PW_Freq * 1.0; }},
       {"resolution", 3717, 24503, resolution, W::kPwResolution, resolution,
        [] { return static_cast<double>(HFeImgParam::GetInstance().CopyPwProc().windowLines); }},
+  };
+  RecordedAppliedAndInForceAgain(values, enter);
+}
+
+// CW is for phased-array probes.
+class CwPresetStart : public SpectrumPresetStart {
+ protected:
+  CwPresetStart() : SpectrumPresetStart(WithPhasedProbe) {}
+  ~CwPresetStart() override { unsetenv("HALCYRA_SIM_PROBE"); }
+};
+
+// CW's gain step (its image answers it as a percentage), base line,
+// dynamic range, trace switches, trace area, sensitivity and smoothing,
+// inversion and automatic calculation reach the spectrum's processing, its
+// time mark, tint and grey map the spectrum's picture, its scale the front
+// end, its wall filter the spectrum's filter and its resolution the
+// analysis window, from "Record Current" to a fresh CW.
+TEST_F(CwPresetStart, RecordCurrentTakesCwsValuesAndAFreshCwStartsFromThem) {
+  Pump();
+  const FeParaInfo& fe = GetFeParaInfo();
+  const auto cw = [] { return HBeImgParam::GetCwPara(0); };
+  const auto shown = [] { return dynamic_cast<const HCwImg&>(*FindObjectById(HCwImg::kObjectId)).GetDispParaRec(); };
+  HObject asker;
+  const auto query = [&](int32_t object, int32_t mail) {
+    return static_cast<int32_t>(asker.SendMailPackParam(object, mail, 0, ParaOp::kQuery, 0));
+  };
+  const auto enter = [&] {
+    CwKeysToCwB();
+    return Eventually([] { return Mode() == 0x5004; });
+  };
+  ASSERT_TRUE(enter());
+  const int32_t scale = query(CW_SCALE_ID, 24444) - 2;
+  const int32_t filter = query(3677, 24448) == 1 ? 2 : 1;
+  const int32_t resolution = query(3718, 24504) == 0 ? 2 : 0;
+  namespace W = ImgPresetWord;
+  constexpr int32_t kCw = CW_TRANSMITTER_ID;
+  std::vector<SpectralValue> values = {
+      {"gain", kCw, 25206, 20, W::kCwGain, 20, [] { return GetZivudidProcSelection()->cwGain * 1.0; }},
+      {"base line", kCw, 25193, 6, W::kCwBaseLine, 6, [&] { return cw()->BaseLine * 1.0; }},
+      {"dynamic range", kCw, 25208, 60, W::kCwDynamic, 60, [] { return GetZivudidProcSelection()->cwCompression * 1.0; }},
+      {"V max", kCw, 24999, 1, W::kCwTraceMax, 1, [&] { return cw()->MaxVelTrace * 1.0; }},
+      {"V mean", kCw, 25000, 1, W::kCwTraceMean, 1, [&] { return cw()->AvgVelTrace * 1.0; }},
+      {"invert", kCw, 25021, 1, W::kCwInvert, 1, [&] { return cw()->ReverseImg * 1.0; }},
+      {"trace area", kCw, 25002, 2, W::kCwTraceArea, 2, [&] { return cw()->TraceRng * 1.0; }},
+      {"sensitivity", kCw, 25189, 4, W::kCwTraceSensitivity, 4, [] { return GetZivudidProcSelection()->cwThreshold * 1.0; }},
+      {"smoothing", kCw, 25190, 3, W::kCwTraceSmooth, 3, [] { return GetZivudidProcSelection()->cwSmoothing * 1.0; }},
+      {"auto calc", kCw, 25092, 1, W::kCwAutoCalc, 1, [&] { return cw()->AutoTraceSwitch * 1.0; }},
+      {"time mark", kCw, 25003, 1, W::kCwTimeMark, 1, [&] { return shown().timeMark * 1.0; }},
+      {"grey map", kCw, 25201, 2, W::kCwGrayMap, 2, [&] { return shown().graySelection * 1.0; }},
+      {"tint switch", kCw, 25030, 1, W::kCwColorize, 1, [&] { return shown().pseudoColorOn * 1.0; }},
+      {"tint", kCw, 24994, 2, W::kCwColorizeMap, 2, [] { return HBeImgParam::GetCwColorMap(0)[160] * 1.0; }},
+      {"scale", CW_SCALE_ID, 24444, scale, W::kCwScale, scale, [&] { return fe.CW_ScaleIndex * 1.0; }},
+      {"wall filter", 3677, 24448, filter, W::kCwWallFilter, filter,
+       [] { return static_cast<double>(HFeImgParam::GetInstance().CopyCwProc().wallB[1]); }},
+      {"resolution", 3718, 24504, resolution, W::kCwResolution, resolution,
+       [] { return static_cast<double>(HFeImgParam::GetInstance().CopyCwProc().windowLines); }},
   };
   RecordedAppliedAndInForceAgain(values, enter);
 }

@@ -18,8 +18,6 @@ class HCheckBox;
 namespace ImgPresetWord {
 enum : int32_t {
   kCwRatio = 646,
-  kTvdColorizeMap = 238,
-  kTvdColorize = 239,
   kPwAngle = 185,
   // Block A, after the "Other" page's words.
   k3DDisplayFormat = 342,

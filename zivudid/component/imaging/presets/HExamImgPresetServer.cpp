@@ -309,6 +309,19 @@ constexpr SpectrumField kSpectrumFields[] = {
     {kPwRole, 25189, ImgPresetWord::kPwTraceSensitivity, kPwImageKind, 1, 2},
     {kPwRole, 25190, ImgPresetWord::kPwTraceSmooth, kPwImageKind, 1, 2},
     {kPwRole, 25092, ImgPresetWord::kPwAutoCalc, kPwImageKind, 0, 0, kSwitchAnswer},
+    // The time marks, tints (0 none) with their switches, and grey maps (0
+    // none chosen: they count from 1) of the spectra.
+    {kPwRole, 25003, ImgPresetWord::kPwTimeMark, kPwImageKind, 0, 0, kSwitchAnswer},
+    {kPwRole, 24994, ImgPresetWord::kPwColorize, kPwImageKind, 0, 0},
+    {kPwRole, 25030, ImgPresetWord::kPwColorizeSwitch, kPwImageKind, 0, 0, kSwitchAnswer},
+    {kPwRole, 25155, ImgPresetWord::kPwGrayMap, -1, 1, 0},
+    {kPwRole, 25162, ImgPresetWord::kTvdColorizeMap, -1, 0, 0},
+    {kPwRole, 25163, ImgPresetWord::kTvdColorize, -1, 0, 0, kSwitchAnswer},
+    {kPwRole, 25161, ImgPresetWord::kTvdGrayMap, -1, 1, 0},
+    {kCwRole, 25003, ImgPresetWord::kCwTimeMark, kCwImageKind, 0, 0, kSwitchAnswer},
+    {kCwRole, 24994, ImgPresetWord::kCwColorizeMap, kCwImageKind, 0, 0},
+    {kCwRole, 25030, ImgPresetWord::kCwColorize, kCwImageKind, 0, 0, kSwitchAnswer},
+    {kCwRole, 25201, ImgPresetWord::kCwGrayMap, -1, 1, 0},
     // The tissue set, which the PW image runs in tissue Doppler.
     {kPwRole, 25207, ImgPresetWord::kTvdGain, kPwImageKind, 1, 15},
     {kPwRole, 25210, ImgPresetWord::kTvdBaseLine, kPwImageKind, 1, 4},

@@ -145,6 +145,8 @@ enum : int32_t {
   kPwDisplayFormat = 199,
   kPwAutoCalc = 237,
   // The tissue Doppler set and CW: block A.
+  kTvdColorizeMap = 238,
+  kTvdColorize = 239,
   kTvdDynamic = 276,
   kTvdInvert = 277,
   kTvdTraceMax = 278,

@@ -576,7 +576,8 @@ class ImageRole : public HObject {
 // one (without one the page's stay): gain steps (CW answers its gain as a
 // percentage, kept as the step it is, none as 0), base lines, dynamic
 // ranges, volumes, trace switches, areas, sensitivities and smoothing, the
-// inversion and the automatic calculation (any answer but 0 is on). Each is
+// inversion and the automatic calculation (any answer but 0 is on), time
+// marks, tints with their switches and grey maps (0: none chosen). Each is
 // the start value of the image kind that asks for it only, but for the
 // sound's volume, which CW starts from too. A record kept before they were
 // taken holds zeros (a dynamic range below its span) there, which name none
@@ -605,6 +606,13 @@ TEST(ImgPresetStore, TakesTheSpectrumsValuesFromTheSpectralImagesAndGivesThemToT
                 {kPw, 25189, W::kPwTraceSensitivity, 2, 4, 4, 2, false},
                 {kPw, 25190, W::kPwTraceSmooth, 2, 3, 3, 2, false},
                 {kPw, 25092, W::kPwAutoCalc, 2, 5, 1, 0, true},
+                {kPw, 25003, W::kPwTimeMark, 2, 1, 1, 0, true},
+                {kPw, 24994, W::kPwColorize, 2, 3, 3, 0, true},
+                {kPw, 25030, W::kPwColorizeSwitch, 2, 1, 1, 0, true},
+                {kPw, 25155, W::kPwGrayMap, kAny, 5, 5, 0, false},
+                {kPw, 25162, W::kTvdColorizeMap, kAny, 2, 2, 0, true},
+                {kPw, 25163, W::kTvdColorize, kAny, 1, 1, 0, true},
+                {kPw, 25161, W::kTvdGrayMap, kAny, 6, 6, 0, false},
                 {kPw, 25207, W::kTvdGain, 2, 12, 12, 15, false},
                 {kPw, 25210, W::kTvdBaseLine, 2, 2, 2, 4, false},
                 {kPw, 25209, W::kTvdDynamic, 2, 30, 30, 48, false},
@@ -625,7 +633,11 @@ TEST(ImgPresetStore, TakesTheSpectrumsValuesFromTheSpectralImagesAndGivesThemToT
                 {kCw, 25002, W::kCwTraceArea, 3, 2, 2, 3, false},
                 {kCw, 25189, W::kCwTraceSensitivity, 3, 1, 1, 2, false},
                 {kCw, 25190, W::kCwTraceSmooth, 3, 1, 1, 2, false},
-                {kCw, 25092, W::kCwAutoCalc, 3, -1, 1, 0, true}};
+                {kCw, 25092, W::kCwAutoCalc, 3, -1, 1, 0, true},
+                {kCw, 25003, W::kCwTimeMark, 3, 1, 1, 0, true},
+                {kCw, 24994, W::kCwColorizeMap, 3, 4, 4, 0, true},
+                {kCw, 25030, W::kCwColorize, 3, 1, 1, 0, true},
+                {kCw, 25201, W::kCwGrayMap, kAny, 3, 3, 0, false}};
   ImageRole pw(kPw), cw(kCw);
   for (const Field& f : fields) (f.role == kPw ? pw : cw).values[f.mail] = f.running;
   constexpr int32_t kPageValue = 7;
