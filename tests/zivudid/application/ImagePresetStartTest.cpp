@@ -6,6 +6,8 @@
 // scans colour with.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -235,11 +237,16 @@ TEST_F(ImagePresetStart, ThePwPagesGainAndBaseLineAreWhereTheSpectrumStarts) {
 
 // A spectral mode's value as a parameter takes it (object, mail, the value
 // set), the record word "Record Current" keeps it under and what it keeps,
-// and what of it the front end or the spectrum's processing runs with.
+// what of it the front end or the spectrum's processing runs with, and
+// what the parameter answers for it where that is not the value set. A
+// value a mail cannot carry (a float's) is set by change instead.
 struct SpectralValue {
+  static constexpr int32_t kAsSet = INT32_MIN;
   const char* name;
   int32_t object, mail, set, word, kept;
   std::function<double()> inForce;
+  int32_t answered = kAsSet;
+  std::function<void()> change = nullptr;
 };
 
 class SpectrumPresetStart : public AppFixture {
@@ -255,11 +262,15 @@ class SpectrumPresetStart : public AppFixture {
     std::vector<double> running;
     for (const SpectralValue& v : values) {
       SCOPED_TRACE(v.name);
-      const intptr_t before = ask(v);
-      asker.SendMail(v.object, v.mail, ParaOp::kSet, v.set);
+      const double before = v.inForce();
+      if (v.change) {
+        v.change();
+      } else {
+        asker.SendMail(v.object, v.mail, ParaOp::kSet, v.set);
+      }
       Pump();
-      ASSERT_NE(ask(v), before) << "the value moved";
       running.push_back(v.inForce());
+      ASSERT_NE(running.back(), before) << "the value moved";
     }
     {
       HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
@@ -273,7 +284,9 @@ class SpectrumPresetStart : public AppFixture {
     for (size_t i = 0; i < values.size(); ++i) {
       const SpectralValue& v = values[i];
       SCOPED_TRACE(v.name);
-      EXPECT_EQ(ask(v), v.mail == 25206 && v.object == CW_TRANSMITTER_ID ? v.set * 100 / 30 : v.set);
+      if (!v.change) {
+        EXPECT_EQ(ask(v), v.answered == SpectralValue::kAsSet ? v.set : v.answered);
+      }
       EXPECT_EQ(v.inForce(), running[i]) << "what the mode runs with";
     }
   }
@@ -281,9 +294,9 @@ class SpectrumPresetStart : public AppFixture {
 
 // PW's trace switches, trace area, sensitivity and smoothing, inversion and
 // automatic calculation reach the spectrum's processing, its time mark,
-// tint and grey map the spectrum's picture, its scale, transmit frequency
-// and high PRF the front end, and its resolution the spectrum's analysis
-// window, from "Record Current" to a fresh PW.
+// tint and grey map the spectrum's picture, its scale, transmit frequency,
+// high PRF and gate length the front end, and its resolution the
+// spectrum's analysis window, from "Record Current" to a fresh PW.
 TEST_F(SpectrumPresetStart, RecordCurrentTakesPwsValuesAndAFreshPwStartsFromThem) {
   Pump();
   const FeParaInfo& fe = GetFeParaInfo();
@@ -292,6 +305,10 @@ TEST_F(SpectrumPresetStart, RecordCurrentTakesPwsValuesAndAFreshPwStartsFromThem
   HObject asker;
   const auto query = [&](int32_t object, int32_t mail) {
     return static_cast<int32_t>(asker.SendMailPackParam(object, mail, 0, ParaOp::kQuery, 0));
+  };
+  // A float parameter set through the address of its value.
+  const auto setFloat = [&](int32_t object, int32_t mail, float v) {
+    asker.SendMail(object, mail, ParaOp::kSet, reinterpret_cast<intptr_t>(&v));
   };
   const auto enter = [&] {
     PwKeysToPwB();
@@ -317,9 +334,11 @@ TEST_F(SpectrumPresetStart, RecordCurrentTakesPwsValuesAndAFreshPwStartsFromThem
       {"time mark", 3811, 25003, 1, W::kPwTimeMark, 1, [&] { return shown().timeMark * 1.0; }},
       {"grey map", 3811, 25155, 2, W::kPwGrayMap, 2, [&] { return shown().graySelection * 1.0; }},
       {"tint switch", 3811, 25030, 1, W::kPwColorizeSwitch, 1, [&] { return shown().pseudoColorOn * 1.0; }},
-      {"tint", 3811, 24994, 2, W::kPwColorize, 2, [] { return HBeImgParam::GetPwColorMap(0)[160] * 1.0; }},
+      {"tint", 3811, 24994, 3, W::kPwColorize, 3, [&] { return shown().pseudoColorMap * 1.0; }},
       {"scale", PW_SCALE_ID, 24369, scale, W::kPwScale, scale, [&] { return fe.D_Scale_Level * 1.0; }},
       {"high PRF", 3649, 24420, 1, W::kPwHprf, 1, [&] { return fe.HighPrf * 1.0; }},
+      {"gate length", 3589, 24372, 0, W::kPwGateSize, 50, [&] { return std::round(fe.PW_GateSize * 100); },
+       SpectralValue::kAsSet, [&] { setFloat(3589, 24558, 0.5f); }},
       {"frequency", 3628, 24403, frequency, W::kPwFrequency, frequency, [&] { return fe.PW_Freq * 1.0; }},
       {"resolution", 3717, 24503, resolution, W::kPwResolution, resolution,
        [] { return static_cast<double>(HFeImgParam::GetInstance().CopyPwProc().windowLines); }},
@@ -360,7 +379,7 @@ TEST_F(CwPresetStart, RecordCurrentTakesCwsValuesAndAFreshCwStartsFromThem) {
   namespace W = ImgPresetWord;
   constexpr int32_t kCw = CW_TRANSMITTER_ID;
   std::vector<SpectralValue> values = {
-      {"gain", kCw, 25206, 20, W::kCwGain, 20, [] { return GetZivudidProcSelection()->cwGain * 1.0; }},
+      {"gain", kCw, 25206, 20, W::kCwGain, 20, [] { return GetZivudidProcSelection()->cwGain * 1.0; }, 20 * 100 / 30},
       {"base line", kCw, 25193, 6, W::kCwBaseLine, 6, [&] { return cw()->BaseLine * 1.0; }},
       {"dynamic range", kCw, 25208, 60, W::kCwDynamic, 60, [] { return GetZivudidProcSelection()->cwCompression * 1.0; }},
       {"V max", kCw, 24999, 1, W::kCwTraceMax, 1, [&] { return cw()->MaxVelTrace * 1.0; }},
@@ -373,7 +392,7 @@ TEST_F(CwPresetStart, RecordCurrentTakesCwsValuesAndAFreshCwStartsFromThem) {
       {"time mark", kCw, 25003, 1, W::kCwTimeMark, 1, [&] { return shown().timeMark * 1.0; }},
       {"grey map", kCw, 25201, 2, W::kCwGrayMap, 2, [&] { return shown().graySelection * 1.0; }},
       {"tint switch", kCw, 25030, 1, W::kCwColorize, 1, [&] { return shown().pseudoColorOn * 1.0; }},
-      {"tint", kCw, 24994, 2, W::kCwColorizeMap, 2, [] { return HBeImgParam::GetCwColorMap(0)[160] * 1.0; }},
+      {"tint", kCw, 24994, 3, W::kCwColorizeMap, 3, [&] { return shown().pseudoColorMap * 1.0; }},
       {"scale", CW_SCALE_ID, 24444, scale, W::kCwScale, scale, [&] { return fe.CW_ScaleIndex * 1.0; }},
       {"wall filter", 3677, 24448, filter, W::kCwWallFilter, filter,
        [] { return static_cast<double>(HFeImgParam::GetInstance().CopyCwProc().wallB[1]); }},

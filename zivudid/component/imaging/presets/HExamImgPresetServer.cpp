@@ -1,7 +1,9 @@
 #include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "zivudid/component/imaging/presets/HImgPresetTagMaps.h"
@@ -352,6 +354,20 @@ int32_t GainStepOf(int32_t percent) {
     if (i * 100 / kGainSteps == percent) return i;
   return 0;
 }
+// The PW gate as the PW page keeps it: its centre in tenths of the depth
+// of the picture's field (both gates start from it: the CW gate asks it by
+// a mail of its own) and its length in hundredths of a cm. The length is
+// taken from the gate's length while PW runs (it answers its float's
+// address); the place stays as the page chose it, since the running gate's
+// place is no tenth of the field the gates start in. A zero names none:
+// the gate starts in the middle of the field, at its own length.
+struct AskedValueMail {
+  int32_t object, mail;
+};
+constexpr AskedValueMail kGateLength{3589, 24372};
+constexpr int32_t kGatePlaceMails[] = {24329, 24325};
+constexpr int32_t kGateTenthsFirst = 5;
+
 // A running value the capture goes by: its parameter object and the mail
 // that asks it (object 0: the role asked about).
 struct AskedValue {
@@ -710,6 +726,7 @@ ImgPresetRecord HExamImgPresetServer::Fetch(int16_t probe) {
       if (f.whenMissing != kKeepField) fresh.SetWord(f.word, f.whenMissing);
   for (const SpectrumField& f : kSpectrumFields)
     if (!ownBlockA || static_cast<size_t>(f.word) * 2 >= kImgPresetBlockBOffset) fresh.SetWord(f.word, f.firstValue);
+  fresh.SetWord(ImgPresetWord::kPwGatePosition, kGateTenthsFirst);
   // A probe's own words are new in every fresh record, the exam mode's only
   // while it has none stored.
   for (const PageField& f : kPageFields)
@@ -792,6 +809,20 @@ bool HExamImgPresetServer::AnswerStartValue(int32_t mailId, int32_t kind, intptr
     // All zeros is a table nobody filled: the shipped rows stand.
     if (!any) return false;
     value = reinterpret_cast<intptr_t>(rows.data());
+    return true;
+  }
+  if (std::find(std::begin(kGatePlaceMails), std::end(kGatePlaceMails), mailId) != std::end(kGatePlaceMails) ||
+      mailId == kGateLength.mail) {
+    const ImgPresetRecord* r = StoredEntry();
+    if (!r) return false;
+    const int16_t stored = r->Word(mailId == kGateLength.mail ? ImgPresetWord::kPwGateSize : ImgPresetWord::kPwGatePosition);
+    if (stored < 1) return false;
+    if (mailId != kGateLength.mail) {
+      value = stored;
+      return true;
+    }
+    m_gateSize = static_cast<float>(stored) / 100.0f;
+    value = reinterpret_cast<intptr_t>(&m_gateSize);
     return true;
   }
   for (const SpectrumField& f : kSpectrumFields) {
@@ -899,6 +930,18 @@ void HExamImgPresetServer::Capture(ImgPresetRecord& record, bool probeValuesOnly
   CaptureImageMaps(record, probeValuesOnly);
   CaptureColourSelections(record, probeValuesOnly);
   CaptureSpectrum(record, probeValuesOnly);
+  CaptureGate(record);
+}
+
+void HExamImgPresetServer::CaptureGate(ImgPresetRecord& record) {
+  if (!RoleHasImage(kPwRole) || !FindObjectById(kGateLength.object)) return;
+  const auto* at = reinterpret_cast<const float*>(SendMailPackParam(kGateLength.object, kGateLength.mail, 0, kValueQuery, 0));
+  if (!at) return;
+  float length = 0.0f;
+  std::memcpy(&length, at, sizeof length);
+  // The product in single precision, the rounding's half added in double.
+  const float hundredths = length * 100.0f;
+  record.SetWord(ImgPresetWord::kPwGateSize, static_cast<int32_t>(static_cast<double>(hundredths) + 0.5));
 }
 
 void HExamImgPresetServer::CaptureSpectrum(ImgPresetRecord& record, bool probeValuesOnly) {

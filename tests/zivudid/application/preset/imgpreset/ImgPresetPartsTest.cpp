@@ -718,6 +718,71 @@ TEST(ImgPresetStore, TakesTheSpectrumsValuesFromTheSpectralImagesAndGivesThemToT
   }
 }
 
+// A float parameter, which answers its value's address.
+class FloatParameter : public HObject {
+ public:
+  FloatParameter(int32_t id, int32_t mail, float v) : HObject(nullptr, id), m_mail(mail), value(v) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == m_mail && (r.param & 0xFF) == 9) r.result = reinterpret_cast<intptr_t>(&value);
+  }
+
+ private:
+  int32_t m_mail;
+
+ public:
+  float value;
+};
+
+// "Record Current" in PW keeps the gate's length in hundredths of a cm,
+// rounded to the nearest, and leaves its place (tenths of the field's
+// depth) as the page chose it; both gates start at the tenths, the PW
+// gate's length is answered as a float by address. A new record starts the
+// gate in the middle; a zero names none.
+TEST(ImgPresetStore, GivesThePwGatesPlaceInTenthsAndKeepsItsLengthInHundredthsOfACm) {
+  TempRoot root;
+  Library library;
+  ExamNode node;
+  HExamImgPresetServer store(&node, 0, 1033);
+  HObject sender;
+  namespace W = ImgPresetWord;
+  ImgPresetRecord first;
+  std::memcpy(first.bytes.data(), Fetch(sender, &store, 12).data(), kImgPresetRecordBytes);
+  EXPECT_EQ(first.Word(W::kPwGatePosition), 5);
+  ImageRole pw(3811);
+  FloatParameter length(3589, 24372, 0.2496f);
+  for (const bool shown : {false, true}) {
+    pw.shown = shown;
+    ImgPresetRecord r;
+    r.SetWord(W::kPwGatePosition, 3);
+    r.SetWord(W::kPwGateSize, 40);
+    HMessage capture(&sender, 0, IMG_PRESET_MAIL_CAPTURE, 0, reinterpret_cast<intptr_t>(r.bytes.data()));
+    store.OnMail(capture);
+    EXPECT_EQ(r.Word(W::kPwGatePosition), 3) << shown;
+    EXPECT_EQ(r.Word(W::kPwGateSize), shown ? 25 : 40) << shown;
+  }
+  ImgPresetRecord stored = first;
+  stored.SetWord(W::kPwGatePosition, 7);
+  stored.SetWord(W::kPwGateSize, 25);
+  ASSERT_EQ(Store(sender, &store, stored), 1);
+  for (const int32_t mail : {24329, 24325}) {
+    int32_t found = 0;
+    EXPECT_EQ(StartValue(sender, &store, mail, 0, found), 7) << mail;
+    EXPECT_EQ(found, 1) << mail;
+  }
+  int32_t found = 0;
+  const auto* size = reinterpret_cast<const float*>(StartValue(sender, &store, 24372, 0, found));
+  ASSERT_EQ(found, 1);
+  ASSERT_NE(size, nullptr);
+  EXPECT_FLOAT_EQ(*size, 0.25f);
+  stored.SetWord(W::kPwGatePosition, 0);
+  stored.SetWord(W::kPwGateSize, 0);
+  ASSERT_EQ(Store(sender, &store, stored), 1);
+  for (const int32_t mail : {24329, 24325, 24372}) {
+    StartValue(sender, &store, mail, 0, found);
+    EXPECT_EQ(found, 0) << mail;
+  }
+}
+
 // "Record Current" takes the grey maps, tints and time marks the images
 // show: B's map under the THI word while the frequency is harmonic (where
 // B's reset looks for it, whatever the THI key) and under neither in
