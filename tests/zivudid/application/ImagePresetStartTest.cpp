@@ -402,6 +402,64 @@ TEST_F(CwPresetStart, RecordCurrentTakesCwsValuesAndAFreshCwStartsFromThem) {
   RecordedAppliedAndInForceAgain(values, enter);
 }
 
+// Tissue Doppler's own set of the PW spectrum (its gain step, base line,
+// dynamic range, volume, trace switches, area, sensitivity and smoothing,
+// inversion and automatic calculation) reaches the spectrum's processing,
+// its grey map the levels it is drawn through, its tint the spectrum's
+// picture, and the scale, wall filter and resolution the tissue switch keeps
+// for it the front end and the analysis window, from "Record Current" to a
+// fresh tissue Doppler PW.
+TEST_F(CwPresetStart, RecordCurrentTakesTissueDopplersValuesAndAFreshOneStartsFromThem) {
+  Pump();
+  const FeParaInfo& fe = GetFeParaInfo();
+  const auto pw = [] { return HBeImgParam::GetPwPara(0); };
+  const auto shown = [] { return dynamic_cast<const HPwImg&>(*FindObjectById(HPwImg::kObjectId)).GetDispParaRec(); };
+  HObject asker;
+  const auto query = [&](int32_t object, int32_t mail) {
+    return static_cast<int32_t>(asker.SendMailPackParam(object, mail, 0, ParaOp::kQuery, 0));
+  };
+  // The levels the spectrum is drawn through.
+  const auto drawnThrough = [] {
+    const uint32_t* map = HBeImgParam::GetPwColorMap(0);
+    double sum = 0;
+    for (int32_t i = 0; i < 256; ++i) sum += static_cast<double>(map[i] & 0xFF) * (i + 1);
+    return sum;
+  };
+  constexpr uint8_t kCtrl = 4;
+  const auto enter = [&] {
+    Key(SDLK_u, kCtrl);
+    PwKeysToPwB();
+    Key(SDLK_F6);
+    return Eventually([&] { return Mode() == 0x4004 && query(3811, 25160) == 1; });
+  };
+  ASSERT_TRUE(enter());
+  const int32_t scale = query(PW_SCALE_ID, 24369) - 2;
+  const int32_t filter = query(3678, 24447) == 1 ? 2 : 1;
+  const int32_t resolution = query(3717, 24503) == 0 ? 2 : 0;
+  namespace W = ImgPresetWord;
+  std::vector<SpectralValue> values = {
+      {"gain", 3811, 25207, 20, W::kTvdGain, 20, [] { return GetZivudidProcSelection()->pwGain * 1.0; }},
+      {"base line", 3811, 25210, 6, W::kTvdBaseLine, 6, [&] { return pw()->BaseLine * 1.0; }},
+      {"dynamic range", 3811, 25209, 60, W::kTvdDynamic, 60, [] { return GetZivudidProcSelection()->pwCompression * 1.0; }},
+      {"volume", 3811, 25212, 70, W::kTvdVolume, 70, [&] { return pw()->SoundGain * 1.0; }},
+      {"V max", 3811, 25180, 1, W::kTvdTraceMax, 1, [&] { return pw()->MaxVelTrace * 1.0; }},
+      {"V mean", 3811, 25182, 1, W::kTvdTraceMean, 1, [&] { return pw()->AvgVelTrace * 1.0; }},
+      {"invert", 3811, 25179, 1, W::kTvdInvert, 1, [&] { return pw()->ReverseImg * 1.0; }},
+      {"trace area", 3811, 25181, 2, W::kTvdTraceArea, 2, [&] { return pw()->TraceRng * 1.0; }},
+      {"sensitivity", 3811, 25217, 4, W::kTvdTraceSensitivity, 4, [] { return GetZivudidProcSelection()->pwThreshold * 1.0; }},
+      {"smoothing", 3811, 25211, 3, W::kTvdTraceSmooth, 3, [] { return GetZivudidProcSelection()->pwSmoothing * 1.0; }},
+      {"auto calc", 3811, 25191, 1, W::kTvdAutoCalc, 1, [&] { return pw()->AutoTraceSwitch * 1.0; }},
+      {"grey map", 3811, 25161, 2, W::kTvdGrayMap, 2, drawnThrough},
+      {"tint switch", 3811, 25163, 1, W::kTvdColorize, 1, [&] { return shown().tdiFlag * 1.0; }},
+      {"tint", 3811, 25162, 3, W::kTvdColorizeMap, 3, [&] { return shown().tdiPseudoColorMap * 1.0; }},
+      {"scale", PW_SCALE_ID, 24369, scale, W::kTvdScale, scale, [&] { return fe.D_Scale_Level * 1.0; }},
+      {"wall filter", 3678, 24447, filter, W::kTvdWallFilter, filter, [&] { return fe.D_WallFilterLevel * 1.0; }},
+      {"resolution", 3717, 24503, resolution, W::kTvdResolution, resolution,
+       [] { return static_cast<double>(HFeImgParam::GetInstance().CopyPwProc().windowLines); }},
+  };
+  RecordedAppliedAndInForceAgain(values, enter);
+}
+
 TEST_F(ImagePresetStart, TheAppliedFlowStateTableAndGainAreWhatColourScansWith) {
   Pump();
   HProjectOption& options = HProjectOption::GetInstance();
