@@ -6,7 +6,10 @@
 // scans colour with.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
@@ -229,6 +233,231 @@ TEST_F(ImagePresetStart, ThePwPagesGainAndBaseLineAreWhereTheSpectrumStarts) {
   panel.RecordCurrent();
   EXPECT_EQ(panel.GetWorkingRecord().Word(ImgPresetWord::kPwGain), running);
   EXPECT_EQ(panel.GetWorkingRecord().Word(ImgPresetWord::kPwBaseLine), rows[1].wanted);
+}
+
+// A spectral mode's value as a parameter takes it (object, mail, the value
+// set), the record word "Record Current" keeps it under and what it keeps,
+// what of it the front end or the spectrum's processing runs with, and
+// what the parameter answers for it where that is not the value set. A
+// value a mail cannot carry (a float's) is set by change instead.
+struct SpectralValue {
+  static constexpr int32_t kAsSet = INT32_MIN;
+  const char* name;
+  int32_t object, mail, set, word, kept;
+  std::function<double()> inForce;
+  int32_t answered = kAsSet;
+  std::function<void()> change = nullptr;
+};
+
+class SpectrumPresetStart : public AppFixture {
+ protected:
+  explicit SpectrumPresetStart(void (*prepare)(const TempRoot& root) = WithProbeData) : AppFixture(prepare) {}
+  // Each value set in the running mode is what "Record Current" keeps;
+  // applied, it is where the mode starts after the machine is switched off
+  // and on (enter: the keys into the mode from the first B, true once it is
+  // shown).
+  void RecordedAppliedAndInForceAgain(std::vector<SpectralValue>& values, const std::function<bool()>& enter) {
+    HObject asker;
+    const auto ask = [&](const SpectralValue& v) { return asker.SendMailPackParam(v.object, v.mail, 0, ParaOp::kQuery, 0); };
+    std::vector<double> running;
+    for (const SpectralValue& v : values) {
+      SCOPED_TRACE(v.name);
+      const double before = v.inForce();
+      if (v.change) {
+        v.change();
+      } else {
+        asker.SendMail(v.object, v.mail, ParaOp::kSet, v.set);
+      }
+      Pump();
+      running.push_back(v.inForce());
+      ASSERT_NE(running.back(), before) << "the value moved";
+    }
+    {
+      HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
+      panel.RecordCurrent();
+      for (const SpectralValue& v : values) EXPECT_EQ(panel.GetWorkingRecord().Word(v.word), v.kept) << v.name;
+      panel.Apply();
+    }
+    Restart();
+    Pump();
+    ASSERT_TRUE(enter());
+    for (size_t i = 0; i < values.size(); ++i) {
+      const SpectralValue& v = values[i];
+      SCOPED_TRACE(v.name);
+      if (!v.change) {
+        EXPECT_EQ(ask(v), v.answered == SpectralValue::kAsSet ? v.set : v.answered);
+      }
+      EXPECT_EQ(v.inForce(), running[i]) << "what the mode runs with";
+    }
+  }
+};
+
+// PW's trace switches, trace area, sensitivity and smoothing, inversion and
+// automatic calculation reach the spectrum's processing, its time mark,
+// tint and grey map the spectrum's picture, its scale, transmit frequency,
+// high PRF and gate length the front end, and its resolution the
+// spectrum's analysis window, from "Record Current" to a fresh PW.
+TEST_F(SpectrumPresetStart, RecordCurrentTakesPwsValuesAndAFreshPwStartsFromThem) {
+  Pump();
+  const FeParaInfo& fe = GetFeParaInfo();
+  const auto pw = [] { return HBeImgParam::GetPwPara(0); };
+  const auto shown = [] { return dynamic_cast<const HPwImg&>(*FindObjectById(HPwImg::kObjectId)).GetDispParaRec(); };
+  HObject asker;
+  const auto query = [&](int32_t object, int32_t mail) {
+    return static_cast<int32_t>(asker.SendMailPackParam(object, mail, 0, ParaOp::kQuery, 0));
+  };
+  // A float parameter set through the address of its value.
+  const auto setFloat = [&](int32_t object, int32_t mail, float v) {
+    asker.SendMail(object, mail, ParaOp::kSet, reinterpret_cast<intptr_t>(&v));
+  };
+  const auto enter = [&] {
+    PwKeysToPwB();
+    Key(SDLK_F6);
+    return Eventually([] { return Mode() == 0x4004; });
+  };
+  ASSERT_TRUE(enter());
+  // A scale below the running one (any gate reaches it), a frequency and a
+  // resolution other than the running ones.
+  const int32_t scale = query(PW_SCALE_ID, 24369) - 2;
+  const int32_t frequency = query(3628, 24509) == 0 ? 1 : 0;
+  const int32_t resolution = query(3717, 24503) == 0 ? 2 : 0;
+  namespace W = ImgPresetWord;
+  std::vector<SpectralValue> values = {
+      {"V max", 3811, 24999, 1, W::kPwTraceMax, 1, [&] { return pw()->MaxVelTrace * 1.0; }},
+      {"V mean", 3811, 25000, 1, W::kPwTraceMean, 1, [&] { return pw()->AvgVelTrace * 1.0; }},
+      {"invert", 3811, 25021, 1, W::kPwInvert, 1, [&] { return pw()->ReverseImg * 1.0; }},
+      {"trace area", 3811, 25002, 2, W::kPwTraceArea, 2, [&] { return pw()->TraceRng * 1.0; }},
+      {"sensitivity", 3811, 25189, 4, W::kPwTraceSensitivity, 4,
+       [] { return GetZivudidProcSelection()->pwThreshold * 1.0; }},
+      {"smoothing", 3811, 25190, 3, W::kPwTraceSmooth, 3, [] { return GetZivudidProcSelection()->pwSmoothing * 1.0; }},
+      {"auto calc", 3811, 25092, 1, W::kPwAutoCalc, 1, [&] { return pw()->AutoTraceSwitch * 1.0; }},
+      {"time mark", 3811, 25003, 1, W::kPwTimeMark, 1, [&] { return shown().timeMark * 1.0; }},
+      {"grey map", 3811, 25155, 2, W::kPwGrayMap, 2, [&] { return shown().graySelection * 1.0; }},
+      {"tint switch", 3811, 25030, 1, W::kPwColorizeSwitch, 1, [&] { return shown().pseudoColorOn * 1.0; }},
+      {"tint", 3811, 24994, 3, W::kPwColorize, 3, [&] { return shown().pseudoColorMap * 1.0; }},
+      {"scale", PW_SCALE_ID, 24369, scale, W::kPwScale, scale, [&] { return fe.D_Scale_Level * 1.0; }},
+      {"high PRF", 3649, 24420, 1, W::kPwHprf, 1, [&] { return fe.HighPrf * 1.0; }},
+      {"gate length", 3589, 24372, 0, W::kPwGateSize, 50, [&] { return std::round(fe.PW_GateSize * 100); },
+       SpectralValue::kAsSet, [&] { setFloat(3589, 24558, 0.5f); }},
+      {"frequency", 3628, 24403, frequency, W::kPwFrequency, frequency, [&] { return fe.PW_Freq * 1.0; }},
+      {"resolution", 3717, 24503, resolution, W::kPwResolution, resolution,
+       [] { return static_cast<double>(HFeImgParam::GetInstance().CopyPwProc().windowLines); }},
+  };
+  RecordedAppliedAndInForceAgain(values, enter);
+}
+
+// CW is for phased-array probes.
+class CwPresetStart : public SpectrumPresetStart {
+ protected:
+  CwPresetStart() : SpectrumPresetStart(WithPhasedProbe) {}
+  ~CwPresetStart() override { unsetenv("HALCYRA_SIM_PROBE"); }
+};
+
+// CW's gain step (its image answers it as a percentage), base line,
+// dynamic range, trace switches, trace area, sensitivity and smoothing,
+// inversion and automatic calculation reach the spectrum's processing, its
+// time mark, tint and grey map the spectrum's picture, its scale the front
+// end, its wall filter the spectrum's filter and its resolution the
+// analysis window, from "Record Current" to a fresh CW.
+TEST_F(CwPresetStart, RecordCurrentTakesCwsValuesAndAFreshCwStartsFromThem) {
+  Pump();
+  const FeParaInfo& fe = GetFeParaInfo();
+  const auto cw = [] { return HBeImgParam::GetCwPara(0); };
+  const auto shown = [] { return dynamic_cast<const HCwImg&>(*FindObjectById(HCwImg::kObjectId)).GetDispParaRec(); };
+  HObject asker;
+  const auto query = [&](int32_t object, int32_t mail) {
+    return static_cast<int32_t>(asker.SendMailPackParam(object, mail, 0, ParaOp::kQuery, 0));
+  };
+  const auto enter = [&] {
+    CwKeysToCwB();
+    return Eventually([] { return Mode() == 0x5004; });
+  };
+  ASSERT_TRUE(enter());
+  const int32_t scale = query(CW_SCALE_ID, 24444) - 2;
+  const int32_t filter = query(3677, 24448) == 1 ? 2 : 1;
+  const int32_t resolution = query(3718, 24504) == 0 ? 2 : 0;
+  namespace W = ImgPresetWord;
+  constexpr int32_t kCw = CW_TRANSMITTER_ID;
+  std::vector<SpectralValue> values = {
+      {"gain", kCw, 25206, 20, W::kCwGain, 20, [] { return GetZivudidProcSelection()->cwGain * 1.0; }, 20 * 100 / 30},
+      {"base line", kCw, 25193, 6, W::kCwBaseLine, 6, [&] { return cw()->BaseLine * 1.0; }},
+      {"dynamic range", kCw, 25208, 60, W::kCwDynamic, 60, [] { return GetZivudidProcSelection()->cwCompression * 1.0; }},
+      {"V max", kCw, 24999, 1, W::kCwTraceMax, 1, [&] { return cw()->MaxVelTrace * 1.0; }},
+      {"V mean", kCw, 25000, 1, W::kCwTraceMean, 1, [&] { return cw()->AvgVelTrace * 1.0; }},
+      {"invert", kCw, 25021, 1, W::kCwInvert, 1, [&] { return cw()->ReverseImg * 1.0; }},
+      {"trace area", kCw, 25002, 2, W::kCwTraceArea, 2, [&] { return cw()->TraceRng * 1.0; }},
+      {"sensitivity", kCw, 25189, 4, W::kCwTraceSensitivity, 4, [] { return GetZivudidProcSelection()->cwThreshold * 1.0; }},
+      {"smoothing", kCw, 25190, 3, W::kCwTraceSmooth, 3, [] { return GetZivudidProcSelection()->cwSmoothing * 1.0; }},
+      {"auto calc", kCw, 25092, 1, W::kCwAutoCalc, 1, [&] { return cw()->AutoTraceSwitch * 1.0; }},
+      {"time mark", kCw, 25003, 1, W::kCwTimeMark, 1, [&] { return shown().timeMark * 1.0; }},
+      {"grey map", kCw, 25201, 2, W::kCwGrayMap, 2, [&] { return shown().graySelection * 1.0; }},
+      {"tint switch", kCw, 25030, 1, W::kCwColorize, 1, [&] { return shown().pseudoColorOn * 1.0; }},
+      {"tint", kCw, 24994, 3, W::kCwColorizeMap, 3, [&] { return shown().pseudoColorMap * 1.0; }},
+      {"scale", CW_SCALE_ID, 24444, scale, W::kCwScale, scale, [&] { return fe.CW_ScaleIndex * 1.0; }},
+      {"wall filter", 3677, 24448, filter, W::kCwWallFilter, filter,
+       [] { return static_cast<double>(HFeImgParam::GetInstance().CopyCwProc().wallB[1]); }},
+      {"resolution", 3718, 24504, resolution, W::kCwResolution, resolution,
+       [] { return static_cast<double>(HFeImgParam::GetInstance().CopyCwProc().windowLines); }},
+  };
+  RecordedAppliedAndInForceAgain(values, enter);
+}
+
+// Tissue Doppler's own set of the PW spectrum (its gain step, base line,
+// dynamic range, volume, trace switches, area, sensitivity and smoothing,
+// inversion and automatic calculation) reaches the spectrum's processing,
+// its grey map the levels it is drawn through, its tint the spectrum's
+// picture, and the scale, wall filter and resolution the tissue switch keeps
+// for it the front end and the analysis window, from "Record Current" to a
+// fresh tissue Doppler PW.
+TEST_F(CwPresetStart, RecordCurrentTakesTissueDopplersValuesAndAFreshOneStartsFromThem) {
+  Pump();
+  const FeParaInfo& fe = GetFeParaInfo();
+  const auto pw = [] { return HBeImgParam::GetPwPara(0); };
+  const auto shown = [] { return dynamic_cast<const HPwImg&>(*FindObjectById(HPwImg::kObjectId)).GetDispParaRec(); };
+  HObject asker;
+  const auto query = [&](int32_t object, int32_t mail) {
+    return static_cast<int32_t>(asker.SendMailPackParam(object, mail, 0, ParaOp::kQuery, 0));
+  };
+  // The levels the spectrum is drawn through.
+  const auto drawnThrough = [] {
+    const uint32_t* map = HBeImgParam::GetPwColorMap(0);
+    double sum = 0;
+    for (int32_t i = 0; i < 256; ++i) sum += static_cast<double>(map[i] & 0xFF) * (i + 1);
+    return sum;
+  };
+  constexpr uint8_t kCtrl = 4;
+  const auto enter = [&] {
+    Key(SDLK_u, kCtrl);
+    PwKeysToPwB();
+    Key(SDLK_F6);
+    return Eventually([&] { return Mode() == 0x4004 && query(3811, 25160) == 1; });
+  };
+  ASSERT_TRUE(enter());
+  const int32_t scale = query(PW_SCALE_ID, 24369) - 2;
+  const int32_t filter = query(3678, 24447) == 1 ? 2 : 1;
+  const int32_t resolution = query(3717, 24503) == 0 ? 2 : 0;
+  namespace W = ImgPresetWord;
+  std::vector<SpectralValue> values = {
+      {"gain", 3811, 25207, 20, W::kTvdGain, 20, [] { return GetZivudidProcSelection()->pwGain * 1.0; }},
+      {"base line", 3811, 25210, 6, W::kTvdBaseLine, 6, [&] { return pw()->BaseLine * 1.0; }},
+      {"dynamic range", 3811, 25209, 60, W::kTvdDynamic, 60, [] { return GetZivudidProcSelection()->pwCompression * 1.0; }},
+      {"volume", 3811, 25212, 70, W::kTvdVolume, 70, [&] { return pw()->SoundGain * 1.0; }},
+      {"V max", 3811, 25180, 1, W::kTvdTraceMax, 1, [&] { return pw()->MaxVelTrace * 1.0; }},
+      {"V mean", 3811, 25182, 1, W::kTvdTraceMean, 1, [&] { return pw()->AvgVelTrace * 1.0; }},
+      {"invert", 3811, 25179, 1, W::kTvdInvert, 1, [&] { return pw()->ReverseImg * 1.0; }},
+      {"trace area", 3811, 25181, 2, W::kTvdTraceArea, 2, [&] { return pw()->TraceRng * 1.0; }},
+      {"sensitivity", 3811, 25217, 4, W::kTvdTraceSensitivity, 4, [] { return GetZivudidProcSelection()->pwThreshold * 1.0; }},
+      {"smoothing", 3811, 25211, 3, W::kTvdTraceSmooth, 3, [] { return GetZivudidProcSelection()->pwSmoothing * 1.0; }},
+      {"auto calc", 3811, 25191, 1, W::kTvdAutoCalc, 1, [&] { return pw()->AutoTraceSwitch * 1.0; }},
+      {"grey map", 3811, 25161, 2, W::kTvdGrayMap, 2, drawnThrough},
+      {"tint switch", 3811, 25163, 1, W::kTvdColorize, 1, [&] { return shown().tdiFlag * 1.0; }},
+      {"tint", 3811, 25162, 3, W::kTvdColorizeMap, 3, [&] { return shown().tdiPseudoColorMap * 1.0; }},
+      {"scale", PW_SCALE_ID, 24369, scale, W::kTvdScale, scale, [&] { return fe.D_Scale_Level * 1.0; }},
+      {"wall filter", 3678, 24447, filter, W::kTvdWallFilter, filter, [&] { return fe.D_WallFilterLevel * 1.0; }},
+      {"resolution", 3717, 24503, resolution, W::kTvdResolution, resolution,
+       [] { return static_cast<double>(HFeImgParam::GetInstance().CopyPwProc().windowLines); }},
+  };
+  RecordedAppliedAndInForceAgain(values, enter);
 }
 
 TEST_F(ImagePresetStart, TheAppliedFlowStateTableAndGainAreWhatColourScansWith) {

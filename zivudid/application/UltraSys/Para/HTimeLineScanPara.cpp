@@ -485,6 +485,14 @@ void HPwSampleGateSize::ResetToDefault() {
   HFloatParameter::ResetToDefault();
 }
 
+float HPwSampleGateSize::PresetLengthOr(float fallback) {
+  bool found = false;
+  const intptr_t at = QueryPresetDefault(found);
+  float length = 0.0f;
+  if (found && at) std::memcpy(&length, reinterpret_cast<const void*>(at), sizeof length);
+  return length > 0.0f ? length : fallback;
+}
+
 void HPwSampleGateSize::SetImageSpan(float span) {
   m_defaultMaximum = std::min(span, kDefaultMaximum);
   if (m_defaultMaximum < m_defaultMinimum) return;

@@ -337,6 +337,8 @@ class HPwSampleGateSize : public HHoldableParameter<HFloatParameter> {
   // The image's depth span (cm) caps the longest gate at 2 cm or the span
   // (a span below the shortest gate changes nothing); the limits only.
   void SetImageSpan(float span);
+  // The length the exam's preset gives the gate, else fallback.
+  float PresetLengthOr(float fallback);
   void Apply() override;
   void BuildValueList(HMessage& record) override;
   // The entry nearest to x among [low, high] (the first of equals).

@@ -524,9 +524,11 @@ void HPageCPreset::OnChildMail(HChildMessage& m) {
 
 namespace {
 
-// Record words of the PW page that only it names.
-constexpr int32_t kPwInvertWord = 183, kPwTimeMarkWord = 191, kPwColorizeWord = 195, kPwAutoCalcWord = 237;
-constexpr int32_t kPwVMaxWord = 186, kPwVMeanWord = 187, kPwDuplexWord = 193, kPwHprfWord = 196, kPwResolutionWord = 632;
+// Record words of the PW page, as the store keeps them.
+constexpr int32_t kPwInvertWord = W::kPwInvert, kPwTimeMarkWord = W::kPwTimeMark, kPwColorizeWord = W::kPwColorizeSwitch,
+                  kPwAutoCalcWord = W::kPwAutoCalc;
+constexpr int32_t kPwVMaxWord = W::kPwTraceMax, kPwVMeanWord = W::kPwTraceMean, kPwDuplexWord = 193,
+                  kPwHprfWord = W::kPwHprf, kPwResolutionWord = W::kPwResolution;
 constexpr int32_t kPwResolutionBox = 17;
 // Words the PW scale request carries as they stand.
 constexpr int32_t kPwRequestWordB = 449, kPwRequestFlag = 341, kPwRequestPhase = 7;

@@ -17,17 +17,7 @@ class HCheckBox;
 // Record words of the pages' fields that no other page names.
 namespace ImgPresetWord {
 enum : int32_t {
-  kCwBaseLine = 288,
-  kCwInvert = 289,
-  kCwColorizeMap = 297,
-  kCwColorize = 298,
-  kCwScale = 640,
   kCwRatio = 646,
-  kTvdColorizeMap = 238,
-  kTvdColorize = 239,
-  kTvdBaseLine = 283,
-  kTvdScale = 634,
-  kTvdFrequency = 635,
   kPwAngle = 185,
   // Block A, after the "Other" page's words.
   k3DDisplayFormat = 342,

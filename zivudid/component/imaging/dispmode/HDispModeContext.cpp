@@ -27,6 +27,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HECGImg.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/dispmode/HVolumeModeStates.h"
@@ -290,6 +291,10 @@ void HDispModeContext::ClearFields() {
 
 void HDispModeContext::LoadDisplayDefaults() {
   m_res->ResetAllImages();
+  // CW is built before any exam's preset answers and is not reset with the
+  // others: without this it would never start from the values the exam's
+  // CW page stored.
+  if (auto* cw = dynamic_cast<HCwImg*>(m_res->GetCwImg()->GetImage())) cw->TakePresetValues();
   m_imagesReset = true;
   // A preset that does not answer (found flag stays 0) keeps the value, and
   // so does one whose format is none of the three layouts: a display laid

@@ -312,6 +312,10 @@ class HCwImg : public HSpectralImg<HCwImgParaRec> {
   void OnMail(HMessage& record) override;
   int32_t GetImgType() const override { return 3; }
   void ResetImage() override;
+  // The spectrum's display values (the pairs, the angle, the time mark and
+  // the tint) from the exam's preset, the image's records kept: the exam's
+  // reset of the images leaves CW's alone.
+  void TakePresetValues() { ResetBackEnd(); }
   const HCwImgQueryProxy* GetQueryProxy() const { return m_proxy.get(); }
   // The parameter of a value (the pairs of HBePwTDIMode).
   HDSpecValue* GetValue(int32_t pair) const { return m_values[pair]; }

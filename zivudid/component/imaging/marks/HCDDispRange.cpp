@@ -152,11 +152,13 @@ bool HCDDispRange::EnsureSet() {
   HScanGeometry g;
   if (!Geometry(g)) return false;
   // The line and the gate where the preset puts them (the middle line and
-  // mid-depth without one); the gate length in the middle of its range.
+  // mid-depth without one); the gate length the preset gives it, else in
+  // the middle of its range.
   m_lineParam->SetLines(static_cast<float>(g.LineFirst), static_cast<float>(g.LineLast));
   BoundBox(g);
   m_line = m_lineParam->GetDefaultValue();
-  m_gateSize = SnapGateSize((HPwSampleGateSize::kSizes[1] + HPwSampleGateSize::kSizes[12]) / 2);
+  m_gateSize =
+      SnapGateSize(m_gateSizeParam->PresetLengthOr((HPwSampleGateSize::kSizes[1] + HPwSampleGateSize::kSizes[12]) / 2));
   const float top = DepthOfSample(g, g.SampleFirst), bottom = DepthOfSample(g, g.SampleLast);
   m_gatePosParam->SetImageRange(top, bottom, static_cast<float>(g.SampleSpacing), m_gateSize);
   m_gateDepth = m_gatePosParam->DefaultCentre(bottom);

@@ -1,7 +1,9 @@
 #include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "zivudid/component/imaging/presets/HImgPresetTagMaps.h"
@@ -73,6 +75,25 @@ constexpr LiveField kLiveFields[] = {
     {3574, 24359, 24359, ImgPresetWord::kMDynamic, true, -1},        // M dynamic range
     {3601, 24386, 24386, ImgPresetWord::kMSoften, true, -1},         // M line correlation
     {3678, 24447, 24447, ImgPresetWord::kPwWallFilter, false, -1},   // PW wall filter
+    // The spectra's front-end values. The PW and tissue Doppler sets'
+    // scale, wall filter and resolution are kept by the tissue switch,
+    // which answers each set's whichever runs and hands them to the
+    // parameters as it starts; a scale of 0 is a record kept before scales
+    // were taken (the lowest level, a few cm/s, nobody chose).
+    {3720, 24369, 24369, ImgPresetWord::kPwScale, false, -1, kKeepField, true},
+    {3720, 24503, 24503, ImgPresetWord::kPwResolution, false, -1},
+    {3720, 24507, 24507, ImgPresetWord::kTvdScale, false, -1, kKeepField, true},
+    {3720, 24508, 24508, ImgPresetWord::kTvdWallFilter, false, -1},
+    {3720, 24519, 24519, ImgPresetWord::kTvdResolution, false, -1},
+    {3649, 24420, 24420, ImgPresetWord::kPwHprf, false, -1},
+    {3598, 24382, 24382, ImgPresetWord::kPwSteer, false, -1},
+    // The transmit frequency's index in PW's slot and in the tissue slot.
+    {3628, 24509, 24509, ImgPresetWord::kPwFrequency, false, -1},
+    {3628, 24510, 24510, ImgPresetWord::kTvdFrequency, false, -1},
+    {3719, 24505, 24505, ImgPresetWord::kTvdHrs, false, -1},
+    {3674, 24444, 24444, ImgPresetWord::kCwScale, false, -1, kKeepField, true},
+    {3677, 24448, 24448, ImgPresetWord::kCwWallFilter, false, -1},
+    {3718, 24504, 24504, ImgPresetWord::kCwResolution, false, -1},
     // The ECG trace: whether scanning takes it (the switch asks what was
     // stored), its place in the window of the ECG image the display shows
     // (also asked by the trace's own mail), the trigger settings' delays,
@@ -256,27 +277,97 @@ constexpr ImageMapField kImageMapFields[] = {
     {kMImageRole, 24977, ImgPresetWord::kMTimeMark},
     {kMImageRole, 25029, ImgPresetWord::kMColorizeSwitch},
 };
-// The spectrum's display values the PW page keeps, taken from the PW
-// image while its role has one (outside the spectral modes the words keep
-// what the page stored): the mail that asks the value and by which the
-// image asks its start value, the record word, the image kind answered
-// (the CW image asks the same mails for values of its own, which these
-// words are not; -1: any kind, the sound's volume being both images'), the
-// least value a record names (below it is a record kept before these were
-// taken: its zeros would start PW at the darkest gain, with the base line
-// at the bottom and no sound, or below the dynamic range's span), and the
-// value a new record starts with while PW does not run, the image's own.
-// The gain is kept as its step (0 to 30), as the image counts it.
-constexpr int32_t kPwImageKind = 2;
+// The spectra's display values the PW page keeps (and the CW and tissue
+// sets the record holds beside them), taken from the image of the role that
+// runs them while it has one (outside the spectral modes the words keep
+// what the page stored): the role, the mail that asks the value and by
+// which the image asks its start value, the record word, the image kind
+// answered (the CW image asks the same mails for its own values, the PW
+// image the tissue set's by mails of their own; -1: any kind, the sound's
+// volume being both images'), the least value a record names (below it is
+// a record kept before these were taken: its zeros would start PW at the
+// darkest gain, with the base line at the bottom, no sound, no trace area,
+// or below the dynamic range's span; a switch's zero is off), the value a
+// new record starts with while the mode does not run, the image's own, and
+// how the answer is kept. Gains are kept as their step (0 to 30), as the
+// images count them; the CW image answers its gain as a percentage.
+constexpr int32_t kPwImageKind = 2, kCwImageKind = 3;
+enum class SpectrumAnswer : uint8_t { kAsIs, kSwitch, kPercentGain };
 struct SpectrumField {
-  int32_t mail, word, kind, leastNamed, firstValue;
+  int32_t role, mail, word, kind, leastNamed, firstValue;
+  SpectrumAnswer answer = SpectrumAnswer::kAsIs;
 };
+constexpr int32_t kPwRole = PW_TRANSMITTER_ID, kCwRole = CW_TRANSMITTER_ID;
+constexpr SpectrumAnswer kSwitchAnswer = SpectrumAnswer::kSwitch;
 constexpr SpectrumField kSpectrumFields[] = {
-    {25206, ImgPresetWord::kPwGain, kPwImageKind, 1, 15},
-    {25193, ImgPresetWord::kPwBaseLine, kPwImageKind, 1, 4},
-    {25208, ImgPresetWord::kPwDynamic, kPwImageKind, 24, 48},
-    {24322, ImgPresetWord::kPwVolume, -1, 1, 50},
+    {kPwRole, 25206, ImgPresetWord::kPwGain, kPwImageKind, 1, 15},
+    {kPwRole, 25193, ImgPresetWord::kPwBaseLine, kPwImageKind, 1, 4},
+    {kPwRole, 25208, ImgPresetWord::kPwDynamic, kPwImageKind, 24, 48},
+    {kPwRole, 24322, ImgPresetWord::kPwVolume, -1, 1, 50},
+    {kPwRole, 24999, ImgPresetWord::kPwTraceMax, kPwImageKind, 0, 0, kSwitchAnswer},
+    {kPwRole, 25000, ImgPresetWord::kPwTraceMean, kPwImageKind, 0, 0, kSwitchAnswer},
+    {kPwRole, 25021, ImgPresetWord::kPwInvert, kPwImageKind, 0, 0, kSwitchAnswer},
+    {kPwRole, 25002, ImgPresetWord::kPwTraceArea, kPwImageKind, 1, 3},
+    {kPwRole, 25189, ImgPresetWord::kPwTraceSensitivity, kPwImageKind, 1, 2},
+    {kPwRole, 25190, ImgPresetWord::kPwTraceSmooth, kPwImageKind, 1, 2},
+    {kPwRole, 25092, ImgPresetWord::kPwAutoCalc, kPwImageKind, 0, 0, kSwitchAnswer},
+    // The time marks, tints (0 none) with their switches, and grey maps (0
+    // none chosen: they count from 1) of the spectra.
+    {kPwRole, 25003, ImgPresetWord::kPwTimeMark, kPwImageKind, 0, 0, kSwitchAnswer},
+    {kPwRole, 24994, ImgPresetWord::kPwColorize, kPwImageKind, 0, 0},
+    {kPwRole, 25030, ImgPresetWord::kPwColorizeSwitch, kPwImageKind, 0, 0, kSwitchAnswer},
+    {kPwRole, 25155, ImgPresetWord::kPwGrayMap, -1, 1, 0},
+    {kPwRole, 25162, ImgPresetWord::kTvdColorizeMap, -1, 0, 0},
+    {kPwRole, 25163, ImgPresetWord::kTvdColorize, -1, 0, 0, kSwitchAnswer},
+    {kPwRole, 25161, ImgPresetWord::kTvdGrayMap, -1, 1, 0},
+    {kCwRole, 25003, ImgPresetWord::kCwTimeMark, kCwImageKind, 0, 0, kSwitchAnswer},
+    {kCwRole, 24994, ImgPresetWord::kCwColorizeMap, kCwImageKind, 0, 0},
+    {kCwRole, 25030, ImgPresetWord::kCwColorize, kCwImageKind, 0, 0, kSwitchAnswer},
+    {kCwRole, 25201, ImgPresetWord::kCwGrayMap, -1, 1, 0},
+    // The tissue set, which the PW image runs in tissue Doppler.
+    {kPwRole, 25207, ImgPresetWord::kTvdGain, kPwImageKind, 1, 15},
+    {kPwRole, 25210, ImgPresetWord::kTvdBaseLine, kPwImageKind, 1, 4},
+    {kPwRole, 25209, ImgPresetWord::kTvdDynamic, kPwImageKind, 24, 48},
+    {kPwRole, 25212, ImgPresetWord::kTvdVolume, kPwImageKind, 1, 50},
+    {kPwRole, 25180, ImgPresetWord::kTvdTraceMax, kPwImageKind, 0, 0, kSwitchAnswer},
+    {kPwRole, 25182, ImgPresetWord::kTvdTraceMean, kPwImageKind, 0, 0, kSwitchAnswer},
+    {kPwRole, 25179, ImgPresetWord::kTvdInvert, kPwImageKind, 0, 0, kSwitchAnswer},
+    {kPwRole, 25181, ImgPresetWord::kTvdTraceArea, kPwImageKind, 1, 3},
+    {kPwRole, 25217, ImgPresetWord::kTvdTraceSensitivity, kPwImageKind, 1, 2},
+    {kPwRole, 25211, ImgPresetWord::kTvdTraceSmooth, kPwImageKind, 1, 2},
+    {kPwRole, 25191, ImgPresetWord::kTvdAutoCalc, kPwImageKind, 0, 0, kSwitchAnswer},
+    {kCwRole, 25206, ImgPresetWord::kCwGain, kCwImageKind, 1, 15, SpectrumAnswer::kPercentGain},
+    {kCwRole, 25193, ImgPresetWord::kCwBaseLine, kCwImageKind, 1, 4},
+    {kCwRole, 25208, ImgPresetWord::kCwDynamic, kCwImageKind, 24, 48},
+    {kCwRole, 24999, ImgPresetWord::kCwTraceMax, kCwImageKind, 0, 0, kSwitchAnswer},
+    {kCwRole, 25000, ImgPresetWord::kCwTraceMean, kCwImageKind, 0, 0, kSwitchAnswer},
+    {kCwRole, 25021, ImgPresetWord::kCwInvert, kCwImageKind, 0, 0, kSwitchAnswer},
+    {kCwRole, 25002, ImgPresetWord::kCwTraceArea, kCwImageKind, 1, 3},
+    {kCwRole, 25189, ImgPresetWord::kCwTraceSensitivity, kCwImageKind, 1, 2},
+    {kCwRole, 25190, ImgPresetWord::kCwTraceSmooth, kCwImageKind, 1, 2},
+    {kCwRole, 25092, ImgPresetWord::kCwAutoCalc, kCwImageKind, 0, 0, kSwitchAnswer},
 };
+constexpr int32_t kGainSteps = 30;
+// A gain percentage as its step, the step whose percentage it is (none: 0).
+int32_t GainStepOf(int32_t percent) {
+  for (int32_t i = 0; i <= kGainSteps; ++i)
+    if (i * 100 / kGainSteps == percent) return i;
+  return 0;
+}
+// The PW gate as the PW page keeps it: its centre in tenths of the depth
+// of the picture's field (both gates start from it: the CW gate asks it by
+// a mail of its own) and its length in hundredths of a cm. The length is
+// taken from the gate's length while PW runs (it answers its float's
+// address); the place stays as the page chose it, since the running gate's
+// place is no tenth of the field the gates start in. A zero names none:
+// the gate starts in the middle of the field, at its own length.
+struct AskedValueMail {
+  int32_t object, mail;
+};
+constexpr AskedValueMail kGateLength{3589, 24372};
+constexpr int32_t kGatePlaceMails[] = {24329, 24325};
+constexpr int32_t kGateTenthsFirst = 5;
+
 // A running value the capture goes by: its parameter object and the mail
 // that asks it (object 0: the role asked about).
 struct AskedValue {
@@ -635,6 +726,7 @@ ImgPresetRecord HExamImgPresetServer::Fetch(int16_t probe) {
       if (f.whenMissing != kKeepField) fresh.SetWord(f.word, f.whenMissing);
   for (const SpectrumField& f : kSpectrumFields)
     if (!ownBlockA || static_cast<size_t>(f.word) * 2 >= kImgPresetBlockBOffset) fresh.SetWord(f.word, f.firstValue);
+  fresh.SetWord(ImgPresetWord::kPwGatePosition, kGateTenthsFirst);
   // A probe's own words are new in every fresh record, the exam mode's only
   // while it has none stored.
   for (const PageField& f : kPageFields)
@@ -717,6 +809,20 @@ bool HExamImgPresetServer::AnswerStartValue(int32_t mailId, int32_t kind, intptr
     // All zeros is a table nobody filled: the shipped rows stand.
     if (!any) return false;
     value = reinterpret_cast<intptr_t>(rows.data());
+    return true;
+  }
+  if (std::find(std::begin(kGatePlaceMails), std::end(kGatePlaceMails), mailId) != std::end(kGatePlaceMails) ||
+      mailId == kGateLength.mail) {
+    const ImgPresetRecord* r = StoredEntry();
+    if (!r) return false;
+    const int16_t stored = r->Word(mailId == kGateLength.mail ? ImgPresetWord::kPwGateSize : ImgPresetWord::kPwGatePosition);
+    if (stored < 1) return false;
+    if (mailId != kGateLength.mail) {
+      value = stored;
+      return true;
+    }
+    m_gateSize = static_cast<float>(stored) / 100.0f;
+    value = reinterpret_cast<intptr_t>(&m_gateSize);
     return true;
   }
   for (const SpectrumField& f : kSpectrumFields) {
@@ -824,13 +930,30 @@ void HExamImgPresetServer::Capture(ImgPresetRecord& record, bool probeValuesOnly
   CaptureImageMaps(record, probeValuesOnly);
   CaptureColourSelections(record, probeValuesOnly);
   CaptureSpectrum(record, probeValuesOnly);
+  CaptureGate(record);
+}
+
+void HExamImgPresetServer::CaptureGate(ImgPresetRecord& record) {
+  if (!RoleHasImage(kPwRole) || !FindObjectById(kGateLength.object)) return;
+  const auto* at = reinterpret_cast<const float*>(SendMailPackParam(kGateLength.object, kGateLength.mail, 0, kValueQuery, 0));
+  if (!at) return;
+  float length = 0.0f;
+  std::memcpy(&length, at, sizeof length);
+  // The product in single precision, the rounding's half added in double.
+  const float hundredths = length * 100.0f;
+  record.SetWord(ImgPresetWord::kPwGateSize, static_cast<int32_t>(static_cast<double>(hundredths) + 0.5));
 }
 
 void HExamImgPresetServer::CaptureSpectrum(ImgPresetRecord& record, bool probeValuesOnly) {
-  if (!RoleHasImage(PW_TRANSMITTER_ID)) return;
-  for (const SpectrumField& f : kSpectrumFields)
-    if (!probeValuesOnly || static_cast<size_t>(f.word) * 2 >= kImgPresetBlockBOffset)
-      record.SetWord(f.word, static_cast<int32_t>(SendMailPackParam(PW_TRANSMITTER_ID, f.mail, 0, kValueQuery, 0)));
+  const bool shown[] = {RoleHasImage(kPwRole), RoleHasImage(kCwRole)};
+  for (const SpectrumField& f : kSpectrumFields) {
+    if (!shown[f.role == kPwRole ? 0 : 1]) continue;
+    if (probeValuesOnly && static_cast<size_t>(f.word) * 2 < kImgPresetBlockBOffset) continue;
+    auto value = static_cast<int32_t>(SendMailPackParam(f.role, f.mail, 0, kValueQuery, 0));
+    if (f.answer == SpectrumAnswer::kSwitch) value = value != 0 ? 1 : 0;
+    if (f.answer == SpectrumAnswer::kPercentGain) value = GainStepOf(value);
+    record.SetWord(f.word, value);
+  }
 }
 
 void HExamImgPresetServer::CaptureColourSelections(ImgPresetRecord& record, bool probeValuesOnly) {

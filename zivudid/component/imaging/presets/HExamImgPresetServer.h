@@ -95,6 +95,8 @@ class HExamImgPresetServer : public HDataServerBase {
   // The spectrum's gain, base line, dynamic range and volume as the PW
   // image runs with them.
   void CaptureSpectrum(ImgPresetRecord& record, bool probeValuesOnly);
+  // The PW gate's length in hundredths of a cm, while PW runs.
+  void CaptureGate(ImgPresetRecord& record);
   // The contrast picture's processing sets as they run, and in contrast
   // imaging the set in force and its values as they are now, each through
   // take (word, value, 32-bit).
@@ -142,6 +144,8 @@ class HExamImgPresetServer : public HDataServerBase {
   std::array<std::array<int16_t, 6>, 4> m_flowRows{};
   // The colour scale's slowest and fastest last answered: the answers point here.
   float m_scaleLimits[2] = {};
+  // The PW gate's stored length in cm, answered by address.
+  float m_gateSize = 0.0f;
   // The contrast processing sets last answered, eight rows of six values:
   // the answer points here.
   std::array<int32_t, 48> m_contrastIpRows{};

@@ -986,12 +986,13 @@ TEST_F(ImgPresetPanel, TheRemovedPagesAreKeptByTheSwitchAndStoreOnlyWhatTheyStor
   EXPECT_EQ(physioShown, (std::vector<std::string>{"75%", "12", "0.28", "0.33", "75", "1.0", "on", "off"}));
   EXPECT_FALSE(cwProbePartEnabled) << "CW is for phased-array probes";
   // CW: base line 288, speed 184 with its twin 82, map 297 = 1 from the
-  // switch, gain 641 never; TVD: base line 283, map 238, gain 636 never;
+  // switch, gain 641 never (the first record's, the CW image's own 15);
+  // TVD: base line 283, map 238, gain 636 never (the PW image's own 15);
   // Tiltway M's speed, chosen last, is the M speed 82 and its twin 184;
   // Show B 490.
   EXPECT_EQ(Records({"288", "184", "82", "297", "641", "283", "238", "636", "490"}),
             "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) +
-                " 288=3 184=3 82=3 297=1 641=0 283=4 238=2 636=0 490=1\n");
+                " 288=3 184=3 82=3 297=1 641=15 283=4 238=2 636=15 490=1\n");
   // The ECG words reach the file as its fields, by their tags, the
   // position as stored, never the 50 % picked: "ECG:DispOff",
   // "ECG:DispPos", "ECG:HeartRhytmOff", the delays, the interval, the AT

@@ -568,73 +568,202 @@ class ImageRole : public HObject {
   std::map<int32_t, int32_t> values;
 };
 
-// "Record Current" takes the spectrum's gain step, base line, dynamic range
-// and volume from the PW image while there is one (without one the page's
-// stay), and they are the start values of the PW image only, but for the
+// "Record Current" takes the spectra's display values from the PW image
+// (its ordinary and its tissue set) and from the CW image while there is
+// one (without one the page's stay): gain steps (CW answers its gain as a
+// percentage, kept as the step it is, none as 0), base lines, dynamic
+// ranges, volumes, trace switches, areas, sensitivities and smoothing, the
+// inversion and the automatic calculation (any answer but 0 is on), time
+// marks, tints with their switches and grey maps (0: none chosen). Each is
+// the start value of the image kind that asks for it only, but for the
 // sound's volume, which CW starts from too. A record kept before they were
-// taken holds zeros (a dynamic range below its span) there, which name
-// none: PW keeps its own start. A probe's first record starts from PW's own
-// values, where PW does not run.
-TEST_F(ImgPresetStore, TakesTheSpectrumsValuesFromThePwImageAndGivesThemToPwAlone) {
+// taken holds zeros (a dynamic range below its span) there, which name none
+// but a switch's off: the image keeps its own start. A probe's first record
+// starts from the images' own values, where they do not run.
+TEST_F(ImgPresetStore, TakesTheSpectrumsValuesFromTheSpectralImagesAndGivesThemToTheKindThatRunsThem) {
   namespace W = ImgPresetWord;
-  const struct {
-    int32_t mail, word, running, first;
-    bool cwToo;
-  } fields[] = {{25206, W::kPwGain, 22, 15, false},
-                {25193, W::kPwBaseLine, 6, 4, false},
-                {25208, W::kPwDynamic, 60, 48, false},
-                {24322, W::kPwVolume, 70, 50, true}};
-  ImageRole pw(3811);
-  for (const auto& f : fields) pw.values[f.mail] = f.running;
+  constexpr int32_t kPw = 3811, kCw = 3812, kAny = -1;
+  const struct Field {
+    int32_t role, mail, word, kind, running, stored, first;
+    bool zeroNamed;
+  } fields[] = {{kPw, 25206, W::kPwGain, 2, 22, 22, 15, false},
+                {kPw, 25193, W::kPwBaseLine, 2, 6, 6, 4, false},
+                {kPw, 25208, W::kPwDynamic, 2, 60, 60, 48, false},
+                {kPw, 24322, W::kPwVolume, kAny, 70, 70, 50, false},
+                {kPw, 24999, W::kPwTraceMax, 2, 1, 1, 0, true},
+                {kPw, 25000, W::kPwTraceMean, 2, 1, 1, 0, true},
+                {kPw, 25021, W::kPwInvert, 2, 1, 1, 0, true},
+                {kPw, 25002, W::kPwTraceArea, 2, 2, 2, 3, false},
+                {kPw, 25189, W::kPwTraceSensitivity, 2, 4, 4, 2, false},
+                {kPw, 25190, W::kPwTraceSmooth, 2, 3, 3, 2, false},
+                {kPw, 25092, W::kPwAutoCalc, 2, 5, 1, 0, true},
+                {kPw, 25003, W::kPwTimeMark, 2, 1, 1, 0, true},
+                {kPw, 24994, W::kPwColorize, 2, 3, 3, 0, true},
+                {kPw, 25030, W::kPwColorizeSwitch, 2, 1, 1, 0, true},
+                {kPw, 25155, W::kPwGrayMap, kAny, 5, 5, 0, false},
+                {kPw, 25162, W::kTvdColorizeMap, kAny, 2, 2, 0, true},
+                {kPw, 25163, W::kTvdColorize, kAny, 1, 1, 0, true},
+                {kPw, 25161, W::kTvdGrayMap, kAny, 6, 6, 0, false},
+                {kPw, 25207, W::kTvdGain, 2, 12, 12, 15, false},
+                {kPw, 25210, W::kTvdBaseLine, 2, 2, 2, 4, false},
+                {kPw, 25209, W::kTvdDynamic, 2, 30, 30, 48, false},
+                {kPw, 25212, W::kTvdVolume, 2, 40, 40, 50, false},
+                {kPw, 25180, W::kTvdTraceMax, 2, 1, 1, 0, true},
+                {kPw, 25182, W::kTvdTraceMean, 2, 1, 1, 0, true},
+                {kPw, 25179, W::kTvdInvert, 2, 1, 1, 0, true},
+                {kPw, 25181, W::kTvdTraceArea, 2, 1, 1, 3, false},
+                {kPw, 25217, W::kTvdTraceSensitivity, 2, 5, 5, 2, false},
+                {kPw, 25211, W::kTvdTraceSmooth, 2, 4, 4, 2, false},
+                {kPw, 25191, W::kTvdAutoCalc, 2, 1, 1, 0, true},
+                {kCw, 25206, W::kCwGain, 3, 33, 10, 15, false},
+                {kCw, 25193, W::kCwBaseLine, 3, 7, 7, 4, false},
+                {kCw, 25208, W::kCwDynamic, 3, 64, 64, 48, false},
+                {kCw, 24999, W::kCwTraceMax, 3, 1, 1, 0, true},
+                {kCw, 25000, W::kCwTraceMean, 3, 1, 1, 0, true},
+                {kCw, 25021, W::kCwInvert, 3, 1, 1, 0, true},
+                {kCw, 25002, W::kCwTraceArea, 3, 2, 2, 3, false},
+                {kCw, 25189, W::kCwTraceSensitivity, 3, 1, 1, 2, false},
+                {kCw, 25190, W::kCwTraceSmooth, 3, 1, 1, 2, false},
+                {kCw, 25092, W::kCwAutoCalc, 3, -1, 1, 0, true},
+                {kCw, 25003, W::kCwTimeMark, 3, 1, 1, 0, true},
+                {kCw, 24994, W::kCwColorizeMap, 3, 4, 4, 0, true},
+                {kCw, 25030, W::kCwColorize, 3, 1, 1, 0, true},
+                {kCw, 25201, W::kCwGrayMap, kAny, 3, 3, 0, false}};
+  ImageRole pw(kPw), cw(kCw);
+  for (const Field& f : fields) (f.role == kPw ? pw : cw).values[f.mail] = f.running;
   constexpr int32_t kPageValue = 7;
   for (const bool shown : {true, false}) {
-    pw.shown = shown;
+    pw.shown = cw.shown = shown;
     ImgPresetRecord r;
     r.SetHeader(4, 12);
-    for (const auto& f : fields) r.SetWord(f.word, kPageValue);
+    for (const Field& f : fields) r.SetWord(f.word, kPageValue);
     HMessage capture(&sender, 0, IMG_PRESET_MAIL_CAPTURE, 0, reinterpret_cast<intptr_t>(r.bytes.data()));
     store->OnMail(capture);
-    for (const auto& f : fields) EXPECT_EQ(r.Word(f.word), shown ? f.running : kPageValue) << f.mail << shown;
+    for (const Field& f : fields) EXPECT_EQ(r.Word(f.word), shown ? f.stored : kPageValue) << f.word << shown;
   }
-  // Before any preset is stored, none is answered: PW starts from its own,
-  // which a probe's first record shows while PW does not run.
+  // A percentage that is no step's keeps none.
+  cw.shown = true;
+  cw.values[25206] = 34;
+  {
+    ImgPresetRecord r;
+    HMessage capture(&sender, 0, IMG_PRESET_MAIL_CAPTURE, 0, reinterpret_cast<intptr_t>(r.bytes.data()));
+    store->OnMail(capture);
+    EXPECT_EQ(r.Word(W::kCwGain), 0);
+  }
+  cw.values[25206] = 33;
+  cw.shown = false;
+  // Before any preset is stored, none is answered: the images start from
+  // their own, which a probe's first record shows while they do not run.
   ImgPresetRecord first = Fetched(12);
-  for (const auto& f : fields) {
+  for (const Field& f : fields) {
     int32_t found = 0;
-    StartValue(f.mail, 2, found);
-    EXPECT_EQ(found, 0) << f.mail;
-    EXPECT_EQ(first.Word(f.word), f.first) << f.mail;
+    StartValue(f.mail, f.kind == kAny ? 2 : f.kind, found);
+    EXPECT_EQ(found, 0) << f.word;
+    EXPECT_EQ(first.Word(f.word), f.first) << f.word;
   }
-  pw.shown = true;
+  pw.shown = cw.shown = true;
   HMessage take(&sender, 0, IMG_PRESET_MAIL_TAKE_LIVE, 4, 12);
   store->OnMail(take);
   ASSERT_EQ(take.result, 1);
-  for (const auto& f : fields)
+  // Each mail and kind answers the field of the kind that asks, or none.
+  const auto fieldOf = [&](int32_t mail, int32_t kind) -> const Field* {
+    for (const Field& f : fields)
+      if (f.mail == mail && (f.kind == kAny || f.kind == kind)) return &f;
+    return nullptr;
+  };
+  for (const Field& f : fields)
     for (const int32_t kind : {2, 3}) {
       int32_t found = 0;
       const intptr_t v = StartValue(f.mail, kind, found);
-      const bool answered = kind == 2 || f.cwToo;
+      const Field* answered = fieldOf(f.mail, kind);
       EXPECT_EQ(found, answered ? 1 : 0) << f.mail << " kind " << kind;
       if (answered) {
-        EXPECT_EQ(v, f.running) << f.mail << " kind " << kind;
+        EXPECT_EQ(v, answered->stored) << f.mail << " kind " << kind;
       }
     }
   // Another probe's first record keeps the exam mode's base line and starts
   // its own gain as PW's.
-  pw.shown = false;
+  pw.shown = cw.shown = false;
   first = Fetched(40);
   EXPECT_EQ(first.Word(W::kPwGain), 15);
+  EXPECT_EQ(first.Word(W::kCwGain), 15);
   EXPECT_EQ(first.Word(W::kPwBaseLine), 6);
   ImgPresetRecord old = *store->Find(12);
-  for (const auto& f : fields) old.SetWord(f.word, 0);
+  for (const Field& f : fields) old.SetWord(f.word, 0);
   for (const int32_t dynamic : {0, 23}) {
     old.SetWord(W::kPwDynamic, dynamic);
     ASSERT_EQ(Put(old), 1);
-    for (const auto& f : fields) {
+    for (const Field& f : fields) {
+      if (f.word == W::kPwDynamic && dynamic != 0) continue;
       int32_t found = 0;
-      StartValue(f.mail, 2, found);
-      EXPECT_EQ(found, 0) << f.mail << " dynamic " << dynamic;
+      const intptr_t v = StartValue(f.mail, f.kind == kAny ? 2 : f.kind, found);
+      EXPECT_EQ(found, f.zeroNamed ? 1 : 0) << f.word << " dynamic " << dynamic;
+      if (f.zeroNamed) {
+        EXPECT_EQ(v, 0) << f.word;
+      }
     }
+    int32_t found = 0;
+    StartValue(25208, 2, found);
+    EXPECT_EQ(found, 0) << "dynamic " << dynamic;
+  }
+}
+
+// A float parameter, which answers its value's address.
+class FloatParameter : public HObject {
+ public:
+  FloatParameter(int32_t id, int32_t mail, float v) : HObject(nullptr, id), m_mail(mail), value(v) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == m_mail && (r.param & 0xFF) == 9) r.result = reinterpret_cast<intptr_t>(&value);
+  }
+
+ private:
+  int32_t m_mail;
+
+ public:
+  float value;
+};
+
+// "Record Current" in PW keeps the gate's length in hundredths of a cm,
+// rounded to the nearest, and leaves its place (tenths of the field's
+// depth) as the page chose it; both gates start at the tenths, the PW
+// gate's length is answered as a float by address. A new record starts the
+// gate in the middle; a zero names none.
+TEST_F(ImgPresetStore, GivesThePwGatesPlaceInTenthsAndKeepsItsLengthInHundredthsOfACm) {
+  namespace W = ImgPresetWord;
+  ImgPresetRecord first = Fetched(12);
+  EXPECT_EQ(first.Word(W::kPwGatePosition), 5);
+  ImageRole pw(3811);
+  FloatParameter length(3589, 24372, 0.2496f);
+  for (const bool shown : {false, true}) {
+    pw.shown = shown;
+    ImgPresetRecord r;
+    r.SetWord(W::kPwGatePosition, 3);
+    r.SetWord(W::kPwGateSize, 40);
+    HMessage capture(&sender, 0, IMG_PRESET_MAIL_CAPTURE, 0, reinterpret_cast<intptr_t>(r.bytes.data()));
+    store->OnMail(capture);
+    EXPECT_EQ(r.Word(W::kPwGatePosition), 3) << shown;
+    EXPECT_EQ(r.Word(W::kPwGateSize), shown ? 25 : 40) << shown;
+  }
+  ImgPresetRecord stored = first;
+  stored.SetWord(W::kPwGatePosition, 7);
+  stored.SetWord(W::kPwGateSize, 25);
+  ASSERT_EQ(Put(stored), 1);
+  for (const int32_t mail : {24329, 24325}) {
+    int32_t found = 0;
+    EXPECT_EQ(StartValue(mail, 0, found), 7) << mail;
+    EXPECT_EQ(found, 1) << mail;
+  }
+  int32_t found = 0;
+  const auto* size = reinterpret_cast<const float*>(StartValue(24372, 0, found));
+  ASSERT_EQ(found, 1);
+  ASSERT_NE(size, nullptr);
+  EXPECT_FLOAT_EQ(*size, 0.25f);
+  stored.SetWord(W::kPwGatePosition, 0);
+  stored.SetWord(W::kPwGateSize, 0);
+  ASSERT_EQ(Put(stored), 1);
+  for (const int32_t mail : {24329, 24325, 24372}) {
+    StartValue(mail, 0, found);
+    EXPECT_EQ(found, 0) << mail;
   }
 }
 
