@@ -1946,6 +1946,32 @@ TEST_F(VolumePreviewValues, AStillVolumesCaptureFreezesWhenItsProbeIsTakenAway) 
   EXPECT_EQ(Mode(), 0x7000) << "the gathered volume stands";
 }
 
+// Other receive lines during a still volume's sweep make the volume cine
+// again for the same kind of sweep: both ways of the motor still close
+// volumes (a 4D cine would keep only the way out).
+TEST_F(VolumePreviewValues, OtherReceiveLinesKeepAStillVolumesCineToBothWays) {
+  ASSERT_NO_FATAL_FAILURE(CaptureAStillVolume());
+  const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+  ASSERT_NE(image, nullptr);
+  HVolumeFrameCollector& cine = ProgramVolumeCollector();
+  const auto closedTheWayBack = [&] {
+    Pump();
+    HImgDef::VolumeInfo v;
+    for (int32_t n = 0; n < cine.VolumeCount(); ++n)
+      if (cine.GetVolume(n, v) && v.value == 1) return true;
+    return false;
+  };
+  ASSERT_TRUE(Eventually(closedTheWayBack, 60)) << "the still sweep closed no volume on its way back";
+  const HVolumeImgParaRec& r = image->ImageRecord();
+  const int32_t first = r.pair2001[0] + 16, last = r.pair2001[1] - 16;
+  ASSERT_GT(last, first);
+  HFeNotifier::GetInstance().PublishBRecvLines(first, last);
+  Pump();
+  ASSERT_EQ((std::vector<int32_t>{r.pair2001[0], r.pair2001[1]}), (std::vector<int32_t>{first, last}));
+  EXPECT_LT(cine.VolumeCount(), 2) << "the cine was not made again";
+  EXPECT_TRUE(Eventually(closedTheWayBack, 60)) << "made again, the cine keeps only the way out";
+}
+
 // A still volume stays shown while its sweep goes on live, and the volume
 // cine's ring overwrites the slices it was gathered from after about
 // fourteen sweeps (half a minute): frozen then, the ROI set again renders
