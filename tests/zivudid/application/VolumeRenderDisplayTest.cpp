@@ -1802,9 +1802,11 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   ASSERT_EQ(Mode(), 0x7000);
   std::vector<uint32_t> whole;
   ASSERT_TRUE(StillVolume(whole, 120)) << "no still volume";
-  // The preview came back with the static default package: the render
-  // display shows the splay the probe swept.
+  // The preview kept the splay the still volume was swept with (it frames
+  // the same volume again): the render display shows the splay the probe
+  // swept.
   const uint32_t sweptSplay = ProbeRegister(10) & 0xFF;
+  EXPECT_EQ(sweptSplay, 25u);
   EXPECT_EQ(RenderParaLine(4), "A " + std::to_string(sweptSplay) + "\x0c");
   // The volume of the second sweep, as the render display shows it.
   ExpectGoldenScreen("volume_render_reacquired.png");
@@ -2121,6 +2123,49 @@ TEST_F(VolumePreviewValues, BackOnThePreviewTheBoxIsTheOneTheVolumeWasCapturedIn
   EXPECT_FLOAT_EQ(framed.top, box.top) << "the preview kept the box moved on";
   EXPECT_FLOAT_EQ(framed.right, box.right);
   EXPECT_FLOAT_EQ(framed.bottom, box.bottom);
+}
+
+// Back from the rendered 4D volume with [Update], the preview frames the
+// next volume with the splay it was swept with (the render display hands it
+// back and the preview keeps it); framed afresh from B, it takes its
+// package's splay again.
+TEST_F(VolumePreviewValues, BackOnThePreviewTheNextSweepKeepsTheSplayTheVolumeWasSweptWith) {
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
+  Key(SDLK_F12);
+  ASSERT_EQ(Mode(), 0x7002) << "the preview";
+  const HVolumePreviewParaAreaSpec names;
+  ASSERT_TRUE(Eventually([&] { return Row(0) == "|" + names.volumeKindNames[1] + "|"; }, 30)) << Row(0);
+  const std::string packaged = Row(4);
+  HObject asker;
+  const auto previewSplay = [&] {
+    return asker.SendMail(VolumeRenderMail::kPreviewTransmitterId, VolumePreviewMail::kSplayAngle, 9, 0);
+  };
+  const intptr_t package = previewSplay();
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x7000) << "the render display";
+  const int32_t other = package < 60 ? int32_t(package) + 10 : int32_t(package) - 10;
+  asker.SendMail(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, VolumeParaOp::kSet, other);
+  ASSERT_TRUE(Eventually([&] { return (ProbeRegister(10) & 0xFF) == uint32_t(other); }, 30)) << "the probe's sweep";
+  const auto* rendered = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+  ASSERT_NE(rendered, nullptr);
+  ASSERT_TRUE(Eventually([&] { return rendered->ImageRecord().capturedSplay == other; }, 30))
+      << "the volume's splay " << rendered->ImageRecord().capturedSplay;
+  Key(SDLK_F6);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7002 && !Frozen(); }, 30)) << "[Update] left " << Mode();
+  EXPECT_EQ(previewSplay(), other) << "the preview took its package's splay again";
+  EXPECT_TRUE(Eventually([&] { return Row(4) == "A |" + std::to_string(other) + "|\x0c"; }, 30)) << Row(4);
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x7000);
+  EXPECT_TRUE(Eventually([&] { return (ProbeRegister(10) & 0xFF) == uint32_t(other); }, 30))
+      << "the next sweep's splay " << (ProbeRegister(10) & 0xFF);
+  // Framed afresh from B, the package's splay.
+  Key(SDLK_F12);
+  ASSERT_TRUE(Eventually([] { return Mode() == HDispModeContext::kB1; }, 30)) << Mode();
+  Key(SDLK_F12);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7002; }, 30)) << Mode();
+  EXPECT_EQ(previewSplay(), package);
+  EXPECT_TRUE(Eventually([&] { return Row(4) == packaged; }, 30)) << Row(4);
 }
 
 // "Adjusting VOI" on a volume with a cut asks whether the cut may go:
