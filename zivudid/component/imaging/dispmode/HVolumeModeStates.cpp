@@ -201,14 +201,17 @@ bool HVolumeRenderDisplayMode::HandleEvent(HDispModeContext& c, const HModeEvent
     case kBackToPreviewEvent:
       if (CutsMayGo(c)) BackToPreview(c);
       return true;
-    // The B key and the volume key leave for B once the cuts may go.
+    // The B key and the volume key leave for B once the cuts may go; B
+    // comes without the colour mode the scan had before the volume work.
     case ModeEvent::kReevaluate:
     case ModeEvent::kVolumeSwitch:
       if (!CutsMayGo(c)) return true;
+      c.ColorOffOnEntry() = 1;
       if (c.IsFrozen())
         c.SendMail(IMAGING_SYSTEM_ID, kRestartInMode, 0, HDispModeContext::kB1);
       else
         c.ChangeMode(HDispModeContext::kB1);
+      c.ColorOffOnEntry() = 0;
       return true;
     // "ReSet ROI": the box is set again on the frozen B picture the volume
     // was taken over; a live scan has no such picture.
@@ -217,7 +220,9 @@ bool HVolumeRenderDisplayMode::HandleEvent(HDispModeContext& c, const HModeEvent
       if (c.IsFrozen() && c.IsModeBuilt(HVolumeResetROIMode::kId)) {
         CopySettingsBack(c);
         m_toRoiReset = true;
+        c.ColorOffOnEntry() = 1;
         c.ChangeMode(HVolumeResetROIMode::kId);
+        c.ColorOffOnEntry() = 0;
       }
       return true;
     case ModeEvent::kDualKey: ToggleLayout(c, 1); return true;
