@@ -41,6 +41,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "VolumeProbeFixture.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
+#include "zivudid/component/VolumeImaging/HVolumeDataBuffer.h"
 #include "zivudid/component/VolumeImaging/HVolumeDataClip.h"
 #include "zivudid/component/VolumeAlgorithm/screens/H3DAutoRotation.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutModel.h"
@@ -2963,6 +2964,26 @@ TEST_F(VolumePreviewValues, TheFreehandRenderPagesSweepKeysGatherTheFramesAgainB
   PressOrTouchKey(53680);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x7000 && Frozen(); }, 60)) << "the render display";
   ASSERT_TRUE(Eventually([&] { return !engine.GridCopy().Empty(); }, 60)) << "nothing gathered";
+  {
+    // The volume's record keeps the B frames it was made of, and the volume
+    // is clipped within them: the box's share of their lines and samples.
+    const auto* rendered = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+    ASSERT_NE(rendered, nullptr);
+    ICineFrameSource& frames = CineFrameSource();
+    frames.Lock();
+    const std::vector<int32_t> made{0, frames.FrameLines() - 1, 0, frames.FrameSamples() - 1, 0,
+                                    std::min(frames.FrameCount(), HVolumeCapture::kMaxFreehandFrames) - 1};
+    frames.Unlock();
+    const auto& kept = rendered->ImageRecord().handRanges;
+    EXPECT_EQ(std::vector<int32_t>(&kept[0][0], &kept[0][0] + 6), made) << "the hand's frames";
+    IVolumeRenderInterface& volume = IVolumeRenderInterface::GetInstance();
+    const HVolumeScanRanges within{made[0], made[1], made[2], made[3]};
+    int32_t clip[4];
+    IVolumeRenderInterface::ComposeClip(2, volume.Roi().box, &within, clip);
+    const HVolumeDescription d = volume.CurrentData().CopyData();
+    EXPECT_EQ(std::vector<int32_t>(d.clip, d.clip + 4), std::vector<int32_t>(clip, clip + 4));
+    EXPECT_GT(clip[1], clip[0]);
+  }
   for (const int32_t key : {kSwingTypeKey, kScanAngleKey})
     EXPECT_TRUE(Eventually([&] { return KeyPlace(key).first >= 0; }, 30)) << "no soft key of " << key;
   const auto gathered = [&](const HVolumeGrid& before) {
