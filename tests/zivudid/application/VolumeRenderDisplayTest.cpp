@@ -1525,6 +1525,15 @@ class VolumePreviewValues : public VolumeRenderDisplay {
     Key(SDLK_F6);
     ASSERT_EQ(Mode(), 0x7000) << "the render display";
   }
+  // From the B scan to the preview of a 4D volume.
+  void FrameAFourDVolume() {
+    Pump();
+    ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
+    Key(SDLK_F12);
+    ASSERT_EQ(Mode(), 0x7002) << "the preview";
+    const HVolumePreviewParaAreaSpec names;
+    ASSERT_TRUE(Eventually([&] { return Row(0) == "|" + names.volumeKindNames[1] + "|"; }, 30)) << Row(0);
+  }
   // A still volume captured, frozen (its picture into shown) and kept with
   // F10, as the independent reader reads the still.
   void KeepAFrozenStillVolume(std::vector<uint32_t>& shown, ProgramResult& read) {
@@ -2097,12 +2106,7 @@ TEST_F(VolumePreviewValues, AKeptVolumeOpenedFromTheBScanEntersTheRenderReview) 
 // frames the next sweep on the preview (its package the capture type's
 // own, which keeps the box) in the box the shown one was captured in.
 TEST_F(VolumePreviewValues, BackOnThePreviewTheBoxIsTheOneTheVolumeWasCapturedIn) {
-  Pump();
-  ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
-  Key(SDLK_F12);
-  ASSERT_EQ(Mode(), 0x7002) << "the preview";
-  const HVolumePreviewParaAreaSpec names;
-  ASSERT_TRUE(Eventually([&] { return Row(0) == "|" + names.volumeKindNames[1] + "|"; }, 30)) << Row(0);
+  ASSERT_NO_FATAL_FAILURE(FrameAFourDVolume());
   Key(SDLK_F6);
   ASSERT_EQ(Mode(), 0x7000) << "the render display";
   if (!Frozen()) ToggleFreeze();
@@ -2131,12 +2135,7 @@ TEST_F(VolumePreviewValues, BackOnThePreviewTheBoxIsTheOneTheVolumeWasCapturedIn
 // back and the preview keeps it); framed afresh from B, it takes its
 // package's splay again.
 TEST_F(VolumePreviewValues, BackOnThePreviewTheNextSweepKeepsTheSplayTheVolumeWasSweptWith) {
-  Pump();
-  ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
-  Key(SDLK_F12);
-  ASSERT_EQ(Mode(), 0x7002) << "the preview";
-  const HVolumePreviewParaAreaSpec names;
-  ASSERT_TRUE(Eventually([&] { return Row(0) == "|" + names.volumeKindNames[1] + "|"; }, 30)) << Row(0);
+  ASSERT_NO_FATAL_FAILURE(FrameAFourDVolume());
   const std::string packaged = Row(4);
   HObject asker;
   const auto previewSplay = [&] {
