@@ -41,6 +41,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "VolumeProbeFixture.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
+#include "zivudid/component/VolumeImaging/HVolumeDataBuffer.h"
 #include "zivudid/component/VolumeImaging/HVolumeDataClip.h"
 #include "zivudid/component/VolumeAlgorithm/screens/H3DAutoRotation.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutModel.h"
@@ -1524,6 +1525,15 @@ class VolumePreviewValues : public VolumeRenderDisplay {
     Key(SDLK_F6);
     ASSERT_EQ(Mode(), 0x7000) << "the render display";
   }
+  // From the B scan to the preview of a 4D volume.
+  void FrameAFourDVolume() {
+    Pump();
+    ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
+    Key(SDLK_F12);
+    ASSERT_EQ(Mode(), 0x7002) << "the preview";
+    const HVolumePreviewParaAreaSpec names;
+    ASSERT_TRUE(Eventually([&] { return Row(0) == "|" + names.volumeKindNames[1] + "|"; }, 30)) << Row(0);
+  }
   // A still volume captured, frozen (its picture into shown) and kept with
   // F10, as the independent reader reads the still.
   void KeepAFrozenStillVolume(std::vector<uint32_t>& shown, ProgramResult& read) {
@@ -1802,9 +1812,11 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   ASSERT_EQ(Mode(), 0x7000);
   std::vector<uint32_t> whole;
   ASSERT_TRUE(StillVolume(whole, 120)) << "no still volume";
-  // The preview came back with the static default package: the render
-  // display shows the splay the probe swept.
+  // The preview kept the splay the still volume was swept with (it frames
+  // the same volume again): the render display shows the splay the probe
+  // swept.
   const uint32_t sweptSplay = ProbeRegister(10) & 0xFF;
+  EXPECT_EQ(sweptSplay, 25u);
   EXPECT_EQ(RenderParaLine(4), "A " + std::to_string(sweptSplay) + "\x0c");
   // The volume of the second sweep, as the render display shows it.
   ExpectGoldenScreen("volume_render_reacquired.png");
@@ -1946,6 +1958,32 @@ TEST_F(VolumePreviewValues, AStillVolumesCaptureFreezesWhenItsProbeIsTakenAway) 
   EXPECT_EQ(Mode(), 0x7000) << "the gathered volume stands";
 }
 
+// Other receive lines during a still volume's sweep make the volume cine
+// again for the same kind of sweep: both ways of the motor still close
+// volumes (a 4D cine would keep only the way out).
+TEST_F(VolumePreviewValues, OtherReceiveLinesKeepAStillVolumesCineToBothWays) {
+  ASSERT_NO_FATAL_FAILURE(CaptureAStillVolume());
+  const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+  ASSERT_NE(image, nullptr);
+  HVolumeFrameCollector& cine = ProgramVolumeCollector();
+  const auto closedTheWayBack = [&] {
+    Pump();
+    HImgDef::VolumeInfo v;
+    for (int32_t n = 0; n < cine.VolumeCount(); ++n)
+      if (cine.GetVolume(n, v) && v.value == 1) return true;
+    return false;
+  };
+  ASSERT_TRUE(Eventually(closedTheWayBack, 60)) << "the still sweep closed no volume on its way back";
+  const HVolumeImgParaRec& r = image->ImageRecord();
+  const int32_t first = r.pair2001[0] + 16, last = r.pair2001[1] - 16;
+  ASSERT_GT(last, first);
+  HFeNotifier::GetInstance().PublishBRecvLines(first, last);
+  Pump();
+  ASSERT_EQ((std::vector<int32_t>{r.pair2001[0], r.pair2001[1]}), (std::vector<int32_t>{first, last}));
+  EXPECT_LT(cine.VolumeCount(), 2) << "the cine was not made again";
+  EXPECT_TRUE(Eventually(closedTheWayBack, 60)) << "made again, the cine keeps only the way out";
+}
+
 // A still volume stays shown while its sweep goes on live, and the volume
 // cine's ring overwrites the slices it was gathered from after about
 // fourteen sweeps (half a minute): frozen then, the ROI set again renders
@@ -2068,12 +2106,7 @@ TEST_F(VolumePreviewValues, AKeptVolumeOpenedFromTheBScanEntersTheRenderReview) 
 // frames the next sweep on the preview (its package the capture type's
 // own, which keeps the box) in the box the shown one was captured in.
 TEST_F(VolumePreviewValues, BackOnThePreviewTheBoxIsTheOneTheVolumeWasCapturedIn) {
-  Pump();
-  ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
-  Key(SDLK_F12);
-  ASSERT_EQ(Mode(), 0x7002) << "the preview";
-  const HVolumePreviewParaAreaSpec names;
-  ASSERT_TRUE(Eventually([&] { return Row(0) == "|" + names.volumeKindNames[1] + "|"; }, 30)) << Row(0);
+  ASSERT_NO_FATAL_FAILURE(FrameAFourDVolume());
   Key(SDLK_F6);
   ASSERT_EQ(Mode(), 0x7000) << "the render display";
   if (!Frozen()) ToggleFreeze();
@@ -2095,6 +2128,44 @@ TEST_F(VolumePreviewValues, BackOnThePreviewTheBoxIsTheOneTheVolumeWasCapturedIn
   EXPECT_FLOAT_EQ(framed.top, box.top) << "the preview kept the box moved on";
   EXPECT_FLOAT_EQ(framed.right, box.right);
   EXPECT_FLOAT_EQ(framed.bottom, box.bottom);
+}
+
+// Back from the rendered 4D volume with [Update], the preview frames the
+// next volume with the splay it was swept with (the render display hands it
+// back and the preview keeps it); framed afresh from B, it takes its
+// package's splay again.
+TEST_F(VolumePreviewValues, BackOnThePreviewTheNextSweepKeepsTheSplayTheVolumeWasSweptWith) {
+  ASSERT_NO_FATAL_FAILURE(FrameAFourDVolume());
+  const std::string packaged = Row(4);
+  HObject asker;
+  const auto previewSplay = [&] {
+    return asker.SendMail(VolumeRenderMail::kPreviewTransmitterId, VolumePreviewMail::kSplayAngle, 9, 0);
+  };
+  const intptr_t package = previewSplay();
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x7000) << "the render display";
+  const int32_t other = package < 60 ? int32_t(package) + 10 : int32_t(package) - 10;
+  asker.SendMail(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, VolumeParaOp::kSet, other);
+  ASSERT_TRUE(Eventually([&] { return (ProbeRegister(10) & 0xFF) == uint32_t(other); }, 30)) << "the probe's sweep";
+  const auto* rendered = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+  ASSERT_NE(rendered, nullptr);
+  ASSERT_TRUE(Eventually([&] { return rendered->ImageRecord().capturedSplay == other; }, 30))
+      << "the volume's splay " << rendered->ImageRecord().capturedSplay;
+  Key(SDLK_F6);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7002 && !Frozen(); }, 30)) << "[Update] left " << Mode();
+  EXPECT_EQ(previewSplay(), other) << "the preview took its package's splay again";
+  EXPECT_TRUE(Eventually([&] { return Row(4) == "A |" + std::to_string(other) + "|\x0c"; }, 30)) << Row(4);
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x7000);
+  EXPECT_TRUE(Eventually([&] { return (ProbeRegister(10) & 0xFF) == uint32_t(other); }, 30))
+      << "the next sweep's splay " << (ProbeRegister(10) & 0xFF);
+  // Framed afresh from B, the package's splay.
+  Key(SDLK_F12);
+  ASSERT_TRUE(Eventually([] { return Mode() == HDispModeContext::kB1; }, 30)) << Mode();
+  Key(SDLK_F12);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7002; }, 30)) << Mode();
+  EXPECT_EQ(previewSplay(), package);
+  EXPECT_TRUE(Eventually([&] { return Row(4) == packaged; }, 30)) << Row(4);
 }
 
 // "Adjusting VOI" on a volume with a cut asks whether the cut may go:
@@ -2892,6 +2963,26 @@ TEST_F(VolumePreviewValues, TheFreehandRenderPagesSweepKeysGatherTheFramesAgainB
   PressOrTouchKey(53680);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x7000 && Frozen(); }, 60)) << "the render display";
   ASSERT_TRUE(Eventually([&] { return !engine.GridCopy().Empty(); }, 60)) << "nothing gathered";
+  {
+    // The volume's record keeps the B frames it was made of, and the volume
+    // is clipped within them: the box's share of their lines and samples.
+    const auto* rendered = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+    ASSERT_NE(rendered, nullptr);
+    ICineFrameSource& frames = CineFrameSource();
+    frames.Lock();
+    const std::vector<int32_t> made{0, frames.FrameLines() - 1, 0, frames.FrameSamples() - 1, 0,
+                                    std::min(frames.FrameCount(), HVolumeCapture::kMaxFreehandFrames) - 1};
+    frames.Unlock();
+    const auto& kept = rendered->ImageRecord().handRanges;
+    EXPECT_EQ(std::vector<int32_t>(&kept[0][0], &kept[0][0] + 6), made) << "the hand's frames";
+    IVolumeRenderInterface& volume = IVolumeRenderInterface::GetInstance();
+    const HVolumeScanRanges within{made[0], made[1], made[2], made[3]};
+    int32_t clip[4];
+    IVolumeRenderInterface::ComposeClip(2, volume.Roi().box, &within, clip);
+    const HVolumeDescription d = volume.CurrentData().CopyData();
+    EXPECT_EQ(std::vector<int32_t>(d.clip, d.clip + 4), std::vector<int32_t>(clip, clip + 4));
+    EXPECT_GT(clip[1], clip[0]);
+  }
   for (const int32_t key : {kSwingTypeKey, kScanAngleKey})
     EXPECT_TRUE(Eventually([&] { return KeyPlace(key).first >= 0; }, 30)) << "no soft key of " << key;
   const auto gathered = [&](const HVolumeGrid& before) {

@@ -118,6 +118,12 @@ HVolumeCapture::HVolumeCapture(IVolumeCaptureFrontEnd& frontEnd, IVolumeRenderIn
 }
 
 HVolumeCapture::~HVolumeCapture() {
+  // A change under way gives the render interface back: it outlives the
+  // capture, and held it would render nothing more.
+  if (m_monitor.IsRunning()) {
+    m_monitor.Stop();
+    m_volume.EndUpdate();
+  }
   UnsubscribeMail(VolumePreviewMail::kCaptureModeChanged, VolumeRenderMail::kPreviewImageId);
   UnsubscribeMail(VolumeCaptureMail::kVolumeOnOffChanged, VolumeCaptureMail::kVolumeOnOffId);
   UnsubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);

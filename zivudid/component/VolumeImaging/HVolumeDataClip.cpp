@@ -69,6 +69,11 @@ HVolumeDataClip::HVolumeDataClip(HObject* parent, int32_t id, IVolumeRenderInter
 }
 
 HVolumeDataClip::~HVolumeDataClip() {
+  // As the capture does: a clip under way gives the render interface back.
+  if (m_monitor.IsRunning()) {
+    m_monitor.Stop();
+    m_volume.EndUpdate();
+  }
   UnsubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
   m_monitor.StoppedEvent().Unsubscribe(this, &HVolumeDataClip::OnClipStopped);
   m_type.reset();

@@ -115,6 +115,9 @@ namespace VolumePreviewMail {
 constexpr int32_t kPackageSelectId = 3483;
 constexpr int32_t kPackage = 24900, kCaptureMode = 24942, kSplayAngle = 24943, kScanQuality = 24944;
 constexpr int32_t kPackageChanged = 2200, kCaptureModeChanged = 2233, kSplayChanged = 2234, kQualityChanged = 2235;
+// The preview takes the default package of its own capture mode (sent by
+// the preview display as a volume is to be framed afresh).
+constexpr int32_t kTakeOwnCaptureModeMail = 24978;
 // The freehand sweep: type, angle, range, the clip's objects that keep them
 // for the volume, and their changes.
 constexpr int32_t kSwingType = 24902, kSwingAngle = 24903, kSwingRange = 24904;

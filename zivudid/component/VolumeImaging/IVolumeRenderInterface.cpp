@@ -344,10 +344,32 @@ void IVolumeRenderInterface::SetRoi(const HVolumeRoi& roi) {
   m_clip = {s.left + b.left * w, s.top + b.top * h, s.left + b.right * w, s.top + b.bottom * h};
   HVolumeScanRanges ranges;
   IVolumeImagingCore* core = m_core.load();
-  const bool known = core && core->GetScanRanges(ranges);
+  bool known = core && core->GetScanRanges(ranges);
+  const int32_t mode = m_data.CopyData().captureMode;
+  const int32_t(&lines)[2] = m_handRanges[kHandLines];
+  const int32_t(&samples)[2] = m_handRanges[kHandSamples];
+  if (mode == 2 && lines[1] > lines[0] && samples[1] > samples[0]) {
+    ranges = {lines[0], lines[1], samples[0], samples[1]};
+    known = true;
+  }
   int32_t clip[4];
-  ComposeClip(m_data.CopyData().captureMode, b, known ? &ranges : nullptr, clip);
+  ComposeClip(mode, b, known ? &ranges : nullptr, clip);
   m_data.SetClip(clip);
+}
+
+void IVolumeRenderInterface::SetHandSweepRange(int32_t index, int32_t first, int32_t last) {
+  if (index < 0 || index >= kHandRanges) return;
+  std::lock_guard<HVolumeImaging> guard(*m_imaging);
+  m_handRanges[index][0] = first;
+  m_handRanges[index][1] = last;
+}
+
+bool IVolumeRenderInterface::GetHandSweepRange(int32_t index, int32_t& first, int32_t& last) {
+  if (index < 0 || index >= kHandRanges) return false;
+  std::lock_guard<HVolumeImaging> guard(*m_imaging);
+  first = m_handRanges[index][0];
+  last = m_handRanges[index][1];
+  return true;
 }
 
 void IVolumeRenderInterface::ComposeClip(int32_t mode, const HVolumeRectF& box, const HVolumeScanRanges* ranges,

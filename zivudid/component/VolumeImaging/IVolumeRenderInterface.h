@@ -109,6 +109,13 @@ class IVolumeRenderInterface {
   // share of the scan's lines and samples. No ranges, or another mode: zero.
   static void ComposeClip(int32_t mode, const HVolumeRectF& box, const HVolumeScanRanges* ranges,
                           int32_t (&out)[4]);
+  // A hand's sweep (mode 2) has no scan the imaging core sets: its lines
+  // (index 0) and samples (1) are those of the B frames it was made of, as
+  // its record keeps them (with the frames, 2); a pair not set (last not
+  // above first) leaves the clip to the core's ranges.
+  static constexpr int32_t kHandLines = 0, kHandSamples = 1, kHandFrames = 2, kHandRanges = 3;
+  void SetHandSweepRange(int32_t index, int32_t first, int32_t last);
+  bool GetHandSweepRange(int32_t index, int32_t& first, int32_t& last);
   HVolumeRoi Roi();
   HVolumeRectF ClipRect();
   HVolumeEngineBlock& EngineBlock() { return m_engineBlock; }
@@ -160,6 +167,7 @@ class IVolumeRenderInterface {
   HVolumeRenderEnginePod m_pod;
   HVolumeRoi m_roi;
   HVolumeRectF m_clip;
+  int32_t m_handRanges[kHandRanges][2] = {};
   HVolumeEngineBlock m_engineBlock;
   std::atomic<IVolumeImagingCore*> m_core{nullptr};
 };

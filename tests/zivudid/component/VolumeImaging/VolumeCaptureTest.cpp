@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,23 @@ TEST_F(Capture, StopWhileAnOperationIsOpenClosesItFirst) {
   EXPECT_EQ(fe.batches, 0);
   EXPECT_FALSE(capture.IsActive());
   EXPECT_FALSE(capture.FinishChangeOperation()) << "nothing open";
+}
+
+// The render interface outlives the capture (the program's is the
+// process's): a capture that goes with a change still open leaves it free
+// to render.
+TEST(CaptureGone, WithAChangeOpenItLeavesTheRenderInterfaceFree) {
+  FakeClock clock;
+  RecordingFrontEnd fe;
+  HVolumeRenderArguments args;
+  IVolumeRenderInterface vr{std::unique_ptr<IActiveVolume>(new BatchCounter), &args};
+  auto capture = std::make_unique<HVolumeCapture>(fe, vr, clock);
+  capture->SetScanRegion(10, 0, 20, 479);
+  capture->StartCapture();
+  capture->OnBModeChange();
+  ASSERT_EQ(vr.UpdateDepth(), 1);
+  capture.reset();
+  EXPECT_EQ(vr.UpdateDepth(), 0);
 }
 
 TEST(OperationStopMonitor, TouchesPushTheStopAndTheDelayHasAFloor) {

@@ -4,6 +4,8 @@
 // between pixels and fractions and back without loss.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "support/FakeClock.h"
 #include "zivudid/component/VolumeImaging/HVolumeDataClip.h"
 #include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
@@ -57,6 +59,23 @@ TEST_F(DataClip, ThreeTurnsWithin300MsAreOneOperationAndOneRender) {
   Angle(VolumeParaOp::kStepUp);
   EXPECT_TRUE(clip.IsClipping()) << "a change after the close opens a new one";
   EXPECT_EQ(owner.notices, 4) << "every change reaches the owner";
+}
+
+// A clip that goes while it clips leaves the render interface, which
+// outlives it, free to render.
+TEST(DataClipGone, WhileClippingItLeavesTheRenderInterfaceFree) {
+  FakeClock clock;
+  HVolumeRenderArguments args;
+  IVolumeRenderInterface vr{std::unique_ptr<IActiveVolume>(new RenderCounter), &args};
+  vr.StartVolume();
+  Owner owner;
+  auto clip = std::make_unique<HVolumeDataClip>(&owner, -1, vr, clock);
+  HObject sender{nullptr, HObject::AutoId{}};
+  sender.SendMail(3486, 24903, VolumeParaOp::kStepUp, 0);
+  ASSERT_TRUE(clip->IsClipping());
+  ASSERT_EQ(vr.UpdateDepth(), 1);
+  clip.reset();
+  EXPECT_EQ(vr.UpdateDepth(), 0);
 }
 
 TEST_F(DataClip, WithoutAnActiveVolumeChangesOpenNothing) {

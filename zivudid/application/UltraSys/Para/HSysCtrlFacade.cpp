@@ -157,7 +157,7 @@ HVolumeLineWindow HSysCtrlFacade::VolumeCineWindow() {
 }
 
 void HSysCtrlFacade::PrepareVolumeCine() {
-  ProgramVolumeCollector().Reset(VolumeCineWindow(), true);
+  ProgramVolumeCollector().Remake(VolumeCineWindow());
   IVolumeRenderInterface::GetInstance().CurrentData().ResetFrameStatus();
 }
 

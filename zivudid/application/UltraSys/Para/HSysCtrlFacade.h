@@ -51,8 +51,8 @@ class HSysCtrlFacade {
   // up, else the front end's box. The sweep and the cine are both sized by
   // it, so that the slices the cine holds are the ones the sweep takes.
   HVolumeLineWindow VolumeCineWindow();
-  // The volume cine set up for that window, and the render interface's
-  // volume record reset.
+  // The volume cine set up for that window, for the kind of sweep it
+  // serves, and the render interface's volume record reset.
   void PrepareVolumeCine();
   // The volume cine emptied for the sweep it serves: its volumes and
   // their slices go together, so that the volumes closed next index the

@@ -239,10 +239,9 @@ void HVolumePreviewImage::ResetImage() {
 }
 
 void HVolumePreviewImage::ApplyActive(bool active) {
-  if (active) {
-    if (!m_reset) ResetParameters();
-    SelectDefaultPackage(m_captureMode->Value());
-  }
+  // The package is the display's to choose: back from the rendered volume
+  // the preview keeps the values that volume was made with.
+  if (active && !m_reset) ResetParameters();
   const int32_t change = active ? kPreviewOn : kPreviewOff;
   RecordChange(change, VolumeParaOp::kChanged, GetObjectId());
 }
@@ -435,6 +434,10 @@ void HVolumePreviewImage::OnMail(HMessage& record) {
   if (record.mailId == kQueryProxy) {
     const int32_t op = record.param & 0xFF;
     record.result = op == 5 || op == 10 ? reinterpret_cast<intptr_t>(m_proxy.get()) : 0;
+    return;
+  }
+  if (record.mailId == VolumePreviewMail::kTakeOwnCaptureModeMail) {
+    SelectDefaultPackage(m_captureMode->Value());
     return;
   }
   if (!Forward(record)) HImg::OnMail(record);

@@ -218,7 +218,7 @@ void TextureFields(Io& io, Rec& r) {
 }
 
 // The B values follow the image record's own, in B's own form.
-constexpr int32_t kBRecordTag = 17;
+constexpr int32_t kBRecordTag = 17, kHandRangesTag = 19;
 
 template <typename Io, typename Rec>
 void ImageFields(Io& io, Rec& r) {
@@ -241,6 +241,13 @@ void ImageFields(Io& io, Rec& r) {
   io.Words(18, r.sampleRange, 2);
   io.Words(15, r.pair2001, 2);
   io.Signed(16, kEightByFive, r.block, HVolumeImgParaRec::kBlockBytes);
+}
+
+// After the B record; records written before a hand's sweep kept its ranges
+// have none.
+template <typename Io, typename Rec>
+void HandRangeFields(Io& io, Rec& r) {
+  io.Spare([&] { io.Words(kHandRangesTag, &r.handRanges[0][0], 2 * HVolumeImgParaRec::kHandRanges); });
 }
 
 }  // namespace
@@ -298,6 +305,7 @@ bool WriteImgParaRec(const HVolumeImgParaRec& r, HElement* parent, int32_t tag) 
   RecordOut out{group};
   ImageFields(out, r);
   const bool bc = r.bc.WriteElement(group, kBRecordTag);
+  HandRangeFields(out, r);
   return out.ok && bc;
 }
 
@@ -307,6 +315,7 @@ bool ReadImgParaRec(HVolumeImgParaRec& r, HElement* parent, int32_t tag) {
   RecordIn in{group};
   ImageFields(in, r);
   const bool bc = r.bc.ReadElement(group, kBRecordTag);
+  HandRangeFields(in, r);
   return in.all && bc;
 }
 

@@ -15,6 +15,7 @@
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HFeParaValues.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCaptureBox.h"
+#include "zivudid/component/VolumeImaging/HVolumeDataBuffer.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRecordStorage.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImageView.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
@@ -1196,6 +1197,23 @@ void HVolumeRenderImage::ApplyImageParaSet(const HVolumeImgParaRec& set) {
   fe.SetVolDotRange(set.sampleRange[0], set.sampleRange[1]);
   fe.SetProbeSplayAngle(set.capturedSplay);
   PushImageGeometry();
+  if (set.dataCaptureMode != VolumeRenderMail::kFreehandCapture) return;
+  // A hand's volume is clipped within the B frames it was made of.
+  for (int32_t i = 0; i < HVolumeImgParaRec::kHandRanges; ++i)
+    m_facade.SetHandSweepRange(i, set.handRanges[i][0], set.handRanges[i][1]);
+  m_facade.SetRoi(m_roi->Value());
+}
+
+void HVolumeRenderImage::FillHandRanges(HVolumeImgParaRec& out) {
+  ICineFrameSource& cine = CineFrameSource();
+  cine.Lock();
+  const int32_t counts[HVolumeImgParaRec::kHandRanges] = {
+      cine.FrameLines(), cine.FrameSamples(), std::min(cine.FrameCount(), HVolumeCapture::kMaxFreehandFrames)};
+  cine.Unlock();
+  for (int32_t i = 0; i < HVolumeImgParaRec::kHandRanges; ++i) {
+    out.handRanges[i][0] = 0;
+    out.handRanges[i][1] = std::max(counts[i] - 1, 0);
+  }
 }
 
 void HVolumeRenderImage::WriteHandSweep(HVolumeDescription& d) const {
@@ -1265,6 +1283,7 @@ void HVolumeRenderImage::FillFromSystem(HVolumeImgParaRec& out) {
     out.value2156 = static_cast<int32_t>(points);
     out.StoreRows(points);
   }
+  if (out.dataCaptureMode == VolumeRenderMail::kFreehandCapture) FillHandRanges(out);
   HVolumeScanGeometry scan;
   if (IVolumeImagingCore* core = m_facade.ImagingCore(); core && core->GetScanGeometry(scan)) {
     out.scan = scan;

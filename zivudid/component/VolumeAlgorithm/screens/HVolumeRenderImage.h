@@ -164,6 +164,11 @@ struct HVolumeImgParaRec {
   // display point range shows (1967 gives the rows, 1966 asks them anew).
   int32_t pair2001[2] = {0, 0};
   int32_t sampleRange[2] = {0, 0};
+  // A hand's sweep: the lines and samples of the B frames it was made of
+  // and those frames of the B cine, first and last each (0 for a
+  // mechanical sweep).
+  static constexpr int32_t kHandRanges = 3;
+  int32_t handRanges[kHandRanges][2] = {};
   // What an image file keeps of the capture beside them: seven 120-byte
   // arrays, two floats of the capture mode and a 32-byte block.
   static constexpr int32_t kArrays = 7, kArrayBytes = 120, kBlockBytes = 32;
@@ -688,6 +693,9 @@ class HVolumeRenderImage : public HImg, public HFeParaReceiver {
   void WriteHandSweep(HVolumeDescription& d) const;
   // B's scan as a hand sweeps it; false when B has no usable scan.
   static bool HandSweepScan(HVolumeScanGeometry& out);
+  // The B cine's frames as a hand's sweep leaves them: their lines,
+  // samples and the frames themselves.
+  static void FillHandRanges(HVolumeImgParaRec& out);
   // A hand's sweep ended outside the preview: the description becomes a
   // freehand volume's, with the sweep's values and B's scan (when there is
   // one, the answer).

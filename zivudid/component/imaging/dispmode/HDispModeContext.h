@@ -179,6 +179,9 @@ class HDispModeContext : public HNestedStateContext, public HObject, public HRun
   // parameters were put aside for it, until the volume family is left.
   int32_t& VolumeFeSwitched() { return volumeFeSwitched; }
   bool& VolumeParaPending() { return volumeParaPending; }
+  // Set while the render display goes back to frame its volume again: the
+  // preview then keeps the values the volume was made with.
+  uint8_t& VolumeRestartPending() { return m_volumeRestartPending; }
   // The mode description again after a change inside the mode (2313).
   void RepublishModeInfo() { PublishModeChanged(); }
   // The PW+B and M+B display formats the parameters set (0 to 2).
@@ -239,6 +242,7 @@ class HDispModeContext : public HNestedStateContext, public HObject, public HRun
   std::optional<int32_t> m_savedBCineCount;
   int32_t volumeFeSwitched = 0;
   bool volumeParaPending = false;
+  uint8_t m_volumeRestartPending = 0;
   int32_t m_compareAreaIndex = 0, m_bBaseAreaIndex = 0;
   HDispModeSettings m_settings;
   // The contrast pictures' post-processing sets (tissue, contrast).

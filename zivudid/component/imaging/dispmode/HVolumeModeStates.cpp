@@ -201,14 +201,17 @@ bool HVolumeRenderDisplayMode::HandleEvent(HDispModeContext& c, const HModeEvent
     case kBackToPreviewEvent:
       if (CutsMayGo(c)) BackToPreview(c);
       return true;
-    // The B key and the volume key leave for B once the cuts may go.
+    // The B key and the volume key leave for B once the cuts may go; B
+    // comes without the colour mode the scan had before the volume work.
     case ModeEvent::kReevaluate:
     case ModeEvent::kVolumeSwitch:
       if (!CutsMayGo(c)) return true;
+      c.ColorOffOnEntry() = 1;
       if (c.IsFrozen())
         c.SendMail(IMAGING_SYSTEM_ID, kRestartInMode, 0, HDispModeContext::kB1);
       else
         c.ChangeMode(HDispModeContext::kB1);
+      c.ColorOffOnEntry() = 0;
       return true;
     // "ReSet ROI": the box is set again on the frozen B picture the volume
     // was taken over; a live scan has no such picture.
@@ -217,7 +220,9 @@ bool HVolumeRenderDisplayMode::HandleEvent(HDispModeContext& c, const HModeEvent
       if (c.IsFrozen() && c.IsModeBuilt(HVolumeResetROIMode::kId)) {
         CopySettingsBack(c);
         m_toRoiReset = true;
+        c.ColorOffOnEntry() = 1;
         c.ChangeMode(HVolumeResetROIMode::kId);
+        c.ColorOffOnEntry() = 0;
       }
       return true;
     case ModeEvent::kDualKey: ToggleLayout(c, 1); return true;
@@ -245,16 +250,25 @@ int32_t HVolumeRenderDisplayMode::CaptureMode(HDispModeContext& c) {
 
 void HVolumeRenderDisplayMode::BackToPreview(HDispModeContext& c) {
   if (!c.IsFrozen()) {
-    c.ChangeMode(HVolumePreviewMode::kId);
+    ReframeOnPreview(c);
     return;
   }
   // A frozen 4D sweep: the imaging system unfreezes and restarts in the
   // preview. A still volume is unfrozen once the mail that asks is over; the
   // live scan that follows takes it back to the preview (re-acquisition).
-  if (CaptureMode(c) == kFourD)
+  if (CaptureMode(c) == kFourD) {
+    c.VolumeRestartPending() = 1;
     c.SendMail(IMAGING_SYSTEM_ID, kRestartInMode, 0, HVolumePreviewMode::kId);
-  else
+    c.VolumeRestartPending() = 0;
+  } else {
     ModeSteps::QueueMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 0);
+  }
+}
+
+void HVolumeRenderDisplayMode::ReframeOnPreview(HDispModeContext& c) {
+  c.VolumeRestartPending() = 1;
+  c.ChangeMode(HVolumePreviewMode::kId);
+  c.VolumeRestartPending() = 0;
 }
 
 void HVolumeRenderDisplayMode::ToggleLayout(HDispModeContext& c, int32_t layout) {
@@ -265,7 +279,7 @@ void HVolumeRenderDisplayMode::ToggleLayout(HDispModeContext& c, int32_t layout)
 void HVolumeRenderDisplayMode::Reacquire(HDispModeContext& c) {
   // A still volume is framed again on the preview.
   if (CaptureMode(c) != kFourD) {
-    c.ChangeMode(HVolumePreviewMode::kId);
+    ReframeOnPreview(c);
     return;
   }
   // 4D sweeps on: the change under way is finished and the volume data
@@ -658,7 +672,13 @@ void HVolumePreviewMode::OnEnter(HNestedStateContext& context) {
     chief->AddListener(kObjectId, INPUT_MAIL_CLOSE);
     chief->AddListener(kObjectId, POWER_SAVE_MAIL_VETO);
   }
-  if (!c.IsFrozen()) EnterReadyState(c);
+  if (!c.IsFrozen()) {
+    EnterReadyState(c);
+    // A volume framed afresh starts from its capture mode's default
+    // package; one framed again keeps what the render display handed back.
+    if (!GetReviewFileState().IsReviewing() && !c.VolumeRestartPending())
+      c.SendMail(kPreviewImageId, VolumePreviewMail::kTakeOwnCaptureModeMail, 0, 0);
+  }
 }
 
 namespace {

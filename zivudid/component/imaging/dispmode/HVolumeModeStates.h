@@ -83,6 +83,9 @@ class HVolumeRenderDisplayMode : public HDispModeState {
   static void CopySettingsBack(HDispModeContext& context);
   // To the preview, through the imaging system when frozen.
   static void BackToPreview(HDispModeContext& context);
+  // Live to the preview, which keeps the values handed back to frame the
+  // volume again.
+  static void ReframeOnPreview(HDispModeContext& context);
   // The arrangement to the key's layout, or to single from it.
   static void ToggleLayout(HDispModeContext& context, int32_t layout);
   // Unfrozen: 4D sweeps again, a still volume goes back to the preview.

@@ -119,6 +119,34 @@ TEST_F(SysCtrlFacadeTest, AStoredVolumeIsShownByItsIndexAndBecomesTheCurrentOne)
   EXPECT_EQ(facade.GetVolumeCount(), 2);
 }
 
+// Made again for other lines during a still volume's sweep, the cine stays
+// the still volume's: each way of the motor closes a volume of its own (a
+// 4D cine keeps only the way out, so the way back would make none).
+TEST_F(SysCtrlFacadeTest, AVolumeCineMadeAgainKeepsTheKindOfItsSweep) {
+  constexpr int32_t kRecord = 208;
+  std::vector<uint8_t> header(32, 0), lines(20 * kRecord, 8);
+  HVolumeFrameCollector& store = ProgramVolumeCollector();
+  struct Case {
+    bool fourD;
+    std::vector<std::pair<int32_t, int32_t>> volumes;  // slices and way of each
+  } cases[] = {{false, {{5, 0}, {4, 1}}}, {true, {{5, 0}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fourD ? "4D" : "static 3D");
+    ASSERT_TRUE(store.Reset(HVolumeLineWindow{10, 19, 0, 99}, c.fourD));
+    facade.PrepareVolumeCine();
+    for (const auto& [slices, direction] : {std::pair{5, false}, {4, true}, {1, false}})
+      for (int32_t i = 0; i < slices; ++i)
+        ASSERT_TRUE(store.Submit(header.data(), lines.data(), static_cast<int32_t>(lines.size()), kRecord, direction, false));
+    std::vector<std::pair<int32_t, int32_t>> closed;
+    for (int32_t n = 0; n < store.VolumeCount(); ++n) {
+      HImgDef::VolumeInfo v;
+      ASSERT_TRUE(store.GetVolume(n, v));
+      closed.emplace_back(v.frameCount, v.value);
+    }
+    EXPECT_EQ(closed, c.volumes);
+  }
+}
+
 // The 4D cine reset empties its volumes with their slices: the volumes
 // closed afterwards index slices the cine holds (a reset of the slices
 // alone left the store's volumes, and its count, over slices gone).

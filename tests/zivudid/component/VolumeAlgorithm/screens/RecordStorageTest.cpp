@@ -75,6 +75,8 @@ HVolumeImgParaRec SomeImageRecord() {
   r.modeFloats[0] = 0.5F, r.modeFloats[1] = 2.0F;
   r.pair2001[0] = 16, r.pair2001[1] = 480;
   r.sampleRange[0] = 12, r.sampleRange[1] = 400;
+  const int32_t hand[3][2] = {{0, 63}, {2, 199}, {0, 29}};
+  std::memcpy(r.handRanges, hand, sizeof hand);
   for (int32_t a = 0; a < HVolumeImgParaRec::kArrays; ++a)
     for (int32_t i = 0; i < HVolumeImgParaRec::kArrayBytes; ++i) r.arrays[a][i] = static_cast<uint8_t>(a * 16 + i);
   for (int32_t i = 0; i < HVolumeImgParaRec::kBlockBytes; ++i) r.block[i] = static_cast<uint8_t>(0xF0 - i);
@@ -162,6 +164,7 @@ TEST_F(RecordStorage, TheImageRecordAndTheTextureRecordRoundTripAndReadInPython)
   EXPECT_EQ(readImage, image);
   EXPECT_EQ(std::memcmp(readImage.arrays, image.arrays, sizeof image.arrays), 0);
   EXPECT_EQ(std::memcmp(readImage.block, image.block, sizeof image.block), 0);
+  EXPECT_EQ(std::memcmp(readImage.handRanges, image.handRanges, sizeof image.handRanges), 0);
   EXPECT_EQ(readImage.frontEndVolume, image.frontEndVolume);
   EXPECT_EQ(readImage.modeFloats[1], image.modeFloats[1]);
   HVolumeTextureRecord readTexture;
@@ -187,6 +190,8 @@ TEST_F(RecordStorage, TheImageRecordAndTheTextureRecordRoundTripAndReadInPython)
   EXPECT_EQ(b.rfind("17.", 0), 0U) << b.substr(0, 40);
   EXPECT_NE(b.find("\n17.9=07000000\n"), std::string::npos) << "B's depth";
   EXPECT_NE(b.find("\n17.12=02000000\n"), std::string::npos) << "B's tissue setting";
+  const std::string hand = "\n19=0,63,2,199,0,29\n";
+  EXPECT_EQ(b.substr(std::max(b.size(), hand.size()) - hand.size()), hand) << "the hand's ranges last";
   EXPECT_EQ(readImage.bc.depthLevel, 7);
   HVolumeImgParaRec deeper = readImage;
   deeper.Store(1900, 8);
@@ -267,6 +272,17 @@ TEST_F(RecordStorage, PartsMissingOrForeignReadWhatIsThereAndSaySo) {
     EXPECT_FALSE(ReadImgParaRec(withoutB, &set, 41));
     EXPECT_EQ(withoutB.capturedSplay, image.capturedSplay);
     EXPECT_EQ(withoutB.bc.depthLevel, 3);
+    // Written before a hand's sweep kept its ranges: read whole, the
+    // ranges as they were.
+    HDataSet older(TAG_KIND_INT);
+    ASSERT_TRUE(WriteImgParaRec(image, &older, 41));
+    ASSERT_TRUE(FindIntTagGroup(&older, 41)->RemoveChild(HIntIDTag(19)));
+    HVolumeImgParaRec fromOlder;
+    fromOlder.handRanges[1][1] = 77;
+    EXPECT_TRUE(ReadImgParaRec(fromOlder, &older, 41));
+    EXPECT_EQ(fromOlder, image);
+    EXPECT_EQ(fromOlder.handRanges[1][1], 77);
+    EXPECT_EQ(fromOlder.handRanges[2][1], 0);
     HDataSet foreign(TAG_KIND_INT);
     HVolumeImgParaRec other = image;
     ASSERT_TRUE(WriteImgParaRec(other, &foreign, 41));

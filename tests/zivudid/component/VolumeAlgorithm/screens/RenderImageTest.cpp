@@ -1848,6 +1848,38 @@ TEST_F(RenderImage, TheDisplayRowsBecomeTheFrontEndsSamples) {
 // The front end keeps the box of lines and samples and the splay of the
 // volume shown: a whole set gives all three, 1967 the samples, 2001 the
 // lines, 2155, 2156 and 2197 the splay, each leaving the others.
+// A hand's volume is clipped within the B frames its record says it was
+// made of: the box's share of their lines and samples. A mechanical sweep's
+// record hands no ranges on.
+TEST_F(RenderImage, AHandsVolumeIsClippedWithinTheFramesItsRecordKeeps) {
+  IVolumeRenderInterface& facade = vr;
+  HVolumeImgParaRec set;
+  set.dataCaptureMode = VolumeRenderMail::kFreehandCapture;
+  const int32_t ranges[3][2] = {{0, 63}, {10, 209}, {0, 29}};
+  std::memcpy(set.handRanges, ranges, sizeof ranges);
+  HImgParaValue whole{HImgIds::kWholeRecord, 0, reinterpret_cast<intptr_t>(&set)};
+  image.SetParaValue(&whole);
+  for (int32_t i = 0; i < 3; ++i) {
+    int32_t first = -1, last = -1;
+    ASSERT_TRUE(facade.GetHandSweepRange(i, first, last));
+    EXPECT_EQ((std::vector<int32_t>{first, last}), (std::vector<int32_t>(ranges[i], ranges[i] + 2))) << "range " << i;
+  }
+  const HVolumeScanRanges frames{0, 63, 10, 209};
+  int32_t expected[4];
+  IVolumeRenderInterface::ComposeClip(2, facade.Roi().box, &frames, expected);
+  const HVolumeDescription d = facade.CurrentData().CopyData();
+  EXPECT_EQ(std::vector<int32_t>(d.clip, d.clip + 4), std::vector<int32_t>(expected, expected + 4));
+  EXPECT_GT(expected[1], expected[0]) << "the box takes none of the lines";
+  // A 4D record's zeros reach nobody.
+  HVolumeImgParaRec fourD;
+  fourD.dataCaptureMode = 1;
+  HImgParaValue other{HImgIds::kWholeRecord, 0, reinterpret_cast<intptr_t>(&fourD)};
+  image.SetParaValue(&other);
+  int32_t first = -1, last = -1;
+  ASSERT_TRUE(facade.GetHandSweepRange(IVolumeRenderInterface::kHandSamples, first, last));
+  EXPECT_EQ((std::vector<int32_t>{first, last}), (std::vector<int32_t>{10, 209}));
+}
+
 TEST_F(RenderImage, TheVolumesBoxAndSplayReachTheFrontEnd) {
   HFeImgParam& fe = HFeImgParam::GetInstance();
   // The block is the process's: what this case changes is put back.

@@ -1406,6 +1406,27 @@ TEST_F(DispModeTest, LiveAgainTheVolumeIsAcquiredAnewOnlyOnceItsCutsMayGo) {
   IVolumeRenderInterface::GetInstance().CurrentData().ClearFrameStatus();
 }
 
+// Left for B with the B key, live, B comes without the colour mode the scan
+// had before the volume work (as it does from B2), whatever was captured.
+TEST_F(DispModeTest, TheBKeyLeavesTheRenderDisplayForBWithTheColourOff) {
+  RenderedCuts cuts(1);
+  StartLive();
+  CaptureBoxAndCapture peers;
+  SweepCaptureMode captureMode;
+  for (const intptr_t mode : {1, 0}) {
+    SCOPED_TRACE(testing::Message() << "capture mode " << mode);
+    captureMode.mode = mode;
+    sinks[3668]->colour[0] = 1;
+    sinks[3668]->colour[1] = 2;
+    ASSERT_NO_FATAL_FAILURE(EnterRenderDisplay());
+    ASSERT_NE(sinks[3668]->colour[0], 0) << "the colour went before";
+    Mail(2455);
+    EXPECT_EQ(Mode(), HDispModeContext::kB1);
+    EXPECT_EQ((std::vector<int32_t>{sinks[3668]->colour[0], sinks[3668]->colour[1]}), (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(context->ColorOffOnEntry(), 0);
+  }
+}
+
 // Left live for another display, a 4D sweep stops and its cine keeps the
 // volumes it closed, frozen over them, no channel recording into it; a still
 // volume's display leaves the 4D cine as it was.

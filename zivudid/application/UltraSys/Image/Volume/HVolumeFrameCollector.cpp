@@ -51,6 +51,17 @@ int32_t HVolumeFrameCollector::RecordBytesFor(const HVolumeLineWindow& roi) {
 
 bool HVolumeFrameCollector::Reset(const HVolumeLineWindow& roi, bool fourD) {
   std::lock_guard<std::mutex> guard(m_lock);
+  return ResetLocked(roi, fourD);
+}
+
+bool HVolumeFrameCollector::Remake(const HVolumeLineWindow& roi) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return ResetLocked(roi, m_fourD);
+}
+
+bool HVolumeFrameCollector::ResetLocked(HVolumeLineWindow roi, bool fourD) {
+  // The kind is the sweep's even when no store can be made for its window.
+  m_fourD = fourD;
   const int32_t bytes = RecordBytesFor(roi);
   HRealCineDevice& cine = HRealCineDevice::GetInstance();
   // While the old partition is held it stays, and stays ours: nothing is
@@ -72,7 +83,6 @@ bool HVolumeFrameCollector::Reset(const HVolumeLineWindow& roi, bool fourD) {
   d.block = m_block.data();
   if (!cine.CreatePartition(d)) return false;
   m_roi = roi;
-  m_fourD = fourD;
   m_correction = HFeImgParam::GetInstance().m_Volume;
   m_recordBytes = bytes;
   m_ready = true;
@@ -250,15 +260,8 @@ void HVolumeFrameCollector::SetExternalCapture(intptr_t capture) {
 }
 
 bool HVolumeFrameCollector::Restart() {
-  HVolumeLineWindow roi;
-  bool fourD = false;
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_ready) return false;
-    roi = m_roi;
-    fourD = m_fourD;
-  }
-  return Reset(roi, fourD);
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_ready && ResetLocked(m_roi, m_fourD);
 }
 
 int32_t HVolumeFrameCollector::VolumeCount() {

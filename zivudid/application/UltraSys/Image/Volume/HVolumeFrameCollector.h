@@ -54,6 +54,9 @@ class HVolumeFrameCollector {
   // the front end's angle correction as it stands now, and the next slice
   // kept is announced as the first.
   bool Reset(const HVolumeLineWindow& roi, bool fourD);
+  // The same, for other slices of the sweep it serves: the kind stays the
+  // one last asked (a still volume keeps both ways of the motor).
+  bool Remake(const HVolumeLineWindow& roi);
   // The same store emptied for the sweep it serves (its window and kind);
   // false while it serves none.
   bool Restart();
@@ -89,6 +92,7 @@ class HVolumeFrameCollector {
   void SetAngleStep(float degrees) { m_angleStep = degrees; }
 
  private:
+  bool ResetLocked(HVolumeLineWindow roi, bool fourD);
   void Append(const std::vector<uint8_t>& record, bool closeBefore, int32_t value, bool closeAfter, bool keep);
   bool CloseVolume(int32_t value);
   // list: the volume cine's (held by the caller), or null.
@@ -97,7 +101,7 @@ class HVolumeFrameCollector {
   std::mutex m_lock;
   std::vector<uint8_t> m_block;
   HVolumeLineWindow m_roi;
-  bool m_fourD = false;
+  bool m_fourD = true;
   bool m_ready = false;
   int32_t m_recordBytes = 0;
   float m_angleStep = 0.01F;
