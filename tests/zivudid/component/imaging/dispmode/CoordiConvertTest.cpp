@@ -607,20 +607,28 @@ class StoredColourSteer : public PodFixture {
     HDscCoefParam::GetInstance()->Reset();
     PodFixture::TearDown();
   }
+  // A record made with the linear probe (id 5), the convex one current.
+  static HBCImgParaRec LinearRecord() {
+    HBCImgParaRec r;
+    r.probeId = 5;
+    r.probeType = 0;
+    r.depthScale = 0.25f;
+    return r;
+  }
+  static void Take(HBCImg& image, HBCImgParaRec& r) {
+    HImgParaValue whole{HImgIds::kWholeRecord, 0, reinterpret_cast<intptr_t>(&r)};
+    image.SetParaValue(&whole);
+  }
 };
 
 TEST_F(StoredColourSteer, TheBoxAndTheConvertedLinesLeanByTheImagesProbesAngleOfTheCode) {
   HBCImg image(nullptr, 3737);
   for (const auto& [code, degrees] : {std::pair{2, 15}, std::pair{-2, -15}, std::pair{0, 0}}) {
     SCOPED_TRACE(code);
-    HBCImgParaRec r;
-    r.probeId = 5;
-    r.probeType = 0;
-    r.depthScale = 0.25f;
+    HBCImgParaRec r = LinearRecord();
     r.cLineCount = 65;
     r.cSteer = code;
-    HImgParaValue whole{HImgIds::kWholeRecord, 0, reinterpret_cast<intptr_t>(&r)};
-    image.SetParaValue(&whole);
+    Take(image, r);
     ASSERT_EQ(image.GetParaRec().cSteer, code) << "the record keeps the code";
     HScanGeometry colour;
     FillColorScanGeometry(image.GetQueryProxy(), &colour);
@@ -642,15 +650,11 @@ TEST_F(StoredBSteer, TheBLinesLeanByTheImagesProbesAngleOfTheCode) {
   HBCImg image(nullptr, 3737);
   for (const auto& [code, degrees] : {std::pair{1, 15}, std::pair{-1, -15}, std::pair{0, 0}}) {
     SCOPED_TRACE(code);
-    HBCImgParaRec r;
-    r.probeId = 5;
-    r.probeType = 0;
-    r.depthScale = 0.25f;
+    HBCImgParaRec r = LinearRecord();
     r.lineCount = 128;
     r.linePitch = 0.3f;
     r.bSteer = code;
-    HImgParaValue whole{HImgIds::kWholeRecord, 0, reinterpret_cast<intptr_t>(&r)};
-    image.SetParaValue(&whole);
+    Take(image, r);
     ASSERT_EQ(image.GetParaRec().bSteer, code) << "the record keeps the code";
     EXPECT_EQ(image.GetQueryProxy()->GetBSteerDegrees(), degrees);
     HScanGeometry b;
