@@ -29,7 +29,7 @@ HScanLines BLines(const HBCImgQueryProxy& p) {
   l.linearWidth = p.GetLinearWidth();
   l.sectorAngle = p.GetScanSpan();
   l.lineCount = p.GetLineCount();
-  l.steerDeg = p.GetBSteer();
+  l.steerDeg = p.GetBSteerDegrees();
   p.GetDispLineRange(l.lineFirst, l.lineLast);
   p.GetDispPointRange(l.sampleFirst, l.sampleLast);
   l.trapezium = p.IsTrapezoid();

@@ -123,8 +123,11 @@ HBCImg::~HBCImg() {
   Facade().ReleaseBImgIndex(GetImgIndex());
 }
 
+// Straight needs no probe, which a stored image's may not be.
+int32_t HBCImg::BSteerDegrees(int32_t code, int32_t probeId) {
+  return code == 0 ? 0 : HFeParamFacade::GetBSteerAngle(code, probeId);
+}
 int32_t HBCImg::ColourSteerDegrees(int32_t code, int32_t probeId) {
-  // Straight needs no probe, which a stored image's may not be.
   return code == 0 ? 0 : HFeParamFacade::GetCSteerAngle(code, probeId);
 }
 

@@ -50,8 +50,9 @@ class HBCImg : public HImg, public HFeParaReceiver {
   static constexpr int32_t kZoomBoxMail = 2323;
   HBCImg(HObject* parent, int32_t id);
   ~HBCImg() override;
-  // The colour steering of a record in degrees: the record keeps the steer
-  // code, whose angle is its probe's.
+  // The B and the colour steering of a record in degrees: the record keeps
+  // the steer codes, whose angles are its probe's.
+  static int32_t BSteerDegrees(int32_t code, int32_t probeId);
   static int32_t ColourSteerDegrees(int32_t code, int32_t probeId);
   const char* GetClassName() const override { return "HBCImg"; }
   void OnMail(HMessage& record) override;

@@ -99,6 +99,10 @@ int32_t HBCImgQueryProxy::GetShownGain() const {
 }
 int32_t HBCImgQueryProxy::GetBDynamic() const { return Rec(m_bcImage).bDynamic; }
 int32_t HBCImgQueryProxy::GetBSteer() const { return Rec(m_bcImage).bSteer; }
+int32_t HBCImgQueryProxy::GetBSteerDegrees() const {
+  const HBCImgParaRec& r = Rec(m_bcImage);
+  return HBCImg::BSteerDegrees(r.bSteer, r.probeId);
+}
 int32_t HBCImgQueryProxy::GetBProbeFrq() const { return Rec(m_bcImage).bFreqIndex; }
 const char* HBCImgQueryProxy::GetBProbeFrqText() const { return Rec(m_bcImage).bFreqText; }
 int32_t HBCImgQueryProxy::GetBFocusMask() const { return Rec(m_bcImage).bFocusMask; }

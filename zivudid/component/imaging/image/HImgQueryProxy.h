@@ -103,6 +103,8 @@ class HBCImgQueryProxy : public HImgQueryProxy {
   int32_t GetShownGain() const;
   int32_t GetBDynamic() const;
   int32_t GetBSteer() const;
+  // The angle of that steer code, in whole degrees.
+  int32_t GetBSteerDegrees() const;
   int32_t GetBProbeFrq() const;
   const char* GetBProbeFrqText() const;
   int32_t GetBFocusMask() const;

@@ -179,7 +179,7 @@ int32_t HFocusMark::SteerOffset() const {
   m_converter->ScanToPhysical(lines / 2, 0, &u, &v);
   HPoint p0, p1;
   m_converter->PhysicalToScreenPoint(u, 0.0, &p0);
-  const double steer = static_cast<double>(b->GetBSteer()) * std::numbers::pi / 180.0;
+  const double steer = static_cast<double>(b->GetBSteerDegrees()) * std::numbers::pi / 180.0;
   m_converter->PhysicalToScreenPoint(u, v - static_cast<double>(b->GetZoomScale()) * std::cos(steer), &p1);
   return std::max(std::abs(p1.x - p0.x), std::abs(p1.y - p0.y));
 }

@@ -720,7 +720,7 @@ int32_t HBImageView::PwSteerDeg() const {
     const auto* proxy = reinterpret_cast<const HImgQueryProxy*>(asker.SendMail(pw, IMG_MAIL_QUERY_PROXY, IMG_PROXY_PW, 0));
     if (const auto* pwProxy = dynamic_cast<const HPwImgQueryProxy*>(proxy)) return pwProxy->GetSteer();
   }
-  return m_bProxy->GetBSteer();
+  return m_bProxy->GetBSteerDegrees();
 }
 
 void HBImageView::RefreshGeometries(int32_t mailId) {

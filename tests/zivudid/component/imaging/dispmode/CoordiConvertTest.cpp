@@ -543,7 +543,7 @@ TEST(ScanGeometryFill, BColourAndDopplerFillsTakeTheirOwnLines) {
   r.curvature = 160.0f;  // samples: a 40 mm radius
   r.lineCount = 129;
   r.linePitch = 0.0078125f;
-  r.bSteer = 4;
+  r.bSteer = 0;  // a code, as the colour steer
   r.bLineRange[0] = 2;
   r.bLineRange[1] = 126;
   r.bPointRange[0] = 1;
@@ -566,7 +566,7 @@ TEST(ScanGeometryFill, BColourAndDopplerFillsTakeTheirOwnLines) {
   EXPECT_NEAR(b.ArcHeight, 40 * (1 - std::cos(129 * 0.0078125 / 2)), 1e-5);
   EXPECT_DOUBLE_EQ(b.SampleSpacing, 0.25);
   EXPECT_EQ(b.LineCount, 129);
-  EXPECT_EQ(b.SteerDeg, 4);
+  EXPECT_EQ(b.SteerDeg, 0);
   EXPECT_EQ(b.LineLast, 126);
   EXPECT_EQ(b.SampleFirst, 1);
   EXPECT_EQ(b.Trapezium, 1);
@@ -607,20 +607,28 @@ class StoredColourSteer : public PodFixture {
     HDscCoefParam::GetInstance()->Reset();
     PodFixture::TearDown();
   }
+  // A record made with the linear probe (id 5), the convex one current.
+  static HBCImgParaRec LinearRecord() {
+    HBCImgParaRec r;
+    r.probeId = 5;
+    r.probeType = 0;
+    r.depthScale = 0.25f;
+    return r;
+  }
+  static void Take(HBCImg& image, HBCImgParaRec& r) {
+    HImgParaValue whole{HImgIds::kWholeRecord, 0, reinterpret_cast<intptr_t>(&r)};
+    image.SetParaValue(&whole);
+  }
 };
 
 TEST_F(StoredColourSteer, TheBoxAndTheConvertedLinesLeanByTheImagesProbesAngleOfTheCode) {
   HBCImg image(nullptr, 3737);
   for (const auto& [code, degrees] : {std::pair{2, 15}, std::pair{-2, -15}, std::pair{0, 0}}) {
     SCOPED_TRACE(code);
-    HBCImgParaRec r;
-    r.probeId = 5;
-    r.probeType = 0;
-    r.depthScale = 0.25f;
+    HBCImgParaRec r = LinearRecord();
     r.cLineCount = 65;
     r.cSteer = code;
-    HImgParaValue whole{HImgIds::kWholeRecord, 0, reinterpret_cast<intptr_t>(&r)};
-    image.SetParaValue(&whole);
+    Take(image, r);
     ASSERT_EQ(image.GetParaRec().cSteer, code) << "the record keeps the code";
     HScanGeometry colour;
     FillColorScanGeometry(image.GetQueryProxy(), &colour);
@@ -630,6 +638,35 @@ TEST_F(StoredColourSteer, TheBoxAndTheConvertedLinesLeanByTheImagesProbesAngleOf
     EXPECT_EQ(settings->cSteer, degrees) << "the engine's colour steering";
     EXPECT_NEAR(HDscCoefParam::GetInstance()->Area(image.GetImgIndex()).m_CSteerAngle, degrees * 3.1415926 / 180, 1e-6)
         << "the angle the area converts the colour lines along";
+  }
+}
+
+// The B steer a stored image keeps is a code as well (-1, 0, 1): its B
+// lines, and what is drawn over them, lean by that code's angle on the
+// image's own probe (the linear one steers B 15 degrees either side).
+class StoredBSteer : public StoredColourSteer {};
+
+TEST_F(StoredBSteer, TheBLinesLeanByTheImagesProbesAngleOfTheCode) {
+  HBCImg image(nullptr, 3737);
+  for (const auto& [code, degrees] : {std::pair{1, 15}, std::pair{-1, -15}, std::pair{0, 0}}) {
+    SCOPED_TRACE(code);
+    HBCImgParaRec r = LinearRecord();
+    r.lineCount = 128;
+    r.linePitch = 0.3f;
+    r.bSteer = code;
+    Take(image, r);
+    ASSERT_EQ(image.GetParaRec().bSteer, code) << "the record keeps the code";
+    EXPECT_EQ(image.GetQueryProxy()->GetBSteerDegrees(), degrees);
+    HScanGeometry b;
+    FillScanGeometry(image.GetQueryProxy(), &b);
+    EXPECT_EQ(b.SteerDeg, degrees) << "the B lines' lean";
+    // Leaning so, a line's deepest sample lies off its face point by the
+    // tangent of the angle.
+    HCoordiConvert converter(&b);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    converter.ScanToPhysical(64, 0, &x0, &y0);
+    converter.ScanToPhysical(64, 400, &x1, &y1);
+    EXPECT_NEAR((x1 - x0) / (y1 - y0), std::tan(degrees * 3.1415926 / 180), 1e-3) << "the line's slant";
   }
 }
 
