@@ -236,6 +236,10 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53660, "Full Depth", 3498, 24923, 2222, TOUCH_CELL_ON_OFF},
     // The B enhancement's level, off and three steps round.
     {53377, "Purvel", 3585, 24417, 1959, TOUCH_CELL_CYCLE},
+    // The contrast touch page's gain: the contrast scan's own, which the
+    // gain knob steps there too.
+    {53644, "Gain", HContrastHemoGain::kObjectId, HContrastHemoGain::kMailId, HContrastHemoGain::kTargetMailId,
+     TOUCH_CELL_PROGRESS},
     // The contrast page's processing: its dynamic range, smoothing, noise
     // resistance, processing set and enhancement.
     {53651, "Dynamic Range", HContrastHemoDynamic::kObjectId, HContrastHemoDynamic::kMailId,
