@@ -32,7 +32,7 @@ constexpr int32_t MARK_MAIL_MOVE_ROTATED = 25278;
 constexpr int32_t StepX(intptr_t data) { return static_cast<int16_t>(static_cast<uint32_t>(data) & 0xFFFF); }
 constexpr int32_t StepY(intptr_t data) { return static_cast<int16_t>(static_cast<uint32_t>(data) >> 16); }
 constexpr intptr_t PackStep(int32_t dx, int32_t dy) {
-  return static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16 | static_cast<uint16_t>(dx));
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16 | static_cast<uint16_t>(dx));
 }
 
 class HMarkActivationPatch {
