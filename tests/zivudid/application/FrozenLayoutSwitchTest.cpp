@@ -50,6 +50,7 @@ constexpr int32_t kTimerItem = 53518;
 // The tissue picture's grey map changed, as the contrast relay says it.
 constexpr int32_t kTissueMapChanged = 2398;
 constexpr int32_t kPowerItem = 53502;
+constexpr int32_t kContrastGainItem = 53644;
 constexpr int32_t kContrastDynamicItem = 53651, kContrastNoiseItem = 53653, kContrastIpItem = 53654;
 constexpr int32_t kDestructPowerItem = 53519, kDestructTimeItem = 53520, kDestructItem = 53521;
 // The pulser's supply, a link register of the probe.
@@ -374,6 +375,15 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
     ASSERT_TRUE(Eventually([&] { return fe.Contrast_GainIndex == contrastGain; }));
     EXPECT_TRUE(Eventually([&] { return GainRow(VIEW_ID_DUAL_B_LEFT) == GainText(contrastGain); }))
         << GainRow(VIEW_ID_DUAL_B_LEFT);
+    // The contrast touch page's "Gain" steps the same gain.
+    PostUiInput(kContrastGainItem, UI_INC_DEC, 20);
+    ASSERT_TRUE(Eventually([&] { return fe.Contrast_GainIndex == contrastGain + 20; })) << fe.Contrast_GainIndex;
+    EXPECT_EQ(fe.B_GainIndex, bGain);
+    EXPECT_TRUE(Eventually([&] { return Mean(left) > dim * 1.3 + 1; })) << dim << " -> " << Mean(left);
+    EXPECT_TRUE(Eventually([&] { return GainRow(VIEW_ID_DUAL_B_LEFT) == GainText(contrastGain + 20); }))
+        << GainRow(VIEW_ID_DUAL_B_LEFT);
+    PostUiInput(kContrastGainItem, UI_INC_DEC, -20);
+    ASSERT_TRUE(Eventually([&] { return fe.Contrast_GainIndex == contrastGain; }));
     // Out of contrast the row is B's again: the contrast gain set apart
     // from B's first, so the two texts differ.
     PostUiInput(IMG_FUNC_GAIN, UI_INC_DEC, 7);

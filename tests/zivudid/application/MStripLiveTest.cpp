@@ -49,7 +49,10 @@
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HPresenter.h"
+#include "zivudid/application/Gui/HMultiButtonElem.h"
+#include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
+#include "zivudid/component/imaging/views/HMarkImgQuery.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
@@ -643,6 +646,61 @@ TEST_F(MStripLive, TheMPagesKeysStepWhatTheyName) {
       EXPECT_LT(after, before * row.factor) << before << " at " << row.from << ", " << after << " at " << row.to;
     ASSERT_NO_FATAL_FAILURE(stepTo(start));
   }
+}
+
+// The M page's "Move Scan Line To Right" and "To Left" keys move the M line
+// whole lines across the screen, as the trackball would: the cursor's line
+// and the line the probe fires go right and back; on the mirrored picture
+// the same key takes the scan's lines the other way.
+TEST_F(MStripLive, TheMPagesMoveKeysStepTheMLineAcrossTheScreen) {
+  constexpr int32_t kRight = 53783, kLeft = 53784;
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  const auto* range = dynamic_cast<const HCDDispRange*>(FindObjectById(HCDDispRange::kObjectId));
+  ASSERT_NE(probe, nullptr);
+  ASSERT_NE(range, nullptr);
+  // The two are command keys, not parameter keys.
+  const auto keyOf = [](int32_t funcId) -> HMultiButtonElem* {
+    auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
+    for (int32_t r = 0; bar && r < bar->GetRowCount(); ++r)
+      for (int32_t c = 0; c < SOFTKEY_COLUMNS; ++c)
+        if (HMultiButtonElem* k = bar->GetKey(r, c); k && k->GetFunctionId() == funcId) return k;
+    return nullptr;
+  };
+  const auto press = [&](int32_t funcId) {
+    ASSERT_TRUE(Eventually([&] { return keyOf(funcId) != nullptr; })) << "the bar has no key " << funcId;
+    keyOf(funcId)->Press(0);
+    Pump();
+    ASSERT_TRUE(Eventually([&] { return range->GetAdjustState() == HCDDispRange::kIdle; }));
+  };
+  const auto flipped = [] {
+    const HMarkImgQuery* b = QueryMarkImage(B_TRANSMITTER_ID);
+    return b && b->IsLeftRightFlipped();
+  };
+  ASSERT_FALSE(flipped());
+  const int32_t line = range->GetLine();
+  ASSERT_TRUE(Eventually([&] { return probe->MLine() > 0; }));
+  const int32_t fired = probe->MLine();
+  for (const bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored ? "mirrored" : "as scanned");
+    if (mirrored) {
+      Key(SDLK_BACKSLASH, kCtrl);
+      ASSERT_TRUE(Eventually(flipped)) << "the key did not mirror the picture";
+    }
+    const int32_t sense = mirrored ? -1 : 1;
+    ASSERT_NO_FATAL_FAILURE(press(kRight));
+    // Whole lines, in sixteenths of a line.
+    EXPECT_TRUE(Eventually([&] {
+      const int32_t moved = (range->GetLine() - line) * sense;
+      return moved >= 16 && moved % 16 == 0;
+    })) << range->GetLine() << " from " << line;
+    EXPECT_TRUE(Eventually([&] { return (probe->MLine() - fired) * sense > 0; }))
+        << "the probe fires line " << probe->MLine() << ", was " << fired;
+    ASSERT_NO_FATAL_FAILURE(press(kLeft));
+    EXPECT_TRUE(Eventually([&] { return range->GetLine() == line; })) << range->GetLine() << " from " << line;
+    EXPECT_TRUE(Eventually([&] { return probe->MLine() == fired; })) << probe->MLine() << ", was " << fired;
+  }
+  Key(SDLK_BACKSLASH, kCtrl);
+  EXPECT_TRUE(Eventually([&] { return !flipped(); }));
 }
 
 // A grey-map step, then the cine key (it freezes and saves): the M record

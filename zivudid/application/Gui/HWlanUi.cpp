@@ -10,6 +10,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HMarkActivation.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/imaging/views/HScanViewFinder.h"
 #include "zivudid/framework/arch/HMsgManager.h"
@@ -42,8 +43,6 @@ const HStrArrayToStr& FrequencyText() {
   static const HStrArrayToStr converter(6, kFrequencyTexts);
   return converter;
 }
-
-int32_t PackStep(int32_t dx, int32_t dy) { return static_cast<int32_t>((static_cast<uint32_t>(dy) << 16) | (dx & 0xFFFF)); }
 
 // Entries that step the colour window or the gate directly: what their
 // up-step does (down is the opposite).

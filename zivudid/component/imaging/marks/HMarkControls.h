@@ -50,13 +50,6 @@ struct HTrackballTransform {
   void Map(int32_t dx, int32_t dy, int32_t& x, int32_t& y) const;
 };
 
-// The two 16-bit halves of a step's data: x low, y high.
-inline int32_t StepX(intptr_t data) { return static_cast<int16_t>(static_cast<uint32_t>(data) & 0xFFFF); }
-inline int32_t StepY(intptr_t data) { return static_cast<int16_t>(static_cast<uint32_t>(data) >> 16); }
-inline intptr_t PackStep(int32_t dx, int32_t dy) {
-  return static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16 | static_cast<uint16_t>(dx));
-}
-
 // The trackball's two keys while a cursor or a finder holds it: a press and
 // release clicks the cursor tool bar (left 16453, right 16452). Handle
 // answers whether the mail was a key's, and sets its result.

@@ -28,6 +28,13 @@ constexpr int32_t MARK_CHANGE_CURRENT = 2329;
 // the high 16 bits, dx in the low), turned into the B image's directions.
 constexpr int32_t MARK_MAIL_MOVE_ROTATED = 25278;
 
+// The two 16-bit halves of a step's data: x low, y high.
+constexpr int32_t StepX(intptr_t data) { return static_cast<int16_t>(static_cast<uint32_t>(data) & 0xFFFF); }
+constexpr int32_t StepY(intptr_t data) { return static_cast<int16_t>(static_cast<uint32_t>(data) >> 16); }
+constexpr intptr_t PackStep(int32_t dx, int32_t dy) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16 | static_cast<uint16_t>(dx));
+}
+
 class HMarkActivationPatch {
  public:
   explicit HMarkActivationPatch(int32_t kind) : m_kind(kind) {}

@@ -236,6 +236,10 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53660, "Full Depth", 3498, 24923, 2222, TOUCH_CELL_ON_OFF},
     // The B enhancement's level, off and three steps round.
     {53377, "Purvel", 3585, 24417, 1959, TOUCH_CELL_CYCLE},
+    // The contrast touch page's gain: the contrast scan's own, which the
+    // gain knob steps there too.
+    {53644, "Gain", HContrastHemoGain::kObjectId, HContrastHemoGain::kMailId, HContrastHemoGain::kTargetMailId,
+     TOUCH_CELL_PROGRESS},
     // The contrast page's processing: its dynamic range, smoothing, noise
     // resistance, processing set and enhancement.
     {53651, "Dynamic Range", HContrastHemoDynamic::kObjectId, HContrastHemoDynamic::kMailId,
@@ -570,6 +574,17 @@ constexpr CommandFunction kCineCommands[] = {
     {53734, "Jump To Last SFR", HCinePlayerCtrl::kObjectId, HCineMail::kLast, 0, 0},
     {53781, "Manual Play Forward", HCinePlayerCtrl::kObjectId, HCineMail::kStepOne, 0, 0},
     {53782, "Manual Play Backward", HCinePlayerCtrl::kObjectId, HCineMail::kStepBackOne, 0, 0},
+};
+// The M page's keys that move the M line to the right or left of the
+// screen, as the trackball would: on a mirrored picture the lines run the
+// other way. A trackball count moves the line a fiftieth of the displayed
+// lines in sixteenths of a line, too little to see; a press moves it as
+// far in whole lines, so that fifty presses cross the picture.
+constexpr int32_t kMarkKeyCounts = 16;
+constexpr CommandFunction kMarkCommands[] = {
+    {53783, "Move Scan Line To Right", CURRENT_MARK_CONTROL_ID, MARK_MAIL_MOVE_ROTATED, PackStep(kMarkKeyCounts, 0), 0},
+    {53784, "Move Scan Line To Left", CURRENT_MARK_CONTROL_ID, MARK_MAIL_MOVE_ROTATED, PackStep(-kMarkKeyCounts, 0),
+     0},
 };
 // The contrast page's curve: the grey curve dialog of the B transmitter's
 // picture, which the contrast display makes the contrast picture; the touch
@@ -920,6 +935,7 @@ void RegisterImgTouchFunctionItems() {
                                 std::span<const CommandFunction>(kPhysioCommands),
                                 std::span<const CommandFunction>(kCineCommands),
                                 std::span<const CommandFunction>(kImageCommands),
+                                std::span<const CommandFunction>(kMarkCommands),
                                 std::span<const CommandFunction>(kMenuKindCommands)})
     for (const CommandFunction& f : commands) {
       if (GetFuncItemCatalog().Exists(f.funcId)) continue;
