@@ -1153,6 +1153,44 @@ TEST_F(PwGateOnTouchScreen, TheDisplayZoomLeavesTheTrackballAndTheKnobStillZooms
   EXPECT_TRUE(Eventually([&] { return width() == DSC_WIDTH; }));
 }
 
+// The zoom's touch step, as the navigation's buttons send it, reaches the
+// displayed zoom although the zoom holds no trackball there: closer or back
+// by the step's count, and answered taken; with no zoom shown nothing takes
+// it.
+TEST_F(PwGateOnTouchScreen, TheTouchZoomStepZoomsThePictureWithoutTheTrackball) {
+  constexpr uint8_t kCtrl = 4;
+  ASSERT_TRUE(UntilLive());
+  const auto width = [] {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
+    return r ? r->zoomWindow[2] - r->zoomWindow[0] : 0;
+  };
+  const auto* zoom = dynamic_cast<const HImgZoomCtrl*>(FindObjectById(HImgZoomCtrl::kObjectId));
+  ASSERT_NE(zoom, nullptr);
+  HObject finger;
+  EXPECT_EQ(finger.SendMail(HImgZoomCtrl::kObjectId, INPUT_MAIL_TOUCH_STEP, 2, 1), 0) << "taken unzoomed";
+  Pump();
+  EXPECT_EQ(width(), DSC_WIDTH);
+  Key(SDLK_z, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return std::abs(width() - DSC_WIDTH * 5 / 6) <= 2; })) << width();
+  ASSERT_FALSE(zoom->GetRes()->IsTrackballHeld());
+  const struct {
+    const char* name;
+    uint16_t op;
+    intptr_t steps;
+    float factor;
+  } steps[] = {{"two closer", 2, 2, 1.6f}, {"one back", 3, 1, 1.4f}, {"back to the first", 3, 1, 1.2f}};
+  for (const auto& t : steps) {
+    SCOPED_TRACE(t.name);
+    EXPECT_EQ(finger.SendMail(HImgZoomCtrl::kObjectId, INPUT_MAIL_TOUCH_STEP, t.op, t.steps), 1);
+    Pump();
+    EXPECT_TRUE(Eventually([&] { return std::abs(width() - static_cast<int32_t>(DSC_WIDTH / t.factor)) <= 2; }))
+        << "the engine shows " << width() << " columns";
+  }
+  Key(SDLK_z, kCtrl);
+  EXPECT_TRUE(Eventually([&] { return width() == DSC_WIDTH; }));
+}
+
 TEST_F(PwGateOnTouchScreen, ThePadsAutoCalcMeasuresTheVesselsCycle) {
   ASSERT_TRUE(UntilLive());
   // Zoomed live B first: a finger dragged on the navigation thumbnail pans
