@@ -46,6 +46,8 @@ enum HInputMail : int32_t {
   INPUT_MAIL_LEFT_BUTTON = 0x4031,
   INPUT_MAIL_RIGHT_BUTTON = 0x4035,
   INPUT_MAIL_TOUCH_FIRST = 0x4039,
+  // A touch screen's zoom step: op 2 closer, 3 back, the steps in the data.
+  INPUT_MAIL_TOUCH_STEP = 0x403d,
   INPUT_MAIL_TOUCH_LAST = 0x403e,
   INPUT_MAIL_FIRST_ACTIVE_CLAIM = 0x4058,
   INPUT_MAIL_GET_SCREEN_ACCEL = 0x4083,

@@ -540,9 +540,10 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
   expectEveryLine("same width off");
   throughTheDensities(expectEveryLine);
 
-  // The knob follows the screen: from straight a turn up steers right;
-  // with the picture mirrored left to right the same turn steers the other
-  // way, so the line still moves to the right on the screen.
+  // From straight a turn up steers right. Mirrored left to right the same
+  // turn steers the same way (the line moves across the picture); turned a
+  // quarter, the picture on its side, the knob follows the screen: a turn
+  // up steers the line's far end up the screen, the other way.
   const auto turnTo = [&](int32_t direction) {
     const int32_t before = ask(3590, 24378);
     PostUiInput(53264, UI_INC_DEC, direction);
@@ -559,8 +560,22 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
     const HMarkImgQuery* b = QueryMarkImage(B_TRANSMITTER_ID);
     return b && b->IsLeftRightFlipped();
   })) << "the picture is not mirrored";
-  EXPECT_EQ(turnTo(1), -right) << "mirrored, the turn up steers the line to the screen's right";
+  EXPECT_EQ(turnTo(1), right) << "mirrored, the turn up steers as upright";
+  EXPECT_EQ(turnTo(-1), 0);
   Key(SDLK_BACKSLASH, kCtrl);
+  const auto turned = [&](int32_t degrees) {
+    return Eventually([&] {
+      const HMarkImgQuery* b = QueryMarkImage(B_TRANSMITTER_ID);
+      return b && !b->IsLeftRightFlipped() && b->GetRotation() == degrees;
+    });
+  };
+  constexpr int32_t kRotationItem = 53319;
+  PostUiInput(kRotationItem, UI_INC_DEC, 1);
+  ASSERT_TRUE(turned(90)) << "the picture is not turned a quarter";
+  EXPECT_EQ(turnTo(1), -right) << "on its side, the turn up steers the line's end up the screen";
+  EXPECT_EQ(turnTo(-1), 0);
+  PostUiInput(kRotationItem, UI_INC_DEC, -1);
+  ASSERT_TRUE(turned(0));
 
   // In PW the cursor drawn over the picture leans by the spectrum's steer,
   // not the B lines' (which stay straight here), at either side.

@@ -1088,6 +1088,22 @@ class PwGateOnTouchScreen : public PwGate {
     WindowInputCapture().Touch(HInputCapture::TOUCH_UP, x, y, m_tapMs);
     Pump();
   }
+  // The width of the B picture's window the engine shows.
+  static int32_t ShownColumns() {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
+    return r ? r->zoomWindow[2] - r->zoomWindow[0] : 0;
+  }
+  // Live B zoomed a step by Ctrl+Z; on a touch screen the zoom takes no
+  // trackball.
+  void ZoomLiveToTheFirstStep() {
+    ASSERT_TRUE(UntilLive());
+    const auto* zoom = dynamic_cast<const HImgZoomCtrl*>(FindObjectById(HImgZoomCtrl::kObjectId));
+    ASSERT_NE(zoom, nullptr);
+    Key(SDLK_z, 4);
+    ASSERT_TRUE(Eventually([&] { return std::abs(ShownColumns() - DSC_WIDTH * 5 / 6) <= 2; })) << ShownColumns();
+    ASSERT_FALSE(zoom->GetRes()->IsTrackballHeld()) << "the zoom took the trackball";
+  }
   static HPoint PictureMiddle() {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
     const HViewRect r = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
@@ -1126,17 +1142,8 @@ class PwGateOnTouchScreen : public PwGate {
 // still zooms the picture a step closer or back.
 TEST_F(PwGateOnTouchScreen, TheDisplayZoomLeavesTheTrackballAndTheKnobStillZoomsIt) {
   constexpr uint8_t kCtrl = 4;
-  ASSERT_TRUE(UntilLive());
-  const auto width = [] {
-    HBeImgParamLock lock(HBeImgParam::GetInstance());
-    const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
-    return r ? r->zoomWindow[2] - r->zoomWindow[0] : 0;
-  };
-  const auto* zoom = dynamic_cast<const HImgZoomCtrl*>(FindObjectById(HImgZoomCtrl::kObjectId));
-  ASSERT_NE(zoom, nullptr);
-  Key(SDLK_z, kCtrl);
-  ASSERT_TRUE(Eventually([&] { return std::abs(width() - DSC_WIDTH * 5 / 6) <= 2; })) << width();
-  EXPECT_FALSE(zoom->GetRes()->IsTrackballHeld()) << "the zoom took the trackball";
+  ASSERT_NO_FATAL_FAILURE(ZoomLiveToTheFirstStep());
+  const auto width = ShownColumns;
   const struct {
     const char* name;
     int32_t wheel;
@@ -1151,6 +1158,34 @@ TEST_F(PwGateOnTouchScreen, TheDisplayZoomLeavesTheTrackballAndTheKnobStillZooms
   }
   Key(SDLK_z, kCtrl);
   EXPECT_TRUE(Eventually([&] { return width() == DSC_WIDTH; }));
+}
+
+// The zoom's touch step, as the navigation's buttons send it, reaches the
+// displayed zoom although the zoom holds no trackball there: closer or back
+// by the step's count, and answered taken; with no zoom shown nothing takes
+// it.
+TEST_F(PwGateOnTouchScreen, TheTouchZoomStepZoomsThePictureWithoutTheTrackball) {
+  constexpr uint8_t kCtrl = 4;
+  ASSERT_NO_FATAL_FAILURE(ZoomLiveToTheFirstStep());
+  const struct {
+    const char* name;
+    uint16_t op;
+    intptr_t steps;
+    float factor;
+  } steps[] = {{"two closer", 2, 2, 1.6f}, {"one back", 3, 1, 1.4f}, {"back to the first", 3, 1, 1.2f}};
+  HObject finger;
+  for (const auto& t : steps) {
+    SCOPED_TRACE(t.name);
+    EXPECT_EQ(finger.SendMail(HImgZoomCtrl::kObjectId, INPUT_MAIL_TOUCH_STEP, t.op, t.steps), 1);
+    Pump();
+    EXPECT_TRUE(Eventually([&] { return std::abs(ShownColumns() - static_cast<int32_t>(DSC_WIDTH / t.factor)) <= 2; }))
+        << "the engine shows " << ShownColumns() << " columns";
+  }
+  Key(SDLK_z, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return ShownColumns() == DSC_WIDTH; }));
+  EXPECT_EQ(finger.SendMail(HImgZoomCtrl::kObjectId, INPUT_MAIL_TOUCH_STEP, 2, 1), 0) << "taken unzoomed";
+  Pump();
+  EXPECT_EQ(ShownColumns(), DSC_WIDTH);
 }
 
 TEST_F(PwGateOnTouchScreen, ThePadsAutoCalcMeasuresTheVesselsCycle) {

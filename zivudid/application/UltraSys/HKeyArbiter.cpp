@@ -17,6 +17,9 @@
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
 #include "zivudid/component/imaging/dispmode/HImgParaTransmitter.h"
+#include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/views/HViewImgQuery.h"
 #include "zivudid/component/imaging/views/HMarkImgQuery.h"
 #include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -96,31 +99,14 @@ uint16_t HKeyArbiter::ReverseDirection(uint16_t param) {
   return static_cast<uint16_t>((param & 0xFF00) | (op ^ 1));
 }
 
-bool HKeyArbiter::SteerTurnsOnScreen(bool leftRightFlipped, bool upDownFlipped, int32_t rotationDeg) {
-  constexpr double kDegree = 3.14159265358979323846 / 180.0;
-  const double r = rotationDeg * kDegree;
-  // The far end of the centre line (depth 1, down the picture) steered by
-  // a, where the screen shows it.
-  const auto onScreen = [&](double a) {
-    double x = std::sin(a * kDegree), y = std::cos(a * kDegree);
-    if (leftRightFlipped) x = -x;
-    if (upDownFlipped) y = -y;
-    return std::pair{x * std::cos(r) - y * std::sin(r), x * std::sin(r) + y * std::cos(r)};
-  };
-  const auto [xPlus, yPlus] = onScreen(10);
-  const auto [xMinus, yMinus] = onScreen(-10);
-  if (std::fabs(xPlus - xMinus) > 1e-6) return xPlus < xMinus;
-  return yPlus < yMinus;
-}
-
-uint16_t HKeyArbiter::SteerParam(uint16_t param, bool hasBImage, bool leftRightFlipped, bool upDownFlipped,
-                                 int32_t rotationDeg) {
+uint16_t HKeyArbiter::SteerParam(uint16_t param, const HScanGeometry* bScan) {
   uint8_t op = static_cast<uint8_t>(param & 0xFF);
   if (op == ParaOp::kStepUpBy) op = ParaOp::kStepUp;
   else if (op == ParaOp::kStepDownBy) op = ParaOp::kStepDown;
   param = static_cast<uint16_t>((param & 0xFF00) | op);
-  if (op > ParaOp::kStepDown || !hasBImage) return param;
-  return SteerTurnsOnScreen(leftRightFlipped, upDownFlipped, rotationDeg) ? ReverseDirection(param) : param;
+  if (op > ParaOp::kStepDown || !bScan) return param;
+  const bool down = op == ParaOp::kStepDown;
+  return AdjustDirectionFlag(down, *bScan) != down ? ReverseDirection(param) : param;
 }
 
 bool HKeyArbiter::Redirect(HMessage& record) {
@@ -173,9 +159,13 @@ void HKeyArbiter::OnMail(HMessage& record) {
     case kPwSteerMail:
     case kBSteerMail: {
       // The B picture of the display mode, as the screen shows it.
-      const HMarkImgQuery* b = QueryMarkImage(B_TRANSMITTER_ID);
-      const uint16_t param = SteerParam(record.param, b != nullptr, b && b->IsLeftRightFlipped(),
-                                        b && b->IsUpDownFlipped(), b ? b->GetRotation() : 0);
+      const auto* b = dynamic_cast<const HBCImgQueryProxy*>(ImgQueryProxyOf(QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN)));
+      HScanGeometry scan;
+      if (b) {
+        FillScanGeometry(b, &scan);
+        FillShownPlacement(b, &scan);
+      }
+      const uint16_t param = SteerParam(record.param, b ? &scan : nullptr);
       record.result = SendMail(kSteerCtrl, record.mailId, param, record.data);
       return;
     }

@@ -20,6 +20,8 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
+struct HScanGeometry;
+
 class HKeyArbiter : public HObject {
  public:
   static constexpr int32_t kObjectId = IMAGING_KEY_ARBITER_ID;
@@ -74,16 +76,10 @@ class HKeyArbiter : public HObject {
   // The opposite direction of a step operation (0/1, 2/3), high byte kept;
   // any other operation stays.
   static uint16_t ReverseDirection(uint16_t param);
-  // Whether a steer step turns so that the knob follows the screen: the
-  // picture's centre line steered +10 and -10 degrees, mirrored and turned
-  // by rotationDeg as the screen shows it; true when +10 moves its far end
-  // left (or, where both lie level, up).
-  static bool SteerTurnsOnScreen(bool leftRightFlipped, bool upDownFlipped, int32_t rotationDeg);
-  // A steer control's operation: several steps become one; a step is turned
-  // where the B picture's flips make the screen go the other way (no B
-  // picture: as it came).
-  static uint16_t SteerParam(uint16_t param, bool hasBImage, bool leftRightFlipped, bool upDownFlipped,
-                             int32_t rotationDeg = 0);
+  // A steer control's operation: several steps become one; a step follows
+  // the screen over the B picture's scan as the screen shows it (none: as
+  // it came).
+  static uint16_t SteerParam(uint16_t param, const HScanGeometry* bScan);
 
   // A focus-position step, turned where the B picture's flip and turn make
   // the depth run up or left on the screen.

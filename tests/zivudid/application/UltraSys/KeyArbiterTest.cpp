@@ -15,6 +15,7 @@
 
 #include "zivudid/application/UltraSys/HGainKeyArbiter.h"
 #include "zivudid/application/UltraSys/HKeyArbiter.h"
+#include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderKeyPad.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/views/HMarkActivation.h"
@@ -134,31 +135,61 @@ TEST_F(KeyArbiterTest, TheSteerControlsReachTheSteeringOneStepATurn) {
     }
 }
 
-// A step follows the screen: mirrored left to right, or turned upside down
-// by a half turn, the steered line's far end moves the other way on the
-// screen, so the step turns; upside down alone it still moves the same way.
-TEST(KeyArbiterSteer, AStepTurnsWhereTheScreenShowsTheLineMovingTheOtherWay) {
-  const struct {
-    uint16_t param;
-    bool hasB, leftRight, upDown;
-    uint16_t want;
-  } cases[] = {
-      {0, false, true, false, 0},       {3, false, true, false, 1},     {0, true, false, false, 0},
-      {0, true, true, false, 1},        {1, true, true, false, 0},      {2, true, true, false, 1},
-      {0x0103, true, true, false, 0x0100}, {0, true, false, true, 0},   {0, true, true, true, 1},
-      {4, true, true, false, 4},        {9, true, true, false, 9},
+// A step follows the screen where the picture lies on its side: there the
+// step up is the one that moves the steered line's far end up the screen
+// (turned a quarter one way the steer's +10 moves it down, so the step
+// turns; the other way, or mirrored as well, up). Upright, mirrored or
+// upside down, the steer moves it across and the step stays; so it does
+// without a B picture or over a scan that cannot be converted.
+TEST(KeyArbiterSteer, AStepTurnsWhereThePictureOnItsSideShowsTheLineMovingDown) {
+  HScanGeometry linear;
+  linear.ProbeType = 0;
+  linear.LinearWidth = 38;
+  linear.AreaWidth = 640;
+  linear.AreaHeight = 480;
+  linear.Zoom = 1;
+  linear.PixelsPerSample = 1;
+  linear.ImageScale = 1;
+  linear.WidthExpansion = 1;
+  linear.SampleSpacing = 0.1;
+  linear.LineCount = 128;
+  linear.LineLast = 127;
+  linear.SampleLast = 479;
+  const auto placed = [&](uint8_t flipX, uint8_t flipY, int32_t rotation) {
+    HScanGeometry g = linear;
+    g.FlipX = flipX;
+    g.FlipY = flipY;
+    g.RotationDeg = rotation;
+    return g;
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(HKeyArbiter::SteerParam(c.param, c.hasB, c.leftRight, c.upDown), c.want)
-        << c.param << " " << c.hasB << c.leftRight << c.upDown;
+  HScanGeometry unconvertible = linear;
+  unconvertible.LineCount = 1;
   const struct {
-    bool leftRight;
-    int32_t rotation;
-    bool turns;
-  } turned[] = {{false, 0, false}, {true, 0, true}, {false, 180, true}, {true, 180, false}, {false, 90, false},
-                {false, 270, true}};
-  for (const auto& t : turned)
-    EXPECT_EQ(HKeyArbiter::SteerTurnsOnScreen(t.leftRight, false, t.rotation), t.turns) << t.leftRight << " " << t.rotation;
+    const char* what;
+    HScanGeometry scan;
+    uint16_t up, down;  // what a step up and a step down become
+  } cases[] = {
+      {"upright", placed(0, 0, 0), 0, 1},
+      {"mirrored", placed(1, 0, 0), 0, 1},
+      {"upside down", placed(0, 1, 0), 0, 1},
+      {"half turned", placed(0, 0, 180), 0, 1},
+      {"a quarter turned", placed(0, 0, 90), 1, 0},
+      {"three quarters turned", placed(0, 0, 270), 0, 1},
+      {"a quarter turned and mirrored", placed(1, 0, 90), 0, 1},
+      {"a quarter turned upside down", placed(0, 1, 90), 1, 0},
+      {"unconvertible", unconvertible, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(HKeyArbiter::SteerParam(0, &c.scan), c.up);
+    EXPECT_EQ(HKeyArbiter::SteerParam(1, &c.scan), c.down);
+    EXPECT_EQ(HKeyArbiter::SteerParam(2, &c.scan), c.up) << "several steps up are one";
+    EXPECT_EQ(HKeyArbiter::SteerParam(0x0103, &c.scan), 0x0100 | c.down) << "the high byte stays";
+    EXPECT_EQ(HKeyArbiter::SteerParam(4, &c.scan), 4);
+    EXPECT_EQ(HKeyArbiter::SteerParam(9, &c.scan), 9);
+  }
+  EXPECT_EQ(HKeyArbiter::SteerParam(0, nullptr), 0);
+  EXPECT_EQ(HKeyArbiter::SteerParam(3, nullptr), 1);
 }
 
 // A registered redirection takes its mail to its receiver under the

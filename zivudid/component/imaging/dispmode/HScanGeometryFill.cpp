@@ -1,6 +1,7 @@
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
@@ -291,4 +292,28 @@ void FillShownPlacement(const HBCImgQueryProxy* proxy, HScanGeometry* g) {
     else
       g->PanY = static_cast<int32_t>(std::lround(g->FlipY ? -down : down));
   }
+}
+
+bool AdjustDirectionFlag(bool flag, HScanGeometry geometry) {
+  const HScanGeometry& g = geometry;
+  if (g.LineCount < 2 || !(g.SampleSpacing > 0) || !(g.ImageScale > 0) || !(g.Zoom > 0) || !(g.PixelsPerSample > 0))
+    return flag;
+  constexpr int32_t kSteerDeg = 10;
+  HCoordiConvert convert(&geometry);
+  HPoint straight, steered;
+  convert.ScanToScreenSteered(g.LineCount / 2, g.SampleLast, 0, &straight);
+  convert.ScanToScreenSteered(g.LineCount / 2, g.SampleLast, flag ? -kSteerDeg : kSteerDeg, &steered);
+  const int32_t dx = steered.x - straight.x, dy = steered.y - straight.y;
+  if (std::abs(dx) >= std::abs(dy)) return flag;
+  if (!flag && dy > 0) return true;
+  if (flag && dy < 0) return false;
+  return flag;
+}
+
+bool AdjustDirectionFlag(bool flag, const HBCImgQueryProxy* proxy) {
+  if (!proxy) return flag;
+  HScanGeometry g;
+  FillScanGeometry(proxy, &g);
+  FillShownPlacement(proxy, &g);
+  return AdjustDirectionFlag(flag, g);
 }

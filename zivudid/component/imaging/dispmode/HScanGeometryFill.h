@@ -25,3 +25,13 @@ void FillScanGeometryFromArea(const DscAreaParam& area, const HViewRect& placed,
 void FillShownPlacement(const HBCImgQueryProxy* proxy, HScanGeometry* geometry);
 // The B scan with the Doppler image's steer (pwSteerDeg); never trapezium.
 void FillZivudidScanGeometry(const HBCImgQueryProxy* proxy, int32_t pwSteerDeg, HScanGeometry* geometry);
+
+// The steer knob's direction on a picture lying on its side: the centre
+// line's last sample straight and steered by -10 degrees (flag set, a step
+// down) or +10 (flag clear), where the screen shows them; where the steer
+// moves it more up or down than across, the step up is the one that moves
+// it up the screen. Elsewhere, or for a record that cannot be converted,
+// the flag stays.
+bool AdjustDirectionFlag(bool flag, HScanGeometry geometry);
+// The same over the image's B scan as the screen shows it.
+bool AdjustDirectionFlag(bool flag, const HBCImgQueryProxy* proxy);

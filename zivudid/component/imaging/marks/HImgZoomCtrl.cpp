@@ -77,6 +77,10 @@ void HZoomCtrlRes::ReleaseAll() {
   if (m_knob->Query(kTag) != 0) m_knob->Release(kTag);
 }
 
+intptr_t HZoomCtrlRes::PassTouchStep(const HMessage& record) {
+  return NotifyParent(kZoomStepNote, static_cast<uint16_t>(record.param & 0xFF), record.data);
+}
+
 void HZoomCtrlRes::OnBroadcast(HMessage& record) {
   // Turns reach the zoom only while it holds the trackball too; on a touch
   // screen, where it holds the knob alone, always.
@@ -154,6 +158,11 @@ void HImgZoomCtrl::OnMail(HMessage& record) {
     }
     case IMG_MAIL_ZOOM_OFF:
       Release();
+      return;
+    case INPUT_MAIL_TOUCH_STEP:
+      // The zoom's touch buttons: a finger's step is meant for the zoom
+      // whoever holds the trackball.
+      record.result = m_res->PassTouchStep(record);
       return;
     case IMG_MAIL_ZOOM_SOURCE: {
       // The zoom works on the current B image.

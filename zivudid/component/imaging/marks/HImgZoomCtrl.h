@@ -4,8 +4,8 @@
 // multi-function knob, whose turns step the zoom, and hands both back when
 // the zoom ends or the display mode changes (on a touch screen the knob
 // alone: the finger pans the zoom on its thumbnail). Its companion holds
-// them for it and passes moves and turns up, and one-step zoom requests
-// when the zoomed picture takes them; the trackball's keys click the cursor
+// them for it and passes moves and turns up, the touch buttons' zoom steps
+// always, and one-step zoom requests when the zoomed picture takes them; the trackball's keys click the cursor
 // tool bar as they do for every cursor. Application thread only.
 #include <cstdint>
 #include <memory>
@@ -37,6 +37,9 @@ class HZoomCtrlRes : public HObject {
   // The knob alone, when not held.
   void AcquireKnob();
   void ReleaseAll();
+  // A touch screen's zoom step (op 2 closer, 3 back, the steps in the data)
+  // to the owner; its answer, 1 when a zoom took it.
+  intptr_t PassTouchStep(const HMessage& record);
   intptr_t RouteMailA(HMessage& record) override;
   void OnBroadcast(HMessage& record) override;
   void OnMail(HMessage& record) override;

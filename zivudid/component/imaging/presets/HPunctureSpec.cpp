@@ -1,7 +1,6 @@
 #include "zivudid/component/imaging/presets/HPunctureSpec.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -9,55 +8,15 @@
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
+#include "zivudid/peripheral/file/HMemStream.h"
 
 namespace {
 
 using HFactor = HPunctureShelfSpec::HThimble::HFactor;
 
-// Little-endian fields from outside bytes; a read past the end fails and
-// every later read fails too.
-class BracketReader {
- public:
-  explicit BracketReader(std::span<const uint8_t> bytes) : m_bytes(bytes) {}
-  bool Take(void* to, size_t n) {
-    if (!m_ok || n > m_bytes.size() - m_at) return m_ok = false;
-    std::memcpy(to, m_bytes.data() + m_at, n);
-    m_at += n;
-    return true;
-  }
-  uint16_t U16() {
-    uint8_t b[2] = {};
-    Take(b, 2);
-    return GetLE16(b);
-  }
-  int32_t I32() {
-    uint8_t b[4] = {};
-    Take(b, 4);
-    return static_cast<int32_t>(GetLE32(b));
-  }
-  float F32() { return std::bit_cast<float>(static_cast<uint32_t>(I32())); }
-  uint8_t U8() {
-    uint8_t b = 0;
-    Take(&b, 1);
-    return b;
-  }
-  bool ok() const { return m_ok; }
-
- private:
-  std::span<const uint8_t> m_bytes;
-  size_t m_at = 0;
-  bool m_ok = true;
-};
-
-void PutI32(std::vector<uint8_t>& out, uint32_t v) {
-  uint8_t b[4];
-  PutLE32(b, v);
-  out.insert(out.end(), b, b + 4);
-}
-
-void PutFactor(std::vector<uint8_t>& out, const HFactor& f) {
-  for (float v : {f.value, f.lower, f.upper, f.step}) PutI32(out, std::bit_cast<uint32_t>(v));
-  out.push_back(f.flag);
+void PutFactor(HMemWriter& out, const HFactor& f) {
+  for (float v : {f.value, f.lower, f.upper, f.step}) out.PutF32(v);
+  out.PutU8(f.flag);
 }
 
 // A factor as the bracket record and the probe table hold it: taken only
@@ -71,7 +30,7 @@ bool TakeFactor(HFactor& f, float v, float lo, float up, float s, uint8_t adjust
   return true;
 }
 
-bool ReadFactor(BracketReader& in, HFactor& f) {
+bool ReadFactor(HMemReader& in, HFactor& f) {
   const float v = in.F32(), lo = in.F32(), up = in.F32(), s = in.F32();
   const uint8_t adjustable = in.U8();
   if (in.ok()) TakeFactor(f, v, lo, up, s, adjustable);
@@ -137,45 +96,32 @@ void HPunctureShelfSpec::CopyFactorValues(HPunctureShelfSpec& target, const HPun
       target.thimbles[i].factors[f].SetValue(source.thimbles[i].factors[f].value);
 }
 
-namespace {
-// The name as written: its bytes and the NUL, at most 32 bytes (a longer
-// name loses its NUL).
-int32_t NameCount(const std::string& name) {
-  return static_cast<int32_t>(std::min<size_t>(HPunctureShelfSpec::kNameBytes, name.size() + 1));
-}
-}  // namespace
-
 int32_t HPunctureShelfSpec::GetSize() const {
-  return 12 + 4 + NameCount(name) + HThimble::kBytes * static_cast<int32_t>(thimbles.size());
+  return 12 + StringSize(name, kNameBytes) + HThimble::kBytes * static_cast<int32_t>(thimbles.size());
 }
 
-void HPunctureShelfSpec::Write(std::vector<uint8_t>& out) const {
-  uint8_t head[8];
-  PutLE16(head, probe);
-  PutLE16(head + 2, static_cast<uint16_t>(bracketIndex));
-  PutLE32(head + 4, static_cast<uint32_t>(selectedChannel));
-  out.insert(out.end(), head, head + 8);
-  const int32_t n = NameCount(name);
-  PutI32(out, static_cast<uint32_t>(n));
-  const char* text = name.c_str();  // its NUL follows the bytes
-  out.insert(out.end(), text, text + n);
-  PutI32(out, static_cast<uint32_t>(thimbles.size()));
+void HPunctureShelfSpec::Write(std::vector<uint8_t>& bytes) const {
+  HMemWriter out(bytes);
+  out.PutU16(probe);
+  out.PutU16(static_cast<uint16_t>(bracketIndex));
+  out.PutI32(selectedChannel);
+  // A longer name is cut to its 32 bytes and loses its NUL.
+  WriteString(out, name, kNameBytes);
+  out.PutI32(static_cast<int32_t>(thimbles.size()));
   for (const HThimble& t : thimbles)
     for (const HFactor& f : t.factors) PutFactor(out, f);
 }
 
 bool HPunctureShelfSpec::Read(std::span<const uint8_t> bytes) {
-  BracketReader in(bytes);
+  HMemReader in(bytes);
   HPunctureShelfSpec read = *this;
   read.probe = in.U16();
   read.bracketIndex = static_cast<int16_t>(in.U16());
   read.selectedChannel = in.I32();
-  const int32_t count = in.I32();
+  // What Write never writes (no name byte, or more than its 32) is no
+  // bracket of ours.
+  const int32_t count = ReadString(read.name, in, kNameBytes);
   if (!in.ok() || count < 1 || count > kNameBytes) return false;
-  char text[kNameBytes] = {};
-  if (!in.Take(text, static_cast<size_t>(count))) return false;
-  text[count - 1] = 0;
-  read.name = text;
   const int32_t channels = in.I32();
   if (!in.ok() || channels < 0 || channels > kMaxChannels) return false;
   read.thimbles.resize(static_cast<size_t>(channels));
@@ -292,7 +238,7 @@ bool ParseProbeBracketTable(std::vector<HPunctureShelfSpec>& list, std::span<con
       const uint8_t* ch = rec + kChannelsAt + c * kChannelBytes;
       if (ch[0] == 0) continue;
       HPunctureShelfSpec::HThimble& t = shelf.thimbles.emplace_back();
-      BracketReader in(std::span<const uint8_t>(ch + 1, HPunctureShelfSpec::HThimble::kBytes));
+      HMemReader in(std::span<const uint8_t>(ch + 1, HPunctureShelfSpec::HThimble::kBytes));
       for (HFactor& f : t.factors) {
         const float v = in.F32(), lo = in.F32(), up = in.F32(), s = in.F32();
         if (!TakeFactor(f, v, lo, up, s, in.U8())) return false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "src/kernel/HInputMails.h"
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/framework/arch/HChangeBatch.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
@@ -195,17 +196,18 @@ void HPostZoomImageView::OnChildMail(HChildMessage& record) {
     HChangeInterestedGraphGroup::OnChildMail(record);
     return;
   }
-  // As the panel's zoom key and zoom knob do it, through the current B
-  // image's transform.
+  // Exit as the panel's zoom key does it, through the current B image's
+  // transform; a step as the touch screen's zoom step, which the zoom
+  // controller takes whoever holds the trackball.
   HChangeBatchScope batch;
   HObject sender;
   constexpr uint16_t kStepUp = 2, kStepDown = 3;
   if (record.senderId == kExitButton)
     sender.SendMail(B_TRANSMITTER_ID, HBeGeomTransPara::kToggleZoomMail, kStepUp, 1);
   else if (record.senderId == kZoomInButton)
-    sender.SendMail(B_TRANSMITTER_ID, HBeGeomTransPara::kZoomIndexMail, kStepUp, 1);
+    sender.SendMail(IMG_ZOOM_CTRL_ID, INPUT_MAIL_TOUCH_STEP, kStepUp, 1);
   else if (record.senderId == kZoomOutButton)
-    sender.SendMail(B_TRANSMITTER_ID, HBeGeomTransPara::kZoomIndexMail, kStepDown, 1);
+    sender.SendMail(IMG_ZOOM_CTRL_ID, INPUT_MAIL_TOUCH_STEP, kStepDown, 1);
 }
 
 HPostZoomImageView::~HPostZoomImageView() {
