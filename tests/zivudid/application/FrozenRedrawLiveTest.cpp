@@ -15,6 +15,7 @@
 
 #include "CineBars.h"
 #include "LiveDisplayFixture.h"
+#include "SavedStills.h"
 #include "support/ImageArea.h"
 #include "zivudid/application/Gui/HMultiButtonElem.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
@@ -276,6 +277,49 @@ TEST_F(FrozenRedraw, LeavingCineCompareShowsBByTheControlledSidesDisplayRecord) 
   const int64_t again = Rendered();
   ASSERT_TRUE(Eventually([&] { return Rendered() > again + 3; })) << "no live pictures come";
   EXPECT_FALSE(Tinted(Picture())) << "live B is still tinted";
+}
+
+// A still of cine compare with the second side controlled, opened after
+// the first side was controlled again and the compare left: its review
+// shows both pictures with the second side controlled, so that the tint
+// key reaches the right picture and leaves the left one grey.
+TEST_F(FrozenRedraw, AStillOfCineCompareOpensWithItsControlledSide) {
+  ExpectBImaging(rect);
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 10; }));
+  const auto compare = [this](bool on) {
+    PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([on] { return Mode() == (on ? 0xB000 : 0x1101); })) << std::hex << Mode();
+    Pump();
+  };
+  const auto update = [this] {
+    PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
+    Pump();
+  };
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  compare(true);
+  update();
+  Key(SDLK_F10);
+  ASSERT_TRUE(Eventually([&] { return !SavedStills(root.Path()).empty(); })) << "no still saved";
+  update();
+  compare(false);
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  HImageListWindow* strip = ImageStrip();
+  ASSERT_NE(strip, nullptr);
+  ASSERT_TRUE(Eventually([&] { return strip->GetThumbCtrl()->GetRowCount() == 1; }));
+  ActivateStripThumbnail(*strip);
+  ASSERT_TRUE(Eventually([] { return Frozen() && Mode() == 0xB001; })) << std::hex << Mode();
+  Pump();
+  const HViewRect left = AreaRect(0), right = AreaRect(1);
+  ASSERT_NE(left.left, right.left);
+  ASSERT_EQ(Image(0)->GetDispParaRec().pseudoColorOn, 0);
+  ASSERT_EQ(Image(1)->GetDispParaRec().pseudoColorOn, 0);
+  Press(kTintFunction);
+  Pump();
+  EXPECT_EQ(Image(1)->GetDispParaRec().pseudoColorOn, 1) << "the tint key does not reach the right picture";
+  EXPECT_EQ(Image(0)->GetDispParaRec().pseudoColorOn, 0) << "the left picture took the tint";
+  EXPECT_FALSE(Tinted(ScreenArea::Pixels(left))) << "the left picture is drawn tinted";
 }
 
 }  // namespace

@@ -637,7 +637,7 @@ void UltraSys::LeaveFileReview() {
   if (m_liveImages) SendMail(CURRENT_EXAM_PARAM_ID, FeNotice::kFeExamModeMail, kExamReset, 0);
   if (m_liveImages) m_liveImages->Restore();
   m_liveImages.reset();
-  if (m_savedDisplay) m_dispMode->Settings() = *m_savedDisplay;
+  if (m_savedDisplay) ApplyDisplayState(*m_savedDisplay);
   const int32_t mode = std::exchange(m_liveMode, -1);
   if (mode > 0 && mode != m_dispMode->GetCurrentModeId() && m_dispMode->GetRoot()->FindState(mode))
     m_dispMode->ChangeMode(mode);
@@ -659,29 +659,55 @@ void UltraSys::RecoverFromReview() {
     SendMail(BIOPSY_BRACKET_ID, kBiopsyBracketMail, 4, bracket);
 }
 
-void UltraSys::SaveDisplaySettings() { m_savedDisplay = std::make_unique<HDispModeSettings>(m_dispMode->Settings()); }
+void UltraSys::SaveDisplaySettings() {
+  m_savedDisplay = std::make_unique<HCineDisplayState>();
+  StoreDisplayState(*m_savedDisplay);
+}
 
 namespace {
-// Where the display modes' settings lie among a file's display values: the
-// four per-image formats as items 5 to 8, the first two flags as 9 and 10.
-constexpr size_t kFormatsAt = 4, kFlagsAt = 8;
+// Where the display modes' values lie among a file's display values (the
+// code is the first): the B pictures of the PW and CW layouts and the
+// anatomical M picture's area, the four per-image formats, the two contrast
+// flags, then the compare switch and the compared side.
+constexpr size_t kPwAreaAt = 1, kCwAreaAt = 2, kAmAreaAt = 3, kFormatsAt = 4, kFlagsAt = 8, kCompareOnAt = 10,
+                 kCompareSideAt = 11;
+// An area a file names that is none of the four is not taken: the
+// displays would look for a picture that is not there.
+void TakeArea(int32_t& area, int32_t stored) {
+  if (stored >= 0 && stored < 4) area = stored;
+}
 }  // namespace
 
 void UltraSys::StoreDisplayState(HCineDisplayState& state) {
-  const HDispModeSettings& s = m_dispMode->Settings();
+  HDispModeContext& c = *m_dispMode;
+  const HDispModeSettings& s = c.Settings();
+  state.values[kPwAreaAt] = c.PwAreaIndex();
+  state.values[kCwAreaAt] = c.CwAreaIndex();
+  state.values[kAmAreaAt] = c.ActiveAreaIndex();
   for (size_t k = 0; k < std::size(s.words); ++k) state.values[kFormatsAt + k] = s.words[k];
   for (size_t k = 0; k < std::size(s.flags); ++k) state.values[kFlagsAt + k] = s.flags[k];
+  state.values[kCompareOnAt] = c.CineCompareOn();
+  state.values[kCompareSideAt] = c.BBaseAreaIndex();
 }
 
-void UltraSys::ApplyDisplayState(const HCineDisplayState& state) {
-  HDispModeSettings& s = m_dispMode->Settings();
+void UltraSys::ApplyDisplayState(const HCineDisplayState& state, bool withAreas) {
+  HDispModeContext& c = *m_dispMode;
+  HDispModeSettings& s = c.Settings();
   for (size_t k = 0; k < std::size(s.words); ++k) s.words[k] = state.values[kFormatsAt + k];
   for (size_t k = 0; k < std::size(s.flags); ++k) s.flags[k] = state.values[kFlagsAt + k] != 0 ? 1 : 0;
+  if (!withAreas) return;
+  TakeArea(c.PwAreaIndex(), state.values[kPwAreaAt]);
+  TakeArea(c.CwAreaIndex(), state.values[kCwAreaAt]);
+  TakeArea(c.ActiveAreaIndex(), state.values[kAmAreaAt]);
+  c.CineCompareOn() = state.values[kCompareOnAt] != 0 ? 1 : 0;
+  TakeArea(c.BBaseAreaIndex(), state.values[kCompareSideAt]);
 }
 
+// After the live resume: the displays it entered chose their areas, and
+// only the formats and flags come back.
 void UltraSys::RestoreDisplaySettings() {
   if (!m_savedDisplay) return;
-  m_dispMode->Settings() = *m_savedDisplay;
+  ApplyDisplayState(*m_savedDisplay, false);
   m_savedDisplay.reset();
 }
 

@@ -16,7 +16,6 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HRulerParamQuery.h"
 
-struct HDispModeSettings;
 class HAsyncCineSaveCtrl;
 class HCineFileContent;
 class HCineFileLoader;
@@ -132,9 +131,10 @@ class UltraSys : public HObject {
   void RecoverFromReview();
   void SaveDisplaySettings();
   void RestoreDisplaySettings();
-  // The display modes' settings as a file keeps them, and back.
+  // The display modes' settings as a file keeps them, and back (without
+  // the areas: only the formats and flags).
   void StoreDisplayState(HCineDisplayState& state);
-  void ApplyDisplayState(const HCineDisplayState& state);
+  void ApplyDisplayState(const HCineDisplayState& state, bool withAreas = true);
 
   uint8_t m_tickSubscribed = 0;
   HParaCtrl* m_paraCtrl = nullptr;
@@ -156,7 +156,7 @@ class UltraSys : public HObject {
   std::unique_ptr<class HScreenVolumeSurface> m_volumeSurface;
   uint8_t m_frozen = 1;
   uint8_t m_switching = 0;
-  std::unique_ptr<HDispModeSettings> m_savedDisplay;
+  std::unique_ptr<HCineDisplayState> m_savedDisplay;
   // What review changed of live imaging, kept from the first load on until
   // live imaging comes back: the images' records and scan conversion and
   // the layout (-1 for none kept).

@@ -78,18 +78,6 @@ bool HWlanProbeTerminal::ModeKeyAllowed(int32_t item) {
   return true;
 }
 
-namespace {
-// Where the preset record's bytes go in the probe's block: block offset,
-// record offset, bytes.
-struct PresetSpan {
-  uint16_t to, from, bytes;
-};
-constexpr PresetSpan kPresetSpans[] = {
-    {0, 0, 4},       {4, 4, 16},      {20, 164, 10},   {30, 246, 8},    {38, 326, 10},   {48, 336, 8},
-    {56, 352, 6},    {62, 364, 38},   {100, 474, 2},   {116, 692, 4},   {120, 892, 32},  {152, 924, 24},
-    {176, 948, 6},   {184, 956, 20},  {204, 976, 32},  {236, 1010, 2},  {238, 1040, 4},  {242, 1052, 2},
-    {244, 1122, 18}, {262, 1142, 2},  {264, 1172, 4},  {268, 1246, 20}};
-}  // namespace
 
 void HWlanProbeTerminal::FillPresetBlock(const ExamProbeImgParam& preset, uint8_t block[kWlanPresetBlockBytes]) {
   // The record as its bytes lie: the two ids little-endian, then the two
@@ -100,7 +88,7 @@ void HWlanProbeTerminal::FillPresetBlock(const ExamProbeImgParam& preset, uint8_
   bytes[2] = static_cast<uint8_t>(probe), bytes[3] = static_cast<uint8_t>(probe >> 8);
   std::memcpy(bytes + 4, preset.examValues, sizeof preset.examValues);
   std::memcpy(bytes + 4 + sizeof preset.examValues, preset.probeValues, sizeof preset.probeValues);
-  for (const PresetSpan& s : kPresetSpans) std::memcpy(block + s.to, bytes + s.from, s.bytes);
+  for (const ImgPresetTerminalSpan& s : kImgPresetTerminalSpans) std::memcpy(block + s.block, bytes + s.record, s.bytes);
 }
 
 int32_t HWlanProbeTerminal::ConnectedProbeId() {

@@ -11,6 +11,7 @@
 #include "src/kernel/HDeviceMails.h"
 #include "src/kernel/HLoopMails.h"
 #include "zivudid/application/periapp/usbprobe/HWlanProbeObject.h"
+#include "zivudid/component/imaging/presets/HImgPresetRecord.h"
 
 // The line whose interrupt delivers MAIL_PROBE_RECEIVED to the terminal
 // (the key hardware of the PC panel shares it).
@@ -28,7 +29,8 @@ struct ExamProbeImgParam {
   uint8_t probeValues[2512] = {};
 };
 static_assert(sizeof(ExamProbeImgParam) == 3404, "the preset record has no gaps");
-constexpr int32_t kWlanPresetBlockBytes = 288;
+constexpr int32_t kWlanPresetBlockBytes = static_cast<int32_t>(kImgPresetTerminalBlockBytes);
+static_assert(sizeof(ExamProbeImgParam) == kImgPresetRecordBytes, "the terminal takes the server's record as it lies");
 
 // What the terminal asks of the imaging above this library (the program
 // installs it; none: the colour flow is not power, nothing is told).

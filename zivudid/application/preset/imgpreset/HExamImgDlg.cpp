@@ -585,10 +585,11 @@ void ConfiguredProbes(int16_t examMode, std::vector<int16_t>& ids) {
   asker.SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_MODE_PROBES, static_cast<uint16_t>(examMode), reinterpret_cast<intptr_t>(&ids));
 }
 void EntryProbes(intptr_t entry, std::vector<int16_t>& ids) { ids = reinterpret_cast<const ExamModeRecord*>(entry)->probes; }
+int32_t LinkType() { return HProbeLink::GetInstance().GetLinkType(); }
 }  // namespace
 
 void InstallImagePresetHooks() {
-  SetImgPresetHooks({&MapForStores, &CurrentProbe, &GetPodProbeList, &ConfiguredProbes, &EntryProbes});
+  SetImgPresetHooks({&MapForStores, &CurrentProbe, &GetPodProbeList, &ConfiguredProbes, &EntryProbes, &LinkType});
 }
 
 void RegisterImagePresetPage() {

@@ -250,9 +250,13 @@ bool HCineFileSaverBase::TakeVolume(const HCineSaveLayout& layout) {
   return true;
 }
 
-void HCineFileSaverBase::FillDisplay(const HCineSaveLayout& layout, int32_t code) {
+void HCineFileSaverBase::FillDisplay(const HCineSaveLayout& layout, int32_t code, DisplayKeeps keeps) {
   m_content.display = layout.display;
-  m_content.display.values[0] = code;
+  std::array<int32_t, 12>& values = m_content.display.values;
+  values[0] = code;
+  // Items 2 to 4 (the pictures' areas) and 11, 12 (the compare switch and side).
+  if (keeps != DisplayKeeps::kFrozenCine) std::fill(values.begin() + 1, values.begin() + 4, 0);
+  if (keeps != DisplayKeeps::kStill) std::fill(values.begin() + 10, values.end(), 0);
   m_content.info.examMode = layout.exam.examMode;
   // The key is a pattern number; the file keeps it in 32 bits.
   m_content.info.examModeSecond = static_cast<int32_t>(layout.exam.second);
@@ -422,7 +426,7 @@ bool HFreezedCineFileSaver::Prepare(const HCineSaveLayout& layout, const HCineSa
   m_content.info.live = 0;
   int32_t code = layout.displayCode;
   if (code == 0x1212 && layout.secondBHidden) code = 0x1211;
-  FillDisplay(layout, code);
+  FillDisplay(layout, code, DisplayKeeps::kFrozenCine);
   if (!HasCineData(layout)) {
     m_noData = true;
     return false;
@@ -504,7 +508,7 @@ bool HFrmFileSaver::Prepare(const HCineSaveLayout& layout, const std::array<int3
                             const TimeLine& timeLine) {
   m_content.Reset();
   m_content.info.fileKind = 1;
-  FillDisplay(layout, NormaliseCode(layout.displayCode, layout.secondBHidden));
+  FillDisplay(layout, NormaliseCode(layout.displayCode, layout.secondBHidden), DisplayKeeps::kStill);
   m_sync.Clear();
   // The strips the time-line images show: every line of them.
   if (timeLine.mIndex >= 0) {
@@ -588,7 +592,7 @@ bool HFrmFileSaver::SaveWideView(const HCineSaveLayout& layout) {
   if (!WriteEmptyFrameRegion()) return false;
   m_content.Reset();
   m_content.info.fileKind = 1;
-  FillDisplay(layout, kWideViewCode);
+  FillDisplay(layout, kWideViewCode, DisplayKeeps::kStill);
   m_sync.Clear();
   TakeWideView(layout);
   const bool ok = WriteFile(HOwnFile::kSingleFrameKind, HOwnFile::kSingleFrameWord, true);
@@ -604,7 +608,7 @@ bool HFrmFileSaver::SaveVolume(const HCineSaveLayout& layout) {
   }
   if (!WriteEmptyFrameRegion()) return false;
   m_content.info.fileKind = 1;
-  FillDisplay(layout, HCineSaveLayout::kVolumeRenderCode);
+  FillDisplay(layout, HCineSaveLayout::kVolumeRenderCode, DisplayKeeps::kStill);
   m_sync.Clear();
   const bool ok = WriteFile(HOwnFile::kSingleFrameKind, HOwnFile::kSingleFrameWord, true);
   if (!ok) Discard();
@@ -715,7 +719,7 @@ bool HRealtimeCineFileSaver::Prepare(const HCineSaveLayout& layout, int32_t scan
   const Mapping map = MapCode(layout.displayCode);
   m_content.info.fileKind = 2;
   m_content.info.live = 1;
-  FillDisplay(layout, map.storedCode);
+  FillDisplay(layout, map.storedCode, DisplayKeeps::kLiveCine);
   // Modes that record no picture (6, 14, above 20) save nothing; volume
   // parts are not kept by this layout.
   if (scanMode == 6 || scanMode == 14 || scanMode > 20) return false;

@@ -110,8 +110,12 @@ class HCineFileSaverBase {
   // render display shows none or the engine holds no volume.
   bool TakeVolume(const HCineSaveLayout& layout);
   // The display state of the layout under the code the file keeps, and
-  // the exam mode the file is shown under.
-  void FillDisplay(const HCineSaveLayout& layout, int32_t code);
+  // the exam mode the file is shown under. Each kind of file keeps only the
+  // display values its review uses: a frozen cine the areas of its
+  // pictures and no compare switch, a still the compare switch and side
+  // and no areas (its code names its pictures), a live cine neither.
+  enum class DisplayKeeps { kFrozenCine, kStill, kLiveCine };
+  void FillDisplay(const HCineSaveLayout& layout, int32_t code, DisplayKeeps keeps);
   // The M part (of M image index, in part and page-count slot `slot`) or
   // the PW or CW part of the frames the engine stored, as the page counts
   // give them; false when it stored none. The M parts below the slot stay

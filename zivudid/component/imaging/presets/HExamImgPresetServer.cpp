@@ -6,6 +6,8 @@
 #include <iterator>
 #include <utility>
 
+#include "src/kernel/HDeviceMails.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/imaging/presets/HImgPresetTagMaps.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
@@ -607,6 +609,35 @@ int16_t MapImgPresetProbe(int32_t probe) {
   return g_hooks.mapProbe ? g_hooks.mapProbe(probe) : static_cast<int16_t>(probe);
 }
 
+namespace {
+// The wireless probe terminal's parameter code of the probe's preset block.
+constexpr uint16_t kProbePresetCode = 86;
+int32_t ProbeLinkType() { return g_hooks.linkType ? g_hooks.linkType() : 0; }
+// The probes the terminal reaches keep their presets themselves; the cart's
+// own probes (no such link) and the USB probes the manager runs (4, 5)
+// take theirs from the set.
+bool ProbeKeepsItsPresets() {
+  const int32_t link = ProbeLinkType();
+  return link == 2 || link == 3;
+}
+intptr_t NewBlockOf(const ImgPresetRecord& record) {
+  auto* block = new uint8_t[kImgPresetRecordBytes];
+  std::memcpy(block, record.bytes.data(), kImgPresetRecordBytes);
+  return reinterpret_cast<intptr_t>(block);
+}
+}  // namespace
+
+ImgPresetRecord HExamImgPresetServer::FetchFromProbe() {
+  ImgPresetRecord record;
+  int16_t examMode = ExamMode();
+  const auto* block = reinterpret_cast<const uint8_t*>(
+      SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_READ, kProbePresetCode, reinterpret_cast<intptr_t>(&examMode)));
+  if (block)
+    for (const ImgPresetTerminalSpan& span : kImgPresetTerminalSpans)
+      std::memcpy(record.bytes.data() + span.record, block + span.block, span.bytes);
+  return record;
+}
+
 HExamImgPresetServer::HExamImgPresetServer(HObject* parent, int32_t objectId, int32_t serverId)
     : HDataServerBase(parent, objectId, serverId) {
   SetKeyName("EXAMIMGPARA_DATA");
@@ -851,7 +882,10 @@ bool HExamImgPresetServer::AnswerStartValue(int32_t mailId, int32_t kind, intptr
 
 void HExamImgPresetServer::OnMail(HMessage& r) {
   switch (r.mailId) {
-    case IMG_PRESET_MAIL_FETCH: r.result = NewBlock(MapImgPresetProbe(static_cast<int32_t>(r.data))); return;
+    case IMG_PRESET_MAIL_FETCH:
+      r.result = ProbeKeepsItsPresets() ? NewBlockOf(FetchFromProbe())
+                                        : NewBlock(MapImgPresetProbe(static_cast<int32_t>(r.data)));
+      return;
     case IMG_PRESET_MAIL_CAPTURE: {
       auto* block = reinterpret_cast<uint8_t*>(r.data);
       r.result = 0;
@@ -888,6 +922,11 @@ void HExamImgPresetServer::OnMail(HMessage& r) {
       }
       ImgPresetRecord record;
       std::memcpy(record.bytes.data(), block, kImgPresetRecordBytes);
+      // A wireless probe takes the preset as it was given, before the set.
+      if (ProbeLinkType() == 2 && record.ExamMode() >= 0 && MapImgPresetProbe(record.Probe()) >= 0) {
+        alignas(8) std::array<uint8_t, kImgPresetRecordBytes> given = record.bytes;
+        SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, kProbePresetCode, reinterpret_cast<intptr_t>(given.data()));
+      }
       record.SetWord(ImgPresetWord::kProbe, MapImgPresetProbe(record.Probe()));
       r.result = Put(record) && Save() ? 1 : 0;
       return;
@@ -906,12 +945,7 @@ void HExamImgPresetServer::OnMail(HMessage& r) {
   }
 }
 
-intptr_t HExamImgPresetServer::NewBlock(int16_t probe) {
-  const ImgPresetRecord fetched = Fetch(probe);
-  auto* block = new uint8_t[kImgPresetRecordBytes];
-  std::memcpy(block, fetched.bytes.data(), kImgPresetRecordBytes);
-  return reinterpret_cast<intptr_t>(block);
-}
+intptr_t HExamImgPresetServer::NewBlock(int16_t probe) { return NewBlockOf(Fetch(probe)); }
 
 void HExamImgPresetServer::Capture(ImgPresetRecord& record, bool probeValuesOnly) {
   const bool harmonic = OrdinaryHarmonicOn();

@@ -47,6 +47,9 @@ struct HImgPresetHooks {
   void (*knownProbes)(std::vector<int32_t>& ids) = nullptr;
   void (*configuredProbes)(int16_t examMode, std::vector<int16_t>& ids) = nullptr;
   void (*entryProbes)(intptr_t entry, std::vector<int16_t>& ids) = nullptr;
+  // The probe link's type (until then 0, no link): a wireless probe (2) or
+  // a mass-storage USB probe (3) keeps its own image presets.
+  int32_t (*linkType)() = nullptr;
 };
 void SetImgPresetHooks(const HImgPresetHooks& hooks);
 int16_t MapImgPresetProbe(int32_t probe);
@@ -114,6 +117,10 @@ class HExamImgPresetServer : public HDataServerBase {
   // A fetched record: the stored one, or a new one for the probe that
   // carries the exam mode's block A and the running probe values.
   ImgPresetRecord Fetch(int16_t probe);
+  // The linked probe's own preset of the exam mode, made from the block the
+  // wireless probe terminal reads from it: a new record (no ids, zero)
+  // when it reads none.
+  ImgPresetRecord FetchFromProbe();
   // A start value of an imaging parameter from the current probe's record;
   // kind is the colour kind of the blood-flow mails.
   bool AnswerStartValue(int32_t mailId, int32_t kind, intptr_t& value);

@@ -14,6 +14,19 @@ constexpr size_t kImgPresetBlockAOffset = 4, kImgPresetBlockABytes = 888;
 constexpr size_t kImgPresetBlockBOffset = 892, kImgPresetBlockBBytes = 2512;
 static_assert(kImgPresetBlockBOffset + kImgPresetBlockBBytes == kImgPresetRecordBytes);
 
+// A wireless probe keeps its image preset in a block of its own: spans of
+// the record's bytes (the header, then parts of both blocks) at their
+// places in the block. The block's other bytes are no record's.
+constexpr size_t kImgPresetTerminalBlockBytes = 288;
+struct ImgPresetTerminalSpan {
+  uint16_t block, record, bytes;
+};
+inline constexpr ImgPresetTerminalSpan kImgPresetTerminalSpans[] = {
+    {0, 0, 4},       {4, 4, 16},      {20, 164, 10},   {30, 246, 8},    {38, 326, 10},   {48, 336, 8},
+    {56, 352, 6},    {62, 364, 38},   {100, 474, 2},   {116, 692, 4},   {120, 892, 32},  {152, 924, 24},
+    {176, 948, 6},   {184, 956, 20},  {204, 976, 32},  {236, 1010, 2},  {238, 1040, 4},  {242, 1052, 2},
+    {244, 1122, 18}, {262, 1142, 2},  {264, 1172, 4},  {268, 1246, 20}};
+
 // B's frequency indices 3 to 5 are harmonic: a preset naming one of them
 // starts B on its THI grey maps, so a map recorded under it belongs there.
 constexpr bool IsHarmonicFrequencyIndex(int32_t index) { return index >= 3 && index <= 5; }

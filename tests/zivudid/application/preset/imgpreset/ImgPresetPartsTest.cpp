@@ -23,6 +23,7 @@
 #include "zivudid/application/preset/imgpreset/HPresetStateDlgs.h"
 #include "zivudid/application/preset/imgpreset/HProbeIdMap.h"
 #include "zivudid/application/preset/imgpreset/HVolumePresetPage.h"
+#include "zivudid/application/periapp/usbprobe/HWlanProbeTerminal.h"
 #include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
 #include "zivudid/component/presetframework/HIOBuffer.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
@@ -288,6 +289,75 @@ TEST_F(ImgPresetStore, KeepsOneRecordPerProbeWithTheExamModesBlockAAndReadsItBac
       EXPECT_EQ(*reinterpret_cast<const float*>(q.result), l.value) << l.probe << " " << l.mail;
     }
   }
+}
+
+// The wireless probe terminal as the store meets it: what it was given to
+// send (mail 660) and the exam mode it was asked for (661), which it
+// answers with the probe's block (none while the block is empty).
+class ProbeTerminal : public HObject {
+ public:
+  ProbeTerminal() : HObject(nullptr, WIRELESS_PROBE_ID) {}
+  void OnMail(HMessage& r) override {
+    if (r.param != 86) return;
+    if (r.mailId == MAIL_PROBE_PARAMETER) {
+      given.emplace_back(kImgPresetRecordBytes);
+      std::memcpy(given.back().data(), reinterpret_cast<const uint8_t*>(r.data), kImgPresetRecordBytes);
+    } else if (r.mailId == MAIL_PROBE_READ) {
+      asked.push_back(*reinterpret_cast<const int16_t*>(r.data));
+      r.result = block.empty() ? 0 : reinterpret_cast<intptr_t>(block.data());
+    }
+  }
+  std::vector<std::vector<uint8_t>> given;
+  std::vector<int16_t> asked;
+  std::vector<uint8_t> block;
+};
+
+// A wireless probe keeps its own presets: a record stored while one is
+// linked goes to it as well as into the set, and a record fetched while a
+// probe the terminal reaches is linked is the probe's block read back into
+// a record, the bytes no span carries zero. The cart's probes and the USB
+// probes the manager runs keep theirs in the set alone.
+TEST_F(ImgPresetStore, AProbeThatKeepsItsPresetsIsGivenAndAskedForThem) {
+  static int32_t link = 0;
+  SetImgPresetHooks({nullptr, [] { return Library::current; }, nullptr, nullptr, nullptr, [] { return link; }});
+  ProbeTerminal terminal;
+  ImgPresetRecord a;
+  for (size_t i = 0; i < a.bytes.size(); ++i) a.bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+  a.SetHeader(4, 12);
+  for (const int32_t type : {0, 4, 5, 3, 2}) {
+    SCOPED_TRACE(type);
+    link = type;
+    terminal.given.clear();
+    terminal.asked.clear();
+    ASSERT_EQ(Put(a), 1) << "the set keeps it too";
+    ASSERT_EQ(terminal.given.size(), type == 2 ? 1u : 0u);
+    if (type == 2) {
+      EXPECT_TRUE(std::equal(a.bytes.begin(), a.bytes.end(), terminal.given[0].begin()));
+    }
+    // The probe holds the block the terminal makes of the record.
+    ExamProbeImgParam held;
+    std::memcpy(&held, a.bytes.data(), sizeof held);
+    terminal.block.assign(kImgPresetTerminalBlockBytes, 0);
+    HWlanProbeTerminal::FillPresetBlock(held, terminal.block.data());
+    const ImgPresetRecord back = Fetched(12);
+    const bool fromProbe = type == 2 || type == 3;
+    EXPECT_EQ(terminal.asked, fromProbe ? std::vector<int16_t>{4} : std::vector<int16_t>{});
+    std::vector<bool> carried(kImgPresetRecordBytes, false);
+    for (const ImgPresetTerminalSpan& span : kImgPresetTerminalSpans)
+      std::fill_n(carried.begin() + span.record, span.bytes, true);
+    size_t wrong = 0;
+    for (size_t i = 0; i < kImgPresetRecordBytes; ++i)
+      wrong += back.bytes[i] != (fromProbe ? (carried[i] ? a.bytes[i] : 0) : a.bytes[i]);
+    EXPECT_EQ(wrong, 0u) << (fromProbe ? "the probe's block read back" : "the set's record");
+  }
+  // A probe that gives no block: a new record, no ids, zero.
+  link = 3;
+  terminal.block.clear();
+  const ImgPresetRecord none = Fetched(12);
+  EXPECT_EQ(none.ExamMode(), -1);
+  EXPECT_EQ(none.Probe(), -1);
+  EXPECT_TRUE(std::all_of(none.bytes.begin() + 4, none.bytes.end(), [](uint8_t b) { return b == 0; }));
+  SetImgPresetHooks({nullptr, [] { return Library::current; }});
 }
 
 // Preset file bytes, little-endian: a record, a group around its body.

@@ -147,6 +147,32 @@ TEST_F(CineSave, ImageKeyWritesOneFrameAndPublishesNothing) {
   EXPECT_TRUE(HFsObj().IsFileExist("D:\\Exam\\IMG0002.SFR"));
 }
 
+// A file keeps of the display values beside its code those its review
+// uses: a frozen cine the pictures' areas and the formats and flags, not
+// the compare switch and side; a still the formats, flags and the compare
+// switch and side, not the areas, which its code names.
+TEST_F(CineSave, EachFileKeepsTheDisplayValuesItsReviewUses) {
+  ctrl->SetDisplaySource([](HCineDisplayState& state) {
+    for (size_t i = 0; i < state.values.size(); ++i) state.values[i] = 100 + static_cast<int32_t>(i);
+  });
+  Freeze(3, 7);
+  ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveFrozenCine), 2);
+  Deliver();
+  ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveImage), 1);
+  Deliver();
+  const struct {
+    const char* path;
+    std::array<int32_t, 12> values;
+  } files[] = {{"D:\\Exam\\IMG0001.MFR", {0x1101, 101, 102, 103, 104, 105, 106, 107, 108, 109, 0, 0}},
+               {"D:\\Exam\\IMG0001.SFR", {0x1101, 0, 0, 0, 104, 105, 106, 107, 108, 109, 110, 111}}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.path);
+    HCineFileContent content;
+    ASSERT_TRUE(content.Load(f.path, nullptr));
+    EXPECT_EQ(content.display.values, f.values);
+  }
+}
+
 // A file keeps the exam mode its images were shown under, which review
 // brings back; before any is named it keeps none.
 TEST_F(CineSave, AFileKeepsTheExamModeItsImagesWereShownUnder) {
