@@ -44,6 +44,9 @@
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HPunctureChart.h"
 #include "zivudid/component/imaging/views/HBParaArea.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
+#include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/imaging/views/HImageParameterItem.h"
@@ -116,6 +119,44 @@ TEST_F(ImageMenuLive, EachPressAndEachRepeatOfADepthKeyStepsTheDepthOnce) {
     EXPECT_TRUE(Eventually([&] { return DepthLabels() != labels; })) << "the depth axis stays as it was";
     EXPECT_EQ(GetFeParaInfo().DisplayH_Level, level + s.by) << "more than one step";
   }
+}
+
+// The "FrameRate" row states the rate the probe scans B at, at every depth,
+// and a cine's seconds are counted at that rate: a retrospective second
+// holds the frames the probe sends in a second.
+TEST_F(ImageMenuLive, TheFrameRateRowIsTheRateTheProbeScansBAtAndACinesSecondHoldsIt) {
+  ASSERT_TRUE(Eventually([] { return SingleB() && !DepthRow().empty(); }));
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  const auto rowText = [] {
+    HBParaArea* area = SingleB() ? SingleB()->GetBParaArea() : nullptr;
+    return area && area->GetFrameRateItem() ? area->GetFrameRateItem()->GetValueText() : std::string();
+  };
+  std::vector<double> rates;
+  for (int32_t step = 0; step < 3; ++step) {
+    SCOPED_TRACE("depth level " + std::to_string(GetFeParaInfo().DisplayH_Level));
+    // The probe takes the new sequence a little after the step.
+    const auto scanned = [&] {
+      const double us = probe->Timing().FramePeriodUs();
+      return us > 0 ? 1e6 / us : 0.0;
+    };
+    ASSERT_TRUE(Eventually([&] { return std::fabs(GetFeParaInfo().FrameRate - scanned()) < 0.01 * scanned(); }))
+        << "stated " << GetFeParaInfo().FrameRate << ", scanned " << scanned();
+    const HSimProbe::SequenceTiming timing = probe->Timing();
+    EXPECT_EQ(probe->BFramePeriodUs(), static_cast<int32_t>(std::lround(timing.FramePeriodUs())))
+        << "the probe scans B at another period";
+    const float stated = GetFeParaInfo().FrameRate;
+    const std::string shown = std::to_string(HBParaArea::ShownFrameRate(stated));
+    EXPECT_TRUE(Eventually([&] { return rowText() == shown; })) << "the row shows '" << rowText() << "'";
+    EXPECT_NEAR(HRealImgTool::GetInstance()->BcFramesInTime(1000), scanned(), 1.0)
+        << "a cine's second at " << scanned() << " frames a second";
+    rates.push_back(scanned());
+    // Deeper: longer lines, no more frames.
+    const int32_t level = GetFeParaInfo().DisplayH_Level;
+    for (int32_t i = 0; i < 4; ++i) Key(SDLK_PERIOD, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return GetFeParaInfo().DisplayH_Level == level + 4; }));
+  }
+  EXPECT_GT(rates.front(), rates.back()) << "the rate stands still over the depths";
 }
 
 // The B image's pixel scale, which the ruler and the measurement's image

@@ -3836,9 +3836,11 @@ class MeasureZivudid : public MeasureModeWithProbe {
     return NumpyOf(xs, ys, spectrum, numpy);
   }
   // numpy's values of an envelope of screen rows over the spectrum's zero
-  // line; not ok for less than a cycle's worth.
+  // line; not ok for less than a cycle's worth. The strip's own envelope
+  // stands a column wider than the flow on each flank: its mean and
+  // integral take the lowest flow of each column and its neighbours.
   static ::testing::AssertionResult NumpyOf(const std::vector<int16_t>& xs, const std::vector<int16_t>& ys,
-                                            HSpectrumRulerView& spectrum, Numpy& numpy) {
+                                            HSpectrumRulerView& spectrum, Numpy& numpy, bool stripEnvelope = false) {
     const float vs = spectrum.GetVelocityPerPixel(), ts = spectrum.GetMsPerPixel();
     const int32_t baseline = spectrum.GetBaselineRow();
     const bool up = !spectrum.IsDisplayInverted();
@@ -3854,7 +3856,12 @@ class MeasureZivudid : public MeasureModeWithProbe {
     const std::string program =
         std::string("import numpy as np\n") + scales + "x=np.array(" + x + "],float)\nv=(b-np.array(" + y +
         "],float))*(-1 if inv else 1)\nk=int(np.argmax(np.abs(v)))\nps=v[k]*vs;ed=v[-1]*vs\n"
-        "area=np.trapz(v,x)\nmean=vs*area/(x[-1]-x[0]);vti=vs*area*ts/1000\n"
+        "w=v.copy()\n" +
+        (stripEnvelope ? "for i in range(len(v)):\n"
+                         "  for j in range(max(i-1,0),min(i+2,len(v))):\n"
+                         "    w[i]=v[j] if abs(v[j])<abs(w[i]) else w[i]\n"
+                       : "") +
+        "area=np.trapz(w,x)\nmean=vs*area/(x[-1]-x[0]);vti=vs*area*ts/1000\n"
         "pi=abs((ps-ed)/mean);ri=abs((ps-ed)/ps)\n"
         "print(repr(ps),repr(ed),repr(mean),repr(vti),repr(pi),repr(ri),int(60000/((x[-1]-x[0])*ts)+0.5),"
         "' '.join('%.2f'%t for t in (ps,ed,mean,vti,pi,ri)))";
@@ -3931,7 +3938,8 @@ TEST_F(MeasureZivudid, TheHandTraceOfACycleShowsWhatNumpyGivesOnItsEnvelope) {
 // The D Trace row's Auto tool on the frozen spectrum: [Set] at two columns
 // takes the envelope the imaging side found there while scanning (in most
 // columns, and far enough from the zero line for a cycle); its values are
-// numpy's on that envelope, shown and kept in the exam.
+// numpy's on that envelope, its flanks narrowed for the mean and integral,
+// shown and kept in the exam.
 TEST_F(MeasureZivudid, TheAutoTraceMeasuresTheEnvelopeFoundBetweenTwoColumns) {
   ASSERT_TRUE(ScanPwInTheVessel());
   HMeasLayer* layer = StartCalipers();
@@ -3965,7 +3973,7 @@ TEST_F(MeasureZivudid, TheAutoTraceMeasuresTheEnvelopeFoundBetweenTwoColumns) {
   EXPECT_GT(found, n * 3 / 4) << "columns with an envelope of " << n;
   drawer->ConvertTraceValues(ys.data(), n, strip);
   Numpy numpy;
-  ASSERT_TRUE(NumpyOf(xs, ys, spectrum, numpy));
+  ASSERT_TRUE(NumpyOf(xs, ys, spectrum, numpy, true));
   EXPECT_FALSE(drawer->ShapePoints(0).empty()) << "the envelope drawn";
 
   std::map<std::string, ResultWatcher::Row> last;

@@ -322,8 +322,8 @@ HPWAutoResult HPWAutoCalcEngine::Calculate(const std::vector<int16_t>& xs, const
   HPWTraceValues cycle;
   const float v = region.d.velocityScale, t = region.d.timeScale;
   if (xs[n - 1] > xs[first])
-    ComputePWTraceResults(xs.data(), heights.data(), static_cast<int32_t>(n), cycle, region.d.baselineRow, v, t,
-                          region.d.inverted != 0);
+    ComputeStripEnvelopeResults(xs.data(), heights.data(), static_cast<int32_t>(n), cycle, region.d.baselineRow, v,
+                                t, region.d.inverted != 0);
   float* r = result.values;
   result.state = 0;
   r[HPWAutoResult::PV] = r[HPWAutoResult::PS] = cycle.peakVelocity;

@@ -209,6 +209,32 @@ TEST_F(AutoCalcEngine, ADominantCycleIsReadOnTheSideItsFlowHolds) {
   }
 }
 
+// The strip's envelope reads the fastest flow in an analysis window a few
+// lines wide, so it stands a column wider than the flow on each flank. A
+// flow of 40 px over columns 2 to 5, drawn from column 1 to 6: the peak and
+// the end are the envelope's, the mean, the integral and the mean gradient
+// the flow's own, on either side of the zero line.
+TEST(AutoCalcCycle, TheMeanTakesBackTheColumnTheEnvelopeWidensEachFlankBy) {
+  const std::vector<int16_t> xs = {100, 101, 102, 103, 104, 105, 106, 107};
+  for (const bool inverted : {false, true}) {
+    SCOPED_TRACE(inverted ? "turned over" : "upright");
+    HMeasAreaDesc region = Spectrum(false);
+    region.d.inverted = inverted ? 1 : 0;
+    const int16_t flow = inverted ? 270 : 190;
+    const HPWAutoResult r = HPWAutoCalcEngine::Calculate(xs, {230, flow, flow, flow, flow, flow, flow, 230}, region);
+    ASSERT_EQ(r.state, 0);
+    // The flow's trapezoids: 20 + 3 * 40 + 20 px columns over 7 columns.
+    const float mean = 160.0f / 7.0f * 0.5f;
+    EXPECT_FLOAT_EQ(r.values[HPWAutoResult::PS], 20.0f);
+    EXPECT_FLOAT_EQ(r.values[HPWAutoResult::ED], 0.0f);
+    EXPECT_FLOAT_EQ(r.values[HPWAutoResult::TAMAX], mean) << "the envelope's own mean is " << 240.0f / 7.0f * 0.5f;
+    EXPECT_FLOAT_EQ(r.values[HPWAutoResult::PI], 20.0f / mean);
+    EXPECT_FLOAT_EQ(r.values[HPWAutoResult::VTI], 0.5f * 160.0f * 4.0f / 1000.0f);
+    EXPECT_FLOAT_EQ(r.values[HPWAutoResult::MPG], 4.0f * 4 * 40 * 40 * 0.25f / 8 / 10000);
+    EXPECT_FLOAT_EQ(r.values[HPWAutoResult::AT], 4.0f) << "the envelope's first peak column";
+  }
+}
+
 TEST(AutoCalcCycle, AWrappedCycleGoesOnAtTheLeftEdgeAndTheRatiosNeedTheirDivisors) {
   const HMeasAreaDesc region = Spectrum(false);
   EXPECT_EQ(HPWAutoCalcEngine::CycleColumns(107, 91, region), (std::vector<int16_t>{107, 108, 109, 90, 91}));

@@ -159,7 +159,8 @@ void HRulerPWMark::FillResults(std::vector<HRulerValue>& set) {
   std::vector<int16_t> xs(static_cast<size_t>(n)), ys(static_cast<size_t>(n));
   drawer->GetTracePoints(xs.data(), ys.data());
   PrepareTraceValues(ys.data(), n);
-  FillPWTraceResults(xs.data(), ys.data(), n, Scales(), [this](int32_t m) { return AsksTraceValue(m); }, set);
+  FillPWTraceResults(xs.data(), ys.data(), n, Scales(), [this](int32_t m) { return AsksTraceValue(m); }, set,
+                     TracesTheStripsEnvelope());
 }
 
 HRulerPWTrace::HRulerPWTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request)

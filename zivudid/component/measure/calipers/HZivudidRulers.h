@@ -75,6 +75,8 @@ class HRulerPWMark : public HZivudidRuler {
     (void)count;
   }
   virtual void FillSinglePointResults(std::vector<HRulerValue>& set) { (void)set; }
+  // The points are the spectrum strip's envelope, not a hand's trace.
+  virtual bool TracesTheStripsEnvelope() const { return false; }
 };
 
 class HRulerPWTrace : public HRulerPWMark {
@@ -109,6 +111,7 @@ class HRulerAutoPWMark : public HRulerPWMark {
 
  protected:
   void PrepareTraceValues(int16_t* ys, int32_t count) override;
+  bool TracesTheStripsEnvelope() const override { return true; }
 
  private:
   HRect m_region;

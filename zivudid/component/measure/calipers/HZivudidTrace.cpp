@@ -1,7 +1,9 @@
 #include "zivudid/component/measure/calipers/HZivudidTrace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -89,8 +91,26 @@ void ComputePWTraceResults(const int16_t* xs, int16_t* ys, int32_t n, HPWTraceVa
   out.decelerationTime = timeScale * static_cast<float>(xs[n - 1] - xs[peak]);
 }
 
+void ComputeStripEnvelopeResults(const int16_t* xs, int16_t* ys, int32_t n, HPWTraceValues& out, int32_t baseline,
+                                 float velocityScale, float timeScale, bool inverted) {
+  if (!xs || !ys || n <= 0) return;
+  std::vector<int16_t> narrowed(ys, ys + n);
+  for (int32_t i = 0; i < n; ++i) {
+    if (ys[i] < 0) continue;
+    for (int32_t j = std::max(i - 1, 0); j <= std::min(i + 1, n - 1); ++j)
+      if (ys[j] >= 0 && std::abs(ys[j] - baseline) < std::abs(narrowed[i] - baseline)) narrowed[i] = ys[j];
+  }
+  HPWTraceValues flow;
+  ComputePWTraceResults(xs, narrowed.data(), n, flow, baseline, velocityScale, timeScale, inverted);
+  ComputePWTraceResults(xs, ys, n, out, baseline, velocityScale, timeScale, inverted);
+  out.meanVelocity = flow.meanVelocity;
+  out.area = flow.area;
+  out.sumOfSquares = flow.sumOfSquares;
+}
+
 void FillPWTraceResults(const int16_t* xs, const int16_t* ys, int32_t n, const HZivudidScales& scales,
-                        const std::function<bool(int32_t)>& asks, std::vector<HRulerValue>& out) {
+                        const std::function<bool(int32_t)>& asks, std::vector<HRulerValue>& out,
+                        bool stripEnvelope) {
   if (!xs || !ys || n <= 1) return;
   int32_t first = -1;
   for (int32_t i = 0; i < n && first < 0; ++i)
@@ -99,8 +119,9 @@ void FillPWTraceResults(const int16_t* xs, const int16_t* ys, int32_t n, const H
   HPWTraceValues record;
   if (xs[first] < xs[n - 1]) {
     std::vector<int16_t> velocities(ys, ys + n);
-    ComputePWTraceResults(xs, velocities.data(), n, record, scales.baseline, scales.velocityPerPixel,
-                          scales.msPerPixel, scales.inverted);
+    (stripEnvelope ? ComputeStripEnvelopeResults : ComputePWTraceResults)(
+        xs, velocities.data(), n, record, scales.baseline, scales.velocityPerPixel, scales.msPerPixel,
+        scales.inverted);
   }
   const float span = static_cast<float>(xs[n - 1] - xs[0]) * scales.msPerPixel;
   AddRecordResults(record, n, span, false, scales, asks, out);

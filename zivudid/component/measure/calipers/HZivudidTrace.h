@@ -56,11 +56,23 @@ struct HZivudidScales {
 void ComputePWTraceResults(const int16_t* xs, int16_t* ys, int32_t n, HPWTraceValues& out, int32_t baseline,
                            float velocityScale, float timeScale, bool inverted);
 
+// The same for the spectrum strip's own envelope, the fastest flow anywhere
+// in the analysis window, which spans a few lines: a rising flank reads the
+// later flow, a falling one the earlier, so that envelope stands about a
+// column wider than the flow on each side. The peaks, the end and the times
+// are the envelope's; the mean, the integral and the squares take the
+// lowest flow of each column and its neighbours, as the imaging side's own
+// calculation does.
+void ComputeStripEnvelopeResults(const int16_t* xs, int16_t* ys, int32_t n, HPWTraceValues& out, int32_t baseline,
+                                 float velocityScale, float timeScale, bool inverted);
+
 // The trace rulers' results of an envelope of n > 1 points for the meanings
 // asks accepts: the velocities, gradients, integral, times, ratios, the heart
 // rate of the cycle and the angle. Nothing when no column has envelope.
+// stripEnvelope: the points are the strip's envelope (see above).
 void FillPWTraceResults(const int16_t* xs, const int16_t* ys, int32_t n, const HZivudidScales& scales,
-                        const std::function<bool(int32_t)>& asks, std::vector<HRulerValue>& out);
+                        const std::function<bool(int32_t)>& asks, std::vector<HRulerValue>& out,
+                        bool stripEnvelope = false);
 
 // The same for a trace of one point: its velocity and gradient; no time
 // values and no heart rate.

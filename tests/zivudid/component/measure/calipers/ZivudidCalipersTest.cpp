@@ -811,7 +811,9 @@ class ZivudidAutoTrace : public ZivudidCalipers {
 
 // Two columns 4 apart make the smallest cycle, 3 apart are refused; the
 // values are those of the found envelope's rows between them (a column
-// without envelope on the zero line), whichever column was set first; the
+// without envelope on the zero line) as the strip's envelope is measured,
+// its mean below that of a hand's trace over the same rows, whichever
+// column was set first; the
 // kept shape draws the same curve with the second column's guide in its own
 // pattern; on a running image the first [Set] is refused.
 TEST_F(ZivudidAutoTrace, TheCycleBetweenTwoColumnsMeasuresTheFoundEnvelope) {
@@ -838,8 +840,11 @@ TEST_F(ZivudidAutoTrace, TheCycleBetweenTwoColumnsMeasuresTheFoundEnvelope) {
   EXPECT_EQ(drawer->Reader().GetLevel(), 84) << "the zero line's level: 49 rows of 150 below it";
   std::vector<HRulerValue> want;
   const HZivudidScales scales = SpectrumView::Scales();
-  FillPWTraceResults(xs.data(), rows.data(), 61, scales, AskAll, want);
+  FillPWTraceResults(xs.data(), rows.data(), 61, scales, AskAll, want, true);
+  std::vector<HRulerValue> traced;
+  FillPWTraceResults(xs.data(), rows.data(), 61, scales, AskAll, traced);
   const std::vector<HRulerValue> got = Results(*ruler), back = Results(*reversed);
+  EXPECT_LT(Value(got, 44), Value(traced, 44)) << "the mean of the envelope's widened flanks";
   ASSERT_EQ(got.size(), want.size());
   ASSERT_EQ(back.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {

@@ -1247,10 +1247,9 @@ TEST_P(AutoCalcAgainstPhantom, TheCyclesValuesAreTheVesselsOwn) {
   // Over the beats the trace stands at the fastest blood, not a window's
   // lobe nor the smoother's tails above it, also for slow flow far above
   // the noise (the late diastole): the peak and the end diastole lie within
-  // a bin of the vessel's. Live, the calculation takes back the time the
-  // analysis window widens each flank of the flow by, so the mean and the
-  // pulsatility lie within 5 %. Frozen, the widened flanks lift the mean:
-  // its bounds and the pulsatility's are wider there.
+  // a bin of the vessel's. Live and frozen, the calculation takes back the
+  // time the analysis window widens each flank of the flow by, so the mean
+  // and the pulsatility lie within 5 %.
   const auto average = [](const std::vector<Values>& v) {
     Values a;
     for (const Values& c : v) {
@@ -1266,8 +1265,7 @@ TEST_P(AutoCalcAgainstPhantom, TheCyclesValuesAreTheVesselsOwn) {
   struct Reading {
     const char* name;
     Values got;
-    double meanHigh, piSpread;
-  } const readings[] = {{"live", average(live), 1.05, 0.05}, {"frozen", average(frozen), 1.15, 0.12}};
+  } const readings[] = {{"live", average(live)}, {"frozen", average(frozen)}};
   for (const Reading& reading : readings) {
     SCOPED_TRACE(reading.name);
     const Values& got = reading.got;
@@ -1279,8 +1277,8 @@ TEST_P(AutoCalcAgainstPhantom, TheCyclesValuesAreTheVesselsOwn) {
     EXPECT_NEAR(got.hr, truth.hr, truth.hr * 0.05);
     EXPECT_NEAR(got.ri, truth.ri, truth.ri * 0.05);
     EXPECT_GE(got.mean, truth.mean * 0.95);
-    EXPECT_LE(got.mean, truth.mean * reading.meanHigh);
-    EXPECT_NEAR(got.pi, truth.pi, truth.pi * reading.piSpread);
+    EXPECT_LE(got.mean, truth.mean * 1.05);
+    EXPECT_NEAR(got.pi, truth.pi, truth.pi * 0.05);
   }
 }
 
