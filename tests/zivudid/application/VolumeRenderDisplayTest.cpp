@@ -2168,6 +2168,54 @@ TEST_F(VolumePreviewValues, BackOnThePreviewTheNextSweepKeepsTheSplayTheVolumeWa
   EXPECT_TRUE(Eventually([&] { return Row(4) == packaged; }, 30)) << Row(4);
 }
 
+// The pad's 3D/4D, a still volume with another splay than its package's,
+// Start, and on the frozen volume ReSet ROI, then "Return to 3D/4D": the
+// preview frames the next volume with the splay the shown one was captured
+// with (what the render display handed back before the ROI was set again),
+// not its package's, and the next capture takes it.
+TEST_F(VolumePreviewValues, BackFromTheRoiSetAgainThePreviewKeepsTheSplayTheVolumeWasCapturedWith) {
+  constexpr int32_t kStart = 53588, kResetRoiKey = 53664, kReturnTo3D4DKey = 53663;
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
+  PostUiInput(IMG_TOUCH_VOLUME, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7002; }, 30)) << "the pad's 3D/4D left " << Mode();
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(IMG_FUNC_VOLUME_MODE).first >= 0; }, 30)) << "no capture mode key";
+  const HVolumePreviewParaAreaSpec names;
+  PressSoftKey(IMG_FUNC_VOLUME_MODE);
+  PressSoftKey(IMG_FUNC_VOLUME_MODE);
+  ASSERT_TRUE(Eventually([&] { return Row(0) == "|" + names.volumeKindNames[0] + "|"; }, 30)) << Row(0);
+  HObject asker;
+  const auto previewSplay = [&] {
+    return asker.SendMail(VolumeRenderMail::kPreviewTransmitterId, VolumePreviewMail::kSplayAngle, 9, 0);
+  };
+  const intptr_t package = previewSplay();
+  const int32_t other = package < 60 ? int32_t(package) + 10 : int32_t(package) - 10;
+  asker.SendMail(VolumeRenderMail::kPreviewTransmitterId, VolumePreviewMail::kSplayAngle, VolumeParaOp::kSet, other);
+  ASSERT_EQ(previewSplay(), other);
+  PressOrTouchKey(kStart);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7000; }, 30)) << "Start left " << Mode();
+  const auto* rendered = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+  ASSERT_NE(rendered, nullptr);
+  ASSERT_TRUE(Eventually([&] { return rendered->ImageRecord().capturedSplay == other; }, 30))
+      << "the volume's splay " << rendered->ImageRecord().capturedSplay;
+  std::vector<uint32_t> shown;
+  ASSERT_TRUE(StillVolume(shown, 90)) << "no still volume";
+  if (!Frozen()) ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  PostUiInput(kResetRoiKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7003; }, 30)) << "ReSet ROI left " << Mode();
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(kReturnTo3D4DKey).first >= 0; }, 30)) << "no Return to 3D/4D key";
+  PressOrTouchKey(kReturnTo3D4DKey);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7002 && !Frozen(); }, 30)) << "Return to 3D/4D left " << Mode();
+  EXPECT_EQ(previewSplay(), other) << "the preview took its package's splay again";
+  EXPECT_TRUE(Eventually([&] { return Row(4) == "A |" + std::to_string(other) + "|\x0c"; }, 30)) << Row(4);
+  EXPECT_EQ(Row(0), "|" + names.volumeKindNames[0] + "|");
+  PressOrTouchKey(kStart);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7000; }, 30)) << "Start again left " << Mode();
+  EXPECT_TRUE(Eventually([&] { return (ProbeRegister(10) & 0xFF) == uint32_t(other); }, 30))
+      << "the next capture's splay " << (ProbeRegister(10) & 0xFF);
+}
+
 // "Adjusting VOI" on a volume with a cut asks whether the cut may go:
 // Cancel keeps the cut and leaves the VOI adjustment off; OK switches it on
 // and the cut goes.

@@ -972,8 +972,14 @@ bool HVolumeResetROIMode::HandleEvent(HDispModeContext& c, const HModeEvent& eve
       if (event.data == 0) c.SendMail(IMAGING_SYSTEM_ID, kRestartInMode, 0, HDispModeContext::kB1);
       return true;
     case ModeEvent::kRestart: ApplyRoiAndRender(); return true;
-    // Live again: the next volume is framed on the preview.
-    case ModeEvent::kLive: c.ChangeMode(HVolumePreviewMode::kId); return true;
+    // Live again: the next volume is framed on the preview, with what the
+    // render display handed back before the ROI was set again (not the
+    // capture type's package, as a volume framed afresh from B).
+    case ModeEvent::kLive:
+      c.VolumeRestartPending() = 1;
+      c.ChangeMode(HVolumePreviewMode::kId);
+      c.VolumeRestartPending() = 0;
+      return true;
     case kBackToPreviewEvent: ModeSteps::QueueMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 0); return true;
     default: return false;
   }
