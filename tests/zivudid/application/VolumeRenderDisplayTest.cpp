@@ -2061,6 +2061,54 @@ TEST_F(VolumePreviewValues, AStillVolumeKeptWithF10IsRenderedAgainFromItsThumbna
   }, 60)) << "live again, the kept volume stands in for the sweep's";
 }
 
+// A frozen still volume turned with the trackball and kept with F10 keeps
+// the scene it was shown in (the independent reader reads its rotation);
+// turned on after the keep, the thumbnail's review shows it turned as kept.
+TEST_F(VolumePreviewValues, AKeptVolumeIsReviewedTurnedAsItWasKept) {
+  ASSERT_NO_FATAL_FAILURE(CaptureAStillVolume());
+  std::vector<uint32_t> upright;
+  ASSERT_TRUE(StillVolume(upright, 90)) << "no still volume";
+  if (!Frozen()) ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  ASSERT_TRUE(StillVolume(upright, 60)) << "no frozen volume";
+  const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+  ASSERT_NE(image, nullptr);
+  HObject asker;
+  const auto turnBy = [&](std::vector<uint32_t>& picture, const std::vector<uint32_t>& before) {
+    asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(40, 0));
+    return Eventually([&] { return !image->IsSettling(); }, 30) && StillVolume(picture, 60, before);
+  };
+  std::vector<uint32_t> turned;
+  ASSERT_TRUE(turnBy(turned, upright)) << "the trackball did not turn the frozen volume";
+  float keptTurn[3];
+  image->GetTurn(keptTurn);
+  ASSERT_GT(keptTurn[1], 1.0F);
+  const HVolumeScene keptScene = image->Scene();
+  ProgramResult read;
+  ASSERT_NO_FATAL_FAILURE(SaveTheOneStill(read));
+  char line[160];
+  std::snprintf(line, sizeof line, "volume-scene carried=0 rotation=%.3f,%.3f,%.3f zoom=%.4f way=%d\n",
+                double(keptScene.rotationDeg[0]), double(keptScene.rotationDeg[1]), double(keptScene.rotationDeg[2]),
+                double(keptScene.zoom), keptScene.way);
+  EXPECT_NE(read.out.find(line), std::string::npos) << line << read.out;
+  EXPECT_NE(read.out.find("volume-annotation bytes=0\n"), std::string::npos) << read.out;
+  std::vector<uint32_t> turnedOn;
+  ASSERT_TRUE(turnBy(turnedOn, turned)) << "the second turn";
+
+  HImageListWindow* strip = ImageStrip();
+  ASSERT_NE(strip, nullptr);
+  ASSERT_TRUE(Eventually([&] { return strip->GetThumbCtrl()->GetRowCount() == 1; })) << "no thumbnail";
+  ActivateStripThumbnail(*strip, 0);
+  Pump();
+  ASSERT_TRUE(Eventually([] { return GetReviewFileState().IsKind1(); }, 30)) << "the still is not reviewed";
+  std::vector<uint32_t> again;
+  ASSERT_TRUE(StillVolume(again, 60, turnedOn)) << "the review shows the volume turned on";
+  float reviewed[3];
+  image->GetTurn(reviewed);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(reviewed[i], keptTurn[i], 1e-3F) << "axis " << i;
+  EXPECT_TRUE(again == turned) << "the picture differs from the one kept";
+}
+
 // A kept volume opened while B scans: the render display is entered as the
 // file's review (its review keys, no capture), and renders the kept volume
 // though the engine had stopped with the scan's.

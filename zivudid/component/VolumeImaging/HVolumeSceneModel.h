@@ -5,6 +5,7 @@
 // Copies and assignments take the scene's state; the change event belongs
 // to each model and never travels with a copy.
 #include <cstdint>
+#include <vector>
 
 #include "zivudid/component/VolumeAlgorithm/HVolumeRayCaster.h"
 #include "zivudid/component/VolumeImaging/HMemberEvent.h"
@@ -36,17 +37,13 @@ class HVolumeSceneModel {
   void BeginUpdate() { ++m_depth; }
   void EndUpdate();
   void GetRenderVectors(HVolumeRenderVectors& out) const { out = m_vectors; }
-  // The scene's bytes are not kept in files yet: false, nothing written.
-  bool SaveToBuffer(uint8_t** buffer, int32_t* size) const {
-    (void)buffer;
-    (void)size;
-    return false;
-  }
-  bool LoadFromBuffer(const uint8_t* buffer, int32_t size) {
-    (void)buffer;
-    (void)size;
-    return false;
-  }
+  // The scene as an image file keeps it: "HVSC", version 1, then every
+  // value of the scene in its order, little-endian (kSceneBytes in all).
+  // A load takes only bytes of exactly that form (finite values, a known
+  // way, flags 0 or 1) and leaves the model as it was otherwise.
+  static constexpr int32_t kSceneBytes = 123;
+  bool SaveToBuffer(std::vector<uint8_t>& out) const;
+  bool LoadFromBuffer(const uint8_t* buffer, int32_t size);
 
   const HVolumeScene& Scene() const { return m_scene; }
   // Changes the scene and tells the subscribers (at once, or at the end of

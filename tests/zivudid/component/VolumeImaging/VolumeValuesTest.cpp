@@ -78,16 +78,72 @@ TEST(VolumeSceneModel, CopiesTakeTheSceneButNeverTheSubscribers) {
   EXPECT_EQ(c.Scene().voi[0], 3);
   EXPECT_EQ(c.ChangeEvent().Count(), 0u);
   EXPECT_EQ(a.ChangeEvent().Count(), 1u);
-  uint8_t* buffer = nullptr;
-  int32_t size = 0;
-  EXPECT_FALSE(a.SaveToBuffer(&buffer, &size));
-  EXPECT_EQ(buffer, nullptr);
   a.BeginUpdate();
   a.SetScene(s);
   a.SetScene(s);
   EXPECT_EQ(log.size(), 1u);
   a.EndUpdate();
   EXPECT_EQ(log.size(), 2u) << "once at the end of the group";
+}
+
+// A scene kept as bytes comes back value for value, and tells its
+// subscribers once; bytes of another form leave the model as it was.
+TEST(VolumeSceneModel, ItsBytesGiveTheSceneBackAndOnlyAScenesBytesAreTaken) {
+  HVolumeScene s;
+  s.rotationDeg[0] = 12.5F;
+  s.rotationDeg[1] = 300.0F;
+  s.zoom = 1.75F;
+  s.voi[5] = 40;
+  s.voiShare[2] = -0.25F;
+  s.camberShare = 0.125F;
+  s.way = HVolumeScene::kMean;
+  s.levelB = 33.0F;
+  s.origin[1] = 7;
+  s.sectionOffset[2] = 0.375F;
+  s.inverted = true;
+  HVolumeSceneModel a;
+  a.SetScene(s);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(a.SaveToBuffer(bytes));
+  ASSERT_EQ(int32_t(bytes.size()), HVolumeSceneModel::kSceneBytes);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "HVSC");
+  std::vector<std::string> log;
+  Listener l{&log};
+  HVolumeSceneModel b;
+  b.ChangeEvent().Subscribe(&l, &Listener::Flag);
+  ASSERT_TRUE(b.LoadFromBuffer(bytes.data(), int32_t(bytes.size())));
+  EXPECT_EQ(log.size(), 1u);
+  std::vector<uint8_t> again;
+  ASSERT_TRUE(b.SaveToBuffer(again));
+  EXPECT_EQ(again, bytes);
+  EXPECT_EQ(b.Scene().rotationDeg[1], 300.0F);
+  EXPECT_EQ(b.Scene().way, HVolumeScene::kMean);
+  EXPECT_TRUE(b.Scene().inverted);
+  EXPECT_FALSE(b.Scene().quick);
+  const auto with = [&](size_t at, std::vector<uint8_t> put) {
+    std::vector<uint8_t> v = bytes;
+    std::copy(put.begin(), put.end(), v.begin() + ptrdiff_t(at));
+    return v;
+  };
+  // Offsets: mark 0, version 4, rotation 8, ..., way 80, the flags 120.
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } refused[] = {
+      {"cut short", std::vector<uint8_t>(bytes.begin(), bytes.end() - 1)},
+      {"another mark", with(0, {'H', 'V', 'S', 'D'})},
+      {"another version", with(4, {2, 0, 0, 0})},
+      {"a rotation that is no number", with(8, {0, 0, 0xC0, 0x7F})},
+      {"an unknown way", with(80, {4, 0, 0, 0})},
+      {"a flag neither 0 nor 1", with(120, {2})},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.name);
+    HVolumeSceneModel c;
+    EXPECT_FALSE(c.LoadFromBuffer(r.bytes.data(), int32_t(r.bytes.size())));
+    EXPECT_EQ(c.Scene().zoom, 1.0F) << "the model changed";
+  }
+  EXPECT_FALSE(HVolumeSceneModel().LoadFromBuffer(nullptr, HVolumeSceneModel::kSceneBytes));
 }
 
 TEST(RenderArguments, TheSetRegistersItsTwentyMembersInOrderAndHandsOverOnce) {

@@ -324,6 +324,8 @@ bool HVolumeFileRecords::TakeFrom(const HImg& from) {
   if (!shown) return false;
   render = shown->Record();
   image = shown->ImageRecord();
+  // The look as shown: the records do not keep the user's turn.
+  if (!shown->SaveScene(sceneFlag, scene)) scene.clear();
   return true;
 }
 
@@ -332,7 +334,7 @@ bool HVolumeFileRecords::GiveTo(HImg& to) const {
   if (!shown) return false;
   shown->ApplyImageParaSet(image);
   shown->LoadRenderRecord(render);
-  return true;
+  return scene.empty() || shown->ShowInScene(scene);
 }
 
 void HVolumeFileRecords::Install() {

@@ -30,8 +30,9 @@ bool WriteImgParaRec(const HVolumeImgParaRec& record, HElement* parent, int32_t 
 bool ReadImgParaRec(HVolumeImgParaRec& record, HElement* parent, int32_t tag);
 
 // The rendered volume's records as an own image file keeps them: taken from
-// the render image on a save, given back to it in review (the render record
-// through every parameter, then the capture's values).
+// the render image on a save, given back to it in review (the capture's
+// values, then the render record through every parameter, then the scene's
+// turn when the file kept a scene).
 class HVolumeFileRecords : public HCineVolumeRecords {
  public:
   HVolumeRenderParaRec render;

@@ -955,6 +955,27 @@ void HVolumeRenderImage::RotateView(const float degrees[3]) {
     m_settle.Start();
 }
 
+bool HVolumeRenderImage::SaveScene(uint8_t& carried, std::vector<uint8_t>& bytes) const {
+  carried = m_model.Carried() ? 1 : 0;
+  return m_model.SaveToBuffer(bytes);
+}
+
+bool HVolumeRenderImage::ShowInScene(const std::vector<uint8_t>& bytes) {
+  HVolumeSceneModel kept;
+  if (!kept.LoadFromBuffer(bytes.data(), static_cast<int32_t>(bytes.size()))) return false;
+  // The scene's rotation is the direction's with the user's turn on top.
+  float turn[3];
+  for (int i = 0; i < 3; ++i) {
+    turn[i] = std::fmod(kept.Scene().rotationDeg[i] - m_base[i], 360.0F);
+    if (turn[i] < 0.0F) turn[i] += 360.0F;
+  }
+  m_facade.BeginUpdate();
+  std::copy(std::begin(turn), std::end(turn), m_turn);
+  PushScene(false);
+  m_facade.EndUpdate();
+  return true;
+}
+
 HVolumeRenderImage::HSceneSnapshot HVolumeRenderImage::TakeSnapshot() const {
   HSceneSnapshot s;
   s.scene = m_model.Scene();

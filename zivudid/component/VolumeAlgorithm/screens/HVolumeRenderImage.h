@@ -785,6 +785,12 @@ class HVolumeRenderImage : public HImg, public HFeParaReceiver {
   HVolumeSceneAlgorithm& SceneAlgorithm() { return m_sceneAlgm; }
   // The view's turn about each axis, in degrees from 0 to 360.
   void GetTurn(float (&out)[3]) const { std::copy(std::begin(m_turn), std::end(m_turn), out); }
+  // The scene as an image file keeps it (its carried flag, its bytes);
+  // shown again from such bytes, the volume is turned as the scene was
+  // over the view direction in force (the rest the records give). False
+  // for bytes that are no scene: nothing changes then.
+  bool SaveScene(uint8_t& carried, std::vector<uint8_t>& bytes) const;
+  bool ShowInScene(const std::vector<uint8_t>& bytes);
   // Section 0 to 2 moved by pixel deltas of its view.
   void MoveSection(int32_t section, const int32_t delta[3]);
 

@@ -12,6 +12,7 @@
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderEngineAdapter.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderEnginePodConfig.h"
+#include "zivudid/component/VolumeImaging/HVolumeSceneModel.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"
@@ -28,9 +29,13 @@ constexpr int32_t kBcImageAt = 2, kMImageAt = 18, kPwImage = 22, kCwImage = 26, 
 constexpr int32_t kVolumePart = 30, kVolumeImage = 31;
 // Inside the volume image: the render record (1), the image record (2), the
 // engine's volume as its length (6) and bytes (7), the engine's state (8:
-// its two words 1 and 2, its configuration 3 when it has one).
+// its two words 1 and 2, its configuration 3 when it has one), the scene
+// (9: the carried flag 1, the length 2 and the bytes 3 when there are any)
+// and the engine's annotation (10: the length 1, the bytes 2 when any).
 constexpr int32_t kVolumeRenderGroup = 1, kVolumeImageGroup = 2, kVolumeLengthItem = 6, kVolumeBytesItem = 7,
-                  kVolumeEngineGroup = 8;
+                  kVolumeEngineGroup = 8, kVolumeSceneGroup = 9, kVolumeAnnotationGroup = 10;
+// A scene or an annotation far beyond any the engine keeps.
+constexpr int64_t kMostSceneBytes = int64_t{1} << 16;
 // The most a stored volume may hold: the engine's largest grid, and a
 // configuration far beyond any probe's.
 constexpr int64_t kMostVolumeBytes =
@@ -126,6 +131,14 @@ bool WriteImage(const HCineFileImage<Record, Second>& image, int32_t tag, HEleme
   return AddText(image.label, HCineFileContent::kLabelBytes, kLabelItem, g) && ok;
 }
 
+// Bytes as their length under the tag and, when there are any, the bytes
+// under the next.
+bool AddSizedBytes(const std::vector<uint8_t>& bytes, int32_t tag, HElement* group) {
+  const auto n = static_cast<int64_t>(bytes.size());
+  if (n > kMostSceneBytes || !AddNumber(static_cast<int32_t>(n), tag, group)) return false;
+  return n == 0 || AddIntTagValue(bytes.data(), static_cast<int32_t>(n), tag + 1, group);
+}
+
 bool AddNumbers(HElement* g, std::initializer_list<std::pair<int32_t, int32_t>> items) {
   bool ok = true;
   for (auto [tag, value] : items) ok = AddNumber(value, tag, g) && ok;
@@ -160,6 +173,11 @@ bool WriteVolume(const HCineVolumeImage& volume, HElement* parent) {
   if (engine && config > 0)
     ok = config <= kMostConfigBytes &&
          AddIntTagValue(volume.engineConfig.data(), static_cast<int32_t>(config), 3, engine) && ok;
+  HElement* scene = AddGroup(g, kVolumeSceneGroup);
+  ok = scene && volume.records && AddIntTagValue(&volume.records->sceneFlag, 1, 1, scene) &&
+       AddSizedBytes(volume.records->scene, 2, scene) && ok;
+  HElement* annotation = AddGroup(g, kVolumeAnnotationGroup);
+  ok = annotation && AddSizedBytes(volume.annotation, 1, annotation) && ok;
   return AddText(volume.label, HCineFileContent::kLabelBytes, kLabelItem, g) && ok;
 }
 
@@ -290,6 +308,16 @@ bool GetBytes(HElement* group, int32_t tag, int64_t length, HFile& file, std::ve
          ReadIntTagValue(bytes.data(), static_cast<int32_t>(length), tag, group, file) == static_cast<int32_t>(length);
 }
 
+// The length under the tag, then exactly that many bytes under the next
+// (no element for none).
+bool GetSizedBytes(HElement* group, int32_t tag, HFile& file, std::vector<uint8_t>& bytes) {
+  int32_t n = 0;
+  if (!GetNumber(group, tag, n) || n < 0 || n > kMostSceneBytes) return false;
+  if (n > 0) return GetBytes(group, tag + 1, n, file, bytes);
+  bytes.clear();
+  return group->FindChild(HIntIDTag(tag + 1)) == nullptr;
+}
+
 bool ParsesAsConfig(const std::vector<uint8_t>& bytes) {
   std::map<HVolumeRenderEnginePodConfig::HItemID, HVolumeRenderEnginePodConfig::HConfigItem> directory;
   return HVolumeRenderEnginePodConfig::ParseEnginePodConfig(directory, bytes);
@@ -319,6 +347,21 @@ bool ReadVolume(HElement* parent, HFile& file, HCineVolumeImage& volume) {
     const auto n = static_cast<int64_t>(config->GetLength());
     if (config->IsGroup() || n > kMostConfigBytes || !GetBytes(engine, 3, n, file, volume.engineConfig) ||
         !ParsesAsConfig(volume.engineConfig))
+      return false;
+  }
+  // The scene and the annotation: neither in files of earlier versions;
+  // otherwise both, read whole, the scene only one the volume can be shown
+  // in.
+  HElement* scene = FindIntTagGroup(g, kVolumeSceneGroup);
+  HElement* annotation = FindIntTagGroup(g, kVolumeAnnotationGroup);
+  if ((scene == nullptr) != (annotation == nullptr)) return false;
+  if (scene) {
+    HVolumeSceneModel model;
+    std::vector<uint8_t>& bytes = volume.records->scene;
+    if (!GetByte(scene, 1, volume.records->sceneFlag) || volume.records->sceneFlag > 1 ||
+        !GetSizedBytes(scene, 2, file, bytes) ||
+        (!bytes.empty() && !model.LoadFromBuffer(bytes.data(), static_cast<int32_t>(bytes.size()))) ||
+        !GetSizedBytes(annotation, 1, file, volume.annotation))
       return false;
   }
   return GetText(g, kLabelItem, HCineFileContent::kLabelBytes, file, volume.label);

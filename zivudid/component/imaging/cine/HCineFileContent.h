@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "zivudid/application/UltraSys/SysCtrl/HDscScanSetup.h"
 #include "zivudid/component/VolumeImaging/HActiveVolume.h"
@@ -48,6 +49,12 @@ class HCineVolumeRecords {
   virtual bool WriteImage(HElement* parent, int32_t tag) const = 0;
   virtual bool ReadRender(HElement* parent, int32_t tag) = 0;
   virtual bool ReadImage(HElement* parent, int32_t tag) = 0;
+
+  // The scene the volume was shown in, as its scene model keeps it: the
+  // model's carried flag and its bytes (none: no scene kept, as in files
+  // of earlier versions; the volume is then shown as the records say).
+  uint8_t sceneFlag = 0;
+  std::vector<uint8_t> scene;
 
   using Maker = std::unique_ptr<HCineVolumeRecords> (*)();
   static void Install(Maker maker);
@@ -181,6 +188,9 @@ struct HCineVolumeImage {
   std::shared_ptr<HCineVolumeRecords> records;
   HVolumeRawData raw;
   std::vector<uint8_t> engineConfig;
+  // The engine's annotation bytes, kept as they came (the engine makes
+  // none: a volume saved here keeps an empty set).
+  std::vector<uint8_t> annotation;
   std::string label;
 };
 

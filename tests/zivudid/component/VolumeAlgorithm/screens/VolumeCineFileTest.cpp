@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "zivudid/component/VolumeImaging/HVolumeRenderEngineAdapter.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderEnginePodConfig.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFile.h"
@@ -78,13 +80,25 @@ class VolumeCineFile : public ::testing::Test {
     c.images.volume.label = "3D";
     return c;
   }
-  // The content as a file's data set, on file.
-  void Save(const HCineFileContent& content) {
+  // The content as a file's data set, on file; without the volume image's
+  // groups given (as files of earlier versions were written).
+  void Save(const HCineFileContent& content, std::initializer_list<int32_t> without = {}) {
     HDataSet set(TAG_KIND_INT);
     HIntIDTag tag(1);
     auto* group1 = new HGroupElement(TAG_KIND_INT, &tag);
     ASSERT_TRUE(set.AddChild(group1));
     ASSERT_TRUE(content.Write(*group1, nullptr));
+    if (without.size() > 0) {
+      HElement* images = group1->FindChild(HIntIDTag(5));
+      HElement* volume = images ? images->FindChild(HIntIDTag(31)) : nullptr;
+      ASSERT_NE(volume, nullptr);
+      for (int32_t t : without) ASSERT_TRUE(volume->RemoveChild(HIntIDTag(t))) << t;
+      // The checksum counts what is left.
+      ASSERT_TRUE(group1->RemoveChild(HIntIDTag(1)));
+      uint8_t sum[4];
+      PutLE32(sum, static_cast<uint32_t>(group1->ComputeChecksum()));
+      ASSERT_TRUE(AddIntTagValue(sum, 4, 1, group1));
+    }
     HFile f;
     ASSERT_TRUE(f.Open(kPath, HFile::MODE_CREATE_TRUNCATE));
     ASSERT_TRUE(set.Write(f));
@@ -145,6 +159,63 @@ TEST_F(VolumeCineFile, TheVolumeAndItsRecordsComeBackAsWritten) {
   ASSERT_TRUE(Load(read));
   EXPECT_TRUE(read.images.volume.engineConfig.empty());
   EXPECT_EQ(read.images.volume.raw, written.images.volume.raw);
+}
+
+// The scene the volume was shown in (its carried flag and bytes) and the
+// engine's annotation come back as written, none as none; a file of an
+// earlier version without them reads with no scene; a scene that is no
+// scene, or either cut short, refuses the file.
+TEST_F(VolumeCineFile, TheSceneAndTheAnnotationComeBackAndOnlyAScenesBytesAreTaken) {
+  HVolumeSceneModel model;
+  HVolumeScene turned;
+  turned.rotationDeg[0] = 30.0F;
+  turned.rotationDeg[1] = 250.0F;
+  turned.zoom = 1.5F;
+  model.SetScene(turned);
+  std::vector<uint8_t> scene;
+  ASSERT_TRUE(model.SaveToBuffer(scene));
+  const auto withScene = [&](uint8_t flag, std::vector<uint8_t> bytes, std::vector<uint8_t> annotation) {
+    HCineFileContent c = VolumeContent();
+    c.images.volume.records->sceneFlag = flag;
+    c.images.volume.records->scene = std::move(bytes);
+    c.images.volume.annotation = std::move(annotation);
+    return c;
+  };
+  Save(withScene(1, scene, {9, 8, 7}));
+  HCineFileContent read;
+  ASSERT_TRUE(Load(read));
+  ASSERT_TRUE(read.images.volume.records);
+  EXPECT_EQ(read.images.volume.records->sceneFlag, 1);
+  EXPECT_EQ(read.images.volume.records->scene, scene);
+  EXPECT_EQ(read.images.volume.annotation, (std::vector<uint8_t>{9, 8, 7}));
+  Save(withScene(0, {}, {}));
+  ASSERT_TRUE(Load(read));
+  EXPECT_EQ(read.images.volume.records->sceneFlag, 0);
+  EXPECT_TRUE(read.images.volume.records->scene.empty());
+  EXPECT_TRUE(read.images.volume.annotation.empty());
+  Save(withScene(1, scene, {9}), {9, 10});
+  ASSERT_TRUE(Load(read)) << "a file of an earlier version";
+  EXPECT_TRUE(read.images.volume.records->scene.empty());
+  EXPECT_EQ(read.images.volume.raw, VolumeContent().images.volume.raw);
+
+  std::vector<uint8_t> otherMark = scene, cut = scene;
+  otherMark[3] = 'X';
+  cut.pop_back();
+  const struct {
+    const char* name;
+    HCineFileContent content;
+    std::initializer_list<int32_t> without;
+  } refused[] = {
+      {"bytes that are no scene", withScene(1, otherMark, {}), {}},
+      {"a scene cut short", withScene(1, cut, {}), {}},
+      {"a flag neither 0 nor 1", withScene(2, scene, {}), {}},
+      {"a scene without the annotation", withScene(1, scene, {}), {10}},
+  };
+  for (const auto& r : refused) {
+    Save(r.content, r.without);
+    HCineFileContent none;
+    EXPECT_FALSE(Load(none)) << r.name;
+  }
 }
 
 // Whatever of the volume part is missing or not the engine's refuses the

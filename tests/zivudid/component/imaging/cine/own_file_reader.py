@@ -209,7 +209,7 @@ def describe_volume(image):
     version 1, three sides, spacing and origin as floats, then side products
     of voxels; the engine's two words and its configuration (group 8: 1, 2,
     and 3 when there is one: a count, then 12-byte entries of id, offset and
-    size within it)."""
+    size within it); then the scene and annotation, describe_volume_scene."""
     if image is None or find(image, 1, True) is None or find(image, 2, True) is None:
         raise Bad("volume image or its records missing")
     raw = find(image, 7, False)
@@ -237,6 +237,52 @@ def describe_volume(image):
     print("volume-image %dx%dx%d spacing=%g,%g,%g sum=%d words=%d,%d config=%s" % (
         nx, ny, nz, spacing[0], spacing[1], spacing[2], sum(raw[44:]), words[0], words[1],
         ",".join(map(str, items)) if items else "none"))
+    describe_volume_scene(find(image, 9, True), find(image, 10, True))
+
+
+def sized_bytes(group, tag, what):
+    """A length under tag, then that many bytes under tag + 1 (none for 0)."""
+    length = find(group, tag, False)
+    if length is None:
+        raise Bad("%s length missing" % what)
+    n = number(length)
+    data = find(group, tag + 1, False)
+    if n < 0 or (n == 0 and data is not None) or (n > 0 and (data is None or len(data) != n)):
+        raise Bad("%s of %d bytes holds %s" % (what, n, "none" if data is None else len(data)))
+    return data or b""
+
+
+def describe_volume_scene(scene, annotation):
+    """The scene the volume was shown in (group 9: the carried flag as one
+    byte at 1, its bytes as sized_bytes at 2: "HVSC", version 1, then the
+    rotation about x, y, z, the zoom, the VOI's six voxel bounds, the
+    camber, the VOI's six shares, the camber's share (floats, the bounds
+    ints), the way (int), levels A, B, C, the origin (three ints), the
+    sections' three offsets, and the quick, trilinear and inverted flags,
+    123 bytes) and the engine's annotation (group 10: sized_bytes at 1)."""
+    if scene is None and annotation is None:
+        print("volume-scene absent")
+        return
+    if scene is None or annotation is None:
+        raise Bad("volume scene or annotation group missing")
+    flag = find(scene, 1, False)
+    if flag is None or len(flag) != 1 or flag[0] > 1:
+        raise Bad("volume scene flag")
+    data = sized_bytes(scene, 2, "volume scene")
+    if not data:
+        print("volume-scene carried=%d none" % flag[0])
+    else:
+        if len(data) != 123 or data[:4] != b"HVSC" or struct.unpack_from("<I", data, 4)[0] != 1:
+            raise Bad("volume scene of %d bytes is no scene" % len(data))
+        rotation = struct.unpack_from("<3f", data, 8)
+        zoom = struct.unpack_from("<f", data, 20)[0]
+        way = struct.unpack_from("<i", data, 80)[0]
+        flags = data[120:123]
+        if way not in range(4) or any(f > 1 for f in flags):
+            raise Bad("volume scene way %d or flags %s" % (way, list(flags)))
+        print("volume-scene carried=%d rotation=%.3f,%.3f,%.3f zoom=%.4f way=%d" % (
+            flag[0], rotation[0], rotation[1], rotation[2], zoom, way))
+    print("volume-annotation bytes=%d" % len(sized_bytes(annotation, 1, "volume annotation")))
 
 
 def describe_screen(data, g1, start):
