@@ -504,6 +504,15 @@ void HVolumeRenderDisplayMode::LoadFrozenSweep() {
   HVolumeFrameStatus status;
   status.index = 0;
   status.count = frames;
+  // The frames the sweep's record names (its frames pair, as the image
+  // handed it on), while the cine still offers them all; else every frame
+  // it offers.
+  int32_t first = 0, last = -1;
+  if (volume.GetHandSweepRange(IVolumeRenderInterface::kHandFrames, first, last) && first >= 0 && last > first &&
+      last < frames) {
+    status.index = first;
+    status.count = last - first + 1;
+  }
   volume.SetFrameStatus(status);
 }
 

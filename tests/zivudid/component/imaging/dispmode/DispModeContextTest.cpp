@@ -996,6 +996,39 @@ TEST_F(DispModeTest, AHandsSweepRunsUntilTheFreezeAndItsFrozenFramesMakeTheVolum
   Unfreeze();
 }
 
+// Frozen, a hand's sweep's volume is made of the frames its record names
+// (the frames pair the image hands on), while the cine offers them all;
+// a pair the cine does not hold, or none, takes every frame it offers.
+TEST_F(DispModeTest, AHandsFrozenVolumeIsMadeOfTheFramesItsRecordNames) {
+  RenderedCuts noCuts(1);
+  HandsSweep sweep;
+  IVolumeRenderInterface& volume = IVolumeRenderInterface::GetInstance();
+  constexpr int32_t kFrames = IVolumeRenderInterface::kHandFrames;
+  const struct {
+    int32_t first, last, cineFrames;
+    int32_t index, count;
+  } cases[] = {{100, 399, 900, 100, 300}, {0, 249, 250, 0, 250}, {0, 899, 900, 0, 600}, {0, 0, 900, 0, 600},
+               {20, 260, 250, 0, 250}};
+  StartLive();
+  CaptureBoxAndCapture peers;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pair " << c.first << ".." << c.last << " of " << c.cineFrames);
+    sweep.cine.frames = sweep.cine.capacity = c.cineFrames;
+    if (Mode() != 0x7002) Mail(2230, 0, 1);
+    ASSERT_EQ(Mode(), 0x7002);
+    sweep.captureMode.mode = VolumeRenderMail::kFreehandCapture;
+    Mail(1314);
+    volume.SetHandSweepRange(kFrames, c.first, c.last);
+    Freeze();
+    ASSERT_EQ(Mode(), 0x7000);
+    const HVolumeFrameStatus s = sweep.data.CopyData().frameStatus;
+    EXPECT_EQ(s.index, c.index);
+    EXPECT_EQ(s.count, c.count);
+    Unfreeze();
+  }
+  volume.SetHandSweepRange(kFrames, 0, 0);
+}
+
 // The power saving's question: a hand's sweep under way refuses the
 // standby (its frames would be lost); the ready preview is left for B, the
 // answer left to the others asked.
