@@ -1534,13 +1534,26 @@ class VolumePreviewValues : public VolumeRenderDisplay {
     const HVolumePreviewParaAreaSpec names;
     ASSERT_TRUE(Eventually([&] { return Row(0) == "|" + names.volumeKindNames[1] + "|"; }, 30)) << Row(0);
   }
-  // A still volume captured, frozen (its picture into shown) and kept with
-  // F10, as the independent reader reads the still.
-  void KeepAFrozenStillVolume(std::vector<uint32_t>& shown, ProgramResult& read) {
+  // A still volume captured (its picture into shown) and frozen.
+  void FreezeAStillVolume(std::vector<uint32_t>& shown) {
     ASSERT_NO_FATAL_FAILURE(CaptureAStillVolume());
     ASSERT_TRUE(StillVolume(shown, 90)) << "no still volume";
     if (!Frozen()) ToggleFreeze();
     ASSERT_TRUE(Eventually(Frozen));
+  }
+  // The one still's thumbnail opened: the still is reviewed.
+  void ReviewTheOneStill() {
+    HImageListWindow* strip = ImageStrip();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(Eventually([&] { return strip->GetThumbCtrl()->GetRowCount() == 1; })) << "no thumbnail";
+    ActivateStripThumbnail(*strip, 0);
+    Pump();
+    ASSERT_TRUE(Eventually([] { return GetReviewFileState().IsKind1(); }, 30)) << "the still is not reviewed";
+  }
+  // A still volume captured, frozen (its picture into shown) and kept with
+  // F10, as the independent reader reads the still.
+  void KeepAFrozenStillVolume(std::vector<uint32_t>& shown, ProgramResult& read) {
+    ASSERT_NO_FATAL_FAILURE(FreezeAStillVolume(shown));
     ASSERT_TRUE(StillVolume(shown, 60)) << "no frozen volume";
     ASSERT_NO_FATAL_FAILURE(SaveTheOneStill(read));
   }
@@ -2038,12 +2051,7 @@ TEST_F(VolumePreviewValues, AStillVolumeKeptWithF10IsRenderedAgainFromItsThumbna
   std::vector<uint32_t> changed;
   ASSERT_TRUE(StillVolume(changed, 60, shown)) << "the arrangement did not change the picture";
 
-  HImageListWindow* strip = ImageStrip();
-  ASSERT_NE(strip, nullptr);
-  ASSERT_TRUE(Eventually([&] { return strip->GetThumbCtrl()->GetRowCount() == 1; })) << "no thumbnail";
-  ActivateStripThumbnail(*strip, 0);
-  Pump();
-  ASSERT_TRUE(Eventually([] { return GetReviewFileState().IsKind1(); }, 30)) << "the still is not reviewed";
+  ASSERT_NO_FATAL_FAILURE(ReviewTheOneStill());
   EXPECT_EQ(Mode(), 0x7000);
   EXPECT_EQ(image->Proxy().GetLayoutSelect(), kept) << "the kept arrangement";
   std::vector<uint32_t> again;
@@ -2065,11 +2073,8 @@ TEST_F(VolumePreviewValues, AStillVolumeKeptWithF10IsRenderedAgainFromItsThumbna
 // the scene it was shown in (the independent reader reads its rotation);
 // turned on after the keep, the thumbnail's review shows it turned as kept.
 TEST_F(VolumePreviewValues, AKeptVolumeIsReviewedTurnedAsItWasKept) {
-  ASSERT_NO_FATAL_FAILURE(CaptureAStillVolume());
   std::vector<uint32_t> upright;
-  ASSERT_TRUE(StillVolume(upright, 90)) << "no still volume";
-  if (!Frozen()) ToggleFreeze();
-  ASSERT_TRUE(Eventually(Frozen));
+  ASSERT_NO_FATAL_FAILURE(FreezeAStillVolume(upright));
   ASSERT_TRUE(StillVolume(upright, 60)) << "no frozen volume";
   const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
   ASSERT_NE(image, nullptr);
@@ -2095,12 +2100,7 @@ TEST_F(VolumePreviewValues, AKeptVolumeIsReviewedTurnedAsItWasKept) {
   std::vector<uint32_t> turnedOn;
   ASSERT_TRUE(turnBy(turnedOn, turned)) << "the second turn";
 
-  HImageListWindow* strip = ImageStrip();
-  ASSERT_NE(strip, nullptr);
-  ASSERT_TRUE(Eventually([&] { return strip->GetThumbCtrl()->GetRowCount() == 1; })) << "no thumbnail";
-  ActivateStripThumbnail(*strip, 0);
-  Pump();
-  ASSERT_TRUE(Eventually([] { return GetReviewFileState().IsKind1(); }, 30)) << "the still is not reviewed";
+  ASSERT_NO_FATAL_FAILURE(ReviewTheOneStill());
   std::vector<uint32_t> again;
   ASSERT_TRUE(StillVolume(again, 60, turnedOn)) << "the review shows the volume turned on";
   float reviewed[3];
@@ -2302,11 +2302,8 @@ TEST_F(VolumePreviewValues, AdjustingTheVoiAsksBeforeTheCutGoes) {
 // cut away and the volume is framed again on the live preview, without a
 // second question from the display.
 TEST_F(VolumePreviewValues, UnfreezingAStillVolumeWithACutAsksOnceWhetherTheCutMayGo) {
-  ASSERT_NO_FATAL_FAILURE(CaptureAStillVolume());
   std::vector<uint32_t> still;
-  ASSERT_TRUE(StillVolume(still, 90)) << "no still volume";
-  if (!Frozen()) ToggleFreeze();
-  ASSERT_TRUE(Eventually(Frozen));
+  ASSERT_NO_FATAL_FAILURE(FreezeAStillVolume(still));
   const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
   ASSERT_NE(image, nullptr);
   CutSquareAtOnce(40, 79);
@@ -3142,11 +3139,8 @@ TEST_F(VolumePreviewValues, TheFreehandRenderPagesSweepKeysGatherTheFramesAgainB
 // the frozen volume looked at from that direction.
 TEST_F(VolumePreviewValues, TheRoiResetPagesViewDirectionKeyTurnsTheVolumeRenderedAgain) {
   constexpr int32_t kViewDirectionKey = 53589, kResetRoiKey = 53664, kRestartImagingKey = 53662;
-  ASSERT_NO_FATAL_FAILURE(CaptureAStillVolume());
   std::vector<uint32_t> before;
-  ASSERT_TRUE(StillVolume(before, 90)) << "no still volume";
-  if (!Frozen()) ToggleFreeze();
-  ASSERT_TRUE(Eventually(Frozen));
+  ASSERT_NO_FATAL_FAILURE(FreezeAStillVolume(before));
   ASSERT_TRUE(StillVolume(before, 60)) << "no frozen volume";
   HObject asker;
   const auto direction = [&](int32_t transmitter) {
