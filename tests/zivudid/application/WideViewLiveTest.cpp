@@ -77,6 +77,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWideCapBuf.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepReal.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -274,6 +275,22 @@ class WideViewConvexLive : public WideViewLive {
     Update();
     ASSERT_TRUE(Eventually(Frozen)) << "the second Update does not end the capture";
     ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "no result display";
+  }
+  // The hand's steps at the sweep's first frame (-1: not found). When the
+  // capture takes its first frame depends on when the imaging threads
+  // turned to the sweep and on its capture rate, not on the hand, so the
+  // hand's way is counted from there: the frame in the acquisition cine,
+  // and the probe's counter in its first line's header.
+  static int32_t HandStepsAtTheFirstFrame(const HAuxImagePara& p) {
+    auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+    int32_t frame = 0, place = 0;
+    if (!probe || !p.GetFramePlace(0, frame, place)) return -1;
+    HCineMemoryAccess cine(CINE_KIND_PRE_2D, 0);
+    if (!cine || cine->GetFrameSize() <= AuxImaging::HWideCapBuf::kFrameHeaderBytes + HSimPhantom::kHeaderBytes)
+      return -1;
+    std::vector<uint8_t> bytes(static_cast<size_t>(cine->GetFrameSize()));
+    if (!cine->ReadFrame(bytes.data(), cine->GetFrameSize(), frame)) return -1;
+    return probe->SlideStepsAt(HSimProbe::LineCounter(bytes.data() + AuxImaging::HWideCapBuf::kFrameHeaderBytes));
   }
 };
 
@@ -1485,9 +1502,11 @@ TEST_F(WideViewConvexLive, TheSlidFanStitchesAPanoramaOfTheTissuesTrueShape) {
   // Each move of whole steps is found within a pixel, and the moves add up
   // to the hand's way.
   const auto [handSteps, lastPlace] = ExpectFramesMoveByWholeSteps(p, handPx, 1.0, true);
-  // The sweep's first frame is one the hand reached already on its way.
-  EXPECT_LE(handSteps, frames);
-  EXPECT_GT(handSteps, frames / 2) << "the hand's steps to the end of its way";
+  // The sweep's first frame is one the hand reached already on its way;
+  // from there the moves add up to the rest of it.
+  const int32_t before = HandStepsAtTheFirstFrame(p);
+  ASSERT_GE(before, 0) << "the sweep's first frame is not in the acquisition cine";
+  EXPECT_EQ(before + handSteps, frames) << "the hand's steps to the end of its way";
   EXPECT_NEAR(lastPlace * bPixelMm, handSteps * handMm, 1.0) << handSteps << " steps of " << handMm << " mm";
   {
     // The point targets down the first frame stand 10 mm apart on the B
@@ -1569,7 +1588,8 @@ TEST_F(WideViewConvexLive, TheSlidFanStitchesAPanoramaOfTheTissuesTrueShape) {
 // point targets, cyst and inclusion, over tissue that only its speckle
 // tells apart, and the panorama grows with the hand all the way: each
 // frame a whole number of the hand's steps along, the frames covering the
-// hand's whole way, the panorama as long as the hand went.
+// hand's whole way from the sweep's first frame on, however late the
+// capture took that one, the panorama as long as the hand went.
 TEST_F(WideViewConvexLive, ALongSweepsPanoramaGrowsAsFarAsTheHandWent) {
   HViewRect rect;
   ExpectBImaging(rect);
@@ -1582,8 +1602,10 @@ TEST_F(WideViewConvexLive, ALongSweepsPanoramaGrowsAsFarAsTheHandWent) {
   std::printf("long convex sweep: %d frames placed, the hand %d steps of %.3f mm, panorama %d x %d\n",
               p.FrameTableSize(), slid.frames, slid.handMm, w, h);
   const auto [handSteps, lastPlace] = ExpectFramesMoveByWholeSteps(p, handPx, 1.0, true);
-  // The capture starts a step or two along the hand's way.
-  EXPECT_GE(handSteps, slid.frames - 3) << "the panorama stops short of the hand's way";
+  const int32_t before = HandStepsAtTheFirstFrame(p);
+  ASSERT_GE(before, 0) << "the sweep's first frame is not in the acquisition cine";
+  std::printf("the sweep's first frame %d steps along the hand's way\n", before);
+  EXPECT_EQ(before + handSteps, slid.frames) << "the panorama stops short of the hand's way";
   EXPECT_NEAR(lastPlace * slid.bPixelMm, handSteps * slid.handMm, 2.0) << handSteps << " steps";
   EXPECT_NEAR((w - p.RoiWidth()) * slid.bPixelMm, handSteps * slid.handMm, 2.0) << "the panorama's length";
 }

@@ -28,6 +28,9 @@ bool CodeIn(uint32_t code, std::initializer_list<uint32_t> set) {
   return std::find(set.begin(), set.end(), code) != set.end();
 }
 
+// A way added up step by step ends within this of its end (lines of the
+// face's full set).
+constexpr double kSlideEndSlack = 1e-6;
 }  // namespace
 
 HSimProbe::HSimProbe(const HSimProbeConfig& config, HOperationSystem::HMonotonicClock& clock)
@@ -39,7 +42,10 @@ HSimProbe::HSimProbe(const HSimProbeConfig& config, HOperationSystem::HMonotonic
       m_cFrame(kFrameBytes),
       m_tlBlock(kMBlockBytes) {
   m_registers[15] = kPowerOnRunWord;
-  if (config.slideLinesPerFrame > 0) m_phantom.SetSlideSpan(config.slideSpan);
+  if (config.slideLinesPerFrame > 0) {
+    m_phantom.SetSlideSpan(config.slideSpan);
+    m_slideEnd = m_phantom.SlideSpan();
+  }
   m_phantom.SetDiastolicFloor(config.diastolicFloor);
   // The hardware version the board reports.
   m_registers[18] = 0x00010002;
@@ -647,6 +653,10 @@ void HSimProbe::SetSliding(int32_t linesPerFrame, int32_t span) {
   std::lock_guard<std::mutex> guard(m_lock);
   SetSlidePaceLocked(linesPerFrame, span);
   m_slideAt = 0;
+  if (linesPerFrame > 0) {
+    m_slideFirstCounter = m_counter;
+    m_slideStep = linesPerFrame * FullLinesPerFrameLineLocked();
+  }
   m_phantom.SetSlide(0);
 }
 
@@ -657,14 +667,33 @@ void HSimProbe::ChangeSlidePace(int32_t linesPerFrame, int32_t span) {
 
 bool HSimProbe::SlideEnded() {
   std::lock_guard<std::mutex> guard(m_lock);
-  return m_slideAt >= m_phantom.SlideSpan();
+  return m_slideAt >= m_slideEnd - kSlideEndSlack;
+}
+
+int32_t HSimProbe::SlideStepsAt(uint32_t counter) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  constexpr uint32_t kCounterMask = 0x1FFFFFF;
+  const uint32_t since = (counter - m_slideFirstCounter) & kCounterMask;
+  // Half the counter's range back is a frame from before the start.
+  if (since > kCounterMask / 2 || m_slideStep <= 0) return 0;
+  const auto way = static_cast<int64_t>(std::ceil(m_slideEnd / m_slideStep - kSlideEndSlack));
+  return static_cast<int32_t>(std::min<int64_t>(since + 1, way));
+}
+
+uint32_t HSimProbe::LineCounter(const uint8_t* line) {
+  // Its halves exchanged, at byte 2 (see StampFrameLocked).
+  const uint32_t raw = GetLE32(line + 2);
+  return ((raw << 16) & 0x1FFFFFF) | raw >> 16;
 }
 
 void HSimProbe::SetSlidePaceLocked(int32_t linesPerFrame, int32_t span) {
   m_config.slideLinesPerFrame = linesPerFrame > 0 ? linesPerFrame : 0;
   if (linesPerFrame > 0) {
-    const double full = std::ceil(std::max(span, 0) * FullLinesPerFrameLineLocked());
-    m_phantom.SetSlideSpan(static_cast<int32_t>(std::min(full, 4096.0)));
+    // The tissue is whole lines wider; the hand stands where its way ends,
+    // its last move a step like every other.
+    const double way = std::max(span, 0) * FullLinesPerFrameLineLocked();
+    m_phantom.SetSlideSpan(static_cast<int32_t>(std::min(std::ceil(way), 4096.0)));
+    m_slideEnd = std::min(way, static_cast<double>(m_phantom.SlideSpan()));
   }
 }
 
@@ -856,8 +885,8 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
       // made before it started, taken with its first, shows the move.
       // Standing still it stands where it is, between lines as well.
       if (m_config.slideLinesPerFrame > 0) {
-        m_slideAt = std::min(m_slideAt + m_config.slideLinesPerFrame * FullLinesPerFrameLineLocked(),
-                             static_cast<double>(m_phantom.SlideSpan()));
+        m_slideAt += m_config.slideLinesPerFrame * FullLinesPerFrameLineLocked();
+        if (m_slideAt >= m_slideEnd - kSlideEndSlack) m_slideAt = m_slideEnd;
       }
       // At the tissue's end the hand stands.
       m_phantom.SetSlide(m_slideAt);

@@ -316,6 +316,13 @@ class HSimProbe : public HUsbTransport {
   void ChangeSlidePace(int32_t linesPerFrame, int32_t span);
   // Whether the sliding hand has reached the end of its way.
   bool SlideEnded();
+  // The hand's steps at the B frame whose lines carry this frame counter,
+  // at the pace SetSliding last started it with (also once stopped again):
+  // the first frame made after that is one step along, each later one a
+  // step more, up to the way's end; 0 for a frame made before it started.
+  int32_t SlideStepsAt(uint32_t counter);
+  // The frame counter in the header of a B line as the probe sends it.
+  static uint32_t LineCounter(const uint8_t* line);
   // From now on every B frame is made from the same echoes and noise (with
   // fresh counters and stamps), so that pictures can be compared across
   // frames.
@@ -458,6 +465,13 @@ class HSimProbe : public HUsbTransport {
   HOperationSystem::HMonotonicClock& m_clock;
   HSimPhantom m_phantom;
   double m_slideAt = 0;  // where the sliding hand stands, in lines of the face's full set
+  // Where its way ends, in the same lines: span lines of the frames it
+  // sends, which need not end on a line of the full set.
+  double m_slideEnd = 0;
+  // Since SetSliding last started it (a stop keeps them): the counter of
+  // the first frame made and the lines of a step.
+  uint32_t m_slideFirstCounter = 0;
+  double m_slideStep = 0;
   void SetSlidePaceLocked(int32_t linesPerFrame, int32_t span);
   // The face's full set of lines between two of the frame's lines.
   double FullLinesPerFrameLineLocked() const;

@@ -752,10 +752,7 @@ TEST_F(SimProbeTest, ScansOnlyWhileRegisterFifteenSaysSo) {
   EXPECT_NE(std::vector<uint8_t>(b.begin() + 2048, b.end()), std::vector<uint8_t>(c.begin() + 2048, c.end()));
   // Each line carries the frame counter (halves exchanged) at byte 2; it
   // started just below its 25-bit wrap.
-  const uint8_t* line = b.data() + 2048 + 512;
-  uint32_t raw = line[2] | line[3] << 8 | line[4] << 16 | static_cast<uint32_t>(line[5]) << 24;
-  uint32_t decoded = ((raw << 16) & 0x1FFFFFF) | (raw >> 16);
-  EXPECT_EQ(decoded, (0x1FFFFFFu - 64) & 0x1FFFFFF);
+  EXPECT_EQ(HSimProbe::LineCounter(b.data() + 2048 + 512), (0x1FFFFFFu - 64) & 0x1FFFFFF);
   WriteWord(0x1FC00 + 4 * 15, 4);  // stop
   clock.Advance(100);
   Read(0x20000, b, 0x20000);
@@ -964,6 +961,28 @@ TEST_F(SimProbeTest, TheSlidingHandMovesAStepAFrameAndChangesPaceWhereItStands) 
   EXPECT_EQ(shown(BFrame()), 20) << "a new pace from where it stands";
   probe.SetSliding(0, 0);
   EXPECT_EQ(shown(BFrame()), 0) << "stopped, back at the start";
+}
+
+// With fewer frame lines than the face's full set, the hand's way of span
+// frame lines ends between two lines of the full set: it gets there with
+// its last whole step and stands, and no move of a part of a step follows.
+// Each frame's counter tells its steps along.
+TEST_F(SimProbeTest, TheSlidingHandEndsItsWayWithAWholeStep) {
+  constexpr int32_t kLines = 128, kPace = 8, kSteps = 8;
+  for (int32_t i = 0; i < kLines; ++i)
+    WriteWord(static_cast<uint32_t>(4 * (6144 + i)), static_cast<uint32_t>(i) << 24 | (i == 0 ? 1u << 14 : 0u));
+  WriteWord(0x8000 + 4 * 3, static_cast<uint32_t>(kLines - 1));
+  ASSERT_EQ(probe.BFrameLines(), kLines);
+  const uint32_t before = HSimProbe::LineCounter(BFrame().data() + 2048);
+  probe.SetSliding(kPace, kSteps * kPace);
+  EXPECT_EQ(probe.SlideStepsAt(before), 0) << "a frame from before the start";
+  for (int32_t step = 1; step <= kSteps + 2; ++step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(probe.SlideEnded(), step > kSteps) << "the hand's way ends after its steps";
+    const uint32_t counter = HSimProbe::LineCounter(BFrame().data() + 2048);
+    EXPECT_EQ(probe.SlideStepsAt(counter), std::min(step, kSteps));
+  }
+  EXPECT_TRUE(probe.SlideEnded());
 }
 
 TEST_F(SimProbeTest, EchoesLieAtTheDepthsItsSampleRateGives) {
