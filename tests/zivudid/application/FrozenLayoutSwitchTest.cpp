@@ -17,6 +17,7 @@
 #include "zivudid/application/UltraSys/Para/HContrastDestructer.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 #include "support/ImageArea.h"
@@ -205,6 +206,51 @@ class FrozenLayoutSwitch : public AppFixture {
   static intptr_t AskB(int32_t mail, uint16_t op = ParaOp::kQuery, intptr_t data = 0) {
     HObject asker;
     return asker.SendMail(kBTransmitter, mail, op, data);
+  }
+  // The frozen acquisition stamp of a frame (1-based) of a channel as review
+  // reads it; 0 outside the frames.
+  static uint32_t StampAt(HCineFamily family, int32_t position) {
+    const std::vector<HFrozenFrame>& frames = HCineInterface::GetInstance().GetFrozenRange(family, 0).frames;
+    return position >= 1 && position <= static_cast<int32_t>(frames.size())
+               ? static_cast<uint32_t>(frames[static_cast<size_t>(position - 1)].stamp)
+               : 0;
+  }
+  // The review position of a cine partition (-1 without it).
+  static int32_t PartitionAt(int32_t partition) {
+    const auto* cine = dynamic_cast<HCinePartition*>(FindObjectById(partition));
+    return cine ? cine->GetPosition() : -1;
+  }
+  // Whether the trace's frame at its position was taken while B showed its
+  // frame at b: between the B frames before and after it.
+  static ::testing::AssertionResult TakenWithB(HCineFamily trace, int32_t position, int32_t b) {
+    const uint32_t t = StampAt(trace, position), from = StampAt(HCineFamily::Bc, b - 1),
+                   to = StampAt(HCineFamily::Bc, b + 1);
+    if (t != 0 && t >= from && (to == 0 || t <= to)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "trace frame " << position << " taken at " << t << ", B frame " << b
+                                         << " between " << from << " and " << to;
+  }
+  // "Cine Compare" switched on from frozen B, or off back to it.
+  void Compare(bool on) {
+    PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([on] { return Mode() == (on ? 0xB000 : 0x1101); })) << std::hex << Mode();
+    Pump();
+  }
+  // In cine compare: the two sides' copies of a trace beside B (partitions
+  // copies and copies + 1) start at one moment (*entered); Update hands the
+  // trackball to side 1, stepped on until its frame changes, and side 1's
+  // copy alone moves with it.
+  void StepSideOne(int32_t copies, int32_t* entered) {
+    *entered = PartitionAt(copies);
+    ASSERT_GT(*entered, 0) << "no copy of the trace";
+    EXPECT_EQ(PartitionAt(copies + 1), *entered) << "the sides start at two moments";
+    PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
+    Pump();
+    const int32_t frame = ReviewedFrame(3738), other = ReviewedFrame(3737);
+    for (int32_t steps = 0; ReviewedFrame(3738) == frame && steps < 40; ++steps) Trackball(30, 0);
+    ASSERT_NE(ReviewedFrame(3738), frame) << "side 1 does not step";
+    EXPECT_EQ(ReviewedFrame(3737), other) << "side 0 moved with side 1";
+    EXPECT_NE(PartitionAt(copies + 1), *entered) << "side 1's trace does not step with its frames";
+    EXPECT_EQ(PartitionAt(copies), *entered) << "side 0's trace moved with side 1";
   }
   HHeadlessPresenter presenter;
   bool started = false;
@@ -611,15 +657,6 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
 // here, so the strip's picture is the same at either moment; its position
 // is what differs.)
 TEST_F(FrozenLayoutSwitch, CineCompareLeavesTheStripAtTheMomentOfTheSideLastControlled) {
-  const auto position = [](int32_t partition) {
-    const auto* cine = dynamic_cast<HCinePartition*>(FindObjectById(partition));
-    return cine ? cine->GetPosition() : -1;
-  };
-  const auto compare = [this](bool on) {
-    PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
-    ASSERT_TRUE(Eventually([on] { return Mode() == (on ? 0xB000 : 0x1101); })) << std::hex << Mode();
-    Pump();
-  };
   // The M partition of area 0 and its compare copies.
   constexpr int32_t kStrip = 3750, kCopies = 3932;
   Key(SDLK_F2);
@@ -637,35 +674,26 @@ TEST_F(FrozenLayoutSwitch, CineCompareLeavesTheStripAtTheMomentOfTheSideLastCont
     SCOPED_TRACE(kept);
     Key(SDLK_F1);
     ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << std::hex << Mode();
-    const int32_t stripEntered = position(kStrip);
-    compare(true);
-    const int32_t entered = position(kCopies);
-    EXPECT_GT(entered, 0) << "no copy of the strip";
-    EXPECT_EQ(position(kCopies + 1), entered) << "the sides start at two moments";
-    PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
-    Pump();
-    const int32_t frame = ReviewedFrame(3738), other = ReviewedFrame(3737);
-    for (int32_t steps = 0; ReviewedFrame(3738) == frame && steps < 40; ++steps) Trackball(30, 0);
-    ASSERT_NE(ReviewedFrame(3738), frame) << "side 1 does not step";
-    EXPECT_EQ(ReviewedFrame(3737), other) << "side 0 moved with side 1";
-    EXPECT_NE(position(kCopies + 1), entered) << "side 1's strip does not step with its frames";
-    EXPECT_EQ(position(kCopies), entered) << "side 0's strip moved with side 1";
+    const int32_t stripEntered = PartitionAt(kStrip);
+    Compare(true);
+    int32_t entered = 0;
+    ASSERT_NO_FATAL_FAILURE(StepSideOne(kCopies, &entered));
     if (kept == 0) {
       PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
       Pump();
     }
-    const int32_t bKept = ReviewedFrame(3737 + kept), stripKept = position(kCopies + kept);
-    compare(false);
-    EXPECT_EQ(position(3746), bKept);
-    EXPECT_EQ(position(kStrip), stripKept) << "the strip is not at the moment of the side last controlled";
+    const int32_t bKept = ReviewedFrame(3737 + kept), stripKept = PartitionAt(kCopies + kept);
+    Compare(false);
+    EXPECT_EQ(PartitionAt(3746), bKept);
+    EXPECT_EQ(PartitionAt(kStrip), stripKept) << "the strip is not at the moment of the side last controlled";
     if (kept == 1) {
-      EXPECT_NE(position(kStrip), stripEntered) << "the strip stays at the moment side 0 showed";
+      EXPECT_NE(PartitionAt(kStrip), stripEntered) << "the strip stays at the moment side 0 showed";
     }
     Key(SDLK_F2);
     ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << std::hex << Mode();
     Pump();
-    EXPECT_EQ(position(3746), bKept);
-    EXPECT_EQ(position(kStrip), stripKept) << "the display beside B moved the strip off the kept moment";
+    EXPECT_EQ(PartitionAt(3746), bKept);
+    EXPECT_EQ(PartitionAt(kStrip), stripKept) << "the display beside B moved the strip off the kept moment";
     if (kept == 0) {
       first = ScreenArea::Pixels(Picture());
       continue;
@@ -673,13 +701,125 @@ TEST_F(FrozenLayoutSwitch, CineCompareLeavesTheStripAtTheMomentOfTheSideLastCont
     EXPECT_TRUE(Eventually([&] { return ScreenArea::Pixels(Picture()) != first; })) << "B shows side 0's moment";
     // Stepped on together from there (either way round the loop): the
     // strip was at B's moment.
-    const int32_t b = position(3746), m = position(kStrip);
+    const int32_t b = PartitionAt(3746), m = PartitionAt(kStrip);
     Trackball(-12, 0);
-    ASSERT_NE(position(3746), b);
-    EXPECT_EQ(position(3746) < b, position(kStrip) < m) << "the strip does not step with B";
+    ASSERT_NE(PartitionAt(3746), b);
+    EXPECT_EQ(PartitionAt(3746) < b, PartitionAt(kStrip) < m) << "the strip does not step with B";
   }
   ToggleFreeze();
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+}
+
+// Frozen PW+B scanned together (Duplex): the trackball steps the picture and
+// the spectrum beside it together, each frame of the spectrum from the
+// picture's moment. Twice, the second after a spell of live scanning, which
+// starts the acquisition's count again.
+TEST_F(FrozenLayoutSwitch, FrozenDuplexReviewStepsThePictureAndTheSpectrumTogether) {
+  constexpr int32_t kB = 3746, kSpectrum = 3815;
+  PwKeysToPwB();
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x4004);
+  PostUiInput(IMG_FUNC_DUPLEX, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x400C && GetFeParaInfo().CurScanMode == 7; })) << std::hex << Mode();
+  for (int32_t round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(Eventually([&] { return StoredFrames(CINE_KIND_2D) > 20 && StoredLines(false) > 300; }));
+    ToggleFreeze();
+    ASSERT_TRUE(Eventually(Frozen));
+    ASSERT_EQ(Mode(), 0x400C);
+    // The spectrum leads, a few of its lines a step; the picture comes
+    // along at the moments of its frames.
+    for (int32_t frames = 0; frames < 2; ++frames) {
+      const int32_t b = PartitionAt(kB);
+      for (int32_t steps = 0; PartitionAt(kB) == b && steps < 300; ++steps) {
+        const int32_t pw = PartitionAt(kSpectrum);
+        Trackball(-12, 0);
+        ASSERT_LT(PartitionAt(kSpectrum), pw) << "the spectrum does not step back";
+      }
+      ASSERT_LT(PartitionAt(kB), b) << "the picture stands while the spectrum steps back";
+      EXPECT_TRUE(TakenWithB(HCineFamily::Pw, PartitionAt(kSpectrum), PartitionAt(kB)));
+    }
+    ToggleFreeze();
+    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+    RunFor(1500);
+  }
+}
+
+// Cine compare of a loop recorded beside the PW spectrum (Duplex) or the
+// anatomical M trace: each side's copy of the trace steps with that side's
+// frames, and leaving with side 1 after it stepped, the trace stands at
+// side 1's moment with B back in the display beside it, and they step on
+// together.
+TEST_F(FrozenLayoutSwitch, CineCompareBesideASpectrumOrAnAnatomicalMTraceKeepsTheSideLastControlled) {
+  struct Case {
+    const char* name;
+    HCineFamily trace;
+    int32_t partition, copies;  // the trace's partition and its compare copies
+    intptr_t mode;
+  };
+  const Case cases[] = {{"PW+B", HCineFamily::Pw, 3815, 3930, 0x400C}, {"AM", HCineFamily::Am, 3885, 3926, 0xA000}};
+  constexpr int32_t kB = 3746, kBCopies = 3924;
+  const auto enter = [this](const Case& c) {
+    if (c.trace == HCineFamily::Pw) {
+      PwKeysToPwB();
+      Key(SDLK_F6);
+      PostUiInput(IMG_FUNC_DUPLEX, UI_CLICK, 0);
+    } else {
+      PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+    }
+    Pump();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    enter(c);
+    ASSERT_TRUE(Eventually([&] { return Mode() == c.mode; })) << std::hex << Mode();
+    const int32_t traceKind = c.trace == HCineFamily::Pw ? CINE_KIND_PW : CINE_KIND_AM;
+    // Frozen once and scanned on: the loop is of the second start of the
+    // acquisition, whose count starts again.
+    for (int32_t start = 0; start < 2; ++start) {
+      if (start == 1) {
+        ToggleFreeze();
+        ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+        RunFor(1500);
+      }
+      ASSERT_TRUE(Eventually([&] { return StoredFrames(CINE_KIND_2D) > 30 && StoredFrames(traceKind) > 100; }));
+      ToggleFreeze();
+      ASSERT_TRUE(Eventually(Frozen));
+    }
+    // Reviewed back a little: the sides can step either way from there.
+    for (int32_t steps = 0; steps < 4; ++steps) Trackball(-12, 0);
+    Key(SDLK_F1);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << std::hex << Mode();
+    Compare(true);
+    int32_t entered = 0;
+    ASSERT_NO_FATAL_FAILURE(StepSideOne(c.copies, &entered));
+    EXPECT_TRUE(TakenWithB(c.trace, PartitionAt(c.copies + 1), PartitionAt(kBCopies + 1)));
+    const int32_t bKept = ReviewedFrame(3738), traceKept = PartitionAt(c.copies + 1);
+    Compare(false);
+    EXPECT_EQ(PartitionAt(kB), bKept);
+    EXPECT_EQ(PartitionAt(c.partition), traceKept) << "the trace is not at the moment of the side last controlled";
+    // Back in the display the loop came from (frozen, PW+B comes back on
+    // its spectrum side).
+    if (c.trace == HCineFamily::Pw)
+      Key(SDLK_F5);
+    else
+      PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([&] { return Mode() == c.mode || (c.mode == 0x400C && Mode() == 0x4004); }))
+        << std::hex << Mode();
+    Pump();
+    EXPECT_EQ(PartitionAt(kB), bKept);
+    EXPECT_EQ(PartitionAt(c.partition), traceKept) << "the display beside B moved the trace off the kept moment";
+    const int32_t b = PartitionAt(kB), t = PartitionAt(c.partition);
+    Trackball(-12, 0);
+    Pump();
+    ASSERT_NE(PartitionAt(kB), b) << "B does not step";
+    EXPECT_EQ(PartitionAt(kB) < b, PartitionAt(c.partition) < t) << "the trace does not step with B";
+    EXPECT_TRUE(TakenWithB(c.trace, PartitionAt(c.partition), PartitionAt(kB)));
+    ToggleFreeze();
+    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+    Key(SDLK_F1);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << std::hex << Mode();
+  }
 }
 
 }  // namespace

@@ -317,8 +317,10 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetMCineStore().GetSlot(1));
   m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetPwCinePartition()->GetBound());
   m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetCwCinePartition()->GetBound());
-  // ... and the ECG trace with them.
+  // ... and the ECG trace with them, and the anatomical M trace, whose
+  // lines carry the stamps of the B frames they were sampled from.
   m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetEcgCineStore().GetSlot(0));
+  m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetAMCineStore().GetSlot(0));
   // The trackball, the knob and the Cine key review what the modes freeze.
   m_cineCtrl = new HCinePlayerCtrl(m_dispMode, &m_cineSave->Review()->SyncTable());
   m_dispMode->GetRes()->GetCinePlayerCtrl()->BindCtrl(m_cineCtrl);

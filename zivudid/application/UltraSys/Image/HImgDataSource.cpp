@@ -90,6 +90,7 @@ void HImgDataSource::Reset() {
   m_cmToggle = false;
   m_startMs = HOperationSystem::GetMonotonicClock().NowMs();
   m_lastLineCounts = -1;
+  m_sampleShiftKnown = false;
   m_colourReads = 0;
   m_discard = 1;
 }
@@ -130,6 +131,17 @@ void HImgDataSource::StampLines(uint8_t* payload, int32_t lines, int64_t stride)
     PutLE32(payload + i * stride + 2, CounterAt(at, 1));
   }
   m_lastLineCounts = now;
+}
+
+void HImgDataSource::StampSamples(uint8_t* payload, int32_t records) {
+  if (!payload || records <= 0) return;
+  const auto at = [&](int32_t i) { return payload + static_cast<size_t>(i) * kPwRecordBytes + 2; };
+  const auto time = [](uint32_t stored) { return stored << 16 | stored >> 16; };
+  if (!m_sampleShiftKnown) {
+    m_sampleShift = m_origin + static_cast<uint32_t>(ElapsedCounts()) - time(GetLE32(at(records - 1)));
+    m_sampleShiftKnown = true;
+  }
+  for (int32_t i = 0; i < records; ++i) PutLE32(at(i), time(time(GetLE32(at(i))) + m_sampleShift));
 }
 
 int32_t HImgDataSource::ReadLinked(uint8_t* buffer, int32_t capacity, int32_t* bytes, bool* bitstream) {
@@ -357,6 +369,7 @@ bool HImgDataSource::MakeTimeLinePackage(uint8_t* buffer, int32_t capacity, int3
     const int64_t bytes = static_cast<int64_t>(r) * (g_bModePw ? kPwRecordBytes : kCwRecordBytes);
     ok = r > 0 && bytes <= received && bytes + PACKAGE_HEADER_BYTES <= capacity;
     if (ok) {
+      if (g_bModePw) StampSamples(buffer + PACKAGE_HEADER_BYTES, r);
       PutHeader(buffer, m_timeLineNumber, g_bModePw ? 16 : 32, static_cast<uint32_t>(bytes), 1, 0);
       *length = static_cast<int32_t>(bytes) + PACKAGE_HEADER_BYTES;
     }

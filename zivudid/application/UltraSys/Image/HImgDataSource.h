@@ -37,6 +37,15 @@ class HImgDataSource {
   // the block before, so each takes the clock reading of its place in that
   // stretch and the lines keep the clock's pace beside the B frames.
   void StampLines(uint8_t* payload, int32_t lines, int64_t stride);
+  // Moves the stamps of a Zivudid block's records (counter at byte 2 of each
+  // 16-byte record) onto this counter. The probe's side stamps them on the
+  // front end's clock, which runs from its first reading in the process,
+  // while this counter starts again with every start of imaging: the block
+  // first after the start fixes the distance between the two (its newest
+  // record taken as made now), and every record keeps its place on the front
+  // end's clock from there, so that review pairs the spectrum with the B
+  // frames of its moment.
+  void StampSamples(uint8_t* payload, int32_t records);
   // An ECG package (mode 64, 48 frames, 200 payload words) of the probe's
   // ECG block (48 samples of 16 bytes at source, which may be the payload),
   // numbered in its own sequence; the samples are stamped evenly over the
@@ -81,6 +90,10 @@ class HImgDataSource {
   int64_t m_startMs = 0;
   // When the last time-line block was stamped (counts; -1: none since the start).
   int64_t m_lastLineCounts = -1;
+  // What the front end's clock lags this counter by; known once a Zivudid
+  // block came since the start.
+  uint32_t m_sampleShift = 0;
+  bool m_sampleShiftKnown = false;
   // Untouched zero pages until written (2 MB): a history is read as zero
   // before its first frames, as a zero-filled one was.
   HZeroedBytes m_read;

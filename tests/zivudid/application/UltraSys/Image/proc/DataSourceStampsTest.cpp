@@ -88,4 +88,59 @@ TEST(DataSourceStamps, EcgBlocksBecomePackagesStampedOnTheFramesClock) {
   HOperationSystem::InstallMonotonicClock(nullptr);
 }
 
+// A Zivudid block's records come stamped on the front end's clock, which
+// has run since long before imaging started: they go onto the B frames'
+// counter, the newest record of the first block since the start at the
+// moment it came, and every record keeps its distance on the front end's
+// clock (which the gap filler reads the missing samples from). A new start
+// of imaging, whose counter starts again, moves them again.
+TEST(DataSourceStamps, ZivudidRecordsGoOntoTheBFramesCounterKeepingTheirSpacing) {
+  constexpr int32_t kRecords = 8, kBytes = 16, kBlockMs = 16;
+  FakeClock clock(1000);
+  HOperationSystem::InstallMonotonicClock(&clock);
+  {
+    HImgDataSource source;
+    std::vector<uint8_t> block(static_cast<size_t>(kRecords) * kBytes, 0);
+    // The front end's times of the records: 3 counts apart, its clock far
+    // ahead of the source's count.
+    uint32_t frontEnd = 4000000;
+    const auto fill = [&] {
+      for (int32_t i = 0; i < kRecords; ++i) {
+        PutLE32(block.data() + i * kBytes + 2, Counter(frontEnd + 3u * static_cast<uint32_t>(i)));
+        block[static_cast<size_t>(i) * kBytes + 8] = static_cast<uint8_t>(i);
+      }
+    };
+    const auto stamp = [&](int32_t i) { return Counter(GetLE32(block.data() + i * kBytes + 2)); };
+    for (int32_t start = 0; start < 2; ++start) {
+      SCOPED_TRACE(start);
+      int64_t ms = 0;
+      if (start == 1) source.Reset();
+      uint32_t newest = 0;
+      for (int32_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        clock.Advance(kBlockMs);
+        ms += kBlockMs;
+        // The front end's reading drifts from the source's by a count now
+        // and then; the records keep their own times.
+        frontEnd += 2 * kBlockMs + static_cast<uint32_t>(k);
+        fill();
+        source.StampSamples(block.data(), kRecords);
+        if (k == 0) {
+          newest = stamp(kRecords - 1);
+          EXPECT_EQ(newest, static_cast<uint32_t>(ms * 2)) << "the first block's newest record is now";
+          EXPECT_EQ(Counter(source.NextCounter()), newest) << "a B frame made with it";
+        } else {
+          newest += 2 * kBlockMs + static_cast<uint32_t>(k);
+          EXPECT_EQ(stamp(kRecords - 1), newest) << "the front end's distance from the block before";
+        }
+        for (int32_t i = 0; i < kRecords; ++i) {
+          EXPECT_EQ(stamp(i), newest - 3u * static_cast<uint32_t>(kRecords - 1 - i)) << i;
+          EXPECT_EQ(block[static_cast<size_t>(i) * kBytes + 8], i) << "the samples as they came";
+        }
+      }
+    }
+  }
+  HOperationSystem::InstallMonotonicClock(nullptr);
+}
+
 }  // namespace
