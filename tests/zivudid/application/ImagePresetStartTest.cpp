@@ -495,6 +495,13 @@ TEST_F(CwPresetStart, RecordCurrentTakesCwsValuesAndAFreshCwStartsFromThem) {
        [] { return static_cast<double>(HFeImgParam::GetInstance().CopyCwProc().wallB[1]); }},
       {"resolution", 3718, 24504, resolution, W::kCwResolution, resolution,
        [] { return static_cast<double>(HFeImgParam::GetInstance().CopyCwProc().windowLines); }},
+      // CW+B's layout, one above the other: where the spectrum lies.
+      {"layout", 3803, 25058, 0, W::kCwDisplayFormat, 1,
+       [] {
+         const auto& img = dynamic_cast<const HImg&>(*FindObjectById(HCwImg::kObjectId));
+         return img.GetRectY() * 10000.0 + img.GetRectHeight();
+       },
+       SpectralValue::kAsSet, [&] { PressFunctionKey(asker, IMG_FUNC_CWB_FORMAT); }},
   };
   RecordedAppliedAndInForceAgain(values, enter);
 }
