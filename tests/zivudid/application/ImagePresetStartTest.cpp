@@ -28,6 +28,7 @@
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
@@ -350,9 +351,9 @@ TEST_F(SpectrumPresetStart, RecordCurrentTakesPwsValuesAndAFreshPwStartsFromThem
   RecordedAppliedAndInForceAgain(values, enter);
 }
 
-// The layouts of M/B and PW+B and PW+B's duplex scan, from "Record
-// Current" to the first M/B and PW+B after the machine is switched off and
-// on: where the pictures lie, what the front end scans.
+// The layouts of anatomical M+B, M/B and PW+B and PW+B's duplex scan, from
+// "Record Current" to the first of each after the machine is switched off
+// and on: where the pictures lie, what the front end scans.
 TEST_F(SpectrumPresetStart, RecordCurrentTakesTheLayoutsAndDuplexAndAFreshStartRunsThem) {
   Pump();
   HObject asker;
@@ -361,7 +362,21 @@ TEST_F(SpectrumPresetStart, RecordCurrentTakesTheLayoutsAndDuplexAndAFreshStartR
     return img ? std::vector<int32_t>{img->GetRectX(), img->GetRectY(), img->GetRectWidth(), img->GetRectHeight()}
                : std::vector<int32_t>{};
   };
-  constexpr int32_t kMImage = 3741, kMB = 0x2001;
+  constexpr int32_t kMImage = 3741, kMB = 0x2001, kAMB = 0xA000;
+  // The anatomical M strip's window, as its engine record holds it.
+  const auto amRect = [] {
+    const HImgRect r = HBaseImgParam::GetAmRect(HBaseImgParam::GetAmSn(0));
+    return std::vector<int32_t>{r.left, r.top, r.right, r.bottom};
+  };
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == kAMB; })) << std::hex << Mode();
+  ASSERT_TRUE(Eventually([&] { return amRect()[2] > amRect()[0]; })) << "no strip window";
+  const std::vector<int32_t> amSideBySide = amRect();
+  PressFunctionKey(asker, IMG_FUNC_AMB_FORMAT);
+  ASSERT_TRUE(Eventually([&] { return asker.SendMail(3803, 25145, ParaOp::kQuery, 0) == 1 && amRect() != amSideBySide; }));
+  const std::vector<int32_t> amLayout = amRect();
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
   MKeysToMB();
   ASSERT_TRUE(Eventually([] { return Mode() == kMB; })) << std::hex << Mode();
   const std::vector<int32_t> mSideBySide = rectOf(kMImage);
@@ -393,6 +408,7 @@ TEST_F(SpectrumPresetStart, RecordCurrentTakesTheLayoutsAndDuplexAndAFreshStartR
   {
     HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
     panel.RecordCurrent();
+    EXPECT_EQ(panel.GetWorkingRecord().Word(W::kAmDisplayFormat), 1);
     EXPECT_EQ(panel.GetWorkingRecord().Word(W::kMDisplayFormat), 2);
     EXPECT_EQ(panel.GetWorkingRecord().Word(W::kPwDisplayFormat), 1);
     EXPECT_EQ(panel.GetWorkingRecord().Word(W::kPwDuplex), 1);
@@ -400,6 +416,12 @@ TEST_F(SpectrumPresetStart, RecordCurrentTakesTheLayoutsAndDuplexAndAFreshStartR
   }
   Restart();
   Pump();
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == kAMB; })) << std::hex << Mode();
+  EXPECT_EQ(asker.SendMail(3803, 25145, ParaOp::kQuery, 0), 1);
+  EXPECT_TRUE(Eventually([&] { return amRect() == amLayout; })) << "where the strip lies";
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
   MKeysToMB();
   ASSERT_TRUE(Eventually([] { return Mode() == kMB; })) << std::hex << Mode();
   EXPECT_EQ(asker.SendMail(3803, 25059, ParaOp::kQuery, 0), 2);
