@@ -17,6 +17,7 @@
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "SetupRoad.h"
+#include "UltraSys/ImagingTreeSupport.h"
 #include "WidgetGolden.h"
 #include "zivudid/application/UltraSys/Para/HBFocus.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
@@ -27,6 +28,7 @@
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
@@ -39,6 +41,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
 
 namespace {
@@ -342,6 +345,122 @@ TEST_F(SpectrumPresetStart, RecordCurrentTakesPwsValuesAndAFreshPwStartsFromThem
       {"frequency", 3628, 24403, frequency, W::kPwFrequency, frequency, [&] { return fe.PW_Freq * 1.0; }},
       {"resolution", 3717, 24503, resolution, W::kPwResolution, resolution,
        [] { return static_cast<double>(HFeImgParam::GetInstance().CopyPwProc().windowLines); }},
+      // The correction angle widens the velocity span the spectrum shows.
+      {"angle", 3811, 24993, 30, W::kPwAngle, 30, [&] { return shown().velocity[1] * 1.0; }},
+  };
+  RecordedAppliedAndInForceAgain(values, enter);
+}
+
+// The layouts of anatomical M+B, M/B and PW+B and PW+B's duplex scan, from
+// "Record Current" to the first of each after the machine is switched off
+// and on: where the pictures lie, what the front end scans.
+TEST_F(SpectrumPresetStart, RecordCurrentTakesTheLayoutsAndDuplexAndAFreshStartRunsThem) {
+  Pump();
+  HObject asker;
+  const auto rectOf = [](int32_t image) {
+    const auto* img = dynamic_cast<const HImg*>(FindObjectById(image));
+    return img ? std::vector<int32_t>{img->GetRectX(), img->GetRectY(), img->GetRectWidth(), img->GetRectHeight()}
+               : std::vector<int32_t>{};
+  };
+  constexpr int32_t kMImage = 3741, kMB = 0x2001, kAMB = 0xA000;
+  // The anatomical M strip's window, as its engine record holds it.
+  const auto amRect = [] {
+    const HImgRect r = HBaseImgParam::GetAmRect(HBaseImgParam::GetAmSn(0));
+    return std::vector<int32_t>{r.left, r.top, r.right, r.bottom};
+  };
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == kAMB; })) << std::hex << Mode();
+  ASSERT_TRUE(Eventually([&] { return amRect()[2] > amRect()[0]; })) << "no strip window";
+  const std::vector<int32_t> amSideBySide = amRect();
+  PressFunctionKey(asker, IMG_FUNC_AMB_FORMAT);
+  ASSERT_TRUE(Eventually([&] { return asker.SendMail(3803, 25145, ParaOp::kQuery, 0) == 1 && amRect() != amSideBySide; }));
+  const std::vector<int32_t> amLayout = amRect();
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
+  MKeysToMB();
+  ASSERT_TRUE(Eventually([] { return Mode() == kMB; })) << std::hex << Mode();
+  const std::vector<int32_t> mSideBySide = rectOf(kMImage);
+  // Format 2: B above a trace at two thirds.
+  PressFunctionKey(asker, IMG_FUNC_MB_FORMAT);
+  PressFunctionKey(asker, IMG_FUNC_MB_FORMAT);
+  Pump();
+  ASSERT_EQ(asker.SendMail(3803, 25059, ParaOp::kQuery, 0), 2);
+  const std::vector<int32_t> mLayout = rectOf(kMImage);
+  ASSERT_NE(mLayout, mSideBySide);
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
+  PwKeysToPwB();
+  Key(SDLK_F6);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x4004; }));
+  const std::vector<int32_t> pwSideBySide = rectOf(HPwImg::kObjectId);
+  PressFunctionKey(asker, IMG_FUNC_PWB_FORMAT);
+  Pump();
+  ASSERT_EQ(asker.SendMail(3803, 25057, ParaOp::kQuery, 0), 1);
+  const std::vector<int32_t> pwLayout = rectOf(HPwImg::kObjectId);
+  ASSERT_NE(pwLayout, pwSideBySide);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 5; })) << "the spectrum alone";
+  PressFunctionKey(asker, IMG_FUNC_DUPLEX);
+  Pump();
+  ASSERT_EQ(Mode(), 0x400C);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode != 5; })) << "no duplex scan";
+  const int32_t duplexScan = GetFeParaInfo().CurScanMode;
+  namespace W = ImgPresetWord;
+  {
+    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
+    panel.RecordCurrent();
+    EXPECT_EQ(panel.GetWorkingRecord().Word(W::kAmDisplayFormat), 1);
+    EXPECT_EQ(panel.GetWorkingRecord().Word(W::kMDisplayFormat), 2);
+    EXPECT_EQ(panel.GetWorkingRecord().Word(W::kPwDisplayFormat), 1);
+    EXPECT_EQ(panel.GetWorkingRecord().Word(W::kPwDuplex), 1);
+    panel.Apply();
+  }
+  Restart();
+  Pump();
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == kAMB; })) << std::hex << Mode();
+  EXPECT_EQ(asker.SendMail(3803, 25145, ParaOp::kQuery, 0), 1);
+  EXPECT_TRUE(Eventually([&] { return amRect() == amLayout; })) << "where the strip lies";
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
+  MKeysToMB();
+  ASSERT_TRUE(Eventually([] { return Mode() == kMB; })) << std::hex << Mode();
+  EXPECT_EQ(asker.SendMail(3803, 25059, ParaOp::kQuery, 0), 2);
+  EXPECT_EQ(rectOf(kMImage), mLayout) << "where the trace lies";
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
+  PwKeysToPwB();
+  // Duplex: one press enters the simultaneous scan.
+  EXPECT_TRUE(Eventually([] { return Mode() == 0x400C; })) << std::hex << Mode();
+  EXPECT_EQ(asker.SendMail(PW_B_SYNC_ID, 24547, ParaOp::kQuery, 0), 1);
+  EXPECT_TRUE(Eventually([&] { return GetFeParaInfo().CurScanMode == duplexScan; })) << GetFeParaInfo().CurScanMode;
+  EXPECT_EQ(asker.SendMail(3803, 25057, ParaOp::kQuery, 0), 1);
+  EXPECT_EQ(rectOf(HPwImg::kObjectId), pwLayout) << "where the spectrum lies";
+}
+
+// PW steers on a linear probe.
+class SpectrumPresetOnLinear : public SpectrumPresetStart {
+ protected:
+  SpectrumPresetOnLinear() : SpectrumPresetStart(WithLinearProbe) {}
+  ~SpectrumPresetOnLinear() override { unsetenv("HALCYRA_SIM_PROBE"); }
+};
+
+// PW's steer reaches the front end's PW line, from "Record Current" to a
+// fresh PW.
+TEST_F(SpectrumPresetOnLinear, RecordCurrentTakesPwsSteerAndAFreshPwSteersThere) {
+  Pump();
+  const FeParaInfo& fe = GetFeParaInfo();
+  HObject asker;
+  const auto enter = [&] {
+    PwKeysToPwB();
+    Key(SDLK_F6);
+    return Eventually([] { return Mode() == 0x4004; });
+  };
+  ASSERT_TRUE(enter());
+  const auto steer = static_cast<int32_t>(asker.SendMail(3598, 24382, ParaOp::kMaximum, 0));
+  ASSERT_GT(steer, 0) << "the probe does not steer PW";
+  namespace W = ImgPresetWord;
+  std::vector<SpectralValue> values = {
+      {"steer", 3598, 24382, steer, W::kPwSteer, steer, [&] { return fe.PW_SteerLevel * 1.0; }},
   };
   RecordedAppliedAndInForceAgain(values, enter);
 }
@@ -398,6 +517,13 @@ TEST_F(CwPresetStart, RecordCurrentTakesCwsValuesAndAFreshCwStartsFromThem) {
        [] { return static_cast<double>(HFeImgParam::GetInstance().CopyCwProc().wallB[1]); }},
       {"resolution", 3718, 24504, resolution, W::kCwResolution, resolution,
        [] { return static_cast<double>(HFeImgParam::GetInstance().CopyCwProc().windowLines); }},
+      // CW+B's layout, one above the other: where the spectrum lies.
+      {"layout", 3803, 25058, 0, W::kCwDisplayFormat, 1,
+       [] {
+         const auto& img = dynamic_cast<const HImg&>(*FindObjectById(HCwImg::kObjectId));
+         return img.GetRectY() * 10000.0 + img.GetRectHeight();
+       },
+       SpectralValue::kAsSet, [&] { PressFunctionKey(asker, IMG_FUNC_CWB_FORMAT); }},
   };
   RecordedAppliedAndInForceAgain(values, enter);
 }
@@ -436,6 +562,7 @@ TEST_F(CwPresetStart, RecordCurrentTakesTissueDopplersValuesAndAFreshOneStartsFr
   const int32_t scale = query(PW_SCALE_ID, 24369) - 2;
   const int32_t filter = query(3678, 24447) == 1 ? 2 : 1;
   const int32_t resolution = query(3717, 24503) == 0 ? 2 : 0;
+  const auto paraRec = [] { return dynamic_cast<const HPwImg&>(*FindObjectById(HPwImg::kObjectId)).GetParaRec(); };
   namespace W = ImgPresetWord;
   std::vector<SpectralValue> values = {
       {"gain", 3811, 25207, 20, W::kTvdGain, 20, [] { return GetZivudidProcSelection()->pwGain * 1.0; }},
@@ -456,6 +583,8 @@ TEST_F(CwPresetStart, RecordCurrentTakesTissueDopplersValuesAndAFreshOneStartsFr
       {"wall filter", 3678, 24447, filter, W::kTvdWallFilter, filter, [&] { return fe.D_WallFilterLevel * 1.0; }},
       {"resolution", 3717, 24503, resolution, W::kTvdResolution, resolution,
        [] { return static_cast<double>(HFeImgParam::GetInstance().CopyPwProc().windowLines); }},
+      // High resolution spectrum: kept in the PW image's record.
+      {"HRS", 3719, 24505, 1, W::kTvdHrs, 1, [&] { return paraRec().hrs * 1.0; }},
   };
   RecordedAppliedAndInForceAgain(values, enter);
 }

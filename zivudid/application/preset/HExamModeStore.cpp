@@ -25,6 +25,7 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HPresetPaths.h"
 #include "zivudid/application/preset/HPresetTransfer.h"
+#include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/application/preset/HSiteStores.h"
 #include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderPackages.h"
@@ -82,7 +83,6 @@ bool ShippedImageDefault(int32_t mailId, intptr_t& value) {
     default: return false;
   }
 }
-constexpr int32_t kImagingPanelNotify = 2720;
 
 // The application's implementations of the measurement interfaces. Their
 // operations come with the measurement runtime; the preset-information
@@ -640,8 +640,10 @@ void HExamModeServer::OnMail(HMessage& r) {
 void HExamModeServer::OnChildNotify(HChildMessage& r) {
   if (r.mailId == NOTIFY_EXAM_MODE_ID) {
     r.result = m_examMode;
-  } else if (r.mailId == kImagingPanelNotify) {
-    // The imaging preset panel comes with the imaging preset screens.
+  } else if (r.mailId == IMG_PRESET_NOTIFY_OPEN_PANEL) {
+    // The panel opens in the Setup tree's page area, only while Setup runs;
+    // the page it replaces the tree has closed before asking.
+    OpenSetupPage(SETUP_FUNC_IMAGE);
   } else {
     HPlainDataServer::OnChildNotify(r);
   }

@@ -4,6 +4,8 @@
 
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/keypresets/HNetworkStoragePage.h"
+#include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -58,8 +60,17 @@ int32_t PageIdOf(int32_t functionId) {
 void AddOpenerItem(int32_t functionId, const char* name) {
   if (GetFuncItemCatalog().Exists(functionId)) return;
   HFuncItem item;
-  // Kind 6: the mail carries the item's own data, here the function id.
-  item.Set(functionId, 6, 0, PRESET_MANAGER_ID, MAIL_OPEN_SETUP_PAGE, 0, functionId, 0, name, 1, "", 0);
+  if (functionId == SETUP_FUNC_IMAGE) {
+    // The image preset panel is opened through the exam-mode store: the
+    // manager hands the mail to the current exam mode's image presets,
+    // whose node opens the panel. Kind 6 with no data: the image preset
+    // proxy may show the mail to the restore data set, which reads a block
+    // from a mail's data.
+    item.Set(functionId, 6, 0, EXAM_MODE_MANAGER_ID, IMG_PRESET_MAIL_OPEN_PANEL, 0, 0, 0, name, 1, "", 0);
+  } else {
+    // Kind 6: the mail carries the item's own data, here the function id.
+    item.Set(functionId, 6, 0, PRESET_MANAGER_ID, MAIL_OPEN_SETUP_PAGE, 0, functionId, 0, name, 1, "", 0);
+  }
   GetFuncItemCatalog().AddItem(item);
 }
 

@@ -12,6 +12,9 @@
 #include "zivudid/application/preset/HExamPodMap.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HPresetTransfer.h"
+#include "zivudid/application/preset/HSetupPages.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/widgets/HWidget.h"
 #include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
 #include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
@@ -103,6 +106,54 @@ TEST_F(ExamModes, TheImagePresetProxyAsksTheRestoreDataSetFirst) {
   restore->answers = true;
   EXPECT_EQ(Mail(IMG_PRESET_PROXY_ID, 31139, 0, block), 77);
   EXPECT_EQ(block[0], 2);
+}
+
+// The Setup tree's "Image Preset" entry reaches the exam-mode manager,
+// which hands it to the current exam mode's image presets; their node opens
+// the image preset panel in the tree's page area, and only while the tree
+// is there.
+TEST_F(ExamModes, TheImagePresetEntryOpensThePanelThroughTheCurrentExamModesStore) {
+  Start();
+  static HObject* madeIn = nullptr;
+  static int32_t made = 0, madeAt[2] = {};
+  ResetSetupPages();
+  RegisterSetupPage({SETUP_FUNC_IMAGE, kImgPresetDlgId, "", [](HObject* dialog, int32_t id, int32_t x, int32_t y) {
+                       madeIn = dialog;
+                       ++made;
+                       madeAt[0] = x;
+                       madeAt[1] = y;
+                       return new HWidget(dialog, id, x, y, 10, 10);
+                     }});
+  HFuncItem item;
+  GetFuncItemCatalog().Find(item, SETUP_FUNC_IMAGE);
+  ASSERT_EQ(item.receiver, EXAM_MODE_MANAGER_ID);
+  ASSERT_EQ(item.mail, IMG_PRESET_MAIL_OPEN_PANEL);
+  EXPECT_EQ(item.data, 0) << "the proxy may read a block from the data";
+  Mail(EXAM_MODE_MANAGER_ID, MAIL_EXAM_SELECT, 23, 0);
+  // What the centre makes of the entry's press.
+  const auto press = [&] { Mail(item.receiver, item.mail, item.param, item.data); };
+  press();
+  EXPECT_EQ(made, 0) << "no Setup tree, no panel";
+  EXPECT_EQ(CurrentSetupPage, nullptr);
+  {
+    HWidget tree(nullptr, SETUP_TREE_DIALOG_ID, 0, 0, 1024, 768);
+    press();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(madeIn, &tree);
+    EXPECT_EQ(madeAt[0], 200);
+    EXPECT_EQ(madeAt[1], 0);
+    EXPECT_EQ(CurrentSetupPageId, kImgPresetDlgId);
+    ASSERT_NE(CurrentSetupPage, nullptr);
+    EXPECT_EQ(CurrentSetupPage->GetObjectId(), kImgPresetDlgId);
+    // The store of another exam mode is reached the same way.
+    delete CurrentSetupPage;
+    CurrentSetupPage = nullptr;
+    HMessage open(&sender, 0, IMG_PRESET_MAIL_OPEN_PANEL, 0, 0);
+    Manager().GetNode(0)->GetImagePresets()->OnMail(open);
+    EXPECT_EQ(made, 2);
+    delete CurrentSetupPage;
+  }
+  ResetSetupPages();
 }
 
 // Contrast's dual live has no word in the image presets: the proxy answers

@@ -527,7 +527,7 @@ namespace {
 // Record words of the PW page, as the store keeps them.
 constexpr int32_t kPwInvertWord = W::kPwInvert, kPwTimeMarkWord = W::kPwTimeMark, kPwColorizeWord = W::kPwColorizeSwitch,
                   kPwAutoCalcWord = W::kPwAutoCalc;
-constexpr int32_t kPwVMaxWord = W::kPwTraceMax, kPwVMeanWord = W::kPwTraceMean, kPwDuplexWord = 193,
+constexpr int32_t kPwVMaxWord = W::kPwTraceMax, kPwVMeanWord = W::kPwTraceMean, kPwDuplexWord = W::kPwDuplex,
                   kPwHprfWord = W::kPwHprf, kPwResolutionWord = W::kPwResolution;
 constexpr int32_t kPwResolutionBox = 17;
 // Words the PW scale request carries as they stand.

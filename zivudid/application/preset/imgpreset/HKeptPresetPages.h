@@ -18,7 +18,6 @@ class HCheckBox;
 namespace ImgPresetWord {
 enum : int32_t {
   kCwRatio = 646,
-  kPwAngle = 185,
   // Block A, after the "Other" page's words.
   k3DDisplayFormat = 342,
   k3DCutType = 343,

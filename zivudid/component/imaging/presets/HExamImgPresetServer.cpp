@@ -88,6 +88,8 @@ constexpr LiveField kLiveFields[] = {
     {3720, 24508, 24508, ImgPresetWord::kTvdWallFilter, false, -1},
     {3720, 24519, 24519, ImgPresetWord::kTvdResolution, false, -1},
     {3649, 24420, 24420, ImgPresetWord::kPwHprf, false, -1},
+    // Whether PW+B runs B and the spectrum together (duplex).
+    {3647, 24547, 24547, ImgPresetWord::kPwDuplex, false, -1},
     {3598, 24382, 24382, ImgPresetWord::kPwSteer, false, -1},
     // The transmit frequency's index in PW's slot and in the tissue slot.
     {3628, 24509, 24509, ImgPresetWord::kPwFrequency, false, -1},
@@ -233,7 +235,29 @@ constexpr PageField kPageFields[] = {
     {2366, ImgPresetWord::kAmLine1Shown, -1, false},
     {2367, ImgPresetWord::kAmLine2Shown, -1, false},
     {2368, ImgPresetWord::kAmLine3Shown, -1, false},
+    // The layouts of PW+B, CW+B, M+B and anatomical M+B (0 side by side, 1
+    // and 2 one above the other), asked by the display-mode context as an
+    // exam starts (kDisplayFormats). A record that names none keeps the
+    // layout the user last chose.
+    {25057, ImgPresetWord::kPwDisplayFormat, -1, false},
+    {25058, ImgPresetWord::kCwDisplayFormat, -1, false},
+    {25059, ImgPresetWord::kMDisplayFormat, -1, false},
+    {25145, ImgPresetWord::kAmDisplayFormat, -1, false},
 };
+
+// The layouts "Record Current" takes from the display-mode context, which
+// keeps each mode's while another runs. A 3 is the trace alone, which the
+// context never keeps as a layout: the word keeps its own then.
+struct DisplayFormatField {
+  int32_t mail, word;
+};
+constexpr DisplayFormatField kDisplayFormats[] = {
+    {25059, ImgPresetWord::kMDisplayFormat},
+    {25145, ImgPresetWord::kAmDisplayFormat},
+    {25057, ImgPresetWord::kPwDisplayFormat},
+    {25058, ImgPresetWord::kCwDisplayFormat},
+};
+constexpr int32_t kTraceAloneFormat = 3;
 
 // The colour kinds' map selections a capture takes, each by the mail that
 // asks the B picture for it and the kind its start value is asked as: from
@@ -313,6 +337,9 @@ constexpr SpectrumField kSpectrumFields[] = {
     {kPwRole, 25189, ImgPresetWord::kPwTraceSensitivity, kPwImageKind, 1, 2},
     {kPwRole, 25190, ImgPresetWord::kPwTraceSmooth, kPwImageKind, 1, 2},
     {kPwRole, 25092, ImgPresetWord::kPwAutoCalc, kPwImageKind, 0, 0, kSwitchAnswer},
+    // The correction angle, -80 to 80 degrees, which both spectral images
+    // keep as one: a zero is no correction.
+    {kPwRole, 24993, ImgPresetWord::kPwAngle, -1, -80, 0},
     // The time marks, tints (0 none) with their switches, and grey maps (0
     // none chosen: they count from 1) of the spectra.
     {kPwRole, 25003, ImgPresetWord::kPwTimeMark, kPwImageKind, 0, 0, kSwitchAnswer},
@@ -908,6 +935,7 @@ void HExamImgPresetServer::OnMail(HMessage& r) {
     }
     case MAIL_PRESET_RESTORE_BLOCK: r.result = ReadFactorySet(MapImgPresetProbe(static_cast<int32_t>(r.data))); return;
     case IMG_PRESET_MAIL_END_FACTORY: EndFactorySet(r.data != 0); return;
+    case IMG_PRESET_MAIL_OPEN_PANEL: NotifyParent(IMG_PRESET_NOTIFY_OPEN_PANEL, 0, 0); return;
     case IMG_PRESET_MAIL_EXAM_ENTRY_CHANGED: {
       std::vector<int16_t> probes;
       if (r.data && g_hooks.entryProbes) g_hooks.entryProbes(r.data, probes);
@@ -1047,9 +1075,12 @@ void HExamImgPresetServer::CaptureImageMaps(ImgPresetRecord& record, bool probeV
     }
     if (RoleHasImage(f.role)) take(f.word, ask(f.role, f.valueMail));
   }
-  if (FindObjectById(kDisplayModeContext))
+  if (FindObjectById(kDisplayModeContext)) {
     for (const ContrastField& f : kContrastFields)
       if (contrast || !f.contrastOnly) take(f.word, ask(kDisplayModeContext, f.valueMail), f.wide);
+    for (const DisplayFormatField& f : kDisplayFormats)
+      if (const int32_t format = ask(kDisplayModeContext, f.mail); format != kTraceAloneFormat) take(f.word, format);
+  }
   CaptureContrastSets(contrast, take);
   if (contrast) {
     // The THI key is on over the agent: the preset's switch is the one

@@ -28,12 +28,20 @@ enum HImgPresetMail : int32_t {
   IMG_PRESET_MAIL_END_FACTORY = 31142,
   // param exam mode, data probe: the store takes the probe's live settings.
   IMG_PRESET_MAIL_TAKE_LIVE = 31143,
+  // The image preset panel is asked for (the Setup tree's "Image Preset"
+  // entry, through the exam-mode manager and the proxy): the store of the
+  // current exam mode asks its exam-mode node to open it
+  // (IMG_PRESET_NOTIFY_OPEN_PANEL).
+  IMG_PRESET_MAIL_OPEN_PANEL = 31141,
   // The exam-mode library now configures the exam mode as its entry says
   // (param exam mode, data the entry): the probes it names that have no
   // entry take spare ones, and the file is saved when any did.
   IMG_PRESET_MAIL_EXAM_ENTRY_CHANGED = 24066,
 };
 constexpr uint32_t kImgPresetRecordTag = 0x803301;
+// The store's notification to its exam-mode node: open the image preset
+// panel.
+constexpr int32_t IMG_PRESET_NOTIFY_OPEN_PANEL = 2720;
 
 // What the store asks of the application, which installs them before the
 // preset tree is built: the probe id under which a probe's presets are kept

@@ -667,6 +667,7 @@ TEST_F(ImgPresetStore, TakesTheSpectrumsValuesFromTheSpectralImagesAndGivesThemT
                 {kPw, 25189, W::kPwTraceSensitivity, 2, 4, 4, 2, false},
                 {kPw, 25190, W::kPwTraceSmooth, 2, 3, 3, 2, false},
                 {kPw, 25092, W::kPwAutoCalc, 2, 5, 1, 0, true},
+                {kPw, 24993, W::kPwAngle, kAny, -35, -35, 0, true},
                 {kPw, 25003, W::kPwTimeMark, 2, 1, 1, 0, true},
                 {kPw, 24994, W::kPwColorize, 2, 3, 3, 0, true},
                 {kPw, 25030, W::kPwColorizeSwitch, 2, 1, 1, 0, true},
@@ -834,6 +835,45 @@ TEST_F(ImgPresetStore, GivesThePwGatesPlaceInTenthsAndKeepsItsLengthInHundredths
   for (const int32_t mail : {24329, 24325, 24372}) {
     StartValue(mail, 0, found);
     EXPECT_EQ(found, 0) << mail;
+  }
+}
+
+// "Record Current" takes the layouts of PW+B, CW+B, M+B and anatomical
+// M+B as the display-mode context keeps them (a trace alone, 3, is no
+// layout: the page's word stays) and whether PW+B runs duplex; once stored
+// they are what the context and the duplex switch start from, and before
+// that nothing is answered (the layouts the user chose stand).
+TEST_F(ImgPresetStore, TakesTheLayoutsTheContextKeepsAndDuplexAndGivesThemBack) {
+  namespace W = ImgPresetWord;
+  const struct {
+    int32_t mail, word, running, stored;
+  } fields[] = {{25059, W::kMDisplayFormat, 2, 2},
+                {25145, W::kAmDisplayFormat, 1, 1},
+                {25057, W::kPwDisplayFormat, 1, 1},
+                {25058, W::kCwDisplayFormat, 3, 7},
+                {24547, W::kPwDuplex, 1, 1}};
+  ImageRole context(3803);
+  RunningValue duplex(3647, 24547, 1);
+  for (const auto& f : fields) context.values[f.mail] = f.running;
+  for (const auto& f : fields) {
+    int32_t found = 0;
+    StartValue(f.mail, 0, found);
+    EXPECT_EQ(found, 0) << f.mail;
+  }
+  ImgPresetRecord r;
+  r.SetHeader(4, 12);
+  for (const auto& f : fields) r.SetWord(f.word, 7);
+  HMessage capture(&sender, 0, IMG_PRESET_MAIL_CAPTURE, 0, reinterpret_cast<intptr_t>(r.bytes.data()));
+  store->OnMail(capture);
+  for (const auto& f : fields) EXPECT_EQ(r.Word(f.word), f.stored) << f.mail;
+  r.SetWord(W::kCwDisplayFormat, 2);
+  ASSERT_EQ(Put(r), 1);
+  Reopen();
+  for (const auto& f : fields) {
+    int32_t found = 0;
+    const intptr_t v = StartValue(f.mail, 0, found);
+    EXPECT_EQ(found, 1) << f.mail;
+    EXPECT_EQ(v, f.word == W::kCwDisplayFormat ? 2 : f.stored) << f.mail;
   }
 }
 
