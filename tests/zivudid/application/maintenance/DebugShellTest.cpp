@@ -5,13 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HUiObjectIds.h"
@@ -420,6 +426,110 @@ TEST_F(DebugShellCaptures, EachStageIsCapturedWithItsBitAndFieldsIntoItsFile) {
   ASSERT_EQ(file.size(), 8u + 0x200000);
   EXPECT_EQ(file.substr(8, frame.size()), std::string(frame.begin(), frame.end()));
   EXPECT_EQ(file.find_first_not_of('\0', 8 + frame.size()), std::string::npos);
+}
+
+// What the console shows during a gather: the standard output goes to a
+// file, read back at each wait of the test's thread on the clock and when
+// the board's DMA data is asked for. The checks come after it is gone (a
+// failure's message goes to the standard output too).
+class ConsoleWatch : public HOperationSystem::HMonotonicClock, public HBoardDriver {
+ public:
+  ConsoleWatch(FakeClock& clock, HBoardDriver& board) : m_clock(clock), m_board(board) {
+    std::fflush(stdout);
+    m_file = std::tmpfile();
+    m_saved = dup(fileno(stdout));
+    dup2(fileno(m_file), fileno(stdout));
+    m_previousClock = HOperationSystem::InstallMonotonicClock(this);
+    InstallBoardDriver(this);
+  }
+  ~ConsoleWatch() override {
+    InstallBoardDriver(&m_board);
+    HOperationSystem::InstallMonotonicClock(m_previousClock);
+    std::fflush(stdout);
+    dup2(m_saved, fileno(stdout));
+    close(m_saved);
+    std::fclose(m_file);
+  }
+  std::string Shown() {
+    std::fflush(stdout);
+    std::string text;
+    char buffer[256];
+    for (off_t at = 0;;) {
+      const ssize_t n = pread(fileno(m_file), buffer, sizeof buffer, at);
+      if (n <= 0) break;
+      text.append(buffer, static_cast<size_t>(n));
+      at += n;
+    }
+    return text;
+  }
+  int64_t NowMs() override { return m_clock.NowMs(); }
+  int64_t NowUs() override { return m_clock.NowUs(); }
+  int32_t SleepMs(int32_t ms) override {
+    if (std::this_thread::get_id() == m_thread) atSleep.emplace_back(ms, Shown());
+    return m_clock.SleepMs(ms);
+  }
+  int32_t Submit(uint32_t code, const void* in, uint32_t inBytes, void* out, uint32_t outBytes,
+                 HBoardRequest& request) override {
+    if (code == HSimBackboneBoard::kDmaStart && std::this_thread::get_id() == m_thread) atDmaRead.push_back(Shown());
+    return m_board.Submit(code, in, inBytes, out, outBytes, request);
+  }
+  void Cancel(HBoardRequest& request) override { m_board.Cancel(request); }
+  // What was shown at the first wait of ms on the test's thread.
+  std::string AtSleep(int32_t ms) const {
+    for (const auto& [length, shown] : atSleep)
+      if (length == ms) return shown;
+    return "(no such wait)";
+  }
+
+  std::vector<std::pair<int32_t, std::string>> atSleep;
+  std::vector<std::string> atDmaRead;
+
+ private:
+  FakeClock& m_clock;
+  HBoardDriver& m_board;
+  const std::thread::id m_thread = std::this_thread::get_id();
+  HOperationSystem::HMonotonicClock* m_previousClock = nullptr;
+  std::FILE* m_file = nullptr;
+  int m_saved = -1;
+};
+
+// The BF gather tells the console "Rate Start." once the front end runs for
+// it (not while the scan is stopped for it) and "ReadImg End." once its
+// data is read; the other gathers tell nothing.
+TEST_F(DebugShellCaptures, TheBfGatherTellsTheConsoleWhenTheFrontEndRunsAndWhenItsDataIsRead) {
+  const std::string kRunning = "Rate Start. \n", kRead = "ReadImg End. \n";
+  const auto has = [](const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; };
+  std::string answer, shown, atSettle, atWait;
+  std::vector<std::string> atDmaRead;
+  {
+    ConsoleWatch watch(*clock, board);
+    answer = Run("bfgather 1 2");
+    shown = watch.Shown();
+    atSettle = watch.AtSleep(200);
+    atWait = watch.AtSleep(5000);
+    atDmaRead = watch.atDmaRead;
+  }
+  EXPECT_EQ(answer, "BF data OK.");
+  EXPECT_NE(atSettle, "(no such wait)");
+  EXPECT_FALSE(has(atSettle, kRunning)) << "told while the scan was stopped for the gather";
+  EXPECT_TRUE(has(atWait, kRunning)) << "not told before the gather's wait: " << atWait;
+  EXPECT_FALSE(has(atWait, kRead));
+  ASSERT_EQ(atDmaRead.size(), 1u);
+  EXPECT_TRUE(has(atDmaRead[0], kRunning));
+  EXPECT_FALSE(has(atDmaRead[0], kRead)) << "told before the data was read";
+  const size_t running = shown.find(kRunning), read = shown.find(kRead);
+  ASSERT_NE(read, std::string::npos) << shown;
+  EXPECT_LT(running, read);
+  EXPECT_EQ(shown.find(kRunning, running + 1), std::string::npos) << "told twice";
+  EXPECT_EQ(shown.find(kRead, read + 1), std::string::npos) << "told twice";
+  for (const char* line : {"adgather 1 2", "degather 1 2", "dsgather 1 2", "iqgather", "dscgather", "rfgather"}) {
+    {
+      ConsoleWatch watch(*clock, board);
+      Run(line);
+      shown = watch.Shown();
+    }
+    EXPECT_FALSE(has(shown, kRunning) || has(shown, kRead)) << line << ": " << shown;
+  }
 }
 
 // A dump file is always one of its own: a name already taken, by a file
