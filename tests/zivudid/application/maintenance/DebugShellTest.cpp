@@ -30,6 +30,7 @@
 #include "zivudid/application/periapp/driver/HSimSpiFlash.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
 #include "zivudid/application/UltraSys/Para/HParaDisplay.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
@@ -429,20 +430,24 @@ TEST_F(DebugShellCaptures, EachStageIsCapturedWithItsBitAndFieldsIntoItsFile) {
 }
 
 // What the console shows during a gather: the standard output goes to a
-// file, read back at each wait of the test's thread on the clock and when
-// the board's DMA data is asked for. The checks come after it is gone (a
-// failure's message goes to the standard output too).
-class ConsoleWatch : public HOperationSystem::HMonotonicClock, public HBoardDriver {
+// file, read back at each wait of the test's thread on the clock, when the
+// board's DMA data is asked for, and at the first write to the probe after
+// that. The checks come after it is gone (a failure's message goes to the
+// standard output too).
+class ConsoleWatch : public HOperationSystem::HMonotonicClock, public HBoardDriver, public HUsbTransport {
  public:
-  ConsoleWatch(FakeClock& clock, HBoardDriver& board) : m_clock(clock), m_board(board) {
+  ConsoleWatch(FakeClock& clock, HBoardDriver& board, HUsbTransport& probe)
+      : m_clock(clock), m_board(board), m_probe(probe) {
     std::fflush(stdout);
     m_file = std::tmpfile();
     m_saved = dup(fileno(stdout));
     dup2(fileno(m_file), fileno(stdout));
     m_previousClock = HOperationSystem::InstallMonotonicClock(this);
     InstallBoardDriver(this);
+    InstallUsbTransport(this);
   }
   ~ConsoleWatch() override {
+    InstallUsbTransport(&m_probe);
     InstallBoardDriver(&m_board);
     HOperationSystem::InstallMonotonicClock(m_previousClock);
     std::fflush(stdout);
@@ -474,6 +479,31 @@ class ConsoleWatch : public HOperationSystem::HMonotonicClock, public HBoardDriv
     return m_board.Submit(code, in, inBytes, out, outBytes, request);
   }
   void Cancel(HBoardRequest& request) override { m_board.Cancel(request); }
+  int32_t Enumerate(uint16_t vendorId, uint16_t productId, std::vector<CyUsbDev_t>& records) override {
+    return m_probe.Enumerate(vendorId, productId, records);
+  }
+  bool IsPresent(const char* path) override { return m_probe.IsPresent(path); }
+  intptr_t Open(int32_t index) override { return m_probe.Open(index); }
+  void Close(intptr_t device) override { m_probe.Close(device); }
+  int32_t ControlIn(intptr_t device, uint8_t request, uint16_t value, uint16_t index, uint8_t* data, int32_t length,
+                    int32_t timeoutMs) override {
+    return m_probe.ControlIn(device, request, value, index, data, length, timeoutMs);
+  }
+  int32_t ControlOut(intptr_t device, uint8_t request, uint16_t value, uint16_t index, const uint8_t* data,
+                     int32_t length, int32_t timeoutMs) override {
+    Wrote();
+    return m_probe.ControlOut(device, request, value, index, data, length, timeoutMs);
+  }
+  int32_t BulkWrite(intptr_t device, uint8_t endpoint, const uint8_t* data, int32_t length, int32_t timeoutMs) override {
+    Wrote();
+    return m_probe.BulkWrite(device, endpoint, data, length, timeoutMs);
+  }
+  int32_t BulkRead(intptr_t device, uint8_t endpoint, uint8_t* data, int32_t length, int32_t timeoutMs) override {
+    return m_probe.BulkRead(device, endpoint, data, length, timeoutMs);
+  }
+  bool Reset(intptr_t device) override { return m_probe.Reset(device); }
+  bool NeedsWritePauses() const override { return m_probe.NeedsWritePauses(); }
+  int32_t StatusQuietMs(intptr_t device, int32_t pollMs) override { return m_probe.StatusQuietMs(device, pollMs); }
   // What was shown at the first wait of ms on the test's thread.
   std::string AtSleep(int32_t ms) const {
     for (const auto& [length, shown] : atSleep)
@@ -483,10 +513,19 @@ class ConsoleWatch : public HOperationSystem::HMonotonicClock, public HBoardDriv
 
   std::vector<std::pair<int32_t, std::string>> atSleep;
   std::vector<std::string> atDmaRead;
+  std::string atWriteAfterRead = "(no write after the read)";
 
  private:
+  void Wrote() {
+    if (std::this_thread::get_id() == m_thread && !atDmaRead.empty() && !m_wroteAfterRead) {
+      m_wroteAfterRead = true;
+      atWriteAfterRead = Shown();
+    }
+  }
   FakeClock& m_clock;
   HBoardDriver& m_board;
+  HUsbTransport& m_probe;
+  bool m_wroteAfterRead = false;
   const std::thread::id m_thread = std::this_thread::get_id();
   HOperationSystem::HMonotonicClock* m_previousClock = nullptr;
   std::FILE* m_file = nullptr;
@@ -495,19 +534,21 @@ class ConsoleWatch : public HOperationSystem::HMonotonicClock, public HBoardDriv
 
 // The BF gather tells the console "Rate Start." once the front end runs for
 // it (not while the scan is stopped for it) and "ReadImg End." once its
-// data is read; the other gathers tell nothing.
+// data is read (before the front end is stopped again); the other gathers
+// tell nothing.
 TEST_F(DebugShellCaptures, TheBfGatherTellsTheConsoleWhenTheFrontEndRunsAndWhenItsDataIsRead) {
   const std::string kRunning = "Rate Start. \n", kRead = "ReadImg End. \n";
   const auto has = [](const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; };
-  std::string answer, shown, atSettle, atWait;
+  std::string answer, shown, atSettle, atWait, atWriteAfterRead;
   std::vector<std::string> atDmaRead;
   {
-    ConsoleWatch watch(*clock, board);
+    ConsoleWatch watch(*clock, board, sim);
     answer = Run("bfgather 1 2");
     shown = watch.Shown();
     atSettle = watch.AtSleep(200);
     atWait = watch.AtSleep(5000);
     atDmaRead = watch.atDmaRead;
+    atWriteAfterRead = watch.atWriteAfterRead;
   }
   EXPECT_EQ(answer, "BF data OK.");
   EXPECT_NE(atSettle, "(no such wait)");
@@ -517,6 +558,7 @@ TEST_F(DebugShellCaptures, TheBfGatherTellsTheConsoleWhenTheFrontEndRunsAndWhenI
   ASSERT_EQ(atDmaRead.size(), 1u);
   EXPECT_TRUE(has(atDmaRead[0], kRunning));
   EXPECT_FALSE(has(atDmaRead[0], kRead)) << "told before the data was read";
+  EXPECT_TRUE(has(atWriteAfterRead, kRead)) << "not told before the front end was stopped again: " << atWriteAfterRead;
   const size_t running = shown.find(kRunning), read = shown.find(kRead);
   ASSERT_NE(read, std::string::npos) << shown;
   EXPECT_LT(running, read);
@@ -524,7 +566,7 @@ TEST_F(DebugShellCaptures, TheBfGatherTellsTheConsoleWhenTheFrontEndRunsAndWhenI
   EXPECT_EQ(shown.find(kRead, read + 1), std::string::npos) << "told twice";
   for (const char* line : {"adgather 1 2", "degather 1 2", "dsgather 1 2", "iqgather", "dscgather", "rfgather"}) {
     {
-      ConsoleWatch watch(*clock, board);
+      ConsoleWatch watch(*clock, board, sim);
       Run(line);
       shown = watch.Shown();
     }
