@@ -432,28 +432,41 @@ TEST_F(DebugShellCaptures, EachStageIsCapturedWithItsBitAndFieldsIntoItsFile) {
 // What the console shows during a gather: the standard output goes to a
 // file, read back at each wait of the test's thread on the clock, when the
 // board's DMA data is asked for, and at the first write to the probe after
-// that. The checks come after it is gone (a failure's message goes to the
-// standard output too).
+// that. It stands between the program and the fixture's clock, board and
+// probe while it watches; it lives as long as the process, so that a
+// thread of the probe's session that took it just before it stopped still
+// finds it. The checks come after it stopped (a failure's message goes to
+// the standard output too).
 class ConsoleWatch : public HOperationSystem::HMonotonicClock, public HBoardDriver, public HUsbTransport {
  public:
-  ConsoleWatch(FakeClock& clock, HBoardDriver& board, HUsbTransport& probe)
-      : m_clock(clock), m_board(board), m_probe(probe) {
+  static ConsoleWatch& Start(FakeClock& clock, HBoardDriver& board, HUsbTransport& probe) {
+    static ConsoleWatch watch;
+    watch.m_clock = &clock;
+    watch.m_board = &board;
+    watch.m_probe = &probe;
+    watch.m_thread = std::this_thread::get_id();
+    watch.atSleep.clear();
+    watch.atDmaRead.clear();
+    watch.atWriteAfterRead = "(no write after the read)";
+    watch.m_wroteAfterRead = false;
     std::fflush(stdout);
-    m_file = std::tmpfile();
-    m_saved = dup(fileno(stdout));
-    dup2(fileno(m_file), fileno(stdout));
-    m_previousClock = HOperationSystem::InstallMonotonicClock(this);
-    InstallBoardDriver(this);
-    InstallUsbTransport(this);
+    watch.m_file = std::tmpfile();
+    watch.m_saved = dup(fileno(stdout));
+    dup2(fileno(watch.m_file), fileno(stdout));
+    watch.m_previousClock = HOperationSystem::InstallMonotonicClock(&watch);
+    InstallBoardDriver(&watch);
+    InstallUsbTransport(&watch);
+    return watch;
   }
-  ~ConsoleWatch() override {
-    InstallUsbTransport(&m_probe);
-    InstallBoardDriver(&m_board);
+  void Stop() {
+    InstallUsbTransport(m_probe);
+    InstallBoardDriver(m_board);
     HOperationSystem::InstallMonotonicClock(m_previousClock);
     std::fflush(stdout);
     dup2(m_saved, fileno(stdout));
     close(m_saved);
     std::fclose(m_file);
+    m_file = nullptr;
   }
   std::string Shown() {
     std::fflush(stdout);
@@ -467,43 +480,43 @@ class ConsoleWatch : public HOperationSystem::HMonotonicClock, public HBoardDriv
     }
     return text;
   }
-  int64_t NowMs() override { return m_clock.NowMs(); }
-  int64_t NowUs() override { return m_clock.NowUs(); }
+  int64_t NowMs() override { return m_clock->NowMs(); }
+  int64_t NowUs() override { return m_clock->NowUs(); }
   int32_t SleepMs(int32_t ms) override {
     if (std::this_thread::get_id() == m_thread) atSleep.emplace_back(ms, Shown());
-    return m_clock.SleepMs(ms);
+    return m_clock->SleepMs(ms);
   }
   int32_t Submit(uint32_t code, const void* in, uint32_t inBytes, void* out, uint32_t outBytes,
                  HBoardRequest& request) override {
     if (code == HSimBackboneBoard::kDmaStart && std::this_thread::get_id() == m_thread) atDmaRead.push_back(Shown());
-    return m_board.Submit(code, in, inBytes, out, outBytes, request);
+    return m_board->Submit(code, in, inBytes, out, outBytes, request);
   }
-  void Cancel(HBoardRequest& request) override { m_board.Cancel(request); }
+  void Cancel(HBoardRequest& request) override { m_board->Cancel(request); }
   int32_t Enumerate(uint16_t vendorId, uint16_t productId, std::vector<CyUsbDev_t>& records) override {
-    return m_probe.Enumerate(vendorId, productId, records);
+    return m_probe->Enumerate(vendorId, productId, records);
   }
-  bool IsPresent(const char* path) override { return m_probe.IsPresent(path); }
-  intptr_t Open(int32_t index) override { return m_probe.Open(index); }
-  void Close(intptr_t device) override { m_probe.Close(device); }
+  bool IsPresent(const char* path) override { return m_probe->IsPresent(path); }
+  intptr_t Open(int32_t index) override { return m_probe->Open(index); }
+  void Close(intptr_t device) override { m_probe->Close(device); }
   int32_t ControlIn(intptr_t device, uint8_t request, uint16_t value, uint16_t index, uint8_t* data, int32_t length,
                     int32_t timeoutMs) override {
-    return m_probe.ControlIn(device, request, value, index, data, length, timeoutMs);
+    return m_probe->ControlIn(device, request, value, index, data, length, timeoutMs);
   }
   int32_t ControlOut(intptr_t device, uint8_t request, uint16_t value, uint16_t index, const uint8_t* data,
                      int32_t length, int32_t timeoutMs) override {
     Wrote();
-    return m_probe.ControlOut(device, request, value, index, data, length, timeoutMs);
+    return m_probe->ControlOut(device, request, value, index, data, length, timeoutMs);
   }
   int32_t BulkWrite(intptr_t device, uint8_t endpoint, const uint8_t* data, int32_t length, int32_t timeoutMs) override {
     Wrote();
-    return m_probe.BulkWrite(device, endpoint, data, length, timeoutMs);
+    return m_probe->BulkWrite(device, endpoint, data, length, timeoutMs);
   }
   int32_t BulkRead(intptr_t device, uint8_t endpoint, uint8_t* data, int32_t length, int32_t timeoutMs) override {
-    return m_probe.BulkRead(device, endpoint, data, length, timeoutMs);
+    return m_probe->BulkRead(device, endpoint, data, length, timeoutMs);
   }
-  bool Reset(intptr_t device) override { return m_probe.Reset(device); }
-  bool NeedsWritePauses() const override { return m_probe.NeedsWritePauses(); }
-  int32_t StatusQuietMs(intptr_t device, int32_t pollMs) override { return m_probe.StatusQuietMs(device, pollMs); }
+  bool Reset(intptr_t device) override { return m_probe->Reset(device); }
+  bool NeedsWritePauses() const override { return m_probe->NeedsWritePauses(); }
+  int32_t StatusQuietMs(intptr_t device, int32_t pollMs) override { return m_probe->StatusQuietMs(device, pollMs); }
   // What was shown at the first wait of ms on the test's thread.
   std::string AtSleep(int32_t ms) const {
     for (const auto& [length, shown] : atSleep)
@@ -522,14 +535,21 @@ class ConsoleWatch : public HOperationSystem::HMonotonicClock, public HBoardDriv
       atWriteAfterRead = Shown();
     }
   }
-  FakeClock& m_clock;
-  HBoardDriver& m_board;
-  HUsbTransport& m_probe;
+  ConsoleWatch() = default;
+  FakeClock* m_clock = nullptr;
+  HBoardDriver* m_board = nullptr;
+  HUsbTransport* m_probe = nullptr;
   bool m_wroteAfterRead = false;
-  const std::thread::id m_thread = std::this_thread::get_id();
+  std::thread::id m_thread;
   HOperationSystem::HMonotonicClock* m_previousClock = nullptr;
   std::FILE* m_file = nullptr;
   int m_saved = -1;
+};
+
+// Stops the watch when the scope ends, also when a check there fails.
+struct WatchedConsole {
+  ConsoleWatch& watch;
+  ~WatchedConsole() { watch.Stop(); }
 };
 
 // The BF gather tells the console "Rate Start." once the front end runs for
@@ -542,7 +562,8 @@ TEST_F(DebugShellCaptures, TheBfGatherTellsTheConsoleWhenTheFrontEndRunsAndWhenI
   std::string answer, shown, atSettle, atWait, atWriteAfterRead;
   std::vector<std::string> atDmaRead;
   {
-    ConsoleWatch watch(*clock, board, sim);
+    ConsoleWatch& watch = ConsoleWatch::Start(*clock, board, sim);
+    const WatchedConsole stop{watch};
     answer = Run("bfgather 1 2");
     shown = watch.Shown();
     atSettle = watch.AtSleep(200);
@@ -566,7 +587,8 @@ TEST_F(DebugShellCaptures, TheBfGatherTellsTheConsoleWhenTheFrontEndRunsAndWhenI
   EXPECT_EQ(shown.find(kRead, read + 1), std::string::npos) << "told twice";
   for (const char* line : {"adgather 1 2", "degather 1 2", "dsgather 1 2", "iqgather", "dscgather", "rfgather"}) {
     {
-      ConsoleWatch watch(*clock, board, sim);
+      ConsoleWatch& watch = ConsoleWatch::Start(*clock, board, sim);
+      const WatchedConsole stop{watch};
       Run(line);
       shown = watch.Shown();
     }
