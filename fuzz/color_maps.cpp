@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   colors.SetSelectionTable((pick >> 1) % 3, selection, (pick & 0x40) ? 30 : 10);
   for (int32_t type = 0; type < HColorSpectrumStore::kTypes; ++type)
     for (int32_t map = 0; map <= 4; ++map)
-      if (colors.Configure(0, type, map, (pick >> 3) % 17 - 8, (pick & 0x20) != 0)) colors.Upload(1, map % 2, pick);
+      if (colors.Configure(0, type, map, (pick >> 3) % 17 - 8, (pick & 0x20) != 0)) colors.GetBackEndPalette();
 
   HGrayMapStore maps("Z:\\nowhere\\", &colors);
   const int32_t row = (pick >> 4) & 1;

@@ -6,8 +6,6 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/application/colormap/HMapFile.h"
-#include "zivudid/component/imaging/views/HCinePlayParaTable.h"
-#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HFile.h"
@@ -356,42 +354,4 @@ void HColorSpectrumStore::GetName(char* destination) {
   if (!destination) return;
   std::memset(destination, 0, kNameChars);
   std::memcpy(destination, m_name.data(), std::min<size_t>(m_name.size(), kNameChars));
-}
-
-void HColorSpectrumStore::Upload(int32_t target, int32_t kind, int32_t extra) {
-  EnsureBuilt();
-  std::vector<uint32_t> values;
-  if (m_colorMode == 2 || m_colorMode == 3) {
-    // Power maps are stretched by the gain; the index is bounded before it
-    // becomes an integer, so no gain can overflow it.
-    const double scale = 2.25 - extra / 40.0;
-    const int32_t from = m_colorMode == 2 ? 0 : -kEntries / 2;
-    const int32_t shift = m_colorMode == 2 ? 0 : kEntries / 2;
-    values.resize(kEntries);
-    for (int32_t i = from; i < from + kEntries; ++i) {
-      double t = std::clamp(i * scale + 0.5, -4.0 * kEntries, 4.0 * kEntries);
-      int32_t at = std::clamp(static_cast<int32_t>(t) + shift, 0, kEntries - 1);
-      values[static_cast<size_t>(i - from)] = m_backEndPalette[static_cast<size_t>(at)];
-    }
-  } else {
-    values = m_backEndPalette;
-  }
-  const int32_t count = static_cast<int32_t>(values.size());
-  HBeImgParam* block = HBeImgParam::GetInstance();
-  {
-    HBeImgParamLock lock(block);
-    switch (kind) {
-      case 0: block->SetColorFlowMap(target, m_colorMode, values.data(), count); break;
-      case 1:
-        block->SetColorSlotMode(target, 1, m_colorMode);
-        block->SetColorSlot(target, 1, values.data(), count);
-        break;
-      case 9: block->SetColorSlot(target, 9, values.data(), count); break;
-      default: return;
-    }
-  }
-  if (kind == 0)
-    HCinePlayParaTable::Instance().OnTableChanged(target);
-  else
-    HCinePlayParaTable::Instance().OnTableChanged(kind == 1 ? 3 : 9, target);
 }

@@ -83,9 +83,6 @@ class HColorSpectrumStore {
   // spectrum (0 counts as 1); with on clear, the grey ramp. False, and out
   // untouched, when the kind has no such map.
   bool BuildKindTable(int32_t kind, int32_t map, bool on, std::vector<int32_t>& out) const;
-  // Hands the back-end palette to the back-end image parameters: kind 0 the
-  // colour-flow slot, 1 the second colour slot, 9 the ninth slot of target.
-  void Upload(int32_t target, int32_t kind, int32_t extra);
 
   // The readers of the data files' bytes (the constructor hands them each
   // file): records of a spectrum file with lines lines each, and a selection

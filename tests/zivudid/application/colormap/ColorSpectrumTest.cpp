@@ -269,66 +269,6 @@ TEST(SpectrumColorMode, FollowsTheFirstLettersOfTheName) {
   for (const Case& c : cases) EXPECT_EQ(SpectrumColorMode(c.name, 9), c.mode) << c.name;
 }
 
-TEST_F(SpectrumStore, UploadHandsTheBackEndPaletteToTheSlotOfItsKind) {
-  HColorSpectrumStore store(kFolder, false);
-  ASSERT_TRUE(store.Configure(0, 0, 2, 1, false));  // V2: velocity, copied whole
-  const std::vector<uint32_t> back = store.GetBackEndPalette();
-  store.Upload(7, 0, 0);
-  store.Upload(7, 1, 0);
-  store.Upload(7, 9, 0);
-  store.Upload(7, 4, 0);  // no slot: nothing at all
-  HBeColorSlot flow = HBeImgParam::GetInstance()->GetColorFlowMap(7);
-  EXPECT_EQ(flow.mode, 0);
-  EXPECT_EQ(flow.values, back);
-  HBeColorSlot second = HBeImgParam::GetInstance()->GetColorSlot(7, 1);
-  EXPECT_EQ(second.values, back);
-  EXPECT_EQ(HBeImgParam::GetInstance()->GetColorSlot(7, 9).values, back);
-  const auto& changes = HCinePlayParaTable::Instance().GetChanges();
-  ASSERT_EQ(changes.size(), 3u);
-  EXPECT_EQ(changes[0].code, HCinePlayParaTable::kMainTable);
-  EXPECT_EQ(changes[1].code, 3);
-  EXPECT_EQ(changes[2].code, 9);
-  for (const auto& c : changes) EXPECT_EQ(c.target, 7);
-
-  // A 16-line palette is cut to what a colour slot holds.
-  ASSERT_TRUE(store.Configure(0, 1, 3, 0, false));
-  store.Upload(8, 1, 0);
-  store.Upload(8, 0, 0);
-  EXPECT_EQ(HBeImgParam::GetInstance()->GetColorSlot(8, 1).values.size(), 256u);
-  EXPECT_EQ(HBeImgParam::GetInstance()->GetColorSlot(8, 1).mode, 4);
-  EXPECT_EQ(HBeImgParam::GetInstance()->GetColorFlowMap(8).values.size(), 16u * 256u);
-}
-
-TEST_F(SpectrumStore, PowerMapsAreStretchedByTheGainOnUpload) {
-  HColorSpectrumStore store(kFolder, false);
-  ASSERT_TRUE(store.Configure(0, 2, 1, 0, false));  // P1: power
-  ASSERT_EQ(store.GetColorMode(), 2);
-  const std::vector<uint32_t> back = store.GetBackEndPalette();
-  store.Upload(1, 0, 0);
-  std::vector<uint32_t> v = HBeImgParam::GetInstance()->GetColorFlowMap(1).values;
-  ASSERT_EQ(v.size(), 256u);
-  EXPECT_EQ(v[0], back[0]);
-  EXPECT_EQ(v[1], back[2]);      // 2.75
-  EXPECT_EQ(v[113], back[254]);  // 254.75
-  EXPECT_EQ(v[114], back[255]);  // 257: the last entry
-  store.Upload(1, 0, 40);        // factor 1.25
-  v = HBeImgParam::GetInstance()->GetColorFlowMap(1).values;
-  EXPECT_EQ(v[100], back[125]);
-  store.Upload(1, 0, 1000000000);  // any gain stays inside the palette
-  EXPECT_EQ(HBeImgParam::GetInstance()->GetColorFlowMap(1).values[200], back[0]);
-
-  ASSERT_TRUE(store.Configure(0, 2, 4, 0, false));  // dP1: directional power
-  ASSERT_EQ(store.GetColorMode(), 3);
-  const std::vector<uint32_t> dback = store.GetBackEndPalette();
-  store.Upload(1, 0, 0);
-  v = HBeImgParam::GetInstance()->GetColorFlowMap(1).values;
-  EXPECT_EQ(v[0], dback[0]);      // i = -128: far below the palette
-  EXPECT_EQ(v[127], dback[127]);  // i = -1: -1.75 truncates to -1
-  EXPECT_EQ(v[128], dback[128]);  // i = 0
-  EXPECT_EQ(v[138], dback[151]);  // i = 10: 23
-  EXPECT_EQ(v[255], dback[255]);
-}
-
 TEST_F(SpectrumStore, MissingFilesLeaveNothingToSelect) {
   HColorSpectrumStore store("C:\\nowhere\\", false);
   EXPECT_TRUE(store.Spectra().empty());

@@ -5,13 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HUiObjectIds.h"
@@ -24,6 +30,7 @@
 #include "zivudid/application/periapp/driver/HSimSpiFlash.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
 #include "zivudid/application/UltraSys/Para/HParaDisplay.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
@@ -420,6 +427,173 @@ TEST_F(DebugShellCaptures, EachStageIsCapturedWithItsBitAndFieldsIntoItsFile) {
   ASSERT_EQ(file.size(), 8u + 0x200000);
   EXPECT_EQ(file.substr(8, frame.size()), std::string(frame.begin(), frame.end()));
   EXPECT_EQ(file.find_first_not_of('\0', 8 + frame.size()), std::string::npos);
+}
+
+// What the console shows during a gather: the standard output goes to a
+// file, read back at each wait of the test's thread on the clock, when the
+// board's DMA data is asked for, and at the first write to the probe after
+// that. It stands between the program and the fixture's clock, board and
+// probe while it watches; it lives as long as the process, so that a
+// thread of the probe's session that took it just before it stopped still
+// finds it. The checks come after it stopped (a failure's message goes to
+// the standard output too).
+class ConsoleWatch : public HOperationSystem::HMonotonicClock, public HBoardDriver, public HUsbTransport {
+ public:
+  static ConsoleWatch& Start(FakeClock& clock, HBoardDriver& board, HUsbTransport& probe) {
+    static ConsoleWatch watch;
+    watch.m_clock = &clock;
+    watch.m_board = &board;
+    watch.m_probe = &probe;
+    watch.m_thread = std::this_thread::get_id();
+    watch.atSleep.clear();
+    watch.atDmaRead.clear();
+    watch.atWriteAfterRead = "(no write after the read)";
+    watch.m_wroteAfterRead = false;
+    std::fflush(stdout);
+    watch.m_file = std::tmpfile();
+    watch.m_saved = dup(fileno(stdout));
+    dup2(fileno(watch.m_file), fileno(stdout));
+    watch.m_previousClock = HOperationSystem::InstallMonotonicClock(&watch);
+    InstallBoardDriver(&watch);
+    InstallUsbTransport(&watch);
+    return watch;
+  }
+  void Stop() {
+    InstallUsbTransport(m_probe);
+    InstallBoardDriver(m_board);
+    HOperationSystem::InstallMonotonicClock(m_previousClock);
+    std::fflush(stdout);
+    dup2(m_saved, fileno(stdout));
+    close(m_saved);
+    std::fclose(m_file);
+    m_file = nullptr;
+  }
+  std::string Shown() {
+    std::fflush(stdout);
+    std::string text;
+    char buffer[256];
+    for (off_t at = 0;;) {
+      const ssize_t n = pread(fileno(m_file), buffer, sizeof buffer, at);
+      if (n <= 0) break;
+      text.append(buffer, static_cast<size_t>(n));
+      at += n;
+    }
+    return text;
+  }
+  int64_t NowMs() override { return m_clock->NowMs(); }
+  int64_t NowUs() override { return m_clock->NowUs(); }
+  int32_t SleepMs(int32_t ms) override {
+    if (std::this_thread::get_id() == m_thread) atSleep.emplace_back(ms, Shown());
+    return m_clock->SleepMs(ms);
+  }
+  int32_t Submit(uint32_t code, const void* in, uint32_t inBytes, void* out, uint32_t outBytes,
+                 HBoardRequest& request) override {
+    if (code == HSimBackboneBoard::kDmaStart && std::this_thread::get_id() == m_thread) atDmaRead.push_back(Shown());
+    return m_board->Submit(code, in, inBytes, out, outBytes, request);
+  }
+  void Cancel(HBoardRequest& request) override { m_board->Cancel(request); }
+  int32_t Enumerate(uint16_t vendorId, uint16_t productId, std::vector<CyUsbDev_t>& records) override {
+    return m_probe->Enumerate(vendorId, productId, records);
+  }
+  bool IsPresent(const char* path) override { return m_probe->IsPresent(path); }
+  intptr_t Open(int32_t index) override { return m_probe->Open(index); }
+  void Close(intptr_t device) override { m_probe->Close(device); }
+  int32_t ControlIn(intptr_t device, uint8_t request, uint16_t value, uint16_t index, uint8_t* data, int32_t length,
+                    int32_t timeoutMs) override {
+    return m_probe->ControlIn(device, request, value, index, data, length, timeoutMs);
+  }
+  int32_t ControlOut(intptr_t device, uint8_t request, uint16_t value, uint16_t index, const uint8_t* data,
+                     int32_t length, int32_t timeoutMs) override {
+    Wrote();
+    return m_probe->ControlOut(device, request, value, index, data, length, timeoutMs);
+  }
+  int32_t BulkWrite(intptr_t device, uint8_t endpoint, const uint8_t* data, int32_t length, int32_t timeoutMs) override {
+    Wrote();
+    return m_probe->BulkWrite(device, endpoint, data, length, timeoutMs);
+  }
+  int32_t BulkRead(intptr_t device, uint8_t endpoint, uint8_t* data, int32_t length, int32_t timeoutMs) override {
+    return m_probe->BulkRead(device, endpoint, data, length, timeoutMs);
+  }
+  bool Reset(intptr_t device) override { return m_probe->Reset(device); }
+  bool NeedsWritePauses() const override { return m_probe->NeedsWritePauses(); }
+  int32_t StatusQuietMs(intptr_t device, int32_t pollMs) override { return m_probe->StatusQuietMs(device, pollMs); }
+  // What was shown at the first wait of ms on the test's thread.
+  std::string AtSleep(int32_t ms) const {
+    for (const auto& [length, shown] : atSleep)
+      if (length == ms) return shown;
+    return "(no such wait)";
+  }
+
+  std::vector<std::pair<int32_t, std::string>> atSleep;
+  std::vector<std::string> atDmaRead;
+  std::string atWriteAfterRead = "(no write after the read)";
+
+ private:
+  void Wrote() {
+    if (std::this_thread::get_id() == m_thread && !atDmaRead.empty() && !m_wroteAfterRead) {
+      m_wroteAfterRead = true;
+      atWriteAfterRead = Shown();
+    }
+  }
+  ConsoleWatch() = default;
+  FakeClock* m_clock = nullptr;
+  HBoardDriver* m_board = nullptr;
+  HUsbTransport* m_probe = nullptr;
+  bool m_wroteAfterRead = false;
+  std::thread::id m_thread;
+  HOperationSystem::HMonotonicClock* m_previousClock = nullptr;
+  std::FILE* m_file = nullptr;
+  int m_saved = -1;
+};
+
+// Stops the watch when the scope ends, also when a check there fails.
+struct WatchedConsole {
+  ConsoleWatch& watch;
+  ~WatchedConsole() { watch.Stop(); }
+};
+
+// The BF gather tells the console "Rate Start." once the front end runs for
+// it (not while the scan is stopped for it) and "ReadImg End." once its
+// data is read (before the front end is stopped again); the other gathers
+// tell nothing.
+TEST_F(DebugShellCaptures, TheBfGatherTellsTheConsoleWhenTheFrontEndRunsAndWhenItsDataIsRead) {
+  const std::string kRunning = "Rate Start. \n", kRead = "ReadImg End. \n";
+  const auto has = [](const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; };
+  std::string answer, shown, atSettle, atWait, atWriteAfterRead;
+  std::vector<std::string> atDmaRead;
+  {
+    ConsoleWatch& watch = ConsoleWatch::Start(*clock, board, sim);
+    const WatchedConsole stop{watch};
+    answer = Run("bfgather 1 2");
+    shown = watch.Shown();
+    atSettle = watch.AtSleep(200);
+    atWait = watch.AtSleep(5000);
+    atDmaRead = watch.atDmaRead;
+    atWriteAfterRead = watch.atWriteAfterRead;
+  }
+  EXPECT_EQ(answer, "BF data OK.");
+  EXPECT_NE(atSettle, "(no such wait)");
+  EXPECT_FALSE(has(atSettle, kRunning)) << "told while the scan was stopped for the gather";
+  EXPECT_TRUE(has(atWait, kRunning)) << "not told before the gather's wait: " << atWait;
+  EXPECT_FALSE(has(atWait, kRead));
+  ASSERT_EQ(atDmaRead.size(), 1u);
+  EXPECT_TRUE(has(atDmaRead[0], kRunning));
+  EXPECT_FALSE(has(atDmaRead[0], kRead)) << "told before the data was read";
+  EXPECT_TRUE(has(atWriteAfterRead, kRead)) << "not told before the front end was stopped again: " << atWriteAfterRead;
+  const size_t running = shown.find(kRunning), read = shown.find(kRead);
+  ASSERT_NE(read, std::string::npos) << shown;
+  EXPECT_LT(running, read);
+  EXPECT_EQ(shown.find(kRunning, running + 1), std::string::npos) << "told twice";
+  EXPECT_EQ(shown.find(kRead, read + 1), std::string::npos) << "told twice";
+  for (const char* line : {"adgather 1 2", "degather 1 2", "dsgather 1 2", "iqgather", "dscgather", "rfgather"}) {
+    {
+      ConsoleWatch& watch = ConsoleWatch::Start(*clock, board, sim);
+      const WatchedConsole stop{watch};
+      Run(line);
+      shown = watch.Shown();
+    }
+    EXPECT_FALSE(has(shown, kRunning) || has(shown, kRead)) << line << ": " << shown;
+  }
 }
 
 // A dump file is always one of its own: a name already taken, by a file

@@ -39,24 +39,35 @@ HOperationSystem::HLocalTime Now() {
 }
 
 // One stage's gather: its size, bit of the gather word, file prefix,
-// wait, and whether it writes the selector fields.
+// wait, and whether it writes the selector fields; and the lines it tells
+// the console once the front end runs for it and once its data is read
+// (none: nothing).
 struct Stage {
   uint32_t bytes;
   uint32_t bit;
   const char* prefix;
   int32_t waitMs;
   bool selectors;
+  const char* runningNote;
+  const char* readNote;
 };
-constexpr Stage kAd{kCaptureBytes, 2, "c:\\AD_Data", kGatherMs, true};
-constexpr Stage kBf{kCaptureBytes, 4, "c:\\BF_Data", kGatherMs, true};
-constexpr Stage kDe{kCaptureBytes, 0x400000, "c:\\Dedata", kGatherMs, true};
-constexpr Stage kDs{kCaptureBytes, 0x800000, "c:\\Dsdata", kGatherMs, true};
-constexpr Stage kIq{kCaptureBytes, 0x1000000, "c:\\IQdata", kGatherMs, false};
-constexpr Stage kFpga{kGatherBytes, kMemoryGatherBit, "c:\\FPGARam", kGatherMs, false};
-constexpr Stage kDsc{kDscCaptureBytes, 0x2000000, "d:\\DSC_Data", 1000, false};
+constexpr Stage kAd{kCaptureBytes, 2, "c:\\AD_Data", kGatherMs, true, nullptr, nullptr};
+constexpr Stage kBf{kCaptureBytes, 4, "c:\\BF_Data", kGatherMs, true, "Rate Start. \n", "ReadImg End. \n"};
+constexpr Stage kDe{kCaptureBytes, 0x400000, "c:\\Dedata", kGatherMs, true, nullptr, nullptr};
+constexpr Stage kDs{kCaptureBytes, 0x800000, "c:\\Dsdata", kGatherMs, true, nullptr, nullptr};
+constexpr Stage kIq{kCaptureBytes, 0x1000000, "c:\\IQdata", kGatherMs, false, nullptr, nullptr};
+constexpr Stage kFpga{kGatherBytes, kMemoryGatherBit, "c:\\FPGARam", kGatherMs, false, nullptr, nullptr};
+constexpr Stage kDsc{kDscCaptureBytes, 0x2000000, "d:\\DSC_Data", 1000, false, nullptr, nullptr};
 constexpr uint32_t kSelectorFields = 0x3Fu << 16;
 
 uint32_t SelectorFields(uint32_t a, uint32_t b) { return (a & 7u) << 16 | (b & 7u) << 19; }
+
+// Shown at once: the engineer watches the console while the gather waits.
+void Note(const char* line) {
+  if (!line) return;
+  std::fputs(line, stdout);
+  std::fflush(stdout);
+}
 
 // The stage's data as the board delivered it: its DMA area when the
 // backbone board is there, else what the probe last handed over.
@@ -93,8 +104,10 @@ bool RunGather(const Stage& stage, uint32_t fields, uint32_t header1, const uint
   board.WriteCtrlReg(kSelector, kGatherRegister, 1);
   control.WriteControlBlock();
   board.WriteCtrlReg(kSelector, kRunRegister, kRun);
+  Note(stage.runningNote);
   clock.SleepMs(stage.waitMs);
   const std::vector<uint8_t> data = ReadCapture(stage.bytes);
+  Note(stage.readNote);
   const uint32_t header[2] = {header0 ? *header0 : ModeCode(), header1};
   const bool written = WriteDumpFile(stage.prefix, data.data(), stage.bytes, header, Now());
   // The front end goes back to imaging whatever became of the file.
@@ -201,12 +214,7 @@ bool GatherAdData(uint32_t channel, uint32_t selector) {
   return RunGather(kAd, SelectorFields(selector, 0), channel, nullptr, &channel);
 }
 
-bool GatherBfData(uint32_t a, uint32_t b) {
-  std::fputs("Rate Start. \n", stdout);
-  const bool written = RunGather(kBf, SelectorFields(a, b), 0);
-  std::fputs("ReadImg End. \n", stdout);
-  return written;
-}
+bool GatherBfData(uint32_t a, uint32_t b) { return RunGather(kBf, SelectorFields(a, b), 0); }
 
 bool GatherDeData(uint32_t a, uint32_t b) { return RunGather(kDe, SelectorFields(a, b), 0); }
 bool GatherDsData(uint32_t a, uint32_t b) { return RunGather(kDs, SelectorFields(a, b), 0); }

@@ -53,7 +53,9 @@ uint32_t ModeCode();
 // The channel goes to the channel word (0xFFFFFFFF again afterwards), the
 // low 3 bits of the selector to bits 16 to 18 of the gather word.
 bool GatherAdData(uint32_t channel, uint32_t selector);
-// The low 3 bits of a to bits 16 to 18 and of b to bits 19 to 21.
+// The low 3 bits of a to bits 16 to 18 and of b to bits 19 to 21. It tells
+// the console "Rate Start." once the front end runs for it and "ReadImg
+// End." once its data is read.
 bool GatherBfData(uint32_t a, uint32_t b);
 bool GatherDeData(uint32_t a, uint32_t b);
 bool GatherDsData(uint32_t a, uint32_t b);

@@ -8,57 +8,13 @@
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
-namespace {
-
-bool IsColorSlotKind(int32_t kind) { return kind == 1 || kind == 2 || kind == 3 || kind == 9; }
-
-void CopyInto(HBeColorSlot& slot, const uint32_t* values, int32_t count, int32_t capacity) {
-  int32_t n = values ? std::clamp(count, 0, capacity) : 0;
-  slot.values.assign(values, values + n);
-}
-
-}  // namespace
-
 HBeImgParam* HBeImgParam::GetInstance() {
   static HBeImgParam instance;
   return &instance;
 }
 
-bool HBeImgParam::SetColorSlot(int32_t target, int32_t kind, const uint32_t* values, int32_t count) {
-  if (!IsColorSlotKind(kind)) return false;
-  CopyInto(m_tables[target].colorSlots[kind], values, count, kColorSlotValues);
-  return true;
-}
-
-bool HBeImgParam::SetColorSlotMode(int32_t target, int32_t kind, int32_t mode) {
-  if (!IsColorSlotKind(kind)) return false;
-  m_tables[target].colorSlots[kind].mode = mode;
-  return true;
-}
-
-void HBeImgParam::SetColorFlowMap(int32_t target, int32_t mode, const uint32_t* values, int32_t count) {
-  HBeColorSlot& slot = m_tables[target].colorFlow;
-  slot.mode = mode;
-  CopyInto(slot, values, count, kColorFlowValues);
-}
-
-HBeColorSlot HBeImgParam::GetColorSlot(int32_t target, int32_t kind) {
-  HOperationSystem::HLockGuard g(m_lock);
-  auto it = m_tables.find(target);
-  if (it == m_tables.end()) return {};
-  auto slot = it->second.colorSlots.find(kind);
-  return slot == it->second.colorSlots.end() ? HBeColorSlot{} : slot->second;
-}
-
-HBeColorSlot HBeImgParam::GetColorFlowMap(int32_t target) {
-  HOperationSystem::HLockGuard g(m_lock);
-  auto it = m_tables.find(target);
-  return it == m_tables.end() ? HBeColorSlot{} : it->second.colorFlow;
-}
-
 void HBeImgParam::Clear() {
   HOperationSystem::HLockGuard g(m_lock);
-  m_tables.clear();
   m_fe = HBeFrontEndValues{};
   m_audioMuted = false;
   m_saveSound = 0;

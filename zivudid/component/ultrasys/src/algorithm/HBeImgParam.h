@@ -1,9 +1,8 @@
 #pragma once
-// The back-end image parameters as far as the display tables go: for each
-// image (the target, its serial number) the gray-map slot, the colour slots
-// of kinds 1, 2, 3 and 9 and the colour-flow slot. The system-control side
-// writes them on the application thread; the imaging threads read them, so
-// every access holds the block's lock.
+// The back-end image parameters: the B/colour record of each image area,
+// the time-line records and what the front-end computation hands the back
+// end. The system-control side writes them on the application thread; the
+// imaging threads read them, so every access holds the block's lock.
 #include <atomic>
 #include <cstdint>
 #include <array>
@@ -14,13 +13,6 @@
 #include "pal/HLock.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
 #include "zivudid/component/ultrasys/src/algorithm/HTImgBeRecords.h"
-
-// What a colour slot holds: the colour mode its palette was made for and the
-// palette itself.
-struct HBeColorSlot {
-  int32_t mode = 0;
-  std::vector<uint32_t> values;
-};
 
 // What the front-end computation hands the back end: M gain and log table,
 // Zivudid rates, the wall-filter cut-off, the colour point range and the
@@ -45,28 +37,12 @@ struct HDisplayBufferDesc {
 
 class HBeImgParam {
  public:
-  // A colour slot of kind 1, 2, 3 or 9 takes 1024 bytes.
-  static constexpr int32_t kColorSlotValues = 256;
-  // The colour-flow slot takes a palette of up to 16 lines.
-  static constexpr int32_t kColorFlowValues = 16 * 256;
-
   static HBeImgParam* GetInstance();
 
   void Lock() { m_lock.Lock(); }
   void Unlock() { m_lock.Unlock(); }
 
-  // Writers; the caller holds the lock. Tables longer than the slot are cut
-  // to it, shorter ones fill its start.
-  // Kinds 1, 2, 3 and 9; false for any other kind. The palette and the mode
-  // are written apart: not every writer knows the mode.
-  bool SetColorSlot(int32_t target, int32_t kind, const uint32_t* values, int32_t count);
-  bool SetColorSlotMode(int32_t target, int32_t kind, int32_t mode);
-  void SetColorFlowMap(int32_t target, int32_t mode, const uint32_t* values, int32_t count);
-
-  // Readers (they take the lock themselves); empty when never written.
-  HBeColorSlot GetColorSlot(int32_t target, int32_t kind);
-  HBeColorSlot GetColorFlowMap(int32_t target);
-  // Forgets every target (tests).
+  // Back to a new block: front-end values, switches and records (tests).
   void Clear();
 
   // Front-end values; each takes the lock itself.
@@ -324,12 +300,7 @@ class HBeImgParam {
   static void ResetTimeLineRecords();
 
  private:
-  struct Tables {
-    std::map<int32_t, HBeColorSlot> colorSlots;
-    HBeColorSlot colorFlow;
-  };
   HOperationSystem::HLock m_lock;
-  std::map<int32_t, Tables> m_tables;
   HBeFrontEndValues m_fe;
   std::atomic<bool> m_audioMuted{false};
   std::atomic<uint8_t> m_saveSound{0};

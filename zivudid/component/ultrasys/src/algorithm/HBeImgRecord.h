@@ -323,7 +323,7 @@ class HBeImgRecord {
   // the colour's transparency over the B picture, the B grey stretch, the
   // shifts (velocity, power, variance, directional power) and offsets
   // (velocity, power, variance, B) of the colour and B data, and the
-  // display time interval.
+  // display time interval (30 until the system side gives one).
   struct GrayStretch {
     bool on = false;
     float slope = 0.0f;
@@ -334,7 +334,7 @@ class HBeImgRecord {
   GrayStretch grayStretch;
   std::array<uint8_t, 4> dataShift{3, 4, 4, 4};
   std::array<int32_t, 4> dataOffset{};
-  int32_t displayTimeInterval = 0;
+  int32_t displayTimeInterval = 30;
 
   // Scan-conversion tables, one B table per steering slot.
   std::array<std::vector<DscCoefEntry>, DSC_B_SLOTS> bTables;

@@ -1,6 +1,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HParamText.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstring>
 #include <locale>
@@ -195,8 +196,9 @@ std::ostream& WriteGapFillText(std::ostream& out, const HGapFillPara& r) {
     b[k] = r.b[k];
   }
   for (int32_t s = 0; s < 3; ++s) {
-    f[4 * s] = -a[3 * s + 1];
-    f[4 * s + 1] = -a[3 * s + 2];
+    // (0 - a: a section without a filter shows 0, not -0.)
+    f[4 * s] = 0.0 - a[3 * s + 1];
+    f[4 * s + 1] = 0.0 - a[3 * s + 2];
     f[4 * s + 2] = 1.0;
     f[4 * s + 3] = 0.0;
     g[2 * s] = 1.0;
@@ -259,6 +261,18 @@ std::ostream& WriteMFrontEndText(std::ostream& out, const HMFePara& r) {
   return out;
 }
 
+namespace {
+HGapFillPara UnsetGapFill() {
+  HGapFillPara r;
+  r.projection = r.baseOffset = r.extraOffset = r.searchLength = 0;
+  r.neighbourDistance = r.adaptiveTaper = r.halfTaper = r.spanDivisor = 0;
+  std::fill(std::begin(r.a), std::end(r.a), 0.0f);
+  std::fill(std::begin(r.b), std::end(r.b), 0.0f);
+  for (auto& projection : r.projections) std::fill(std::begin(projection), std::end(projection), 0.0f);
+  return r;
+}
+}  // namespace
+
 std::ostream& WriteZivudidFrontEndText(std::ostream& out, const HZivudidFePara& r, const HGapFillPara* gapFill) {
   ClassicLocale c(out);
   HParamText t(out);
@@ -274,11 +288,10 @@ std::ostream& WriteZivudidFrontEndText(std::ostream& out, const HZivudidFePara& 
   t.Reals("WallFiltB", r.WallFiltB, 9);
   t.Int("SampleGateSize", r.SampleGateSize);
   t.Int("DataClearLineCount", r.DataClearLineCount);
-  // Only PW fills gaps.
-  if (gapFill) {
-    t.Nested("GapFillPara");
-    WriteGapFillText(out, *gapFill);
-  }
+  // Only PW fills gaps: a record without a gap filler (CW) shows its model
+  // as the block starts the fields it gives no value, all zero.
+  t.Nested("GapFillPara");
+  WriteGapFillText(out, gapFill ? *gapFill : UnsetGapFill());
   t.Int("HilbertFilterRank", r.HilbertFilterRank);
   t.Real("HannWinWidth", r.HannWinWidth);
   t.Flag("TeqSwitch", r.TeqSwitch);

@@ -70,6 +70,8 @@ std::ostream& WritePersistText(std::ostream& out, const HPersistPara& r);
 std::ostream& WriteGapFillText(std::ostream& out, const HGapFillPara& r);
 std::ostream& WriteBcFrontEndText(std::ostream& out, const HBcFePara& r);
 std::ostream& WriteMFrontEndText(std::ostream& out, const HMFePara& r);
+// PW's and CW's record; gapFill is the gap filler's model (null: the
+// record has none, and it shows as never set).
 std::ostream& WriteZivudidFrontEndText(std::ostream& out, const HZivudidFePara& r, const HGapFillPara* gapFill);
 std::ostream& WriteEcgFrontEndText(std::ostream& out, const HEcgFePara& r);
 std::ostream& WriteVolumeFrontEndText(std::ostream& out, const HVolumeFePara& r, float volumeRate);

@@ -868,7 +868,7 @@ TEST_F(ParameterDump, TheImagesRecordShowsItsWindowsMapsTablesAndBlocksInItsOrde
       "BOffset = 0\r\nm_CUploadDotPerLine = -2\r\nm_BEnhancePara:\r\nZoomRatioX = 3\r\n",
       "MergeNoiseRate = -4\r\nGammaBias = 0\r\nGammaPos = 0.75\r\n",
       "AdjustIsotThre = 0\r\nm_bEnhance = 1\r\nm_bBefDsc = 0\r\nm_BSpatCompPara:\r\n",
-      "m_DotPerLine = 0\r\nm_DspTimeInter = 0\r\n\r\nm_B_ClcNumPerLine:\r\n",
+      "m_DotPerLine = 0\r\nm_DspTimeInter = 30\r\n\r\nm_B_ClcNumPerLine:\r\n",
       "m_B_ClcNumPerLine[1] = 17\r\n",
       "m_C_ClcNumPerLine[255] = 5\r\n\r\nm_BLastHeight = 480\r\nm_BLastSize = 1000\r\nm_CLastHeight = 0\r\n"
       "m_CLastSize = 0\r\n\r\nm_SequentNo:\r\nm_SequentNo[0] = 3\r\nm_SequentNo[1] = 3\r\nm_SequentNo[2] = 3\r\n\r\n"};
