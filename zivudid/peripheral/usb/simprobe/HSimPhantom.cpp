@@ -219,6 +219,13 @@ bool HSimPhantom::SetBeamLines(int32_t lines) {
   return true;
 }
 
+bool HSimPhantom::SetBSteer(double radians) {
+  if (!std::isfinite(radians) || std::fabs(radians) >= kPi / 2) return false;
+  if (radians != m_bSteer) m_fieldStale = true;
+  m_bSteer = radians;
+  return true;
+}
+
 bool HSimPhantom::SetMLine(int32_t line) {
   if (line < 0 || line >= kLines) return false;
   m_mLine = line;
@@ -400,7 +407,9 @@ void HSimPhantom::BuildPlane(int32_t plane, std::vector<float>* field, std::vect
     // The line's start and direction, as Point() takes them.
     double ox, oz;
     m_head.Origin(i, ox, oz);
-    const double angle = m_head.LineAngle(i), across = std::sin(angle), down = std::cos(angle);
+    // The second plane's array is not steered.
+    const double angle = m_head.LineAngle(i) + (plane == 0 ? m_bSteer : 0.0);
+    const double across = std::sin(angle), down = std::cos(angle);
     for (int32_t j = 0; j < kFieldSamples; ++j) {
       const double s = j * m_sampleMm;
       const double x = ox + s * across + movedMm, z = oz + s * down;
