@@ -310,6 +310,8 @@ class HSimPhantom {
   int32_t m_leadBytes = kHeaderBytes;
   int32_t m_beamLines = kLines;
   double m_bSteer = 0.0;
+  // The M line's direction: its B line's, steered with the B lines.
+  double MLineAngle() const;
   int32_t m_mLine = kMLine;
   int32_t m_slideSpan = 0;
   double m_slide = 0;
