@@ -31,6 +31,7 @@
 #include "UltraSys/ImagingTreeSupport.h"
 #include "support/FindBArea.h"
 #include "support/ImageArea.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "support/RunProgram.h"
@@ -639,6 +640,54 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
 // 4D sweep's; its screen greys the key, so the case holds the channel
 // itself): the front end stays in B and no box comes over the picture. With
 // the channel free the same key enters colour and the box shows.
+// Over the simulated probe's USB link the colour box spans at most half
+// the B lines and half the picture's points: sized out as far as the
+// trackball takes it, the front end colours half the lines and half the
+// points, and no more however far the trackball goes on.
+TEST_F(ColourScaleLive, OverTheUsbProbesLinkTheColourBoxSpansHalfTheLinesAndPointsAtMost) {
+  ASSERT_EQ(HProbeLink::GetInstance().GetLinkType(), 4) << "the simulated probe is on the USB link";
+  EnterColour();
+  HBImageArea* area = FindBArea(HMsgManager::Instance());
+  ASSERT_NE(area, nullptr);
+  ASSERT_TRUE(Eventually([&] { return area->GetColorBoxFinder() && area->GetColorBoxFinder()->GetFinderState() == 1; }))
+      << "the colour box does not hold the trackball";
+  // The Set key (the trackball's button) sizes the box.
+  HObject sender;
+  sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON, 0, 0);
+  sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON + 1, 0, 0);
+  app->RunPass();
+  ASSERT_TRUE(Eventually([&] { return area->GetColorBoxFinder()->GetFinderState() == 2; })) << "no sizing";
+  // The box as the front end colours it: its lines (the front end's lie one
+  // inside the box's ends) and its points.
+  const auto size = [] {
+    const FeParaInfo& fe = GetFeParaInfo();
+    return std::pair<int32_t, int32_t>(fe.C_DispLineEnd - fe.C_DispLineStart + 2, fe.C_DispPointEnd - fe.C_DispPointStart + 1);
+  };
+  const auto shown = [&] {
+    return testing::Message() << "lines " << GetFeParaInfo().C_DispLineStart << ".." << GetFeParaInfo().C_DispLineEnd
+                              << " of " << HFeParamFacade::GetBLineCount() << ", points " << GetFeParaInfo().C_DispPointStart
+                              << ".." << GetFeParaInfo().C_DispPointEnd;
+  };
+  const int32_t halfLines = HFeParamFacade::GetBLineCount() / 2, halfPoints = 480 / 2;
+  // The preset's box is as large as that already: narrower and shorter
+  // first, then wider and taller, step by step, well past half the picture.
+  const auto steps = [&](int16_t dx, int16_t dy) {
+    for (int32_t step = 0; step < 30; ++step) {
+      Trackball(dx, dy);
+      RunFor(20);
+    }
+  };
+  steps(-10, -10);
+  ASSERT_TRUE(Eventually([&] { return size().first < halfLines - 4 && size().second < halfPoints - 8; }))
+      << "sized in: " << shown();
+  steps(10, 10);
+  steps(10, 10);
+  EXPECT_TRUE(Eventually([&] { return size().first >= halfLines - 1 && size().second >= halfPoints - 1; }))
+      << "sized out: " << shown();
+  EXPECT_LE(size().first, halfLines + 1) << shown();
+  EXPECT_LE(size().second, halfPoints) << shown();
+}
+
 TEST_F(ColourScaleLive, TheColourKeyWaitsWhileTheSecondVolumeChannelIsInUse) {
   constexpr int32_t kBScanMode = 0;
   HViewRect rect{};

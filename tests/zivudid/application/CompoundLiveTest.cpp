@@ -121,16 +121,17 @@ Sides OutlineSides(const HViewRect& rect) {
   return {FitAcrossRows(left), FitAcrossRows(right)};
 }
 
-// The lean of a colour line of the live picture as the engine converts it:
+// The lean of a line of the live picture as the engine converts it:
 // picture columns across per row down, through the middles of the columns
-// its table entries fill in each row.
-double ConvertedColourLineLean(int32_t line) {
+// the entries of its table (the colour table or B slot 1) fill in each row.
+enum class Converted { kColour, kB };
+double ConvertedLineLean(Converted which, int32_t line) {
   std::map<int32_t, std::pair<double, int32_t>> rows;  // row: column sum, count
   {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
     const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
     if (!r) return std::nan("");
-    for (const DscCoefEntry& e : r->colourTable) {
+    for (const DscCoefEntry& e : which == Converted::kColour ? r->colourTable : r->bTables[1]) {
       if (e.line != line || e.dst <= 0) continue;
       auto& [sum, n] = rows[e.dst / DSC_WIDTH];
       sum += e.dst % DSC_WIDTH;
@@ -244,6 +245,11 @@ class CompoundLive : public AppFixture {
     const auto [b, c] = FrontEndSides();
     return testing::Message() << "steers: colour " << ColourSteer() << ", B " << BSteer() << "; front end: B side " << b
                               << ", colour side " << c;
+  }
+  // Where the live picture lies on the screen.
+  static HViewRect PictureRect() {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    return HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
   }
   HSimProbe* probe = nullptr;
   HHeadlessPresenter presenter;
@@ -904,10 +910,6 @@ TEST_F(CompoundLive, ZoomedOverTheColourBoxThePwSteerKeyStepsWithinBsThreePositi
 // straight again, both stand upright.
 class ColourSteerLean : public CompoundLive {
  protected:
-  static HViewRect PictureRect() {
-    HBeImgParamLock lock(HBeImgParam::GetInstance());
-    return HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
-  }
   // Both edges of the outline lean by the angle (screen pixels across per
   // pixel down, towards the right for a positive angle), and so does a
   // colour line of the converted picture; false, with what was seen, when
@@ -919,7 +921,7 @@ class ColourSteerLean : public CompoundLive {
     const int32_t middleLine = HFeImgParam::GetInstance().m_Bc.CLineCount / 2;
     return Eventually([&] {
       seen = OutlineSides(PictureRect());
-      pictureLean = ConvertedColourLineLean(middleLine);
+      pictureLean = ConvertedLineLean(Converted::kColour, middleLine);
       return near(seen.left.lean) && near(seen.right.lean) && near(pictureLean);
     }, 10);
   }
@@ -954,6 +956,133 @@ TEST_F(ColourSteerLean, TheBoxOutlineAndTheColourPictureLeanByTheSteeringAngle) 
   ASSERT_EQ(sides.size(), 2u);
   EXPECT_LT(sides[0] * sides[1], 0) << "both sides were steered to";
   EXPECT_EQ(ColourSteer(), 0) << "round to straight";
+}
+
+
+// B steered on this linear probe: the "B Steer" key fires the B lines at
+// the probe's B steering angle and the picture is converted along them. The
+// tissue stays where it lies: the column of point targets down the middle
+// stands upright and in place, while the side of the picture the lines
+// leave from leans by the angle (the other side ends at the face's end, as
+// the straight picture does), as the converted lines do; in M beside B the
+// M line drawn over the picture leans with the lines it is fired along.
+// Steered straight again, everything stands upright.
+class BSteerLean : public CompoundLive {
+ protected:
+  // On the screen's picture, the edges of the echoes in each row of its
+  // upper quarter, above the vessel's dark lumen (a row's first and last
+  // of three lit pixels in a row), and
+  // its brightest pixels in the middle half of its columns (the point
+  // targets).
+  struct Picture {
+    Line left, right, targets;
+    double targetsAt = std::nan("");  // the targets' column at the picture's middle row
+  };
+  static Picture Seen() {
+    const HViewRect rect = PictureRect();
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    const auto grey = [&](int32_t x, int32_t y) { return static_cast<int32_t>(layer[static_cast<size_t>(y) * width + x] & 0xFF); };
+    const auto lit = [&](int32_t x, int32_t y) { return grey(x, y) > 0 && grey(x + 1, y) > 0 && grey(x + 2, y) > 0; };
+    std::vector<std::pair<double, double>> left, right, bright;
+    const int32_t h = rect.Height(), w = rect.Width();
+    for (int32_t y = rect.top + h / 20; y < rect.top + h / 4; ++y) {
+      for (int32_t x = rect.left; x + 2 < rect.right; ++x)
+        if (lit(x, y)) {
+          left.emplace_back(x, y);
+          break;
+        }
+      for (int32_t x = rect.right - 3; x >= rect.left; --x)
+        if (lit(x, y)) {
+          right.emplace_back(x + 2, y);
+          break;
+        }
+    }
+    int32_t brightest = 0;
+    for (int32_t y = rect.top; y < rect.bottom; ++y)
+      for (int32_t x = rect.left + w / 4; x < rect.right - w / 4; ++x) brightest = std::max(brightest, grey(x, y));
+    for (int32_t y = rect.top; y < rect.bottom; ++y)
+      for (int32_t x = rect.left + w / 4; x < rect.right - w / 4; ++x)
+        if (grey(x, y) >= brightest - 8) bright.emplace_back(x, y);
+    Picture p{FitAcrossRows(left), FitAcrossRows(right), FitAcrossRows(bright)};
+    if (!bright.empty()) {
+      double sx = 0, sy = 0;
+      for (const auto& [x, y] : bright) sx += x, sy += y;
+      const double n = static_cast<double>(bright.size());
+      p.targetsAt = sx / n + p.targets.lean * ((rect.top + rect.bottom) / 2.0 - sy / n);
+    }
+    return p;
+  }
+  static testing::Message Shown(const Picture& p, double lineLean) {
+    return testing::Message() << "picture's left edge " << p.left.lean << " (" << p.left.points << " rows), right edge "
+                              << p.right.lean << " (" << p.right.points << " rows), targets " << p.targets.lean << " ("
+                              << p.targets.points << " pixels) at column " << p.targetsAt << "; converted B line "
+                              << lineLean;
+  }
+  // The M line's cursor over the picture: its lean (NaN while none is drawn).
+  static double MCursorLean() {
+    const HMMarkLine* line = FindFirstOf<HMMarkLine>(HMsgManager::Instance());
+    if (!line) return std::nan("");
+    const HSinglePtn& cursor = *line->GetLayers()[HMMarkLine::CURSOR];
+    std::vector<std::pair<double, double>> points;
+    for (int32_t i = 0; i < cursor.GetPointCount(); ++i) points.emplace_back(cursor.GetPoint(i).x, cursor.GetPoint(i).y);
+    return FitAcrossRows(points).lean;
+  }
+  // Steps the "B Steer" key once; the new code.
+  int32_t StepSteer() {
+    const int32_t before = BSteer();
+    PostUiInput(kBSteerKey, UI_INC_DEC, 1);
+    EXPECT_TRUE(Eventually([&] { return BSteer() != before; })) << "the steer stays at " << before;
+    return BSteer();
+  }
+  static constexpr double kWithin = 0.03;
+};
+
+TEST_F(BSteerLean, TheLivePictureLeansByTheSteeringAngleAndShowsTheTissueInPlace) {
+  ASSERT_EQ(BSteer(), 0) << "B starts straight";
+  const auto near = [](double lean, double want) { return std::fabs(lean - want) < kWithin; };
+  const int32_t middleLine = HFeImgParam::GetInstance().m_Bc.BLineCount / 2;
+  Picture straight;
+  ASSERT_TRUE(Eventually([&] {
+    straight = Seen();
+    return near(straight.left.lean, 0) && near(straight.right.lean, 0) && near(straight.targets.lean, 0);
+  })) << "straight: " << Shown(straight, ConvertedLineLean(Converted::kB, middleLine));
+  // The key steps to one side, the other side and round to straight.
+  std::vector<int32_t> sides;
+  for (int32_t press = 0; press < 3; ++press) {
+    const int32_t code = StepSteer(), degrees = HFeParamFacade::GetBSteerAngle(code);
+    SCOPED_TRACE(testing::Message() << "B steer " << code << ", " << degrees << " degrees");
+    EXPECT_EQ(degrees == 0, code == 0) << "the linear probe steers its B lines";
+    EXPECT_GE(std::abs(degrees), code == 0 ? 0 : 5) << "an angle the picture's pixels can show";
+    // The probe fires its lines at the probe's angle of the level.
+    const double radians = PodGetDeflectAngle(0, code + 1), lean = std::tan(radians);
+    EXPECT_TRUE(Eventually([&] { return std::fabs(probe->BSteer() - radians) < 1e-3; }))
+        << "the probe fires at " << probe->BSteer() << " rad, not " << radians;
+    Picture p;
+    double lineLean = std::nan("");
+    const bool leans = Eventually([&] {
+      p = Seen();
+      lineLean = ConvertedLineLean(Converted::kB, middleLine);
+      return near(lineLean, lean) && near(p.left.lean, std::max(lean, 0.0)) && near(p.right.lean, std::min(lean, 0.0)) &&
+             near(p.targets.lean, 0) && std::fabs(p.targetsAt - straight.targetsAt) < 8;
+    });
+    EXPECT_TRUE(leans) << Shown(p, lineLean) << "; straight the targets lay at column " << straight.targetsAt;
+    if (code != 0) sides.push_back(degrees);
+  }
+  ASSERT_EQ(sides.size(), 2u);
+  EXPECT_LT(sides[0] * sides[1], 0) << "both sides were steered to";
+
+  // In M beside B the M line leans with the B lines it is fired along.
+  MKeysToMB();
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << "no M/B " << std::hex << Mode();
+  ASSERT_TRUE(Eventually([&] { return near(MCursorLean(), 0); })) << "straight, the M line leans " << MCursorLean();
+  const int32_t code = StepSteer();
+  const double lean = std::tan(PodGetDeflectAngle(0, code + 1));
+  ASSERT_NE(code, 0);
+  EXPECT_TRUE(Eventually([&] { return near(MCursorLean(), lean); })) << "the M line leans " << MCursorLean() << ", not " << lean;
+  for (int32_t press = 0; press < 2 && BSteer() != 0; ++press) StepSteer();
+  ASSERT_EQ(BSteer(), 0);
+  EXPECT_TRUE(Eventually([&] { return near(MCursorLean(), 0); })) << "straight again, the M line leans " << MCursorLean();
 }
 
 }  // namespace

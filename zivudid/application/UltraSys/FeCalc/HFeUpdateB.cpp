@@ -451,12 +451,16 @@ void HFeParamCalc::FillBTimingGeometry(HBTimingInput& t) const {
   // The transmit aperture of the first focal zone, even.
   t.txElements = GetFeRegImage().Setup().bApertures[0] & ~1;
   // The span is in elements but for phased arrays, whose lines share its
-  // angle. Without compounding the three sub-frames are the one unsteered
-  // frame; with it each takes the probe's B steering angle of its level.
+  // angle. Without compounding the three sub-frames are the one frame, a
+  // linear array's fired at the B steering angle (the image converts its
+  // lines along it); with it each takes the probe's B steering angle of
+  // its level.
   const float span = t.geometry == 2 ? PodGetSpan() : static_cast<float>(PodGetGenInfoByte46());
   std::array<float, 3> steer{};
   if (m_info->Strovi_On != 0)
     for (int32_t z = 0; z < 3; ++z) steer[static_cast<size_t>(z)] = PodGetDeflectAngle(0, z);
+  else if (t.geometry == 0)
+    steer.fill(GetFeRegImage().Setup().bSteerAngle);
   t.sub = CalcBSubFrameGeometry(t, span, lines, GetFeRegImage().Setup().apexOffset, steer);
 }
 

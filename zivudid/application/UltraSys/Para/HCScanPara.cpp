@@ -15,6 +15,7 @@
 #include "zivudid/application/UltraSys/Para/HParamValueList.h"
 #include "zivudid/application/UltraSys/Para/HSteerPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 // Named, not anonymous: the folder is compiled as one unit.
@@ -383,6 +384,15 @@ void HFeColorMode::SendValue() {
   }
 }
 
+namespace {
+// Over a USB or a wireless probe's link the colour box spans at most half
+// the B lines and half the B points.
+bool HalvedColourBox() {
+  const int32_t link = HProbeLink::GetInstance().GetLinkType();
+  return link == 4 || link == 5;
+}
+}  // namespace
+
 HCDispLineRange::HCDispLineRange(HObject* parent) : HHoldableParameter(parent, kObjectId) {
   Configure(kMailId, kTargetMailId, 0xFFFF, 0, 1, false, 0);
 }
@@ -400,7 +410,7 @@ int32_t HCDispLineRange::NormaliseLines(float first, float last, float lower, fl
   // Crossed ends (a box shrunk past nothing) meet at their middle, and the
   // box then takes the narrowest width there.
   if (last < first) first = last = (first + last) / 2;
-  const float narrowest = (upper - lower + 1) / 10, widest = upper - lower;
+  const float narrowest = (upper - lower + 1) / 10, widest = (upper - lower) / (HalvedColourBox() ? 2 : 1);
   const float centre = (first + last) / 2;
   const float width = std::clamp(last - first, narrowest, widest);
   first = centre - width / 2;
@@ -517,7 +527,7 @@ int32_t HCDispPointRange::Normalise(int32_t first, int32_t last, const Image& im
     first -= grow;
     last += grow;
   }
-  const int32_t count = image.lastPoint - image.firstPoint + 1;
+  const int32_t count = (image.lastPoint - image.firstPoint + 1) / (HalvedColourBox() ? 2 : 1);
   if (last - first + 1 > count) {
     const int32_t excess = last - first + 1 - count;
     first += excess / 2;

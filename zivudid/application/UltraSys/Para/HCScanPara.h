@@ -237,7 +237,8 @@ class ColourModeBoxes {
 
 // The colour box's lines in sixteenths of a line: the first in the low 16
 // bits, the last in the high 16 bits. The box keeps at least a tenth of the
-// widest span, at most the span itself, and stays inside it; the front end
+// widest span, at most the span itself (half of it over a USB or a wireless
+// probe's link), and stays inside it; the front end
 // fires colour lines only for the box, so a narrower box scans faster. Its
 // owner gives the span (the displayed B lines) and may hold it while the
 // user drags the box.
@@ -293,8 +294,9 @@ class HCDispLineRange : public HHoldableParameter<HDataParameter> {
 
 // The colour box's points (samples down the lines): the first in the low
 // 16 bits, the last in the high 16 bits. The box keeps at least 48 points,
-// at most the image's, stays inside the image and above 250 mm; the front
-// end samples colour only there.
+// at most the image's (half of them over a USB or a wireless probe's link),
+// stays inside the image and above 250 mm; the front end samples colour
+// only there.
 class HCDispPointRange : public HHoldableParameter<HDataParameter> {
  public:
   static constexpr int32_t kObjectId = 3645, kMailId = 24410, kTargetMailId = COLOUR_POINT_RANGE_CHANGED;

@@ -197,10 +197,13 @@ bool HDscCoefCtrl::RebuildScanTables(int32_t area) {
   if (colour) colourBuild.Start();
   // Slots of one steering angle (all of them while compounding is off) get
   // the same table: a completed build serves the next slot of its angle.
+  // Uncompounded, a linear probe's frames are fired at the image's own
+  // steering angle.
+  const float steer = s.m_bSpatComp == 0 && p.m_BGeometry == 1 ? p.m_BSteerAngle : 0.0f;
   bool built = false;
   float builtAngle = 0.0f;
   auto buildB = [&](int32_t slot) {
-    const float angle = s.m_ScanAngle[slot];
+    const float angle = s.m_ScanAngle[slot] + steer;
     if (!built || angle != builtAngle) {
       built = m_table.Build(p.m_BGeometry, p.m_BLineCount, angle, 0, area);
       builtAngle = angle;

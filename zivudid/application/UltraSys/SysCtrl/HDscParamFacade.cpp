@@ -134,6 +134,17 @@ void PublishSector(int32_t area) {
   shared.SetWidth(2.0f * p.m_BRadius * std::sin(p.m_BHalfSpan));
 }
 
+// A linear probe's lines are converted along the angle they are fired at;
+// the area keeps it in radians. Compared with the area's own angle, not the
+// image's setting: a reset area has lost it.
+void SteerArea(int32_t image, float DscAreaParam::*field, int32_t degrees, const char* name) {
+  if (!Image(image) || image >= HDscCoefParam::kAreas) return;
+  const float angle = static_cast<float>(degrees * 3.1415926 / 180.0);
+  if (HDscCoefParam::GetInstance()->Area(image).*field == angle) return;
+  Store(image, field, angle, name);
+  HDscCoefCtrl::GetInstance()->UpdateArea(image);
+}
+
 }  // namespace
 
 HDscParamFacade* HDscParamFacade::GetInstance() {
@@ -168,17 +179,13 @@ void HDscParamFacade::ReleaseBImgIndex(int32_t image) {
 
 const HBImageSettings* HDscParamFacade::GetBImage(int32_t image) const { return Image(image); }
 
-void HDscParamFacade::SetBSteer(int32_t image, int32_t value) { PutImage(__func__, image, &HBImageSettings::bSteer, value); }
+void HDscParamFacade::SetBSteer(int32_t image, int32_t degrees) {
+  PutImage(__func__, image, &HBImageSettings::bSteer, degrees);
+  SteerArea(image, &DscAreaParam::m_BSteerAngle, degrees, "SetBSteerAngle");
+}
 void HDscParamFacade::SetCSteer(int32_t image, int32_t degrees) {
   PutImage(__func__, image, &HBImageSettings::cSteer, degrees);
-  if (!Image(image) || image >= HDscCoefParam::kAreas) return;
-  // A linear probe's colour lines are converted along the angle they are
-  // fired at; the area keeps it in radians. Compared with the area's own
-  // angle, not the setting: a reset area has lost it.
-  const float angle = static_cast<float>(degrees * 3.1415926 / 180.0);
-  if (HDscCoefParam::GetInstance()->Area(image).m_CSteerAngle == angle) return;
-  Store(image, &DscAreaParam::m_CSteerAngle, angle, "SetCSteerAngle");
-  HDscCoefCtrl::GetInstance()->UpdateArea(image);
+  SteerArea(image, &DscAreaParam::m_CSteerAngle, degrees, "SetCSteerAngle");
 }
 void HDscParamFacade::SetBScanWindow(int32_t image, int16_t first, int16_t last) {
   if (HBImageSettings* s = Image(image)) PutImage<int16_t, 2>(__func__, image, s->bWindow, {first, last});

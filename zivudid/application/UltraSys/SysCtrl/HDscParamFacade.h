@@ -63,9 +63,10 @@ class HDscParamFacade {
   void ReleaseBImgIndex(int32_t image);
   // Null for an index that is not allocated.
   const HBImageSettings* GetBImage(int32_t image) const;
-  void SetBSteer(int32_t image, int32_t value);
-  // The colour lines' steering angle in whole degrees (positive towards
-  // the picture's right), which the image's area converts them along.
+  // The B and the colour lines' steering angles in whole degrees (positive
+  // towards the picture's right), which the image's area converts them
+  // along (the B lines while they are not compounded).
+  void SetBSteer(int32_t image, int32_t degrees);
   void SetCSteer(int32_t image, int32_t degrees);
   void SetBScanWindow(int32_t image, int16_t first, int16_t last);
   void SetCScanWindow(int32_t image, int16_t first, int16_t last);

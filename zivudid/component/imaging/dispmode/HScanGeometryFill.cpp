@@ -120,6 +120,9 @@ void FillDisplay(HScanGeometry& g) {
   g.Trapezium = 0;
 }
 
+// An area's steering angle (radians) in the geometry's whole degrees.
+int32_t SteerDegrees(float radians) { return static_cast<int32_t>(std::lround(radians * 180.0 / 3.1415926)); }
+
 // An area's lines (B or colour), all of them, from its first sample on.
 // The picture fills its window's height: a lower window (the stacked M/B
 // pairs, the quad display) shows it smaller, a screen pixel then covers more
@@ -201,6 +204,9 @@ void FillScanGeometryFromArea(const DscAreaParam& a, const HViewRect& placed, HS
     case 1:  // parallel lines spread over the array, the face on the top row
       g.ProbeType = 0;
       g.LinearWidth = a.m_BWidth * a.m_PixelSize;
+      // The area converts the lines along their steering: what is drawn
+      // over them leans with them.
+      g.SteerDeg = SteerDegrees(a.m_BSteerAngle);
       break;
     case 0:  // convex: the data starts on the face, whose ends touch the top row
       g.ProbeType = 1;
@@ -243,7 +249,7 @@ void FillColorScanGeometry(const HBCImgQueryProxy* proxy, HScanGeometry* geometr
         g.LinearWidth = a.m_CWidth * a.m_PixelSize;
         // The area converts the colour lines along their steering, so the
         // box over them leans with them.
-        g.SteerDeg = static_cast<int32_t>(std::lround(a.m_CSteerAngle * 180.0 / 3.1415926));
+        g.SteerDeg = SteerDegrees(a.m_CSteerAngle);
         break;
       case 1: g.SectorAngle = 2.0 * a.m_CHalfSpan; g.RadiusOffset = a.m_CRadius; break;
       default: g.SectorAngle = 2.0 * a.m_CHalfSpan; g.StartDepth = a.m_CStartDepth; break;

@@ -404,12 +404,12 @@ void HBCImg::ReceiveFeParameter(const HFeParaRecord& record) {
   for (const HImgParaValue& v : values) StoreFrontEndValue(v);
   // The bracket parameter's bracket in force, guide switch and channel come
   // this way too, the colour box's lines and points, which the engine
-  // colours inside, and its steering, along which it converts the colour
-  // lines, and the B lines shown, which it draws alone.
+  // colours inside, the B and the colour steering, along which it converts
+  // the lines, and the B lines shown, which it draws alone.
   for (const HImgParaValue& v : values)
     if (v.paraId == ID_GUIDE_SWITCH || v.paraId == ID_BRACKET_IN_FORCE || v.paraId == ID_BRACKET ||
         v.paraId == ID_C_LINE_RANGE || v.paraId == ID_C_POINT_RANGE || v.paraId == ID_C_STEER ||
-        v.paraId == ID_B_LINE_RANGE)
+        v.paraId == ID_B_STEER || v.paraId == ID_B_LINE_RANGE)
       ApplyParaValue(v);
   // What the front end scans with is news even to an image that is neither
   // marked live nor holds a cine: the B image under a live rendered volume
@@ -746,7 +746,7 @@ void HBCImg::ApplyParaValue(const HImgParaValue& value) {
       Facade().SetCScanWindow(index, Low16(v), High16(v));
       return;
     case ID_B_STEER:
-      Facade().SetBSteer(index, static_cast<int32_t>(v));
+      Facade().SetBSteer(index, BSteerDegrees(static_cast<int32_t>(v), m_paraRec.probeId));
       return;
     case ID_C_STEER:
       Facade().SetCSteer(index, ColourSteerDegrees(static_cast<int32_t>(v), m_paraRec.probeId));
@@ -956,7 +956,7 @@ void HBCImg::ApplyParaRec(const HBCImgParaRec* record) {
   HDscParamFacade& f = Facade();
   const int32_t index = GetImgIndex();
   const HBCImgParaRec& r = m_paraRec;
-  f.SetBSteer(index, r.bSteer);
+  f.SetBSteer(index, BSteerDegrees(r.bSteer, r.probeId));
   f.SetBScanWindow(index, static_cast<int16_t>(r.pair2001[0]), static_cast<int16_t>(r.pair2001[1]));
   f.SetBLineRange(index, r.bLineRange[0], r.bLineRange[1]);
   f.SetBPointRange(index, static_cast<int16_t>(r.bPointRange[0]), static_cast<int16_t>(r.bPointRange[1]));

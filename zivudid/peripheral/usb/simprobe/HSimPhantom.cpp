@@ -219,6 +219,13 @@ bool HSimPhantom::SetBeamLines(int32_t lines) {
   return true;
 }
 
+bool HSimPhantom::SetBSteer(double radians) {
+  if (!std::isfinite(radians) || std::fabs(radians) >= kPi / 2) return false;
+  if (radians != m_bSteer) m_fieldStale = true;
+  m_bSteer = radians;
+  return true;
+}
+
 bool HSimPhantom::SetMLine(int32_t line) {
   if (line < 0 || line >= kLines) return false;
   m_mLine = line;
@@ -400,7 +407,9 @@ void HSimPhantom::BuildPlane(int32_t plane, std::vector<float>* field, std::vect
     // The line's start and direction, as Point() takes them.
     double ox, oz;
     m_head.Origin(i, ox, oz);
-    const double angle = m_head.LineAngle(i), across = std::sin(angle), down = std::cos(angle);
+    // The second plane's array is not steered.
+    const double angle = m_head.LineAngle(i) + (plane == 0 ? m_bSteer : 0.0);
+    const double across = std::sin(angle), down = std::cos(angle);
     for (int32_t j = 0; j < kFieldSamples; ++j) {
       const double s = j * m_sampleMm;
       const double x = ox + s * across + movedMm, z = oz + s * down;
@@ -676,6 +685,8 @@ void HSimPhantom::MakeColourFrame(uint8_t* out, double timeMs, uint64_t frameSee
 
 double HSimPhantom::WallDepthMm(double timeMs) const { return 45.0 - 6.0 * m_heart.Contraction(timeMs); }
 
+double HSimPhantom::MLineAngle() const { return m_head.LineAngle(m_mLine) + m_bSteer; }
+
 void HSimPhantom::EnsureMSamples() const {
   EnsureField();
   const int32_t centre = m_mLine;
@@ -686,8 +697,11 @@ void HSimPhantom::EnsureMSamples() const {
     for (int32_t j = 0; j < kLineBytes; ++j) {
       int32_t s = std::min(j, kSamples - 1);
       const double along = s * m_sampleMm;
+      // Along the B line, steered as the B lines are.
       double x, z;
-      m_head.Point(centre, along, x, z);
+      m_head.Origin(centre, x, z);
+      x += along * std::sin(MLineAngle());
+      z += along * std::cos(MLineAngle());
       MSample& m = m_mSamples[static_cast<size_t>(j)];
       m.z = z;
       m.tissue = m_field[static_cast<size_t>(centre) * kFieldSamples + s];
@@ -718,7 +732,7 @@ void HSimPhantom::MakeColourMLine(uint8_t* out, double timeMs, uint64_t lineSeed
   EnsureMSamples();
   HSimRandom noise(m_seed ^ Mix(lineSeed * 151 + 11));
   const double vmax = m_heart.PeakVelocity(timeMs);
-  const double angle = m_head.LineAngle(m_mLine);
+  const double angle = MLineAngle();
   for (int32_t j = 0; j < kLineBytes; ++j) {
     const double r = m_mSamples[static_cast<size_t>(j)].vessel;
     out[j] = 0x7F;

@@ -166,6 +166,13 @@ class HSimPhantom {
   // than kLines, is refused (false).
   bool SetBeamLines(int32_t lines);
   int32_t BeamLines() const { return m_beamLines; }
+  // The B frames' lines steered (radians, towards +x) from their own
+  // directions, from where they leave the face: a linear head's lean so
+  // across the tissue, which is made again for a new angle. An angle that
+  // is not finite or not within a quarter turn is refused (false, the old
+  // one kept).
+  bool SetBSteer(double radians);
+  double BSteer() const { return m_bSteer; }
 
   // The probe sliding across the tissue (the wide view's sweep), `at`
   // lines of the face's full set along towards +x (0 to span; outside, the
@@ -302,6 +309,9 @@ class HSimPhantom {
   double m_colourSampleMm = kDefaultColourSampleMm;
   int32_t m_leadBytes = kHeaderBytes;
   int32_t m_beamLines = kLines;
+  double m_bSteer = 0.0;
+  // The M line's direction: its B line's, steered with the B lines.
+  double MLineAngle() const;
   int32_t m_mLine = kMLine;
   int32_t m_slideSpan = 0;
   double m_slide = 0;

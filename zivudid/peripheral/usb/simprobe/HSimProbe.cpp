@@ -1249,7 +1249,30 @@ void HSimProbe::KeepColourDepthLocked(uint8_t* frame) const {
   }
 }
 
+double HSimProbe::BSteerLocked() const {
+  if (m_phantom.Head().kind != HSimScanHead::Kind::Linear) return 0.0;
+  // A linear array's steered line leaves from its element on the face
+  // turned with it: its origin lies as far below the face's middle as
+  // tan(steer) of its way across. The outermost written line of the middle
+  // frame tells it most finely (the frames either side of it are the
+  // compounding's own angles).
+  size_t outer = 0;
+  int32_t widest = 0;
+  for (size_t k = 0; k < kBFrameEntries; ++k) {
+    const size_t entry = kBMiddleFrameEntry + k;
+    if (m_scanRam[kBDirectionWord + entry] == 0) continue;
+    const int32_t across = std::abs(static_cast<int32_t>(Low(m_scanRam[entry])));
+    if (across > widest) widest = across, outer = entry;
+  }
+  if (widest == 0) return 0.0;
+  return std::atan(static_cast<double>(High(m_scanRam[outer])) / Low(m_scanRam[outer]));
+}
+
 void HSimProbe::AimLocked() {
+  // The B frames' lines lean as they are fired: the tissue is scanned along
+  // them from now on.
+  const double bSteer = BSteerLocked();
+  if (bSteer != m_phantom.BSteer() && m_phantom.SetBSteer(bSteer)) m_framesMadeOnce = false;
   // The M line: the transmit line of the first M word of the sequence,
   // an entry of the B line table.
   for (size_t i = 6144; i < m_scanRam.size(); ++i) {
@@ -1259,7 +1282,7 @@ void HSimProbe::AimLocked() {
     const uint32_t direction = m_scanRam[kBDirectionWord + entry];
     // An entry the front end has not written (no direction) leaves the line.
     if (direction != 0) {
-      const double line = LineOfGeometryLocked(m_scanRam[entry], direction, 0.0);
+      const double line = LineOfGeometryLocked(m_scanRam[entry], direction, m_phantom.BSteer());
       m_phantom.SetMLine(static_cast<int32_t>(std::lround(std::clamp(line, 0.0, HSimPhantom::kLines - 1.0))));
     }
     break;
@@ -1304,6 +1327,11 @@ int32_t HSimProbe::MLine() {
 HSimZivudidBeam HSimProbe::ZivudidBeam() {
   std::lock_guard<std::mutex> guard(m_lock);
   return m_phantom.ZivudidBeam();
+}
+
+double HSimProbe::BSteer() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_phantom.BSteer();
 }
 
 const std::vector<HSimProbeModel>& SimulatedProbes() {

@@ -213,6 +213,8 @@ class HSimProbe : public HUsbTransport {
   // words, gate words and Zivudid pulse give.
   int32_t MLine();
   HSimZivudidBeam ZivudidBeam();
+  // The angle (radians, towards +x) the B frames' lines are fired at.
+  double BSteer();
 
   HSimProbe(const HSimProbeConfig& config, HOperationSystem::HMonotonicClock& clock);
 
@@ -370,6 +372,12 @@ class HSimProbe : public HUsbTransport {
   // The B line table: entry k's transmit origin at word k, its direction
   // at word 4096 + k.
   static constexpr size_t kBDirectionWord = 4096;
+  // Each of the B table's three frames has 256 entries; the middle one's
+  // start at entry 256.
+  static constexpr size_t kBFrameEntries = 256, kBMiddleFrameEntry = 256;
+  // The steering of the B frames' lines (radians, towards +x) from their
+  // transmit origins.
+  double BSteerLocked() const;
   // The colour transmit table: entry k's origin at word 768 + k, its
   // direction at word 4864 + k.
   static constexpr size_t kColourOriginWord = 768;

@@ -2333,6 +2333,31 @@ TEST_F(FeUpdateBTest, BSteeringTakesTheProbesAngleOfItsLevel) {
     EXPECT_FLOAT_EQ(image.Setup().bSteerAngle, PodGetDeflectAngle(0, value + 1));
   }
   EXPECT_NE(PodGetDeflectAngle(0, 0), PodGetDeflectAngle(0, 2)) << "the levels steer differently";
+  // Fired so: the linear array's B lines leave their elements at that
+  // angle, every frame's while they are not compounded (a line's transmit
+  // origin lies tan(angle) of its way across below the face's middle);
+  // compounded, each frame takes its own level's angle.
+  const auto lean = [&](int32_t frame) {
+    int32_t widest = 0;
+    double ratio = std::nan("");
+    for (int32_t k = 0; k < 256; ++k) {
+      const uint32_t origin = image.ScanRam()[0x100 * frame + k];
+      const auto x = static_cast<int16_t>(origin & 0xFFFF), z = static_cast<int16_t>(origin >> 16);
+      if (std::abs(x) > widest) widest = std::abs(x), ratio = static_cast<double>(z) / x;
+    }
+    return ratio;
+  };
+  for (int32_t value : {-1, 0, 1}) {
+    calc->SetBSteer(value);
+    calc->CalcScanSequence();
+    for (int32_t frame = 0; frame < 3; ++frame)
+      EXPECT_NEAR(lean(frame), std::tan(PodGetDeflectAngle(0, value + 1)), 2e-3) << value << " frame " << frame;
+  }
+  calc->SetStroviOn(1);
+  calc->CalcScanSequence();
+  for (int32_t frame = 0; frame < 3; ++frame)
+    EXPECT_NEAR(lean(frame), std::tan(PodGetDeflectAngle(0, frame)), 2e-3) << "compounded, frame " << frame;
+  calc->SetStroviOn(0);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
@@ -502,9 +503,11 @@ TEST_F(LiveParaTest, TheHighPrfGatesFollowTheSwitchAndTheGate) {
 }  // namespace
 
 // The colour box's lines through its parameter: the front end colours
-// inside the box's frame lines and the probe plays fewer colour firings for
-// a narrower box; a move keeps the width and stays in the span; a held box
-// reaches the probe only at the release.
+// inside the box's frame lines; a move keeps the width and stays in the
+// span; a held box reaches the probe only at the release. Over this USB
+// probe's link the box spans half the lines at most (and so never more
+// than the one set of colour line groups the probe fires for any narrower
+// box: every box here fires as many).
 TEST_F(LiveParaTest, TheColourBoxsLinesAreTheColourLinesTheProbeFires) {
   sender.SendMail(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, ParaOp::kSet, 8);
   const int32_t n = calc->CalcBLineCount();
@@ -517,11 +520,10 @@ TEST_F(LiveParaTest, TheColourBoxsLinesAreTheColourLinesTheProbeFires) {
                     HCDispLineRange::Pack(static_cast<float>(first), static_cast<float>(last)));
     EXPECT_EQ(info.C_DispLineStart, first + 1);
     EXPECT_EQ(info.C_DispLineEnd, last - 1);
-    return sim.Timing().ticks;
   };
-  const auto wide = place(4, n - 5);
-  const auto narrow = place(n / 2 - 8, n / 2 + 8);
-  EXPECT_LT(narrow, wide) << "a narrow box fires fewer colour lines";
+  ASSERT_EQ(HProbeLink::GetInstance().GetLinkType(), 4);
+  place(n / 4, n / 4 + (n - 1) / 2);
+  place(n / 2 - 8, n / 2 + 8);
   // A box that moves by parts of a line keeps the colour lines it fires:
   // its ends are not rounded each on its own.
   for (const float shift : {0.0f, 0.3125f, 0.5f, 0.6875f}) {
@@ -543,12 +545,11 @@ TEST_F(LiveParaTest, TheColourBoxsLinesAreTheColourLinesTheProbeFires) {
   EXPECT_EQ(info.C_DispLineEnd, n - 2) << "held";
   EXPECT_EQ(info.C_DispLineStart, static_cast<int32_t>(std::lround(box->Last() - width)) + 1) << "held";
   box->SetHold(false);
-  EXPECT_EQ(info.C_DispLineStart, 1) << "released: the whole span";
-  const auto whole = sim.Timing().ticks;
-  EXPECT_GT(whole, narrow);
+  EXPECT_NEAR(box->Last() - box->First(), (n - 1) / 2.0f, 0.1f) << "released: the widest box, half the span";
+  EXPECT_EQ(info.C_DispLineStart, static_cast<int32_t>(std::lround(box->First())) + 1) << "released";
   box->ResizeBy(-1000);
   EXPECT_NEAR(box->Last() - box->First(), n / 10.0f, 0.1f) << "shrunk to the narrowest box";
-  EXPECT_LT(sim.Timing().ticks, whole);
+  EXPECT_EQ(info.C_DispLineStart, static_cast<int32_t>(std::lround(box->First())) + 1) << "shrunk";
 }
 
 // The colour box's points through their parameter: the front end's colour
@@ -586,7 +587,10 @@ TEST_F(LiveParaTest, TheColourBoxsPointsAreTheSamplesTheProbeColours) {
 // or taller than the zoom box becomes 83 % of it both ways, centred; a smaller one
 // outside it keeps its size and is centred; one inside stays where it is.
 // Colour entered unzoomed, or a change between two colour scan modes,
-// leaves the box as it is.
+// leaves the box as it is. Over this USB probe's link no box spans more
+// than half the lines and half the points: a box placed larger was cut to
+// that first (here the zoom box's width), and the zoomed picture's points
+// hold no more than half of theirs.
 TEST_F(LiveParaTest, EnteringColourWhileZoomedFitsTheColourBoxToTheZoomBox) {
   HObject owner(nullptr, HObject::AutoId{});
   auto* lines = new HCDispLineRange(&owner);
@@ -624,9 +628,11 @@ TEST_F(LiveParaTest, EnteringColourWhileZoomedFitsTheColourBoxToTheZoomBox) {
     float centreLine, centrePoint;
   };
   const Case cases[] = {
-      {"wider and taller than the box", -0.2f, 1.2f, -0.1f, 1.1f, 0.83f, 0.83f, 0.5f, 0.5f},
-      // Too large one way is enough: both sides take 83 % of the box.
-      {"taller than the box, not wider", 0.3f, 0.7f, -0.1f, 1.1f, 0.83f, 0.83f, 0.5f, 0.5f},
+      // Cut to half the lines first (as wide as the zoom box), it is no
+      // wider than the box: it keeps its width, centred; its points are 83 %
+      // of the box's, at most half the zoomed picture's.
+      {"wider and taller than the box", -0.2f, 1.2f, -0.1f, 1.1f, 1.0f, 0.83f, 0.5f, 0.5f},
+      {"taller than the box, not wider", 0.3f, 0.7f, -0.1f, 1.1f, 0.4f, 0.83f, 0.5f, 0.5f},
       {"smaller, left of and above the box", -0.45f, -0.05f, -0.3f, -0.1f, 0.4f, 0.2f, 0.5f, 0.5f},
       {"inside the box", 0.1f, 0.5f, 0.6f, 0.9f, 0.4f, 0.3f, 0.3f, 0.75f},
   };
@@ -647,7 +653,7 @@ TEST_F(LiveParaTest, EnteringColourWhileZoomedFitsTheColourBoxToTheZoomBox) {
     EXPECT_NEAR(l1 - l0, c.width * boxWidth, 1.5f) << "lines " << l0 << ".." << l1;
     EXPECT_NEAR((l0 + l1) / 2, boxFirst + c.centreLine * boxWidth, 1.0f) << "lines " << l0 << ".." << l1;
     const auto [p0, p1] = frontPoints();
-    EXPECT_NEAR(p1 - p0, c.height * boxHeight * factor, 2.0f * factor) << "points " << p0 << ".." << p1;
+    EXPECT_NEAR(p1 - p0, std::min(c.height * boxHeight * factor, 240.0f), 2.0f * factor) << "points " << p0 << ".." << p1;
     EXPECT_NEAR((p0 + p1) / 2.0f, c.centrePoint * boxHeight * factor, 2.0f * factor) << "points " << p0 << ".." << p1;
     // Between two colour scan modes the box stays.
     place(boxFirst, boxFirst + boxWidth * 0.3f, 10, 100);
@@ -656,12 +662,15 @@ TEST_F(LiveParaTest, EnteringColourWhileZoomedFitsTheColourBoxToTheZoomBox) {
     EXPECT_EQ(std::make_pair(frontLines(), frontPoints()), kept) << "from one colour scan mode to another";
     zoomOn(false);
   }
-  // Unzoomed, colour takes the box as it is.
+  // Unzoomed, colour takes the box as it is, the widest this link carries:
+  // half the lines and half the points, about the box's centre.
   scanMode(0);
   place(shownFirst + 2, shownLast - 2, 20, 460);
   scanMode(8);
-  EXPECT_EQ(frontPoints(), (std::pair<int32_t, int32_t>(20, 460)));
-  EXPECT_EQ(frontLines(), (std::pair<float, float>(shownFirst + 2, shownLast - 2)));
+  EXPECT_EQ(frontPoints(), (std::pair<int32_t, int32_t>(120, 359)));
+  const auto [first, last] = frontLines();
+  EXPECT_NEAR(last - first, (shownLast - shownFirst) / 2, 1.0f);
+  EXPECT_NEAR((first + last) / 2, (shownFirst + shownLast) / 2, 1.0f);
 }
 
 // The ECG trigger settings in the probe's ECG register with its channel on:

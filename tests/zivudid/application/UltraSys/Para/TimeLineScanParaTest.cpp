@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ParaTestSupport.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
@@ -494,6 +495,29 @@ TEST(ColourLineRange, TheBoxKeepsItsWidthInsideTheSpan) {
   HObject sender(nullptr, HObject::AutoId{});
   EXPECT_EQ(sender.SendMail(HCDispLineRange::kObjectId, HCDispLineRange::kMailId, ParaOp::kQuery, 0),
             (25 * 16) << 16 | 74 * 16);
+}
+
+// Over a USB or a wireless probe's link (types 4 and 5) the colour box spans
+// at most half the B lines and half the B points, narrowed about its
+// centre; over any other link, or none, all of them.
+TEST(ColourBoxOverTheLink, OverAUsbOrAWirelessProbeTheBoxSpansHalfTheLinesAndPointsAtMost) {
+  struct Case {
+    int32_t link;
+    float wantFirst, wantLast;
+    int32_t wantTop, wantBottom;
+  } cases[] = {{0, 0, 100, 0, 479}, {3, 0, 100, 0, 479}, {4, 35, 85, 175, 414}, {5, 35, 85, 175, 414}};
+  const HCDispPointRange::Image image{0, 479, 0.15f, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    // A USB link is never replaced by a wireless one: none between them.
+    HProbeLink::GetInstance().SetLinkType(0);
+    HProbeLink::GetInstance().SetLinkType(c.link);
+    const int32_t lines = HCDispLineRange::NormaliseLines(-20, 140, 0, 100);
+    EXPECT_NEAR(HCDispLineRange::FirstOf(lines), c.wantFirst, 0.07);
+    EXPECT_NEAR(HCDispLineRange::LastOf(lines), c.wantLast, 0.07);
+    EXPECT_EQ(HCDispPointRange::Normalise(-10, 600, image), HCDispPointRange::Pack(c.wantTop, c.wantBottom));
+  }
+  HProbeLink::GetInstance().SetLinkType(0);
 }
 
 // The colour box's points: at least 48, at most the image's, inside the

@@ -185,19 +185,30 @@ TEST_F(DscCtrlTest, EverySlotHoldsTheTableOfItsAngle) {
     return a.dst == b.dst && a.line == b.line && a.sample == b.sample && a.w00 == b.w00 && a.w01 == b.w01 &&
            a.w10 == b.w10 && a.w11 == b.w11;
   };
+  // The compounding's angles, and the image's B steering, which a linear
+  // probe's frames are fired at while they are not compounded: the slots'
+  // tables are built along it then (a sector's lines are not steered so).
   struct Case {
     DscProbe probe;
     float angles[3];
+    float steer;
+    bool compounded;
+    float built[3];
   };
-  const Case cases[] = {{DscProbe::Linear, {0.0f, 0.0f, 0.0f}},
-                        {DscProbe::Linear, {-0.1f, 0.0f, 0.1f}},
-                        {DscProbe::Convex, {0.0f, 0.0f, 0.0f}},
-                        {DscProbe::Convex, {0.1f, 0.0f, 0.1f}},
-                        {DscProbe::Phased, {-0.05f, 0.0f, 0.05f}}};
+  const Case cases[] = {{DscProbe::Linear, {0.0f, 0.0f, 0.0f}, 0.0f, false, {0.0f, 0.0f, 0.0f}},
+                        {DscProbe::Linear, {-0.1f, 0.0f, 0.1f}, 0.0f, true, {-0.1f, 0.0f, 0.1f}},
+                        {DscProbe::Linear, {0.0f, 0.0f, 0.0f}, 0.26f, false, {0.26f, 0.26f, 0.26f}},
+                        {DscProbe::Linear, {-0.1f, 0.0f, 0.1f}, 0.26f, true, {-0.1f, 0.0f, 0.1f}},
+                        {DscProbe::Convex, {0.0f, 0.0f, 0.0f}, 0.0f, false, {0.0f, 0.0f, 0.0f}},
+                        {DscProbe::Convex, {0.1f, 0.0f, 0.1f}, 0.0f, true, {0.1f, 0.0f, 0.1f}},
+                        {DscProbe::Convex, {0.0f, 0.0f, 0.0f}, 0.26f, false, {0.0f, 0.0f, 0.0f}},
+                        {DscProbe::Phased, {-0.05f, 0.0f, 0.05f}, 0.0f, true, {-0.05f, 0.0f, 0.05f}}};
   for (const Case& c : cases) {
     DscFan::Of(c.probe).Apply(0);
     HBSpatCompPara& s = Record()->spatCompPara;
     for (int32_t slot = 0; slot < 3; ++slot) s.m_ScanAngle[slot] = c.angles[slot];
+    s.m_bSpatComp = c.compounded ? 1 : 0;
+    Area().m_BSteerAngle = c.steer;
     Ctrl().ResetArea(0);
     Area().m_bChanged = 1;
     Ctrl().UpdateArea(0);
@@ -205,7 +216,7 @@ TEST_F(DscCtrlTest, EverySlotHoldsTheTableOfItsAngle) {
     // steered sector builds clip to its footprint.
     HDscCoefTable reference;
     for (int32_t slot : {1, 0, 2}) {
-      reference.Build(Area().m_BGeometry, Area().m_BLineCount, c.angles[slot], 0, 0);
+      reference.Build(Area().m_BGeometry, Area().m_BLineCount, c.built[slot], 0, 0);
       const std::vector<DscCoefEntry>& want = reference.BTable();
       const std::vector<DscCoefEntry>& got = Record()->bTables[static_cast<size_t>(slot)];
       ASSERT_EQ(got.size(), want.size());

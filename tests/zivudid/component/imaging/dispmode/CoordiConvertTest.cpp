@@ -643,7 +643,8 @@ TEST_F(StoredColourSteer, TheBoxAndTheConvertedLinesLeanByTheImagesProbesAngleOf
 
 // The B steer a stored image keeps is a code as well (-1, 0, 1): its B
 // lines, and what is drawn over them, lean by that code's angle on the
-// image's own probe (the linear one steers B 15 degrees either side).
+// image's own probe (the linear one steers B 15 degrees either side), and
+// the engine converts its lines along that angle.
 class StoredBSteer : public StoredColourSteer {};
 
 TEST_F(StoredBSteer, TheBLinesLeanByTheImagesProbesAngleOfTheCode) {
@@ -667,6 +668,11 @@ TEST_F(StoredBSteer, TheBLinesLeanByTheImagesProbesAngleOfTheCode) {
     converter.ScanToPhysical(64, 0, &x0, &y0);
     converter.ScanToPhysical(64, 400, &x1, &y1);
     EXPECT_NEAR((x1 - x0) / (y1 - y0), std::tan(degrees * 3.1415926 / 180), 1e-3) << "the line's slant";
+    const HBImageSettings* settings = HDscParamFacade::GetInstance()->GetBImage(image.GetImgIndex());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->bSteer, degrees) << "the engine's B steering";
+    EXPECT_NEAR(HDscCoefParam::GetInstance()->Area(image.GetImgIndex()).m_BSteerAngle, degrees * 3.1415926 / 180, 1e-6)
+        << "the angle the area converts the B lines along";
   }
 }
 

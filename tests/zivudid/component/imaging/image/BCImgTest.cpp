@@ -77,7 +77,9 @@ TEST_F(BCImage, ABatchIsAppliedWholeBeforeAnyValueIsPublished) {
   const std::vector<HImgParaValue> batch = {
       {1940, 0, 5}, {2001, 0, Pair(10, 200)}, {1913, 0, Pair(2 * 16, 100 * 16)}, {1892, 0, 60}};
   Send(batch);
-  EXPECT_EQ(TakeLog(), (Log{"SetBSteer(0,5)", "SetBScanWindow(0,10,200)", "SetBLineRange(0,2,100)",
+  // The B steer is a code, which the engine takes as its probe's angle:
+  // with no probe data here that is straight, as the engine has it.
+  EXPECT_EQ(TakeLog(), (Log{"SetBScanWindow(0,10,200)", "SetBLineRange(0,2,100)",
                             "publish 1940(65,5)", "publish 2001(65,13107210)", "publish 1913(65,104857632)",
                             "publish 1892(65,60)"}));
   EXPECT_EQ(TakeChanges(),
@@ -283,8 +285,8 @@ TEST_F(BCImage, AFrozenImageWithoutFramesPublishesNothing) {
   image.Freeze();
   TakeLog();
   TakeChanges();
-  SendOne(1940, 3);
-  EXPECT_EQ(TakeLog(), (Log{"SetBSteer(0,3)"}));
+  SendOne(2001, Pair(10, 200));
+  EXPECT_EQ(TakeLog(), (Log{"SetBScanWindow(0,10,200)"}));
   EXPECT_TRUE(TakeChanges().empty());
 }
 
@@ -407,12 +409,14 @@ TEST_F(BCImage, AWholeRecordIsTakenOnceAndAnsweredFromThen) {
   record.feScan[3] = 40;  // display scale 12 / (4 + 12)
   SendOne(HImgIds::kWholeRecord, reinterpret_cast<intptr_t>(&record));
   const Log first = TakeLog();
-  for (const char* call : {"SetDisplayScale(0,0.75)", "SetBSteer(0,2)", "SetBDisplayDepth(0,12)", "ApplyProbeTables(0)"}) {
+  for (const char* call : {"SetDisplayScale(0,0.75)", "SetBDisplayDepth(0,12)", "ApplyProbeTables(0)"}) {
     EXPECT_NE(std::find(first.begin(), first.end(), call), first.end()) << call;
   }
-  // The colour steer is a code, which the engine takes as its probe's
-  // angle; with no probe data here that is straight, never the code.
-  EXPECT_EQ(std::find(first.begin(), first.end(), std::string("SetCSteer(0,-2)")), first.end());
+  // The B and the colour steer are codes, which the engine takes as their
+  // probe's angles; with no probe data here that is straight, never the
+  // code.
+  for (const char* code : {"SetBSteer(0,2)", "SetCSteer(0,-2)"})
+    EXPECT_EQ(std::find(first.begin(), first.end(), std::string(code)), first.end()) << code;
   // The same record again: only the display scale is looked at, and it holds.
   SendOne(HImgIds::kWholeRecord, reinterpret_cast<intptr_t>(&record));
   EXPECT_TRUE(TakeLog().empty());
@@ -781,13 +785,15 @@ TEST_F(BCImageGeometry, ATransformReportedInABatchIsPublishedAfterTheBatchSave22
   HImgParaValue batch{HImgIds::kBatch, 0, reinterpret_cast<intptr_t>(&values)};
   image.SetParaValue(&batch);
   const std::string geometry = std::to_string(reinterpret_cast<intptr_t>(&image.geometry));
-  EXPECT_EQ(TakeLog(), (Log{"SetBSteer(0,4)", "publish 2250(65,12)", "publish 1940(65,4)", "publish 1892(65,60)",
+  // (The B steer's code has no angle without probe data: nothing for the
+  // engine.)
+  EXPECT_EQ(TakeLog(), (Log{"publish 2250(65,12)", "publish 1940(65,4)", "publish 1892(65,60)",
                             "publish 2261(65,1)", "publish 2262(65,0)", "publish 2263(65,3)",
                             "publish 2337(65," + geometry + ")"}));
   // Outside a batch the parts go out at once, the whole transform last.
   HImgParaValue single{1940, 0, 5};
   image.SetParaValue(&single);
-  EXPECT_EQ(TakeLog(), (Log{"SetBSteer(0,5)", "publish 2261(65,1)", "publish 2262(65,0)", "publish 2263(65,3)",
+  EXPECT_EQ(TakeLog(), (Log{"publish 2261(65,1)", "publish 2262(65,0)", "publish 2263(65,3)",
                             "publish 2250(65,12)", "publish 2337(65," + geometry + ")", "publish 1940(65,5)"}));
 }
 
