@@ -284,6 +284,24 @@ void Keyhole(Bytes& b) {
   b.U8(5381, 5);
 }
 
+// The colour enhancement sets: 40 records of 56 bytes, one for each
+// smoothing level 0..4 of each colour type, frequency and steering. A
+// record's first word switches the phase smoothing of the flow, the next
+// two give its vertical mean's repetitions and its kernel's level: level 0
+// smooths nothing, each level up smooths wider.
+void ColourEnhance(Bytes& b) {
+  static constexpr uint32_t kRecord = 56;
+  static constexpr uint32_t kIterations[5] = {0, 1, 1, 2, 2}, kKernel[5] = {0, 1, 3, 5, 7};
+  for (uint32_t r = 0; r * kRecord + kRecord <= b.Size(); ++r) {
+    const uint32_t level = r % 5, at = r * kRecord;
+    b.U32(at, level > 0 ? 1 : 0);
+    b.U32(at + 4, kIterations[level]);
+    b.U32(at + 8, kKernel[level]);
+    b.U32(at + 12, 3);
+    b.U32(at + 16, 0);
+  }
+}
+
 void Vtptp(Bytes& b) {
   for (uint32_t i = 0; i < 2; ++i)
     for (uint32_t j = 0; j < 5; ++j) {
@@ -521,6 +539,7 @@ std::vector<uint8_t> MakeBlockBytes(uint16_t blockId, uint32_t size, const HProb
     case 1538: b.U8(0, 20); b.U8(1, 1); break;
     case 1539: b = Bytes(size); Keyhole(b); break;
     case 1541: b = Bytes(size); Vtptp(b); break;
+    case 1547: ColourEnhance(b); break;
     case 1795: b = Bytes(size); WallFilters(b); break;
     case 1544: b.U8(0, 1); break;  // the second priority table
     case 2053: PriorityTables(b); break;

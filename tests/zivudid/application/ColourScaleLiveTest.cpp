@@ -39,6 +39,9 @@
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Image/Algm/HCPhaseSmoothAlgm.h"
+#include "zivudid/application/UltraSys/Image/PostProc/HImgPostProcAlgm.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
@@ -1433,6 +1436,109 @@ TEST_F(ColourScaleLive, TheColourPagesBDisplayKeyTakesTheTissueFromUnderTheFlow)
   PostUiInput(kBDisplayKey, UI_INC_DEC, 1);
   ASSERT_TRUE(Eventually([&] { return shown() == 1; }));
   EXPECT_TRUE(Eventually([&] { return look().tissue > on.tissue / 2; })) << look().tissue << " tissue pixels";
+}
+
+// The newest frame the first area drew and wrote back, and the acquired
+// frame it was made from, each spread into lines as the area spreads them;
+// with how the area's record had it smooth the flow then.
+struct DrawnColourFrame {
+  bool found = false;
+  HBcAreaFrames drawn, acquired;
+  HColourSmoothing smoothing;
+  HColourWindow window;
+  bool relative = false, power = false;
+};
+DrawnColourFrame NewestDrawnColourFrame() {
+  DrawnColourFrame f;
+  HBcFrameGeometry g;
+  int32_t image = 0;
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    const HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(0);
+    if (!R || !R->colourOn) return f;
+    g = HImgPostProcAbstract::Geometry(*R, 0);
+    f.smoothing = HColourSmoothing::Of(*R);
+    f.window = R->colourWindow;
+    f.relative = R->colourSampleCount >= 512;
+    f.power = R->powerDisplay;
+    image = R->imageId;
+  }
+  const auto take = [](HBcAreaFrames& into, HCineMemoryAccess& cine, int32_t index) {
+    const int32_t size = cine->GetFrameSize();
+    into.recordCopy.assign(static_cast<size_t>(size), 0);
+    if (!cine->ReadFrame(into.recordCopy.data(), size, index)) return false;
+    into.recordSize = size;
+    return true;
+  };
+  HCineMemoryAccess drawn(CINE_KIND_2D, 0);
+  HCineMemoryAccess acquired(CINE_KIND_PRE_2D, image);
+  if (!drawn || !acquired || !take(f.drawn, drawn, -1)) return f;
+  const uint32_t number = GetLE32(f.drawn.recordCopy.data());
+  for (int32_t i = acquired->GetLastIndex(); i >= acquired->GetFirstIndex() && !f.found; --i)
+    f.found = take(f.acquired, acquired, i) && GetLE32(f.acquired.recordCopy.data()) == number;
+  if (!f.found) return f;
+  SpreadBcRecord(f.drawn, g, true);
+  SpreadBcRecord(f.acquired, g, false);
+  return f;
+}
+
+// "Smooth" on the colour page smooths the flow the picture shows around the
+// phase circle inside the colour box: each level takes the probe's colour
+// enhancement record for it, whose switch and two values reach the area,
+// and the frame drawn and kept for review holds the smoothing of the frame
+// acquired (as the smoothing itself makes it, within the box's lines); at
+// level 0 it holds the acquired flow unchanged.
+TEST_F(ColourScaleLive, TheSmoothKeySmoothsTheFlowDrawnAroundThePhaseCircle) {
+  constexpr int32_t kSmooth = 53339;
+  EnterColour();
+  HObject asker;
+  const auto level = [&asker] { return asker.SendMail(HCSmooth::kObjectId, HCSmooth::kMailId, ParaOp::kQuery, 0); };
+  ASSERT_EQ(level(), 0);
+  // The box's lines of the flow shown: velocity, or power when power is.
+  const auto boxLines = [](const DrawnColourFrame& f, const HBcAreaFrames& from) {
+    const std::vector<uint8_t>& lines = f.power ? from.power : from.velocity;
+    const auto first = static_cast<size_t>(f.window.firstLine), last = static_cast<size_t>(f.window.lastLine);
+    return std::vector<uint8_t>(lines.begin() + static_cast<std::ptrdiff_t>(first * 512),
+                                lines.begin() + static_cast<std::ptrdiff_t>((last + 1) * 512));
+  };
+  const auto flowPixels = [](const std::vector<uint8_t>& lines) {
+    return std::count_if(lines.begin(), lines.end(), [](uint8_t v) { return v != 0; });
+  };
+  struct Step {
+    int32_t to;
+    bool on;
+    int32_t iterations, kernel;
+  };
+  for (const Step& step : {Step{3, true, 2, 5}, Step{1, true, 1, 1}, Step{0, false, 0, 0}}) {
+    SCOPED_TRACE(step.to);
+    PostUiInput(kSmooth, UI_INC_DEC, step.to - level());
+    ASSERT_TRUE(Eventually([&] { return level() == step.to; })) << "level " << level();
+    EXPECT_EQ(GetFeParaInfo().C_SmoothLevel, step.to);
+    // Frames drawn after the record came hold its smoothing.
+    DrawnColourFrame f;
+    ASSERT_TRUE(Eventually([&] {
+      for (int32_t i = 0; i < 3; ++i) NextPicture();
+      f = NewestDrawnColourFrame();
+      return f.found && f.smoothing.on == step.on;
+    })) << "the area's colour switch " << f.smoothing.on << ", a drawn frame found " << f.found;
+    EXPECT_EQ(f.smoothing.iterations, step.iterations);
+    EXPECT_EQ(f.smoothing.level, step.kernel);
+    ASSERT_GT(f.window.lastLine, f.window.firstLine + 4) << "no colour box";
+    const std::vector<uint8_t> acquired = boxLines(f, f.acquired), drawn = boxLines(f, f.drawn);
+    ASSERT_GT(flowPixels(acquired), 100) << "too little flow to smooth";
+    if (!step.on) {
+      EXPECT_TRUE(drawn == acquired) << "the flow drawn is not the flow acquired";
+      continue;
+    }
+    std::vector<uint8_t> model = f.power ? f.acquired.power : f.acquired.velocity;
+    HCPhaseSmoothAlgm smoothing;
+    smoothing.SmoothRegion(model.data(), 512, 256, f.window.firstSample, f.window.lastSample, f.window.firstLine,
+                           f.window.lastLine, f.relative, f.smoothing.iterations, f.smoothing.level);
+    HBcAreaFrames expected;
+    (f.power ? expected.power : expected.velocity) = model;
+    EXPECT_TRUE(drawn == boxLines(f, expected)) << "the flow drawn is not the smoothing of the flow acquired";
+    EXPECT_FALSE(drawn == acquired) << "the smoothing changed nothing";
+  }
 }
 
 }  // namespace

@@ -645,6 +645,23 @@ TEST_F(WideViewLive, TheResultShowsItsMenu) {
   EXPECT_TRUE(resultMenuShown()) << "the panorama again, its menu put away";
 }
 
+// A program that ended on the panorama leaves nothing of it to the next
+// start: the capture display there shows the B picture ready for a sweep,
+// no panorama before Update.
+TEST_F(WideViewLive, AStartAfterAProgramEndedOnThePanoramaIsReadyOverTheBPicture) {
+  HViewRect rect;
+  ExpectBImaging(rect);
+  ASSERT_NO_FATAL_FAILURE(SweepIntoTheResult(1000));
+  ASSERT_TRUE(HAuxImagePara::Instance().View(0).on) << "the result shows no panorama";
+  Restart();
+  ExpectBImaging(rect);
+  Press(MENU_FUNC_LORVEX);
+  ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
+  Pump();
+  EXPECT_FALSE(HAuxImagePara::Instance().View(0).on) << "the last program's panorama before Update";
+  EXPECT_EQ(Capturing(), 0);
+}
+
 // ECG-triggered scanning, asked for with the module plugged in, rests
 // while the frozen panorama or its sweep's frames show, as under the sweep,
 // and the front end takes it up again back in B.

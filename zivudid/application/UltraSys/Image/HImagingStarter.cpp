@@ -37,6 +37,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/component/ultrasys/src/algorithm/thread/HVirtualMachine.h"
+#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
 
 namespace {
@@ -224,6 +225,11 @@ bool HImagingStarter::Start(HUsbTransport* transport) {
   // first places from them, which must not be the depth and lines of the
   // picture an earlier start ended on.
   HDscCoefParam::GetInstance()->Reset();
+  // Nor does the wide view show what an earlier start left stitched: a start
+  // after a program that ended on its panorama sweeps from the B picture.
+  AuxImaging::HAuxImagePara& wide = AuxImaging::HAuxImagePara::Instance();
+  wide.SetViewOn(false, 0);
+  wide.ClearPanorama();
   MakeCineMemories();
   // The probe manager and the bitstream service exist before the threads.
   HUsbProbeMng* mng = HUsbProbeMng::Instance();

@@ -20,6 +20,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/ultrasys/src/algorithm/tools/HImgTools.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ void HImgPostProcAbstract::CopyLines(intptr_t request) {
   if (auto* size = reinterpret_cast<int32_t*>(request)) *size = -1;
 }
 
-HBcFrameGeometry HImgPostProcAbstract::Geometry(const HBeImgRecord& R, int32_t area) const {
+HBcFrameGeometry HImgPostProcAbstract::Geometry(const HBeImgRecord& R, int32_t area) {
   const HBcFePara& fe = HFeImgParam::GetInstance().m_Bc;
   const HBcAreaFrames* frames = BcAreaFrames(area);
   HBcFrameGeometry g;
@@ -94,6 +95,41 @@ bool HImgPostProcAbstract::FetchFrame(HBeImgRecord& R, int32_t area, int32_t cin
 
 HZoomInput HImgPostProcAbstract::ZoomInput(const HBeImgRecord& R) const {
   return ZoomInputOf(R, m_cine);
+}
+
+HColourSmoothing HColourSmoothing::Of(const HBeImgRecord& R) {
+  const HBePostParams::Block4& b = R.postParams.block4;
+  HColourSmoothing s;
+  s.on = b[0] != 0;
+  s.iterations = std::clamp(static_cast<int32_t>(GetLE32(b.data() + 4)), 0, kMaxIterations);
+  s.level = std::clamp(static_cast<int32_t>(GetLE32(b.data() + 8)), 0, HCPhaseSmoothAlgm::kLevels - 1);
+  return s;
+}
+
+void HImgPostProcAlgmRealBC::SmoothColour(const HBeImgRecord& R, int32_t area) {
+  const HColourSmoothing s = HColourSmoothing::Of(R);
+  HBcAreaFrames* frames = BcAreaFrames(area);
+  if (!s.on || !frames) return;
+  std::vector<uint8_t>& lines = R.powerDisplay ? frames->power : frames->velocity;
+  const HColourWindow& w = R.colourWindow;
+  // Only what this frame brought is smoothed: the lines outside the box,
+  // and the half of each line that (velocity, power) pairs leave unwritten,
+  // hold earlier frames' values, which the smoothing's margins would read.
+  const auto first = static_cast<int32_t>(w.firstLine), last = static_cast<int32_t>(w.lastLine);
+  const bool pairs = !(R.colourSampleCount > 256 && R.colourSampleCount < 512);
+  for (int32_t l = 0; l < BC_MAX_LINES; ++l) {
+    uint8_t* line = lines.data() + static_cast<size_t>(l) * kPostLine;
+    if (l < first || l > last)
+      std::memset(line, 0, kPostLine);
+    else if (pairs)
+      std::memset(line + kPostLine / 2, 0, kPostLine / 2);
+  }
+  // The lines hold the box's samples from its first one where the converter
+  // reads them so (a front end sending 512 samples or more), else at their
+  // own places.
+  const bool relative = R.colourSampleCount >= 512;
+  m_phaseSmooth.SmoothRegion(lines.data(), static_cast<int32_t>(kPostLine), BC_MAX_LINES, w.firstSample, w.lastSample,
+                             w.firstLine, w.lastLine, relative, s.iterations, s.level);
 }
 
 void HImgPostProcAbstract::ConvertColour(uint8_t* out1, uint8_t* out2, uint8_t* out3, HBeImgRecord& R,
@@ -355,6 +391,9 @@ void HImgPostProcAlgmRealBC::PostProcess(uint8_t* out1, uint8_t* out2, uint8_t* 
   if (!frames) return;
   const HBcFrameGeometry g = Geometry(R, area);
   const int32_t weight = HFeImgParam::GetInstance().m_Bc.BPersistWeight;
+  // The flow is smoothed once, as it is acquired: the display cine keeps
+  // the smoothed lines, which review shows as they were drawn.
+  if (g.colourOn) SmoothColour(R, area);
   if (!m_area4 && g.IsValid()) {
     const size_t bytes = static_cast<size_t>(g.Lines()) * kPostLine;
     // The second B copy, which the colour overlay compares against, keeps

@@ -9,11 +9,25 @@
 #include <vector>
 
 #include "zivudid/application/UltraSys/Image/Algm/HBEnhanceProcessor.h"
+#include "zivudid/application/UltraSys/Image/Algm/HCPhaseSmoothAlgm.h"
 #include "zivudid/application/UltraSys/Image/PostProc/HBCDsc.h"
 #include "zivudid/application/UltraSys/Image/PostProc/HBcAreaFrames.h"
 #include "zivudid/component/ultrasys/src/algorithm/tools/HFrameRateLimiter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
 
+// How an area's colour flow is smoothed around the phase circle, as its
+// block of 2-D post-processing switches (change kind 4, the front end's
+// colour enhancement record) gives it: the first switch, then the vertical
+// mean's repetitions and the kernel's level. Both are held to what the
+// smoothing has (at most kMaxIterations repetitions, levels 0..9), so a
+// record never makes a frame take longer than that.
+struct HColourSmoothing {
+  static constexpr int32_t kMaxIterations = 8;
+  bool on = false;
+  int32_t iterations = 0;
+  int32_t level = 0;
+  static HColourSmoothing Of(const HBeImgRecord& R);
+};
 
 class HImgPostProcAbstract : public HImgPostProcAlgmBC {
  public:
@@ -48,8 +62,11 @@ class HImgPostProcAbstract : public HImgPostProcAlgmBC {
   // The frame number of the last frame fetched.
   int32_t LastFrameNumber() const { return m_lastFrameNumber.load(); }
 
+  // How the area's records are laid out and read, from its record and the
+  // front end's line counts.
+  static HBcFrameGeometry Geometry(const HBeImgRecord& R, int32_t area);
+
  protected:
-  HBcFrameGeometry Geometry(const HBeImgRecord& R, int32_t area) const;
   HZoomInput ZoomInput(const HBeImgRecord& R) const;
   // Colour conversion and overlay with the area's lines.
   void ConvertColour(uint8_t* out1, uint8_t* out2, uint8_t* out3, HBeImgRecord& R, int32_t area);
@@ -97,6 +114,10 @@ class HImgPostProcAlgmRealBC : public HImgPostProcAbstract {
   void PostProcess(uint8_t* out1, uint8_t* out2, uint8_t* out3, HBeImgRecord& R, int32_t area) override;
 
  private:
+  // The colour lines shown (power's when the record shows power) smoothed
+  // in place around the phase circle inside the colour box, when the
+  // record's switches ask; everything outside the box becomes 0.
+  void SmoothColour(const HBeImgRecord& R, int32_t area);
   void WriteBack(const HBeImgRecord& R, int32_t area);
   void Display(const HBeImgRecord& R, int32_t area);
 
@@ -110,6 +131,7 @@ class HImgPostProcAlgmRealBC : public HImgPostProcAbstract {
   uint8_t* m_processed = nullptr;
   std::vector<uint8_t> m_enhance;
   std::vector<uint8_t> m_record;  // the frame written back, refilled every frame
+  HCPhaseSmoothAlgm m_phaseSmooth;
 };
 
 class HImgPostProcAlgmCineBC : public HImgPostProcAbstract {

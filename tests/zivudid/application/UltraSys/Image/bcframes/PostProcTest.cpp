@@ -21,6 +21,7 @@
 #include "support/RunProgram.h"
 #include "tests/zivudid/application/UltraSys/SysCtrl/DscFixture.h"
 #include "src/kernel/HProjectOption.h"
+#include "zivudid/application/UltraSys/Image/Algm/HCPhaseSmoothAlgm.h"
 #include "zivudid/application/UltraSys/Image/PostProc/HImgPostProcAlgm.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFrameKeeper.h"
@@ -329,6 +330,123 @@ TEST_F(PostProc, ATwinDrawsThePictureThroughTheMapsOfTheSlotItLooksThrough) {
   HBaseImgParam::SetBcTwinLook(0, -1);
   HBaseImgParam::SetBcTwin(0, 0, 0, 0, 0);
   R->imageRect = HViewRect{};
+}
+
+// The flow is smoothed around the phase circle inside the colour box when
+// the area's colour switches ask (change kind 4: the first switch, the
+// vertical mean's repetitions, the kernel's level): the lines drawn and
+// written back are the smoothing's own result on the lines acquired, power
+// stays as it came; with power shown, power is smoothed instead; switched
+// off, the lines are the acquired ones; and review shows the stored frame as
+// it was drawn, not smoothed a second time.
+TEST_F(PostProc, TheColourSwitchesSmoothTheFlowInsideTheBoxOnceAsItIsAcquired) {
+  constexpr int32_t kLines = 256 * 512, kAcquired = 32 + 2 * kLines, kShown = 32 + 3 * kLines;
+  constexpr int32_t kFirstSample = 20, kLastSample = 140, kFirstLine = 40, kLastLine = 90;
+  HRealCineDevice::GetInstance().RemovePartition(-1, -1);
+  std::vector<uint8_t> acquiredBlock(6 * static_cast<size_t>(kAcquired)), shownBlock(6 * static_cast<size_t>(kShown));
+  for (int32_t kind : {CINE_KIND_PRE_2D, CINE_KIND_2D}) {
+    HRealCinePartitionDesc d;
+    d.kind = static_cast<uint8_t>(kind);
+    d.index = 0;
+    d.storage = CINE_STORAGE_MEMORY;
+    d.frameSize = kind == CINE_KIND_2D ? kShown : kAcquired;
+    d.totalBytes = 6 * d.frameSize;
+    d.block = (kind == CINE_KIND_2D ? shownBlock : acquiredBlock).data();
+    ASSERT_TRUE(HRealCineDevice::GetInstance().CreatePartition(d));
+  }
+  HBeImgRecord* R = Record(0);
+  R->colourOn = true;
+  R->colourWindow = HColourWindow{kFirstSample, kLastSample, static_cast<float>(kFirstLine),
+                                  static_cast<float>(kLastLine)};
+  // Flow scattered either side of the wrap (codes near 0 and near 255) in
+  // the box's lines, as (velocity, power) pairs; the lines as the area
+  // spreads them (the box's lines at their own places, nothing else).
+  std::vector<uint8_t> frame(static_cast<size_t>(kAcquired), 100);
+  std::fill_n(frame.begin(), 32, uint8_t{0});
+  std::vector<uint8_t> velocity(static_cast<size_t>(kLines), 0), power(static_cast<size_t>(kLines), 0);
+  for (int32_t l = 0; l < 256; ++l)
+    for (int32_t j = 0; j < 256; ++j) {
+      const auto v = static_cast<uint8_t>(250 + (l * 7 + j * 13) % 13);
+      const auto p = static_cast<uint8_t>(60 + (l * 5 + j * 3) % 150);
+      frame[32 + kLines + static_cast<size_t>(l) * 512 + 2 * static_cast<size_t>(j)] = v;
+      frame[32 + kLines + static_cast<size_t>(l) * 512 + 2 * static_cast<size_t>(j) + 1] = p;
+      if (l >= kFirstLine && l <= kLastLine) {
+        velocity[static_cast<size_t>(l) * 512 + static_cast<size_t>(j)] = v;
+        power[static_cast<size_t>(l) * 512 + static_cast<size_t>(j)] = p;
+      }
+    }
+  const auto smoothed = [&](std::vector<uint8_t> lines, int32_t iterations, int32_t level) {
+    HCPhaseSmoothAlgm smoothing;
+    smoothing.SmoothRegion(lines.data(), 512, 256, kFirstSample, kLastSample, static_cast<float>(kFirstLine),
+                           static_cast<float>(kLastLine), false, iterations, level);
+    return lines;
+  };
+  // The velocity (or power) bytes of the newest written-back frame.
+  const auto shownLines = [](bool second) {
+    std::vector<uint8_t> record(static_cast<size_t>(kShown));
+    HCineMemoryAccess cine(CINE_KIND_2D, 0);
+    if (!cine->ReadFrame(record.data(), kShown, -1)) return std::vector<uint8_t>{};
+    std::vector<uint8_t> lines(static_cast<size_t>(kLines), 0);
+    for (size_t l = 0; l < 256; ++l)
+      for (size_t j = 0; j < 256; ++j) lines[l * 512 + j] = record[32 + 2 * kLines + l * 512 + 2 * j + (second ? 1 : 0)];
+    return lines;
+  };
+  const auto switches = [](bool on, int32_t iterations, int32_t level) {
+    uint8_t block[52] = {};
+    block[0] = on ? 1 : 0;
+    PutLE32(block + 4, static_cast<uint32_t>(iterations));
+    PutLE32(block + 8, static_cast<uint32_t>(level));
+    HBeImgParam::SetDscPostBlock4(0, block);
+  };
+  HImgPostProcAlgmRealBC live;
+  live.Restart();
+  int32_t number = 0;
+  const auto acquire = [&] {
+    PutLE32(frame.data(), static_cast<uint32_t>(++number));
+    HCineMemoryAccess cine(CINE_KIND_PRE_2D, 0);
+    return cine->WriteFrame(frame.data(), kAcquired, -1);
+  };
+  struct Case {
+    const char* what;
+    bool on, powerShown;
+    int32_t iterations, level;
+  };
+  for (const Case& c : {Case{"velocity", true, false, 2, 7}, Case{"power shown", true, true, 1, 3},
+                        Case{"off", false, false, 2, 7}}) {
+    SCOPED_TRACE(c.what);
+    switches(c.on, c.iterations, c.level);
+    R->powerDisplay = c.powerShown;
+    ASSERT_TRUE(acquire());
+    ASSERT_TRUE(Process(live));
+    const std::vector<uint8_t> wantVelocity = c.on && !c.powerShown ? smoothed(velocity, c.iterations, c.level) : velocity;
+    const std::vector<uint8_t> wantPower = c.on && c.powerShown ? smoothed(power, c.iterations, c.level) : power;
+    if (c.on) {
+      EXPECT_NE(c.powerShown ? wantPower : wantVelocity, c.powerShown ? power : velocity) << "nothing to smooth";
+    }
+    EXPECT_TRUE(BcAreaFrames(0)->velocity == wantVelocity) << "the velocity lines converted";
+    EXPECT_TRUE(BcAreaFrames(0)->power == wantPower) << "the power lines converted";
+    EXPECT_TRUE(shownLines(false) == wantVelocity) << "the velocity lines written back";
+    EXPECT_TRUE(shownLines(true) == wantPower) << "the power lines written back";
+  }
+  // The smoothed frame reviewed: drawn from the display cine as it stands.
+  switches(true, 2, 7);
+  R->powerDisplay = false;
+  ASSERT_TRUE(acquire());
+  ASSERT_TRUE(Process(live));
+  const std::vector<uint8_t> once = smoothed(velocity, 2, 7);
+  ASSERT_TRUE(shownLines(false) == once);
+  HImgPostProcAlgmCineBC cine;
+  int32_t last = 0;
+  {
+    HCineMemoryAccess display(CINE_KIND_2D, 0);
+    last = display->GetLastIndex();
+  }
+  const int32_t request[5] = {0, last, 0, 0, 0};
+  ASSERT_TRUE(cine.Process(request));
+  EXPECT_TRUE(BcAreaFrames(0)->velocity == once) << "review smoothed the stored flow again";
+  R->colourOn = false;
+  R->colourWindow = HColourWindow{};
+  switches(true, 2, 7);
 }
 
 }  // namespace

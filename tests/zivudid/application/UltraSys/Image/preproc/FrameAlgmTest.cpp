@@ -287,6 +287,27 @@ class FrameGroups : public ::testing::Test {
     HCineMemoryAccess cine(kind, 0);
     return cine ? cine->GetFrameCount() : -1;
   }
+  // The wide view's progress as the device hears it: (captured, total).
+  struct ProgressDevice : HRealDevice {
+    void NotifyProgress(int32_t value, int32_t kind) override { reports.push_back({value, kind}); }
+    std::vector<std::pair<int32_t, int32_t>> reports;
+  };
+  // A display cine of that many 1000-byte frames in place of the fixture's;
+  // the device that hears the capture's progress installed.
+  ProgressDevice* DisplayCineOf(int32_t frames) {
+    auto* device = new ProgressDevice;
+    HRealDevice::Install(device);
+    HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_2D, 0);
+    HRealCinePartitionDesc d;
+    d.kind = CINE_KIND_2D;
+    d.index = 0;
+    d.storage = CINE_STORAGE_MEMORY;
+    d.totalBytes = frames * 1000;
+    d.frameSize = 1000;
+    d.block = block.data() + (1 << 19);
+    EXPECT_TRUE(HRealCineDevice::GetInstance().CreatePartition(d));
+    return device;
+  }
   // Compounding tables of the scanned image's area (0): angle k takes a
   // third of the sample k - 1 to its right, so that the steered frames
   // come back shifted.
@@ -527,23 +548,8 @@ TEST_F(FrameGroups, TheOneKeyCaptureTakesTheRawLinesInsideTheFrameAndWritesNothi
 // progress every fiftieth of the display cine and at its end, and stops once
 // that cine (filled by the stitching) starts to overwrite.
 TEST_F(FrameGroups, TheWideViewCapturesAtItsRateUntilTheDisplayCineOverwrites) {
-  struct ProgressDevice : HRealDevice {
-    void NotifyProgress(int32_t value, int32_t kind) override { reports.push_back({value, kind}); }
-    std::vector<std::pair<int32_t, int32_t>> reports;
-  };
-  auto* device = new ProgressDevice;
-  HRealDevice::Install(device);
   // A display cine of 505 frames: reports every 10 frames and at 505.
-  HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_2D, 0);
-  HRealCinePartitionDesc d;
-  d.kind = CINE_KIND_2D;
-  d.index = 0;
-  d.storage = CINE_STORAGE_MEMORY;
-  d.totalBytes = 505 * 1000;
-  d.frameSize = 1000;
-  d.block = block.data() + (1 << 19);
-  ASSERT_TRUE(HRealCineDevice::GetInstance().CreatePartition(d));
-
+  ProgressDevice* device = DisplayCineOf(505);
   FakeClock clock;
   HImgPreProcAlgmWv algm(25, clock);
   std::vector<uint8_t> frame(32 + 4 * 512, 3);
@@ -576,6 +582,26 @@ TEST_F(FrameGroups, TheWideViewCapturesAtItsRateUntilTheDisplayCineOverwrites) {
   }
   feed(5, 40);
   EXPECT_EQ(written, 505);
+  HRealDevice::Install(nullptr);
+}
+
+// A display cine of fewer than fifty frames has no fiftieth to report by:
+// the capture reports each frame it writes, up to the cine's last.
+TEST_F(FrameGroups, ACineOfFewerThanFiftyFramesReportsEveryFrame) {
+  ProgressDevice* device = DisplayCineOf(20);
+  FakeClock clock;
+  HImgPreProcAlgmWv algm(25, clock);
+  std::vector<uint8_t> frame(32 + 4 * 512, 3);
+  const uint8_t header[32] = {};
+  int32_t counter = 0;
+  for (int32_t i = 0; i < 21; ++i) {
+    clock.Advance(40);
+    algm.PreProcess(frame.data() + 32, header, counter++, false);
+  }
+  ASSERT_EQ(algm.Captured(), 20);
+  std::vector<std::pair<int32_t, int32_t>> every;
+  for (int32_t n = 1; n <= 20; ++n) every.push_back({n, 20});
+  EXPECT_EQ(device->reports, every);
   HRealDevice::Install(nullptr);
 }
 
