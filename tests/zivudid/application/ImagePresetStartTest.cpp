@@ -179,7 +179,8 @@ TEST_F(ImagePresetStart, TheAppliedFocusAndFrameAverageAreWhereBStarts) {
 
 // "Record Current" under the THI key takes the dynamic range harmonic
 // imaging runs with as the THI row's and leaves B's own as stored: after a
-// restart each imaging starts at its own, down to the front end's curve.
+// restart each imaging starts at its own, down to the front end's curve,
+// and harmonic imaging at the enhancement it ran with.
 TEST_F(ImagePresetStart, RecordCurrentUnderThiKeepsEachImagingsDynamicRange) {
   Pump();
   HObject asker;
@@ -212,6 +213,10 @@ TEST_F(ImagePresetStart, RecordCurrentUnderThiKeepsEachImagingsDynamicRange) {
   }
   ASSERT_GT(wanted, 30);
   asker.SendMail(3566, 24344, ParaOp::kSet, wanted);
+  // The one enhancement both rows start from, set while harmonic.
+  const intptr_t enhancement = asker.SendMailPackParam(3585, 24417, 0, ParaOp::kMaximum, 0);
+  ASSERT_GT(enhancement, 0);
+  asker.SendMail(3585, 24417, ParaOp::kSet, enhancement);
   ASSERT_TRUE(Eventually([&] { return GetFeParaInfo().Cur_DR_Level == curve(wanted); })) << "the harmonic curve";
   {
     HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
@@ -225,6 +230,8 @@ TEST_F(ImagePresetStart, RecordCurrentUnderThiKeepsEachImagingsDynamicRange) {
   harmonic(true);
   EXPECT_EQ(dynamic(), wanted);
   EXPECT_TRUE(Eventually([&] { return GetFeParaInfo().Cur_DR_Level == curve(wanted); })) << "harmonic after the restart";
+  EXPECT_EQ(asker.SendMailPackParam(3585, 24417, 0, ParaOp::kQuery, 0), enhancement);
+  EXPECT_EQ(GetFeParaInfo().B_EnhanceLevel, enhancement);
   harmonic(false);
   EXPECT_EQ(dynamic(), ordinary);
   EXPECT_TRUE(Eventually([&] { return GetFeParaInfo().Cur_DR_Level == curve(ordinary); })) << "ordinary after the restart";
