@@ -180,6 +180,66 @@ TEST_F(ImagePresetStart, TheAppliedFocusAndFrameAverageAreWhereBStarts) {
   EXPECT_EQ(GetFeParaInfo().B_PersistLevel, rows[3].wanted);
 }
 
+// "Record Current" under the THI key takes the dynamic range harmonic
+// imaging runs with as the THI row's and leaves B's own as stored: after a
+// restart each imaging starts at its own, down to the front end's curve,
+// and harmonic imaging at the enhancement it ran with.
+TEST_F(ImagePresetStart, RecordCurrentUnderThiKeepsEachImagingsDynamicRange) {
+  Pump();
+  HObject asker;
+  const auto dynamic = [&] { return asker.SendMailPackParam(3566, 24344, 0, ParaOp::kQuery, 0); };
+  const auto harmonic = [&](bool on) {
+    const auto isOn = [&] { return asker.SendMailPackParam(3634, 24429, 0, ParaOp::kQuery, 0) != 0; };
+    if (isOn() != on) PostUiInput(IMG_TOUCH_THI, UI_CLICK, 0);
+    EXPECT_TRUE(Eventually([&] { return isOn() == on; })) << "the THI key";
+  };
+  const auto curve = [](intptr_t range) { return static_cast<int32_t>((range - 30) / 5); };
+  harmonic(false);
+  const intptr_t ordinary = dynamic();
+  // The probe's preset stored as ordinary imaging runs: what a capture
+  // under THI does not take stays as stored.
+  {
+    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
+    panel.RecordCurrent();
+    ASSERT_EQ(panel.GetWorkingRecord().Long(ImgPresetWord::kBDynamic), ordinary);
+    panel.Apply();
+  }
+  harmonic(true);
+  intptr_t wanted = -1;
+  {
+    // A harmonic dynamic range the THI box offers that neither row runs with.
+    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
+    ParamBoxInfo* box = panel.CurrentPage()->Box(21);
+    ASSERT_NE(box, nullptr);
+    for (const intptr_t v : box->itemValues)
+      if (v != ordinary && v != dynamic()) wanted = v;
+  }
+  ASSERT_GT(wanted, 30);
+  asker.SendMail(3566, 24344, ParaOp::kSet, wanted);
+  // The one enhancement both rows start from, set while harmonic.
+  const intptr_t enhancement = asker.SendMailPackParam(3585, 24417, 0, ParaOp::kMaximum, 0);
+  ASSERT_GT(enhancement, 0);
+  asker.SendMail(3585, 24417, ParaOp::kSet, enhancement);
+  ASSERT_TRUE(Eventually([&] { return GetFeParaInfo().Cur_DR_Level == curve(wanted); })) << "the harmonic curve";
+  {
+    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
+    panel.RecordCurrent();
+    EXPECT_EQ(panel.GetWorkingRecord().Long(ImgPresetWord::kThiDynamic), wanted) << "the THI row's";
+    EXPECT_EQ(panel.GetWorkingRecord().Long(ImgPresetWord::kBDynamic), ordinary) << "B's own";
+    panel.Apply();
+  }
+  Restart();
+  Pump();
+  harmonic(true);
+  EXPECT_EQ(dynamic(), wanted);
+  EXPECT_TRUE(Eventually([&] { return GetFeParaInfo().Cur_DR_Level == curve(wanted); })) << "harmonic after the restart";
+  EXPECT_EQ(asker.SendMailPackParam(3585, 24417, 0, ParaOp::kQuery, 0), enhancement);
+  EXPECT_EQ(GetFeParaInfo().B_EnhanceLevel, enhancement);
+  harmonic(false);
+  EXPECT_EQ(dynamic(), ordinary);
+  EXPECT_TRUE(Eventually([&] { return GetFeParaInfo().Cur_DR_Level == curve(ordinary); })) << "ordinary after the restart";
+}
+
 // The PW page's gain and base line, applied from single B, are where the
 // spectrum starts once PW is entered after a restart (the page first shows
 // PW's own start, as nothing is stored): the spectrum's gain step and the

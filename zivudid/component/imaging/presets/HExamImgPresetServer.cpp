@@ -63,7 +63,9 @@ constexpr LiveField kLiveFields[] = {
     // B's frequency index of ordinary imaging and of contrast imaging.
     {3633, 24497, 24497, ImgPresetWord::kFrequency, false, -1},
     {3633, 24499, 24499, ImgPresetWord::kContrastFrequency, false, -1},
-    {3566, 24344, 24344, ImgPresetWord::kBDynamic, true, -1},        // B dynamic range
+    // B's dynamic range, the harmonic row's while ordinary imaging runs
+    // harmonic (the B page's THI dynamic range, which that row starts from).
+    {3566, 24344, 24344, ImgPresetWord::kBDynamic, true, -1, kKeepField, false, ImgPresetWord::kThiDynamic},
     {3585, 24417, 24417, ImgPresetWord::kImageEnhance, true, -1},    // B enhancement
     // B's first focal zone and persistence as ordinary imaging runs with
     // them: the contrast switch answers them, and keeps them aside while

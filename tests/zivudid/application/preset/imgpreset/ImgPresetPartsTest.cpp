@@ -1202,7 +1202,8 @@ TEST_F(ImgPresetStore, TheEcgFieldsOfARecordSetAnswerEachOfTheirMailsAsStored) {
 
 // B's harmonic row: while ordinary imaging runs harmonic (the THI key's
 // switch, or in contrast imaging the one kept to go back to) the running
-// persistence is the harmonic row's and goes to its word; the B page's
+// dynamic range and persistence are the harmonic row's and go to its words,
+// leaving the fundamental row's as they were; the B page's
 // harmonic dynamic range (a zero is none stored), persistence and the one
 // enhancement are what the harmonic row is then asked to start from, and
 // the focal zone is answered to both its mails.
@@ -1210,14 +1211,15 @@ TEST_F(ImgPresetStore, TheHarmonicRowIsTakenWhileHarmonicAndGivenToItsOwnMails) 
   namespace W = ImgPresetWord;
   RunningValue contrastSwitch(3707, 24347, 4);
   RunningValue thiKey(3634, 24429, 0);
+  RunningValue dynamicRange(3566, 24344, 80);
   const struct {
     const char* name;
     int32_t ordinary, thi, kept;
-    int32_t word;  // where the persistence goes
-  } cases[] = {{"fundamental", 1, 0, 1, W::kBFrameAverage},
-               {"harmonic", 1, 1, 0, W::kThiFrameAverage},
-               {"contrast, back to fundamental", 0, 1, 0, W::kBFrameAverage},
-               {"contrast, back to harmonic", 0, 0, 1, W::kThiFrameAverage}};
+    int32_t word, dynamicWord;  // where the persistence and the dynamic range go
+  } cases[] = {{"fundamental", 1, 0, 1, W::kBFrameAverage, W::kBDynamic},
+               {"harmonic", 1, 1, 0, W::kThiFrameAverage, W::kThiDynamic},
+               {"contrast, back to fundamental", 0, 1, 0, W::kBFrameAverage, W::kBDynamic},
+               {"contrast, back to harmonic", 0, 0, 1, W::kThiFrameAverage, W::kThiDynamic}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     contrastSwitch.Answer(24545, c.ordinary);
@@ -1227,11 +1229,16 @@ TEST_F(ImgPresetStore, TheHarmonicRowIsTakenWhileHarmonicAndGivenToItsOwnMails) 
     r.SetHeader(4, 12);
     r.SetLong(W::kBFrameAverage, 7);
     r.SetLong(W::kThiFrameAverage, 7);
+    r.SetLong(W::kBDynamic, 60);
+    r.SetLong(W::kThiDynamic, 60);
     HMessage capture(&sender, 0, IMG_PRESET_MAIL_CAPTURE, 0, reinterpret_cast<intptr_t>(r.bytes.data()));
     store->OnMail(capture);
     EXPECT_EQ(r.Long(c.word), 4);
     const int32_t other = c.word == W::kBFrameAverage ? W::kThiFrameAverage : W::kBFrameAverage;
     EXPECT_EQ(r.Long(other), 7) << "the other row's stays";
+    EXPECT_EQ(r.Long(c.dynamicWord), 80) << "the running dynamic range";
+    const int32_t otherDynamic = c.dynamicWord == W::kBDynamic ? W::kThiDynamic : W::kBDynamic;
+    EXPECT_EQ(r.Long(otherDynamic), 60) << "the other row's dynamic range stays";
   }
   ImgPresetRecord r;
   r.SetHeader(4, 12);
