@@ -51,6 +51,7 @@ class SimImaging {
     HImagingStarter::Instance().StartFrontEnd(HImagingStarter::Instance().OpenedProbeId());
     if (HFeParamCalc::GetInstance()->CurPodDir().empty()) return false;
     SetPlainEchoPath();
+    SetPlainColourPath();
     return true;
   }
   void Stop() {
@@ -59,6 +60,19 @@ class SimImaging {
     GetFeParaInfo().Reset();
     ReleasePodStore();
     HHostPath::SetRoot(previousRoot);
+  }
+
+  // The program starts colour at smoothing level 0, whose record reaches
+  // the areas' post-processing switches through the application's post
+  // parameters; this harness has none of those, so the areas would keep
+  // the record's start (smoothing on). The flow is taken as acquired, as
+  // the program shows it until the user asks for smoothing.
+  static void SetPlainColourPath() {
+    for (int32_t area = 0; area < HDscCoefParam::kAreas; ++area) {
+      HBePostParams::Block4 block = HBeImgParam::GetDscPostBlock4(area);
+      block[0] = 0;
+      HBeImgParam::SetDscPostBlock4(area, block.data());
+    }
   }
 
   // The probe applies the front end's digital gain and grey curve to what
@@ -95,14 +109,15 @@ class SimImaging {
   // phantom's vessel (at the slowest, 0, its flow wraps). Inside the
   // caller's change of parameters, after the scan mode.
   static constexpr int32_t kMediumFlowScale = 19;
-  static void PlaceColourBox(float height = 0.5f, float width = 0.5f, int32_t scale = kMediumFlowScale) {
+  static void PlaceColourBox(float height = 0.5f, float width = 0.5f, int32_t scale = kMediumFlowScale,
+                             float centre = 0.5f) {
     // The box's lines are the B image's displayed lines.
     const auto lines = static_cast<float>(HFeImgParam::GetInstance().m_Bc.BLineCount);
     const int32_t box = HCDispLineRange::DefaultBox(0.0f, lines - 1, width);
     const float first = HCDispLineRange::FirstOf(box), last = HCDispLineRange::LastOf(box);
     HFeParamFacade::SetCDispLineRange(static_cast<int32_t>(std::lround(first)), static_cast<int32_t>(std::lround(last)));
     const HCDispPointRange::Image image{0, HCDDispRange::kDisplayPoints - 1, GetFeParaInfo().DisplayScale, 0.0f};
-    const int32_t points = HCDispPointRange::DefaultBox(image, height, 0.5f);
+    const int32_t points = HCDispPointRange::DefaultBox(image, height, centre);
     const auto top = static_cast<int16_t>(points & 0xFFFF), bottom = static_cast<int16_t>(points >> 16 & 0xFFFF);
     HFeParamFacade::SetCDispPointRange(top, bottom);
     HFeParamFacade::SetCScale(scale);

@@ -429,9 +429,11 @@ TEST_P(LiveColourDepth, TheColourLiesOverTheLumenAtEveryDepth) {
     HFeParamFacade::BeginParaChange();
     HFeParamFacade::SetScanMode(mode);
     HFeParamFacade::SetDepth(level);
-    // The box over the whole depth, so that the vessel lies in it at every
+    // The box as deep as the probe's link lets it (half the picture over
+    // USB), about the vessel's depth so that the vessel lies in it at every
     // depth, and narrow about the middle columns looked at.
-    if (mode == 8) SimImaging::PlaceColourBox(1.0f, 0.1f, scale);
+    const auto centre = static_cast<float>(RowOfDepth(vesselMm, convex) / DSC_HEIGHT);
+    if (mode == 8) SimImaging::PlaceColourBox(0.5f, 0.1f, scale, centre);
     HFeParamFacade::EndParaChange();
     starter.Unfreeze();
     EXPECT_FALSE(area.Next(8).empty());
