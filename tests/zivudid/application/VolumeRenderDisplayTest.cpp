@@ -180,6 +180,23 @@ class VolumeRenderDisplay : public AppFixture {
       return still;
     }, seconds);
   }
+  // The one still's thumbnail opened: the still (or cine) is reviewed.
+  void ReviewTheOneStill(int16_t kind = HReviewFileState::kSingleFrame) {
+    HImageListWindow* strip = ImageStrip();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(Eventually([&] { return strip->GetThumbCtrl()->GetRowCount() == 1; })) << "no thumbnail";
+    ActivateStripThumbnail(*strip, 0);
+    Pump();
+    ASSERT_TRUE(Eventually([&] { return GetReviewFileState().GetKind() == kind; }, 30)) << "the file is not reviewed";
+  }
+  // The sum of the voxels the engine renders, as the reader sums a kept
+  // volume's.
+  static uint64_t VoxelSum() {
+    const HVolumeGrid grid = HVolumeRenderEngineAdapter::GetInstance().GridCopy();
+    uint64_t sum = 0;
+    for (const uint8_t v : grid.voxels) sum += v;
+    return sum;
+  }
   // The frame, the clock blanked (it moves on by itself).
   std::vector<uint32_t> Kept() {
     std::vector<uint32_t> frame = Frame();
@@ -1541,21 +1558,31 @@ class VolumePreviewValues : public VolumeRenderDisplay {
     if (!Frozen()) ToggleFreeze();
     ASSERT_TRUE(Eventually(Frozen));
   }
-  // The one still's thumbnail opened: the still is reviewed.
-  void ReviewTheOneStill() {
-    HImageListWindow* strip = ImageStrip();
-    ASSERT_NE(strip, nullptr);
-    ASSERT_TRUE(Eventually([&] { return strip->GetThumbCtrl()->GetRowCount() == 1; })) << "no thumbnail";
-    ActivateStripThumbnail(*strip, 0);
-    Pump();
-    ASSERT_TRUE(Eventually([] { return GetReviewFileState().IsKind1(); }, 30)) << "the still is not reviewed";
-  }
   // A still volume captured, frozen (its picture into shown) and kept with
   // F10, as the independent reader reads the still.
   void KeepAFrozenStillVolume(std::vector<uint32_t>& shown, ProgramResult& read) {
     ASSERT_NO_FATAL_FAILURE(FreezeAStillVolume(shown));
     ASSERT_TRUE(StillVolume(shown, 60)) << "no frozen volume";
     ASSERT_NO_FATAL_FAILURE(SaveTheOneStill(read));
+  }
+  // A hand's sweep from the preview, ended with its Stop key: the render
+  // display shows its volume, frozen.
+  void SweepAHandsVolume() {
+    Pump();
+    ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
+    Key(SDLK_F12);
+    ASSERT_EQ(Mode(), 0x7002) << "the preview";
+    const HVolumePreviewParaAreaSpec names;
+    ASSERT_TRUE(Eventually([&] { return KeyPlace(IMG_FUNC_VOLUME_MODE).first >= 0; }, 30)) << "no capture mode key";
+    PressSoftKey(IMG_FUNC_VOLUME_MODE);
+    ASSERT_EQ(Row(0), "|" + names.volumeKindNames[2] + "|");
+    PressOrTouchKey(53588);
+    ASSERT_TRUE(Eventually([&] { return !GetFuncItemCatalog().IsItemMasked(53680); }, 60)) << "no sweep";
+    ASSERT_TRUE(Eventually([] { return StoredBModeFrames() >= 8; }, 120)) << "no B-mode frames";
+    PressOrTouchKey(53680);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0x7000 && Frozen(); }, 60)) << "the render display";
+    ASSERT_TRUE(Eventually([&] { return !HVolumeRenderEngineAdapter::GetInstance().GridCopy().Empty(); }, 60))
+        << "nothing gathered";
   }
   static HVolumeRoi Roi() {
     HObject asker;
@@ -2148,6 +2175,56 @@ TEST_F(VolumePreviewValues, AKeptVolumeOpenedFromTheBScanEntersTheRenderReview) 
   asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24920, 4, 0);
   ASSERT_EQ(image->Proxy().GetLayoutSelect(), 0);
   EXPECT_EQ(image->Proxy().GetRenderSelect(), 2) << "the reviewed section gave way to the 3D view";
+}
+
+// F10 on a hand's frozen volume keeps the frozen cine of the sweep: the B
+// frames the volume was gathered from and, beside them, the volume's
+// image: its records (the capture kept as a hand's) and the engine's
+// voxels. Opened from the thumbnail while B scans, the render display
+// reviews it: the cine holds the file's pictures again, and the volume is
+// shown as it was kept (its voxels: the frames it was gathered from, before
+// their scan conversion, are no part of a cine file).
+TEST_F(VolumePreviewValues, AHandsVolumeKeptWithF10IsRenderedAgainFromItsThumbnail) {
+  ASSERT_NO_FATAL_FAILURE(SweepAHandsVolume());
+  std::vector<uint32_t> shown;
+  ASSERT_TRUE(StillVolume(shown, 90)) << "no hand's volume";
+  const uint64_t sum = VoxelSum();
+  // The B cine the file keeps is the scan's pictures, as any frozen cine's.
+  const int32_t pictures = StoredFrames(CINE_KIND_2D);
+  ASSERT_GT(pictures, 0);
+  ProgramResult read;
+  ASSERT_NO_FATAL_FAILURE(SaveTheOneStill(read));
+  EXPECT_NE(read.out.find("kind MFR\n"), std::string::npos) << read.out;
+  EXPECT_NE(read.out.find("display-code 0x7000\n"), std::string::npos) << read.out;
+  EXPECT_NE(read.out.find("bc-part 0 position="), std::string::npos) << read.out;
+  EXPECT_NE(read.out.find(" frames=" + std::to_string(pictures) + "\n"), std::string::npos)
+      << "not the cine's " << pictures << " pictures: " << read.out;
+  EXPECT_EQ(read.out.find("volume-part"), std::string::npos) << "a hand's volume has no part: " << read.out;
+  EXPECT_NE(read.out.find("volume-capture mode=2\n"), std::string::npos) << read.out;
+  EXPECT_NE(read.out.find(" sum=" + std::to_string(sum) + " "), std::string::npos)
+      << "not the shown volume's voxels (" << sum << "): " << read.out;
+
+  const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+  ASSERT_NE(image, nullptr);
+  const int32_t kept = image->Proxy().GetLayoutSelect();
+  // B scans on: its cine records other frames, the engine stops.
+  PostUiInput(HModeKeyCtrl::kBItem, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }, 30)) << "B left " << Mode();
+  if (Frozen()) ToggleFreeze();
+  ASSERT_TRUE(Eventually([&] { return !Frozen() && StoredFrames(CINE_KIND_2D) > pictures; }, 60)) << "B does not scan";
+
+  ASSERT_NO_FATAL_FAILURE(ReviewTheOneStill(HReviewFileState::kCine));
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7000; }, 30)) << "not reviewed in the render display: " << Mode();
+  EXPECT_TRUE(Frozen());
+  EXPECT_EQ(StoredFrames(CINE_KIND_2D), pictures) << "the cine does not hold the file's pictures";
+  EXPECT_EQ(image->Proxy().GetLayoutSelect(), kept) << "the kept arrangement";
+  EXPECT_EQ(image->ImageRecord().dataCaptureMode, 2) << "not reviewed as a hand's volume";
+  std::vector<uint32_t> again;
+  ASSERT_TRUE(StillVolume(again, 60)) << "the kept volume was not rendered (" << Coloured(again) << " coloured)";
+  EXPECT_TRUE(again == shown) << "the picture differs from the one kept";
+  EXPECT_EQ(VoxelSum(), sum) << "the engine renders other voxels";
+  RunFor(2000);
+  EXPECT_TRUE(VolumeRenderDisplay::Area(Frame()) == shown) << "the kept volume gave way";
 }
 
 // The box on the preview moves on while a 4D sweep stands frozen; [Update]
@@ -3042,20 +3119,7 @@ TEST_F(VolumePreviewValues, TheFreehandRenderPagesSweepKeysGatherTheFramesAgainB
   HObject asker;
   Pump();
   HVolumeRenderEngineAdapter& engine = HVolumeRenderEngineAdapter::GetInstance();
-  // A hand's sweep from the preview, ended with its Stop key.
-  ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
-  Key(SDLK_F12);
-  ASSERT_EQ(Mode(), 0x7002) << "the preview";
-  const HVolumePreviewParaAreaSpec names;
-  ASSERT_TRUE(Eventually([&] { return KeyPlace(IMG_FUNC_VOLUME_MODE).first >= 0; }, 30)) << "no capture mode key";
-  PressSoftKey(IMG_FUNC_VOLUME_MODE);
-  ASSERT_EQ(Row(0), "|" + names.volumeKindNames[2] + "|");
-  PressOrTouchKey(53588);
-  ASSERT_TRUE(Eventually([&] { return !GetFuncItemCatalog().IsItemMasked(53680); }, 60)) << "no sweep";
-  ASSERT_TRUE(Eventually([] { return StoredBModeFrames() >= 8; }, 120)) << "no B-mode frames";
-  PressOrTouchKey(53680);
-  ASSERT_TRUE(Eventually([] { return Mode() == 0x7000 && Frozen(); }, 60)) << "the render display";
-  ASSERT_TRUE(Eventually([&] { return !engine.GridCopy().Empty(); }, 60)) << "nothing gathered";
+  ASSERT_NO_FATAL_FAILURE(SweepAHandsVolume());
   {
     // The volume's record keeps the B frames it was made of, and the volume
     // is clipped within them: the box's share of their lines and samples.
@@ -3278,6 +3342,61 @@ TEST_F(VolumeRenderMotion, SuccessiveFourDVolumesShowThePhantomMove) {
   }
   ToggleFreeze();
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+}
+
+// F10 on a frozen 4D volume keeps the volume the frozen cine shows, as a
+// still: the current volume, its voxels and records, the capture kept as
+// 4D. Opened from the thumbnail after the cine was stepped to another
+// volume, the review renders the kept one, and it stands: no volume of
+// the frozen sweep takes its place (the phantom moves: each volume shows it
+// elsewhere).
+TEST_F(VolumeRenderMotion, AFrozenFourDVolumeKeptWithF10IsRenderedAgainFromItsThumbnail) {
+  ASSERT_NO_FATAL_FAILURE(EnterFourDRenderDisplay());
+  HSysCtrlFacade& volumes = HSysCtrlFacade::GetInstance();
+  ASSERT_TRUE(Eventually([&] { return volumes.GetVolumeCount() >= 2; }, 240)) << "fewer than two volumes closed";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  IVolumeRenderInterface& facade = IVolumeRenderInterface::GetInstance();
+  const auto showVolume = [&](int32_t mail, std::vector<uint32_t>& picture, const std::vector<uint32_t>& unlike) {
+    HObject asker;
+    asker.SendMail(HCinePlayerCtrl::kObjectId, mail, 0, 0);
+    const int32_t v = mail == HCineMail::kFirst ? 0 : volumes.GetVolumeCount() - 1;
+    HImgDef::VolumeInfo volume;
+    if (!ProgramVolumeCollector().GetVolume(v, volume)) return false;
+    const auto at = [&] {
+      const HVolumeFrameStatus s = facade.CurrentData().CopyData().frameStatus;
+      return s.index == volume.firstFrame && s.count == volume.frameCount;
+    };
+    return Eventually(at, 120) && StillVolume(picture, 90, unlike);
+  };
+  std::vector<uint32_t> shown, other;
+  ASSERT_TRUE(showVolume(HCineMail::kLast, shown, {})) << "the last volume was not shown";
+  const uint64_t sum = VoxelSum();
+  const std::array<int32_t, 3> sides = facade.VolumeSides();
+  ProgramResult read;
+  ASSERT_NO_FATAL_FAILURE(SaveTheOneStill(read));
+  EXPECT_NE(read.out.find("display-code 0x7000\n"), std::string::npos) << read.out;
+  EXPECT_NE(read.out.find("volume-part position=1 frames=1\n"), std::string::npos) << read.out;
+  EXPECT_NE(read.out.find("volume-capture mode=1\n"), std::string::npos) << read.out;
+  const std::string grid = "volume-image " + std::to_string(sides[0]) + "x" + std::to_string(sides[1]) + "x" +
+                           std::to_string(sides[2]) + " ";
+  const size_t at = read.out.find(grid);
+  ASSERT_NE(at, std::string::npos) << read.out;
+  EXPECT_NE(read.out.find(" sum=" + std::to_string(sum) + " ", at), std::string::npos)
+      << "not the shown volume's voxels (" << sum << "): " << read.out;
+  EXPECT_EQ(read.out.find("bc-part"), std::string::npos) << "a B frame kept beside the volume: " << read.out;
+
+  ASSERT_TRUE(showVolume(HCineMail::kFirst, other, shown)) << "the first volume shows as the last";
+  ASSERT_NO_FATAL_FAILURE(ReviewTheOneStill());
+  EXPECT_EQ(Mode(), 0x7000);
+  std::vector<uint32_t> again;
+  ASSERT_TRUE(StillVolume(again, 60, other)) << "the kept volume was not rendered (" << Coloured(again)
+                                              << " coloured)";
+  EXPECT_TRUE(again == shown) << "the picture differs from the one kept";
+  EXPECT_EQ(VoxelSum(), sum) << "the engine renders other voxels";
+  RunFor(2000);
+  EXPECT_TRUE(VolumeRenderDisplay::Area(Frame()) == shown)
+      << "the review's cine put another volume in the kept one's place";
 }
 
 }  // namespace

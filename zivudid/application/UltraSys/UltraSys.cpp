@@ -533,7 +533,7 @@ bool UltraSys::LoadImageState(const HOwnFileLoadRequest& request) {
   const bool ownLayout = code > 0 && code != m_dispMode->GetCurrentModeId() && m_dispMode->GetRoot()->FindState(code);
   // The render display shows a kept volume as its review: it scans and
   // captures nothing then.
-  if (loader->IsVolume()) review.SetKind(loader->FileKind());
+  if (loader->HoldsVolume()) review.SetKind(loader->FileKind());
   // The review's functions before its display: what that display greys
   // while it shows the file stays greyed.
   SetModeFunctions(true, ownLayout ? code : m_dispMode->GetCurrentModeId());
@@ -556,13 +556,15 @@ bool UltraSys::LoadImageState(const HOwnFileLoadRequest& request) {
   const auto showPanorama = [&] {
     return res && res->GetWVImg() && loader->ShowPanorama(dynamic_cast<HWVImg*>(res->GetWVImg()->GetImage()));
   };
-  // A rendered volume, too: the engine takes the file's voxels.
+  // A rendered volume, too: the engine takes the file's voxels. A hand's
+  // volume comes with the B frames it was gathered from, for the cine.
   const auto showVolume = [&] {
     return res && res->GetVolumeRenderImg() && loader->ShowVolume(res->GetVolumeRenderImg()->GetImage());
   };
-  bool shown = loader->IsPanorama()  ? showPanorama()
-               : loader->IsVolume() ? showVolume()
-                                    : loader->PutFrames() && ShowLoadedCines(*loader);
+  bool shown = loader->IsPanorama()    ? showPanorama()
+               : loader->IsVolume()    ? showVolume()
+               : loader->HoldsVolume() ? loader->PutFrames() && showVolume()
+                                       : loader->PutFrames() && ShowLoadedCines(*loader);
   if (shown && !loader->IsPanorama() && loader->HoldsPanorama()) shown = showPanorama();
   if (shown)
     if (auto* state = dynamic_cast<HDispModeState*>(m_dispMode->GetRoot()->FindState(m_dispMode->GetCurrentModeId())))

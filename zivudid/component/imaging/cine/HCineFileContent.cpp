@@ -560,8 +560,11 @@ bool HCineFileContent::Read(HGroupElement& group1, HFile& file, HCineSyncTable* 
   }
 
   if (images.wvPresent == 1 && !ReadWideView(g, file, images)) return false;
-  // A volume is its part and its image together; either alone shows nothing.
-  if (images.volumePresent != parts.volumePresent ||
+  // A still's volume is its part and its image together; a cine of a
+  // hand's sweep keeps its volume's image beside the B frames it was
+  // gathered from, without a part.
+  const bool handsCine = info.fileKind == 2 && parts.volumePresent == 0;
+  if ((images.volumePresent != parts.volumePresent && !handsCine) ||
       (images.volumePresent == 1 && !ReadVolume(g, file, images.volume)))
     return false;
 

@@ -259,9 +259,13 @@ bool HCineFileLoader::IsVolume() const {
   return m_content.info.fileKind == HReviewFileState::kSingleFrame && DisplayCode() == kVolumeRenderCode;
 }
 
+bool HCineFileLoader::HoldsVolume() const {
+  return DisplayCode() == kVolumeRenderCode && m_content.images.volumePresent == 1;
+}
+
 bool HCineFileLoader::ShowVolume(HImg* image) const {
   const HCineVolumeImage& volume = m_content.images.volume;
-  if (!image || !IsVolume() || m_content.images.volumePresent != 1 || !volume.records) return false;
+  if (!image || !HoldsVolume() || !volume.records) return false;
   // The records first: the capture's values and the render settings change
   // the volume data, which the engine takes before the voxels.
   if (!volume.records->GiveTo(*image)) return false;

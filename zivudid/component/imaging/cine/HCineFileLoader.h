@@ -61,6 +61,9 @@ class HCineFileLoader {
   // holds the rendered volume and no frames.
   static constexpr int32_t kVolumeRenderCode = 0x7000;
   bool IsVolume() const;
+  // A file of the render display holding a volume: a still's, or a hand's
+  // cine, whose B frames the volume was gathered from come with it.
+  bool HoldsVolume() const;
   // The render image takes the file's records and the engine its
   // configuration and voxels, which it renders; false when the file holds
   // no volume or the image is no rendered volume's.

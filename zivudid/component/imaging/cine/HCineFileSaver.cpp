@@ -230,7 +230,7 @@ bool HCineFileSaverBase::TakeWideView(const HCineSaveLayout& layout) {
   return true;
 }
 
-bool HCineFileSaverBase::TakeVolume(const HCineSaveLayout& layout) {
+bool HCineFileSaverBase::TakeVolumeImage(const HCineSaveLayout& layout) {
   if (layout.displayCode != HCineSaveLayout::kVolumeRenderCode || !layout.volumeImage) return false;
   std::shared_ptr<HCineVolumeRecords> records = HCineVolumeRecords::Make();
   if (!records || !records->TakeFrom(*layout.volumeImage)) return false;
@@ -241,11 +241,16 @@ bool HCineFileSaverBase::TakeVolume(const HCineSaveLayout& layout) {
   facade.GetEngineConfig(volume.engineConfig);
   volume.records = records;
   m_content.images.volumePresent = 1;
+  return true;
+}
+
+bool HCineFileSaverBase::TakeVolume(const HCineSaveLayout& layout) {
+  if (!TakeVolumeImage(layout)) return false;
   // A still volume: one frame, the one shown.
   HCineFilePart<HCineVolumeRecord>& part = m_content.parts.volume;
   part.Clear();
   part.position = part.frameCount = 1;
-  part.record.records = records;
+  part.record.records = m_content.images.volume.records;
   m_content.parts.volumePresent = 1;
   return true;
 }
@@ -470,6 +475,10 @@ bool HFreezedCineFileSaver::Prepare(const HCineSaveLayout& layout, const HCineSa
   }
   // The panorama the sweep's frames were stitched into goes with them.
   TakeWideView(layout);
+  // So does the volume the render display shows: its records tell how it
+  // was captured (a hand's from these frames), and the engine's voxels are
+  // what was shown. A 4D cine keeps the volume shown, not its volume cine.
+  TakeVolumeImage(layout);
   CopySyncTable(layout.sync, m_sync);
   return true;
 }

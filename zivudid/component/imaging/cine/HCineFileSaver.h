@@ -105,9 +105,11 @@ class HCineFileSaverBase {
   // The panorama's record and review blocks into the image set, in the
   // wide view's codes while its image holds one; false when none went.
   bool TakeWideView(const HCineSaveLayout& layout);
-  // The rendered volume into the part and image sets: the engine's voxels
-  // and configuration, the render image's records; false when the
-  // render display shows none or the engine holds no volume.
+  // The rendered volume into the image set: the engine's voxels and
+  // configuration, the render image's records; false when the render
+  // display shows none or the engine holds no volume.
+  bool TakeVolumeImage(const HCineSaveLayout& layout);
+  // The same, and a still's volume part: the one volume shown.
   bool TakeVolume(const HCineSaveLayout& layout);
   // The display state of the layout under the code the file keeps, and
   // the exam mode the file is shown under. Each kind of file keeps only the

@@ -403,8 +403,11 @@ void HVolumeRenderDisplayMode::OnEnter(HNestedStateContext&) {
   // the freeze has overwritten them in the volume cine.
   if (m_keptVolume && c.IsFrozen()) IVolumeRenderInterface::GetInstance().SetFrameStatus(*m_keptVolume);
   // A hand's frozen sweep: the volume is made of the B frames the cine
-  // holds (at most 600).
-  else if (c.IsFrozen() && CaptureMode(c) == kFreehandCapture) LoadFrozenSweep();
+  // holds (at most 600). A file keeps the volume itself (its frames before
+  // scan conversion are none of the file's): the live scan's frames are
+  // not gathered in its place.
+  else if (c.IsFrozen() && CaptureMode(c) == kFreehandCapture && !GetReviewFileState().IsReviewing())
+    LoadFrozenSweep();
   m_keptVolume.reset();
   // The record says the rendered volume is shown: the image menu offers
   // the render display's function titles by it.

@@ -272,6 +272,30 @@ TEST_F(VolumeCineFile, AVolumePartCutShortOrForgedIsRefused) {
   EXPECT_FALSE(Load(read));
 }
 
+// A frozen cine of a hand's sweep keeps its B frames and, beside them, the
+// image of the volume gathered from them, without a volume part: it reads
+// with the volume's voxels and records.
+TEST_F(VolumeCineFile, AHandsCineKeepsItsVolumesImageWithoutAPart) {
+  HCineFileContent c = VolumeContent();
+  c.info.fileKind = 2;
+  c.parts.volumePresent = 0;
+  c.parts.volume.Clear();
+  Save(c);
+  HCineFileContent read;
+  ASSERT_TRUE(Load(read));
+  EXPECT_EQ(read.parts.volumePresent, 0);
+  ASSERT_EQ(read.images.volumePresent, 1);
+  EXPECT_EQ(read.images.volume.raw, c.images.volume.raw);
+  EXPECT_EQ(Records(read.images.volume.records).render.zoom, 150);
+  // A cine with a volume part needs its image, as a still does.
+  c.parts.volumePresent = 1;
+  c.parts.volume = VolumeContent().parts.volume;
+  c.images.volumePresent = 0;
+  Save(c);
+  HCineFileContent without;
+  EXPECT_FALSE(Load(without));
+}
+
 // A file with no volume, as every file before had, reads as it did.
 TEST_F(VolumeCineFile, AFileWithoutAVolumeReadsAsBefore) {
   HCineFileContent c = VolumeContent();

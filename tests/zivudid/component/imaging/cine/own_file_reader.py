@@ -205,7 +205,8 @@ def recorded_section(data, start, kind, area, count):
 
 def describe_volume(image):
     """A rendered volume (image record group 31): render record 1, image
-    record 2, the engine's volume as its length (6) and bytes (7): "HVRD",
+    record 2 (its capture mode, 7, printed), the engine's volume as its
+    length (6) and bytes (7): "HVRD",
     version 1, three sides, spacing and origin as floats, then side products
     of voxels; the engine's two words and its configuration (group 8: 1, 2,
     and 3 when there is one: a count, then 12-byte entries of id, offset and
@@ -237,6 +238,12 @@ def describe_volume(image):
     print("volume-image %dx%dx%d spacing=%g,%g,%g sum=%d words=%d,%d config=%s" % (
         nx, ny, nz, spacing[0], spacing[1], spacing[2], sum(raw[44:]), words[0], words[1],
         ",".join(map(str, items)) if items else "none"))
+    # How the volume was captured: the image record's capture mode (7),
+    # 0 a still sweep, 1 4D, 2 a hand's sweep.
+    mode = find(find(image, 2, True), 7, False)
+    if mode is None or len(mode) != 4:
+        raise Bad("volume capture mode missing")
+    print("volume-capture mode=%d" % number(mode))
     describe_volume_scene(find(image, 9, True), find(image, 10, True))
 
 
@@ -384,9 +391,12 @@ def describe_screen(data, g1, start):
         if width <= 0 or height <= 0 or len(state) != 8 + width * height:
             raise Bad("wide-view picture %dx%d in %d bytes" % (width, height, len(state)))
         print("wv-image %dx%d sum=%d" % (width, height, sum(state[8:])))
-    if number(find(image_head, 9, False)) != volume:
-        raise Bad("volume image count is not the part count")
-    if volume == 1:
+    # A volume part goes with its image; a hand's sweep keeps the image of
+    # its volume beside its B frames, without a part.
+    volume_image = number(find(image_head, 9, False))
+    if volume_image not in (0, 1) or volume_image < volume:
+        raise Bad("volume image count %d beside part count %d" % (volume_image, volume))
+    if volume_image == 1:
         describe_volume(find(images, 31, True))
     print("sync-table %s" % ("yes" if find(g1, 6, True) is not None else "no"))
     if recorded(data, start, sum(frames)):
