@@ -262,4 +262,85 @@ TEST_F(UsbRemoval, AControllerProbePulledOutAndPluggedBackScansAgain) {
       << "the live picture stands still";
 }
 
+// The other probe classes pulled out and plugged in again in the running
+// program, each as the host's monitor reports it, one after the other: the
+// probe driver's own device, a wireless probe's storage volume, and a
+// card-reader probe (its disk, then its volume). Pulled, the link is lost
+// and the picture freezes; plugged back (a new device to the host: what was
+// opened before answers nothing), the imaging restarts, the probe is opened
+// and selected again and scans into the live picture; its first screen, the
+// probe and patient dialog, lists it as connected.
+TEST_F(UsbRemoval, EveryProbeClassPulledOutAndPluggedBackScansAgain) {
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  ASSERT_TRUE(UntilLive());
+  HUsbProbeMng* usb = HUsbProbeMng::Existing();
+  ASSERT_NE(usb, nullptr);
+  const int32_t probeId = usb->GetProbeId(true);
+  ASSERT_GT(probeId, 0);
+  const auto interface = [](const std::string& name) {
+    HDeviceRecord r;
+    r.type = DEVICE_RECORD_INTERFACE;
+    r.name = name;
+    return r;
+  };
+  constexpr char kCardLetter = 'K';
+  std::filesystem::create_directories(HHostPath::DriveFolder(kCardLetter));
+  HDeviceRecord volume;
+  volume.type = DEVICE_RECORD_VOLUME;
+  volume.unitMask = 1u << (kCardLetter - 'A');
+  HDeviceRecord driver;
+  ASSERT_TRUE(RecordFromHostEvent("usb", "usb_device", "04b4", "8613", "c2", driver));
+  const HDeviceRecord storage = interface("\\\\?\\STORAGE#Volume#{0802270905553}#Probe");
+  const HDeviceRecord card = interface("\\\\?\\USBSTOR#Disk&Ven_RealTek&Prod_SD_Flash_Disk#0123456789AB&0#");
+  // The driver's device only loses its link when it goes; the probe's
+  // handle is left open (and answers nothing) until the probe comes back.
+  struct Row {
+    const char* name;
+    std::vector<HDeviceRecord> pulled, plugged;
+    bool closed;
+  } rows[] = {
+      {"the probe driver's device", {driver}, {driver}, false},
+      {"a wireless probe's storage volume", {storage}, {storage}, true},
+      {"a card-reader probe", {card}, {card, volume}, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    probe->SetPlugged(false);
+    for (const HDeviceRecord& r : row.pulled) ASSERT_TRUE(PostDeviceChange(false, r));
+    EXPECT_TRUE(Eventually(Frozen)) << "the pulled probe's picture stays live";
+    if (row.closed) {
+      EXPECT_TRUE(Eventually([usb] { return usb->IsOpened() == 0; })) << "the pulled probe stays open";
+    }
+    EXPECT_EQ(HProbeLink::GetInstance().GetLinkType(), 0);
+    const uint32_t read = probe->FramesRead();
+    probe->SetPlugged(true);
+    for (const HDeviceRecord& r : row.plugged) ASSERT_TRUE(PostDeviceChange(true, r));
+    EXPECT_TRUE(Eventually([&] {
+      return !Frozen() && HProbeLink::GetInstance().GetLinkType() == 4 && usb->IsOpened() == 1 &&
+             usb->GetProbeId(false) == probeId;
+    })) << "frozen " << Frozen() << ", link " << HProbeLink::GetInstance().GetLinkType() << ", opened "
+        << usb->IsOpened() << ", probe " << usb->GetProbeId(false);
+    EXPECT_TRUE(Eventually([&] { return probe->FramesRead() > read + 3; })) << "the probe is not read again";
+    const int32_t stored = HImagingStarter::Instance().FramesStored2d();
+    EXPECT_TRUE(Eventually([stored] { return HImagingStarter::Instance().FramesStored2d() > stored + 2; }))
+        << "the live picture stands still";
+  }
+  // The probe's first screen once it is back: the probe key opens the probe
+  // and patient dialog with the probe listed as connected, and its OK
+  // images with it again.
+  DialogStepDriver user(app, {HSUsbProbePatDialog::kObjectId});
+  ProbePatientRoad road("BACKDOG", 1);
+  user.OnNextDialog([&] {
+    auto* dialog = dynamic_cast<HSUsbProbePatDialog*>(FindObjectById(HSUsbProbePatDialog::kObjectId));
+    ASSERT_NE(dialog, nullptr);
+    road.Walk(app, dialog, boxes);
+  });
+  app->SendMail(HUsbMng::kId, USB_MAIL_PROBE_PATIENT, 0, 0);
+  ASSERT_TRUE(Eventually([&] { return user.ran && !FindObjectById(HSUsbProbePatDialog::kObjectId); }));
+  ASSERT_EQ(road.rows.size(), 1u) << "the plugged-back probe, open";
+  EXPECT_EQ(road.rows[0].substr(road.rows[0].find(' ')), " Connected");
+  EXPECT_TRUE(Eventually([] { return !Frozen(); })) << "the chosen probe and exam mode image again";
+}
+
 }  // namespace
