@@ -44,11 +44,21 @@
 
 namespace {
 
+// A probe of one class pulled out and plugged in again, as the host's
+// device monitor reports it (the records of each).
+struct ProbeClassRecords {
+  const char* name;
+  std::vector<HDeviceRecord> pulled, plugged;
+  // The pull closes the probe (the driver's own device only loses its link).
+  bool closed;
+};
+
 class UsbRemoval : public AppFixture {
  protected:
   UsbRemoval() { SetUsbEjectLayer(&eject); }
   ~UsbRemoval() override { SetUsbEjectLayer(nullptr); }
   RecordingEject eject;
+  void ExpectScansAgainAfterPullAndPlug(const ProbeClassRecords& c);
   // The stick's folder arrives as the host's device monitor reports a volume.
   void ArriveAt(char letter) {
     std::filesystem::create_directories(HHostPath::DriveFolder(letter));
@@ -221,31 +231,30 @@ TEST_F(UsbRemoval, RemoveUsbDeviceUnmountsAMountedStick) {
 }
 
 
-// The controller probe pulled out and plugged in again, as the host's
-// device monitor reports it: the pull freezes the picture and drops the
-// probe; plugged back (it comes back powered down, its run word clear) the
-// imaging restarts, the probe is found and selected again, and it hears the
+// The pull loses the link and freezes the picture; plugged back (powered
+// down, its run word clear, a new device to the host), the imaging
+// restarts, the probe is found, opened and selected again, hears the
 // program's run word and scans into the live picture.
-TEST_F(UsbRemoval, AControllerProbePulledOutAndPluggedBackScansAgain) {
+void UsbRemoval::ExpectScansAgainAfterPullAndPlug(const ProbeClassRecords& c) {
+  SCOPED_TRACE(c.name);
   auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
   ASSERT_NE(probe, nullptr);
-  ASSERT_TRUE(UntilLive());
   HUsbProbeMng* usb = HUsbProbeMng::Existing();
   ASSERT_NE(usb, nullptr);
   const int32_t probeId = usb->GetProbeId(true);
   ASSERT_GT(probeId, 0);
-  HDeviceRecord device;
-  ASSERT_TRUE(RecordFromHostEvent("usb", "usb_device", "04b4", "1004", "c1", device));
   probe->SetPlugged(false);
-  ASSERT_TRUE(PostDeviceChange(false, device));
+  for (const HDeviceRecord& r : c.pulled) ASSERT_TRUE(PostDeviceChange(false, r));
   ASSERT_TRUE(Eventually(Frozen)) << "the pulled probe's picture stays live";
-  EXPECT_TRUE(Eventually([usb] { return usb->IsOpened() == 0; })) << "the pulled probe stays open";
+  if (c.closed) {
+    EXPECT_TRUE(Eventually([usb] { return usb->IsOpened() == 0; })) << "the pulled probe stays open";
+  }
   EXPECT_EQ(HProbeLink::GetInstance().GetLinkType(), 0);
 
   probe->TakeWriteLog();
   const uint32_t read = probe->FramesRead();
   probe->SetPlugged(true);
-  ASSERT_TRUE(PostDeviceChange(true, device));
+  for (const HDeviceRecord& r : c.plugged) ASSERT_TRUE(PostDeviceChange(true, r));
   EXPECT_TRUE(Eventually([&] {
     return !Frozen() && HProbeLink::GetInstance().GetLinkType() == 4 && usb->IsOpened() == 1 &&
            usb->GetProbeId(false) == probeId;
@@ -262,22 +271,21 @@ TEST_F(UsbRemoval, AControllerProbePulledOutAndPluggedBackScansAgain) {
       << "the live picture stands still";
 }
 
-// The other probe classes pulled out and plugged in again in the running
-// program, each as the host's monitor reports it, one after the other: the
-// probe driver's own device, a wireless probe's storage volume, and a
-// card-reader probe (its disk, then its volume). Pulled, the link is lost
-// and the picture freezes; plugged back (a new device to the host: what was
-// opened before answers nothing), the imaging restarts, the probe is opened
-// and selected again and scans into the live picture; its first screen, the
-// probe and patient dialog, lists it as connected.
-TEST_F(UsbRemoval, EveryProbeClassPulledOutAndPluggedBackScansAgain) {
-  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
-  ASSERT_NE(probe, nullptr);
+// The controller probe pulled out and plugged in again.
+TEST_F(UsbRemoval, AControllerProbePulledOutAndPluggedBackScansAgain) {
   ASSERT_TRUE(UntilLive());
-  HUsbProbeMng* usb = HUsbProbeMng::Existing();
-  ASSERT_NE(usb, nullptr);
-  const int32_t probeId = usb->GetProbeId(true);
-  ASSERT_GT(probeId, 0);
+  HDeviceRecord device;
+  ASSERT_TRUE(RecordFromHostEvent("usb", "usb_device", "04b4", "1004", "c1", device));
+  ExpectScansAgainAfterPullAndPlug({"the controller probe", {device}, {device}, true});
+}
+
+// The other probe classes pulled out and plugged in again in the running
+// program, one after the other: the probe driver's own device, a wireless
+// probe's storage volume, and a card-reader probe (its disk, then its
+// volume). Each scans again; then its first screen, the probe and patient
+// dialog, lists it as connected.
+TEST_F(UsbRemoval, EveryProbeClassPulledOutAndPluggedBackScansAgain) {
+  ASSERT_TRUE(UntilLive());
   const auto interface = [](const std::string& name) {
     HDeviceRecord r;
     r.type = DEVICE_RECORD_INTERFACE;
@@ -293,39 +301,13 @@ TEST_F(UsbRemoval, EveryProbeClassPulledOutAndPluggedBackScansAgain) {
   ASSERT_TRUE(RecordFromHostEvent("usb", "usb_device", "04b4", "8613", "c2", driver));
   const HDeviceRecord storage = interface("\\\\?\\STORAGE#Volume#{0802270905553}#Probe");
   const HDeviceRecord card = interface("\\\\?\\USBSTOR#Disk&Ven_RealTek&Prod_SD_Flash_Disk#0123456789AB&0#");
-  // The driver's device only loses its link when it goes; the probe's
-  // handle is left open (and answers nothing) until the probe comes back.
-  struct Row {
-    const char* name;
-    std::vector<HDeviceRecord> pulled, plugged;
-    bool closed;
-  } rows[] = {
+  const ProbeClassRecords classes[] = {
       {"the probe driver's device", {driver}, {driver}, false},
       {"a wireless probe's storage volume", {storage}, {storage}, true},
-      {"a card-reader probe", {card}, {card, volume}, true},
+      {"a card-reader probe", {volume, card}, {card, volume}, true},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    probe->SetPlugged(false);
-    for (const HDeviceRecord& r : row.pulled) ASSERT_TRUE(PostDeviceChange(false, r));
-    EXPECT_TRUE(Eventually(Frozen)) << "the pulled probe's picture stays live";
-    if (row.closed) {
-      EXPECT_TRUE(Eventually([usb] { return usb->IsOpened() == 0; })) << "the pulled probe stays open";
-    }
-    EXPECT_EQ(HProbeLink::GetInstance().GetLinkType(), 0);
-    const uint32_t read = probe->FramesRead();
-    probe->SetPlugged(true);
-    for (const HDeviceRecord& r : row.plugged) ASSERT_TRUE(PostDeviceChange(true, r));
-    EXPECT_TRUE(Eventually([&] {
-      return !Frozen() && HProbeLink::GetInstance().GetLinkType() == 4 && usb->IsOpened() == 1 &&
-             usb->GetProbeId(false) == probeId;
-    })) << "frozen " << Frozen() << ", link " << HProbeLink::GetInstance().GetLinkType() << ", opened "
-        << usb->IsOpened() << ", probe " << usb->GetProbeId(false);
-    EXPECT_TRUE(Eventually([&] { return probe->FramesRead() > read + 3; })) << "the probe is not read again";
-    const int32_t stored = HImagingStarter::Instance().FramesStored2d();
-    EXPECT_TRUE(Eventually([stored] { return HImagingStarter::Instance().FramesStored2d() > stored + 2; }))
-        << "the live picture stands still";
-  }
+  for (const ProbeClassRecords& c : classes) ExpectScansAgainAfterPullAndPlug(c);
+
   // The probe's first screen once it is back: the probe key opens the probe
   // and patient dialog with the probe listed as connected, and its OK
   // images with it again.
