@@ -37,6 +37,7 @@
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
+#include "zivudid/application/patient/HImageListWindow.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
@@ -58,6 +59,7 @@
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/framework/widgets/HToolBar.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
+#include "zivudid/framework/commontool/ui/HThumbCtrl.h"
 #include "zivudid/component/imaging/dispmode/HAnatomicMLineGeometry.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
@@ -1419,6 +1421,89 @@ TEST_F(AnatomicMLive, TheStripStandsWithItsAxesAndTheGainAndSpeedRows) {
   // Between the value column and the thumbnails, under the top bar.
   const HRect area(140, 60, 845, 640);
   ExpectGoldenFrame(AppGoldenPath("single_am.png"), Drawn(area), area.Width(), area.Height());
+}
+
+// The share of two pictures' pixels that agree, each colour channel to
+// within tolerance.
+double SameShare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int32_t tolerance = 0) {
+  if (a.empty() || a.size() != b.size()) return 0;
+  size_t same = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    bool near = true;
+    for (int32_t shift : {0, 8, 16})
+      near = near && std::abs(static_cast<int32_t>(a[i] >> shift & 0xFF) - static_cast<int32_t>(b[i] >> shift & 0xFF)) <=
+                         tolerance;
+    same += near;
+  }
+  return static_cast<double>(same) / static_cast<double>(a.size());
+}
+
+// Anatomical M stored and reviewed: frozen, the cine is stored; the system
+// scans on; opened from its thumbnail, the cine comes back as anatomical M
+// beside B, frozen, with the strip and the picture as the screen showed
+// them when it was stored. Over colour flow anatomical M is not offered: the
+// AM key leaves B with colour as it is, so no colour anatomical M is ever
+// stored.
+TEST_F(AnatomicMLive, AStoredCineOpensFromItsThumbnailAsItWasAndIsNotMadeOverColour) {
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101);
+  constexpr int32_t kBWithColour = 8;
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == kBWithColour; })) << "no colour";
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  RunFor(500);
+  EXPECT_EQ(Mode(), 0x1101) << "anatomical M over colour";
+  EXPECT_EQ(GetFeParaInfo().CurScanMode, kBWithColour);
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 0; })) << GetFeParaInfo().CurScanMode;
+
+  EnterAM();
+  if (HasFatalFailure()) return;
+  const HImgRect strip = AmRect();
+  ASSERT_TRUE(Eventually([&] { return LitColumns(strip) > 250; })) << "the strip stays dark";
+  HViewRect picture{};
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    picture = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }
+  const HViewRect stripRect{strip.left, strip.top, strip.right, strip.bottom};
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually(Frozen));
+  RunFor(300);
+  const std::vector<uint32_t> stripStored = ScreenArea::Pixels(stripRect), pictureStored = ScreenArea::Pixels(picture);
+  const auto savedCines = [&] {
+    int32_t n = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root.Path())) n += e.path().extension() == ".MFR";
+    return n;
+  };
+  Key(SDLK_s, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return savedCines() == 1; })) << "Save stored no cine";
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  // Scanned on, the strip sweeps over what was stored.
+  const int32_t lines = AmLines();
+  ASSERT_TRUE(Eventually([&] { return AmLines() > lines + 200; })) << "no scan after the save";
+  // More than one pixel in a hundred over two grey levels apart: another
+  // strip.
+  EXPECT_LT(SameShare(ScreenArea::Pixels(stripRect), stripStored, 2), 0.99)
+      << "the live strip still shows the stored one";
+
+  auto* list = dynamic_cast<HImageListWindow*>(FindObjectById(HImageListWindow::kObjectId));
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(Eventually([&] { return list->GetThumbCtrl()->GetRowCount() == 1; })) << "no thumbnail";
+  HChildMessage activated{HImageListWindow::kListId, IV_ACTIVATED, 0, 0, 0};
+  list->OnChildMail(activated);
+  ASSERT_TRUE(Eventually([] { return Frozen() && Mode() == 0xA000; })) << "the review is no anatomical M: "
+                                                                       << std::hex << Mode();
+  // The strip is drawn again from the file's trace lines: a grey level or
+  // two apart here and there, under a pixel in a hundred further; the
+  // picture is the stored frame itself.
+  double stripNear = 0, pictureSame = 0;
+  EXPECT_TRUE(Eventually([&] {
+    stripNear = SameShare(ScreenArea::Pixels(stripRect), stripStored, 2);
+    pictureSame = SameShare(ScreenArea::Pixels(picture), pictureStored);
+    return stripNear > 0.99 && pictureSame > 0.995;
+  })) << "of the stored screen the strip shows " << stripNear << " to two grey levels, the picture " << pictureSame;
 }
 
 // On a touch screen a finger dragged over the B picture carries what the

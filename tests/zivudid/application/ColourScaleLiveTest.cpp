@@ -68,6 +68,9 @@
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/simulator/HOutputDevice.h"
+#include "zivudid/framework/simulator/HPainter.h"
+#include "zivudid/framework/simulator/HRegion.h"
 #include "zivudid/component/imaging/views/HMarkLineShowing.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
@@ -107,7 +110,10 @@ class ColourScaleLive : public AppFixture {
   // B with colour flow, as the colour key enters it from B.
   static constexpr int32_t kColourScanMode = 8;
   // The frames are counted as the screen shows them, which needs a display.
-  ColourScaleLive() : AppFixture(WithProbeData) { started = StartDisplay(&presenter); }
+  // The convex probe unless a prepare step puts another in the socket.
+  explicit ColourScaleLive(void (*prepare)(const TempRoot&) = WithProbeData) : AppFixture(prepare) {
+    started = StartDisplay(&presenter);
+  }
   // The box's outline is redrawn a little after the box moves: on a loaded
   // machine an outline read too soon is missing or still the old one, and
   // its mirror image is then somewhere else. True once it is drawn and two
@@ -149,17 +155,49 @@ class ColourScaleLive : public AppFixture {
   static HComboColorBar* Bar() { return FindFirstOf<HComboColorBar>(HMsgManager::Instance()); }
   static std::string Label(const HValueItem* label) { return label ? label->GetValueText() : std::string(); }
   // The ends Python gives for the front end's colour pulse rate and transmit
-  // frequency (velocity map, base line in the middle): "top bottom".
-  static std::pair<double, double> PythonEnds() {
+  // frequency (velocity map) with the base line baseLine sixteenths of the
+  // span from the top: their values, and their texts as a label writes a
+  // value (beyond 100 whole, else with one decimal).
+  struct PythonEndsRecord {
+    double top = 0, bottom = 0;
+    std::string topText, bottomText;
+  };
+  static PythonEndsRecord PythonEndsAt(int32_t baseLine) {
     const ProgramResult r = RunProgram(
         {"python3", "-c",
-         "import sys\nprf, f = float(sys.argv[1]), float(sys.argv[2])\nspan = prf * 154000.0 / (round(f) * 2)\n"
-         "print(span * 8 / 16, -span * 8 / 16)",
-         std::to_string(HFeParamFacade::GetColourPrfHz()), std::to_string(HFeParamFacade::GetColourTxFreqHz())});
-    double top = 0, bottom = 0;
+         "import sys\nprf, f, b = float(sys.argv[1]), float(sys.argv[2]), int(sys.argv[3])\n"
+         "span = prf * 154000.0 / (round(f) * 2)\n"
+         "top, bottom = span * (16 - b) / 16, -span * b / 16\n"
+         "text = lambda v: str(int(v)) if abs(v) > 100 else '%.1f' % v\n"
+         "print(top, bottom, text(top), text(bottom))",
+         std::to_string(HFeParamFacade::GetColourPrfHz()), std::to_string(HFeParamFacade::GetColourTxFreqHz()),
+         std::to_string(baseLine)});
+    PythonEndsRecord ends;
+    char top[32] = {}, bottom[32] = {};
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(std::sscanf(r.out.c_str(), "%lf %lf", &top, &bottom), 2) << r.out;
-    return {top, bottom};
+    EXPECT_EQ(std::sscanf(r.out.c_str(), "%lf %lf %31s %31s", &ends.top, &ends.bottom, top, bottom), 4) << r.out;
+    ends.topText = top;
+    ends.bottomText = bottom;
+    return ends;
+  }
+  // The bar's end labels as the screen shows them, against Python's texts
+  // drawn in the program's own font and in the label's colour: where the
+  // two differ, and how the colour stands out from what lies around it.
+  struct DrawnLabel {
+    int64_t textPixels = 0;
+    std::string shown, expected;
+    double contrast = 0;
+  };
+  static DrawnLabel LabelAsShown(const HValueItem& label, const std::string& text);
+  // Both ends drawn as Python's texts with the base line where it is, and
+  // legible: text reads at a contrast of 4.5 to 1 and more against its
+  // ground.
+  void ExpectEndsDrawnAsPythons(int32_t baseLine, const char* when);
+  void EndsAsDrawnFollowScaleAndBaseLine();
+  // The ends Python gives with the base line in the middle: "top bottom".
+  static std::pair<double, double> PythonEnds() {
+    const PythonEndsRecord ends = PythonEndsAt(8);
+    return {ends.top, ends.bottom};
   }
   // The labels' values against Python's, to the labels' own rounding.
   static void ExpectLabelsArePythons(const char* when) {
@@ -173,6 +211,96 @@ class ColourScaleLive : public AppFixture {
     EXPECT_NEAR(std::atof(b.c_str()), bottom, 1.0) << "bottom label '" << b << "'";
   }
 };
+
+// The relative luminance of a colour on an sRGB screen, 0 for black and 1
+// for white, as legibility is judged.
+double Luminance(uint32_t colour) {
+  const auto channel = [](uint32_t c) {
+    const double v = static_cast<double>(c & 0xFF) / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(colour >> 16) + 0.7152 * channel(colour >> 8) + 0.0722 * channel(colour);
+}
+
+// The pixels of a mask inside its bounding box, row by row ('#' set): the
+// text it holds wherever the row placed it.
+std::string Cropped(const std::vector<bool>& mask, int32_t w, int32_t h) {
+  int32_t left = w, right = -1, top = h, bottom = -1;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      if (mask[static_cast<size_t>(y) * w + x])
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+  std::string out;
+  for (int32_t y = top; y <= bottom; ++y, out += '\n')
+    for (int32_t x = left; x <= right; ++x) out += mask[static_cast<size_t>(y) * w + x] ? '#' : '.';
+  return out;
+}
+
+ColourScaleLive::DrawnLabel ColourScaleLive::LabelAsShown(const HValueItem& label, const std::string& text) {
+  int32_t left = 0, top = 0;
+  label.GetRelativePosition(left, top);
+  const int32_t w = label.GetWidth(), h = label.GetHeight();
+  const uint32_t colour = label.GetFontColor() & 0xFFFFFF;
+  std::vector<uint32_t> drawn(static_cast<size_t>(w) * h, 0);
+  {
+    HGRamDevice device(drawn.data(), w, nullptr);
+    HRegion clip(HRect(0, 0, w, h));
+    HPainter painter(&device, nullptr, &clip, 0, 0);
+    painter.SetColor(colour);
+    painter.DrawText(0, 0, text.c_str(), static_cast<int32_t>(text.size()));
+  }
+  // What the screen shows there: the interface's pixels over the picture,
+  // which shows through the interface's clear and key pixels.
+  const std::vector<uint32_t> ui = ScreenArea::UiLayer(), picture = ScreenArea::Layer();
+  const int32_t width = GetDisplayDevice(0)->GetWidth();
+  std::vector<bool> expected(drawn.size()), shown(drawn.size());
+  double ground = 0;
+  DrawnLabel d;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const size_t at = static_cast<size_t>(top + y) * width + left + x, i = static_cast<size_t>(y) * w + x;
+      const uint32_t over = ui[at] & 0xFFFFFF;
+      const bool clear = ui[at] == 0xFFFFFFFF || over == 0 || over == 0x010101;
+      const uint32_t pixel = clear ? picture[at] & 0xFFFFFF : over;
+      expected[i] = (drawn[i] & 0xFFFFFF) == colour;
+      shown[i] = pixel == colour;
+      d.textPixels += shown[i];
+      if (!shown[i]) ground = std::max(ground, Luminance(pixel));
+    }
+  // The row places its text (a value stands at its right end): the glyphs
+  // are compared where each stands.
+  d.shown = Cropped(shown, w, h);
+  d.expected = Cropped(expected, w, h);
+  d.contrast = (Luminance(colour) + 0.05) / (ground + 0.05);
+  return d;
+}
+
+void ColourScaleLive::ExpectEndsDrawnAsPythons(int32_t baseLine, const char* when) {
+  SCOPED_TRACE(when);
+  const PythonEndsRecord ends = PythonEndsAt(baseLine);
+  const std::string& top = ends.topText;
+  const std::string& bottom = ends.bottomText;
+  HComboColorBar* bar = Bar();
+  ASSERT_NE(bar, nullptr);
+  // A label is redrawn a pass after its value changed.
+  const auto asPythons = [](const HValueItem* label, const std::string& text) {
+    if (!label) return false;
+    const DrawnLabel d = LabelAsShown(*label, text);
+    return d.shown == d.expected;
+  };
+  EXPECT_TRUE(Eventually([&] { return asPythons(bar->GetTopLabel(), top) && asPythons(bar->GetBottomLabel(), bottom); }))
+      << "the ends do not show Python's " << top << " / " << bottom << " (their values: "
+      << Label(bar->GetTopLabel()) << " / " << Label(bar->GetBottomLabel()) << ")";
+  for (const auto& [label, text] :
+       {std::make_pair(bar->GetTopLabel(), top), std::make_pair(bar->GetBottomLabel(), bottom)}) {
+    ASSERT_NE(label, nullptr);
+    const DrawnLabel d = LabelAsShown(*label, text);
+    EXPECT_EQ(d.shown, d.expected) << text;
+    EXPECT_GT(d.textPixels, 20) << text;
+    EXPECT_GE(d.contrast, 4.5) << "'" << text << "' in " << std::hex << label->GetFontColor() << std::dec
+                               << " stands out by " << d.contrast << " to 1 only";
+  }
+}
 
 // Where the colour box's outline stands on the screen: the mean place of
 // the pixels in the outline's moving colour over the picture.
@@ -1318,13 +1446,8 @@ TEST_F(ColourScaleLive, TheColourPagesBaseLinePartsTheVelocitySpanInThePictureAn
   ASSERT_TRUE(Eventually([&] { return baseLine() == 12; })) << baseLine();
   EXPECT_TRUE(Eventually([&] { return std::abs(towardsRows() - 0.25) < 0.05; })) << "towards rows " << towardsRows();
   // The ends Python parts the span into: a quarter above zero, three below.
-  const ProgramResult r = RunProgram(
-      {"python3", "-c",
-       "import sys\nprf, f = float(sys.argv[1]), float(sys.argv[2])\nspan = prf * 154000.0 / (round(f) * 2)\n"
-       "print(span * 4 / 16, -span * 12 / 16)",
-       std::to_string(HFeParamFacade::GetColourPrfHz()), std::to_string(HFeParamFacade::GetColourTxFreqHz())});
-  double top = 0, bottom = 0;
-  ASSERT_EQ(std::sscanf(r.out.c_str(), "%lf %lf", &top, &bottom), 2) << r.out;
+  const PythonEndsRecord quarter = PythonEndsAt(12);
+  double top = quarter.top, bottom = quarter.bottom;
   const auto endsRead = [&] {
     return std::abs(std::atof(Label(Bar()->GetTopLabel()).c_str()) - top) < 1.0 &&
            std::abs(std::atof(Label(Bar()->GetBottomLabel()).c_str()) - bottom) < 1.0;
@@ -1539,6 +1662,40 @@ TEST_F(ColourScaleLive, TheSmoothKeySmoothsTheFlowDrawnAroundThePhaseCircle) {
     EXPECT_TRUE(drawn == boxLines(f, expected)) << "the flow drawn is not the smoothing of the flow acquired";
     EXPECT_FALSE(drawn == acquired) << "the smoothing changed nothing";
   }
+}
+
+// The bar's end labels as the screen shows them, on the convex probe and on
+// the linear one: the text drawn at each end is the velocity Python gives for
+// the pulse rate and frequency the front end scans colour with, legible on
+// the black around it, and it follows the scale knob and the base line.
+void ColourScaleLive::EndsAsDrawnFollowScaleAndBaseLine() {
+  EnterColour();
+  ExpectEndsDrawnAsPythons(8, "on entering colour");
+  const int32_t level = GetFeParaInfo().C_Scale_Level;
+  Key(SDLK_RIGHTBRACKET, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return GetFeParaInfo().C_Scale_Level != level; })) << "the knob steps the scale";
+  ExpectEndsDrawnAsPythons(8, "after a scale step");
+  constexpr int32_t kBaseLineKey = 53491, kBaseLineMail = 24996;
+  HObject asker;
+  PostUiInput(kBaseLineKey, UI_INC_DEC, 4);
+  ASSERT_TRUE(Eventually([&] {
+    return asker.SendMail(HColorMsgTransmitter::kObjectId, kBaseLineMail, ParaOp::kQuery, 0) == 12;
+  })) << "the base line stays";
+  ExpectEndsDrawnAsPythons(12, "with the base line a quarter of the span from the top");
+}
+
+TEST_F(ColourScaleLive, TheBarsEndsDrawPythonsVelocitiesLegiblyAndFollowScaleAndBaseLine) {
+  EndsAsDrawnFollowScaleAndBaseLine();
+}
+
+class ColourScaleLinearLive : public ColourScaleLive {
+ protected:
+  ColourScaleLinearLive() : ColourScaleLive(WithLinearProbe) {}
+  ~ColourScaleLinearLive() override { unsetenv("HALCYRA_SIM_PROBE"); }
+};
+
+TEST_F(ColourScaleLinearLive, TheBarsEndsDrawPythonsVelocitiesLegiblyAndFollowScaleAndBaseLine) {
+  EndsAsDrawnFollowScaleAndBaseLine();
 }
 
 }  // namespace

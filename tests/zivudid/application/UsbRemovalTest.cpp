@@ -44,11 +44,21 @@
 
 namespace {
 
+// A probe of one class pulled out and plugged in again, as the host's
+// device monitor reports it (the records of each).
+struct ProbeClassRecords {
+  const char* name;
+  std::vector<HDeviceRecord> pulled, plugged;
+  // The pull closes the probe (the driver's own device only loses its link).
+  bool closed;
+};
+
 class UsbRemoval : public AppFixture {
  protected:
   UsbRemoval() { SetUsbEjectLayer(&eject); }
   ~UsbRemoval() override { SetUsbEjectLayer(nullptr); }
   RecordingEject eject;
+  void ExpectScansAgainAfterPullAndPlug(const ProbeClassRecords& c);
   // The stick's folder arrives as the host's device monitor reports a volume.
   void ArriveAt(char letter) {
     std::filesystem::create_directories(HHostPath::DriveFolder(letter));
@@ -221,31 +231,30 @@ TEST_F(UsbRemoval, RemoveUsbDeviceUnmountsAMountedStick) {
 }
 
 
-// The controller probe pulled out and plugged in again, as the host's
-// device monitor reports it: the pull freezes the picture and drops the
-// probe; plugged back (it comes back powered down, its run word clear) the
-// imaging restarts, the probe is found and selected again, and it hears the
+// The pull loses the link and freezes the picture; plugged back (powered
+// down, its run word clear, a new device to the host), the imaging
+// restarts, the probe is found, opened and selected again, hears the
 // program's run word and scans into the live picture.
-TEST_F(UsbRemoval, AControllerProbePulledOutAndPluggedBackScansAgain) {
+void UsbRemoval::ExpectScansAgainAfterPullAndPlug(const ProbeClassRecords& c) {
+  SCOPED_TRACE(c.name);
   auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
   ASSERT_NE(probe, nullptr);
-  ASSERT_TRUE(UntilLive());
   HUsbProbeMng* usb = HUsbProbeMng::Existing();
   ASSERT_NE(usb, nullptr);
   const int32_t probeId = usb->GetProbeId(true);
   ASSERT_GT(probeId, 0);
-  HDeviceRecord device;
-  ASSERT_TRUE(RecordFromHostEvent("usb", "usb_device", "04b4", "1004", "c1", device));
   probe->SetPlugged(false);
-  ASSERT_TRUE(PostDeviceChange(false, device));
+  for (const HDeviceRecord& r : c.pulled) ASSERT_TRUE(PostDeviceChange(false, r));
   ASSERT_TRUE(Eventually(Frozen)) << "the pulled probe's picture stays live";
-  EXPECT_TRUE(Eventually([usb] { return usb->IsOpened() == 0; })) << "the pulled probe stays open";
+  if (c.closed) {
+    EXPECT_TRUE(Eventually([usb] { return usb->IsOpened() == 0; })) << "the pulled probe stays open";
+  }
   EXPECT_EQ(HProbeLink::GetInstance().GetLinkType(), 0);
 
   probe->TakeWriteLog();
   const uint32_t read = probe->FramesRead();
   probe->SetPlugged(true);
-  ASSERT_TRUE(PostDeviceChange(true, device));
+  for (const HDeviceRecord& r : c.plugged) ASSERT_TRUE(PostDeviceChange(true, r));
   EXPECT_TRUE(Eventually([&] {
     return !Frozen() && HProbeLink::GetInstance().GetLinkType() == 4 && usb->IsOpened() == 1 &&
            usb->GetProbeId(false) == probeId;
@@ -260,6 +269,60 @@ TEST_F(UsbRemoval, AControllerProbePulledOutAndPluggedBackScansAgain) {
   const int32_t stored = HImagingStarter::Instance().FramesStored2d();
   EXPECT_TRUE(Eventually([stored] { return HImagingStarter::Instance().FramesStored2d() > stored + 2; }))
       << "the live picture stands still";
+}
+
+// The controller probe pulled out and plugged in again.
+TEST_F(UsbRemoval, AControllerProbePulledOutAndPluggedBackScansAgain) {
+  ASSERT_TRUE(UntilLive());
+  HDeviceRecord device;
+  ASSERT_TRUE(RecordFromHostEvent("usb", "usb_device", "04b4", "1004", "c1", device));
+  ExpectScansAgainAfterPullAndPlug({"the controller probe", {device}, {device}, true});
+}
+
+// The other probe classes pulled out and plugged in again in the running
+// program, one after the other: the probe driver's own device, a wireless
+// probe's storage volume, and a card-reader probe (its disk, then its
+// volume). Each scans again; then its first screen, the probe and patient
+// dialog, lists it as connected.
+TEST_F(UsbRemoval, EveryProbeClassPulledOutAndPluggedBackScansAgain) {
+  ASSERT_TRUE(UntilLive());
+  const auto interface = [](const std::string& name) {
+    HDeviceRecord r;
+    r.type = DEVICE_RECORD_INTERFACE;
+    r.name = name;
+    return r;
+  };
+  constexpr char kCardLetter = 'K';
+  std::filesystem::create_directories(HHostPath::DriveFolder(kCardLetter));
+  HDeviceRecord volume;
+  volume.type = DEVICE_RECORD_VOLUME;
+  volume.unitMask = 1u << (kCardLetter - 'A');
+  HDeviceRecord driver;
+  ASSERT_TRUE(RecordFromHostEvent("usb", "usb_device", "04b4", "8613", "c2", driver));
+  const HDeviceRecord storage = interface("\\\\?\\STORAGE#Volume#{0802270905553}#Probe");
+  const HDeviceRecord card = interface("\\\\?\\USBSTOR#Disk&Ven_RealTek&Prod_SD_Flash_Disk#0123456789AB&0#");
+  const ProbeClassRecords classes[] = {
+      {"the probe driver's device", {driver}, {driver}, false},
+      {"a wireless probe's storage volume", {storage}, {storage}, true},
+      {"a card-reader probe", {volume, card}, {card, volume}, true},
+  };
+  for (const ProbeClassRecords& c : classes) ExpectScansAgainAfterPullAndPlug(c);
+
+  // The probe's first screen once it is back: the probe key opens the probe
+  // and patient dialog with the probe listed as connected, and its OK
+  // images with it again.
+  DialogStepDriver user(app, {HSUsbProbePatDialog::kObjectId});
+  ProbePatientRoad road("BACKDOG", 1);
+  user.OnNextDialog([&] {
+    auto* dialog = dynamic_cast<HSUsbProbePatDialog*>(FindObjectById(HSUsbProbePatDialog::kObjectId));
+    ASSERT_NE(dialog, nullptr);
+    road.Walk(app, dialog, boxes);
+  });
+  app->SendMail(HUsbMng::kId, USB_MAIL_PROBE_PATIENT, 0, 0);
+  ASSERT_TRUE(Eventually([&] { return user.ran && !FindObjectById(HSUsbProbePatDialog::kObjectId); }));
+  ASSERT_EQ(road.rows.size(), 1u) << "the plugged-back probe, open";
+  EXPECT_EQ(road.rows[0].substr(road.rows[0].find(' ')), " Connected");
+  EXPECT_TRUE(Eventually([] { return !Frozen(); })) << "the chosen probe and exam mode image again";
 }
 
 }  // namespace

@@ -390,6 +390,10 @@ void HUsbMng::OnDeviceRemoval(const HDeviceRecord& d) {
   } else if (SameClass(d.interfaceClass, kProbeInterfaceClass)) {
     Console("Usb Probe DisInsert!\n");
     HProbeLink::GetInstance().SetLinkType(0);
+    // The probe's handle died with it: left open, the manager would count
+    // the probe as still there, and plugged in again it would never be
+    // opened anew.
+    CloseUsbProbe();
   } else if (SameClass(d.interfaceClass, kCypressInterfaceClass)) {
     Console("CY Usb Probe DisInsert!\n");
     HProbeLink::GetInstance().SetLinkType(0);

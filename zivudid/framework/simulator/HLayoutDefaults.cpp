@@ -616,7 +616,10 @@ constexpr HLayoutDefault kDefaults[] = {
     {"COLOR_BAR_HEIGHT", 256},
     {"COLOR_BAR_LABEL_WIDTH", 36},
     {"COLOR_BAR_LABEL_HEIGHT", 20},
-    {"COLOR_BAR_LABEL_COLOR", 255},
+    // The colour bar's end velocities stand on black: pure blue there is
+    // hardly read, so they take the light tone (0xAFB4F5) of the other
+    // legends.
+    {"COLOR_BAR_LABEL_COLOR", 11515125},
     {"COMBO_BAR_LEFT", 140},
     {"COMBO_BAR_TOP", 100},
     {"SingleMColorLevelBarStartX", 168},

@@ -9,8 +9,10 @@
 
 namespace {
 
-// Socket k's device is "sim:probe<k>", its handle kHandle + k.
+// Socket k's device is "sim:probe<k>", its handle kHandle + k while it was
+// never pulled out, and kPullStride further for each time it was.
 constexpr intptr_t kHandle = 1;
+constexpr intptr_t kPullStride = 256;
 constexpr const char* kPathStem = "sim:probe";
 constexpr size_t kMaxLog = 65536;
 constexpr int32_t kMLinesPerBlock = 16;
@@ -74,7 +76,7 @@ int32_t HSimProbe::DeviceCount() const {
 }
 
 int32_t HSimProbe::SocketOf(intptr_t device) const {
-  const intptr_t socket = device - kHandle;
+  const intptr_t socket = device - kHandle - kPullStride * m_pulls;
   return socket >= 0 && socket < DeviceCount() ? static_cast<int32_t>(socket) : -1;
 }
 
@@ -134,6 +136,7 @@ void HSimProbe::SetPlugged(bool plugged) {
   if (!plugged) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_registers[15] = kPowerOnRunWord;
+    if (m_plugged) ++m_pulls;
   }
   m_plugged = plugged;
 }
@@ -142,7 +145,7 @@ intptr_t HSimProbe::Open(int32_t index) {
   if (!m_plugged || index < 0 || index >= DeviceCount()) return 0;
   std::lock_guard<std::mutex> guard(m_lock);
   m_open = true;
-  return kHandle + index;
+  return kHandle + kPullStride * m_pulls + index;
 }
 
 void HSimProbe::Close(intptr_t) {

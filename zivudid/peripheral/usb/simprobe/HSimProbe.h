@@ -275,7 +275,9 @@ class HSimProbe : public HUsbTransport {
 
   // --- switches (any thread) ---
   // Pulled out, the probe loses its power: plugged in again it stands
-  // until its run word is written again.
+  // until its run word is written again. Plugged in again it is a new
+  // device to the host, as a real one is: the handles opened before the
+  // pull answer nothing, and only one opened anew reaches it.
   void SetPlugged(bool plugged);
   // The probe answers its status with the two bytes of a lost probe.
   void SetLost(bool lost) { m_lost = lost; }
@@ -555,6 +557,8 @@ class HSimProbe : public HUsbTransport {
   bool m_volumePending = false;
 
   std::atomic<bool> m_plugged{true};
+  // How often the probe was pulled out: its handles carry the count.
+  std::atomic<int32_t> m_pulls{0};
   HSimRawChannels m_raw{m_config.seed};
   std::atomic<bool> m_lost{false};
   std::atomic<int32_t> m_ffFrames{0};
