@@ -1231,6 +1231,91 @@ TEST_F(BatteryRoad, ThePhysioPagesTriggerRowsReachTheTraceAndTheProbe) {
   StopLiveEcg();
 }
 
+// The columns from each R wave to the first trigger mark after it (within
+// a beat) on the trace as the screen shows it.
+std::vector<int32_t> MarkAfterEachRWave(const EcgBand& trace, uint32_t colour) {
+  std::vector<int32_t> offsets;
+  const int32_t w = trace.band.right - trace.band.left, h = trace.band.bottom - trace.band.top;
+  if (w <= 0 || h <= 0) return offsets;
+  std::vector<bool> marked(static_cast<size_t>(w), false);
+  for (size_t i = 0; i < trace.pixels.size(); ++i)
+    if ((trace.pixels[i] & 0xFFFFFF) == colour) marked[i % static_cast<size_t>(w)] = true;
+  for (size_t k = 0; k + 1 < trace.peaks.size(); ++k) {
+    // Only whole beats: the next R wave a beat on, so the sweep's front
+    // does not stand between them.
+    if (std::abs(trace.peaks[k + 1] - trace.peaks[k] - 133) > 3) continue;
+    for (int32_t x = trace.peaks[k] + 1; x < trace.peaks[k + 1]; ++x)
+      if (marked[static_cast<size_t>(x)]) {
+        offsets.push_back(x - trace.peaks[k]);
+        break;
+      }
+  }
+  return offsets;
+}
+
+// The physio page's delays move the triggers after the R wave: "Delay A"
+// stepped on its soft key puts the single trigger's mark on the trace (one
+// beat of 800 ms over 133 columns) that much further after each R wave;
+// with two triggers a beat "Delay B" moves the second mark and leaves the
+// first where it stands.
+TEST_F(BatteryRoad, ADelayStepMovesTheTriggerFurtherAfterTheRWaveOnTheTrace) {
+  ASSERT_NO_FATAL_FAILURE(StartLiveEcg());
+  constexpr uint32_t kFirst = 0xD82F2F, kSecond = 0xFFED39;
+  constexpr int32_t kDelayA = 53320, kDelayB = 53321, kMark = 53735, kBeatColumns = 133;
+  constexpr double kBeatMs = 800.0;
+  const auto delay = [this] {
+    return static_cast<int32_t>(
+        m_asker.SendMail(ECG_PARAMS_ID, HEcgFeParamSet::kMails[HEcgFeParamSet::kDelayA], ParaOp::kQuery, 0));
+  };
+  // Every whole beat of the trace shows the mark at about this many columns.
+  const auto near = [](const std::vector<int32_t>& o, double columns) {
+    return o.size() >= 3 &&
+           std::all_of(o.begin(), o.end(), [columns](int32_t c) { return std::abs(c - columns) <= 2.5; });
+  };
+  const auto markedAt = [&](double columns) { return near(MarkAfterEachRWave(EcgTrace(), kFirst), columns); };
+  PostUiInput(IMG_FUNC_ECG_TRIGGER, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([this] {
+    return m_asker.SendMail(HECGTrigModeCtrl::kObjectId, ECG_MAIL_TRIGGER, ParaOp::kQuery, 0) == 1;
+  }));
+  PostUiInput(kMark, UI_CLICK, 0);
+  // Off the R wave first, so that the mark does not cover the R wave's top.
+  const int32_t start = delay();
+  PostUiInput(kDelayA, UI_INC_DEC, 10);
+  ASSERT_TRUE(Eventually([&] { return delay() == start + 100; })) << start << " -> " << delay();
+  const double before = (start + 100) * kBeatColumns / kBeatMs;
+  EXPECT_TRUE(Eventually([&] { return markedAt(before); }))
+      << "expected " << before << ": " << ::testing::PrintToString(MarkAfterEachRWave(EcgTrace(), kFirst));
+  PostUiInput(kDelayA, UI_INC_DEC, 20);
+  ASSERT_TRUE(Eventually([&] { return delay() == start + 300; })) << delay();
+  const double after = (start + 300) * kBeatColumns / kBeatMs;
+  EXPECT_TRUE(Eventually([&] { return markedAt(after); }))
+      << "expected " << after << ": " << ::testing::PrintToString(MarkAfterEachRWave(EcgTrace(), kFirst));
+  // Two triggers a beat: "Delay B" moves the second trigger's mark alone.
+  m_asker.SendMail(HECGTrigModeCtrl::kObjectId, ECG_MAIL_TRIGGER, ParaOp::kSet, 2);
+  const auto delayB = [this] {
+    return static_cast<int32_t>(
+        m_asker.SendMail(ECG_PARAMS_ID, HEcgFeParamSet::kMails[HEcgFeParamSet::kDelayB], ParaOp::kQuery, 0));
+  };
+  ASSERT_TRUE(Eventually([this] {
+    return m_asker.SendMail(HECGTrigModeCtrl::kObjectId, ECG_MAIL_TRIGGER, ParaOp::kQuery, 0) == 2 &&
+           !GetFuncItemCatalog().IsItemMasked(kDelayB);
+  }));
+  const int32_t first = delay(), second = delayB();
+  PostUiInput(kDelayB, UI_INC_DEC, 10);
+  ASSERT_TRUE(Eventually([&] { return delayB() == second + 100; })) << second << " -> " << delayB();
+  const auto bothAt = [&](double a, double b) {
+    const EcgBand t = EcgTrace();
+    return near(MarkAfterEachRWave(t, kFirst), a) && near(MarkAfterEachRWave(t, kSecond), b);
+  };
+  const double a = first * kBeatColumns / kBeatMs, b = (second + 100) * kBeatColumns / kBeatMs;
+  EXPECT_TRUE(Eventually([&] { return bothAt(a, b); }))
+      << "expected " << a << " and " << b << ": " << ::testing::PrintToString(MarkAfterEachRWave(EcgTrace(), kFirst))
+      << " and " << ::testing::PrintToString(MarkAfterEachRWave(EcgTrace(), kSecond));
+  m_asker.SendMail(HECGTrigModeCtrl::kObjectId, ECG_MAIL_TRIGGER, ParaOp::kSet, 0);
+  PostUiInput(kMark, UI_CLICK, 0);
+  StopLiveEcg();
+}
+
 // R waves among the ECG records the engine holds now.
 int32_t RecordedRWaves() {
   HCineMemoryAccess cine(CINE_KIND_ECG, 0);
