@@ -282,7 +282,8 @@ TEST_F(FrozenRedraw, LeavingCineCompareShowsBByTheControlledSidesDisplayRecord) 
 // A still of cine compare with the second side controlled, opened after
 // the first side was controlled again and the compare left: its review
 // shows both pictures with the second side controlled, so that the tint
-// key reaches the right picture and leaves the left one grey.
+// key reaches the right picture, which is drawn tinted, and leaves the
+// left one grey.
 TEST_F(FrozenRedraw, AStillOfCineCompareOpensWithItsControlledSide) {
   ExpectBImaging(rect);
   ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 10; }));
@@ -320,6 +321,36 @@ TEST_F(FrozenRedraw, AStillOfCineCompareOpensWithItsControlledSide) {
   EXPECT_EQ(Image(1)->GetDispParaRec().pseudoColorOn, 1) << "the tint key does not reach the right picture";
   EXPECT_EQ(Image(0)->GetDispParaRec().pseudoColorOn, 0) << "the left picture took the tint";
   EXPECT_FALSE(Tinted(ScreenArea::Pixels(left))) << "the left picture is drawn tinted";
+  // The right picture reviews the still's second side: its tint is drawn.
+  EXPECT_NE(Image(1)->GetCineObject(), nullptr) << "the right picture has no cine to review";
+  EXPECT_TRUE(Eventually([&] { return Tinted(ScreenArea::Pixels(right)); })) << "the right picture is drawn grey";
+}
+
+// The B loop frozen under a tint and compared: both sides start from B's
+// display record, so both pictures are drawn tinted, the second one too.
+TEST_F(FrozenRedraw, CineCompareOfATintedLoopTintsBothSides) {
+  ExpectBImaging(rect);
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 10; }));
+  Press(kTintFunction);
+  ASSERT_EQ(Image(0)->GetDispParaRec().pseudoColorOn, 1);
+  const int64_t drawn = Rendered();
+  ASSERT_TRUE(Eventually([&] { return Rendered() > drawn + 3 && Tinted(Picture()); })) << "live B is not tinted";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xB000; })) << std::hex << Mode();
+  Pump();
+  const HViewRect left = AreaRect(0), right = AreaRect(1);
+  ASSERT_GT(right.Width(), 0);
+  ASSERT_NE(left.left, right.left);
+  EXPECT_EQ(Image(1)->GetDispParaRec().pseudoColorOn, 1) << "the second side does not take B's record";
+  EXPECT_TRUE(Eventually([&] { return Tinted(ScreenArea::Pixels(left)); })) << "the first side is not tinted";
+  EXPECT_TRUE(Eventually([&] { return Tinted(ScreenArea::Pixels(right)); })) << "the second side is not tinted";
+  // The second side controlled and drawn again: still tinted.
+  PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
+  Pump();
+  EXPECT_TRUE(Eventually([&] { return Tinted(ScreenArea::Pixels(right)); })) << "the controlled second side is grey";
+  EXPECT_TRUE(Tinted(ScreenArea::Pixels(left))) << "the first side lost its tint";
 }
 
 }  // namespace

@@ -305,6 +305,10 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
                                &m_dispMode->GetRes()->GetCwCineStore());
   m_cineSave->SetAMCines(&m_dispMode->GetRes()->GetAMCineStore());
   m_cineSave->SetDisplaySource([this](HCineDisplayState& state) { StoreDisplayState(state); });
+  m_cineSave->SetCompareSource([res = m_dispMode->GetRes()](int32_t side) -> HCinePartition* {
+    const HModeCinePartition* part = res->GetCompareBPart(side);
+    return part ? part->GetBound() : nullptr;
+  });
   // Cines taken while scanning are recorded by the engine's save thread.
   m_liveRecorder = std::make_unique<HEngineCineRecorder>();
   m_cineSave->SetLiveRecorder(m_liveRecorder.get());

@@ -641,8 +641,12 @@ HCineSaveLayout HAsyncCineSaveCtrl::Layout() {
     }
   }
   layout.bc = &m_review->BcMemory();
+  if (layout.displayCode == HCineSaveLayout::kCompareCode && m_compare)
+    for (int32_t side = 0; side < 2; ++side) layout.compareBc[static_cast<size_t>(side)] = m_compare(side);
   layout.sync = &m_review->SyncTable();
-  layout.bcImages[0] = dynamic_cast<const HBCImg*>(FindObjectById(kBImage));
+  // Each B/colour picture keeps its own records beside its frames.
+  for (int32_t i = 0; i < static_cast<int32_t>(layout.bcImages.size()); ++i)
+    layout.bcImages[static_cast<size_t>(i)] = dynamic_cast<const HBCImg*>(FindObjectById(kBImage + i));
   layout.wvImage = dynamic_cast<const HWVImg*>(FindObjectById(HWVImg::kObjectId));
   layout.volumeImage = dynamic_cast<const HImg*>(FindObjectById(VolumeRenderMail::kRenderImageId));
   layout.m = m_mCines;

@@ -32,6 +32,9 @@ int32_t BcOffset(int32_t code) {
 }
 
 HCinePartition* Bc(const HCineSaveLayout& layout, int32_t i) {
+  // The compare's two sides are cines of their own, beside the memory.
+  if (layout.displayCode == HCineSaveLayout::kCompareCode && (i == 0 || i == 1))
+    if (HCinePartition* side = layout.compareBc[static_cast<size_t>(i)]) return side;
   return layout.bc && i >= 0 && i < layout.bc->GetActiveCount() ? layout.bc->GetPartition(i) : nullptr;
 }
 

@@ -39,6 +39,10 @@ struct HCineSaveLayout {
   // Whether B image 1 of a dual layout is hidden.
   bool secondBHidden = false;
   HBCCineMemory* bc = nullptr;
+  // While cine compare is shown (0xB000): the two sides' B/colour cines,
+  // which a still keeps in its first two parts in place of the memory's.
+  static constexpr int32_t kCompareCode = 0xB000;
+  std::array<HCinePartition*, 2> compareBc{};
   const HCineSyncTable* sync = nullptr;
   // The B/colour images by index (null where none is known).
   std::array<const HBCImg*, 4> bcImages{};

@@ -1,6 +1,7 @@
 
 #include "zivudid/component/imaging/dispmode/HAMBModeStates.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "zivudid/application/UltraSys/Para/HAMOnOff.h"
@@ -8,6 +9,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
@@ -32,7 +34,52 @@ constexpr int32_t kAmbStripAlone = 3;
 // B and anatomical M together: the scan mode that samples the B frames.
 constexpr int32_t kAmbScanBAM = 0x11;
 constexpr int32_t kAmbSingleAM = 0xA004, kAmbContrast = 0x9001, kAmbMB = 0x2001, kAmbMAlone = 0x2002;
+
+// The strip's colour-map changes (its colour kinds' maps and their second
+// and third values) and the value each is set on the picture beside it by.
+struct HAMBColourMapRow {
+  int32_t changeMail;
+  int32_t valueMail;
+};
+constexpr HAMBColourMapRow kAmbColourMapRows[] = {
+    {2286, 25010}, {2373, 25133}, {2287, 25011}, {2379, 25138}, {2270, 24995}, {2271, 24996},
+    {2272, 24997}, {2273, 24998}, {2375, 25135}, {2374, 25134}, {2381, 25140}, {2380, 25139},
+};
 }  // namespace
+
+// The state's mail endpoint: a colour map changed on the strip of the
+// state's area reaches that area's picture as a set of the same value, and
+// the picture's answer is the change's.
+class HAMBMode::ColourForward : public HObject {
+ public:
+  ColourForward(HObject* parent, int32_t objectId, HAMBMode& state)
+      : HObject(parent, objectId), m_state(state) {}
+  void Follow(int32_t stripId) {
+    Stop();
+    for (const HAMBColourMapRow& row : kAmbColourMapRows) SubscribeMail(row.changeMail, stripId);
+    m_strip = stripId;
+  }
+  void Stop() {
+    if (m_strip == 0) return;
+    for (const HAMBColourMapRow& row : kAmbColourMapRows) UnsubscribeMail(row.changeMail, m_strip);
+    m_strip = 0;
+  }
+  void OnMail(HMessage& record) override {
+    // Heard while another display's description stands (one on its way in
+    // or out): not this display's.
+    if (m_state.Context().ModeInfo().modeId != m_state.GetId()) return;
+    const auto* row = std::find_if(std::begin(kAmbColourMapRows), std::end(kAmbColourMapRows),
+                                   [&](const HAMBColourMapRow& r) { return r.changeMail == record.mailId; });
+    if (row == std::end(kAmbColourMapRows)) return;
+    HImgParaQuery query{static_cast<uint16_t>(kSetOp), row->valueMail, record.data, record.result};
+    SendMail(m_state.B()->GetObjectId(), IMG_MAIL_QUERY, 0, reinterpret_cast<intptr_t>(&query));
+    record.result = query.result;
+  }
+
+ private:
+  HAMBMode& m_state;
+  int32_t m_strip = 0;
+};
 
 HAMBWindows AMBWindowsOf(int32_t format) {
   switch (format) {
@@ -48,7 +95,17 @@ HAMBMode::HAMBMode(HNestedState* parent, int32_t id, HDispModeContext& context, 
     : HDispModeState(parent, id, context, res),
       m_alone(alone),
       m_sampler(std::make_unique<HAMSampleTransmitter>(context)) {
-  MakeEndpoint(&context, objectId);
+  if (objectId == 0) return;
+  m_forward = new ColourForward(&context, objectId, *this);
+  AdoptEndpoint(m_forward);
+}
+
+void HAMBMode::FollowStripColourMaps(bool on) {
+  if (!m_forward) return;
+  if (on)
+    m_forward->Follow(AM()->GetObjectId());
+  else
+    m_forward->Stop();
 }
 
 HAMBMode::~HAMBMode() = default;
@@ -73,6 +130,18 @@ void HAMBMode::AttachModeCines() {
   AM()->SetCineObject(AMPart());
   Ecg()->SetCineObject(EcgPart());
   zoom->SetCineObject(BPart());
+}
+
+void HAMBMode::ApplyCineParams(bool review) {
+  HModeImage* zoom = Res().GetZoomNaviImg();
+  B()->ApplyCineParaRec(BPart());
+  zoom->ApplyCineParaRec(BPart());
+  Res().Trace()->Write("CopyBCParams ZN<-" + B()->GetName());
+  B()->RefreshBackEnd();
+  AM()->ApplyCineParaRec(AMPart());
+  const bool trace = review ? HoldsData(EcgPart()) && GetReviewFileState().IsKind1()
+                            : Context().AreCinesLinked(AM(), Ecg());
+  if (trace) Ecg()->ApplyCineParaRec(EcgPart());
 }
 
 void HAMBMode::PlaceModeImages() {
@@ -193,6 +262,7 @@ void HAMBMode::OnEnter(HNestedStateContext&) {
   AttachModeCines();
   PlaceModeImages();
   if (frozen) {
+    ApplyCineParams(false);
     MarkModeImages();
     SwitchAMOn(true);
     m_sampler->Enable();
@@ -230,10 +300,12 @@ void HAMBMode::OnEnter(HNestedStateContext&) {
   if (!frozen && !m_alone)
     if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
       chief->QueueMail(AM_MARK_CONTROL_ID, AM_MAIL_REACTIVATE, 0, 0);
+  FollowStripColourMaps(true);
 }
 
 void HAMBMode::OnExit(HNestedStateContext&) {
   HDispModeContext& c = Context();
+  FollowStripColourMaps(false);
   c.SendMail(AM_MARK_CONTROL_ID, AM_MAIL_RELEASE, 0, 0);
   m_sampler->Disable();
   SwitchAMOn(false);
@@ -374,6 +446,7 @@ void HAMBFrmMode::OnEnter(HNestedStateContext&) {
     c.DeactivateAllImages();
     AttachModeCines();
     PlaceModeImages();
+    ApplyCineParams(true);
     MarkModeImages();
     SwitchAMOn(true);
     B()->SetActive(!m_alone);

@@ -15,8 +15,9 @@ class HAMSampleTransmitter;
 class HModeImage;
 class HModeCinePartition;
 
-// The four states share their mail endpoint's id (the last made holds it);
-// the colour maps it will forward are not built yet.
+// The four states share their mail endpoint's id (the last made holds it).
+// While one is current its endpoint hears the strip's colour-map changes
+// and sets each on the picture beside it, so both are drawn by one map.
 // Alone, the same work gives the strip the whole image area (the AM+B
 // format 3): B goes on scanning in its place unseen, since the trace is
 // sampled from its frames, and its lines keep their geometry.
@@ -49,6 +50,10 @@ class HAMBMode : public HDispModeState, public HModeEndpointOwner {
   HModeCinePartition* EcgPart() const;
 
   void AttachModeCines();
+  // Frozen: the pictures take the records their cines were acquired with;
+  // the trace its own when it was recorded with the strip (review: when
+  // its cine holds a trace of a still under review instead).
+  void ApplyCineParams(bool review);
   void PlaceModeImages();
   void MarkModeImages();
   void AnnounceLayout();
@@ -70,11 +75,19 @@ class HAMBMode : public HDispModeState, public HModeEndpointOwner {
   // while the B cine is split.
   void BackToB(bool colorOff);
 
+  // The strip's colour-map changes heard from the end of an entry to the
+  // exit (none while no endpoint forwards them).
+  void FollowStripColourMaps(bool on);
+
   HDispFormatInfo m_layout;
   HModeFuncMask m_mask;
   bool m_alone;
   // The sampling list of the lines, sent while the state is current.
   std::unique_ptr<HAMSampleTransmitter> m_sampler;
+
+ private:
+  class ColourForward;
+  ColourForward* m_forward = nullptr;
 };
 
 // The same arrangement reviewed from the cine (0xA005): every event is

@@ -3,6 +3,7 @@
 // (both pairs), PW+B and the single M, PW and CW displays, entered, frozen,
 // unfrozen and relaid out, seen through the mails and image calls of the
 // fixture's trace.
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -848,6 +849,93 @@ TEST_F(TimeLineModesTest, AMBSwitchesItsLinesAndLeavesByItsKeys) {
   trace.clear();
   context->ChangeMode(0xA003);
   EXPECT_TRUE(Contains(trace, "publish 2265 p0 layout 14 3868 3738 3741 3813 3814"));
+}
+
+// A colour map changed on the strip while anatomical M is shown, beside B
+// or alone, is set on the picture of the same area by the same value. Other
+// changes, another area's strip, and any change once the display is left
+// reach nothing.
+TEST_F(TimeLineModesTest, AnatomicalMSetsTheStripsColourMapsOnThePictureBesideIt) {
+  struct Picture : HObject {
+    explicit Picture(int32_t id) : HObject(nullptr, id) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId != IMG_MAIL_QUERY || !r.data) return;
+      auto* q = reinterpret_cast<HImgParaQuery*>(r.data);
+      got.push_back({q->param, q->mailId, q->data});
+      q->result = 77;
+    }
+    std::vector<std::array<intptr_t, 3>> got;
+  };
+  ASSERT_EQ(FindObjectById(3867), nullptr);
+  ASSERT_EQ(FindObjectById(3737), nullptr);
+  HObject strip(nullptr, 3867), otherStrip(nullptr, 3868);
+  Picture picture(3737);
+  const std::pair<int32_t, int32_t> rows[] = {{2286, 25010}, {2373, 25133}, {2287, 25011}, {2379, 25138},
+                                              {2270, 24995}, {2271, 24996}, {2272, 24997}, {2273, 24998},
+                                              {2375, 25135}, {2374, 25134}, {2381, 25140}, {2380, 25139}};
+  StartLive();
+  Hold(res->GetAMCineMemory()->GetPartition(0));
+  Mail(24969, 0, 1);
+  ASSERT_EQ(Mode(), 0xA000);
+  for (const auto& [change, value] : rows) {
+    picture.got.clear();
+    strip.PublishMail(change, 0, change - 2000);
+    ASSERT_EQ(picture.got.size(), 1u) << change;
+    EXPECT_EQ(picture.got[0][0], 4) << change;
+    EXPECT_EQ(picture.got[0][1], value) << change;
+    EXPECT_EQ(picture.got[0][2], change - 2000) << change;
+  }
+  picture.got.clear();
+  strip.PublishMail(2288, 0, 1);       // the colour background: not a map
+  otherStrip.PublishMail(2286, 0, 1);  // another area's strip
+  EXPECT_TRUE(picture.got.empty());
+  // The strip alone forwards the same.
+  Mail(2384, 0, 3);
+  ASSERT_EQ(Mode(), 0xA004);
+  picture.got.clear();
+  strip.PublishMail(2379, 0, 2);
+  ASSERT_EQ(picture.got.size(), 1u);
+  EXPECT_EQ(picture.got[0][1], 25138);
+  // Back in B: nothing is forwarded.
+  Mail(25040);
+  Mail(25040);
+  ASSERT_EQ(Mode(), 0x1101);
+  picture.got.clear();
+  strip.PublishMail(2286, 0, 1);
+  EXPECT_TRUE(picture.got.empty());
+}
+
+// Entered frozen, anatomical M beside B gives the trace the record its cine
+// was acquired with when the strip and the trace were frozen together,
+// whatever the trace's settings became meanwhile.
+TEST_F(TimeLineModesTest, FrozenAnatomicalMGivesTheTraceTheRecordItWasAcquiredWith) {
+  HECGImg ecg(nullptr, 0);
+  HECGCinePartition cine(3752, 0);
+  cine.ResetToLive();
+  const auto scanSwitch = [&ecg](int32_t on) {
+    HImgParaValue value{HECGImg::kScanSwitchValue, 0, on};
+    ecg.SetParaValue(&value);
+  };
+  StartLive();
+  res->TakeEcgImage(0, &ecg);
+  res->GetEcgCineMemory()->GetPartition(0)->BindPartition(&cine);
+  Hold(res->GetAMCineMemory()->GetPartition(0));
+  Mail(24969, 0, 1);
+  ASSERT_EQ(Mode(), 0xA000);
+  Record(res->GetEcgCineMemory()->GetPartition(0), 50);
+  scanSwitch(1);
+  Freeze();
+  ASSERT_TRUE(context->AreCinesLinked(res->GetAMImg(0), res->GetEcgImg(0)));
+  Mail(25040);
+  ASSERT_EQ(Mode(), 0x1101);
+  scanSwitch(0);
+  ASSERT_EQ(ecg.GetParaRec().scanSwitch, 0);
+  Mail(24969, 0, 1);
+  ASSERT_EQ(Mode(), 0xA000);
+  EXPECT_EQ(ecg.GetParaRec().scanSwitch, 1) << "the frozen trace's record";
+  context->ChangeMode(0x1101);
+  res->GetEcgCineMemory()->GetPartition(0)->BindPartition(nullptr);
+  res->TakeEcgImage(0, nullptr);
 }
 
 // A live change of the AM+B layout starts the picture's, the strip's and the

@@ -11,6 +11,8 @@
 namespace {
 
 constexpr size_t kLine = BC_LINE_BYTES;
+// The four B/colour picture areas; the zoom window's comes after them.
+constexpr int32_t kPictureAreas = 4;
 
 // Bytes of B lines each sub-frame of a record holds: written-back records
 // keep the second B copy too.
@@ -85,7 +87,11 @@ bool FetchBcFrame(HBcAreaFrames& frames, const HBcFrameGeometry& g, int32_t cine
     }
     frameNumber = static_cast<int32_t>(GetLE32(record));
     if (IsRoi(record) && (record[13] != 0 || record[12] == 1)) return false;
-    if (cine) KeepShownRecord(area, cineIndex, partition, record, frameSize, g.scanKind == 4 ? 3 : m);
+    // The picture of an area keeps what it shows, also when it reviews
+    // another area's cine (the second side of cine compare shows its own
+    // moment of it); the zoom window keeps nothing of its own.
+    const int32_t shownBy = area >= 0 && area < kPictureAreas ? area : cineIndex;
+    if (cine) KeepShownRecord(area, shownBy, partition, record, frameSize, g.scanKind == 4 ? 3 : m);
   }
   const uint8_t* last = buffer.data() + size - static_cast<size_t>(frameSize);
   if (!g.anySubFrame && g.wantedSubFrame != 0 && g.wantedSubFrame != last[8]) return false;
