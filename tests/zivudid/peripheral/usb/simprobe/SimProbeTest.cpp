@@ -200,6 +200,44 @@ TEST(SimPhantom, ASlidFaceCarriesItsLinesAcrossTheTissueAndTurnsThemNot) {
   EXPECT_DOUBLE_EQ(p.Slide(), 0.0);
 }
 
+// A linear head's B lines steered: each starts with its first byte over
+// its element and runs along the steer, so that laid out so (its lead's
+// bytes before the face) the point targets down the tissue's middle stand
+// where they lie, to either side and whatever the lead.
+TEST(SimPhantom, SteeredLinesRunFromTheirFirstByteOverTheirElement) {
+  struct Case {
+    double degrees;
+    int32_t lead;
+  };
+  std::vector<uint8_t> frame(Phantom::kLines * Phantom::kLineBytes);
+  for (const Case& c : {Case{15, Phantom::kHeaderBytes}, Case{-15, Phantom::kHeaderBytes}, Case{15, 3}, Case{-15, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.degrees << " degrees, lead " << c.lead);
+    Phantom p(11);
+    // Coarse samples, so that the lead lies well beyond a line's way.
+    ASSERT_TRUE(p.SetSampling(0.5, Phantom::kDefaultColourSampleMm));
+    ASSERT_TRUE(p.SetLeadBytes(c.lead));
+    const double steer = c.degrees * 3.14159265358979 / 180.0;
+    ASSERT_TRUE(p.SetBSteer(steer));
+    p.MakeBFrame(frame.data(), 5);
+    const HSimScanHead head = p.Head();
+    for (int32_t k = 2; k <= 6; ++k) {
+      int32_t best = -1;
+      double bx = 0, bz = 0;
+      for (int32_t i = 0; i < Phantom::kLines; ++i)
+        for (int32_t j = Phantom::kHeaderBytes; j < Phantom::kLineBytes; ++j) {
+          double x, z;
+          head.Origin(i, x, z);
+          x += j * p.SampleMm() * std::sin(steer);
+          z += (j - c.lead) * p.SampleMm() * std::cos(steer);
+          const int32_t v = frame[static_cast<size_t>(i) * Phantom::kLineBytes + j];
+          if (std::fabs(z - 10.0 * k) < 3.0 && v > best) best = v, bx = x, bz = z;
+        }
+      EXPECT_NEAR(bx, 0.0, head.linePitchMm + 0.2) << "the target at " << 10 * k << " mm, at " << bz << " mm deep";
+      EXPECT_NEAR(bz, 10.0 * k, p.SampleMm() + 0.2) << "the target at " << 10 * k << " mm";
+    }
+  }
+}
+
 // The receiver's noise over a line: each sample moves by -1..+2 from its
 // base (two bits of a nibble of the generator's word, lowest nibble first)
 // and stays within 0..254, at the ends of the range, at every length and
