@@ -1064,7 +1064,7 @@ TEST_F(BSteerLean, TheLivePictureLeansByTheSteeringAngleAndShowsTheTissueInPlace
       p = Seen();
       lineLean = ConvertedLineLean(Converted::kB, middleLine);
       return near(lineLean, lean) && near(p.left.lean, std::max(lean, 0.0)) && near(p.right.lean, std::min(lean, 0.0)) &&
-             near(p.targets.lean, 0) && std::fabs(p.targetsAt - straight.targetsAt) < 8;
+             near(p.targets.lean, 0) && std::fabs(p.targetsAt - straight.targetsAt) < 1.5;
     });
     EXPECT_TRUE(leans) << Shown(p, lineLean) << "; straight the targets lay at column " << straight.targetsAt;
     if (code != 0) sides.push_back(degrees);

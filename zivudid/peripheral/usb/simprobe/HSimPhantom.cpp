@@ -208,6 +208,8 @@ bool HSimPhantom::SetSampling(double sampleMm, double colourSampleMm) {
 
 bool HSimPhantom::SetLeadBytes(int32_t bytes) {
   if (bytes < 0 || bytes > kHeaderBytes) return false;
+  // Steered lines leave the face where their lead puts them.
+  if (bytes != m_leadBytes && m_bSteer != 0.0) m_fieldStale = true;
   m_leadBytes = bytes;
   return true;
 }
@@ -407,9 +409,14 @@ void HSimPhantom::BuildPlane(int32_t plane, std::vector<float>* field, std::vect
     // The line's start and direction, as Point() takes them.
     double ox, oz;
     m_head.Origin(i, ox, oz);
-    // The second plane's array is not steered.
-    const double angle = m_head.LineAngle(i) + (plane == 0 ? m_bSteer : 0.0);
+    // The second plane's array is not steered. A steered line starts with
+    // its first byte, its lead before the face, over its element: it
+    // reaches the face that far along the steer, where the image, which
+    // lays each line out from its first byte, puts its face sample.
+    const double steer = plane == 0 ? m_bSteer : 0.0;
+    const double angle = m_head.LineAngle(i) + steer;
     const double across = std::sin(angle), down = std::cos(angle);
+    ox += m_leadBytes * m_sampleMm * std::sin(steer);
     for (int32_t j = 0; j < kFieldSamples; ++j) {
       const double s = j * m_sampleMm;
       const double x = ox + s * across + movedMm, z = oz + s * down;

@@ -167,8 +167,10 @@ class HSimPhantom {
   bool SetBeamLines(int32_t lines);
   int32_t BeamLines() const { return m_beamLines; }
   // The B frames' lines steered (radians, towards +x) from their own
-  // directions, from where they leave the face: a linear head's lean so
-  // across the tissue, which is made again for a new angle. An angle that
+  // directions, each from its first byte, which stays over its element (so
+  // a line leaves the face its lead's way along the steer): a linear
+  // head's lean so across the tissue, which is made again for a new angle
+  // or lead. An angle that
   // is not finite or not within a quarter turn is refused (false, the old
   // one kept).
   bool SetBSteer(double radians);

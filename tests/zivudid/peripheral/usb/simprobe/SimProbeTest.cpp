@@ -32,6 +32,21 @@ double MeanOf(const std::vector<uint8_t>& f, int32_t line0, int32_t line1, doubl
 
 int32_t LineOfX(double xMm) { return static_cast<int32_t>(std::lround(xMm / Phantom::kPitchMm + (Phantom::kLines - 1) / 2.0)); }
 
+// The brightest sample of a B frame within 3 mm of a depth (mm), where
+// `at` (line, byte) puts it in the tissue: its x and z.
+template <typename At>
+std::pair<double, double> BrightestNear(const std::vector<uint8_t>& frame, double depth, At at) {
+  int32_t best = -1;
+  double bx = 0, bz = 0;
+  for (int32_t i = 0; i < Phantom::kLines; ++i)
+    for (int32_t j = Phantom::kHeaderBytes; j < Phantom::kLineBytes; ++j) {
+      const auto [x, z] = at(i, j);
+      const int32_t v = frame[static_cast<size_t>(i) * Phantom::kLineBytes + j];
+      if (std::fabs(z - depth) < 3.0 && v > best) best = v, bx = x, bz = z;
+    }
+  return {bx, bz};
+}
+
 TEST(SimPhantom, BFramesShowTheStructuresAndKeepTheFrameRules) {
   Phantom p(7);
   std::vector<uint8_t> f(Phantom::kLines * Phantom::kLineBytes);
@@ -175,15 +190,11 @@ TEST(SimPhantom, ASlidFaceCarriesItsLinesAcrossTheTissueAndTurnsThemNot) {
     // The targets at 20 to 60 mm: the brightest sample within 3 mm of
     // each depth, where it lies in the tissue.
     for (int32_t k = 2; k <= 6; ++k) {
-      int32_t best = -1;
-      double bx = 0, bz = 0;
-      for (int32_t i = 0; i < Phantom::kLines; ++i)
-        for (int32_t j = Phantom::kHeaderBytes; j < Phantom::kLineBytes; ++j) {
-          double x, z;
-          c.head.Point(i, (j - p.LeadBytes()) * p.SampleMm(), x, z);
-          const int32_t v = frame[static_cast<size_t>(i) * Phantom::kLineBytes + j];
-          if (std::fabs(z - 10.0 * k) < 3.0 && v > best) best = v, bx = x + movedMm, bz = z;
-        }
+      const auto [bx, bz] = BrightestNear(frame, 10.0 * k, [&](int32_t i, int32_t j) {
+        double x, z;
+        c.head.Point(i, (j - p.LeadBytes()) * p.SampleMm(), x, z);
+        return std::pair{x + movedMm, z};
+      });
       // Within a line's way apart there and a sample of its depth.
       const double across = byLines ? pitch : c.head.lineAngle * (c.head.radiusMm + 10.0 * k);
       EXPECT_NEAR(bx, 0.0, across + 0.2) << "the target at " << 10 * k << " mm, at " << bz << " mm deep";
@@ -198,6 +209,38 @@ TEST(SimPhantom, ASlidFaceCarriesItsLinesAcrossTheTissueAndTurnsThemNot) {
   EXPECT_DOUBLE_EQ(p.Slide(), 64.0);
   p.SetSlide(-3.0);
   EXPECT_DOUBLE_EQ(p.Slide(), 0.0);
+}
+
+// A linear head's B lines steered: each starts with its first byte over
+// its element and runs along the steer, so that laid out so (its lead's
+// bytes before the face) the point targets down the tissue's middle stand
+// where they lie, to either side and whatever the lead.
+TEST(SimPhantom, SteeredLinesRunFromTheirFirstByteOverTheirElement) {
+  struct Case {
+    double degrees;
+    int32_t lead;
+  };
+  std::vector<uint8_t> frame(Phantom::kLines * Phantom::kLineBytes);
+  for (const Case& c : {Case{15, Phantom::kHeaderBytes}, Case{-15, Phantom::kHeaderBytes}, Case{15, 3}, Case{-15, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.degrees << " degrees, lead " << c.lead);
+    Phantom p(11);
+    // Coarse samples, so that the lead lies well beyond a line's way.
+    ASSERT_TRUE(p.SetSampling(0.5, Phantom::kDefaultColourSampleMm));
+    ASSERT_TRUE(p.SetLeadBytes(c.lead));
+    const double steer = c.degrees * 3.14159265358979 / 180.0;
+    ASSERT_TRUE(p.SetBSteer(steer));
+    p.MakeBFrame(frame.data(), 5);
+    const HSimScanHead head = p.Head();
+    for (int32_t k = 2; k <= 6; ++k) {
+      const auto [bx, bz] = BrightestNear(frame, 10.0 * k, [&](int32_t i, int32_t j) {
+        double x, z;
+        head.Origin(i, x, z);
+        return std::pair{x + j * p.SampleMm() * std::sin(steer), z + (j - c.lead) * p.SampleMm() * std::cos(steer)};
+      });
+      EXPECT_NEAR(bx, 0.0, head.linePitchMm + 0.2) << "the target at " << 10 * k << " mm, at " << bz << " mm deep";
+      EXPECT_NEAR(bz, 10.0 * k, p.SampleMm() + 0.2) << "the target at " << 10 * k << " mm";
+    }
+  }
 }
 
 // The receiver's noise over a line: each sample moves by -1..+2 from its
