@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -324,6 +325,78 @@ TEST_F(FrozenRedraw, AStillOfCineCompareOpensWithItsControlledSide) {
   // The right picture reviews the still's second side: its tint is drawn.
   EXPECT_NE(Image(1)->GetCineObject(), nullptr) << "the right picture has no cine to review";
   EXPECT_TRUE(Eventually([&] { return Tinted(ScreenArea::Pixels(right)); })) << "the right picture is drawn grey";
+}
+
+// A frozen cine saved in cine compare with the second side controlled and
+// stood three frames back: its thumbnail opens one B cine of the compared
+// loop, at the frame that side stood at, not the first side's, and steps on
+// through the loop's frames.
+TEST_F(FrozenRedraw, AFrozenCineOfCineCompareReviewsItsControlledSide) {
+  ExpectBImaging(rect);
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 10; }));
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  auto* control = dynamic_cast<HCinePlayerCtrl*>(FindObjectById(HCinePlayerCtrl::kObjectId));
+  ASSERT_TRUE(control && control->GetPlayer());
+  // The frozen loop's pictures at its last frame and three before it.
+  const auto shownAt = [&](HCinePlayer* player, int32_t frame) {
+    player->SetCurrent(frame);
+    Pump();
+    return Eventually([&] { return player->GetShown() == frame; });
+  };
+  HCinePlayer* bPlayer = control->GetPlayer();
+  const int32_t frames = bPlayer->GetFrameCount(), last = bPlayer->GetLast();
+  ASSERT_GE(frames, 8);
+  ASSERT_TRUE(shownAt(bPlayer, last - 3));
+  const std::vector<uint32_t> atBack = Picture();
+  ASSERT_TRUE(shownAt(bPlayer, last));
+  const std::vector<uint32_t> atLast = Picture();
+  ASSERT_NE(atBack, atLast) << "two frames of the loop look alike";
+
+  PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xB000; })) << std::hex << Mode();
+  Pump();
+  PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
+  Pump();
+  HCinePlayer* side = control->GetPlayer();
+  ASSERT_NE(side, nullptr);
+  ASSERT_EQ(side->GetCurrent(), last) << "the second side starts elsewhere";
+  ASSERT_TRUE(shownAt(side, last - 3));
+  const auto savedCines = [&] {
+    int32_t n = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root.Path())) n += e.path().extension() == ".MFR";
+    return n;
+  };
+  Key(SDLK_s, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return savedCines() == 1; })) << "no cine saved in compare";
+  PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << std::hex << Mode();
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  HImageListWindow* strip = ImageStrip();
+  ASSERT_NE(strip, nullptr);
+  ASSERT_TRUE(Eventually([&] { return strip->GetThumbCtrl()->GetRowCount() == 1; })) << "no thumbnail";
+  ActivateStripThumbnail(*strip);
+  ASSERT_TRUE(Eventually([] { return Frozen() && Mode() == 0x1101; })) << std::hex << Mode();
+  Pump();
+  HCinePlayer* review = control->GetPlayer();
+  ASSERT_NE(review, nullptr);
+  EXPECT_EQ(review->GetFrameCount(), frames) << "the file holds another cine";
+  EXPECT_EQ(review->GetCurrent() - review->GetFirst(), last - 3 - bPlayer->GetFirst())
+      << "the review stands where the first side stood";
+  // Nine pixels in ten the same: the picture of the frame side two showed.
+  const auto share = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    size_t same = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) same += a[i] == b[i];
+    return a.empty() || a.size() != b.size() ? 0.0 : static_cast<double>(same) / static_cast<double>(a.size());
+  };
+  ASSERT_LT(share(atBack, atLast), 0.9) << "the two frames are too alike to tell apart";
+  EXPECT_TRUE(Eventually([&] { return share(Picture(), atBack) > 0.9; }))
+      << "the review shows " << share(Picture(), atBack) << " of side two's frame, " << share(Picture(), atLast)
+      << " of side one's";
+  // Stepped on to the loop's end: the last frame's picture.
+  ASSERT_TRUE(shownAt(review, review->GetLast()));
+  EXPECT_TRUE(Eventually([&] { return share(Picture(), atLast) > 0.9; })) << share(Picture(), atLast);
 }
 
 // The B loop frozen under a tint and compared: both sides start from B's

@@ -249,7 +249,7 @@ void FrmSaving::Enter() {
 }
 
 void FreezedCineSaving::Enter() {
-  const HCineSaveLayout layout = m_owner.Layout();
+  const HCineSaveLayout layout = HFreezedCineFileSaver::SavedLayout(m_owner.Layout());
   const HCineSaveRanges ranges = HFreezedCineFileSaver::CollectRanges(layout);
   bool any = false;
   for (const auto& [first, last] : ranges) any = any || (first >= 1 && last >= first);

@@ -35,6 +35,7 @@ HCinePartition* Bc(const HCineSaveLayout& layout, int32_t i) {
   // The compare's two sides are cines of their own, beside the memory.
   if (layout.displayCode == HCineSaveLayout::kCompareCode && (i == 0 || i == 1))
     if (HCinePartition* side = layout.compareBc[static_cast<size_t>(i)]) return side;
+  if (layout.standIn && i == layout.standInArea) return layout.standIn;
   return layout.bc && i >= 0 && i < layout.bc->GetActiveCount() ? layout.bc->GetPartition(i) : nullptr;
 }
 
@@ -368,6 +369,22 @@ bool HCineFileSaverBase::DescribeCw(const HCineSaveLayout& layout) {
 
 // --- frozen cine ---
 
+HCineSaveLayout HFreezedCineFileSaver::SavedLayout(const HCineSaveLayout& layout) {
+  if (layout.displayCode != HCineSaveLayout::kCompareCode) return layout;
+  // The controlled side is the B picture the display state names (the
+  // compare's two sides are an even and the next odd picture).
+  constexpr size_t kCompareSideAt = 11;
+  const size_t side = static_cast<size_t>(layout.display.values[kCompareSideAt] & 1);
+  HCinePartition* copy = layout.compareBc[side];
+  if (!copy || copy->GetIndex() < 0 || copy->GetIndex() > 3) return layout;
+  HCineSaveLayout saved = layout;
+  saved.compareBc = {};
+  saved.standInArea = copy->GetIndex();
+  saved.standIn = copy;
+  saved.displayCode = 0x1101 + copy->GetIndex();
+  return saved;
+}
+
 HCineSaveRanges HFreezedCineFileSaver::CollectRanges(const HCineSaveLayout& layout) {
   HCineSaveRanges ranges;
   ranges.fill({-1, -1});
@@ -413,7 +430,7 @@ bool HFreezedCineFileSaver::HasCineData(const HCineSaveLayout& layout) {
     return Usable(layout, i) && Frozen(am) && am->GetFrameCount() > 0 && InOrder(layout);
   }
   // Codes whose compare partitions this layout does not hold have nothing
-  // to save here.
+  // to save here (a compare's frozen cine is saved from SavedLayout).
   if (family == 0x3000 || family == 0xA000 || code == 0xB000) return false;
   return true;
 }

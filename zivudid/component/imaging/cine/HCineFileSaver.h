@@ -43,6 +43,10 @@ struct HCineSaveLayout {
   // which a still keeps in its first two parts in place of the memory's.
   static constexpr int32_t kCompareCode = 0xB000;
   std::array<HCinePartition*, 2> compareBc{};
+  // A frozen cine of the compare: the controlled side's cine stands in for
+  // the compared area's own partition (-1 none).
+  int32_t standInArea = -1;
+  HCinePartition* standIn = nullptr;
   const HCineSyncTable* sync = nullptr;
   // The B/colour images by index (null where none is known).
   std::array<const HBCImg*, 4> bcImages{};
@@ -148,6 +152,10 @@ class HFreezedCineFileSaver : public HCineFileSaverBase {
   // The stored ranges of the usable partitions (a partition is usable when
   // it is not live); a range that was never stored is the whole cine.
   static HCineSaveRanges CollectRanges(const HCineSaveLayout& layout);
+  // The layout a frozen cine keeps: in cine compare, the controlled side's
+  // frames as a single B cine of the compared area, whose engine memory
+  // holds them; any other layout as it is.
+  static HCineSaveLayout SavedLayout(const HCineSaveLayout& layout);
   // Whether the layout's code has the partitions it needs frozen.
   static bool HasCineData(const HCineSaveLayout& layout);
   // Describes the layout before its frames are written; false (no data)

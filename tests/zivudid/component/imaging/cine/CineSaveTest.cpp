@@ -654,6 +654,37 @@ TEST(CineFileSaver, SingleFrameFilesKeepTheCodeOfTheirFamily) {
   EXPECT_EQ(HFrmFileSaver::NormaliseCode(0x1212, false), 0x1212);
 }
 
+// A frozen cine of cine compare is the controlled side's copy standing in
+// for the compared area's partition, under that area's single-B code; a
+// side without its copy leaves the compare layout, which has nothing to
+// save as a frozen cine.
+TEST(CineFileSaver, AFrozenCineOfCineCompareTakesTheControlledSidesCopy) {
+  HBCCinePartition first(3924, 1), second(3925, 1);
+  struct Case {
+    int32_t sideValue;
+    HCinePartition* expected;
+  };
+  for (const Case c : {Case{0, &first}, Case{1, &second}, Case{3, &second}}) {
+    HCineSaveLayout compare;
+    compare.displayCode = HCineSaveLayout::kCompareCode;
+    compare.display.values[11] = c.sideValue;
+    compare.compareBc = {&first, &second};
+    const HCineSaveLayout saved = HFreezedCineFileSaver::SavedLayout(compare);
+    EXPECT_EQ(saved.displayCode, 0x1102) << c.sideValue;
+    EXPECT_EQ(saved.standInArea, 1) << c.sideValue;
+    EXPECT_EQ(saved.standIn, c.expected) << c.sideValue;
+    EXPECT_EQ(saved.compareBc[0], nullptr) << "the still's sides stay out of the cine";
+  }
+  HCineSaveLayout without;
+  without.displayCode = HCineSaveLayout::kCompareCode;
+  without.display.values[11] = 1;
+  without.compareBc = {&first, nullptr};
+  const HCineSaveLayout saved = HFreezedCineFileSaver::SavedLayout(without);
+  EXPECT_EQ(saved.displayCode, HCineSaveLayout::kCompareCode);
+  EXPECT_EQ(saved.standIn, nullptr);
+  EXPECT_FALSE(HFreezedCineFileSaver::HasCineData(saved));
+}
+
 // A still of dual M/B keeps the trace of the active pair when that pair
 // shows one; with a B-only active pair it has none.
 TEST(CineFileSaver, ADualMBStillKeepsTheTraceOfTheActivePair) {
