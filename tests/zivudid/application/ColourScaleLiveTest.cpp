@@ -1637,12 +1637,15 @@ TEST_F(ColourScaleLive, TheSmoothKeySmoothsTheFlowDrawnAroundThePhaseCircle) {
     PostUiInput(kSmooth, UI_INC_DEC, step.to - level());
     ASSERT_TRUE(Eventually([&] { return level() == step.to; })) << "level " << level();
     EXPECT_EQ(GetFeParaInfo().C_SmoothLevel, step.to);
-    // Frames drawn after the record came hold its smoothing.
+    // Frames drawn after the record came hold its smoothing. The flow
+    // beats: a frame of the heart's slow phase holds too little of it to
+    // tell smoothing from none, so the look waits for one with flow.
     DrawnColourFrame f;
     ASSERT_TRUE(Eventually([&] {
       for (int32_t i = 0; i < 3; ++i) NextPicture();
       f = NewestDrawnColourFrame();
-      return f.found && f.smoothing.on == step.on;
+      return f.found && f.smoothing.on == step.on && f.window.lastLine > f.window.firstLine + 4 &&
+             flowPixels(boxLines(f, f.acquired)) > 100;
     })) << "the area's colour switch " << f.smoothing.on << ", a drawn frame found " << f.found;
     EXPECT_EQ(f.smoothing.iterations, step.iterations);
     EXPECT_EQ(f.smoothing.level, step.kernel);
