@@ -673,12 +673,6 @@ void UltraSys::SaveDisplaySettings() {
 }
 
 namespace {
-// Where the display modes' values lie among a file's display values (the
-// code is the first): the B pictures of the PW and CW layouts and the
-// anatomical M picture's area, the four per-image formats, the two contrast
-// flags, then the compare switch and the compared side.
-constexpr size_t kPwAreaAt = 1, kCwAreaAt = 2, kAmAreaAt = 3, kFormatsAt = 4, kFlagsAt = 8, kCompareOnAt = 10,
-                 kCompareSideAt = 11;
 // An area a file names that is none of the four is not taken: the
 // displays would look for a picture that is not there.
 void TakeArea(int32_t& area, int32_t stored) {
@@ -689,26 +683,27 @@ void TakeArea(int32_t& area, int32_t stored) {
 void UltraSys::StoreDisplayState(HCineDisplayState& state) {
   HDispModeContext& c = *m_dispMode;
   const HDispModeSettings& s = c.Settings();
-  state.values[kPwAreaAt] = c.PwAreaIndex();
-  state.values[kCwAreaAt] = c.CwAreaIndex();
-  state.values[kAmAreaAt] = c.ActiveAreaIndex();
-  for (size_t k = 0; k < std::size(s.words); ++k) state.values[kFormatsAt + k] = s.words[k];
-  for (size_t k = 0; k < std::size(s.flags); ++k) state.values[kFlagsAt + k] = s.flags[k];
-  state.values[kCompareOnAt] = c.CineCompareOn();
-  state.values[kCompareSideAt] = c.BBaseAreaIndex();
+  state.values[HCineDisplayState::kPwAreaAt] = c.PwAreaIndex();
+  state.values[HCineDisplayState::kCwAreaAt] = c.CwAreaIndex();
+  state.values[HCineDisplayState::kAmAreaAt] = c.ActiveAreaIndex();
+  for (size_t k = 0; k < std::size(s.words); ++k) state.values[HCineDisplayState::kFormatsAt + k] = s.words[k];
+  for (size_t k = 0; k < std::size(s.flags); ++k) state.values[HCineDisplayState::kFlagsAt + k] = s.flags[k];
+  state.values[HCineDisplayState::kCompareOnAt] = c.CineCompareOn();
+  state.values[HCineDisplayState::kCompareSideAt] = c.BBaseAreaIndex();
 }
 
 void UltraSys::ApplyDisplayState(const HCineDisplayState& state, bool withAreas) {
   HDispModeContext& c = *m_dispMode;
   HDispModeSettings& s = c.Settings();
-  for (size_t k = 0; k < std::size(s.words); ++k) s.words[k] = state.values[kFormatsAt + k];
-  for (size_t k = 0; k < std::size(s.flags); ++k) s.flags[k] = state.values[kFlagsAt + k] != 0 ? 1 : 0;
+  for (size_t k = 0; k < std::size(s.words); ++k) s.words[k] = state.values[HCineDisplayState::kFormatsAt + k];
+  for (size_t k = 0; k < std::size(s.flags); ++k)
+    s.flags[k] = state.values[HCineDisplayState::kFlagsAt + k] != 0 ? 1 : 0;
   if (!withAreas) return;
-  TakeArea(c.PwAreaIndex(), state.values[kPwAreaAt]);
-  TakeArea(c.CwAreaIndex(), state.values[kCwAreaAt]);
-  TakeArea(c.ActiveAreaIndex(), state.values[kAmAreaAt]);
-  c.CineCompareOn() = state.values[kCompareOnAt] != 0 ? 1 : 0;
-  TakeArea(c.BBaseAreaIndex(), state.values[kCompareSideAt]);
+  TakeArea(c.PwAreaIndex(), state.values[HCineDisplayState::kPwAreaAt]);
+  TakeArea(c.CwAreaIndex(), state.values[HCineDisplayState::kCwAreaAt]);
+  TakeArea(c.ActiveAreaIndex(), state.values[HCineDisplayState::kAmAreaAt]);
+  c.CineCompareOn() = state.values[HCineDisplayState::kCompareOnAt] != 0 ? 1 : 0;
+  TakeArea(c.BBaseAreaIndex(), state.values[HCineDisplayState::kCompareSideAt]);
 }
 
 // After the live resume: the displays it entered chose their areas, and

@@ -11,6 +11,7 @@
 // voxels and records); a file that claims ECG parts is refused until those
 // are kept.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -84,8 +85,13 @@ struct HCineFileInfo {
   std::string examModeName;
 };
 
-// Group 3: the display-mode code, then eleven values of the context.
+// Group 3: the display-mode code, then eleven values of the context: the
+// B pictures of the PW and CW layouts and the anatomical M picture's area,
+// the four per-image formats, the two contrast flags, then the compare
+// switch and the compared side.
 struct HCineDisplayState {
+  static constexpr size_t kPwAreaAt = 1, kCwAreaAt = 2, kAmAreaAt = 3, kFormatsAt = 4, kFlagsAt = 8,
+                          kCompareOnAt = 10, kCompareSideAt = 11;
   std::array<int32_t, 12> values{};
 };
 

@@ -373,8 +373,7 @@ HCineSaveLayout HFreezedCineFileSaver::SavedLayout(const HCineSaveLayout& layout
   if (layout.displayCode != HCineSaveLayout::kCompareCode) return layout;
   // The controlled side is the B picture the display state names (the
   // compare's two sides are an even and the next odd picture).
-  constexpr size_t kCompareSideAt = 11;
-  const size_t side = static_cast<size_t>(layout.display.values[kCompareSideAt] & 1);
+  const size_t side = static_cast<size_t>(layout.display.values[HCineDisplayState::kCompareSideAt] & 1);
   HCinePartition* copy = layout.compareBc[side];
   if (!copy || copy->GetIndex() < 0 || copy->GetIndex() > 3) return layout;
   HCineSaveLayout saved = layout;
