@@ -1087,7 +1087,7 @@ INSTANTIATE_TEST_SUITE_P(All, SavedCineReview,
 // A cine keeps the PW parameters' units and names as they stood at its
 // save: changed before Ctrl+S and back to the built-in ones after, they
 // come back when the cine is opened from its thumbnail; the file holds
-// the changed entry.
+// the changed entry. The B picture's name goes the same way.
 TEST_F(CineRounds, ACineKeepsThePwParameterMapAndItsOpeningRestoresIt) {
   Pump();
   ASSERT_EQ(Mode(), 0x1101);
@@ -1115,9 +1115,19 @@ TEST_F(CineRounds, ACineKeepsThePwParameterMapAndItsOpeningRestoresIt) {
        saved});
   ASSERT_EQ(read.status, 0) << read.out;
   EXPECT_NE(read.out.find("100136:5001:Peak S;"), std::string::npos) << read.out;
+  // The file keeps the name the B picture was known by as it was saved
+  // (its kind, 0, first); its review gives it back.
+  HObject asker;
+  constexpr int32_t kFirstBImage = 3737;
+  const std::string keptName = reinterpret_cast<const char*>(asker.SendMail(kFirstBImage, 25272, 0, 0));
+  EXPECT_EQ(keptName.rfind("0-", 0), 0U) << keptName;
+  EXPECT_NE(read.out.find("bc-image 0 label " + keptName + "\n"), std::string::npos) << keptName << "\n" << read.out;
+  asker.SendMail(kFirstBImage, 25273, 0, reinterpret_cast<intptr_t>("0-0-known-since"));
   OpenFirstThumbnail();
   EXPECT_TRUE(Eventually([&] { return std::string(map->FindByItem(kPS)) == "Peak S"; })) << "the name is not restored";
   EXPECT_EQ(map->GetUnit(0), 5001);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(asker.SendMail(kFirstBImage, 25272, 0, 0))), keptName)
+      << "the reviewed B picture is known by the name the file kept";
   HPWParameterMapTable::Reset();
 }
 

@@ -2067,12 +2067,18 @@ TEST_F(VolumePreviewValues, AStillVolumeKeptWithF10IsRenderedAgainFromItsThumbna
   EXPECT_NE(read.out.find(grid), std::string::npos) << read.out;
   EXPECT_NE(read.out.find("frame-region empty\n"), std::string::npos) << read.out;
   EXPECT_EQ(read.out.find("bc-part"), std::string::npos) << "a B frame kept beside the volume: " << read.out;
-
-  // Another arrangement of the views (with a section, which is coloured):
-  // another picture.
+  // The file keeps the name the rendered volume's image was known by as it
+  // was saved (its kind, 6, first).
   HObject asker;
   const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
   ASSERT_NE(image, nullptr);
+  const std::string keptName = reinterpret_cast<const char*>(asker.SendMail(image->GetObjectId(), 25272, 0, 0));
+  EXPECT_EQ(keptName.rfind("6-", 0), 0U) << keptName;
+  EXPECT_NE(read.out.find("volume-label " + keptName + "\n"), std::string::npos) << keptName << "\n" << read.out;
+  asker.SendMail(image->GetObjectId(), 25273, 0, reinterpret_cast<intptr_t>("6-0-known-since"));
+
+  // Another arrangement of the views (with a section, which is coloured):
+  // another picture.
   const int32_t kept = image->Proxy().GetLayoutSelect();
   asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24920, 4, kept == 1 ? 2 : 1);
   std::vector<uint32_t> changed;
@@ -2081,6 +2087,7 @@ TEST_F(VolumePreviewValues, AStillVolumeKeptWithF10IsRenderedAgainFromItsThumbna
   ASSERT_NO_FATAL_FAILURE(ReviewTheOneStill());
   EXPECT_EQ(Mode(), 0x7000);
   EXPECT_EQ(image->Proxy().GetLayoutSelect(), kept) << "the kept arrangement";
+  EXPECT_EQ(std::string(image->GetName()), keptName) << "the reviewed image is known by the name the file kept";
   std::vector<uint32_t> again;
   ASSERT_TRUE(StillVolume(again, 60, changed)) << "the kept volume was not rendered (" << Coloured(again)
                                                 << " coloured)";

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -85,6 +87,13 @@ void TakeRecords(HBCImg& image, const HBCImgParaRec& record, const HBCDispParaRe
   image.PublishDepth();
 }
 
+// The image is known again by the name the file kept for it; leaving a
+// live review gives it back the one it had.
+void GiveName(HImg& image, const std::string& label, std::vector<std::function<void()>>* restores) {
+  if (restores) restores->push_back([at = &image, kept = std::string(image.GetName())] { at->TakeName(kept.c_str()); });
+  image.SendMail(image.GetObjectId(), HImgIds::kNameGiven, 0, reinterpret_cast<intptr_t>(label.c_str()));
+}
+
 // The whole back-end records a time-line image was saved with go to the
 // engine after its records (which write parts of them), so that review
 // draws the strip or spectrum as it was; live keeps the engine's own.
@@ -156,6 +165,7 @@ void TakeTimeLine(Image* image, const HCineFileImage<Record, Second>& saved,
   }
   image->ApplyParaRec(saved.record);
   image->ApplyDispParaRec(saved.second);
+  GiveName(*image, saved.label, restores);
   if constexpr (kKeepsPost)
     if (saved.hasPost) image->TakePostParaSnap(saved.post);
   TakeBeRecords(*image, saved, restores);
@@ -269,6 +279,7 @@ bool HCineFileLoader::ShowVolume(HImg* image) const {
   // The records first: the capture's values and the render settings change
   // the volume data, which the engine takes before the voxels.
   if (!volume.records->GiveTo(*image)) return false;
+  GiveName(*image, volume.label, nullptr);
   IVolumeRenderInterface& facade = IVolumeRenderInterface::GetInstance();
   if (!volume.engineConfig.empty()) facade.SetEngineConfig(volume.engineConfig);
   // A volume of slices no store holds: the engine renders the file's voxels
@@ -288,6 +299,7 @@ bool HCineFileLoader::ShowPanorama(HWVImg* image) const {
   if (!image || !HoldsPanorama()) return false;
   for (int32_t b = 0; b < 2; ++b) image->StoreCineBlock(b, m_content.images.wvBlocks[static_cast<size_t>(b)].data());
   image->ApplyParaRec(&m_content.images.wv);
+  GiveName(*image, m_content.images.wvLabel, nullptr);
   return true;
 }
 
@@ -389,6 +401,7 @@ void HCineFileLoader::ApplyImageRecords(const ShownImages& shown, HLiveImageReco
     if (record.colorMode != 0 && record.cPriority == 0) record.cPriority = kUnchosenColourPriority;
     TakeRecords(*image, record, saved.second, saved.hasScan ? &saved.scan : nullptr,
                 saved.hasPost ? &saved.post : nullptr);
+    GiveName(*image, saved.label, restores);
   }
   for (int32_t i = 0; i < std::min(images.mCount, 2); ++i)
     TakeTimeLine(shown.m[static_cast<size_t>(i)], images.m[static_cast<size_t>(i)], restores);
@@ -404,5 +417,6 @@ void HCineFileLoader::ApplyImageRecords(const ShownImages& shown, HLiveImageReco
       });
     image->ApplyParaRec(images.am[static_cast<size_t>(i)].record);
     image->ApplyDispParaRec(images.am[static_cast<size_t>(i)].second);
+    GiveName(*image, images.am[static_cast<size_t>(i)].label, restores);
   }
 }

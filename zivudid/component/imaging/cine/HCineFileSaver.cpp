@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -21,6 +22,11 @@
 #include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
+
+// What an image is known by when the file is saved (its name): the file
+// keeps it beside the image's records, and the review gives it back, so
+// that the image of a reviewed file is the one the file names.
+std::string LabelOf(const HImg& image) { return image.GetName(); }
 
 // The B/colour image a single or multi-B code shows first; -1 for codes of
 // other families.
@@ -164,6 +170,7 @@ void HCineFileSaverBase::FillBcImage(int32_t i, const HCineSaveLayout& layout) {
   if (const HBCImg* bc = layout.bcImages[static_cast<size_t>(i)]) {
     image.record = bc->GetParaRec();
     image.second = bc->GetDispParaRec();
+    image.label = LabelOf(*bc);
     // The frames go with the scan conversion that draws them, so that they
     // are drawn as now after a change of depth or probe.
     image.hasScan = HDscScanSetup::Capture(bc->GetImgIndex(), image.scan);
@@ -212,6 +219,7 @@ void HCineFileSaverBase::FillAmPart(int32_t i, const HCineSaveLayout& layout, st
   m_pages[HCinePageCounts::kAm][at] = count;
   m_content.images.am[at].record = image->GetParaRec();
   m_content.images.am[at].second = image->GetDispParaRec();
+  m_content.images.am[at].label = LabelOf(*image);
   m_content.parts.amCount = std::max(m_content.parts.amCount, i + 1);
   m_content.images.amCount = std::max(m_content.images.amCount, i + 1);
 }
@@ -229,6 +237,7 @@ bool HCineFileSaverBase::TakeWideView(const HCineSaveLayout& layout) {
   HCineFileContent::ImageSet& images = m_content.images;
   images.wvPresent = 1;
   images.wv = layout.wvImage->GetParaRec();
+  images.wvLabel = LabelOf(*layout.wvImage);
   for (size_t b = 0; b < images.wvBlocks.size(); ++b)
     layout.wvImage->LoadCineBlock(static_cast<int32_t>(b), images.wvBlocks[b].data());
   return true;
@@ -244,6 +253,7 @@ bool HCineFileSaverBase::TakeVolumeImage(const HCineSaveLayout& layout) {
   if (volume.raw.bytes.empty()) return false;
   facade.GetEngineConfig(volume.engineConfig);
   volume.records = records;
+  volume.label = LabelOf(*layout.volumeImage);
   m_content.images.volumePresent = 1;
   return true;
 }
@@ -327,6 +337,7 @@ void HCineFileSaverBase::TakeMImage(int32_t slot, const HMImg* image) {
     m_content.parts.m[at].record = image->GetParaRec();
     m_content.images.m[at].record = image->GetParaRec();
     m_content.images.m[at].second = image->GetDispParaRec();
+    m_content.images.m[at].label = LabelOf(*image);
     m_content.images.m[at].post = image->GetPostParaSnap();
     m_content.images.m[at].hasPost = true;
     TakeBeRecords(image->EngineRecord(), m_content.images.m[at]);
@@ -349,6 +360,7 @@ bool DescribeSpectrum(int32_t frames, const HCinePartition* partition, const Ima
     part.record = image->GetParaRec();
     saved.record = image->GetParaRec();
     saved.second = image->GetDispParaRec();
+    saved.label = LabelOf(*image);
     TakeBeRecords(saved);
   }
   partPresent = imagePresent = 1;

@@ -1,6 +1,7 @@
 
 #include "zivudid/component/imaging/image/HImg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -28,7 +29,6 @@ enum : int32_t {
   MAIL_LOAD_BLOCK = BODYMARK_MAIL_LOAD_BLOCK,
   MAIL_IMG_TYPE = 25016,
   MAIL_CINE_PLAYER = 25231,
-  MAIL_NAME = 25272,
   NOTE_IMG_INDEX = 4004,
   NOTE_IMG_TYPE = 4010,
   NOTE_BACKEND_CHANGED = 4025,
@@ -101,8 +101,11 @@ void HImg::OnMail(HMessage& record) {
     case MAIL_CINE_PLAYER:
       record.result = reinterpret_cast<intptr_t>(m_cinePlayer);
       return;
-    case MAIL_NAME:
+    case HImgIds::kNameQuery:
       record.result = reinterpret_cast<intptr_t>(m_name);
+      return;
+    case HImgIds::kNameGiven:
+      if (record.data) TakeName(reinterpret_cast<const char*>(record.data));
       return;
     default:
       HObject::OnMail(record);
@@ -270,6 +273,13 @@ void HImg::NotifyCinePlayer(int32_t flag) {
   if (flag && (!m_cinePartition || m_cinePartition->IsLive())) return;
   m_cineReviewed = flag ? 1 : 0;
   RecordChange(HImgIds::kCinePlayer, flag, reinterpret_cast<intptr_t>(m_cinePlayer));
+}
+
+void HImg::TakeName(const char* name) {
+  // The name field keeps its terminator whatever the text's length.
+  const size_t n = std::min(std::strlen(name), sizeof m_name - 1);
+  std::memcpy(m_name, name, n);
+  m_name[n] = '\0';
 }
 
 void HImg::MakeName() {

@@ -69,6 +69,9 @@ constexpr int32_t kWholeRecord = 2300;   // value points to a whole parameter re
 constexpr int32_t kSendValue = 65;       // the parameter operation "a value is being sent"
 // Published before a file is saved: each image makes its name.
 constexpr int32_t kNameMail = 2468;
+// The name asked (its address) and given back (data: the text), as a file
+// keeps it for its image.
+constexpr int32_t kNameQuery = 25272, kNameGiven = 25273;
 constexpr int32_t kSavePresetMail = 115;
 constexpr int32_t kLiveChanged = 2387;
 constexpr int32_t kCurrentChanged = 2315;
@@ -162,6 +165,8 @@ class HImg : public HObject {
   // layout over the review) needs to put up the bar it never heard of.
   bool IsCineReviewed() const { return m_cineReviewed != 0 && m_cinePartition && !m_cinePartition->IsLive(); }
   void MakeName();
+  // The name a file kept for the image (cut to the name's field).
+  void TakeName(const char* name);
   // The player is made by whoever builds the image set, as a child of the
   // image so that it asks the image its questions.
   void SetCinePlayerLink(HImgCinePlayer* player) { m_cinePlayer = player; }

@@ -210,7 +210,8 @@ def describe_volume(image):
     version 1, three sides, spacing and origin as floats, then side products
     of voxels; the engine's two words and its configuration (group 8: 1, 2,
     and 3 when there is one: a count, then 12-byte entries of id, offset and
-    size within it); then the scene and annotation, describe_volume_scene."""
+    size within it); the label (11); then the scene and annotation,
+    describe_volume_scene."""
     if image is None or find(image, 1, True) is None or find(image, 2, True) is None:
         raise Bad("volume image or its records missing")
     raw = find(image, 7, False)
@@ -244,6 +245,11 @@ def describe_volume(image):
     if mode is None or len(mode) != 4:
         raise Bad("volume capture mode missing")
     print("volume-capture mode=%d" % number(mode))
+    # The name the image was known by (item 11, 128 bytes, NUL-padded).
+    label = find(image, 11, False)
+    if label is None or len(label) != 128:
+        raise Bad("volume label missing or not of 128 bytes")
+    print("volume-label %s" % (field(label) or "empty"))
     describe_volume_scene(find(image, 9, True), find(image, 10, True))
 
 
@@ -363,6 +369,11 @@ def describe_screen(data, g1, start):
             image = find(images, at + i, True)
             if image is None:
                 raise Bad("%s image record %d missing" % (kind, i))
+            # The name the image was known by (item 11, 128 bytes).
+            label = find(image, 11, False)
+            if label is None or len(label) != 128:
+                raise Bad("%s image %d label missing or not of 128 bytes" % (kind, i))
+            print("%s-image %d label %s" % (kind, i, field(label) or "empty"))
             describe_post(kind, i, image)
             describe_be_records(kind, i, image)
     if number(find(image_head, 5, False)) == 1 and find(images, 22, True) is not None:

@@ -176,6 +176,14 @@ TEST_F(ImageBase, NameStartsWithKindAndEngineIndex) {
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(std::string(name).rfind("0-1-", 0), 0u) << name;
   EXPECT_LE(std::strlen(name), 64u);
+  // A file gives back the name it kept; one longer than the field is cut
+  // to it, terminated.
+  asker.SendMail(3738, 25273, 0, reinterpret_cast<intptr_t>("0-1-kept"));
+  EXPECT_STREQ(reinterpret_cast<const char*>(asker.SendMail(3738, 25272, 0, 0)), "0-1-kept");
+  const std::string longer(200, 'k');
+  asker.SendMail(3738, 25273, 0, reinterpret_cast<intptr_t>(longer.c_str()));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(asker.SendMail(3738, 25272, 0, 0))), longer.substr(0, 127));
+  EXPECT_STREQ(reinterpret_cast<const char*>(asker.SendMail(3737, 25272, 0, 0)), "") << "the other image's name";
 }
 
 // The dialog manager answers the confirmation; the preset manager hands out
