@@ -1998,6 +1998,32 @@ TEST_F(VolumePreviewValues, AStillVolumesCaptureFreezesWhenItsProbeIsTakenAway) 
   EXPECT_EQ(Mode(), 0x7000) << "the gathered volume stands";
 }
 
+// While the preview lasts the front end's values reach the preview image
+// too: it answers the B values the volume will be swept under (the depth
+// level, the dynamic range) as the B picture does, also after the dynamic
+// range key stepped.
+TEST_F(VolumePreviewValues, ThePreviewImageHoldsTheBValuesTheVolumeWillBeSweptUnder) {
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
+  Key(SDLK_F12);
+  ASSERT_EQ(Mode(), 0x7002) << "the preview";
+  HObject asker;
+  constexpr int32_t kDepthLevel = 24343, kDynamicRange = 24344, kDynamicRangeKey = 53291;
+  const auto value = [&](int32_t transmitter, int32_t mail) { return asker.SendMail(transmitter, mail, 9, 0); };
+  ASSERT_GT(value(B_TRANSMITTER_ID, kDepthLevel), 0);
+  EXPECT_EQ(value(VolumeRenderMail::kPreviewTransmitterId, kDepthLevel), value(B_TRANSMITTER_ID, kDepthLevel))
+      << "the preview's B record";
+  const intptr_t before = value(B_TRANSMITTER_ID, kDynamicRange);
+  EXPECT_EQ(value(VolumeRenderMail::kPreviewTransmitterId, kDynamicRange), before);
+  PostUiInput(kDynamicRangeKey, UI_INC_DEC, before > 40 ? -1 : 1);
+  ASSERT_TRUE(Eventually([&] { return value(B_TRANSMITTER_ID, kDynamicRange) != before; }, 30))
+      << "the dynamic range did not change";
+  EXPECT_TRUE(Eventually([&] {
+    return value(VolumeRenderMail::kPreviewTransmitterId, kDynamicRange) == value(B_TRANSMITTER_ID, kDynamicRange);
+  }, 30)) << "the preview answers " << value(VolumeRenderMail::kPreviewTransmitterId, kDynamicRange) << " for "
+          << value(B_TRANSMITTER_ID, kDynamicRange);
+}
+
 // Other receive lines during a still volume's sweep make the volume cine
 // again for the same kind of sweep: both ways of the motor still close
 // volumes (a 4D cine would keep only the way out).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
@@ -9,6 +10,7 @@
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeImaging/HVolumeDataClip.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderPackages.h"
+#include "zivudid/component/imaging/image/HFeParaValues.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 namespace {
@@ -456,5 +458,32 @@ void HVolumePreviewImage::GetParaValue(HImgParaValue* value) {
 }
 
 void HVolumePreviewImage::SetParaValue(HImgParaValue* value) {
-  if (value) m_volume.Store(value->paraId, value->value);
+  if (!value) return;
+  if (value->paraId == HImgIds::kWholeRecord) {
+    if (value->value) m_volume = *reinterpret_cast<const HVolumeImgParaRec*>(value->value);
+    return;
+  }
+  if (value->paraId == HImgIds::kBatch) {
+    const auto* list = reinterpret_cast<const std::vector<HImgParaValue>*>(value->value);
+    if (!list) return;
+    // All stored first, then told, in the list's order.
+    std::vector<int32_t> stored;
+    for (const HImgParaValue& v : *list)
+      if (m_volume.Store(v.paraId, v.value)) stored.push_back(v.paraId);
+    for (int32_t id : stored) TellImagePara(id);
+    return;
+  }
+  if (m_volume.Store(value->paraId, value->value)) TellImagePara(value->paraId);
+}
+
+void HVolumePreviewImage::ReceiveFeParameter(const HFeParaRecord& record) { SetFeParaValues(*this, record); }
+
+void HVolumePreviewImage::TellImagePara(int32_t id) {
+  // The captured values are told as the rendered volume tells them.
+  switch (id) {
+    case 2196: PublishParaChange(id, m_volume.dataCaptureMode); return;
+    case 2197: PublishParaChange(id, m_volume.capturedSplay); return;
+    case 2198: PublishParaChange(id, m_volume.capturedQuality); return;
+    default: return;
+  }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCaptureBox.h"
+#include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 #include "zivudid/component/VolumeImaging/HVolumeDataClip.h"
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
@@ -158,7 +159,13 @@ class HVolumePreviewImgQueryProxy {
   const HVolumePreviewParaRec& m_preview;
 };
 
-class HVolumePreviewImage : public HImg {
+// The front end's values of the volume channel reach it while the preview
+// lasts: the volume image record keeps them, the B values among them in
+// its B record. The capture box keeps the whole scan's lines and samples
+// (its view find gives it the B picture's while it holds the trackball),
+// not those a sweep narrows B to: the box is a share of the whole scan, the
+// share the sweep's window is taken from.
+class HVolumePreviewImage : public HImg, public HFeParaReceiver {
  public:
   static constexpr int32_t kObjectId = VolumePreviewMail::kImageId;
   explicit HVolumePreviewImage(HObject* parent, int32_t id = kObjectId);
@@ -169,6 +176,7 @@ class HVolumePreviewImage : public HImg {
   void QueryPara(HImgParaQuery* query) override;
   void GetParaValue(HImgParaValue* value) override;
   void SetParaValue(HImgParaValue* value) override;
+  void ReceiveFeParameter(const HFeParaRecord& record) override;
 
   int32_t GetImgType() const override { return 5; }
   void ClearDisplay() override {}
@@ -205,6 +213,8 @@ class HVolumePreviewImage : public HImg {
   bool Forward(HMessage& record);
   void Store(const HVolumeParaNotice& notice);
   void PublishParaChange(int32_t id, intptr_t value);
+  // A value the volume image record keeps of its own is told.
+  void TellImagePara(int32_t id);
 
   HVolumeRenderSettingPackageSelect* m_package;
   HVolumePreviewCaptureMode* m_captureMode;

@@ -700,6 +700,11 @@ intptr_t AskIfThere(HDispModeContext& c, int32_t object, int32_t mail) {
 }
 }  // namespace
 
+void HVolumePreviewMode::RouteParaTransmitters() {
+  RouteBPictureAlone();
+  ModeSteps::RouteImage(kFeChannelVolume, Res().GetVolumePreviewImg());
+}
+
 void HVolumePreviewMode::EnterReadyState(HDispModeContext& c) {
   m_capturing = false;
   c.SendMail(kEcgSwitch, kEcgPresentMail, 0, 0);

@@ -179,7 +179,9 @@ class HVolumePreviewMode : public HSingleBState {
  protected:
   // The sweep is framed on the B picture alone: its trace and anatomical M
   // are off while the preview lasts.
-  void RouteParaTransmitters() override { RouteBPictureAlone(); }
+  // The preview image hears the volume channel: the B lines and samples
+  // among its values bound the capture box.
+  void RouteParaTransmitters() override;
 
  private:
   void StartCapture(HDispModeContext& context);

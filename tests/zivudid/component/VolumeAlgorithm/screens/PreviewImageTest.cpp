@@ -2,7 +2,8 @@
 // five slots by ordinal, a reset follows the probe and applies the package
 // whole (capture values, box share, texture, view), a changed value is
 // published through the transmitter only while the preview is shown, and
-// the record's own values answer their queries.
+// the record's own values answer their queries, also those the front end
+// hands it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumePreviewImage.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderPackages.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
@@ -219,6 +221,37 @@ TEST_F(PreviewImage, TheRecordsAnswerTheirOwnValuesAndTheProxyOnlyToItsQuery) {
     EXPECT_FALSE(image->Proxy().QueryValue(address, &narrow)) << address;
     EXPECT_EQ(narrow, 0) << address;
   }
+}
+
+// The front end's values on the volume channel reach the preview image:
+// its volume record keeps them (the B values in its B record) and tells
+// the captured ones; the capture box keeps the whole scan's bounds, of
+// which it is a share, when B is narrowed to a sweep's window.
+TEST_F(PreviewImage, TheFrontEndsValuesReachItsRecordAndLeaveTheBoxOnTheWholeScan) {
+  HRoiAdjuster& box = image->RoiAdjuster();
+  box.SetRanges(0, 127, 0, 479);
+  const HVolumeRoi framed = box.GetRoiValue();
+  image->SetShown(true);
+  const auto packed = [](int32_t first, int32_t last) { return intptr_t(uint32_t(last) << 16 | uint32_t(first)); };
+  // A batch as the holder sends it: the line range in sixteenths of a line.
+  HFePendingList batch{{1913, 0, packed(32 * 16, 95 * 16)}, {1967, 0, packed(100, 399)}, {2197, 0, 35}, {1900, 0, 6}};
+  image->ReceiveFeParameter({HolderMail::kPendingBlock, 0, reinterpret_cast<intptr_t>(&batch)});
+  image->ReceiveFeParameter({2196, 0, 1});
+  intptr_t out = 0;
+  ASSERT_TRUE(image->QueryBePara(24893, out));
+  EXPECT_EQ(out, 35) << "the captured splay angle";
+  ASSERT_TRUE(image->QueryBePara(24892, out));
+  EXPECT_EQ(out, 1) << "the capture mode";
+  ASSERT_TRUE(image->QueryBePara(24343, out));
+  EXPECT_EQ(out, 6) << "B's depth level";
+  const HBCImgParaRec& b = image->VolumeRecord().bc;
+  EXPECT_EQ((std::vector<float>{b.bLineRange[0], b.bLineRange[1]}), (std::vector<float>{32.0F, 95.0F}));
+  EXPECT_EQ((std::vector<int32_t>{b.bPointRange[0], b.bPointRange[1]}), (std::vector<int32_t>{100, 399}));
+  EXPECT_EQ(transmitter.ids, (std::vector<int32_t>{2197, 2196})) << "only the captured values are told";
+  const HCaptureBounds& bounds = box.Bounds();
+  EXPECT_EQ((std::vector<int32_t>{bounds.lineBegin, bounds.lineEnd, bounds.sampleBegin, bounds.sampleEnd}),
+            (std::vector<int32_t>{0, 128, 0, 480}));
+  EXPECT_TRUE(box.GetRoiValue() == framed) << "the box moved with B's window";
 }
 
 }  // namespace
