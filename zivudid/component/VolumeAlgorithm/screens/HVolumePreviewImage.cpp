@@ -81,6 +81,22 @@ bool HVolumeImgParaRec::Store(int32_t id, intptr_t value) {
   }
 }
 
+std::vector<int32_t> HVolumeImgParaRec::StoreAll(const std::vector<HImgParaValue>& list) {
+  std::vector<int32_t> stored;
+  for (const HImgParaValue& v : list)
+    if (Store(v.paraId, v.value)) stored.push_back(v.paraId);
+  return stored;
+}
+
+bool HVolumeImgParaRec::CapturedValue(int32_t id, intptr_t& out) const {
+  switch (id) {
+    case 2196: out = dataCaptureMode; return true;
+    case 2197: out = capturedSplay; return true;
+    case 2198: out = capturedQuality; return true;
+    default: return false;
+  }
+}
+
 void HVolumeImgParaRec::TakeFrontEndValues(IVolumeImagingCore* core) {
   frontEndVolume = kFrontEndVolume;
   HVolumeScanGeometry swept;
@@ -464,13 +480,9 @@ void HVolumePreviewImage::SetParaValue(HImgParaValue* value) {
     return;
   }
   if (value->paraId == HImgIds::kBatch) {
-    const auto* list = reinterpret_cast<const std::vector<HImgParaValue>*>(value->value);
-    if (!list) return;
     // All stored first, then told, in the list's order.
-    std::vector<int32_t> stored;
-    for (const HImgParaValue& v : *list)
-      if (m_volume.Store(v.paraId, v.value)) stored.push_back(v.paraId);
-    for (int32_t id : stored) TellImagePara(id);
+    if (const auto* list = reinterpret_cast<const std::vector<HImgParaValue>*>(value->value))
+      for (int32_t id : m_volume.StoreAll(*list)) TellImagePara(id);
     return;
   }
   if (m_volume.Store(value->paraId, value->value)) TellImagePara(value->paraId);
@@ -480,10 +492,6 @@ void HVolumePreviewImage::ReceiveFeParameter(const HFeParaRecord& record) { SetF
 
 void HVolumePreviewImage::TellImagePara(int32_t id) {
   // The captured values are told as the rendered volume tells them.
-  switch (id) {
-    case 2196: PublishParaChange(id, m_volume.dataCaptureMode); return;
-    case 2197: PublishParaChange(id, m_volume.capturedSplay); return;
-    case 2198: PublishParaChange(id, m_volume.capturedQuality); return;
-    default: return;
-  }
+  intptr_t value = 0;
+  if (m_volume.CapturedValue(id, value)) PublishParaChange(id, value);
 }

@@ -1357,9 +1357,7 @@ void HVolumeRenderImage::SetParaValue(HImgParaValue* value) {
   if (value->paraId == HImgIds::kBatch) {
     const auto* list = reinterpret_cast<const std::vector<HImgParaValue>*>(value->value);
     if (!list) return;
-    std::vector<int32_t> stored;
-    for (const HImgParaValue& v : *list)
-      if (m_image.Store(v.paraId, v.value)) stored.push_back(v.paraId);
+    const std::vector<int32_t> stored = m_image.StoreAll(*list);
     m_facade.BeginUpdate();
     for (int32_t id : stored) {
       ApplyImagePara(id);
@@ -1379,13 +1377,7 @@ void HVolumeRenderImage::TellImageParaChange(int32_t id) {
   // What shows the captured values (the parameter area's rows) hears it
   // from the image's transmitter while the image is on show.
   intptr_t value = 0;
-  switch (id) {
-    case 2196: value = m_image.dataCaptureMode; break;
-    case 2197: value = m_image.capturedSplay; break;
-    case 2198: value = m_image.capturedQuality; break;
-    default: return;
-  }
-  if (!IsShown()) return;
+  if (!m_image.CapturedValue(id, value) || !IsShown()) return;
   HImgParaValue change{id, 0, value};
   SendMail(kRenderTransmitterId, IMG_MAIL_LINK_VALUE, 0, reinterpret_cast<intptr_t>(&change));
 }

@@ -189,6 +189,11 @@ struct HVolumeImgParaRec {
   // True when the id is one of the record's own; any other goes to the B
   // values (as do 1966, 1967 and 2001, which are both).
   bool Store(int32_t id, intptr_t value);
+  // Every value of a list stored; the ids the record took, in list order.
+  std::vector<int32_t> StoreAll(const std::vector<HImgParaValue>& list);
+  // The captured values as an image tells them (2196 the capture mode,
+  // 2197 the splay angle, 2198 the scan quality); false for other ids.
+  bool CapturedValue(int32_t id, intptr_t& out) const;
   // The record's own values, then the B values by their query ids; out is
   // left as it was when neither answers.
   bool Query(int32_t mailId, intptr_t& out) const;
