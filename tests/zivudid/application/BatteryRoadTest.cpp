@@ -1418,6 +1418,133 @@ TEST_F(BatteryRoad, CineCompareDrawsTheControlledSidesTraceAtItsOwnMoment) {
   StopLiveEcg();
 }
 
+// A frozen cine saved in cine compare beside the ECG trace, of the single
+// B picture and of the dual display's right picture (area 1): the file
+// keeps the loop's ECG records, and opened from the strip it reviews the
+// compared area's loop at the frame the controlled side stood at, with the
+// file's trace drawn at that side's moment.
+TEST_F(BatteryRoad, AFrozenCineSavedInCineCompareKeepsTheTraceAndReviewsTheControlledSide) {
+  ASSERT_NO_FATAL_FAILURE(StartLiveEcg());
+  struct Case {
+    const char* name;
+    int32_t area;
+    std::function<void()> key;   // steps the display on towards the area
+    std::vector<int32_t> modes;  // the displays each press leads to
+    bool trace;                  // the compared area's trace is frozen beside it
+  };
+  const auto quadKey = [this] {
+    SetPanelSecondFunctionHeld(true);
+    Key(SDLK_q);
+    SetPanelSecondFunctionHeld(false);
+  };
+  // (The right and the fourth pictures scan beside no ECG cine of their
+  // own: their compare has no trace copy to check.)
+  const Case cases[] = {{"single B", 0, [] {}, {}, true},
+                        {"dual B, right", 1, [this] { Key(SDLK_d, kCtrl); }, {0x1211, 0x1212}, false},
+                        {"quad B, fourth", 3, quadKey, {0x1301, 0x1302, 0x1303, 0x1304}, false}};
+  const auto partition = [](int32_t id) { return dynamic_cast<HCinePartition*>(FindObjectById(id)); };
+  constexpr int32_t kBCopies = 3924, kEcgCopies = 3928;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (Frozen()) ToggleFreeze();
+    Key(SDLK_F1);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0x1101 && !Frozen(); })) << std::hex << Mode();
+    // Each picture on the way scans a few frames, which stand frozen beside
+    // the next one's: a frozen cine keeps the pictures before its own.
+    for (const int32_t mode : c.modes) {
+      c.key();
+      ASSERT_TRUE(Eventually([&] { return Mode() == mode && StoredFrames(CINE_KIND_2D, (mode & 0xF) - 1) > 5; }))
+          << std::hex << Mode();
+    }
+    ASSERT_TRUE(Eventually([&] {
+      return RecordedRWaves() >= 4 && StoredFrames(CINE_KIND_2D, c.area) > 20 && StoredFrames(CINE_KIND_ECG) > 40;
+    }, 30)) << StoredFrames(CINE_KIND_2D, c.area) << " frames of area " << c.area;
+    ToggleFreeze();
+    ASSERT_TRUE(Eventually(Frozen));
+    // Cine compare is offered in the single display: the frozen dual and
+    // quad ones show the active picture's loop alone on the B key.
+    if (c.area != 0) {
+      Key(SDLK_F1);
+      ASSERT_TRUE(Eventually([&] { return Mode() == 0x1101 + c.area && Frozen(); })) << std::hex << Mode();
+    }
+    PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0xB000; })) << std::hex << Mode();
+    Pump();
+    // The second side controlled and stepped back: its moment is not the
+    // loop's last, where the first side stands.
+    PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
+    Pump();
+    HCinePartition* side = partition(kBCopies + 1);
+    HCinePartition* sideEcg = partition(kEcgCopies + 1);
+    ASSERT_NE(side, nullptr) << "no copy of the loop";
+    for (int32_t steps = 0; steps < 12 || (steps < 40 && side->GetPosition() >= partition(kBCopies)->GetPosition());
+         ++steps) {
+      m_asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<intptr_t>(static_cast<uint16_t>(-12)));
+      Pump();
+    }
+    ASSERT_TRUE(sideEcg || !c.trace) << "no copy of the trace";
+    ASSERT_EQ(side->GetIndex(), c.area) << "the copies are of another area";
+    auto* sidePicture = dynamic_cast<HImg*>(FindObjectById(HBackendControllers::kFirstBImageId + (c.area & ~1) + 1));
+    auto* sidePlayer = sidePicture ? dynamic_cast<HCinePlayer*>(sidePicture->GetCinePlayer()) : nullptr;
+    ASSERT_NE(sidePlayer, nullptr);
+    // A frozen cine keeps the side's review range.
+    const int32_t first = sidePlayer->GetRangeStart(), frames = sidePlayer->GetRangeEnd() - first + 1;
+    const int32_t at = side->GetPosition(), traceAt = sideEcg ? sideEcg->GetPosition() : -1;
+    ASSERT_LT(at, partition(kBCopies)->GetPosition())
+        << "the second side stands where the first does, of " << side->GetFrameCount() << " frames";
+    const HFrozenRange& loop = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, c.area);
+    ASSERT_TRUE(at >= 1 && at <= static_cast<int32_t>(loop.frames.size())) << at << " of " << loop.frames.size();
+    ASSERT_TRUE(first >= 1 && first <= at) << first;
+    const int32_t stampAt = loop.frames[static_cast<size_t>(at - 1)].stamp;
+    const int32_t stampFirst = loop.frames[static_cast<size_t>(first - 1)].stamp;
+
+    const std::vector<std::string> before = SavedCineFiles(root);
+    Key(SDLK_s, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return SavedCineFiles(root).size() == before.size() + 1; }))
+        << "no cine saved in compare: " << ::testing::PrintToString(boxes.shown);
+    std::string file;
+    for (const std::string& f : SavedCineFiles(root))
+      if (std::find(before.begin(), before.end(), f) == before.end()) file = f;
+    std::vector<std::vector<uint8_t>> records;
+    ASSERT_TRUE(SavedEcgRecords(root, file, records)) << file;
+    ASSERT_GT(records.size(), 10u) << "the compared cine was saved without its ECG records";
+
+    PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([] { return Mode() != 0xB000; })) << std::hex << Mode();
+    ToggleFreeze();
+    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+    ASSERT_TRUE(Eventually([&] { return OpenThumbnail(ImageStrip(), std::filesystem::path(file).filename().string()); }));
+    EXPECT_TRUE(Eventually([&] { return Frozen() && Mode() == 0x1101 + c.area; })) << std::hex << Mode();
+    Pump();
+    auto* reviewed = dynamic_cast<HImg*>(FindObjectById(HBackendControllers::kFirstBImageId + c.area));
+    auto* player = reviewed ? dynamic_cast<HCinePlayer*>(reviewed->GetCinePlayer()) : nullptr;
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetFrameCount(), frames) << "the file holds another loop";
+    const HFrozenRange& opened = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, c.area);
+    const int32_t shown = player->GetCurrent() - player->GetFirst() + 1;
+    ASSERT_TRUE(shown >= 1 && shown <= static_cast<int32_t>(opened.frames.size())) << shown;
+    EXPECT_EQ(opened.frames.front().stamp, stampFirst) << "the file's loop starts elsewhere";
+    EXPECT_EQ(opened.frames[static_cast<size_t>(shown - 1)].stamp, stampAt)
+        << "the review does not stand at the controlled side's frame";
+    // And the screen shows it: the single picture's window is drawn.
+    const EcgWindow single = LayoutEcgWindow("SingleBWin");
+    const HImgRect window{single.left, single.top, single.left + HLayoutInfoFile::Instance().GetValue("SingleBWinWidth"),
+                          single.bottom};
+    const int32_t windowPixels = (window.right - window.left) * (window.bottom - window.top);
+    EXPECT_TRUE(Eventually([&] { return Lit(ScreenPixels(window)) > windowPixels / 10; }))
+        << Lit(ScreenPixels(window)) << " of " << windowPixels << " pixels drawn";
+    auto* trace = dynamic_cast<HPhysioPlayer*>(dynamic_cast<HImg*>(FindObjectById(HECGImg::kFirstObjectId))->GetCinePlayer());
+    ASSERT_NE(trace, nullptr);
+    if (!c.trace) continue;
+    EXPECT_EQ(trace->GetCurrent() - trace->GetFirst() + 1, traceAt)
+        << "the trace stands at record " << trace->GetCurrent() << " of " << trace->GetLast();
+    EXPECT_TRUE(Eventually([] { return CountColour(EcgTrace(true).pixels, 0x26A211) > 0; }))
+        << "the file's trace is not drawn";
+  }
+  if (Frozen()) ToggleFreeze();
+  StopLiveEcg();
+}
+
 // Cines recorded while scanning with ECG on keep the ECG records of their
 // stretch beside the pictures, whichever way they are recorded (the
 // seconds before the press, or those after it until the second press) and

@@ -305,8 +305,11 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
                                &m_dispMode->GetRes()->GetCwCineStore());
   m_cineSave->SetAMCines(&m_dispMode->GetRes()->GetAMCineStore());
   m_cineSave->SetDisplaySource([this](HCineDisplayState& state) { StoreDisplayState(state); });
-  m_cineSave->SetCompareSource([res = m_dispMode->GetRes()](int32_t side) -> HCinePartition* {
-    const HModeCinePartition* part = res->GetCompareBPart(side);
+  m_cineSave->SetCompareSource([res = m_dispMode->GetRes()](int32_t kind, int32_t side) -> HCinePartition* {
+    const HModeCinePartition* part = nullptr;
+    if (kind == HCineSaveLayout::kCompareBc) part = res->GetCompareBPart(side);
+    if (kind == HCineSaveLayout::kCompareAm) part = res->GetCompareCopy(HDispModeRes::kCompareAM, side);
+    if (kind == HCineSaveLayout::kCompareM) part = res->GetCompareCopy(HDispModeRes::kCompareM, side);
     return part ? part->GetBound() : nullptr;
   });
   // Cines taken while scanning are recorded by the engine's save thread.

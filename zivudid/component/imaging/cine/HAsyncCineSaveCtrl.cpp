@@ -642,7 +642,12 @@ HCineSaveLayout HAsyncCineSaveCtrl::Layout() {
   }
   layout.bc = &m_review->BcMemory();
   if (layout.displayCode == HCineSaveLayout::kCompareCode && m_compare)
-    for (int32_t side = 0; side < 2; ++side) layout.compareBc[static_cast<size_t>(side)] = m_compare(side);
+    for (int32_t side = 0; side < 2; ++side) {
+      const auto at = static_cast<size_t>(side);
+      layout.compareBc[at] = m_compare(HCineSaveLayout::kCompareBc, side);
+      layout.compareAm[at] = m_compare(HCineSaveLayout::kCompareAm, side);
+      layout.compareM[at] = m_compare(HCineSaveLayout::kCompareM, side);
+    }
   layout.sync = &m_review->SyncTable();
   // Each B/colour picture keeps its own records beside its frames.
   for (int32_t i = 0; i < static_cast<int32_t>(layout.bcImages.size()); ++i)

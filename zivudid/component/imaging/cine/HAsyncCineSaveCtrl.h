@@ -100,9 +100,11 @@ class HAsyncCineSaveCtrl : public HObject {
   void SetDateSource(std::function<HOwnFileDate()> source) { m_date = std::move(source); }
   // What the display modes keep of the screen, for the files (none unless set).
   void SetDisplaySource(std::function<void(HCineDisplayState&)> source) { m_display = std::move(source); }
-  // The B/colour cine of each side while cine compare is shown (none
-  // unless set).
-  void SetCompareSource(std::function<HCinePartition*(int32_t side)> source) { m_compare = std::move(source); }
+  // Each side's copy of a kind (HCineSaveLayout::CompareCopy) while cine
+  // compare is shown (none unless set).
+  void SetCompareSource(std::function<HCinePartition*(int32_t kind, int32_t side)> source) {
+    m_compare = std::move(source);
+  }
 
   // Who gives the application groups (patient, date, cover picture) of a
   // save that names its path, asked once the frames are written, so that
@@ -189,7 +191,7 @@ class HAsyncCineSaveCtrl : public HObject {
   std::string m_examFolder = kDefaultExamFolder;
   std::function<HOwnFileDate()> m_date;
   std::function<void(HCineDisplayState&)> m_display;
-  std::function<HCinePartition*(int32_t)> m_compare;
+  std::function<HCinePartition*(int32_t, int32_t)> m_compare;
   bool m_fromKey = false;
   bool m_listening = false;
   HLiveCineRecorder* m_recorder = nullptr;

@@ -49,12 +49,21 @@ HCinePartition* Bc(const HCineSaveLayout& layout, int32_t i) {
 // go by: from the first on, as long as they are frozen with frames, so that
 // part i of the file is always trace i.
 constexpr int32_t kMKinds[] = {HCineKind::kM0, HCineKind::kM1};
+// The trace partition of area i (a compared area's stands in for it).
+HCinePartition* MOf(const HCineSaveLayout& layout, int32_t i) {
+  if (layout.standInM && i == layout.standInArea) return layout.standInM;
+  return layout.m ? layout.m->GetPartition(i) : nullptr;
+}
+HCinePartition* AmOf(const HCineSaveLayout& layout, int32_t i) {
+  if (layout.standInAm && i == layout.standInArea) return layout.standInAm;
+  return layout.am ? layout.am->GetPartition(i) : nullptr;
+}
 HCinePartition* FrozenM(const HCineSaveLayout& layout, int32_t i) {
   for (int32_t k = 0; k <= i; ++k) {
-    const HCinePartition* p = layout.m ? layout.m->GetPartition(k) : nullptr;
+    const HCinePartition* p = MOf(layout, k);
     if (!p || p->IsLive() || p->GetFrameCount() < 1) return nullptr;
   }
-  return layout.m->GetPartition(i);
+  return MOf(layout, i);
 }
 
 // The sync table's stored range of a kind when it lies within the
@@ -207,7 +216,7 @@ std::pair<int32_t, int32_t> AmLinesOver(int32_t i, std::pair<int32_t, int32_t> b
 
 void HCineFileSaverBase::FillAmPart(int32_t i, const HCineSaveLayout& layout, std::pair<int32_t, int32_t> bcRange) {
   if (i < 0 || i >= static_cast<int32_t>(layout.amImages.size())) return;
-  HCinePartition* am = layout.am ? layout.am->GetPartition(i) : nullptr;
+  HCinePartition* am = AmOf(layout, i);
   const HAMImg* image = layout.amImages[static_cast<size_t>(i)];
   if (!am || am->IsLive() || !image) return;
   const std::pair<int32_t, int32_t> lines = AmLinesOver(i, bcRange);
@@ -390,8 +399,12 @@ HCineSaveLayout HFreezedCineFileSaver::SavedLayout(const HCineSaveLayout& layout
   if (!copy || copy->GetIndex() < 0 || copy->GetIndex() > 3) return layout;
   HCineSaveLayout saved = layout;
   saved.compareBc = {};
+  saved.compareAm = saved.compareM = {};
   saved.standInArea = copy->GetIndex();
   saved.standIn = copy;
+  // The side's traces stand at its own moment, as its frames do.
+  saved.standInAm = layout.compareAm[side];
+  saved.standInM = layout.compareM[side];
   saved.displayCode = 0x1101 + copy->GetIndex();
   return saved;
 }

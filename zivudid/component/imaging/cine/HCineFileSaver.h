@@ -43,10 +43,16 @@ struct HCineSaveLayout {
   // which a still keeps in its first two parts in place of the memory's.
   static constexpr int32_t kCompareCode = 0xB000;
   std::array<HCinePartition*, 2> compareBc{};
-  // A frozen cine of the compare: the controlled side's cine stands in for
-  // the compared area's own partition (-1 none).
+  // And each side's copies of the traces the compared area holds beside
+  // its frames: anatomical M and M (null where it holds none).
+  enum CompareCopy : int32_t { kCompareBc, kCompareAm, kCompareM };
+  std::array<HCinePartition*, 2> compareAm{}, compareM{};
+  // A frozen cine of the compare: the controlled side's cine and trace
+  // copies stand in for the compared area's own partitions (-1 none).
   int32_t standInArea = -1;
   HCinePartition* standIn = nullptr;
+  HCinePartition* standInAm = nullptr;
+  HCinePartition* standInM = nullptr;
   const HCineSyncTable* sync = nullptr;
   // The B/colour images by index (null where none is known).
   std::array<const HBCImg*, 4> bcImages{};

@@ -148,6 +148,9 @@ void HSingleBState::OnEnter(HNestedStateContext&) {
 }
 
 void HSingleBState::EnterFrozen() {
+  // A frozen display of one picture is entered over fewer partitions than
+  // its area only to show a file of that area's picture.
+  ModeSteps::HoldPartitionsFor(Context(), m_part);
   Context().DeactivateAllImages();
   SetReviewEcgFlags();
   AttachModeCines();

@@ -334,14 +334,11 @@ void HCompareTwoBFrmMode::OnEnter(HNestedStateContext&) {
   const int32_t a = c.BBaseAreaIndex() == 1 ? 1 : 0;
   c.DeactivateAllImages();
   c.DetachAllCines();
+  // The two pictures review two partitions of each memory (else a file's
+  // second picture has no cine and its display changes are never drawn).
+  ModeSteps::HoldPartitionsFor(c, 1);
   HModeCineMemory* b = r.GetBCCineMemory();
   HModeCineMemory* ecg = r.GetEcgCineMemory();
-  // The two pictures review two partitions of each memory: a file opened
-  // from one live picture brings its second side's frames after this, into
-  // a second partition that has to be there to take them (else the second
-  // picture has no cine and its display changes are never drawn).
-  if (b->GetPartitionCount() < 2 && b->SetPartitionCount(2)) c.UnlinkBCines();
-  if (ecg->GetPartitionCount() < 2 && ecg->SetPartitionCount(2)) c.UnlinkEcgCines();
   for (int32_t i = 0; i < 2; ++i) {
     r.GetBImg(i)->SetTriggerChannel(0);
     r.GetBImg(i)->SetCineObject(b->GetPartition(i));

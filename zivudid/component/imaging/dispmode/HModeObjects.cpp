@@ -212,6 +212,11 @@ void HModeCinePlayerCtrl::EnterOff(bool play) {
 void HModeCinePlayerCtrl::TakeLoadedCine() {
   SetPlayer(m_player);
   if (m_ctrl && m_ctrl->GetStateNumber() == HCinemaState::kOff) EnterManual(false);
+  // The players the display linked over the loaded frames: the picture
+  // stands on the frame it was saved at, and the trace beside it goes to
+  // that frame's moment (it was loaded standing on its newest record).
+  if (auto* linked = dynamic_cast<HLinkedCinePlayer*>(m_player ? m_player->GetBound() : nullptr))
+    linked->ShowPictureCurrent();
 }
 
 void HModeCinePlayerCtrl::Step(int32_t n) {

@@ -156,6 +156,17 @@ void ForEach(std::initializer_list<HModeImage*> images, void (HModeImage::*op)()
 
 bool HoldsData(const HModeCinePartition* part) { return part && !part->IsLive(); }
 
+void HoldPartitionsFor(HDispModeContext& c, int32_t area) {
+  const int32_t count = area < 1 ? 1 : area < 2 ? 2 : 4;
+  HDispModeRes& r = *c.GetRes();
+  HModeCineMemory* b = r.GetBCCineMemory();
+  HModeCineMemory* ecg = r.GetEcgCineMemory();
+  // A split starts every partition over: only a memory without the
+  // area's partition is split.
+  if (b->GetPartitionCount() <= area && b->SetPartitionCount(count)) c.UnlinkBCines();
+  if (ecg->GetPartitionCount() <= area && ecg->SetPartitionCount(count)) c.UnlinkEcgCines();
+}
+
 int32_t FrozenTriggerChannel(const HModeCinePartition* ecg) { return HoldsData(ecg) && ecg->TriggersFrames() ? 1 : 0; }
 int32_t LiveTriggerChannel(const HModeImage* ecg) { return ecg && ecg->TriggersFrames() ? 1 : 0; }
 

@@ -81,6 +81,12 @@ void DropTwin(HDispModeContext& c, std::unique_ptr<HModeTwinImage>& twin);
 // Back to an empty live partition, out of every link group.
 void ResetPartition(HDispModeRes& r, HModeCinePartition* part);
 bool HoldsData(const HModeCinePartition* part);
+// A file opened over a display of fewer pictures brings the frames of its
+// picture of area k after the display it is shown in was entered, into
+// partition k of the B and ECG memories: split as the dual (area 1) or
+// quad (areas 2, 3) displays split them, when they have no partition k, so
+// that it is there to take them (else that picture has no cine).
+void HoldPartitionsFor(HDispModeContext& c, int32_t area);
 // A frozen picture's trigger channel from the trace frozen beside it: 1 when
 // the trace holds data acquired with ECG on under a trigger mode, else 0 (a
 // trace alone triggered no frame).

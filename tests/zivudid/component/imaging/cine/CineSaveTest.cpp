@@ -379,6 +379,45 @@ TEST_F(CineSave, AFrozenMBCineKeepsEachPairsTrace) {
   }
 }
 
+// A frozen cine saved in cine compare keeps the controlled side's copies:
+// its B frames and the M trace beside them stand where that side stood,
+// not where the compared area's own partitions do.
+TEST_F(CineSave, AFrozenCineOfCineCompareKeepsTheSidesTraceCopyAtItsMoment) {
+  DisplayContext context(HCineSaveLayout::kCompareCode);
+  EngineCineChannels lines;
+  lines.Add(0, 32, {31, 32, 33, 34, 35, 36}, CINE_KIND_M);
+  HMCineMemory traces;
+  traces.SetActiveCount(1);
+  ctrl->SetTimeLineCines(&traces, nullptr);
+  Freeze();
+  traces.FreezeAll();
+  HBCCinePartition bCopy(3924, 0);
+  HMCinePartition mCopy(3932, 0);
+  ASSERT_TRUE(bCopy.LoadFrozen(5, {}));
+  ASSERT_TRUE(mCopy.LoadFrozen(2, {}));
+  ASSERT_NE(traces.GetPartition(0)->GetPosition(), 2) << "the copy stands where its area's trace does";
+  ctrl->SetCompareSource([&](int32_t kind, int32_t side) -> HCinePartition* {
+    if (side != 0) return nullptr;
+    if (kind == HCineSaveLayout::kCompareBc) return &bCopy;
+    return kind == HCineSaveLayout::kCompareM ? &mCopy : nullptr;
+  });
+  ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveFrozenCine), 2);
+  Deliver();
+  ASSERT_EQ(done.outcomes, std::vector<int32_t>{1});
+  HCineFileContent content;
+  ASSERT_TRUE(content.Load("D:\\Exam\\IMG0001.MFR", nullptr, nullptr));
+  EXPECT_EQ(content.display.values[0], 0x1101);
+  ASSERT_EQ(content.parts.bcCount, 1);
+  // Frames 3..7 of the review range, the side at its fifth.
+  EXPECT_EQ(content.parts.bc[0].frameCount, 5);
+  EXPECT_EQ(content.parts.bc[0].position, 3);
+  ASSERT_EQ(content.parts.mCount, 1);
+  EXPECT_EQ(content.parts.m[0].frameCount, 6);
+  EXPECT_EQ(content.parts.m[0].position, 2) << "the trace stands at its area's moment";
+  ctrl->SetCompareSource(nullptr);
+  ctrl->SetTimeLineCines(nullptr, nullptr);
+}
+
 // A frozen cine of the wide view's result keeps the sweep's B frames
 // whole, whatever range a review stored, and beside them the panorama
 // stitched from them, which review finds in the file; in another display
@@ -655,24 +694,31 @@ TEST(CineFileSaver, SingleFrameFilesKeepTheCodeOfTheirFamily) {
 }
 
 // A frozen cine of cine compare is the controlled side's copy standing in
-// for the compared area's partition, under that area's single-B code; a
-// side without its copy leaves the compare layout, which has nothing to
-// save as a frozen cine.
+// for the compared area's partition, with that side's trace copies for the
+// area's traces, under that area's single-B code; a side without its copy
+// leaves the compare layout, which has nothing to save as a frozen cine.
 TEST(CineFileSaver, AFrozenCineOfCineCompareTakesTheControlledSidesCopy) {
   HBCCinePartition first(3924, 1), second(3925, 1);
+  HAMCinePartition firstAm(3926, 1), secondAm(3927, 1);
+  HMCinePartition firstM(3932, 1), secondM(3933, 1);
   struct Case {
     int32_t sideValue;
-    HCinePartition* expected;
+    HCinePartition *expected, *am, *m;
   };
-  for (const Case c : {Case{0, &first}, Case{1, &second}, Case{3, &second}}) {
+  for (const Case c : {Case{0, &first, &firstAm, &firstM}, Case{1, &second, &secondAm, &secondM},
+                       Case{3, &second, &secondAm, &secondM}}) {
     HCineSaveLayout compare;
     compare.displayCode = HCineSaveLayout::kCompareCode;
     compare.display.values[11] = c.sideValue;
     compare.compareBc = {&first, &second};
+    compare.compareAm = {&firstAm, &secondAm};
+    compare.compareM = {&firstM, &secondM};
     const HCineSaveLayout saved = HFreezedCineFileSaver::SavedLayout(compare);
     EXPECT_EQ(saved.displayCode, 0x1102) << c.sideValue;
     EXPECT_EQ(saved.standInArea, 1) << c.sideValue;
     EXPECT_EQ(saved.standIn, c.expected) << c.sideValue;
+    EXPECT_EQ(saved.standInAm, c.am) << c.sideValue;
+    EXPECT_EQ(saved.standInM, c.m) << c.sideValue;
     EXPECT_EQ(saved.compareBc[0], nullptr) << "the still's sides stay out of the cine";
   }
   HCineSaveLayout without;
