@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppFixture.h"
@@ -54,6 +55,19 @@ class ImagePresetStart : public AppFixture {
     HObject asker;
     return asker.SendMailPackParam(DEPTH_PARAMETER_ID, DEPTH_MAIL_LEVEL, 0, op, 0);
   }
+  static intptr_t Asked(int32_t object, int32_t mail) {
+    HObject asker;
+    return asker.SendMailPackParam(object, mail, 0, ParaOp::kQuery, 0);
+  }
+  // B's dynamic range and persistence as they run.
+  static intptr_t Dynamic() { return Asked(3566, 24344); }
+  static intptr_t Persistence() { return Asked(3568, 24347); }
+  // The THI key pressed where harmonic imaging does not stand as asked.
+  void Harmonic(bool on) {
+    const auto isOn = [] { return Asked(3634, 24429) != 0; };
+    if (isOn() != on) PostUiInput(IMG_TOUCH_THI, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([&] { return isOn() == on; })) << "the THI key";
+  }
 };
 
 TEST_F(ImagePresetStart, TheAppliedDepthIsTheExamModesStartingDepth) {
@@ -89,9 +103,7 @@ TEST_F(ImagePresetStart, TheAppliedDepthIsTheExamModesStartingDepth) {
 // restart, down to the front end's curve level.
 TEST_F(ImagePresetStart, RecordCurrentTakesTheRunningValuesAndTheAppliedDynamicRangeIsTheStart) {
   Pump();
-  HObject asker;
-  auto dynamic = [&] { return asker.SendMailPackParam(3566, 24344, 0, ParaOp::kQuery, 0); };
-  const intptr_t running = dynamic();
+  const intptr_t running = Dynamic();
   intptr_t wanted = -1;
   {
     HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
@@ -111,7 +123,7 @@ TEST_F(ImagePresetStart, RecordCurrentTakesTheRunningValuesAndTheAppliedDynamicR
   }
   Restart();
   Pump();
-  EXPECT_EQ(dynamic(), wanted);
+  EXPECT_EQ(Dynamic(), wanted);
   EXPECT_EQ(GetFeParaInfo().Cur_DR_Level, (wanted - 30) / 5);
 }
 
@@ -125,26 +137,19 @@ TEST_F(ImagePresetStart, TheAppliedFocusAndFrameAverageAreWhereBStarts) {
   const auto firstZone = [&] {
     return asker.SendMailPackParam(HBFocus::kObjectId, HBFocus::kFirstZoneMail, 0, ParaOp::kQuery, 0);
   };
-  const auto dynamic = [&] { return asker.SendMailPackParam(3566, 24344, 0, ParaOp::kQuery, 0); };
-  const auto persistence = [&] { return asker.SendMailPackParam(3568, 24347, 0, ParaOp::kQuery, 0); };
-  const auto harmonic = [&](bool on) {
-    const auto isOn = [&] { return asker.SendMailPackParam(3634, 24429, 0, ParaOp::kQuery, 0) != 0; };
-    if (isOn() != on) PostUiInput(IMG_TOUCH_THI, UI_CLICK, 0);
-    EXPECT_TRUE(Eventually([&] { return isOn() == on; })) << "the THI key";
-  };
   struct Row {
     const char* name;
     int32_t box;
     bool shown;  // the page shows the running value
     intptr_t running, wanted;
   } rows[] = {{"focus", 9, true, firstZone(), -1},
-              {"frame average", 19, true, persistence(), -1},
+              {"frame average", 19, true, Persistence(), -1},
               {"THI dynamic range", 21, false, 0, -1},
               {"THI frame average", 22, false, 0, -1}};
-  harmonic(true);
-  rows[2].running = dynamic();
-  rows[3].running = persistence();
-  harmonic(false);
+  Harmonic(true);
+  rows[2].running = Dynamic();
+  rows[3].running = Persistence();
+  Harmonic(false);
   {
     HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
     for (Row& row : rows) {
@@ -172,11 +177,11 @@ TEST_F(ImagePresetStart, TheAppliedFocusAndFrameAverageAreWhereBStarts) {
   Pump();
   EXPECT_EQ(firstZone(), rows[0].wanted);
   EXPECT_EQ(GetFeParaInfo().B_FocusIndex, rows[0].wanted);
-  EXPECT_EQ(persistence(), rows[1].wanted);
+  EXPECT_EQ(Persistence(), rows[1].wanted);
   EXPECT_EQ(GetFeParaInfo().B_PersistLevel, rows[1].wanted);
-  harmonic(true);
-  EXPECT_EQ(dynamic(), rows[2].wanted);
-  EXPECT_EQ(persistence(), rows[3].wanted);
+  Harmonic(true);
+  EXPECT_EQ(Dynamic(), rows[2].wanted);
+  EXPECT_EQ(Persistence(), rows[3].wanted);
   EXPECT_EQ(GetFeParaInfo().B_PersistLevel, rows[3].wanted);
 }
 
@@ -187,15 +192,9 @@ TEST_F(ImagePresetStart, TheAppliedFocusAndFrameAverageAreWhereBStarts) {
 TEST_F(ImagePresetStart, RecordCurrentUnderThiKeepsEachImagingsDynamicRange) {
   Pump();
   HObject asker;
-  const auto dynamic = [&] { return asker.SendMailPackParam(3566, 24344, 0, ParaOp::kQuery, 0); };
-  const auto harmonic = [&](bool on) {
-    const auto isOn = [&] { return asker.SendMailPackParam(3634, 24429, 0, ParaOp::kQuery, 0) != 0; };
-    if (isOn() != on) PostUiInput(IMG_TOUCH_THI, UI_CLICK, 0);
-    EXPECT_TRUE(Eventually([&] { return isOn() == on; })) << "the THI key";
-  };
   const auto curve = [](intptr_t range) { return static_cast<int32_t>((range - 30) / 5); };
-  harmonic(false);
-  const intptr_t ordinary = dynamic();
+  Harmonic(false);
+  const intptr_t ordinary = Dynamic();
   // The probe's preset stored as ordinary imaging runs: what a capture
   // under THI does not take stays as stored.
   {
@@ -204,7 +203,7 @@ TEST_F(ImagePresetStart, RecordCurrentUnderThiKeepsEachImagingsDynamicRange) {
     ASSERT_EQ(panel.GetWorkingRecord().Long(ImgPresetWord::kBDynamic), ordinary);
     panel.Apply();
   }
-  harmonic(true);
+  Harmonic(true);
   intptr_t wanted = -1;
   {
     // A harmonic dynamic range the THI box offers that neither row runs with.
@@ -212,7 +211,7 @@ TEST_F(ImagePresetStart, RecordCurrentUnderThiKeepsEachImagingsDynamicRange) {
     ParamBoxInfo* box = panel.CurrentPage()->Box(21);
     ASSERT_NE(box, nullptr);
     for (const intptr_t v : box->itemValues)
-      if (v != ordinary && v != dynamic()) wanted = v;
+      if (v != ordinary && v != Dynamic()) wanted = v;
   }
   ASSERT_GT(wanted, 30);
   asker.SendMail(3566, 24344, ParaOp::kSet, wanted);
@@ -230,14 +229,117 @@ TEST_F(ImagePresetStart, RecordCurrentUnderThiKeepsEachImagingsDynamicRange) {
   }
   Restart();
   Pump();
-  harmonic(true);
-  EXPECT_EQ(dynamic(), wanted);
+  Harmonic(true);
+  EXPECT_EQ(Dynamic(), wanted);
   EXPECT_TRUE(Eventually([&] { return GetFeParaInfo().Cur_DR_Level == curve(wanted); })) << "harmonic after the restart";
   EXPECT_EQ(asker.SendMailPackParam(3585, 24417, 0, ParaOp::kQuery, 0), enhancement);
   EXPECT_EQ(GetFeParaInfo().B_EnhanceLevel, enhancement);
-  harmonic(false);
-  EXPECT_EQ(dynamic(), ordinary);
+  Harmonic(false);
+  EXPECT_EQ(Dynamic(), ordinary);
   EXPECT_TRUE(Eventually([&] { return GetFeParaInfo().Cur_DR_Level == curve(ordinary); })) << "ordinary after the restart";
+}
+
+// The first "Record Current" of a probe with no preset stored takes both of
+// B's rows as they run, whichever imaging runs (the parameter: harmonic
+// imaging runs as it is taken): the row of the imaging not in force is the
+// one that imaging was left with. The B page's boxes show both, and after a
+// restart each imaging starts at its own, down to the front end's curve.
+class ImagePresetFirstRecord : public ImagePresetStart, public testing::WithParamInterface<bool> {};
+
+TEST_P(ImagePresetFirstRecord, TakesBothOfBsRowsAsTheyRunAndEachImagingStartsAtItsOwn) {
+  const bool harmonicAtCapture = GetParam();
+  Pump();
+  HObject asker;
+  const auto curve = [](intptr_t range) { return static_cast<int32_t>((range - 30) / 5); };
+  // Each row's values, ordinary imaging's first: neither the least range a
+  // zero would show nor the range B takes without a preset (60).
+  struct Row {
+    bool harmonic;
+    intptr_t dynamic, persistence;
+    int32_t dynamicWord, persistenceWord, dynamicBox, persistenceBox;
+  } rows[] = {{false, 45, 2, ImgPresetWord::kBDynamic, ImgPresetWord::kBFrameAverage, 18, 19},
+              {true, 90, 5, ImgPresetWord::kThiDynamic, ImgPresetWord::kThiFrameAverage, 21, 22}};
+  // The row not in force at the capture is set first and left.
+  for (const bool last : {false, true}) {
+    const Row& row = rows[(harmonicAtCapture == last) ? 1 : 0];
+    Harmonic(row.harmonic);
+    asker.SendMail(3566, 24344, ParaOp::kSet, row.dynamic);
+    asker.SendMail(3568, 24347, ParaOp::kSet, row.persistence);
+    ASSERT_EQ(Dynamic(), row.dynamic);
+    ASSERT_EQ(Persistence(), row.persistence);
+  }
+  {
+    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
+    panel.RecordCurrent();
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.harmonic ? "harmonic row" : "ordinary row");
+      EXPECT_EQ(panel.GetWorkingRecord().Long(row.dynamicWord), row.dynamic);
+      EXPECT_EQ(panel.GetWorkingRecord().Long(row.persistenceWord), row.persistence);
+      for (const auto& [boxId, value] : {std::pair{row.dynamicBox, row.dynamic}, {row.persistenceBox, row.persistence}}) {
+        ParamBoxInfo* box = panel.CurrentPage()->Box(boxId);
+        ASSERT_NE(box, nullptr);
+        ASSERT_GE(box->combo->GetCurSel(), 0);
+        EXPECT_EQ(box->itemValues[static_cast<size_t>(box->combo->GetCurSel())], value) << "the page shows box " << boxId;
+      }
+    }
+    panel.Apply();
+  }
+  Restart();
+  Pump();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.harmonic ? "harmonic after the restart" : "ordinary after the restart");
+    Harmonic(row.harmonic);
+    EXPECT_EQ(Dynamic(), row.dynamic);
+    EXPECT_EQ(Persistence(), row.persistence);
+    EXPECT_TRUE(Eventually([&] { return GetFeParaInfo().Cur_DR_Level == curve(row.dynamic); })) << "the curve";
+    EXPECT_TRUE(Eventually([&] { return GetFeParaInfo().B_PersistLevel == row.persistence; })) << "the persistence";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(UnderEitherImaging, ImagePresetFirstRecord, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("HarmonicAtCapture") : std::string("OrdinaryAtCapture");
+                         });
+
+// "Record Current" in the contrast display takes no dynamic range into B's
+// rows: contrast imaging runs its own (harmonic, whichever the THI key
+// stands at), so a range set there is neither ordinary nor THI imaging's.
+// After a restart each imaging starts at the range stored for it.
+TEST_F(ImagePresetStart, RecordCurrentInContrastLeavesBothOfBsDynamicRangesAsStored) {
+  constexpr int32_t kContrastKey = 53514;
+  Pump();
+  HObject asker;
+  constexpr intptr_t kOrdinary = 45, kHarmonic = 90, kInContrast = 75;
+  Harmonic(true);
+  asker.SendMail(3566, 24344, ParaOp::kSet, kHarmonic);
+  Harmonic(false);
+  asker.SendMail(3566, 24344, ParaOp::kSet, kOrdinary);
+  {
+    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
+    panel.RecordCurrent();
+    ASSERT_EQ(panel.GetWorkingRecord().Long(ImgPresetWord::kBDynamic), kOrdinary);
+    ASSERT_EQ(panel.GetWorkingRecord().Long(ImgPresetWord::kThiDynamic), kHarmonic);
+    panel.Apply();
+  }
+  PostUiInput(kContrastKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x9001; })) << "no contrast display";
+  asker.SendMail(3566, 24344, ParaOp::kSet, kInContrast);
+  ASSERT_EQ(Dynamic(), kInContrast);
+  {
+    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
+    panel.RecordCurrent();
+    EXPECT_EQ(panel.GetWorkingRecord().Long(ImgPresetWord::kBDynamic), kOrdinary) << "B's own";
+    EXPECT_EQ(panel.GetWorkingRecord().Long(ImgPresetWord::kThiDynamic), kHarmonic) << "the THI row's";
+    panel.Apply();
+  }
+  PostUiInput(kContrastKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() != 0x9001; })) << "still in contrast";
+  Restart();
+  Pump();
+  Harmonic(false);
+  EXPECT_EQ(Dynamic(), kOrdinary) << "ordinary after the restart";
+  Harmonic(true);
+  EXPECT_EQ(Dynamic(), kHarmonic) << "harmonic after the restart";
 }
 
 // The PW page's gain and base line, applied from single B, are where the

@@ -395,6 +395,22 @@ constexpr int32_t kIpMails[HBIP::kRowCount][HBIP::kColumnCount] = {
 
 }  // namespace
 
+void HBIP::OnMail(HMessage& record) {
+  for (int32_t r = 0; r < kRowCount; ++r)
+    for (int32_t c = 0; c < kColumnCount; ++c)
+      if (record.mailId == kIpMails[r][c]) {
+        if (ParaOpOf(record) == ParaOp::kQuery) record.result = RowValue(r, c);
+        return;
+      }
+  HDataParameter::OnMail(record);
+}
+
+int32_t HBIP::RowValue(int32_t row, int32_t column) {
+  if ((row == kHarmonic) == m_harmonic)
+    return static_cast<int32_t>(SendMail(kIpChildren[column], kIpMails[kFundamental][column], ParaOp::kQuery, 0));
+  return m_rows[row][column];
+}
+
 void HBIP::ResetToDefault() {
   // A value the preset lacks starts where the value starts without any:
   // the unset dynamic range, no persistence, no enhancement.

@@ -270,7 +270,7 @@ class HBNewMBP : public HBoolParameter {
 // left and sets the dynamic range and the persistence from the other row.
 class HBIP : public HDataParameter {
  public:
-  static constexpr int32_t kObjectId = 3635, kMailId = 24358, kTargetMailId = 1895;
+  static constexpr int32_t kObjectId = B_IP_PARAMETER_ID, kMailId = 24358, kTargetMailId = 1895;
   static constexpr int32_t kHarmonicObject = B_THI_PARAMETER_ID, kHarmonicMail = B_THI_MAIL;
   // The harmonic row's preset values.
   static constexpr int32_t kHarmonicDynamicMail = 24585, kHarmonicCorreMail = 24586, kHarmonicEnhanceMail = 24587;
@@ -289,6 +289,11 @@ class HBIP : public HDataParameter {
   // level these sets have here, is the first entry. -1: none.
   static int32_t SetEntryOf(int32_t level) { return level == 0 ? 0 : level >= 1 && level <= kSetEntries ? level - 1 : -1; }
   explicit HBIP(HObject* parent, int32_t id = kObjectId);
+  // Each row answers its values (op 9 of the mails its preset values come
+  // by: 24344, 24347, 24417 the fundamental row's, 24585..24587 the
+  // harmonic row's), so that a preset made while one imaging runs can hold
+  // the other's as it stands.
+  void OnMail(HMessage& record) override;
   void ResetToDefault() override;
   void Recalculate() override;
   void OnChildNotify(HChildMessage& record) override;
@@ -296,6 +301,9 @@ class HBIP : public HDataParameter {
 
  private:
   bool HarmonicOn();
+  // The row's value as its imaging runs with it: the row in force's is
+  // what the children run with now, the other's the kept one.
+  int32_t RowValue(int32_t row, int32_t column);
   int32_t m_rows[kRowCount][kColumnCount] = {};
   // The imaging whose row the values belong to now.
   bool m_harmonic = false;

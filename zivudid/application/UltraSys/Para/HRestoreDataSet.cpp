@@ -52,6 +52,8 @@ constexpr Row kRows[] = {
     {3633, 24497, 24497, Kept::Short},
     {3633, 24499, 24499, Kept::Short},
     {HBIP::kHarmonicObject, HBIP::kHarmonicMail, HBIP::kHarmonicMail, Kept::Flag},
+    // The scan range, the row of the probe's line ranges the B lines take.
+    {HBDispLineRange::kScanRangeId, HBDispLineRange::kScanRangeMail, HBDispLineRange::kScanRangeMail, Kept::Short},
     {3594, 24368, 24368, Kept::Short},  // B line density
     // The B lines' pan, which the shown lines take back only from here.
     {HBDispLineRange::kObjectId, HBDispLineRange::kOffsetMail, HBDispLineRange::kMailId, Kept::Word},

@@ -44,7 +44,21 @@ struct LiveField {
   // The word the value goes to while ordinary imaging runs harmonic (-1:
   // the same word), whose row of B's processing the running value is then.
   int32_t harmonicWord = -1;
+  // Contrast imaging runs a value of its own (B's harmonic row, whichever
+  // the THI key stands at): not taken while it runs, so that neither of
+  // ordinary imaging's words gets a value it never ran with.
+  bool ownInContrast = false;
 };
+// B's processing rows (B_IP_PARAMETER_ID), one for each imaging, each
+// answering its values by the mails its preset values come by: the
+// fundamental row's dynamic range and persistence, then the harmonic row's.
+struct RowWord {
+  int32_t mail, word;
+};
+constexpr RowWord kBRowWords[] = {{24344, ImgPresetWord::kBDynamic},
+                                  {24347, ImgPresetWord::kBFrameAverage},
+                                  {24585, ImgPresetWord::kThiDynamic},
+                                  {24586, ImgPresetWord::kThiFrameAverage}};
 // The colour and power values live in the colour kinds' switch, which
 // answers them per kind.
 constexpr int32_t kColourKinds = 3650, kColour = 0, kPower = 1, kTvi = 2, kTei = 3;
@@ -65,7 +79,7 @@ constexpr LiveField kLiveFields[] = {
     {3633, 24499, 24499, ImgPresetWord::kContrastFrequency, false, -1},
     // B's dynamic range, the harmonic row's while ordinary imaging runs
     // harmonic (the B page's THI dynamic range, which that row starts from).
-    {3566, 24344, 24344, ImgPresetWord::kBDynamic, true, -1, kKeepField, false, ImgPresetWord::kThiDynamic},
+    {3566, 24344, 24344, ImgPresetWord::kBDynamic, true, -1, kKeepField, false, ImgPresetWord::kThiDynamic, true},
     {3585, 24417, 24417, ImgPresetWord::kImageEnhance, true, -1},    // B enhancement
     // B's first focal zone and persistence as ordinary imaging runs with
     // them: the contrast switch answers them, and keeps them aside while
@@ -792,6 +806,12 @@ ImgPresetRecord HExamImgPresetServer::Fetch(int16_t probe) {
   for (const PageField& f : kPageFields)
     if (f.resetWhenNew && (!ownBlockA || static_cast<size_t>(f.word) * 2 >= kImgPresetBlockBOffset))
       fresh.SetWord(f.word, ResetValues().Word(f.word));
+  // Both of B's rows as imaging runs with them: the capture takes only the
+  // row of the imaging in force, and the other's words would hold a zero
+  // nobody chose (its box showing the least range, which B then starts at).
+  if (FindObjectById(B_IP_PARAMETER_ID))
+    for (const RowWord& w : kBRowWords)
+      fresh.SetLong(w.word, static_cast<int32_t>(SendMailPackParam(B_IP_PARAMETER_ID, w.mail, 0, kValueQuery, 0)));
   Capture(fresh, ownBlockA);
   fresh.SetHeader(ExamMode(), probe);
   return fresh;
@@ -978,8 +998,9 @@ void HExamImgPresetServer::OnMail(HMessage& r) {
 intptr_t HExamImgPresetServer::NewBlock(int16_t probe) { return NewBlockOf(Fetch(probe)); }
 
 void HExamImgPresetServer::Capture(ImgPresetRecord& record, bool probeValuesOnly) {
-  const bool harmonic = OrdinaryHarmonicOn();
+  const bool harmonic = OrdinaryHarmonicOn(), contrast = InContrastImaging();
   for (const LiveField& f : kLiveFields) {
+    if (contrast && f.ownInContrast) continue;
     const int32_t word = harmonic && f.harmonicWord >= 0 ? f.harmonicWord : f.word;
     if (probeValuesOnly && static_cast<size_t>(word) * 2 < kImgPresetBlockBOffset) continue;
     // A parameter that is not there names no value: its field stays.

@@ -358,6 +358,7 @@ TEST_F(RestoreColourTest, TheKeptRecordAnswersOnlyForTheHarmonicsAndColourKindIt
       {HCIP::kRowsMail, 0, false, 0},
       {HCBloodStatus::kRowsMail, 3, true, -1},
       {HECGScanSwitch::kMailId, 0, true, 0},
+      {HBDispLineRange::kScanRangeMail, 0, true, 3},    // the scan range (the one row this system has)
       {24999, 0, false, 0},                             // a mail it keeps nothing for
   };
   for (const Case& c : cases) {

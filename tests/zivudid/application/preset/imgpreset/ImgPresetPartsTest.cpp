@@ -533,6 +533,8 @@ TEST_F(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
     else
       parameter = std::make_unique<RunningValue>(p.object, p.valueMail, p.value);
   }
+  // Ordinary imaging runs (the contrast switch stands on it).
+  parameters[3707]->Answer(24545, 1);
   // Colour's gain and power's, power's dynamic range, and the tissue
   // kinds' own (TVI 2, TEI 3), by their kind.
   const struct {
@@ -1203,7 +1205,8 @@ TEST_F(ImgPresetStore, TheEcgFieldsOfARecordSetAnswerEachOfTheirMailsAsStored) {
 // B's harmonic row: while ordinary imaging runs harmonic (the THI key's
 // switch, or in contrast imaging the one kept to go back to) the running
 // dynamic range and persistence are the harmonic row's and go to its words,
-// leaving the fundamental row's as they were; the B page's
+// leaving the fundamental row's as they were; contrast imaging's own
+// dynamic range goes to neither row; the B page's
 // harmonic dynamic range (a zero is none stored), persistence and the one
 // enhancement are what the harmonic row is then asked to start from, and
 // the focal zone is answered to both its mails.
@@ -1215,11 +1218,11 @@ TEST_F(ImgPresetStore, TheHarmonicRowIsTakenWhileHarmonicAndGivenToItsOwnMails) 
   const struct {
     const char* name;
     int32_t ordinary, thi, kept;
-    int32_t word, dynamicWord;  // where the persistence and the dynamic range go
+    int32_t word, dynamicWord;  // where the persistence and the dynamic range go (-1: nowhere)
   } cases[] = {{"fundamental", 1, 0, 1, W::kBFrameAverage, W::kBDynamic},
                {"harmonic", 1, 1, 0, W::kThiFrameAverage, W::kThiDynamic},
-               {"contrast, back to fundamental", 0, 1, 0, W::kBFrameAverage, W::kBDynamic},
-               {"contrast, back to harmonic", 0, 0, 1, W::kThiFrameAverage, W::kThiDynamic}};
+               {"contrast, back to fundamental", 0, 1, 0, W::kBFrameAverage, -1},
+               {"contrast, back to harmonic", 0, 0, 1, W::kThiFrameAverage, -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     contrastSwitch.Answer(24545, c.ordinary);
@@ -1236,9 +1239,9 @@ TEST_F(ImgPresetStore, TheHarmonicRowIsTakenWhileHarmonicAndGivenToItsOwnMails) 
     EXPECT_EQ(r.Long(c.word), 4);
     const int32_t other = c.word == W::kBFrameAverage ? W::kThiFrameAverage : W::kBFrameAverage;
     EXPECT_EQ(r.Long(other), 7) << "the other row's stays";
-    EXPECT_EQ(r.Long(c.dynamicWord), 80) << "the running dynamic range";
-    const int32_t otherDynamic = c.dynamicWord == W::kBDynamic ? W::kThiDynamic : W::kBDynamic;
-    EXPECT_EQ(r.Long(otherDynamic), 60) << "the other row's dynamic range stays";
+    for (const int32_t dynamicWord : {W::kBDynamic, W::kThiDynamic})
+      EXPECT_EQ(r.Long(dynamicWord), dynamicWord == c.dynamicWord ? 80 : 60)
+          << (dynamicWord == c.dynamicWord ? "the running dynamic range" : "the row's dynamic range stays");
   }
   ImgPresetRecord r;
   r.SetHeader(4, 12);

@@ -18,6 +18,8 @@ constexpr int32_t COLOUR_SCALE_ID = 3625;
 constexpr int32_t SCAN_MODE_PARAMETER_ID = 3630;
 // Harmonic (THI) imaging on or off.
 constexpr int32_t B_THI_PARAMETER_ID = 3634;
+// B's image-processing rows, one for ordinary and one for harmonic imaging.
+constexpr int32_t B_IP_PARAMETER_ID = 3635;
 constexpr int32_t B_FOCUS_PARAMETER_ID = 3636;
 constexpr int32_t SCAN_ZOOM_PARAMETER_ID = 3667;
 // The steering control every steer key and knob reaches the steers through.
