@@ -533,6 +533,10 @@ bool UltraSys::LoadImageState(const HOwnFileLoadRequest& request) {
   // The file is shown in the layout it was saved from, when this system
   // has that layout.
   ApplyDisplayState(loader->Content().display);
+  // Before the display attaches its pictures: a dual display's loop opened
+  // over a single picture's live scan needs its second partition.
+  if (!loader->IsPanorama() && !loader->IsVolume())
+    m_dispMode->SplitCinesForFile(loader->Content().parts.bcCount, loader->Content().parts.amCount);
   const int32_t code = loader->DisplayCode();
   const bool ownLayout = code > 0 && code != m_dispMode->GetCurrentModeId() && m_dispMode->GetRoot()->FindState(code);
   // The render display shows a kept volume as its review: it scans and
