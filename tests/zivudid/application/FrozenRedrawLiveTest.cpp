@@ -9,6 +9,8 @@
 // controlled side's into B.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -527,6 +529,43 @@ TEST_F(FrozenRedraw, CineCompareOfTheSecondPicturesLoopSavesTheControlledSide) {
   EXPECT_EQ(review->GetCurrent() - review->GetFirst(), last - 3 - first) << "the review stands elsewhere";
   EXPECT_TRUE(Eventually([&] { return Share(ScreenArea::Pixels(AreaRect(1)), atBack) > 0.9; }))
       << "the review shows " << Share(ScreenArea::Pixels(AreaRect(1)), atBack) << " of the second side's frame";
+}
+
+// A single picture's frozen cine opened while the dual display scans its
+// right picture: reviewed in single B; unfrozen, the dual display comes
+// back with its two pictures, the right one scanning again.
+TEST_F(FrozenRedraw, ASinglePicturesCineOpenedOverTheDualDisplayGivesItBack) {
+  ExpectBImaging(rect);
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 10; }));
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  Key(SDLK_s, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return SavedCines() == 1; })) << "no cine saved";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  Key(SDLK_d, kCtrl);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1211; })) << std::hex << Mode();
+  Key(SDLK_d, kCtrl);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1212 && StoredFrames(CINE_KIND_2D, 1) > 10; })) << std::hex << Mode();
+  HImageListWindow* strip = ImageStrip();
+  ASSERT_NE(strip, nullptr);
+  ASSERT_TRUE(Eventually([&] { return strip->GetThumbCtrl()->GetRowCount() == 1; })) << "no thumbnail";
+  ActivateStripThumbnail(*strip);
+  ASSERT_TRUE(Eventually([] { return Frozen() && Mode() == 0x1101; })) << std::hex << Mode();
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  EXPECT_TRUE(Eventually([] { return Mode() == 0x1212; })) << "live comes back in " << std::hex << Mode();
+  const int32_t scanned = StoredFrames(CINE_KIND_2D, 1);
+  EXPECT_TRUE(Eventually([&] { return StoredFrames(CINE_KIND_2D, 1) > scanned + 10; }))
+      << "the right picture does not scan";
+  const auto lit = [](const HViewRect& r) {
+    const std::vector<uint32_t> pixels = ScreenArea::Pixels(r);
+    return std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0; });
+  };
+  for (const int32_t area : {0, 1}) {
+    const HViewRect r = AreaRect(area);
+    EXPECT_GT(lit(r), r.Width() * r.Height() / 10) << "picture " << area << " is empty";
+  }
 }
 
 }  // namespace

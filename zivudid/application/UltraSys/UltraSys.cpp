@@ -526,6 +526,8 @@ bool UltraSys::LoadImageState(const HOwnFileLoadRequest& request) {
     SaveDisplaySettings();
     m_liveImages = std::make_unique<HLiveImageRecords>();
     m_liveMode = m_dispMode->GetCurrentModeId();
+    m_liveBCines = m_dispMode->GetRes()->GetBCCineMemory()->GetPartitionCount();
+    m_liveAMCines = m_dispMode->GetRes()->GetAMCineMemory()->GetPartitionCount();
   }
   HReviewFileState& review = GetReviewFileState();
   review.SetKind(HReviewFileState::kNone);
@@ -650,6 +652,8 @@ void UltraSys::LeaveFileReview() {
   if (m_liveImages) m_liveImages->Restore();
   m_liveImages.reset();
   if (m_savedDisplay) ApplyDisplayState(*m_savedDisplay);
+  // Its display comes back over the cines it was split in.
+  m_dispMode->SplitCinesForFile(std::exchange(m_liveBCines, 0), std::exchange(m_liveAMCines, 0));
   const int32_t mode = std::exchange(m_liveMode, -1);
   if (mode > 0 && mode != m_dispMode->GetCurrentModeId() && m_dispMode->GetRoot()->FindState(mode))
     m_dispMode->ChangeMode(mode);
