@@ -9,6 +9,8 @@
 // controlled side's into B.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -57,6 +59,58 @@ class FrozenRedraw : public LiveDisplayFixture {
     HFuncItem item;
     GetFuncItemCatalog().Find(item, kCineTintFunction);
     return (item.flags & FUNC_FLAG_OFF) == 0;
+  }
+  // The share of pixels two pictures of one size hold alike.
+  static double Share(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    size_t same = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) same += a[i] == b[i];
+    return a.empty() || a.size() != b.size() ? 0.0 : static_cast<double>(same) / static_cast<double>(a.size());
+  }
+  // The dual display scanning its right picture, whose loop (and the left
+  // one's, standing beside it) is frozen.
+  void FreezeTheRightPicturesLoop() {
+    Key(SDLK_d, kCtrl);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0x1211; })) << std::hex << Mode();
+    ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D, 0) > 10; }));
+    Key(SDLK_d, kCtrl);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0x1212; })) << std::hex << Mode();
+    ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D, 1) > 12; }));
+    ToggleFreeze();
+    ASSERT_TRUE(Eventually(Frozen));
+    Pump();
+  }
+  // Ctrl+S writes one frozen cine; scanning on in single B (the display's
+  // own cines split in one), its thumbnail opens it frozen in mode.
+  void SaveAndOpenOverSingleB(intptr_t mode) {
+    Key(SDLK_s, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return SavedCines() == 1; })) << "no cine saved";
+    ToggleFreeze();
+    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+    if (Mode() != 0x1101) Key(SDLK_F1);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << std::hex << Mode();
+    HImageListWindow* strip = ImageStrip();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(Eventually([&] { return strip->GetThumbCtrl()->GetRowCount() == 1; })) << "no thumbnail";
+    ActivateStripThumbnail(*strip);
+    ASSERT_TRUE(Eventually([mode] { return Frozen() && Mode() == mode; }))
+        << "the file is not opened: " << std::hex << Mode();
+    Pump();
+  }
+  // The player shows the frame, as the screen shows it.
+  bool ShownAt(HCinePlayer* player, int32_t frame) {
+    player->SetCurrent(frame);
+    Pump();
+    return Eventually([&] { return player->GetShown() == frame; });
+  }
+  // The frozen cines saved under the root.
+  int32_t SavedCines() const {
+    int32_t n = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root.Path()))
+      n += e.path().extension() == ".MFR";
+    return n;
+  }
+  static HCinePlayerCtrl* Control() {
+    return dynamic_cast<HCinePlayerCtrl*>(FindObjectById(HCinePlayerCtrl::kObjectId));
   }
   HViewRect rect{};
 };
@@ -336,20 +390,15 @@ TEST_F(FrozenRedraw, AFrozenCineOfCineCompareReviewsItsControlledSide) {
   ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 10; }));
   ToggleFreeze();
   ASSERT_TRUE(Eventually(Frozen));
-  auto* control = dynamic_cast<HCinePlayerCtrl*>(FindObjectById(HCinePlayerCtrl::kObjectId));
+  HCinePlayerCtrl* control = Control();
   ASSERT_TRUE(control && control->GetPlayer());
   // The frozen loop's pictures at its last frame and three before it.
-  const auto shownAt = [&](HCinePlayer* player, int32_t frame) {
-    player->SetCurrent(frame);
-    Pump();
-    return Eventually([&] { return player->GetShown() == frame; });
-  };
   HCinePlayer* bPlayer = control->GetPlayer();
   const int32_t frames = bPlayer->GetFrameCount(), last = bPlayer->GetLast();
   ASSERT_GE(frames, 8);
-  ASSERT_TRUE(shownAt(bPlayer, last - 3));
+  ASSERT_TRUE(ShownAt(bPlayer, last - 3));
   const std::vector<uint32_t> atBack = Picture();
-  ASSERT_TRUE(shownAt(bPlayer, last));
+  ASSERT_TRUE(ShownAt(bPlayer, last));
   const std::vector<uint32_t> atLast = Picture();
   ASSERT_NE(atBack, atLast) << "two frames of the loop look alike";
 
@@ -361,14 +410,9 @@ TEST_F(FrozenRedraw, AFrozenCineOfCineCompareReviewsItsControlledSide) {
   HCinePlayer* side = control->GetPlayer();
   ASSERT_NE(side, nullptr);
   ASSERT_EQ(side->GetCurrent(), last) << "the second side starts elsewhere";
-  ASSERT_TRUE(shownAt(side, last - 3));
-  const auto savedCines = [&] {
-    int32_t n = 0;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(root.Path())) n += e.path().extension() == ".MFR";
-    return n;
-  };
+  ASSERT_TRUE(ShownAt(side, last - 3));
   Key(SDLK_s, kCtrl);
-  ASSERT_TRUE(Eventually([&] { return savedCines() == 1; })) << "no cine saved in compare";
+  ASSERT_TRUE(Eventually([&] { return SavedCines() == 1; })) << "no cine saved in compare";
   PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << std::hex << Mode();
   ToggleFreeze();
@@ -385,18 +429,13 @@ TEST_F(FrozenRedraw, AFrozenCineOfCineCompareReviewsItsControlledSide) {
   EXPECT_EQ(review->GetCurrent() - review->GetFirst(), last - 3 - bPlayer->GetFirst())
       << "the review stands where the first side stood";
   // Nine pixels in ten the same: the picture of the frame side two showed.
-  const auto share = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-    size_t same = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) same += a[i] == b[i];
-    return a.empty() || a.size() != b.size() ? 0.0 : static_cast<double>(same) / static_cast<double>(a.size());
-  };
-  ASSERT_LT(share(atBack, atLast), 0.9) << "the two frames are too alike to tell apart";
-  EXPECT_TRUE(Eventually([&] { return share(Picture(), atBack) > 0.9; }))
-      << "the review shows " << share(Picture(), atBack) << " of side two's frame, " << share(Picture(), atLast)
+  ASSERT_LT(Share(atBack, atLast), 0.9) << "the two frames are too alike to tell apart";
+  EXPECT_TRUE(Eventually([&] { return Share(Picture(), atBack) > 0.9; }))
+      << "the review shows " << Share(Picture(), atBack) << " of side two's frame, " << Share(Picture(), atLast)
       << " of side one's";
   // Stepped on to the loop's end: the last frame's picture.
-  ASSERT_TRUE(shownAt(review, review->GetLast()));
-  EXPECT_TRUE(Eventually([&] { return share(Picture(), atLast) > 0.9; })) << share(Picture(), atLast);
+  ASSERT_TRUE(ShownAt(review, review->GetLast()));
+  EXPECT_TRUE(Eventually([&] { return Share(Picture(), atLast) > 0.9; })) << Share(Picture(), atLast);
 }
 
 // The B loop frozen under a tint and compared: both sides start from B's
@@ -424,6 +463,109 @@ TEST_F(FrozenRedraw, CineCompareOfATintedLoopTintsBothSides) {
   Pump();
   EXPECT_TRUE(Eventually([&] { return Tinted(ScreenArea::Pixels(right)); })) << "the controlled second side is grey";
   EXPECT_TRUE(Tinted(ScreenArea::Pixels(left))) << "the first side lost its tint";
+}
+
+// A frozen cine of the dual display, saved from either picture's loop,
+// opened while a single picture scans: its display comes back with both
+// pictures' frames where they stood (before, the second picture had no
+// partition to take its frames and nothing opened).
+TEST_F(FrozenRedraw, ADualDisplaysCineOpensOverASinglePicturesLiveScan) {
+  ExpectBImaging(rect);
+  ASSERT_NO_FATAL_FAILURE(FreezeTheRightPicturesLoop());
+  const HViewRect left = AreaRect(0), right = AreaRect(1);
+  ASSERT_NE(left.left, right.left);
+  const std::vector<uint32_t> leftShown = ScreenArea::Pixels(left), rightShown = ScreenArea::Pixels(right);
+  ASSERT_LT(Share(leftShown, rightShown), 0.9) << "the two loops stand on alike pictures";
+  ASSERT_NO_FATAL_FAILURE(SaveAndOpenOverSingleB(0x1212));
+  EXPECT_TRUE(Eventually([&] { return Share(ScreenArea::Pixels(right), rightShown) > 0.9; }))
+      << "the right picture shows " << Share(ScreenArea::Pixels(right), rightShown) << " of its saved frame";
+  EXPECT_TRUE(Eventually([&] { return Share(ScreenArea::Pixels(left), leftShown) > 0.9; }))
+      << "the left picture shows " << Share(ScreenArea::Pixels(left), leftShown) << " of its saved frame";
+}
+
+// Cine compare of the second picture's loop (frozen dual display, B on the
+// right picture): both sides start on its frame, the second side steps
+// alone; Ctrl+S with it three frames back keeps that side, which opens,
+// over single B scanning, as the second picture's B review at the frame
+// that side stood at.
+TEST_F(FrozenRedraw, CineCompareOfTheSecondPicturesLoopSavesTheControlledSide) {
+  ExpectBImaging(rect);
+  ASSERT_NO_FATAL_FAILURE(FreezeTheRightPicturesLoop());
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1102; })) << std::hex << Mode();
+  Pump();
+  const HViewRect own = AreaRect(1);
+  HCinePlayerCtrl* control = Control();
+  ASSERT_TRUE(control && control->GetPlayer());
+  HCinePlayer* bPlayer = control->GetPlayer();
+  const int32_t frames = bPlayer->GetFrameCount(), first = bPlayer->GetFirst(), last = bPlayer->GetLast();
+  ASSERT_GE(frames, 8);
+  ASSERT_TRUE(ShownAt(bPlayer, last - 3));
+  const std::vector<uint32_t> atBack = ScreenArea::Pixels(own);
+  ASSERT_TRUE(ShownAt(bPlayer, last));
+  const std::vector<uint32_t> atLast = ScreenArea::Pixels(own);
+  ASSERT_LT(Share(atBack, atLast), 0.9) << "the two frames are too alike to tell apart";
+
+  PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xB000; })) << std::hex << Mode();
+  Pump();
+  const HViewRect sides[2] = {AreaRect(0), AreaRect(1)};
+  ASSERT_NE(sides[0].left, sides[1].left);
+  EXPECT_GT(Share(ScreenArea::Pixels(sides[0]), ScreenArea::Pixels(sides[1])), 0.99)
+      << "the sides start on two frames of the loop";
+  PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
+  Pump();
+  HCinePlayer* side = control->GetPlayer();
+  ASSERT_NE(side, nullptr);
+  ASSERT_EQ(side->GetCurrent(), last) << "the second side starts elsewhere";
+  const std::vector<uint32_t> firstSide = ScreenArea::Pixels(sides[0]);
+  ASSERT_TRUE(ShownAt(side, last - 3));
+  EXPECT_EQ(ScreenArea::Pixels(sides[0]), firstSide) << "the first side moved with the second";
+  EXPECT_LT(Share(ScreenArea::Pixels(sides[1]), firstSide), 0.9) << "the second side does not show its frame";
+  ASSERT_NO_FATAL_FAILURE(SaveAndOpenOverSingleB(0x1102));
+  HCinePlayer* review = control->GetPlayer();
+  ASSERT_NE(review, nullptr);
+  EXPECT_EQ(review->GetFrameCount(), frames) << "the file holds another cine";
+  EXPECT_EQ(review->GetCurrent() - review->GetFirst(), last - 3 - first) << "the review stands elsewhere";
+  EXPECT_TRUE(Eventually([&] { return Share(ScreenArea::Pixels(AreaRect(1)), atBack) > 0.9; }))
+      << "the review shows " << Share(ScreenArea::Pixels(AreaRect(1)), atBack) << " of the second side's frame";
+}
+
+// A single picture's frozen cine opened while the dual display scans its
+// right picture: reviewed in single B; unfrozen, the dual display comes
+// back with its two pictures, the right one scanning again.
+TEST_F(FrozenRedraw, ASinglePicturesCineOpenedOverTheDualDisplayGivesItBack) {
+  ExpectBImaging(rect);
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 10; }));
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  Key(SDLK_s, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return SavedCines() == 1; })) << "no cine saved";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  Key(SDLK_d, kCtrl);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1211; })) << std::hex << Mode();
+  Key(SDLK_d, kCtrl);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1212 && StoredFrames(CINE_KIND_2D, 1) > 10; })) << std::hex << Mode();
+  HImageListWindow* strip = ImageStrip();
+  ASSERT_NE(strip, nullptr);
+  ASSERT_TRUE(Eventually([&] { return strip->GetThumbCtrl()->GetRowCount() == 1; })) << "no thumbnail";
+  ActivateStripThumbnail(*strip);
+  ASSERT_TRUE(Eventually([] { return Frozen() && Mode() == 0x1101; })) << std::hex << Mode();
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  EXPECT_TRUE(Eventually([] { return Mode() == 0x1212; })) << "live comes back in " << std::hex << Mode();
+  const int32_t scanned = StoredFrames(CINE_KIND_2D, 1);
+  EXPECT_TRUE(Eventually([&] { return StoredFrames(CINE_KIND_2D, 1) > scanned + 10; }))
+      << "the right picture does not scan";
+  const auto lit = [](const HViewRect& r) {
+    const std::vector<uint32_t> pixels = ScreenArea::Pixels(r);
+    return std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0; });
+  };
+  for (const int32_t area : {0, 1}) {
+    const HViewRect r = AreaRect(area);
+    EXPECT_GT(lit(r), r.Width() * r.Height() / 10) << "picture " << area << " is empty";
+  }
 }
 
 }  // namespace

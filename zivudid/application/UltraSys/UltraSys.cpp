@@ -529,6 +529,8 @@ bool UltraSys::LoadImageState(const HOwnFileLoadRequest& request) {
     SaveDisplaySettings();
     m_liveImages = std::make_unique<HLiveImageRecords>();
     m_liveMode = m_dispMode->GetCurrentModeId();
+    m_liveBCines = m_dispMode->GetRes()->GetBCCineMemory()->GetPartitionCount();
+    m_liveAMCines = m_dispMode->GetRes()->GetAMCineMemory()->GetPartitionCount();
   }
   HReviewFileState& review = GetReviewFileState();
   review.SetKind(HReviewFileState::kNone);
@@ -536,6 +538,10 @@ bool UltraSys::LoadImageState(const HOwnFileLoadRequest& request) {
   // The file is shown in the layout it was saved from, when this system
   // has that layout.
   ApplyDisplayState(loader->Content().display);
+  // Before the display attaches its pictures: a dual display's loop opened
+  // over a single picture's live scan needs its second partition.
+  if (!loader->IsPanorama() && !loader->IsVolume())
+    m_dispMode->SplitCinesForFile(loader->Content().parts.bcCount, loader->Content().parts.amCount);
   const int32_t code = loader->DisplayCode();
   const bool ownLayout = code > 0 && code != m_dispMode->GetCurrentModeId() && m_dispMode->GetRoot()->FindState(code);
   // The render display shows a kept volume as its review: it scans and
@@ -649,6 +655,8 @@ void UltraSys::LeaveFileReview() {
   if (m_liveImages) m_liveImages->Restore();
   m_liveImages.reset();
   if (m_savedDisplay) ApplyDisplayState(*m_savedDisplay);
+  // Its display comes back over the cines it was split in.
+  m_dispMode->SplitCinesForFile(std::exchange(m_liveBCines, 0), std::exchange(m_liveAMCines, 0));
   const int32_t mode = std::exchange(m_liveMode, -1);
   if (mode > 0 && mode != m_dispMode->GetCurrentModeId() && m_dispMode->GetRoot()->FindState(mode))
     m_dispMode->ChangeMode(mode);

@@ -162,6 +162,9 @@ class UltraSys : public HObject {
   // the layout (-1 for none kept).
   std::unique_ptr<HLiveImageRecords> m_liveImages;
   int32_t m_liveMode = -1;
+  // The B and anatomical M cines live imaging had split its memories in,
+  // which a file of another count changed.
+  int32_t m_liveBCines = 0, m_liveAMCines = 0;
   // Made by the first ruler question (mail 2454).
   std::unique_ptr<HRulerParamQuery> m_rulerQuery;
   std::array<std::unique_ptr<HChangeObserver>, 3> m_observers;

@@ -474,6 +474,11 @@ void HDispModeContext::UnlinkMCines() {
   m_res->GetCineLinkTable()->RemoveIndex(HCineIndex::kM1);
 }
 
+void HDispModeContext::SplitCinesForFile(int32_t bcCount, int32_t amCount) {
+  if (bcCount >= 1 && bcCount <= 4 && m_res->GetBCCineMemory()->SetPartitionCount(bcCount)) UnlinkBCines();
+  if (amCount >= 1 && amCount <= 4 && m_res->GetAMCineMemory()->SetPartitionCount(amCount)) UnlinkAMCines();
+}
+
 std::vector<int32_t> HDispModeContext::MakeLinkGroup(const std::vector<HModeImage*>& images) {
   std::vector<int32_t> members;
   for (HModeImage* image : images) {

@@ -120,6 +120,10 @@ class HDispModeContext : public HNestedStateContext, public HObject, public HRun
   void UnlinkEcgCines();
   void UnlinkAMCines();
   void UnlinkMCines();
+  // A stored file's cines are as many as the pictures it was saved from:
+  // the B and anatomical M memories are split so (counts outside 1..4 keep
+  // theirs) before the file's display attaches its pictures to them.
+  void SplitCinesForFile(int32_t bcCount, int32_t amCount);
   std::vector<int32_t> MakeLinkGroup(const std::vector<HModeImage*>& images);
   void LinkImages(const std::vector<HModeImage*>& images);
   bool AreCinesLinked(HModeImage* a, HModeImage* b);
