@@ -126,38 +126,6 @@ bool ClipRay(const double o[3], const double d[3], const Box& b, double& t0, dou
 
 uint8_t ToByte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
-// A Gaussian of sigma pixels over the picture, rows then columns, the
-// edges' pixels standing in beyond them; rounded once, at the end.
-void GaussianBlur(uint8_t* picture, int32_t width, int32_t height, double sigma) {
-  if (!(sigma > 0.0) || width <= 0 || height <= 0) return;
-  constexpr int32_t kMaxRadius = 64;
-  const int32_t radius = std::clamp(static_cast<int32_t>(std::ceil(3.0 * sigma)), 1, kMaxRadius);
-  std::vector<double> kernel(static_cast<size_t>(2 * radius + 1));
-  double sum = 0.0;
-  for (int32_t j = -radius; j <= radius; ++j)
-    sum += kernel[static_cast<size_t>(j + radius)] = std::exp(-0.5 * j * j / (sigma * sigma));
-  for (double& k : kernel) k /= sum;
-  const size_t w = static_cast<size_t>(width);
-  std::vector<double> across(w * static_cast<size_t>(height));
-  for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* row = picture + static_cast<size_t>(y) * w;
-    for (int32_t x = 0; x < width; ++x) {
-      double v = 0.0;
-      for (int32_t j = -radius; j <= radius; ++j)
-        v += kernel[static_cast<size_t>(j + radius)] * row[std::clamp(x + j, 0, width - 1)];
-      across[static_cast<size_t>(y) * w + static_cast<size_t>(x)] = v;
-    }
-  }
-  for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x) {
-      double v = 0.0;
-      for (int32_t j = -radius; j <= radius; ++j)
-        v += kernel[static_cast<size_t>(j + radius)] *
-             across[static_cast<size_t>(std::clamp(y + j, 0, height - 1)) * w + static_cast<size_t>(x)];
-      picture[static_cast<size_t>(y) * w + static_cast<size_t>(x)] = ToByte(v);
-    }
-}
-
 template <typename Body>
 void ForRows(int32_t threads, int32_t height, const Body& body) {
   const int32_t n = std::clamp(std::min(threads, height / 8), 1, 16);
@@ -178,6 +146,43 @@ void ForRows(int32_t threads, int32_t height, const Body& body) {
   body(0, std::min(height, per));
   for (auto& w : workers) w.join();
 }
+
+// A Gaussian of sigma pixels over the picture, rows then columns, the
+// edges' pixels standing in beyond them; rounded once, at the end.
+void GaussianBlur(uint8_t* picture, int32_t width, int32_t height, double sigma, int32_t threads) {
+  if (!(sigma > 0.0) || width <= 0 || height <= 0) return;
+  constexpr int32_t kMaxRadius = 64;
+  const int32_t radius = std::clamp(static_cast<int32_t>(std::ceil(3.0 * sigma)), 1, kMaxRadius);
+  std::vector<double> kernel(static_cast<size_t>(2 * radius + 1));
+  double sum = 0.0;
+  for (int32_t j = -radius; j <= radius; ++j)
+    sum += kernel[static_cast<size_t>(j + radius)] = std::exp(-0.5 * j * j / (sigma * sigma));
+  for (double& k : kernel) k /= sum;
+  const size_t w = static_cast<size_t>(width);
+  std::vector<double> across(w * static_cast<size_t>(height));
+  ForRows(threads, height, [&](int32_t row0, int32_t row1) {
+    for (int32_t y = row0; y < row1; ++y) {
+      const uint8_t* row = picture + static_cast<size_t>(y) * w;
+      for (int32_t x = 0; x < width; ++x) {
+        double v = 0.0;
+        for (int32_t j = -radius; j <= radius; ++j)
+          v += kernel[static_cast<size_t>(j + radius)] * row[std::clamp(x + j, 0, width - 1)];
+        across[static_cast<size_t>(y) * w + static_cast<size_t>(x)] = v;
+      }
+    }
+  });
+  ForRows(threads, height, [&](int32_t row0, int32_t row1) {
+    for (int32_t y = row0; y < row1; ++y)
+      for (int32_t x = 0; x < width; ++x) {
+        double v = 0.0;
+        for (int32_t j = -radius; j <= radius; ++j)
+          v += kernel[static_cast<size_t>(j + radius)] *
+               across[static_cast<size_t>(std::clamp(y + j, 0, height - 1)) * w + static_cast<size_t>(x)];
+        picture[static_cast<size_t>(y) * w + static_cast<size_t>(x)] = ToByte(v);
+      }
+  });
+}
+
 }  // namespace
 
 void HVolumeRayCaster::SetGrid(HVolumeGrid grid, bool keepCuts) {
@@ -220,7 +225,7 @@ double HVolumeScene::SmoothSigma(int32_t smooth, float zoom) {
 void HVolumeRayCaster::Cast(const HVolumeScene& scene, int32_t port, uint8_t* out, int32_t width,
                             int32_t height) const {
   ForRows(m_threads, height, [&](int32_t r0, int32_t r1) { RenderRows(scene, port, out, width, height, r0, r1); });
-  if (port == 0) GaussianBlur(out, width, height, HVolumeScene::SmoothSigma(scene.smooth, scene.zoom));
+  if (port == 0) GaussianBlur(out, width, height, HVolumeScene::SmoothSigma(scene.smooth, scene.zoom), m_threads);
 }
 
 int32_t HVolumeRayCaster::SectionVoxel(float share, int32_t side) {
