@@ -13,7 +13,9 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -79,8 +81,8 @@ int32_t BrightTracePixels() {
 
 // The map record as its bytes: the curve, then the rejection and the gamma
 // (32 bits each, little-endian).
-std::string WriteRecord(const HBGrayCurveTarget::Record& r, const char* name) {
-  const std::string path = ::testing::TempDir() + "/" + name;
+std::string WriteRecord(const HBGrayCurveTarget::Record& r, const std::string& folder, const std::string& name) {
+  const std::string path = folder + "/" + name;
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(r.curve.data()), static_cast<std::streamsize>(r.curve.size()));
   for (int32_t v : {r.rejection, r.gamma})
@@ -89,14 +91,18 @@ std::string WriteRecord(const HBGrayCurveTarget::Record& r, const char* name) {
 }
 
 // The two records written out are the same byte for byte, as cmp sees them.
+// They go into a folder of this run's own: other runs of the case at the
+// same time share the temporary folder, and their files the same names.
 void ExpectSameBytes(const HBGrayCurveTarget::Record& before, const HBGrayCurveTarget::Record& after,
                      const std::string& name) {
-  const std::string a = WriteRecord(before, (name + "_before.bin").c_str());
-  const std::string b = WriteRecord(after, (name + "_after.bin").c_str());
+  std::string folder = ::testing::TempDir() + "/gray-record-XXXXXX";
+  ASSERT_NE(mkdtemp(folder.data()), nullptr) << folder;
+  const std::string a = WriteRecord(before, folder, name + "_before.bin");
+  const std::string b = WriteRecord(after, folder, name + "_after.bin");
   const ProgramResult cmp = RunProgram({"cmp", a, b});
   EXPECT_EQ(cmp.status, 0) << cmp.out;
-  std::remove(a.c_str());
-  std::remove(b.c_str());
+  std::error_code gone;
+  std::filesystem::remove_all(folder, gone);
 }
 
 class GrayCurveRoad : public AppFixture {

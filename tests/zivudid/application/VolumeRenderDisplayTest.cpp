@@ -9,6 +9,7 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -2912,8 +2913,8 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
 // The render display's texture keys step the texture the still volume is
 // drawn with: the ray-cast way (its line shows it), the texture set (grey
 // or inverted), the two surface values
-// (their lines show them), the smoothing (an engine option the ray cast
-// here does not read), the tint (switched and chosen), the lowest level
+// (their lines show them), the smoothing (which softens the 3D view), the
+// tint (switched and chosen), the lowest level
 // drawn and the transparency, the arrangement of the views, the direction
 // the volume is looked at from and its quick turn (each draws another
 // volume).
@@ -2930,7 +2931,7 @@ TEST_F(VolumePreviewValues, TheRenderKeysStepTheTextureTheVolumeIsDrawnWith) {
       {"Inversion", 53607, VolumeRenderMail::kTextureSet, -1, true},
       {"Gamma Bias", 53602, VolumePreviewMail::kSurfaceA, 1, false},
       {"Brightness", 53603, VolumePreviewMail::kSurfaceB, 2, false},
-      {"Smooth", 53611, VolumeRenderMail::kTextureValue, -1, false},
+      {"Smooth", 53611, VolumeRenderMail::kTextureValue, -1, true},
       {"Colorize", 53621, VolumePreviewMail::kPseudoColourOn, -1, true},
       {"Threshold Min", 53608, VolumeRenderMail::kLevelA, -1, true},
       {"Transparency", 53610, VolumeRenderMail::kLevelB, -1, true},
@@ -2978,6 +2979,66 @@ TEST_F(VolumePreviewValues, TheRenderKeysStepTheTextureTheVolumeIsDrawnWith) {
   press(53604, 1);
   EXPECT_NE(value(VolumePreviewMail::kPseudoColourMap), map);
   EXPECT_TRUE(StillVolume(other, 60, tinted)) << "the other map draws the volume as before";
+}
+
+// The render page's "Smooth" softens the rendered volume: ten steps up (to
+// the top) leave less fine grain in the 3D view than the value it starts at,
+// twenty down (to none) more, ten up again the picture it started with. The
+// grain is the high-pass energy (each pixel less the mean of its four
+// neighbours) over the 3D view's cast pixels: grey (the sections are
+// coloured) and not the same with and without smoothing (what is drawn over
+// the view, and the black around the volume, stay).
+TEST_F(VolumePreviewValues, TheSmoothKeySoftensTheRenderedVolume) {
+  ASSERT_NO_FATAL_FAILURE(CaptureAStillVolume());
+  HObject asker;
+  const auto value = [&] {
+    return asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kTextureValue, 9, 0);
+  };
+  std::vector<uint32_t> start, top, none, back;
+  ASSERT_TRUE(StillVolume(start, 90)) << "no still volume";
+  ASSERT_GT(GreyLit(start), 2000) << "no 3D view beside the sections";
+  const intptr_t was = value();
+  ASSERT_GT(was, 0);
+  ASSERT_LE(was, 10);
+  const auto press = [&](int32_t steps) {
+    PostUiInput(53611, UI_INC_DEC, steps);
+    Pump();
+  };
+  press(20 - static_cast<int32_t>(was));
+  ASSERT_EQ(value(), 20);
+  ASSERT_TRUE(StillVolume(top, 60, start)) << "the top smoothing draws the volume as before";
+  press(-20);
+  ASSERT_EQ(value(), 0);
+  ASSERT_TRUE(StillVolume(none, 60, top)) << "no smoothing draws the volume as the top does";
+  const auto at = [](const std::vector<uint32_t>& area, int32_t x, int32_t y) {
+    return area[size_t(y) * kAreaWidth + size_t(x)];
+  };
+  const auto cast = [&](int32_t x, int32_t y) {
+    for (const auto* area : {&start, &top, &none}) {
+      const uint32_t p = at(*area, x, y);
+      if ((p >> 16 & 0xFF) != (p & 0xFF) || (p >> 8 & 0xFF) != (p & 0xFF)) return false;
+    }
+    return at(top, x, y) != at(none, x, y);
+  };
+  const auto grain = [&](const std::vector<uint32_t>& area) {
+    const auto v = [&](int32_t x, int32_t y) { return static_cast<double>(at(area, x, y) & 0xFF); };
+    double sum = 0.0;
+    for (int32_t y = 1; y < kAreaHeight - 1; ++y)
+      for (int32_t x = 1; x < kAreaWidth - 1; ++x)
+        if (cast(x, y) && cast(x - 1, y) && cast(x + 1, y) && cast(x, y - 1) && cast(x, y + 1)) {
+          const double d = v(x, y) - 0.25 * (v(x - 1, y) + v(x + 1, y) + v(x, y - 1) + v(x, y + 1));
+          sum += d * d;
+        }
+    return sum;
+  };
+  const double atStart = grain(start), atTop = grain(top), atNone = grain(none);
+  std::printf("grain: none %.0f, at %d %.0f, top %.0f\n", atNone, static_cast<int32_t>(was), atStart, atTop);
+  EXPECT_LT(atTop, 0.8 * atStart) << "the top smoothing leaves the grain";
+  EXPECT_GT(atNone, 1.2 * atStart) << "no smoothing keeps the grain away";
+  press(static_cast<int32_t>(was));
+  ASSERT_EQ(value(), was);
+  EXPECT_TRUE(StillVolume(back, 60, none)) << "back at its value the volume stays unsmoothed";
+  EXPECT_EQ(back, start) << "back at its value the volume is drawn otherwise";
 }
 
 // The preview's capture keys, each pressed from the preview (entered from

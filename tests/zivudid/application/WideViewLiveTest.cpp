@@ -1626,3 +1626,67 @@ TEST_F(WideViewConvexLive, ALongSweepsPanoramaGrowsAsFarAsTheHandWent) {
   EXPECT_NEAR(lastPlace * slid.bPixelMm, handSteps * slid.handMm, 2.0) << handSteps << " steps";
   EXPECT_NEAR((w - p.RoiWidth()) * slid.bPixelMm, handSteps * slid.handMm, 2.0) << "the panorama's length";
 }
+
+// The capture takes the sweep's frames at the wide view's own rate, 20 a
+// second, however fast the probe scans. Counted on the probe's clock: each
+// frame of the acquisition cine from the sweep's first on carries, in its
+// first line's header, the probe's millisecond stamp and frame counter; the
+// stamps of the frames taken lie 50 ms a frame apart on the whole, and the
+// counter shows the frames the probe sent between them that were not taken.
+// A stalled imaging thread takes fewer (the capture does not catch up), so
+// the frames may lie a little further apart, never closer: over five
+// seconds a late start or end weighs little.
+TEST_F(WideViewConvexLive, TheCaptureTakesTwentyFramesASecondOfTheProbesClock) {
+  constexpr int32_t kFrames = 100;
+  Press(MENU_FUNC_LORVEX);
+  ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
+  Update();
+  ASSERT_EQ(Capturing(), 1);
+  struct Taken {
+    uint32_t counter;
+    uint16_t stamp;
+  };
+  std::vector<Taken> taken;
+  // The sweep's frames: the capture writes only the frames it takes, so the
+  // newest frames of the acquisition cine, as many as the sweep's B cine
+  // (emptied when the capture started) holds.
+  const auto read = [&] {
+    taken.clear();
+    int32_t kept = 0;
+    if (HCineMemoryAccess display(CINE_KIND_2D, 0); display) kept = display->GetFrameCount();
+    HCineMemoryAccess cine(CINE_KIND_PRE_2D, 0);
+    constexpr int32_t kLine = AuxImaging::HWideCapBuf::kFrameHeaderBytes;
+    if (!cine || kept <= 0 || cine->GetFrameSize() <= kLine + HSimPhantom::kHeaderBytes) return false;
+    const int32_t first = cine->GetLastIndex() - kept + 1;
+    if (first < cine->GetFirstIndex()) return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(cine->GetFrameSize()));
+    for (int32_t i = first; i <= cine->GetLastIndex(); ++i) {
+      if (!cine->ReadFrame(bytes.data(), cine->GetFrameSize(), i)) return false;
+      taken.push_back({HSimProbe::LineCounter(bytes.data() + kLine),
+                       static_cast<uint16_t>(bytes[kLine + 6] | bytes[kLine + 7] << 8)});
+    }
+    return true;
+  };
+  ASSERT_TRUE(Eventually([&] { return read() && static_cast<int32_t>(taken.size()) >= kFrames; }, 60))
+      << "the capture keeps " << taken.size() << " frames";
+  Update();
+  ASSERT_TRUE(Eventually(Frozen)) << "the second Update does not end the capture";
+  ASSERT_TRUE(read());
+  const auto n = static_cast<int32_t>(taken.size());
+  // The stamps wrap after 65.536 s; the frames follow each other far sooner.
+  int64_t span = 0, sent = 0;
+  for (int32_t i = 1; i < n; ++i) {
+    const auto gap = static_cast<uint16_t>(taken[size_t(i)].stamp - taken[size_t(i - 1)].stamp);
+    const uint32_t counted = (taken[size_t(i)].counter - taken[size_t(i - 1)].counter) & 0x1FFFFFF;
+    EXPECT_GE(counted, 1u) << "frame " << i << " was taken twice";
+    span += gap;
+    sent += counted;
+  }
+  const double perFrame = static_cast<double>(span) / (n - 1), probeMs = static_cast<double>(span) / sent;
+  std::printf("%d frames taken over %lld ms of the probe's clock (%.2f ms a frame); the probe sent %lld (%.2f ms "
+              "a frame)\n",
+              n, static_cast<long long>(span), perFrame, static_cast<long long>(sent), probeMs);
+  EXPECT_GE(sent, (n - 1) * 5 / 4) << "the probe scans no faster than the capture takes: nothing to show";
+  EXPECT_GE(perFrame, 47.5) << "more than 20 frames a second";
+  EXPECT_LE(perFrame, 57.5) << "far fewer than 20 frames a second";
+}

@@ -146,6 +146,43 @@ void ForRows(int32_t threads, int32_t height, const Body& body) {
   body(0, std::min(height, per));
   for (auto& w : workers) w.join();
 }
+
+// A Gaussian of sigma pixels over the picture, rows then columns, the
+// edges' pixels standing in beyond them; rounded once, at the end.
+void GaussianBlur(uint8_t* picture, int32_t width, int32_t height, double sigma, int32_t threads) {
+  if (!(sigma > 0.0) || width <= 0 || height <= 0) return;
+  constexpr int32_t kMaxRadius = 64;
+  const int32_t radius = std::clamp(static_cast<int32_t>(std::ceil(3.0 * sigma)), 1, kMaxRadius);
+  std::vector<double> kernel(static_cast<size_t>(2 * radius + 1));
+  double sum = 0.0;
+  for (int32_t j = -radius; j <= radius; ++j)
+    sum += kernel[static_cast<size_t>(j + radius)] = std::exp(-0.5 * j * j / (sigma * sigma));
+  for (double& k : kernel) k /= sum;
+  const size_t w = static_cast<size_t>(width);
+  std::vector<double> across(w * static_cast<size_t>(height));
+  ForRows(threads, height, [&](int32_t row0, int32_t row1) {
+    for (int32_t y = row0; y < row1; ++y) {
+      const uint8_t* row = picture + static_cast<size_t>(y) * w;
+      for (int32_t x = 0; x < width; ++x) {
+        double v = 0.0;
+        for (int32_t j = -radius; j <= radius; ++j)
+          v += kernel[static_cast<size_t>(j + radius)] * row[std::clamp(x + j, 0, width - 1)];
+        across[static_cast<size_t>(y) * w + static_cast<size_t>(x)] = v;
+      }
+    }
+  });
+  ForRows(threads, height, [&](int32_t row0, int32_t row1) {
+    for (int32_t y = row0; y < row1; ++y)
+      for (int32_t x = 0; x < width; ++x) {
+        double v = 0.0;
+        for (int32_t j = -radius; j <= radius; ++j)
+          v += kernel[static_cast<size_t>(j + radius)] *
+               across[static_cast<size_t>(std::clamp(y + j, 0, height - 1)) * w + static_cast<size_t>(x)];
+        picture[static_cast<size_t>(y) * w + static_cast<size_t>(x)] = ToByte(v);
+      }
+  });
+}
+
 }  // namespace
 
 void HVolumeRayCaster::SetGrid(HVolumeGrid grid, bool keepCuts) {
@@ -166,15 +203,29 @@ bool HVolumeRayCaster::RenderPort(const HVolumeScene& scene, int32_t port, uint8
     half.zoom = scene.zoom * 0.5F;
     const int32_t hw = width / 2, hh = height / 2;
     std::vector<uint8_t> small(static_cast<size_t>(hw) * static_cast<size_t>(hh));
-    ForRows(m_threads, hh, [&](int32_t r0, int32_t r1) { RenderRows(half, port, small.data(), hw, hh, r0, r1); });
+    Cast(half, port, small.data(), hw, hh);
     for (int32_t y = 0; y < height; ++y)
       for (int32_t x = 0; x < width; ++x)
         out[static_cast<size_t>(y) * width + x] =
             small[static_cast<size_t>(std::min(y / 2, hh - 1)) * hw + std::min(x / 2, hw - 1)];
     return true;
   }
-  ForRows(m_threads, height, [&](int32_t r0, int32_t r1) { RenderRows(scene, port, out, width, height, r0, r1); });
+  Cast(scene, port, out, width, height);
   return true;
+}
+
+double HVolumeScene::SmoothSigma(int32_t smooth, float zoom) {
+  if (smooth <= 0 || !(zoom > 0.0F) || !std::isfinite(zoom)) return 0.0;
+  // Each step adds the same variance, a twentieth of a voxel squared: one
+  // step softens a volume drawn a few pixels a voxel, the top blurs by one
+  // voxel.
+  return std::sqrt(0.05 * std::min(smooth, kMaxSmooth)) * static_cast<double>(zoom);
+}
+
+void HVolumeRayCaster::Cast(const HVolumeScene& scene, int32_t port, uint8_t* out, int32_t width,
+                            int32_t height) const {
+  ForRows(m_threads, height, [&](int32_t r0, int32_t r1) { RenderRows(scene, port, out, width, height, r0, r1); });
+  if (port == 0) GaussianBlur(out, width, height, HVolumeScene::SmoothSigma(scene.smooth, scene.zoom), m_threads);
 }
 
 int32_t HVolumeRayCaster::SectionVoxel(float share, int32_t side) {

@@ -56,6 +56,14 @@ struct HVolumeScene {
   // inverse (255 less it), so that what echoes least, the fluid, shows
   // brightest; the sections stay as the voxels are.
   bool inverted = false;
+  // The 3D view's smoothing, 0 (none) to kMaxSmooth: the cast picture is
+  // blurred by a Gaussian whose variance is smooth / 20 voxels squared (as the
+  // zoom shows them), so that speckle on the surface softens; the sections
+  // stay sharp.
+  int32_t smooth = 0;
+  static constexpr int32_t kMaxSmooth = 20;
+  // The Gaussian's sigma in pixels of a port drawn at this zoom (0: none).
+  static double SmoothSigma(int32_t smooth, float zoom);
 };
 
 // A cut: a polygon (or a rectangle, two corners) in port-0 pixels of a
@@ -117,6 +125,8 @@ class HVolumeRayCaster {
  private:
   void RenderRows(const HVolumeScene& scene, int32_t port, uint8_t* out, int32_t width, int32_t height,
                   int32_t row0, int32_t row1) const;
+  // The whole port cast, then smoothed as the scene asks (the 3D view).
+  void Cast(const HVolumeScene& scene, int32_t port, uint8_t* out, int32_t width, int32_t height) const;
 
   // The voxels the cut removes of those not yet removed.
   bool SelectCut(const HVolumeScene& scene, const HVolumeCut& cut, std::vector<uint32_t>& out) const;

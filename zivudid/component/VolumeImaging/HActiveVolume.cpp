@@ -114,6 +114,11 @@ void HActiveVolume::Apply(const HVolumeRenderArgumentSet& a) {
     m_parameters.RenderType = a.RenderType.Value;
     changed = true;
   }
+  // The texture value: how much the 3D view is smoothed.
+  if (a.EngineOption.IsSet) {
+    m_parameters.Smooth = a.EngineOption.Value;
+    changed = true;
+  }
   if (changed) m_adapter.SetRenderParameters(m_rayCastWay, m_parameters);
   if (a.SceneModel.IsSet) m_scene = a.SceneModel.Value;
   if (a.CutParameter.IsSet) m_cutDepth = a.CutParameter.Value;

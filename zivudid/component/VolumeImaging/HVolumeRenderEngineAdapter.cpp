@@ -54,6 +54,7 @@ HVolumeScene HVolumeRenderEngineAdapter::ComposeScene(const HVolumeSceneModel& m
   if (m_parametersSet) {
     scene.way = m_way;
     scene.inverted = m_block.RenderType == kInvertedRenderType;
+    scene.smooth = std::clamp(m_block.Smooth, 0, HVolumeScene::kMaxSmooth);
     // The levels come as fractions: A of the voxel range (the surface's
     // threshold), B and C of the whole opacity and shading.
     if (m_way == HVolumeScene::kSurface) {

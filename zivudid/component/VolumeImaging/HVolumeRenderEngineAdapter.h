@@ -16,10 +16,12 @@
 #include "zivudid/component/VolumeImaging/HVolumeRenderGeometry.h"
 #include "zivudid/component/VolumeImaging/HVolumeSceneModel.h"
 
-// The render parameter block: the render type, then Param1 to Param8.
+// The render parameter block: the render type, then Param1 to Param8, and
+// the texture value, which smooths the 3D view (0 none to 20).
 struct HVolumeRenderParameters {
   int32_t RenderType = 0;
   float Param[8] = {};
+  int32_t Smooth = 0;
 };
 
 class HVolumeRenderEngineAdapter {

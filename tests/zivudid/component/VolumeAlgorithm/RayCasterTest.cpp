@@ -162,6 +162,86 @@ TEST(RayCaster, AxisAlignedPicturesMatchNumpyOverTheVoi) {
   EXPECT_EQ(r.out, "ok\n");
 }
 
+// The high-pass energy of a picture: the mean square of each pixel less the
+// mean of its four neighbours, over the inner pixels.
+double Roughness(const std::vector<uint8_t>& p, int32_t w, int32_t h) {
+  double sum = 0.0;
+  for (int32_t y = 1; y < h - 1; ++y)
+    for (int32_t x = 1; x < w - 1; ++x) {
+      const auto at = [&](int32_t i, int32_t j) { return static_cast<double>(p[size_t(j) * size_t(w) + size_t(i)]); };
+      const double d = at(x, y) - 0.25 * (at(x - 1, y) + at(x + 1, y) + at(x, y - 1) + at(x, y + 1));
+      sum += d * d;
+    }
+  return sum / ((w - 2.0) * (h - 2.0));
+}
+
+// The texture value smooths the 3D view: the cast picture under a Gaussian
+// of variance value / 20 voxels squared as the zoom draws them (each step
+// adds as much), as numpy computes it from the
+// unsmoothed cast, on the surface and the mean ways, at zoom 1, 2 and 3;
+// the roughness falls with every step up, a value past the top smooths as the
+// top does, and the sections stay as the voxels are.
+TEST(RayCaster, TheSmoothValueBlursTheViewAsNumpysGaussianAndLeavesTheSections) {
+  constexpr int32_t nx = 40, ny = 30, nz = 24;
+  HVolumeRayCaster caster;
+  caster.SetGrid(Noisy(nx, ny, nz));
+  struct Case {
+    const char* name;
+    int32_t way, smooth;
+    float zoom;
+  } cases[] = {{"surface10", HVolumeScene::kSurface, 10, 1.0F},
+               {"surface20", HVolumeScene::kSurface, 20, 1.0F},
+               {"mean5zoom2", HVolumeScene::kMean, 5, 2.0F},
+               {"mean1zoom3", HVolumeScene::kMean, 1, 3.0F}};
+  TempRoot root;
+  const std::string dir = root.Path();
+  std::ofstream list(dir + "/cases.txt");
+  std::vector<uint8_t> plain(static_cast<size_t>(nx) * ny), smooth(plain.size());
+  for (const Case& c : cases) {
+    HVolumeScene scene;
+    scene.way = c.way;
+    scene.levelA = 120;
+    scene.zoom = c.zoom;
+    ASSERT_TRUE(caster.RenderPort(scene, 0, plain.data(), nx, ny));
+    scene.smooth = c.smooth;
+    ASSERT_TRUE(caster.RenderPort(scene, 0, smooth.data(), nx, ny));
+    EXPECT_NE(plain, smooth) << c.name;
+    WriteBytes(dir + "/" + c.name + "_plain.raw", plain);
+    WriteBytes(dir + "/" + c.name + "_smooth.raw", smooth);
+    list << c.name << " " << nx << " " << ny << " " << HVolumeScene::SmoothSigma(c.smooth, c.zoom) << "\n";
+  }
+  list.close();
+  const ProgramResult r = RunProgram(
+      {"/usr/bin/python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/volume_smooth_reference.py", dir}, "", {},
+      true);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "ok\n");
+
+  // As the render display draws a volume: some three pixels a voxel.
+  HVolumeScene scene;
+  scene.levelA = 120;
+  scene.zoom = 3.0F;
+  double last = 1e30;
+  for (int32_t value : {0, 1, 2, 5, 10, 19, 20}) {
+    scene.smooth = value;
+    ASSERT_TRUE(caster.RenderPort(scene, 0, smooth.data(), nx, ny));
+    const double rough = Roughness(smooth, nx, ny);
+    EXPECT_LT(rough, last) << "smooth " << value;
+    last = rough;
+  }
+  std::vector<uint8_t> past(plain.size());
+  scene.smooth = 99;
+  ASSERT_TRUE(caster.RenderPort(scene, 0, past.data(), nx, ny));
+  EXPECT_EQ(past, smooth) << "a value past the top";
+  for (int32_t port = 1; port <= 3; ++port) {
+    scene.smooth = 0;
+    ASSERT_TRUE(caster.RenderPort(scene, port, plain.data(), nx, ny));
+    scene.smooth = 20;
+    ASSERT_TRUE(caster.RenderPort(scene, port, smooth.data(), nx, ny));
+    EXPECT_EQ(plain, smooth) << "section " << port;
+  }
+}
+
 // The VOI as shares of each side covers every voxel its cell reaches into:
 // the same pictures as the voxel ranges 3-35, 2-27, 4-21 of a 40 x 30 x 24
 // grid; the whole share range is the whole grid.

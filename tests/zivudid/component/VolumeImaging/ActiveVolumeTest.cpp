@@ -113,6 +113,36 @@ TEST_F(ActiveVolumeOnGrid, AColourChangeAloneRecoloursWithoutARender) {
   EXPECT_EQ(volume.Renders(), 2);
 }
 
+// The texture value handed over as the engine option smooths the 3D port as
+// the ray-caster smooths it at that value; the section beside it stays, and
+// the value back at 0 gives the sharp picture back.
+TEST_F(ActiveVolumeOnGrid, TheTextureValueSmoothsThe3DPortAndLeavesTheSection) {
+  adapter.SetGrid(SphereGrid(16, 16, 16, 8, 8, 8, 4));
+  HActiveVolume volume(&adapter, &store);
+  volume.Start();
+  args.SetArgument(&HVolumeRenderArgumentSet::PortLayout, TwoPorts());
+  args.SetArgument(&HVolumeRenderArgumentSet::RayCastWay, HVolumeRenderMode::Mean);
+  volume.UpdateVolume(Renderable(), &args);
+  const std::vector<uint8_t> sharp = volume.Image(0).bytes, section = volume.Image(1).bytes;
+  ASSERT_EQ(sharp.size(), 2500u);
+  ASSERT_GT(*std::max_element(sharp.begin(), sharp.end()), 0) << "the ball is not cast";
+  args.SetArgument(&HVolumeRenderArgumentSet::EngineOption, 20);
+  volume.ApplyArguments(&args);
+  EXPECT_EQ(adapter.RenderParameters().Smooth, 20);
+  HVolumeScene scene = adapter.ComposeScene(HVolumeSceneModel{});
+  EXPECT_EQ(scene.smooth, 20);
+  HVolumeRayCaster caster;
+  caster.SetGrid(adapter.GridCopy());
+  std::vector<uint8_t> want(sharp.size());
+  ASSERT_TRUE(caster.RenderPort(scene, 0, want.data(), 50, 50));
+  EXPECT_EQ(volume.Image(0).bytes, want);
+  EXPECT_NE(volume.Image(0).bytes, sharp);
+  EXPECT_EQ(volume.Image(1).bytes, section);
+  args.SetArgument(&HVolumeRenderArgumentSet::EngineOption, 0);
+  volume.ApplyArguments(&args);
+  EXPECT_EQ(volume.Image(0).bytes, sharp);
+}
+
 // A still volume stays shown while the sweep goes on and the volume cine's
 // ring overwrites its slices: the engine of the next start (the ROI set
 // again while frozen) renders the same volume from the slices the first
@@ -434,7 +464,7 @@ TEST_F(ActiveVolumeOnGrid, TheColourViewShowsItsPortThroughThePseudoColourTable)
   args.SetArgument(&HVolumeRenderArgumentSet::PortLayout, layout);
   args.SetArgument(&HVolumeRenderArgumentSet::RenderColourTable, table);
   // The brightest along each ray: the store's slices, not the background.
-  args.SetArgument(&HVolumeRenderArgumentSet::RayCastWay, HVolumeRenderMode::Maximum);
+  args.SetArgument(&HVolumeRenderArgumentSet::RayCastWay, HVolumeRenderMode::Mean);
   volume.UpdateVolume(Renderable(), &args);
   // A sphere in speckle in place of the store's flat slices, for tones.
   adapter.SetGrid(SphereGrid(16, 16, 16, 8, 8, 8, 5));
