@@ -29,6 +29,8 @@
 #include "zivudid/application/Gui/HKeyPresetQuery.h"
 #include "zivudid/application/HShellObjects.h"
 #include "zivudid/application/UltraSys/HImgMenuCtrl.h"
+#include "zivudid/application/UltraSys/HModeOnOffs.h"
+#include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/maintenance/HVersionSources.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
@@ -380,6 +382,35 @@ TEST_F(ModeKeysOnThePhasedProbe, TheFirstKeyShowsTheCursorInTheIndirectSettingAn
       ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << std::hex << Mode();
     }
   }
+}
+
+// The phased probe cannot be slid into a panorama: its wide-view item is
+// greyed, so a click leaves live single B as it was; the switch's own key
+// (a panel key bound to it reaches it past the item) tells the user so and
+// changes nothing either.
+TEST_F(ModeKeysOnThePhasedProbe, TheWideViewKeyIsRefusedWithItsNoteAndBScansOn) {
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101);
+  EXPECT_TRUE(GetFuncItemCatalog().IsItemMasked(MENU_FUNC_LORVEX)) << "the wide view offered";
+  const HViewRect whole = LivePicture();
+  const auto stillB = [&](const char* how) {
+    SCOPED_TRACE(how);
+    EXPECT_EQ(Mode(), 0x1101) << "the display went to " << std::hex << Mode();
+    EXPECT_EQ(HObject().SendMail(HWVOnOff::kObjectId, HWVOnOff::kMail, ParaOp::kQuery, 0), 0) << "the switch is on";
+    EXPECT_EQ(LivePicture(), whole);
+    EXPECT_EQ(GetFeParaInfo().CurScanMode, 0) << "the probe left B";
+    const int32_t frames = AreaFrames(0);
+    EXPECT_TRUE(Eventually([&] { return AreaFrames(0) > frames + 2; })) << "B stopped scanning";
+  };
+  PostUiInput(MENU_FUNC_LORVEX, UI_CLICK, 0);
+  Pump();
+  stillB("the item clicked");
+  const size_t before = boxes.shown.size();
+  HObject().SendMail(HWVOnOff::kObjectId, HWVOnOff::kMail, ParaOp::kToggle, 0);
+  Pump();
+  ASSERT_EQ(boxes.shown.size(), before + 1) << "no note for the user";
+  EXPECT_EQ(boxes.shown.back(), "Information: Lorvex not available on this probe");
+  stillB("the switch's key");
 }
 
 // The display format the exam's preset names (the "Other" page's "Default
