@@ -3390,6 +3390,21 @@ class VolumeRenderMotion : public VolumeRenderDisplay {
     WithProbeData(root);
     WithSimulatedVolumeProbe(true);
   }
+  // The frozen cine stepped by the cine keys' mail (first or last volume):
+  // the volume the engine then renders is that one of the volume cine, and
+  // its picture stands, unlike the one given.
+  bool StepToVolume(int32_t mail, std::vector<uint32_t>& picture, const std::vector<uint32_t>& unlike) {
+    HObject asker;
+    asker.SendMail(HCinePlayerCtrl::kObjectId, mail, 0, 0);
+    const int32_t v = mail == HCineMail::kFirst ? 0 : HSysCtrlFacade::GetInstance().GetVolumeCount() - 1;
+    HImgDef::VolumeInfo volume;
+    if (!ProgramVolumeCollector().GetVolume(v, volume)) return false;
+    const auto at = [&] {
+      const HVolumeFrameStatus s = IVolumeRenderInterface::GetInstance().CurrentData().CopyData().frameStatus;
+      return s.index == volume.firstFrame && s.count == volume.frameCount;
+    };
+    return Eventually(at, 120) && StillVolume(picture, 90, unlike);
+  }
 };
 
 TEST_F(VolumeRenderMotion, SuccessiveFourDVolumesShowThePhantomMove) {
@@ -3451,20 +3466,8 @@ TEST_F(VolumeRenderMotion, AFrozenFourDVolumeKeptWithF10IsRenderedAgainFromItsTh
   ToggleFreeze();
   ASSERT_TRUE(Eventually(Frozen));
   IVolumeRenderInterface& facade = IVolumeRenderInterface::GetInstance();
-  const auto showVolume = [&](int32_t mail, std::vector<uint32_t>& picture, const std::vector<uint32_t>& unlike) {
-    HObject asker;
-    asker.SendMail(HCinePlayerCtrl::kObjectId, mail, 0, 0);
-    const int32_t v = mail == HCineMail::kFirst ? 0 : volumes.GetVolumeCount() - 1;
-    HImgDef::VolumeInfo volume;
-    if (!ProgramVolumeCollector().GetVolume(v, volume)) return false;
-    const auto at = [&] {
-      const HVolumeFrameStatus s = facade.CurrentData().CopyData().frameStatus;
-      return s.index == volume.firstFrame && s.count == volume.frameCount;
-    };
-    return Eventually(at, 120) && StillVolume(picture, 90, unlike);
-  };
   std::vector<uint32_t> shown, other;
-  ASSERT_TRUE(showVolume(HCineMail::kLast, shown, {})) << "the last volume was not shown";
+  ASSERT_TRUE(StepToVolume(HCineMail::kLast, shown, {})) << "the last volume was not shown";
   const uint64_t sum = VoxelSum();
   const std::array<int32_t, 3> sides = facade.VolumeSides();
   ProgramResult read;
@@ -3480,7 +3483,7 @@ TEST_F(VolumeRenderMotion, AFrozenFourDVolumeKeptWithF10IsRenderedAgainFromItsTh
       << "not the shown volume's voxels (" << sum << "): " << read.out;
   EXPECT_EQ(read.out.find("bc-part"), std::string::npos) << "a B frame kept beside the volume: " << read.out;
 
-  ASSERT_TRUE(showVolume(HCineMail::kFirst, other, shown)) << "the first volume shows as the last";
+  ASSERT_TRUE(StepToVolume(HCineMail::kFirst, other, shown)) << "the first volume shows as the last";
   ASSERT_NO_FATAL_FAILURE(ReviewTheOneStill());
   EXPECT_EQ(Mode(), 0x7000);
   std::vector<uint32_t> again;
@@ -3491,6 +3494,94 @@ TEST_F(VolumeRenderMotion, AFrozenFourDVolumeKeptWithF10IsRenderedAgainFromItsTh
   RunFor(2000);
   EXPECT_TRUE(VolumeRenderDisplay::Area(Frame()) == shown)
       << "the review's cine put another volume in the kept one's place";
+}
+
+// Ctrl+S on a frozen 4D sweep keeps its cine: beside the B frame and the
+// volume shown, the volumes themselves, their slices and their table, as
+// the independent reader finds them. Opened from the thumbnail once the
+// scan has swept on, the review steps through the kept volumes again: the
+// render display shows the volume the cine stands at, each step the
+// picture the live frozen cine gave at that step (the phantom moves: each
+// volume shows it elsewhere).
+TEST_F(VolumeRenderMotion, AFrozenFourDCineKeptWithCtrlSIsSteppedThroughAgainFromItsThumbnail) {
+  ASSERT_NO_FATAL_FAILURE(EnterFourDRenderDisplay());
+  HSysCtrlFacade& volumes = HSysCtrlFacade::GetInstance();
+  ASSERT_TRUE(Eventually([&] { return volumes.GetVolumeCount() >= 2; }, 240)) << "fewer than two volumes closed";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  std::vector<uint32_t> first, last;
+  ASSERT_TRUE(StepToVolume(HCineMail::kFirst, first, {})) << "the first volume was not shown";
+  ASSERT_TRUE(StepToVolume(HCineMail::kLast, last, first)) << "the last volume shows as the first";
+  // The kept volumes, their slices counted from the first one's. The last
+  // slice of the newest, to tell the sweep that follows.
+  const auto NewestSlice = [](const HImgDef::VolumeInfo& v) {
+    std::vector<uint8_t> slice(static_cast<size_t>(std::max(v.frameSize, 0)));
+    HCineMemoryAccess cine(CINE_KIND_4D, 0);
+    if (!cine || slice.empty() || !cine->ReadFrame(slice.data(), v.frameSize, v.firstFrame + v.frameCount - 1))
+      slice.clear();
+    return slice;
+  };
+  const int32_t count = volumes.GetVolumeCount();
+  std::vector<HImgDef::VolumeInfo> kept(static_cast<size_t>(count));
+  for (int32_t v = 0; v < count; ++v) ASSERT_TRUE(ProgramVolumeCollector().GetVolume(v, kept[static_cast<size_t>(v)]));
+  const auto savedCines = [&] {
+    std::vector<std::filesystem::path> cines;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root.Path()))
+      if (e.path().extension() == ".MFR") cines.push_back(e.path());
+    return cines;
+  };
+  Key(SDLK_s, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return savedCines().size() == 1; }, 60)) << "Save stored no cine";
+  const ProgramResult read = ReadOwnImageFile(savedCines()[0]);
+  ASSERT_EQ(read.status, 0) << read.out;
+  EXPECT_NE(read.out.find("display-code 0x7000\n"), std::string::npos) << read.out;
+  EXPECT_NE(read.out.find("volume-part position=" + std::to_string(count) + " frames=" + std::to_string(count) + "\n"),
+            std::string::npos)
+      << "not the cine's " << count << " volumes, standing at the last: " << read.out;
+  EXPECT_NE(read.out.find("volume-capture mode=1\n"), std::string::npos) << read.out;
+  const int32_t base = kept.front().firstFrame;
+  const HImgDef::VolumeInfo& newest = kept.back();
+  EXPECT_NE(read.out.find("volume-section slices=" + std::to_string(newest.firstFrame + newest.frameCount - base) + " "),
+            std::string::npos)
+      << read.out;
+  for (int32_t v = 0; v < count; ++v) {
+    const HImgDef::VolumeInfo& k = kept[static_cast<size_t>(v)];
+    EXPECT_NE(read.out.find("volume " + std::to_string(v) + " first=" + std::to_string(k.firstFrame - base) +
+                            " slices=" + std::to_string(k.frameCount) + " "),
+              std::string::npos)
+        << "volume " << v << ": " << read.out;
+  }
+
+  // The scan sweeps on: the volume cine holds other volumes.
+  const std::vector<uint8_t> keptSlice = NewestSlice(newest);
+  ASSERT_FALSE(keptSlice.empty());
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  HImgDef::VolumeInfo live;
+  ASSERT_TRUE(Eventually([&] {
+    const bool any = ProgramVolumeCollector().GetVolume(INT32_MAX, live);
+    return any && NewestSlice(live) != keptSlice;
+  }, 240)) << "no volume swept after the save";
+  ASSERT_NO_FATAL_FAILURE(ReviewTheOneStill(HReviewFileState::kCine));
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7000 && Frozen(); }, 30)) << "not reviewed in the render display";
+  ASSERT_EQ(volumes.GetVolumeCount(), count) << "the review's cine does not hold the kept volumes";
+  std::vector<uint32_t> again;
+  ASSERT_TRUE(StillVolume(again, 60)) << "no volume reviewed";
+  EXPECT_TRUE(again == last) << "the review does not stand at the volume kept shown";
+  std::vector<uint32_t> firstAgain, lastAgain;
+  ASSERT_TRUE(StepToVolume(HCineMail::kFirst, firstAgain, last)) << "stepping the review changes nothing";
+  EXPECT_TRUE(firstAgain == first) << "the first volume reviewed is not the one the frozen cine showed";
+  ASSERT_TRUE(StepToVolume(HCineMail::kLast, lastAgain, firstAgain)) << "stepping back changes nothing";
+  EXPECT_TRUE(lastAgain == last) << "the last volume reviewed is not the one the frozen cine showed";
+  // Out of the review the 4D sweep goes on: the volume cine takes the
+  // scan's volumes again.
+  const std::vector<uint8_t> reviewed = NewestSlice(live);
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen() && GetReviewFileState().GetKind() == HReviewFileState::kNone; }, 30));
+  EXPECT_TRUE(Eventually([&] {
+    const bool any = ProgramVolumeCollector().GetVolume(INT32_MAX, live);
+    return any && NewestSlice(live) != reviewed && NewestSlice(live) != keptSlice;
+  }, 240)) << "no volume swept after the review";
 }
 
 }  // namespace

@@ -304,6 +304,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_cineSave->SetTimeLineCines(&m_dispMode->GetRes()->GetMCineStore(), &m_dispMode->GetRes()->GetPwCineStore(),
                                &m_dispMode->GetRes()->GetCwCineStore());
   m_cineSave->SetAMCines(&m_dispMode->GetRes()->GetAMCineStore());
+  m_cineSave->SetFourDCine(&m_dispMode->GetRes()->Get4DCineStore());
   m_cineSave->SetDisplaySource([this](HCineDisplayState& state) { StoreDisplayState(state); });
   m_cineSave->SetCompareSource([res = m_dispMode->GetRes()](int32_t kind, int32_t side) -> HCinePartition* {
     const HModeCinePartition* part = nullptr;
@@ -574,9 +575,15 @@ bool UltraSys::LoadImageState(const HOwnFileLoadRequest& request) {
   const auto showVolume = [&] {
     return res && res->GetVolumeRenderImg() && loader->ShowVolume(res->GetVolumeRenderImg()->GetImage());
   };
+  // A 4D sweep's cine brings its volumes: the 4D cine stands at the one
+  // shown, and review steps through them.
+  const auto showFourDCine = [&] {
+    if (res) loader->ApplyPart(res->Get4DCineStore());
+    return true;
+  };
   bool shown = loader->IsPanorama()    ? showPanorama()
                : loader->IsVolume()    ? showVolume()
-               : loader->HoldsVolume() ? loader->PutFrames() && showVolume()
+               : loader->HoldsVolume() ? loader->PutFrames() && showVolume() && showFourDCine()
                                        : loader->PutFrames() && ShowLoadedCines(*loader);
   if (shown && !loader->IsPanorama() && loader->HoldsPanorama()) shown = showPanorama();
   if (shown)

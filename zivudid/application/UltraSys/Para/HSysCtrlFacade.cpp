@@ -163,6 +163,11 @@ void HSysCtrlFacade::PrepareVolumeCine() {
 
 void HSysCtrlFacade::Reset4DCine() { ProgramVolumeCollector().Restart(); }
 
+bool HSysCtrlFacade::LoadVolumeCine(const std::vector<std::vector<uint8_t>>& slices,
+                                    const std::vector<HImgDef::VolumeInfo>& volumes) {
+  return ProgramVolumeCollector().Load(slices, volumes);
+}
+
 int32_t HSysCtrlFacade::GetImageToolValue() {
   HRealImgTool* tool = HRealImgTool::GetInstance();
   return tool ? tool->GetRecordHeaderSize() : kFrameHeaderBytes;

@@ -7,8 +7,12 @@
 // nothing but the cine play-mode flag. Application thread, except where the
 // cine memories' own locks are taken.
 #include <cstdint>
+#include <vector>
 
 struct HVolumeLineWindow;
+namespace HImgDef {
+struct VolumeInfo;
+}
 
 class HSysCtrlFacade {
  public:
@@ -58,6 +62,10 @@ class HSysCtrlFacade {
   // their slices go together, so that the volumes closed next index the
   // slices the cine holds.
   void Reset4DCine();
+  // The volume cine made of a file's slices and volumes (each volume's
+  // first slice counted from the first given), as a frozen 4D sweep left
+  // it; false, the cine emptied, when they do not fit it.
+  bool LoadVolumeCine(const std::vector<std::vector<uint8_t>>& slices, const std::vector<HImgDef::VolumeInfo>& volumes);
   void SetCinePlayMode(bool on) { m_cinePlay = on; }
   bool CinePlayMode() const { return m_cinePlay; }
   int32_t GetImageToolValue();

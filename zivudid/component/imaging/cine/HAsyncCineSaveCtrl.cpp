@@ -657,6 +657,7 @@ HCineSaveLayout HAsyncCineSaveCtrl::Layout() {
   layout.m = m_mCines;
   layout.pw = m_pwCine;
   layout.cw = m_cwCine;
+  layout.fourD = m_fourDCine;
   layout.mImages[0] = dynamic_cast<const HMImg*>(FindObjectById(HMImg::kObjectId));
   layout.mImages[1] = dynamic_cast<const HMImg*>(FindObjectById(kSecondMImage));
   layout.pwImage = dynamic_cast<const HPwImg*>(FindObjectById(HPwImg::kObjectId));
@@ -735,6 +736,9 @@ void HAsyncCineSaveCtrl::WriteFrozenFrames(const HCineSaveLayout& layout, const 
   put(HCineFamily::M, 1, HCineKind::kM1);
   put(HCineFamily::Pw, 0, HCineKind::kPw);
   put(HCineFamily::Cw, 0, HCineKind::kCw);
+  // The 4D cine's volumes (the engine's save thread counts them, not
+  // their slices).
+  put(HCineFamily::Volume, 0, HCineKind::kVolume);
   // The ECG records of the frozen period go beside the pictures: review of
   // the file shows the trace they were acquired with, and steps by it.
   HCineInterface& cines = HCineInterface::GetInstance();

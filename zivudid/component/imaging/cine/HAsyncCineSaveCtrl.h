@@ -157,6 +157,8 @@ class HAsyncCineSaveCtrl : public HObject {
     m_pwCine = pw;
     m_cwCine = cw;
   }
+  // The 4D cine, whose volumes a frozen cine of the render display keeps.
+  void SetFourDCine(HCinePartition* fourD) { m_fourDCine = fourD; }
   // The anatomical M cines, described beside the B/colour ones.
   void SetAMCines(HAMCineMemory* am) { m_amCines = am; }
   HLiveCineRecorder* LiveRecorder() const { return m_recorder; }
@@ -199,6 +201,7 @@ class HAsyncCineSaveCtrl : public HObject {
   HAMCineMemory* m_amCines = nullptr;
   HCinePartition* m_pwCine = nullptr;
   HCinePartition* m_cwCine = nullptr;
+  HCinePartition* m_fourDCine = nullptr;
   uint32_t m_ticket = 0;
   bool m_helpShown = false;
   class HelpTimer : public HInterrupt {

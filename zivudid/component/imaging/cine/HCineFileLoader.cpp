@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "zivudid/application/UltraSys/Para/HSysCtrlFacade.h"
 #include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
@@ -230,7 +231,7 @@ bool HCineFileLoader::Read(HGroupElement& group1, HFile& file, const std::string
   // began; the engine's sections say what was kept.
   const bool live = m_content.info.live != 0;
   const auto take = [&](HCineFamily family, int32_t index, int32_t group, int32_t frameCount) {
-    Channel c{family, index, {}};
+    Channel c{family, index, {}, {}};
     if (!HOwnFile::ReadChannelFrames(path, m_info, group, index, bcCounts, c.frames) || c.frames.empty() ||
         (!live && static_cast<int64_t>(c.frames.size()) != frameCount))
       return false;
@@ -244,18 +245,27 @@ bool HCineFileLoader::Read(HGroupElement& group1, HFile& file, const std::string
     // A still of the second pair's trace leaves the first pair's part
     // cleared: that pair shows no trace in review.
     if (m.frameCount == 0 && m.position == 0)
-      m_channels.push_back(Channel{HCineFamily::M, i, {}});
+      m_channels.push_back(Channel{HCineFamily::M, i, {}, {}});
     else if (!take(HCineFamily::M, i, HOwnFile::kSavedM, m.frameCount))
       return false;
   }
   if (parts.pwPresent == 1 && !take(HCineFamily::Pw, 0, HOwnFile::kSavedPw, parts.pw.frameCount)) return false;
   if (parts.cwPresent == 1 && !take(HCineFamily::Cw, 0, HOwnFile::kSavedCw, parts.cw.frameCount)) return false;
+  // The 4D cine: as many volumes as its part counts, each a run of the
+  // slices kept.
+  if (HoldsFourDCine()) {
+    Channel v{HCineFamily::Volume, 0, {}, {}};
+    if (!HOwnFile::ReadChannelFrames(path, m_info, HOwnFile::kSavedVolume, 0, bcCounts, v.frames, &v.volumes) ||
+        v.frames.empty() || static_cast<int64_t>(v.volumes.size()) != parts.volume.frameCount)
+      return false;
+    m_channels.push_back(std::move(v));
+  }
   // The ECG records the engine kept beside the pictures, when it kept any
   // (a region written frame by frame holds pictures alone, and the
   // container counts no ECG part): the trace is then the file's. Without
   // them the channel is emptied: the live scan's records from before the
   // file was opened are no trace of these pictures.
-  Channel ecg{HCineFamily::Ecg, 0, {}};
+  Channel ecg{HCineFamily::Ecg, 0, {}, {}};
   if (!HOwnFile::ReadChannelFrames(path, m_info, HOwnFile::kSavedEcg, 0, bcCounts, ecg.frames)) ecg.frames.clear();
   m_channels.push_back(std::move(ecg));
   return true;
@@ -271,6 +281,11 @@ bool HCineFileLoader::IsVolume() const {
 
 bool HCineFileLoader::HoldsVolume() const {
   return DisplayCode() == kVolumeRenderCode && m_content.images.volumePresent == 1;
+}
+
+bool HCineFileLoader::HoldsFourDCine() const {
+  return FileKind() == HReviewFileState::kCine && HoldsVolume() && m_content.parts.volumePresent == 1 &&
+         m_content.parts.volume.frameCount > 0;
 }
 
 bool HCineFileLoader::ShowVolume(HImg* image) const {
@@ -307,7 +322,9 @@ bool HCineFileLoader::PutFrames() const {
   HCineInterface& cines = HCineInterface::GetInstance();
   for (const Channel& c : m_channels) {
     // Frames of the live period must not pass for a cleared part's.
-    if (c.frames.empty()) {
+    if (c.family == HCineFamily::Volume) {
+      if (!HSysCtrlFacade::GetInstance().LoadVolumeCine(c.frames, c.volumes)) return false;
+    } else if (c.frames.empty()) {
       cines.ClearCine(c.family, c.index);
     } else if (!cines.LoadFrames(c.family, c.index, c.frames)) {
       // The pictures stand without a trace that does not fit, rather than
@@ -351,6 +368,12 @@ bool HCineFileLoader::ApplyPart(HCinePartition& partition) const {
   }
   if (code == HCineKind::kPw) return parts.pwPresent == 1 && Apply(parts.pw, partition);
   if (code == HCineKind::kCw) return parts.cwPresent == 1 && Apply(parts.cw, partition);
+  if (code == HCineKind::kVolume) {
+    if (HoldsFourDCine() && FrameCount(HCineFamily::Volume, 0) > 0 && Apply(parts.volume, partition)) return true;
+    partition.ClearState();
+    partition.ClearFrames();
+    return false;
+  }
   if (code == HCineKind::kEcg0) {
     // The trace has no part of its own: it stands on its last record, and
     // review moves it to the picture's time. A file without records leaves

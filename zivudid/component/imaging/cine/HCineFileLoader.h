@@ -16,6 +16,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/component/ultrasys/src/algorithm/HSyncObject.h"
 
 class HAMImg;
 class HBCImg;
@@ -64,6 +65,10 @@ class HCineFileLoader {
   // A file of the render display holding a volume: a still's, or a hand's
   // cine, whose B frames the volume was gathered from come with it.
   bool HoldsVolume() const;
+  // A frozen cine of the render display holding its 4D cine: the volumes'
+  // slices and table beside the volume shown, as its volume part counts
+  // them.
+  bool HoldsFourDCine() const;
   // The render image takes the file's records and the engine its
   // configuration and voxels, which it renders; false when the file holds
   // no volume or the image is no rendered volume's.
@@ -76,10 +81,13 @@ class HCineFileLoader {
   // False when an engine channel did not take its frames; the channels
   // before it hold the file's frames then. An anatomical M part's lines
   // are laid over its B frames as the trace's time base spaced them, to be
-  // sampled along the image's lines (the file keeps no samples).
+  // sampled along the image's lines (the file keeps no samples). A 4D
+  // cine's slices and volumes go back to the volume cine, from which the
+  // 4D cine's frames show them.
   bool PutFrames() const;
   // False when the file has no part for the partition's kind or the engine
-  // holds no frames for it; the partition is left as it was then.
+  // holds no frames for it; the partition is left as it was then (the 4D
+  // cine is cleared: a file without one reviews no volumes of the scan's).
   bool ApplyPart(HCinePartition& partition) const;
   // An image whose partition takes its part: its player takes the loaded
   // range and shows the saved frame, from where the trackball steps it.
@@ -111,6 +119,7 @@ class HCineFileLoader {
     HCineFamily family;
     int32_t index;
     std::vector<std::vector<uint8_t>> frames;
+    std::vector<HImgDef::VolumeInfo> volumes;
   };
   HCineFileContent m_content;
   HOwnFileInfo m_info;

@@ -128,6 +128,13 @@ Spectrum SpectrumOf(const HCineSaveLayout& layout, int32_t code) {
 }
 bool Frozen(const HCinePartition* p) { return p && !p->IsLive(); }
 
+// The 4D cine a frozen cine of the render display keeps: frozen, with
+// volumes (a still volume's capture and a hand's hold none).
+const HCinePartition* FrozenFourD(const HCineSaveLayout& layout) {
+  const HCinePartition* p = layout.fourD;
+  return layout.displayCode == HCineSaveLayout::kVolumeRenderCode && Frozen(p) && p->GetFrameCount() > 0 ? p : nullptr;
+}
+
 // A deep copy through the table's own writer and reader.
 void CopySyncTable(const HCineSyncTable* from, HCineSyncTable& to) {
   to.Clear();
@@ -426,6 +433,10 @@ HCineSaveRanges HFreezedCineFileSaver::CollectRanges(const HCineSaveLayout& layo
   const Spectrum spectrum = SpectrumOf(layout, layout.displayCode);
   if (Frozen(spectrum.partition) && spectrum.partition->GetFrameCount() > 0)
     ranges[static_cast<size_t>(spectrum.kind)] = StoredRange(layout, spectrum.kind, *spectrum.partition);
+  // The render display's frozen 4D cine: its volumes, as review stored
+  // their range, or all of them.
+  if (const HCinePartition* fourD = FrozenFourD(layout))
+    ranges[static_cast<size_t>(HCineKind::kVolume)] = StoredRange(layout, HCineKind::kVolume, *fourD);
   return ranges;
 }
 
@@ -521,8 +532,20 @@ bool HFreezedCineFileSaver::Prepare(const HCineSaveLayout& layout, const HCineSa
   TakeWideView(layout);
   // So does the volume the render display shows: its records tell how it
   // was captured (a hand's from these frames), and the engine's voxels are
-  // what was shown. A 4D cine keeps the volume shown, not its volume cine.
-  TakeVolumeImage(layout);
+  // what was shown. A 4D cine keeps its volumes beside it, as the volume
+  // part: the engine writes their slices and their table, and review steps
+  // them again.
+  const bool volumeShown = TakeVolumeImage(layout);
+  const auto volumes = ranges[static_cast<size_t>(HCineKind::kVolume)];
+  if (const HCinePartition* fourD = FrozenFourD(layout);
+      fourD && volumeShown && volumes.first >= 1 && volumes.second >= volumes.first) {
+    HCineFilePart<HCineVolumeRecord>& part = m_content.parts.volume;
+    const int32_t count = volumes.second - volumes.first + 1;
+    FillPart(part, *fourD, volumes, count);
+    part.record.records = m_content.images.volume.records;
+    m_content.parts.volumePresent = 1;
+    m_pages[HCinePageCounts::kVolume][0] = count;
+  }
   CopySyncTable(layout.sync, m_sync);
   return true;
 }

@@ -65,6 +65,9 @@ struct HCineSaveLayout {
   // render display's code, which a save keeps the volume in.
   const HImg* volumeImage = nullptr;
   static constexpr int32_t kVolumeRenderCode = 0x7000;
+  // The 4D cine: the volumes a frozen 4D sweep closed, which a frozen cine
+  // of the render display keeps whole (null where none).
+  HCinePartition* fourD = nullptr;
   // The M cines and the PW and CW cines with their images (null where
   // none).
   HMCineMemory* m = nullptr;

@@ -632,6 +632,23 @@ bool ReadSectionFrame(HFile& f, const HRealCineFileHeader& h, uint64_t regionEnd
   return ReadAt(f, h.dataOffset + offset, frame.data(), size);
 }
 
+// The volume table of one recorded section: every volume a run of the
+// section's frames.
+bool ReadSectionVolumes(HFile& f, const HRealCineFileHeader& h, uint64_t regionEnd,
+                        std::vector<HImgDef::VolumeInfo>& volumes) {
+  if (h.volumeCount < 0 || int64_t{h.volumeBytes} != int64_t{h.volumeCount} * kPageBytes ||
+      (h.volumeCount > 0 && !InsideRegion(h.volumeTableOffset, h.volumeBytes, regionEnd)))
+    return false;
+  uint8_t record[kPageBytes];
+  for (int32_t i = 0; i < h.volumeCount; ++i) {
+    if (!ReadAt(f, h.volumeTableOffset + int64_t{i} * kPageBytes, record, kPageBytes)) return false;
+    const HImgDef::VolumeInfo v = HImgDef::VolumeInfo::Decode(record);
+    if (v.frameCount < 1 || v.firstFrame < 0 || v.firstFrame > h.frameCount - v.frameCount) return false;
+    volumes.push_back(v);
+  }
+  return true;
+}
+
 // Frame `index` of a frame region the imaging engine recorded: its section
 // table at the region's start, the B/colour sections of areas 0..3 first.
 bool ReadRecordedFrame(HFile& f, const uint8_t* table, uint64_t regionEnd, int64_t index, std::vector<uint8_t>& frame) {
@@ -668,8 +685,10 @@ bool ReadFrame(const std::string& path, const HOwnFileInfo& info, int64_t totalF
 }
 
 bool ReadChannelFrames(const std::string& path, const HOwnFileInfo& info, int32_t group, int32_t area,
-                       const std::array<int32_t, kSavedAreas>& bcCounts, std::vector<std::vector<uint8_t>>& frames) {
+                       const std::array<int32_t, kSavedAreas>& bcCounts, std::vector<std::vector<uint8_t>>& frames,
+                       std::vector<HImgDef::VolumeInfo>* volumes) {
   frames.clear();
+  if (volumes) volumes->clear();
   int64_t bcTotal = 0, before = 0;
   for (int32_t a = 0; a < kRecordedAreas; ++a) {
     if (bcCounts[static_cast<size_t>(a)] < 0) return false;
@@ -698,6 +717,10 @@ bool ReadChannelFrames(const std::string& path, const HOwnFileInfo& info, int32_
       ok = ReadSectionFrame(f, h, regionEnd, i, frame) && (taken += frame.size()) <= budget;
       if (ok) frames.push_back(std::move(frame));
     }
+    if (ok && volumes) ok = ReadSectionVolumes(f, h, regionEnd, *volumes);
+  } else if (volumes) {
+    // Only the engine's sections keep volumes.
+    ok = false;
   } else {
     // A region written frame by frame holds the B/colour parts alone.
     ok = layout == RegionLayout::kFrameByFrame && group == HOwnFile::kSavedBc && bcTotal > 0;
@@ -708,7 +731,10 @@ bool ReadChannelFrames(const std::string& path, const HOwnFileInfo& info, int32_
     }
   }
   f.Close();
-  if (!ok) frames.clear();
+  if (!ok) {
+    frames.clear();
+    if (volumes) volumes->clear();
+  }
   return ok;
 }
 

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace HImgDef {
+struct VolumeInfo;
+}
+
 class HDataSet;
 class HFile;
 struct HUsRegion;
@@ -143,14 +147,18 @@ bool ReadFrame(const std::string& path, const HOwnFileInfo& info, int64_t totalF
 constexpr int32_t kSavedAreas = 4;
 // Save groups of a frame region the engine recorded, as its section table
 // orders them.
-constexpr int32_t kSavedBc = 0, kSavedEcg = 1, kSavedM = 2, kSavedPw = 3, kSavedCw = 4;
+constexpr int32_t kSavedBc = 0, kSavedEcg = 1, kSavedM = 2, kSavedPw = 3, kSavedCw = 4, kSavedVolume = 6;
 // Every frame of one saved channel, oldest first: the section (group,
 // area) of a region the engine recorded, or for B/colour the area's frames
 // of a region written frame by frame. bcCounts are the B/colour parts'
 // frame counts the container gives. False, frames empty, when the region
-// does not hold them whole.
+// does not hold them whole. volumes, when given, takes the section's volume
+// table (each volume's first frame counted from the section's first): a
+// table that does not lie in the region, or a volume outside the frames,
+// fails the read.
 bool ReadChannelFrames(const std::string& path, const HOwnFileInfo& info, int32_t group, int32_t area,
-                       const std::array<int32_t, kSavedAreas>& bcCounts, std::vector<std::vector<uint8_t>>& frames);
+                       const std::array<int32_t, kSavedAreas>& bcCounts, std::vector<std::vector<uint8_t>>& frames,
+                       std::vector<HImgDef::VolumeInfo>* volumes = nullptr);
 // Appends the application data groups (patient, date, and for a cine the
 // result window).
 bool AppendApplicationData(const std::string& path, const HOwnFileAppData& data, int32_t* error = nullptr);

@@ -59,6 +59,7 @@ class HDispModeRes : public HObject {
   HECGCineMemory& GetEcgCineStore() const { return *m_ecgCine; }
   HCinePartition& GetPwCineStore() const { return *m_pwCine; }
   HCinePartition& GetCwCineStore() const { return *m_cwCine; }
+  HCinePartition& Get4DCineStore() const { return *m_4dCine; }
   HModeCineMemory* GetEcgCineMemory() const { return m_ecgMemory.get(); }
   HModeCineMemory* GetAMCineMemory() const { return m_amMemory.get(); }
   HModeCineMemory* GetMCineMemory() const { return m_mMemory.get(); }

@@ -155,6 +155,18 @@ void HVolumeRenderDisplayMode::ReviewFourDCine(bool frozen) {
     if (HImgCinePlayer* player = image->GetCinePlayer()) player->SetPartition(frozen ? cine : nullptr, 0, true);
 }
 
+void HVolumeRenderDisplayMode::ConnectStoredCine() {
+  HModeCinePartition* part = Res().Get4DCinePartition();
+  HCinePartition* cine = part ? part->GetBound() : nullptr;
+  if (!cine || cine->IsLive() || cine->GetFrameCount() < 1) return;
+  HModeImage* volume = Res().GetVolumeRenderImg();
+  volume->SetCineObject(part);
+  volume->GetCinePlayer().TakePartition(part);
+  if (HImg* image = volume->GetImage())
+    if (HImgCinePlayer* player = image->GetCinePlayer()) player->SetPartition(cine, 0, true);
+  Res().GetCinePlayerCtrl()->SetPlayer(&volume->GetCinePlayer());
+}
+
 void HVolumeRenderDisplayMode::HookUpCinePlayer() {
   HModeImage* volume = Res().GetVolumeRenderImg();
   if (CaptureMode(Context()) == kFourD) {

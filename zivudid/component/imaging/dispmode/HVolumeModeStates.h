@@ -53,6 +53,9 @@ class HVolumeRenderDisplayMode : public HDispModeState {
   bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
   void OnEnter(HNestedStateContext& context) override;
   void OnExit(HNestedStateContext& context) override;
+  // A reviewed file's 4D cine, frozen at its kept volume: the cine keys
+  // step through its volumes.
+  void ConnectStoredCine() override;
   // Whether the last re-acquisition found the volume data ready (false:
   // it gave up waiting).
   bool LastWaitFoundData() const { return m_dataReady; }

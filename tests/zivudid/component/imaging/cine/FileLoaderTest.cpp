@@ -15,6 +15,7 @@
 
 #include "CineSaveFixture.h"
 #include "support/OwnCineFiles.h"
+#include "zivudid/application/UltraSys/Para/HSysCtrlFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/imaging/cine/HCineFileLoader.h"
@@ -492,6 +493,107 @@ TEST(CineFileContentParts, CwAnatomicalMAndAPanoramaComeBackAsSaved) {
 
 // While a loaded single frame is shown, the cine key's request saves the
 // frame: there is no cine to save.
+// A frozen 4D sweep's volumes through a file and back: the engine's save
+// thread writes the volumes asked for (their slices, and their table
+// counted from the first slice kept) beside the B frames; read from the
+// file, the slices and the volume records are the ones written, byte for
+// byte, and the volume cine made of them holds them so. A table naming
+// slices the section does not hold is refused, and so is a volume cine
+// whose volumes leave its slices.
+TEST_F(FileLoader, AFourDCinesVolumesComeBackFromTheFileByteForByte) {
+  // Three volumes of four slices each, every byte its own.
+  constexpr int32_t kSliceBytes = 96, kSlices = 12;
+  std::vector<std::vector<uint8_t>> slices;
+  for (int32_t i = 0; i < kSlices; ++i) {
+    std::vector<uint8_t> slice(kSliceBytes);
+    for (int32_t b = 0; b < kSliceBytes; ++b) slice[static_cast<size_t>(b)] = static_cast<uint8_t>(31 * i + b);
+    slices.push_back(std::move(slice));
+  }
+  std::vector<HImgDef::VolumeInfo> volumes(3);
+  for (int32_t v = 0; v < 3; ++v) {
+    volumes[static_cast<size_t>(v)].frameCount = 4;
+    volumes[static_cast<size_t>(v)].firstFrame = 4 * v;
+    volumes[static_cast<size_t>(v)].frameSize = kSliceBytes;
+    volumes[static_cast<size_t>(v)].value = 7 + v;
+  }
+  HSysCtrlFacade& cine = HSysCtrlFacade::GetInstance();
+  ASSERT_TRUE(cine.LoadVolumeCine(slices, volumes));
+  ASSERT_EQ(cine.GetVolumeCount(), 3);
+  const auto encoded = [](HImgDef::VolumeInfo v, int32_t base) {
+    v.firstFrame -= base;
+    std::vector<uint8_t> bytes(HImgDef::RECORD_BYTES);
+    v.Encode(bytes.data());
+    return bytes;
+  };
+
+  // The B frames 3..7 and volumes 2 and 3 (1-based, as the cine counts).
+  Freeze(3, 7);
+  std::array<int32_t, HCineInterface::kSaveRangeWords> table;
+  table.fill(-1);
+  table[0] = 3, table[1] = 7;
+  const auto fourD = static_cast<size_t>(static_cast<int32_t>(HCineFamily::Volume) * kCineFamilyChannels * 2);
+  table[fourD] = 2, table[fourD + 1] = 3;
+  fs::create_directories(root.Host("D:\\Exam"));
+  ASSERT_TRUE(HCineInterface::GetInstance().RequestCineSave("D:\\Exam\\4D.MFR", table.data()));
+  // Its progress reports (3), then its end (0 done).
+  HMessage report;
+  do
+    ASSERT_TRUE(app.Next(MAIL_SAVE_STATUS, report, 3000)) << "the save thread did not report";
+  while (report.param == 3);
+  ASSERT_EQ(report.param, 0) << "the save failed";
+  const std::string path = HOwnFile::FrameFilePath("D:\\Exam");
+  const auto container = CineContainer({0x7000, 5, 3});
+  ASSERT_TRUE(container);
+  ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
+  HOwnFileInfo info;
+  ASSERT_TRUE(HOwnFile::Load(path, info));
+  const std::array<int32_t, HOwnFile::kSavedAreas> bcCounts{5, 0, 0, 0};
+  std::vector<std::vector<uint8_t>> read;
+  std::vector<HImgDef::VolumeInfo> readVolumes;
+  ASSERT_TRUE(HOwnFile::ReadChannelFrames(path, info, HOwnFile::kSavedVolume, 0, bcCounts, read, &readVolumes));
+  ASSERT_EQ(read.size(), 8u);
+  for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i], slices[4 + i]) << "slice " << i;
+  ASSERT_EQ(readVolumes.size(), 2u);
+  for (size_t v = 0; v < 2; ++v)
+    EXPECT_EQ(encoded(readVolumes[v], 0), encoded(volumes[v + 1], 4)) << "volume " << v;
+
+  // Back into the volume cine: its slices and volumes are the file's.
+  ASSERT_TRUE(cine.LoadVolumeCine(read, readVolumes));
+  ASSERT_EQ(cine.GetVolumeCount(), 2);
+  {
+    HCineMemoryAccess store(CINE_KIND_4D, 0);
+    ASSERT_TRUE(store);
+    ASSERT_EQ(store->GetFrameCount(), 8);
+    std::vector<uint8_t> slice(kSliceBytes);
+    for (int32_t i = 0; i < 8; ++i) {
+      ASSERT_TRUE(store->ReadFrame(slice.data(), kSliceBytes, store->GetFirstIndex() + i));
+      EXPECT_EQ(slice, slices[static_cast<size_t>(4 + i)]) << "slice " << i;
+    }
+    for (int32_t v = 0; v < 2; ++v) {
+      HImgDef::VolumeInfo held;
+      store->GetVolumeInfo()->Get(v, held);
+      EXPECT_EQ(encoded(held, store->GetFirstIndex()), encoded(volumes[static_cast<size_t>(v + 1)], 4)) << v;
+    }
+  }
+
+  // A table whose second volume runs past the slices kept.
+  {
+    std::string file = root.ReadFile(path);
+    HRealCineFileHeader h = HRealCineFileHeader::Decode(
+        reinterpret_cast<const uint8_t*>(file.data()) + 1024 + HOwnFile::kSavedVolume * 4 * CINE_HEADER_BYTES);
+    HImgDef::VolumeInfo past = readVolumes[1];
+    past.frameCount = 5;
+    past.Encode(reinterpret_cast<uint8_t*>(file.data()) + h.volumeTableOffset + HImgDef::RECORD_BYTES);
+    root.WriteFile(path, file);
+    EXPECT_FALSE(HOwnFile::ReadChannelFrames(path, info, HOwnFile::kSavedVolume, 0, bcCounts, read, &readVolumes));
+    EXPECT_TRUE(read.empty() && readVolumes.empty());
+  }
+  std::vector<HImgDef::VolumeInfo> outside = volumes;
+  outside[2].frameCount = 5;
+  EXPECT_FALSE(cine.LoadVolumeCine(slices, outside));
+  EXPECT_EQ(cine.GetVolumeCount(), 0) << "a refused cine holds no volumes";
+}
+
 TEST_F(FileLoader, ACineRequestWhileALoadedSingleFrameIsShownSavesTheFrame) {
   Freeze();
   GetReviewFileState().SetKind(HReviewFileState::kSingleFrame);

@@ -18,7 +18,8 @@ alone, and prints what it holds, one fact a line:
   item 14, the PW part at item 18, the CW part at 22, anatomical-M parts
   from 26; the image records: B/colour from 2, M from 18, CW at 26,
   anatomical M from 14, without a scan-conversion group; a rendered volume's
-  part at 30 and its image at 31, see describe_volume; a B/colour or M
+  part at 30 and its image at 31, see describe_volume, a 4D cine's volumes
+  in the engine's section 6, see recorded_volumes; a B/colour or M
   record's post-processing values in its group 12); the frames of its parts
   lie between byte 1024 and the container, all of one size, or, where the
   imaging engine recorded them, as its section table at 1024 gives them
@@ -201,6 +202,33 @@ def recorded_section(data, start, kind, area, count):
         if number_ != i or size != frame_size or offset < 0 or offset + size > data_bytes:
             raise Bad("recorded %s section %d: page %d outside its section" % (kind, area, i))
     print("%s-section %d frames=%d size=%d" % (kind, area, held, frame_size))
+
+
+def recorded_volumes(data, start, count):
+    """The 4D cine's section the engine recorded (group 6 of the section
+    table): its slices inside the frame region, and its volume table of
+    `count` 32-byte records {slices, first slice counted from the section's
+    first, slice size, value}, each volume a run of the slices held."""
+    h = struct.unpack_from("<iiqqqqqiiii", data, TABLE_AT + 6 * 4 * HEADER_BYTES)
+    held, volumes, data_bytes, data_at, page_at, table_at, table_bytes, frame_size = (
+        h[0], h[1], h[2], h[3], h[4], h[5], h[8], h[10])
+    if held < 1 or data_at < RESERVE or data_at + data_bytes > start or page_at + 32 * held > start:
+        raise Bad("recorded 4d section holds %d slices" % held)
+    if volumes != count or table_bytes != 32 * volumes or table_at < RESERVE or table_at + table_bytes > start:
+        raise Bad("recorded 4d section holds %d volumes for %d" % (volumes, count))
+    slices = []
+    for i in range(held):
+        number_, size, offset = struct.unpack_from("<iiq", data, page_at + 32 * i)
+        if number_ != i or size != frame_size or offset < 0 or offset + size > data_bytes:
+            raise Bad("recorded 4d section: slice %d outside its section" % i)
+        slices.append(data[data_at + offset:data_at + offset + size])
+    print("volume-section slices=%d size=%d volumes=%d" % (held, frame_size, volumes))
+    for k in range(volumes):
+        n, first, size, value = struct.unpack_from("<iiii", data, table_at + 32 * k)
+        if n < 1 or first < 0 or first + n > held or size != frame_size:
+            raise Bad("volume %d: %d slices from %d of %d" % (k, n, first, held))
+        print("volume %d first=%d slices=%d value=%d sum=%d" % (
+            k, first, n, value, sum(sum(x) for x in slices[first:first + n])))
 
 
 def describe_volume(image):
@@ -415,6 +443,8 @@ def describe_screen(data, g1, start):
         print("frame-stamps %s" % ",".join(map(str, stamps)))
         for kind, i, n in timeline:
             recorded_section(data, start, kind, i, n)
+        if volume == 1:
+            recorded_volumes(data, start, number(find(find(parts, 30, True), 2, False)))
         return
     total = sum(frames)
     region = start - 1024

@@ -62,17 +62,28 @@ bool HVolumeFrameCollector::Remake(const HVolumeLineWindow& roi) {
 bool HVolumeFrameCollector::ResetLocked(HVolumeLineWindow roi, bool fourD) {
   // The kind is the sweep's even when no store can be made for its window.
   m_fourD = fourD;
+  m_loaded = false;
   const int32_t bytes = RecordBytesFor(roi);
-  HRealCineDevice& cine = HRealCineDevice::GetInstance();
+  if (!DropStoreLocked()) return false;
+  m_firstSlice = true;
+  if (bytes == 0 || bytes > kStoreBytes / 2 || !MakeStoreLocked(bytes)) return false;
+  m_roi = roi;
+  m_correction = HFeImgParam::GetInstance().m_Volume;
+  return true;
+}
+
+bool HVolumeFrameCollector::DropStoreLocked() {
   // While the old partition is held it stays, and stays ours: nothing is
   // made over it.
-  if (m_ready && !cine.RemovePartition(CINE_KIND_4D, 0)) return false;
+  if (m_ready && !HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_4D, 0)) return false;
   m_ready = false;
   m_closed.clear();
   m_openStart = m_next = 0;
   m_direction = m_previous = -1;
-  m_firstSlice = true;
-  if (bytes == 0 || bytes > kStoreBytes / 2) return false;
+  return true;
+}
+
+bool HVolumeFrameCollector::MakeStoreLocked(int32_t bytes) {
   if (m_block.empty()) m_block.assign(static_cast<size_t>(kStoreBytes), 0);
   HRealCinePartitionDesc d;
   d.kind = CINE_KIND_4D;
@@ -81,12 +92,49 @@ bool HVolumeFrameCollector::ResetLocked(HVolumeLineWindow roi, bool fourD) {
   d.totalBytes = kStoreBytes;
   d.frameSize = bytes;
   d.block = m_block.data();
-  if (!cine.CreatePartition(d)) return false;
-  m_roi = roi;
-  m_correction = HFeImgParam::GetInstance().m_Volume;
+  if (!HRealCineDevice::GetInstance().CreatePartition(d)) return false;
   m_recordBytes = bytes;
   m_ready = true;
   return true;
+}
+
+bool HVolumeFrameCollector::Load(const std::vector<std::vector<uint8_t>>& slices,
+                                 const std::vector<HImgDef::VolumeInfo>& volumes) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (!DropStoreLocked()) return false;
+  m_fourD = true;
+  m_loaded = true;
+  const size_t bytes = slices.empty() ? 0 : slices.front().size();
+  // The whole sweep in the store at once: none of its slices overwritten.
+  if (bytes < static_cast<size_t>(kHeaderBytes) || bytes > static_cast<size_t>(kStoreBytes / 2) ||
+      slices.size() > static_cast<size_t>(kStoreBytes) / bytes)
+    return false;
+  for (const std::vector<uint8_t>& s : slices)
+    if (s.size() != bytes) return false;
+  for (const HImgDef::VolumeInfo& v : volumes)
+    if (v.frameCount < 1 || v.firstFrame < 0 || v.firstFrame > static_cast<int32_t>(slices.size()) - v.frameCount)
+      return false;
+  if (!MakeStoreLocked(static_cast<int32_t>(bytes))) return false;
+  HCineMemoryAccess store(CINE_KIND_4D, 0);
+  bool ok = static_cast<bool>(store);
+  for (const std::vector<uint8_t>& s : slices) {
+    ok = ok && store->WriteFrame(s.data(), m_recordBytes, -1);
+    if (ok) ++m_next;
+  }
+  if (ok)
+    for (HImgDef::VolumeInfo v : volumes) {
+      v.firstFrame += store->GetFirstIndex();
+      v.frameSize = m_recordBytes;
+      if (HVolumeInfo* list = store->GetVolumeInfo()) list->PushBack(v);
+      m_closed.push_back(v);
+    }
+  m_openStart = m_next;
+  if (!ok) {
+    if (store) store->Reset();
+    m_closed.clear();
+    m_openStart = m_next = 0;
+  }
+  return ok;
 }
 
 void HVolumeFrameCollector::SetListener(Listener listener) {
@@ -105,7 +153,8 @@ bool HVolumeFrameCollector::Submit(const uint8_t* header, const uint8_t* lines, 
     // The ROI's lines and samples must lie inside what the package holds.
     const int64_t needLines = static_cast<int64_t>(m_roi.lastLine) * recordBytes;
     const int64_t sampleEnd = (static_cast<int64_t>(m_roi.lastSample) + 4 + 1) * 2;
-    if (!m_ready || !header || !lines || recordBytes <= 8 || sampleEnd > recordBytes || needLines > bytes) {
+    // A file's sweep takes no slice of the scan's.
+    if (!m_ready || m_loaded || !header || !lines || recordBytes <= 8 || sampleEnd > recordBytes || needLines > bytes) {
       ++m_refused;
       return false;
     }

@@ -68,6 +68,11 @@ class HVolumeFrameCollector {
   // 4-word header, then 16-bit samples). False when it was refused.
   bool Submit(const uint8_t* header, const uint8_t* lines, int32_t bytes, int32_t recordBytes, bool direction,
               bool end);
+  // The store made of kept slices (all of one size) and the volumes over
+  // them (first slices counted from the first given), as a frozen 4D sweep
+  // left it; nothing is captured into it until the next Reset. False, the
+  // store empty, when a slice or a volume does not fit.
+  bool Load(const std::vector<std::vector<uint8_t>>& slices, const std::vector<HImgDef::VolumeInfo>& volumes);
   int32_t VolumeCount();
   bool GetVolume(int32_t n, HImgDef::VolumeInfo& out);
   int64_t Refused() const { return m_refused; }
@@ -93,6 +98,10 @@ class HVolumeFrameCollector {
 
  private:
   bool ResetLocked(HVolumeLineWindow roi, bool fourD);
+  // The store and its volumes gone (false while the store is held), and a
+  // new one of records of that size made (false when it cannot be).
+  bool DropStoreLocked();
+  bool MakeStoreLocked(int32_t recordBytes);
   void Append(const std::vector<uint8_t>& record, bool closeBefore, int32_t value, bool closeAfter, bool keep);
   bool CloseVolume(int32_t value);
   // list: the volume cine's (held by the caller), or null.
@@ -103,6 +112,8 @@ class HVolumeFrameCollector {
   HVolumeLineWindow m_roi;
   bool m_fourD = true;
   bool m_ready = false;
+  // The store holds a file's sweep (Load) until the next Reset.
+  bool m_loaded = false;
   int32_t m_recordBytes = 0;
   float m_angleStep = 0.01F;
   HVolumeFePara m_correction;

@@ -230,6 +230,43 @@ TEST_F(Capture, FourDKeepsOneDirectionAndClosesWhenTheSweepTurnsBack) {
   for (int32_t i : {0, 40, 41, 81}) EXPECT_EQ(Record(i)[12], 0) << i;
 }
 
+// A file's 4D sweep made the volume cine again: its slices and volumes as
+// they were captured, gathered as they were; the scan's slices that still
+// come are not taken into it, until the next Reset lets the capture go on.
+TEST_F(Capture, AVolumeCineLoadedFromAFileTakesNoSliceUntilTheNextReset) {
+  ASSERT_TRUE(collector.Reset({0, 15, 0, 39}, true));
+  probe.Start(40, 0, true);
+  Run(41 * 4 + 1);
+  ASSERT_EQ(collector.VolumeCount(), 2);
+  std::vector<std::vector<uint8_t>> slices;
+  for (int32_t i = 0; i < 82; ++i) slices.push_back(Record(i));
+  std::vector<HImgDef::VolumeInfo> volumes(2);
+  ASSERT_TRUE(collector.GetVolume(0, volumes[0]) && collector.GetVolume(1, volumes[1]));
+  HVolumeDataBuffer captured;
+  HVolumeFrameStatus status;
+  status.index = volumes[1].firstFrame;
+  status.count = volumes[1].frameCount;
+  ASSERT_TRUE(captured.GatherVolumeFrames(status, DefaultVolumeFrameStore()));
+  const std::vector<uint8_t> gathered = captured.Data;
+
+  ASSERT_TRUE(collector.Load(slices, volumes));
+  Run(41 * 2);
+  EXPECT_EQ(collector.VolumeCount(), 2) << "the scan's slices closed a volume in the file's cine";
+  {
+    HCineMemoryAccess cine(CINE_KIND_4D, 0);
+    ASSERT_TRUE(cine);
+    EXPECT_EQ(cine->GetFrameCount(), 82) << "the scan's slices went into the file's cine";
+  }
+  for (int32_t i : {0, 40, 41, 81}) EXPECT_EQ(Record(i), slices[static_cast<size_t>(i)]) << i;
+  HVolumeDataBuffer again;
+  ASSERT_TRUE(again.GatherVolumeFrames(status, DefaultVolumeFrameStore()));
+  EXPECT_TRUE(again.Data == gathered) << "the file's volume gathers otherwise";
+
+  ASSERT_TRUE(collector.Reset({0, 15, 0, 39}, true));
+  Run(41 * 3);
+  EXPECT_GE(collector.VolumeCount(), 1) << "no capture after the Reset";
+}
+
 // The 2-D thread hears of the first slice after each Reset, once: not of
 // the slices after it nor of the volumes closed, not while an outside
 // capture takes the slices (the first one after it is let go is then the
