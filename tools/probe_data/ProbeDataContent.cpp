@@ -501,8 +501,11 @@ std::vector<uint8_t> MakeBlockBytes(uint16_t blockId, uint32_t size, const HProb
     case 5: b.U16(0, 1540); b.U16(2, 1480); b.U16(4, 1510); b.U16(6, 1570); break;
     case 6: {
       b = Bytes(size);
-      const float steer = p.type == 0 ? 0.2618f : 0.0f;
+      // Rows B, colour and PW: a linear array steers each 15 degrees either
+      // way; a convex array steers its B lines 8 degrees (its fan turns),
+      // not its colour or PW lines.
       for (int32_t k = 0; k < 3; ++k) {
+        const float steer = p.type == 0 ? 0.2618f : (p.type == 1 && k == 0 ? 0.13962634f : 0.0f);
         b.F32(4 * (3 * k + 0), -steer);
         b.F32(4 * (3 * k + 1), 0.0f);
         b.F32(4 * (3 * k + 2), steer);

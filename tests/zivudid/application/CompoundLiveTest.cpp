@@ -32,6 +32,7 @@
 
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
@@ -151,7 +152,10 @@ class CompoundLive : public AppFixture {
   // from frame to frame; the compound takes them into the columns below this.
   static constexpr int32_t kFirstCompared = 12;
   // The B picture's width is measured on the screen, which needs a display.
-  CompoundLive() : AppFixture(WithLinearProbe) { started = StartDisplay(&presenter); }
+  CompoundLive() : CompoundLive(WithLinearProbe) {}
+  explicit CompoundLive(void (*prepare)(const TempRoot& root)) : AppFixture(prepare) {
+    started = StartDisplay(&presenter);
+  }
   ~CompoundLive() override {
     app->ReleaseUiSources();
     if (started) StopDisplay();
@@ -228,6 +232,22 @@ class CompoundLive : public AppFixture {
   static int32_t ColourSteer() { return Ask(HCSteer::kObjectId, HCSteer::kMailId); }
   static int32_t BSteer() { return Ask(HBSteer::kObjectId, HBSteer::kMailId); }
   static bool ScanZoomOn() { return Ask(HScanZoom::kObjectId, HScanZoom::kMailId) != 0; }
+  // The M line's cursor over the picture: its lean (NaN while none is drawn).
+  static double MCursorLean() {
+    const HMMarkLine* line = FindFirstOf<HMMarkLine>(HMsgManager::Instance());
+    if (!line) return std::nan("");
+    const HSinglePtn& cursor = *line->GetLayers()[HMMarkLine::CURSOR];
+    std::vector<std::pair<double, double>> points;
+    for (int32_t i = 0; i < cursor.GetPointCount(); ++i) points.emplace_back(cursor.GetPoint(i).x, cursor.GetPoint(i).y);
+    return FitAcrossRows(points).lean;
+  }
+  // Steps the "B Steer" key once; the new code.
+  int32_t StepSteer() {
+    const int32_t before = BSteer();
+    PostUiInput(kBSteerKey, UI_INC_DEC, 1);
+    EXPECT_TRUE(Eventually([&] { return BSteer() != before; })) << "the steer stays at " << before;
+    return BSteer();
+  }
   // The sides (-1 left, 0 straight, 1 right) the front end steers the B
   // lines and the colour lines to: the B angle the register image carries,
   // the colour row's angle of the level the colour beams are fired at;
@@ -250,6 +270,32 @@ class CompoundLive : public AppFixture {
   static HViewRect PictureRect() {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
     return HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }
+  // The grey of a pixel of the screen's picture layer.
+  static int32_t Grey(const std::vector<uint32_t>& layer, int32_t x, int32_t y) {
+    return static_cast<int32_t>(layer[static_cast<size_t>(y) * GetDisplayDevice(0)->GetWidth() + x] & 0xFF);
+  }
+  // The picture's side edges in the rows from top to before bottom, fitted
+  // through each row's first and last of three lit pixels in a row.
+  static std::pair<Line, Line> LitEdges(const std::vector<uint32_t>& layer, int32_t top, int32_t bottom) {
+    const HViewRect rect = PictureRect();
+    const auto lit = [&](int32_t x, int32_t y) {
+      return Grey(layer, x, y) > 0 && Grey(layer, x + 1, y) > 0 && Grey(layer, x + 2, y) > 0;
+    };
+    std::vector<std::pair<double, double>> left, right;
+    for (int32_t y = top; y < bottom; ++y) {
+      for (int32_t x = rect.left; x + 2 < rect.right; ++x)
+        if (lit(x, y)) {
+          left.emplace_back(x, y);
+          break;
+        }
+      for (int32_t x = rect.right - 3; x >= rect.left; --x)
+        if (lit(x, y)) {
+          right.emplace_back(x + 2, y);
+          break;
+        }
+    }
+    return {FitAcrossRows(left), FitAcrossRows(right)};
   }
   HSimProbe* probe = nullptr;
   HHeadlessPresenter presenter;
@@ -981,30 +1027,17 @@ class BSteerLean : public CompoundLive {
   static Picture Seen() {
     const HViewRect rect = PictureRect();
     const std::vector<uint32_t> layer = ScreenArea::Layer();
-    const int32_t width = GetDisplayDevice(0)->GetWidth();
-    const auto grey = [&](int32_t x, int32_t y) { return static_cast<int32_t>(layer[static_cast<size_t>(y) * width + x] & 0xFF); };
-    const auto lit = [&](int32_t x, int32_t y) { return grey(x, y) > 0 && grey(x + 1, y) > 0 && grey(x + 2, y) > 0; };
-    std::vector<std::pair<double, double>> left, right, bright;
+    const auto grey = [&](int32_t x, int32_t y) { return Grey(layer, x, y); };
+    std::vector<std::pair<double, double>> bright;
     const int32_t h = rect.Height(), w = rect.Width();
-    for (int32_t y = rect.top + h / 20; y < rect.top + h / 4; ++y) {
-      for (int32_t x = rect.left; x + 2 < rect.right; ++x)
-        if (lit(x, y)) {
-          left.emplace_back(x, y);
-          break;
-        }
-      for (int32_t x = rect.right - 3; x >= rect.left; --x)
-        if (lit(x, y)) {
-          right.emplace_back(x + 2, y);
-          break;
-        }
-    }
+    const auto [left, right] = LitEdges(layer, rect.top + h / 20, rect.top + h / 4);
     int32_t brightest = 0;
     for (int32_t y = rect.top; y < rect.bottom; ++y)
       for (int32_t x = rect.left + w / 4; x < rect.right - w / 4; ++x) brightest = std::max(brightest, grey(x, y));
     for (int32_t y = rect.top; y < rect.bottom; ++y)
       for (int32_t x = rect.left + w / 4; x < rect.right - w / 4; ++x)
         if (grey(x, y) >= brightest - 8) bright.emplace_back(x, y);
-    Picture p{FitAcrossRows(left), FitAcrossRows(right), FitAcrossRows(bright)};
+    Picture p{left, right, FitAcrossRows(bright)};
     if (!bright.empty()) {
       double sx = 0, sy = 0;
       for (const auto& [x, y] : bright) sx += x, sy += y;
@@ -1018,22 +1051,6 @@ class BSteerLean : public CompoundLive {
                               << p.right.lean << " (" << p.right.points << " rows), targets " << p.targets.lean << " ("
                               << p.targets.points << " pixels) at column " << p.targetsAt << "; converted B line "
                               << lineLean;
-  }
-  // The M line's cursor over the picture: its lean (NaN while none is drawn).
-  static double MCursorLean() {
-    const HMMarkLine* line = FindFirstOf<HMMarkLine>(HMsgManager::Instance());
-    if (!line) return std::nan("");
-    const HSinglePtn& cursor = *line->GetLayers()[HMMarkLine::CURSOR];
-    std::vector<std::pair<double, double>> points;
-    for (int32_t i = 0; i < cursor.GetPointCount(); ++i) points.emplace_back(cursor.GetPoint(i).x, cursor.GetPoint(i).y);
-    return FitAcrossRows(points).lean;
-  }
-  // Steps the "B Steer" key once; the new code.
-  int32_t StepSteer() {
-    const int32_t before = BSteer();
-    PostUiInput(kBSteerKey, UI_INC_DEC, 1);
-    EXPECT_TRUE(Eventually([&] { return BSteer() != before; })) << "the steer stays at " << before;
-    return BSteer();
   }
   static constexpr double kWithin = 0.03;
 };
@@ -1083,6 +1100,146 @@ TEST_F(BSteerLean, TheLivePictureLeansByTheSteeringAngleAndShowsTheTissueInPlace
   for (int32_t press = 0; press < 2 && BSteer() != 0; ++press) StepSteer();
   ASSERT_EQ(BSteer(), 0);
   EXPECT_TRUE(Eventually([&] { return near(MCursorLean(), 0); })) << "straight again, the M line leans " << MCursorLean();
+}
+
+// B steered on the convex probe: the "B Steer" key fires the B lines at the
+// probe's B steering angle and the picture's fan turns as a whole by it,
+// about the face's middle, as the lines it is converted along do. The
+// tissue stays where it lies: the point targets down the middle keep their
+// places on the screen. The turned fan is kept within the straight fan's
+// footprint, so the edge it turns away from turns by the angle and the edge
+// it turns towards stays where the straight fan's was. Steered straight
+// again, the fan stands as it stood. In M beside B the M line drawn over
+// the picture turns with the lines.
+class ConvexBSteer : public CompoundLive {
+ protected:
+  ConvexBSteer() : CompoundLive(WithProbeData) {}
+  // The fan on the screen: the angle from straight down (towards +x) of
+  // each side edge, fitted through the first and last of three lit pixels
+  // in each row between a sixth and a half of the picture's height, where
+  // both edges run straight whichever way the fan is turned.
+  struct Fan {
+    double left = std::nan(""), right = std::nan("");
+  };
+  using Point = std::pair<double, double>;  // column, row
+  static std::vector<uint32_t> Screen() { return ScreenArea::Layer(); }
+  static Fan EdgesOf(const std::vector<uint32_t>& layer) {
+    const HViewRect rect = PictureRect();
+    const auto [left, right] = LitEdges(layer, rect.top + rect.Height() / 6, rect.top + rect.Height() / 2);
+    return {std::atan(left.lean), std::atan(right.lean)};
+  }
+  // The point target near a place: the middle of the pixels within 8 grey
+  // levels of the brightest one within `reach` pixels of it, counted within
+  // 6 pixels of that one.
+  static Point TargetNear(const std::vector<uint32_t>& layer, Point at, int32_t reach) {
+    const auto cx = static_cast<int32_t>(std::lround(at.first)), cy = static_cast<int32_t>(std::lround(at.second));
+    int32_t brightest = -1, bx = cx, by = cy;
+    for (int32_t y = cy - reach; y <= cy + reach; ++y)
+      for (int32_t x = cx - reach; x <= cx + reach; ++x)
+        if (Grey(layer, x, y) > brightest) brightest = Grey(layer, x, y), bx = x, by = y;
+    double sx = 0, sy = 0, n = 0;
+    for (int32_t y = by - 6; y <= by + 6; ++y)
+      for (int32_t x = bx - 6; x <= bx + 6; ++x)
+        if (Grey(layer, x, y) >= brightest - 8) sx += x, sy += y, ++n;
+    return {sx / n, sy / n};
+  }
+  // The point targets of the straight picture: down its middle column, the
+  // rows far brighter than the picture there and the brightest of the 20
+  // rows either side, below the top sixth (the face and its first
+  // centimetre).
+  static std::vector<Point> TargetsOf(const std::vector<uint32_t>& layer) {
+    const HViewRect rect = PictureRect();
+    const int32_t middle = (rect.left + rect.right) / 2;
+    std::vector<int32_t> profile;
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+      int32_t m = 0;
+      for (int32_t x = middle - 8; x <= middle + 8; ++x) m = std::max(m, Grey(layer, x, y));
+      profile.push_back(m);
+    }
+    std::vector<int32_t> sorted = profile;
+    std::sort(sorted.begin(), sorted.end());
+    const int32_t level = sorted[sorted.size() * 3 / 4] + 40;
+    std::vector<Point> targets;
+    for (int32_t y = std::max(20, rect.Height() / 6); y + 20 < static_cast<int32_t>(profile.size()); ++y) {
+      const int32_t v = profile[static_cast<size_t>(y)];
+      if (v < level || v < *std::max_element(profile.begin() + y - 20, profile.begin() + y + 21)) continue;
+      if (!targets.empty() && rect.top + y - targets.back().second < 20) continue;
+      targets.push_back(TargetNear(layer, {middle, rect.top + y}, 8));
+    }
+    return targets;
+  }
+  static testing::Message Shown(const Fan& f, const std::vector<Point>& targets) {
+    testing::Message m;
+    m << "left edge " << f.left * 180 / 3.14159265358979 << " deg, right edge " << f.right * 180 / 3.14159265358979
+      << " deg; targets at";
+    for (const auto& [x, y] : targets) m << " (" << x << ", " << y << ")";
+    return m;
+  }
+};
+
+TEST_F(ConvexBSteer, TheFanTurnsByTheSteeringAngleAndTheTissueStaysInPlace) {
+  ASSERT_EQ(BSteer(), 0) << "B starts straight";
+  constexpr double kDegree = 3.14159265358979 / 180;
+  const int32_t middleLine = HFeImgParam::GetInstance().m_Bc.BLineCount / 2;
+  Fan straight;
+  std::vector<Point> targets;
+  ASSERT_TRUE(Eventually([&] {
+    const std::vector<uint32_t> layer = Screen();
+    straight = EdgesOf(layer);
+    targets = TargetsOf(layer);
+    return straight.left < -20 * kDegree && straight.right > 20 * kDegree && targets.size() >= 5;
+  })) << "straight: " << Shown(straight, targets);
+  EXPECT_NEAR(straight.left, -straight.right, kDegree) << "the straight fan stands upright";
+  // The key steps to one side, the other side and round to straight.
+  std::vector<double> sides;
+  for (int32_t press = 0; press < 3; ++press) {
+    const int32_t code = StepSteer();
+    const double radians = PodGetDeflectAngle(0, code + 1);
+    SCOPED_TRACE(testing::Message() << "B steer " << code << ", " << radians / kDegree << " degrees");
+    EXPECT_EQ(radians == 0, code == 0) << "the convex probe steers its B lines";
+    EXPECT_TRUE(Eventually([&] { return std::fabs(probe->BSteer() - radians) < 1e-3; }))
+        << "the probe fires at " << probe->BSteer() << " rad, not " << radians;
+    // The fan turns towards +x for a positive angle: its left edge turns
+    // with it, its right edge stays at the straight fan's.
+    const double wantLeft = straight.left + std::max(radians, 0.0), wantRight = straight.right + std::min(radians, 0.0);
+    Fan fan;
+    std::vector<Point> seen;
+    double lineLean = std::nan("");
+    const bool turned = Eventually([&] {
+      const std::vector<uint32_t> layer = Screen();
+      fan = EdgesOf(layer);
+      seen.clear();
+      bool inPlace = true;
+      for (const Point& t : targets) {
+        seen.push_back(TargetNear(layer, t, 10));
+        inPlace = inPlace && std::hypot(seen.back().first - t.first, seen.back().second - t.second) < 1.0;
+      }
+      lineLean = ConvertedLineLean(Converted::kB, middleLine);
+      return std::fabs(fan.left - wantLeft) < kDegree && std::fabs(fan.right - wantRight) < kDegree &&
+             std::fabs(std::atan(lineLean) - radians) < kDegree && inPlace;
+    });
+    EXPECT_TRUE(turned) << Shown(fan, seen) << "; converted middle line at " << std::atan(lineLean) / kDegree
+                        << " deg; straight: " << Shown(straight, targets);
+    if (code != 0) sides.push_back(radians);
+  }
+  ASSERT_EQ(sides.size(), 2u);
+  EXPECT_LT(sides[0] * sides[1], 0) << "both sides were steered to";
+
+  // In M beside B the M line drawn over the picture turns with the fan's
+  // lines, and back.
+  MKeysToMB();
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << "no M/B " << std::hex << Mode();
+  ASSERT_TRUE(Eventually([] { return !std::isnan(MCursorLean()); })) << "no M line drawn";
+  const double straightM = std::atan(MCursorLean());
+  const int32_t code = StepSteer();
+  const double radians = PodGetDeflectAngle(0, code + 1);
+  ASSERT_NE(code, 0);
+  EXPECT_TRUE(Eventually([&] { return std::fabs(std::atan(MCursorLean()) - straightM - radians) < kDegree; }))
+      << "the M line at " << std::atan(MCursorLean()) / kDegree << " deg, straight " << straightM / kDegree;
+  for (int32_t press = 0; press < 2 && BSteer() != 0; ++press) StepSteer();
+  ASSERT_EQ(BSteer(), 0);
+  EXPECT_TRUE(Eventually([&] { return std::fabs(std::atan(MCursorLean()) - straightM) < kDegree; }))
+      << "straight again, the M line at " << std::atan(MCursorLean()) / kDegree << " deg";
 }
 
 }  // namespace

@@ -452,14 +452,15 @@ void HFeParamCalc::FillBTimingGeometry(HBTimingInput& t) const {
   t.txElements = GetFeRegImage().Setup().bApertures[0] & ~1;
   // The span is in elements but for phased arrays, whose lines share its
   // angle. Without compounding the three sub-frames are the one frame, a
-  // linear array's fired at the B steering angle (the image converts its
-  // lines along it); with it each takes the probe's B steering angle of
-  // its level.
+  // linear or convex array's fired at the B steering angle (the image
+  // converts its lines along it: a linear array's lean, a convex array's
+  // fan turns); with it each takes the probe's B steering angle of its
+  // level. A phased array is not steered in B.
   const float span = t.geometry == 2 ? PodGetSpan() : static_cast<float>(PodGetGenInfoByte46());
   std::array<float, 3> steer{};
   if (m_info->Strovi_On != 0)
     for (int32_t z = 0; z < 3; ++z) steer[static_cast<size_t>(z)] = PodGetDeflectAngle(0, z);
-  else if (t.geometry == 0)
+  else if (t.geometry == 0 || t.geometry == 1)
     steer.fill(GetFeRegImage().Setup().bSteerAngle);
   t.sub = CalcBSubFrameGeometry(t, span, lines, GetFeRegImage().Setup().apexOffset, steer);
 }

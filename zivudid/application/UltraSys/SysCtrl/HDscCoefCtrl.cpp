@@ -197,9 +197,10 @@ bool HDscCoefCtrl::RebuildScanTables(int32_t area) {
   if (colour) colourBuild.Start();
   // Slots of one steering angle (all of them while compounding is off) get
   // the same table: a completed build serves the next slot of its angle.
-  // Uncompounded, a linear probe's frames are fired at the image's own
-  // steering angle.
-  const float steer = s.m_bSpatComp == 0 && p.m_BGeometry == 1 ? p.m_BSteerAngle : 0.0f;
+  // Uncompounded, a linear or convex probe's frames are fired at the
+  // image's own steering angle (a phased probe's B is never steered).
+  const bool steerable = p.m_BGeometry == 0 || p.m_BGeometry == 1;
+  const float steer = s.m_bSpatComp == 0 && steerable ? p.m_BSteerAngle : 0.0f;
   bool built = false;
   float builtAngle = 0.0f;
   auto buildB = [&](int32_t slot) {
@@ -215,7 +216,9 @@ bool HDscCoefCtrl::RebuildScanTables(int32_t area) {
     for (int32_t slot = 0; slot < DSC_B_SLOTS; ++slot) buildB(slot);
   } else if (p.m_BGeometry == 0 || p.m_BGeometry == 2) {
     // Steered sector builds clip to the unsteered footprint, so slot 1
-    // (unsteered) comes first.
+    // (unsteered) comes first; a fan turned by the image's own steer, in
+    // every slot, has its straight fan built first for the footprint.
+    if (steer != 0.0f) completed = m_table.Build(p.m_BGeometry, p.m_BLineCount, 0.0f, 0, area) && completed;
     for (int32_t slot : {1, 0, 2}) buildB(slot);
   }
   if (colour) {

@@ -152,14 +152,25 @@ double HFanCoordiConvertCore::ApexToFirstSample() const { return G().RadiusOffse
 double HFanCoordiConvertCore::ApexToTopRow() const { return ApexToFirstSample() - G().ArcHeight; }
 double HFanCoordiConvertCore::GetTopY() const { return G().StartDepth * std::cos(G().SectorAngle / 2.0); }
 
+void HFanCoordiConvertCore::TurnWithSteer(double& x, double& y, double way) const {
+  if (G().ProbeType != 1 || G().FanTurnDeg == 0) return;
+  const double phi = way * Radians(G().FanTurnDeg);
+  const double cx = HalfWidth() + LeftExpansion(), cy = ApexToFirstSample() - ApexToTopRow() + GetTopY();
+  const double dx = x - cx, dy = y - cy;
+  x = cx + dx * std::cos(phi) + dy * std::sin(phi);
+  y = cy - dx * std::sin(phi) + dy * std::cos(phi);
+}
+
 void HFanCoordiConvertCore::ScanToPhysical(double line, double sample, double* x, double* y) const {
   const double theta = AngleStep() * (line - CentreLine(G()));
   const double rho = ApexToFirstSample() + G().SampleSpacing * (sample + 0.5);
   *x = rho * std::sin(theta) + HalfWidth() + LeftExpansion();
   *y = rho * std::cos(theta) - ApexToTopRow() + GetTopY();
+  TurnWithSteer(*x, *y, 1.0);
 }
 
 void HFanCoordiConvertCore::PhysicalToScan(double x, double y, double* line, double* sample) const {
+  TurnWithSteer(x, y, -1.0);
   const double dx = x - LeftExpansion() - HalfWidth();
   const double dy = y - GetTopY() + ApexToTopRow();
   const double theta = std::fabs(dy) < kTiny ? 0.0 : std::atan(dx / dy);

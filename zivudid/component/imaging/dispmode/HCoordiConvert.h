@@ -42,6 +42,7 @@ struct HScanGeometry {
   int32_t SampleFirst = 0;
   int32_t SampleLast = 0;
   uint8_t Trapezium = 0;
+  int32_t FanTurnDeg = 0;      // convex: the B fan turned by its steer about the face's middle, towards +x
 };
 
 // The cosine and sine of a turn by degrees: exact for quarter turns, so
@@ -107,6 +108,9 @@ class HFanCoordiConvertCore : public HCoordiConvertCore {
   double AngleStep() const;
   double ApexToFirstSample() const;
   double ApexToTopRow() const;
+  // A steered convex fan turns as a whole about the face's middle: a
+  // physical point turned with it (way 1) or back (way -1).
+  void TurnWithSteer(double& x, double& y, double way) const;
 };
 
 // Linear probes: parallel lines, all steered by the same angle.

@@ -100,6 +100,7 @@ void Fill(const HBCImgQueryProxy& p, const HScanLines& lines, HScanGeometry& g) 
   g.SampleSpacing = spacing;
   g.LineCount = lines.lineCount;
   g.SteerDeg = lines.steerDeg;
+  g.FanTurnDeg = 0;
   g.LineFirst = lines.lineFirst;
   g.LineLast = lines.lineLast;
   g.SampleFirst = lines.sampleFirst;
@@ -117,6 +118,7 @@ void FillDisplay(HScanGeometry& g) {
   g.FlipY = 0;
   g.RotationDeg = 0;
   g.SteerDeg = 0;
+  g.FanTurnDeg = 0;
   g.Trapezium = 0;
 }
 
@@ -213,6 +215,9 @@ void FillScanGeometryFromArea(const DscAreaParam& a, const HViewRect& placed, HS
       g.SectorAngle = 2.0 * a.m_BHalfSpan;
       g.RadiusOffset = a.m_BRadius;
       g.ArcHeight = a.m_BRadius * (1.0 - std::cos(static_cast<double>(a.m_BHalfSpan)));
+      // The area turns the fan by its steer: what is drawn over its lines
+      // turns with them.
+      g.FanTurnDeg = SteerDegrees(a.m_BSteerAngle);
       break;
     default:  // phased: lines from an apex on the face, the header below it
       g.ProbeType = 2;
@@ -233,6 +238,8 @@ void FillScanGeometry(const HBCImgQueryProxy* proxy, HScanGeometry* geometry) {
     return;
   }
   Fill(*proxy, BLines(*proxy), *geometry);
+  // A stored convex image's fan is converted turned by its B steer.
+  if (geometry->ProbeType == 1) geometry->FanTurnDeg = proxy->GetBSteerDegrees();
 }
 
 void FillColorScanGeometry(const HBCImgQueryProxy* proxy, HScanGeometry* geometry) {
@@ -251,7 +258,12 @@ void FillColorScanGeometry(const HBCImgQueryProxy* proxy, HScanGeometry* geometr
         // box over them leans with them.
         g.SteerDeg = SteerDegrees(a.m_CSteerAngle);
         break;
-      case 1: g.SectorAngle = 2.0 * a.m_CHalfSpan; g.RadiusOffset = a.m_CRadius; break;
+      case 1:
+        // The colour fan is converted straight.
+        g.SectorAngle = 2.0 * a.m_CHalfSpan;
+        g.RadiusOffset = a.m_CRadius;
+        g.FanTurnDeg = 0;
+        break;
       default: g.SectorAngle = 2.0 * a.m_CHalfSpan; g.StartDepth = a.m_CStartDepth; break;
     }
     return;
@@ -265,6 +277,8 @@ void FillZivudidScanGeometry(const HBCImgQueryProxy* proxy, int32_t pwSteerDeg, 
   if (!(proxy->GetDepthScale() > 0.0f)) {
     FillScanGeometry(proxy, geometry);
     geometry->SteerDeg = pwSteerDeg;
+    // The Doppler line is fired along its own steer, the fan's turn aside.
+    geometry->FanTurnDeg = 0;
     geometry->Trapezium = 0;
     return;
   }

@@ -407,16 +407,16 @@ void HSimPhantom::BuildPlane(int32_t plane, std::vector<float>* field, std::vect
   const double fired = static_cast<double>(kLines - 1) / (m_beamLines - 1);
   for (int32_t i = 0; i < static_cast<int32_t>(lines); ++i) {
     // The line's start and direction, as Point() takes them.
-    double ox, oz;
-    m_head.Origin(i, ox, oz);
-    // The second plane's array is not steered. A steered line starts with
-    // its first byte, its lead before the face, over its element: it
-    // reaches the face that far along the steer, where the image, which
-    // lays each line out from its first byte, puts its face sample.
+    // The second plane's array is not steered. A steered linear line
+    // starts with its first byte, its lead before the face, over its
+    // element: it reaches the face that far along the steer, where the
+    // image, which lays each line out from its first byte, puts its face
+    // sample.
     const double steer = plane == 0 ? m_bSteer : 0.0;
-    const double angle = m_head.LineAngle(i) + steer;
+    double ox, oz, angle;
+    SteeredLine(i, steer, ox, oz, angle);
     const double across = std::sin(angle), down = std::cos(angle);
-    ox += m_leadBytes * m_sampleMm * std::sin(steer);
+    if (m_head.kind == HSimScanHead::Kind::Linear) ox += m_leadBytes * m_sampleMm * std::sin(steer);
     for (int32_t j = 0; j < kFieldSamples; ++j) {
       const double s = j * m_sampleMm;
       const double x = ox + s * across + movedMm, z = oz + s * down;
@@ -694,6 +694,17 @@ double HSimPhantom::WallDepthMm(double timeMs) const { return 45.0 - 6.0 * m_hea
 
 double HSimPhantom::MLineAngle() const { return m_head.LineAngle(m_mLine) + m_bSteer; }
 
+void HSimPhantom::SteeredLine(double line, double steer, double& x, double& z, double& angle) const {
+  m_head.Origin(line, x, z);
+  angle = m_head.LineAngle(line) + steer;
+  if (m_head.kind != HSimScanHead::Kind::Convex || steer == 0.0) return;
+  // The fan turned as a whole about the face's middle (the origin).
+  const double c = std::cos(steer), s = std::sin(steer);
+  const double turnedX = x * c + z * s, turnedZ = z * c - x * s;
+  x = turnedX;
+  z = turnedZ;
+}
+
 void HSimPhantom::EnsureMSamples() const {
   EnsureField();
   const int32_t centre = m_mLine;
@@ -705,10 +716,10 @@ void HSimPhantom::EnsureMSamples() const {
       int32_t s = std::min(j, kSamples - 1);
       const double along = s * m_sampleMm;
       // Along the B line, steered as the B lines are.
-      double x, z;
-      m_head.Origin(centre, x, z);
-      x += along * std::sin(MLineAngle());
-      z += along * std::cos(MLineAngle());
+      double x, z, angle;
+      SteeredLine(centre, m_bSteer, x, z, angle);
+      x += along * std::sin(angle);
+      z += along * std::cos(angle);
       MSample& m = m_mSamples[static_cast<size_t>(j)];
       m.z = z;
       m.tissue = m_field[static_cast<size_t>(centre) * kFieldSamples + s];

@@ -175,6 +175,11 @@ class HSimPhantom {
   // one kept).
   bool SetBSteer(double radians);
   double BSteer() const { return m_bSteer; }
+  // Where line `line` of the first plane starts and its angle from
+  // straight down (towards +x), steered by `steer`: a linear array's lines
+  // lean at their elements, a convex array's fan turns as a whole about the
+  // face's middle, as the image lays a steered fan out.
+  void SteeredLine(double line, double steer, double& x, double& z, double& angle) const;
 
   // The probe sliding across the tissue (the wide view's sweep), `at`
   // lines of the face's full set along towards +x (0 to span; outside, the

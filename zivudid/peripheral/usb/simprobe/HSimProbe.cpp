@@ -1253,6 +1253,7 @@ void HSimProbe::KeepColourDepthLocked(uint8_t* frame) const {
 }
 
 double HSimProbe::BSteerLocked() const {
+  if (m_phantom.Head().kind == HSimScanHead::Kind::Convex) return ConvexBSteerLocked();
   if (m_phantom.Head().kind != HSimScanHead::Kind::Linear) return 0.0;
   // A linear array's steered line leaves from its element on the face
   // turned with it: its origin lies as far below the face's middle as
@@ -1269,6 +1270,57 @@ double HSimProbe::BSteerLocked() const {
   }
   if (widest == 0) return 0.0;
   return std::atan(static_cast<double>(High(m_scanRam[outer])) / Low(m_scanRam[outer]));
+}
+
+double HSimProbe::ConvexBSteerLocked() const {
+  // A convex array's steered line keeps its direction word (its place on
+  // the arc) and is steered by its delays; its centre element moves off the
+  // straight line's, the further the further out the line lies and the same
+  // way on both sides of the middle: the centres of the middle frame bend
+  // from a straight function of the line's angle, upwards when steered
+  // towards +x. How far, control 0x80A0 tells (the sine of the frames'
+  // angle). The bend is fitted over the inner three quarters of the face,
+  // clear of the centres the ends of the array hold back.
+  struct Entry {
+    double angle, centre;
+  };
+  std::vector<Entry> entries;
+  double widest = 0.0;
+  for (size_t k = 0; k < kBFrameEntries; ++k) {
+    const size_t entry = kBMiddleFrameEntry + k;
+    const uint32_t direction = m_scanRam[kBDirectionWord + entry];
+    if (direction == 0) continue;
+    const double a = std::atan2(static_cast<double>(Low(direction)), static_cast<double>(High(direction)));
+    entries.push_back({a, Low(m_scanRam[kBCentreWord + entry]) / 32.0});
+    widest = std::max(widest, std::fabs(a));
+  }
+  if (!(widest > 0)) return 0.0;
+  // centre = c0 + c1 a + c2 a^2 by least squares, in a / widest.
+  double m[3][4] = {};
+  int32_t used = 0;
+  for (const Entry& e : entries) {
+    const double u = e.angle / widest;
+    if (std::fabs(u) > 0.75) continue;
+    const double p[3] = {1.0, u, u * u};
+    for (int32_t r = 0; r < 3; ++r) {
+      for (int32_t c = 0; c < 3; ++c) m[r][c] += p[r] * p[c];
+      m[r][3] += p[r] * e.centre;
+    }
+    ++used;
+  }
+  if (used < 8) return 0.0;
+  for (int32_t c = 0; c < 3; ++c)
+    for (int32_t r = c + 1; r < 3; ++r) {
+      const double f = m[r][c] / m[c][c];
+      for (int32_t k = c; k < 4; ++k) m[r][k] -= f * m[c][k];
+    }
+  const double bend = m[2][3] / m[2][2];
+  // Straight lines' centres lie on a straight function to within their
+  // rounding, 1/32 of an element; a steer of one degree bends them by more
+  // than ten times that across the fitted part.
+  if (std::fabs(bend) * 0.75 * 0.75 < 2.0 / 32.0) return 0.0;
+  const double sine = std::clamp(std::abs(Low(m_ctrl[kBSteerWord])) / 32767.0, 0.0, 1.0);
+  return bend > 0 ? std::asin(sine) : -std::asin(sine);
 }
 
 void HSimProbe::AimLocked() {

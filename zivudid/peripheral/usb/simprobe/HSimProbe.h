@@ -377,9 +377,13 @@ class HSimProbe : public HUsbTransport {
   // Each of the B table's three frames has 256 entries; the middle one's
   // start at entry 256.
   static constexpr size_t kBFrameEntries = 256, kBMiddleFrameEntry = 256;
-  // The steering of the B frames' lines (radians, towards +x) from their
-  // transmit origins.
+  // The steering of the B frames' lines (radians, towards +x): a linear
+  // array's from their transmit origins, a convex array's from their centre
+  // elements (word 1024 + k) and control 0x80A0, the sine of the steer.
   double BSteerLocked() const;
+  double ConvexBSteerLocked() const;
+  static constexpr size_t kBCentreWord = 1024;
+  static constexpr size_t kBSteerWord = 40;
   // The colour transmit table: entry k's origin at word 768 + k, its
   // direction at word 4864 + k.
   static constexpr size_t kColourOriginWord = 768;

@@ -2360,6 +2360,52 @@ TEST_F(FeUpdateBTest, BSteeringTakesTheProbesAngleOfItsLevel) {
   calc->SetStroviOn(0);
 }
 
+// The convex array steers its B lines too, uncompounded every frame at the
+// probe's angle of the level: a line keeps its place on the arc (its
+// direction word) and is steered by its delays, its centre element moving
+// off the straight line's the same way on both sides of the face's middle,
+// the way of the steer; control 0x80A0 carries the angle's sine.
+TEST_F(FeUpdateBTest, TheConvexArraySteersItsBLinesAtTheProbesAngleOfItsLevel) {
+  Select(33);
+  ASSERT_EQ(PodGetProbeType(), 1);
+  ASSERT_GT(PodGetDeflectAngle(0, 2), 0.0f) << "the convex probe steers its B lines";
+  const auto words = [&](uint32_t base, int32_t frame) {
+    const uint32_t* ram = image.ScanRam() + base + 0x100 * frame;
+    return std::vector<uint32_t>(ram, ram + 0x100);
+  };
+  constexpr uint32_t kCentre = 0x400, kDirection = 0x1000;
+  calc->SetBSteer(0);
+  calc->CalcScanSequence();
+  std::vector<std::vector<uint32_t>> straightCentres, straightDirections;
+  for (int32_t frame = 0; frame < 3; ++frame) {
+    straightCentres.push_back(words(kCentre, frame));
+    straightDirections.push_back(words(kDirection, frame));
+  }
+  EXPECT_EQ(image.Ctrl(40) & 0xFFFFu, 0u) << "straight: no sine";
+  const auto centre = [](uint32_t word) { return static_cast<int16_t>(word & 0xFFFF) / 32.0; };
+  for (int32_t value : {-1, 1}) {
+    SCOPED_TRACE(value);
+    calc->SetBSteer(value);
+    const float angle = PodGetDeflectAngle(0, value + 1);
+    EXPECT_FLOAT_EQ(image.Setup().bSteerAngle, angle);
+    calc->CalcScanSequence();
+    EXPECT_EQ(image.Ctrl(40) & 0xFFFFu, static_cast<uint32_t>(std::lround(std::fabs(std::sin(angle)) * 32768.0)));
+    for (int32_t frame = 0; frame < 3; ++frame) {
+      EXPECT_EQ(words(kDirection, frame), straightDirections[static_cast<size_t>(frame)]) << "frame " << frame;
+      const std::vector<uint32_t> steered = words(kCentre, frame), directions = words(kDirection, frame);
+      int32_t lines = 0;
+      while (lines < 256 && directions[static_cast<size_t>(lines)] != 0) ++lines;
+      ASSERT_GT(lines, 64) << "frame " << frame;
+      // The lines a quarter of the face from either end.
+      for (const int32_t k : {lines / 4, lines - 1 - lines / 4}) {
+        const double moved = centre(steered[static_cast<size_t>(k)]) -
+                             centre(straightCentres[static_cast<size_t>(frame)][static_cast<size_t>(k)]);
+        EXPECT_GT(moved * value, 0.1) << "frame " << frame << ", line " << k << " moved " << moved;
+      }
+    }
+  }
+}
+
 namespace {
 // The image side's equalisation processor, as calls in order.
 class TeqCalls : public HFeTeqProcessor {

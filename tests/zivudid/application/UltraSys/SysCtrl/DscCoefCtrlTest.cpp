@@ -1,5 +1,7 @@
 // When an area's tables are rebuilt, what is published, and the view
 // transform derived from the area's values.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -185,9 +187,10 @@ TEST_F(DscCtrlTest, EverySlotHoldsTheTableOfItsAngle) {
     return a.dst == b.dst && a.line == b.line && a.sample == b.sample && a.w00 == b.w00 && a.w01 == b.w01 &&
            a.w10 == b.w10 && a.w11 == b.w11;
   };
-  // The compounding's angles, and the image's B steering, which a linear
-  // probe's frames are fired at while they are not compounded: the slots'
-  // tables are built along it then (a sector's lines are not steered so).
+  // The compounding's angles, and the image's B steering, which a linear or
+  // convex probe's frames are fired at while they are not compounded: the
+  // slots' tables are built along it then (a phased probe's B lines are not
+  // steered so).
   struct Case {
     DscProbe probe;
     float angles[3];
@@ -201,8 +204,10 @@ TEST_F(DscCtrlTest, EverySlotHoldsTheTableOfItsAngle) {
                         {DscProbe::Linear, {-0.1f, 0.0f, 0.1f}, 0.26f, true, {-0.1f, 0.0f, 0.1f}},
                         {DscProbe::Convex, {0.0f, 0.0f, 0.0f}, 0.0f, false, {0.0f, 0.0f, 0.0f}},
                         {DscProbe::Convex, {0.1f, 0.0f, 0.1f}, 0.0f, true, {0.1f, 0.0f, 0.1f}},
-                        {DscProbe::Convex, {0.0f, 0.0f, 0.0f}, 0.26f, false, {0.0f, 0.0f, 0.0f}},
-                        {DscProbe::Phased, {-0.05f, 0.0f, 0.05f}, 0.0f, true, {-0.05f, 0.0f, 0.05f}}};
+                        {DscProbe::Convex, {0.0f, 0.0f, 0.0f}, 0.14f, false, {0.14f, 0.14f, 0.14f}},
+                        {DscProbe::Convex, {0.1f, 0.0f, 0.1f}, 0.14f, true, {0.1f, 0.0f, 0.1f}},
+                        {DscProbe::Phased, {-0.05f, 0.0f, 0.05f}, 0.0f, true, {-0.05f, 0.0f, 0.05f}},
+                        {DscProbe::Phased, {0.0f, 0.0f, 0.0f}, 0.14f, false, {0.0f, 0.0f, 0.0f}}};
   for (const Case& c : cases) {
     DscFan::Of(c.probe).Apply(0);
     HBSpatCompPara& s = Record()->spatCompPara;
@@ -212,9 +217,10 @@ TEST_F(DscCtrlTest, EverySlotHoldsTheTableOfItsAngle) {
     Ctrl().ResetArea(0);
     Area().m_bChanged = 1;
     Ctrl().UpdateArea(0);
-    // The reference: builds of their own, the unsteered one first as the
+    // The reference: builds of their own, an unsteered one first as the
     // steered sector builds clip to its footprint.
     HDscCoefTable reference;
+    if (c.probe != DscProbe::Linear) reference.Build(Area().m_BGeometry, Area().m_BLineCount, 0.0f, 0, 0);
     for (int32_t slot : {1, 0, 2}) {
       reference.Build(Area().m_BGeometry, Area().m_BLineCount, c.built[slot], 0, 0);
       const std::vector<DscCoefEntry>& want = reference.BTable();
@@ -245,6 +251,66 @@ TEST_F(DscCtrlTest, EverySlotHoldsTheTableOfItsAngle) {
       const HDscRowSpan& got = Record()->colourRowRanges[static_cast<size_t>(row)];
       const HDscRowSpan& want = colour.RowRanges()[static_cast<size_t>(row)];
       ASSERT_TRUE(got.first == want.first && got.last == want.last) << static_cast<int>(c.probe) << " row " << row;
+    }
+  }
+}
+
+// A convex fan steered while it is not compounded: every slot's table is
+// the straight one turned as a whole by the angle about the face's middle
+// (each entry's pixel, turned back, lies at the straight fan's place of the
+// line and sample it blends, to within the weights' steps), kept within the
+// straight fan's footprint (between its edge lines' rounded columns), and
+// every pixel clear inside that footprint whose place turned back lies clear
+// inside the straight fan is covered; to either side.
+TEST_F(DscCtrlTest, AConvexFanSteeredTurnsAboutTheFacesMiddleWithinTheStraightFootprint) {
+  const DscFan fan = DscFan::Of(DscProbe::Convex);
+  const double apexRow = fan.faceRow - fan.apex, edge = std::tan(fan.halfSpan);
+  // The straight fan's edge columns in row k (centred columns).
+  const auto left = [&](int32_t k) { return std::nearbyint(-edge * (k - apexRow)); };
+  const auto right = [&](int32_t k) { return std::nearbyint(edge * (k - apexRow)); };
+  for (const float steer : {0.14f, -0.14f}) {
+    SCOPED_TRACE(steer);
+    fan.Apply(0);
+    Record()->spatCompPara = HBSpatCompPara{};
+    Area().m_BSteerAngle = steer;
+    Ctrl().ResetArea(0);
+    Ctrl().UpdateArea(0);
+    const double cs = std::cos(steer), sn = std::sin(steer);
+    // A pixel's place in the straight fan: turned back about the face's
+    // middle (centred column 0 of the face's row).
+    const auto straightPlace = [&](int32_t dst, double& line, double& sample) {
+      const double x = dst % DSC_WIDTH - 400.0, y = dst / DSC_WIDTH - fan.faceRow;
+      return fan.InverseCentred(x * cs - y * sn, x * sn + y * cs + fan.faceRow, line, sample);
+    };
+    for (int32_t slot = 0; slot < 3; ++slot) {
+      const std::vector<DscCoefEntry>& table = Record()->bTables[static_cast<size_t>(slot)];
+      int32_t count = 0;
+      for (int32_t n : Record()->bLineCounts[static_cast<size_t>(slot)]) count += n;
+      ASSERT_GT(count, 50000) << "slot " << slot;
+      std::vector<bool> covered(DSC_WIDTH * DSC_HEIGHT, false);
+      double worst = 0;
+      int32_t outside = 0;
+      for (int32_t i = 0; i < count; ++i) {
+        const DscCoefEntry& e = table[static_cast<size_t>(i)];
+        covered[static_cast<size_t>(e.dst)] = true;
+        const int32_t c = e.dst % DSC_WIDTH - 400, k = e.dst / DSC_WIDTH;
+        outside += c < left(k) || c > right(k);
+        double line, sample;
+        straightPlace(e.dst, line, sample);
+        const double S = (e.w10 + e.w11) / 255.0, f = (e.w01 + e.w11) / 255.0;
+        worst = std::max({worst, std::fabs(line - (e.line + S)), std::fabs(sample - (e.sample + f))});
+      }
+      EXPECT_LT(worst, 0.02) << "slot " << slot << ": a pixel lies this far (lines or samples) off its place turned back";
+      EXPECT_EQ(outside, 0) << "slot " << slot << ": entries outside the straight footprint";
+      int32_t missing = 0;
+      for (int32_t dst = 0; dst < DSC_WIDTH * DSC_HEIGHT; ++dst) {
+        const int32_t c = dst % DSC_WIDTH - 400, k = dst / DSC_WIDTH;
+        double line, sample;
+        if (c > left(k) && c < right(k) && straightPlace(dst, line, sample) && line >= 1 && line <= fan.lines - 2 &&
+            sample >= 1 && sample <= fan.samples - 3)
+          missing += !covered[static_cast<size_t>(dst)];
+      }
+      EXPECT_EQ(missing, 0) << "slot " << slot << ": pixels of the turned fan without an entry";
     }
   }
 }

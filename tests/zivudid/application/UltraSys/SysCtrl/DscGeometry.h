@@ -54,7 +54,11 @@ struct DscFan {
 
   // The pixel's fractional line and sample; false outside the fan.
   bool Inverse(int32_t column, int32_t row, double& line, double& sample) const {
-    const double c = column - 400.0;
+    return InverseCentred(column - 400.0, row, line, sample);
+  }
+  // The same at any place, in centred columns.
+  bool InverseCentred(double c, double row, double& line, double& sample) const {
+    const double column = c + 400.0;
     if (probe == DscProbe::Linear) {
       line = (column - (399.5 - width / 2)) / (width / (lines - 1));
       sample = row / spacing;

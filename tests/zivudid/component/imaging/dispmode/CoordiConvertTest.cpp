@@ -399,6 +399,43 @@ TEST(CoordiConvert, ASteeredConversionLeavesTheConverterAsItWas) {
   EXPECT_EQ(after, before);
 }
 
+// A convex fan turned by its steer: every point of a line turns with the
+// fan about the face's middle (the first sample of the middle line), and
+// back from the turned place comes the line and sample; a phased fan is not
+// turned so.
+TEST(CoordiConvert, ATurnedConvexFanTurnsAboutTheFacesMiddle) {
+  for (const int32_t degrees : {8, -8}) {
+    SCOPED_TRACE(degrees);
+    HScanGeometry straight = Convex(), turned = Convex();
+    turned.FanTurnDeg = degrees;
+    HCoordiConvert s(&straight), t(&turned);
+    const double centre = (straight.LineCount - 1) / 2.0;
+    double cx = 0, cy = 0;
+    s.ScanToPhysical(centre, -0.5, &cx, &cy);
+    const double a = degrees * 3.14159265358979 / 180.0;
+    for (const double line : {10.0, centre, straight.LineCount - 11.0})
+      for (const double sample : {0.0, 100.0, 300.0}) {
+        double x = 0, y = 0, tx = 0, ty = 0;
+        s.ScanToPhysical(line, sample, &x, &y);
+        t.ScanToPhysical(line, sample, &tx, &ty);
+        EXPECT_NEAR(tx, cx + (x - cx) * std::cos(a) + (y - cy) * std::sin(a), 1e-6) << line << ", " << sample;
+        EXPECT_NEAR(ty, cy - (x - cx) * std::sin(a) + (y - cy) * std::cos(a), 1e-6) << line << ", " << sample;
+        double backLine = 0, backSample = 0;
+        t.PhysicalToScan(tx, ty, &backLine, &backSample);
+        EXPECT_NEAR(backLine, line, 1e-6);
+        EXPECT_NEAR(backSample, sample, 1e-6);
+      }
+  }
+  HScanGeometry phased = Phased(), turned = Phased();
+  turned.FanTurnDeg = 8;
+  HCoordiConvert p(&phased), t(&turned);
+  double x = 0, y = 0, tx = 0, ty = 0;
+  p.ScanToPhysical(10.0, 100.0, &x, &y);
+  t.ScanToPhysical(10.0, 100.0, &tx, &ty);
+  EXPECT_EQ(tx, x);
+  EXPECT_EQ(ty, y);
+}
+
 TEST(CoordiConvert, DepthAndSampleAreInverse) {
   HScanGeometry g = Linear();
   HCoordiConvert c(&g);

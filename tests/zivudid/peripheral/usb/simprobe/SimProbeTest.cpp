@@ -243,6 +243,38 @@ TEST(SimPhantom, SteeredLinesRunFromTheirFirstByteOverTheirElement) {
   }
 }
 
+// A convex head's B lines steered: the fan turns as a whole about the
+// face's middle, as the image lays a steered fan out (the straight fan's
+// place of each line and sample, turned by the angle), so that laid out so
+// the point targets down the tissue's middle stand where they lie, to
+// either side; steered lines leaning from their elements would put them
+// deeper.
+TEST(SimPhantom, ASteeredConvexFanTurnsAboutTheFacesMiddle) {
+  const HSimScanHead convex = ScanHeadOf(FindSimulatedProbe(33));
+  ASSERT_EQ(convex.kind, HSimScanHead::Kind::Convex);
+  std::vector<uint8_t> frame(Phantom::kLines * Phantom::kLineBytes);
+  for (const double degrees : {8.0, -8.0}) {
+    SCOPED_TRACE(testing::Message() << degrees << " degrees");
+    Phantom p(11);
+    p.SetHead(convex);
+    const double steer = degrees * 3.14159265358979 / 180.0;
+    ASSERT_TRUE(p.SetBSteer(steer));
+    p.MakeBFrame(frame.data(), 5);
+    const double c = std::cos(steer), s = std::sin(steer);
+    for (int32_t k = 2; k <= 6; ++k) {
+      const auto [bx, bz] = BrightestNear(frame, 10.0 * k, [&](int32_t i, int32_t j) {
+        double x, z;
+        convex.Point(i, (j - p.LeadBytes()) * p.SampleMm(), x, z);
+        return std::pair{x * c + z * s, z * c - x * s};
+      });
+      // Within a line's way across there and a sample's depth (lines
+      // leaning from their elements put them 0.4 mm deeper).
+      EXPECT_NEAR(bx, 0.0, convex.lineAngle * (convex.radiusMm + 10.0 * k)) << "the target at " << 10 * k << " mm, at " << bz << " mm deep";
+      EXPECT_NEAR(bz, 10.0 * k, p.SampleMm()) << "the target at " << 10 * k << " mm";
+    }
+  }
+}
+
 // The receiver's noise over a line: each sample moves by -1..+2 from its
 // base (two bits of a nibble of the generator's word, lowest nibble first)
 // and stays within 0..254, at the ends of the range, at every length and
