@@ -10,6 +10,7 @@
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/imaging/presets/HImgPresetTagMaps.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -497,7 +498,7 @@ void PutLE16(uint8_t* at, int32_t value) {
 // volume presets, with the values a reset preset holds in them.
 constexpr size_t kContrastBArrays[] = {432, 624};
 constexpr size_t kContrastBLevels = 8, kContrastBElementBytes = 24;
-constexpr size_t kVolumePresets = 832, kVolumePresetCount = 5, kVolumePresetBytes = 336;
+constexpr size_t kVolumePresets = 832, kVolumePresetCount = 5, kVolumePresetBytes = 336, kVolumePresetNameBytes = 16;
 constexpr const char* kVolumePresetNames[kVolumePresetCount] = {"User Default", "User Define 1", "User Define 2",
                                                                 "User Define 3", "User Define 4"};
 // Byte offset in a preset's general part, value.
@@ -530,7 +531,9 @@ ImgPresetRecord MakeResetValues() {
     }
   for (size_t k = 0; k < kVolumePresetCount; ++k) {
     uint8_t* preset = probe + kVolumePresets + k * kVolumePresetBytes;
-    std::memcpy(preset, kVolumePresetNames[k], std::strlen(kVolumePresetNames[k]));
+    // The names are the language's, cut to their field.
+    const char* name = Translate(kVolumePresetNames[k]);
+    std::memcpy(preset, name, std::min(std::strlen(name), kVolumePresetNameBytes));
     for (const auto& [at, value] : kVolumeGeneralResets) PutLE16(preset + at, value);
     PutLE16(preset + kVolumePackageAt, 1);
     for (const size_t list : kVolumePropertyLists)
@@ -691,7 +694,16 @@ HExamImgPresetServer::HExamImgPresetServer(HObject* parent, int32_t objectId, in
 }
 
 const ImgPresetRecord& HExamImgPresetServer::ResetValues() {
-  static const ImgPresetRecord values = MakeResetValues();
+  // Made once for each language loaded: the volume presets' names are its
+  // translations.
+  static ImgPresetRecord values;
+  static uint32_t language = 0;
+  static bool made = false;
+  if (!made || language != DictionaryGeneration()) {
+    language = DictionaryGeneration();
+    values = MakeResetValues();
+    made = true;
+  }
   return values;
 }
 

@@ -27,6 +27,7 @@
 #include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
 #include "zivudid/component/presetframework/HIOBuffer.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
 
 namespace {
@@ -1423,6 +1424,30 @@ TEST(ImgPresetResetSet, HoldsTheKnownProbesThenSparesOrTheFallbackProbeAlone) {
         EXPECT_EQ(found, 0) << g;
       }
   }
+}
+
+// A fresh set's five user volume presets are named in the language loaded,
+// each name cut to its field, as the volume page reads them; without a
+// language they keep their own names.
+TEST(ImgPresetResetSet, TheUserVolumePresetsAreNamedInTheLanguageLoaded) {
+  static const char kWords[] = "User Default\0Standard\0User Define 1\0Eigene Einstellung 1\0";
+  const auto names = [] {
+    TempRoot root;
+    Library library;
+    KnownProbes known({});
+    ExamNode node;
+    HExamImgPresetServer store(&node, 0, 1033);
+    std::vector<std::string> out;
+    if (const ImgPresetRecord* r = store.Find(147))
+      for (int32_t k = 0; k < VolumeSubPreset::kCount; ++k) out.push_back(VolumeSubPreset::Name(VolumeSubPreset::Get(*r, k)));
+    return out;
+  };
+  LoadDictionary(kWords, sizeof kWords - 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Standard", "Eigene Einstellu", "User Define 2", "User Define 3",
+                                               "User Define 4"}));
+  UnloadLanguage();
+  EXPECT_EQ(names(), (std::vector<std::string>{"User Default", "User Define 1", "User Define 2", "User Define 3",
+                                               "User Define 4"}));
 }
 
 // A store of an exam mode whose probe data knows the probes 12, 40 and 7.

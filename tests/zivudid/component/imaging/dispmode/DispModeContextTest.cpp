@@ -803,6 +803,49 @@ TEST_F(DispModeTest, ASweepStartedOverOnANewGeometryHearsAFullCineOnce) {
   }
 }
 
+// The read thread's report of a sweep's frames kept (data) of those the
+// cine holds (param): a report that counts no frames the cine can hold
+// moves no bar and ends no sweep; the reports after it step the bar by
+// their thousandths, and the one of a full cine ends the sweep with one
+// freeze.
+TEST_F(DispModeTest, AProgressReportOfACineHoldingNoFramesEndsNoSweep) {
+  struct Bar : HObject {
+    Bar() : HObject(nullptr, PROGRESS_BAR_MANAGER_ID) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == PROGRESS_MAIL_STEP) stepped += static_cast<int16_t>(r.param);
+    }
+    int32_t stepped = 0;
+  } bar;
+  UltraImgSysChiefCtrl chief{nullptr};
+  StartLive();
+  HObject reader;
+  const auto flush = [&] {
+    chief.BeginChange();
+    chief.EndChange();
+  };
+  const auto freezes = [&] { return std::count(trace.begin(), trace.end(), "mail 3761 24972 d1"); };
+  Mail(25063);
+  ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
+  Mail(VolumeRenderMail::kRestartImagingMail);
+  flush();
+  ASSERT_EQ(context->SendMail(HWideViewCaptureMode::kObjectId, HWideViewCaptureMode::kCapturingMail, 0, 0), 1);
+  trace.clear();
+  const struct {
+    uint16_t held;
+    intptr_t kept;
+    int32_t stepped;  // the bar's whole advance after the report
+    long freezes;
+  } reports[] = {{0, 0, 0, 0}, {0, 12, 0, 0}, {64, 0, 0, 0}, {64, 16, 250, 0}, {64, 64, 1000, 1}};
+  for (const auto& r : reports) {
+    SCOPED_TRACE(testing::Message() << r.kept << " of " << r.held);
+    reader.PublishMail(MAIL_DEVICE_PROGRESS, r.held, r.kept);
+    flush();
+    EXPECT_EQ(bar.stepped, r.stepped);
+    EXPECT_EQ(freezes(), r.freezes) << Text();
+    EXPECT_EQ(Mode(), HWideViewCaptureMode::kId);
+  }
+}
+
 // Ready to sweep: what a sweep cannot take along is switched off (the ECG
 // scan, the physio display, the trapezoid, the steer, the image merge, a
 // biopsy guide shown), B's cine starts again from its first frame, the

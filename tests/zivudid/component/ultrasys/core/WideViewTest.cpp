@@ -158,6 +158,15 @@ TEST_F(WideView, AStoredPanoramaRoundTripsAndAShortBlobChangesNothing) {
   // is made of them.
   uint8_t liar[8] = {0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0};
   EXPECT_FALSE(other.SetImageBlob(liar, sizeof liar));
+  // So are sizes of no picture, whose product the bytes would cover: none,
+  // and two negatives making one.
+  const uint8_t none[8 + 4] = {0, 0, 0, 0, 4, 0, 0, 0, 1, 2, 3, 4};
+  const uint8_t negatives[8 + 1] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 7};
+  for (const auto& [bytes, size] : {std::pair{none, sizeof none}, std::pair{negatives, sizeof negatives}}) {
+    EXPECT_FALSE(other.SetImageBlob(bytes, size));
+    ASSERT_EQ(other.GetImage(w, h), back) << "the picture held was given up";
+    EXPECT_EQ(w * h, 120 * 90);
+  }
 }
 
 TEST_F(WideView, AContentThatFitsHidesTheThumbnailAndALargerOneFramesItsPart) {
