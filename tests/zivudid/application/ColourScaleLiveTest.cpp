@@ -45,6 +45,7 @@
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
+#include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HParaBCSync.h"
 #include "zivudid/application/UltraSys/Para/HScanZoom.h"
@@ -1699,6 +1700,35 @@ class ColourScaleLinearLive : public ColourScaleLive {
 
 TEST_F(ColourScaleLinearLive, TheBarsEndsDrawPythonsVelocitiesLegiblyAndFollowScaleAndBaseLine) {
   EndsAsDrawnFollowScaleAndBaseLine();
+}
+
+// A depth step leaves the colour box over the tissue it coloured: its
+// points move to the new depth scale, so the box's top and bottom stay at
+// their depths in mm (within a point), as the front end samples them.
+TEST_F(ColourScaleLive, ADepthStepLeavesTheColourBoxAtItsDepthsInTheTissue) {
+  EnterColour();
+  const auto boxMm = [] {
+    const FeParaInfo& fe = GetFeParaInfo();
+    return std::pair<float, float>(static_cast<float>(fe.C_DispPointStart) * fe.DisplayScale,
+                                   static_cast<float>(fe.C_DispPointEnd) * fe.DisplayScale);
+  };
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().C_DispPointEnd > GetFeParaInfo().C_DispPointStart; }));
+  HObject asker;
+  const intptr_t level = asker.SendMail(HDepth::kObjectId, HDepth::kMailId, ParaOp::kQuery, 0);
+  const intptr_t deepest = asker.SendMail(HDepth::kObjectId, HDepth::kMailId, ParaOp::kMaximum, 0);
+  ASSERT_GT(deepest, level + 1);
+  const float top = boxMm().first, bottom = boxMm().second;
+  // Deeper, then back to the depth it started at.
+  for (const intptr_t to : {level + 2, level}) {
+    SCOPED_TRACE(testing::Message() << "depth level " << to << " from " << level);
+    const float scale = GetFeParaInfo().DisplayScale;
+    asker.SendMail(HDepth::kObjectId, HDepth::kMailId, ParaOp::kSet, to);
+    ASSERT_TRUE(Eventually([&] { return GetFeParaInfo().DisplayScale != scale; })) << "the depth did not change";
+    const float point = GetFeParaInfo().DisplayScale;
+    EXPECT_TRUE(Eventually([&] {
+      return std::fabs(boxMm().first - top) <= point && std::fabs(boxMm().second - bottom) <= point;
+    })) << "the box lies at " << boxMm().first << ".." << boxMm().second << " mm, not " << top << ".." << bottom;
+  }
 }
 
 }  // namespace

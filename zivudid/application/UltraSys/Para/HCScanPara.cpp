@@ -12,7 +12,9 @@
 #include "zivudid/application/UltraSys/Para/HECGScanPara.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
+#include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/application/UltraSys/Para/HParamValueList.h"
+#include "zivudid/application/UltraSys/Para/HScanZoom.h"
 #include "zivudid/application/UltraSys/Para/HSteerPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
@@ -458,6 +460,11 @@ std::optional<int32_t> ColourModeBoxes::Follow(HObject& asker, int32_t current, 
   return m_boxes[mode];
 }
 
+void ColourModeBoxes::Map(const std::function<int32_t(int32_t box)>& change) {
+  for (int32_t& box : m_boxes)
+    if (box != 0) box = change(box);
+}
+
 int32_t HCDispLineRange::DefaultOfMode(int32_t mode) {
   bool found = false;
   const intptr_t tenths = QueryPresetValue(mode ? kTissueWidthPresetMail : kWidthPresetMail, found);
@@ -517,6 +524,23 @@ void HCDispLineRange::ResizeBy(int32_t n) {
 
 HCDispPointRange::HCDispPointRange(HObject* parent) : HHoldableParameter(parent, kObjectId) {
   Configure(kMailId, kTargetMailId, 0x7FFFFFFF, 0, 1, false, 0);
+  AddDependency(HDepth::kObjectId);
+}
+
+int32_t HCDispPointRange::Rescaled(int32_t box, const Scale& from, const Scale& to) {
+  if (!(from.spacingMm > 0) || !(to.spacingMm > 0)) return box;
+  const auto onto = [&](int32_t point) {
+    const float p = (static_cast<float>(point) * from.spacingMm + from.originMm - to.originMm) / to.spacingMm + 0.5f;
+    return std::clamp(static_cast<int32_t>(p), 0, 0xFFFF);
+  };
+  return Pack(onto(box & 0xFFFF), onto(box >> 16 & 0xFFFF));
+}
+
+HCDispPointRange::Scale HCDispPointRange::ScaleNow() {
+  // The zoom answers where its picture starts, in mm.
+  const auto* start =
+      reinterpret_cast<const float*>(SendMail(HScanZoom::kObjectId, HScanZoom::kStartDepthMail, ParaOp::kQuery, 0));
+  return {HFeParamFacade::GetPointSpacing(), start ? *start : 0.0f};
 }
 
 int32_t HCDispPointRange::Normalise(int32_t first, int32_t last, const Image& image) {
@@ -562,15 +586,23 @@ int32_t HCDispPointRange::DefaultOfMode(int32_t mode) {
 }
 
 void HCDispPointRange::ResetToDefault() {
+  m_scale = ScaleNow();
   if (!HasBounds()) return;
   m_value = m_boxes.Reset(*this, [this](int32_t mode) { return DefaultOfMode(mode); });
   Update();
 }
 
 void HCDispPointRange::Recalculate() {
+  const Scale from = m_scale;
+  m_scale = ScaleNow();
   if (!HasBounds()) return;
-  const auto box = m_boxes.Follow(*this, m_value, [this](int32_t mode) { return DefaultOfMode(mode); });
-  if (box && *box != 0) ClampAndChange(*box);
+  // No box set yet (0) has no points to move.
+  const auto onto = [&](int32_t box) { return box != 0 ? Rescaled(box, from, m_scale) : 0; };
+  const int32_t current = onto(m_value);
+  m_boxes.Map(onto);
+  const int32_t box =
+      m_boxes.Follow(*this, current, [this](int32_t mode) { return DefaultOfMode(mode); }).value_or(current);
+  if (box != 0) ClampAndChange(box);
 }
 
 int32_t HCDispPointRange::DefaultBox(const Image& image, float height, float centre) {

@@ -229,6 +229,8 @@ class ColourModeBoxes {
   // (its preset's where it never had one, while a box is in use); else
   // nothing is answered.
   std::optional<int32_t> Follow(HObject& asker, int32_t current, const DefaultOf& defaultOf);
+  // Each mode's kept box (0: none yet) given through a change.
+  void Map(const std::function<int32_t(int32_t box)>& change);
 
  private:
   int32_t m_mode = 0;
@@ -312,7 +314,9 @@ class HCDispPointRange : public HHoldableParameter<HDataParameter> {
   bool HasBounds() const { return m_image.lastPoint > m_image.firstPoint && m_image.spacingMm > 0; }
   void Clamp(int32_t& v) override;
   void ResetToDefault() override;
-  // As the line range: each colour mode keeps its own box.
+  // As the line range: each colour mode keeps its own box. A new depth
+  // scale (depth or zoom) moves every kept box's points onto it, so that
+  // each stays over the tissue it coloured.
   void Recalculate() override;
   void Apply() override;
   // n points: the box moves, or grows at both ends.
@@ -330,9 +334,23 @@ class HCDispPointRange : public HHoldableParameter<HDataParameter> {
   // The box a preset puts on an image: that fraction of the image's points
   // high, its centre that fraction of the way down.
   static int32_t DefaultBox(const Image& image, float height, float centre);
+  // Where the points lie in the tissue: mm between points, the depth of
+  // point 0 (mm).
+  struct Scale {
+    float spacingMm, originMm;
+  };
+  // A box's points on another depth scale, at the same depths (to the
+  // nearest point, none above point 0).
+  static int32_t Rescaled(int32_t box, const Scale& from, const Scale& to);
+  // The scale the box's points were last laid on.
+  const Scale& GetScale() const { return m_scale; }
 
  private:
   int32_t DefaultOfMode(int32_t mode);
+  // The scale the front end samples on now: its point spacing, the zoomed
+  // picture's start depth.
+  Scale ScaleNow();
   Image m_image{0, 0, 0, 0};
+  Scale m_scale{0, 0};
   ColourModeBoxes m_boxes;
 };

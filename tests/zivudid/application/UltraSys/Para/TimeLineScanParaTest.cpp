@@ -520,6 +520,30 @@ TEST(ColourBoxOverTheLink, OverAUsbOrAWirelessProbeTheBoxSpansHalfTheLinesAndPoi
   HProbeLink::GetInstance().SetLinkType(0);
 }
 
+// A new depth scale moves a kept box's points to the same depths:
+// point' = trunc((point x old spacing + old origin - new origin) / new
+// spacing + 0.5), none above point 0; before any scale the box stays.
+TEST(ColourPointRange, ANewDepthScaleMovesEachKeptBoxToItsDepths) {
+  using Scale = HCDispPointRange::Scale;
+  struct Case {
+    const char* name;
+    int32_t first, last;
+    Scale from, to;
+    int32_t wantFirst, wantLast;
+  } cases[] = {
+      {"the current box, deeper", 100, 200, {0.15f, 0}, {0.20f, 0}, 75, 150},
+      {"colour flow's, zoomed further down", 120, 300, {0.10f, 12.0f}, {0.05f, 20.0f}, 80, 440},
+      {"tissue Doppler's, shallower", 33, 47, {0.2088f, 0}, {0.1670f, 0}, 41, 59},
+      {"a top above the new picture", 10, 100, {0.10f, 0}, {0.10f, 5.0f}, 0, 50},
+      {"no scale yet", 10, 100, {0, 0}, {0.10f, 0}, 10, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(HCDispPointRange::Rescaled(HCDispPointRange::Pack(c.first, c.last), c.from, c.to),
+              HCDispPointRange::Pack(c.wantFirst, c.wantLast));
+  }
+}
+
 // The colour box's points: at least 48, at most the image's, inside the
 // image, never below 250 mm; the default is the image's middle half.
 TEST(ColourPointRange, TheBoxKeepsItsHeightInsideTheImageAndAbove250Mm) {

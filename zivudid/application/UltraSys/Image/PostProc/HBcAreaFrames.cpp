@@ -25,11 +25,13 @@ bool IsRoi(const uint8_t* header) { return header[14] != 0; }
 }  // namespace
 
 bool HBcFrameGeometry::IsValid() const {
+  // The colour box's lines are read only while colour is on: a box left
+  // over the lines of another probe must not cost a B picture its frames.
+  const bool colourFits = !colourOn || (frontEndColourLines >= 0 && frontEndColourLines <= BC_MAX_LINES &&
+                                        firstColourLine >= 0 && lastColourLine < BC_MAX_LINES);
   return frontEndLines > 0 && frontEndLines <= BC_MAX_LINES && firstLine >= 0 && lastLine >= firstLine &&
-         lastLine < frontEndLines && frontEndColourLines >= 0 && frontEndColourLines <= BC_MAX_LINES &&
-         firstColourLine >= 0 && lastColourLine < BC_MAX_LINES && groupSize >= 1 &&
-         groupSize <= BC_MAX_SUBFRAMES && roiFirstLine >= 0 && roiLastLine < BC_MAX_LINES &&
-         roiFirstSample >= 0 && roiLastSample < BC_LINE_BYTES;
+         lastLine < frontEndLines && colourFits && groupSize >= 1 && groupSize <= BC_MAX_SUBFRAMES &&
+         roiFirstLine >= 0 && roiLastLine < BC_MAX_LINES && roiFirstSample >= 0 && roiLastSample < BC_LINE_BYTES;
 }
 
 HBcAreaFrames::HBcAreaFrames()

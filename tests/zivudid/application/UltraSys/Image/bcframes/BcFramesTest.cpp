@@ -99,6 +99,24 @@ TEST_F(AreaFrames, ColourBoxLinesKeepTheirLineNumbers) {
   EXPECT_EQ(frames.velocity[0], 0) << "the line above the box is not taken";
 }
 
+// A colour box beyond the lines (one laid on another probe's picture) is
+// no reason to drop a B picture's frames: with colour off the area reads
+// its B lines; with colour on such a box is still refused.
+TEST_F(AreaFrames, AColourBoxOffTheLinesCostsABPictureNoFrames) {
+  g.firstColourLine = -2;
+  g.lastColourLine = 128;
+  Write(Record(7, 30, 0x40, 50));
+  g.colourOn = false;
+  ASSERT_TRUE(Fetch()) << "B alone";
+  EXPECT_TRUE(frames.frameReady);
+  EXPECT_EQ(frames.lastFrameNumber, 7);
+  EXPECT_EQ(frames.bLines[2 * 512], 32);
+  frames.frameReady = false;
+  g.colourOn = true;
+  EXPECT_FALSE(Fetch()) << "colour on";
+  EXPECT_FALSE(frames.frameReady);
+}
+
 TEST_F(AreaFrames, RefusedRecordsLeaveTheAreaAsItWas) {
   struct Case {
     const char* why;
