@@ -2,6 +2,7 @@
 // Stands in front of the measurement side's facade the program installed:
 // each request is noted by name and passed on, and the installed one is put
 // back when the recorder goes (also when an assertion ends the case early).
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,17 +21,28 @@ class MeasImgFacadeRecorder final : public IMeasImgFacade {
     return false;
   }
   std::vector<std::string> heard;
+  // The imaging commands in the order they were asked: the image-algorithm
+  // requests, 1067 for the images held and 1068 for them let go.
+  std::vector<uint32_t> commands;
+  int32_t Count(uint32_t command) const {
+    int32_t n = 0;
+    for (uint32_t c : commands) n += c == command ? 1 : 0;
+    return n;
+  }
 
   intptr_t RunImageAlgorithm(uint32_t command, void* block) override {
     heard.push_back("RunImageAlgorithm");
+    commands.push_back(command);
     return m_installed ? m_installed->RunImageAlgorithm(command, block) : 0;
   }
   bool BeginImageData(int32_t ticks) override {
     heard.push_back("BeginImageData");
+    commands.push_back(1067);
     return m_installed && m_installed->BeginImageData(ticks);
   }
   bool EndImageData(int32_t ticks) override {
     heard.push_back("EndImageData");
+    commands.push_back(1068);
     return m_installed && m_installed->EndImageData(ticks);
   }
   bool GetDisplayBuffer(const uint8_t** buffer, int32_t* width, int32_t* height) override {

@@ -1248,7 +1248,21 @@ TEST_F(MeasureModeWithProbe, TheImageAdapterListsTheFrozenBImageWhereTheCalipers
   EXPECT_EQ(images->GetAutoTraceParams(), &HFeImgParam::GetInstance().m_AutoTrace);
   EXPECT_EQ(facade.heard,
             (std::vector<std::string>{"BeginImageData", "GetDisplayBuffer", "EndImageData", "GetAutoTraceParams"}));
-  EXPECT_EQ(images->RunImageAlgorithm(1053, nullptr), HMeasImgInterface::kCommandNotAvailable);
+  // The image-algorithm slots reach the 2-D thread with their command and
+  // block: its answer (the post-processor's operations answer 0, also for
+  // no block); the images held (1) and let go; any other command is none.
+  facade.commands.clear();
+  // Zeros as every request's block: its points lie in no image area.
+  int64_t block[32] = {};
+  for (int32_t command = 1051; command <= 1056; ++command)
+    EXPECT_EQ(images->RunImageAlgorithm(command, command == 1053 ? nullptr : block), 0) << command;
+  EXPECT_EQ(images->RunImageAlgorithm(1067, nullptr), 1);
+  EXPECT_NE(HRealImgTool::GetInstance()->GetRedrawBuffer(), nullptr);
+  EXPECT_EQ(images->RunImageAlgorithm(1068, nullptr), 1);
+  EXPECT_EQ(HRealImgTool::GetInstance()->GetRedrawBuffer(), nullptr);
+  for (int32_t other : {1050, 1057, 1066, 1069})
+    EXPECT_EQ(images->RunImageAlgorithm(other, block), HMeasImgInterface::kCommandNotAvailable) << other;
+  EXPECT_EQ(facade.commands, (std::vector<uint32_t>{1051, 1052, 1053, 1054, 1055, 1056, 1067, 1068}));
 }
 
 TEST_F(MeasureModeWithProbe, TheTrackballPlacesADistanceMeasuredByTheImagesPixelSpacing) {
@@ -3518,10 +3532,21 @@ void MeasureModeOnScreen::SetShortAxisCircleInTheLumen(ShortAxisCircle& c) {
   EXPECT_GE(c.bottom, c.lumen.end) << "the lower wall inside the lumen";
 }
 
-TEST_F(MeasureModeOnScreen, TheShortAxisCircleFindsTheLumensWall) {
+// The heart's border tools on the program's own configuration, which names
+// the border search the 2-D thread's post-processor runs.
+class ShortAxisOnScreen : public MeasureModeOnScreen {
+ protected:
+  ShortAxisOnScreen() : MeasureModeOnScreen(&WithProbeDataAndProgramFolder) {}
+};
+
+TEST_F(ShortAxisOnScreen, TheShortAxisCircleFindsTheLumensWall) {
   ResultWatcher watcher;
+  MeasImgFacadeRecorder facade;
   ShortAxisCircle circle;
   ASSERT_NO_FATAL_FAILURE(SetShortAxisCircleInTheLumen(circle));
+  // The circle's border came from the 2-D thread: its images held, the
+  // search started on the three points, then the border detected.
+  EXPECT_EQ(facade.commands, (std::vector<uint32_t>{1067, 1051, 1053}));
   HMeasLayer* layer = circle.layer;
   HRuler* ruler = circle.ruler;
   const float s = circle.s;
@@ -3561,6 +3586,10 @@ TEST_F(MeasureModeOnScreen, TheShortAxisCircleFindsTheLumensWall) {
     if (std::abs(p.x - x) <= 1) top = std::min<int32_t>(top, p.y);
   EXPECT_NEAR(top, bestEnd - best + 1, 6) << "the upper wall";
   EXPECT_LT(top, centre.y - r / 2 - 4) << "out from the seed circle's top";
+  // The tip was offered by the 2-D thread's apex search (one point
+  // followed), the border then searched from the three points.
+  EXPECT_GE(facade.Count(1052), 1);
+  EXPECT_EQ(facade.Count(1053), 2);
   Set();
   ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 2; }));
   for (const ResultWatcher::Row& row : watcher.rows) last[row.label] = row.value;
@@ -3573,8 +3602,17 @@ TEST_F(MeasureModeOnScreen, TheShortAxisCircleFindsTheLumensWall) {
 class ShortAxisOnOtherProbes : public MeasureModeOnScreen, public ::testing::WithParamInterface<bool> {
  protected:
   // The parameter: the phased probe, else the linear one.
-  ShortAxisOnOtherProbes() : MeasureModeOnScreen(GetParam() ? &WithPhasedProbe : &WithLinearProbe) {}
+  ShortAxisOnOtherProbes()
+      : MeasureModeOnScreen(GetParam() ? &WithPhasedProbeAndProgramFolder : &WithLinearProbeAndProgramFolder) {}
   ~ShortAxisOnOtherProbes() override { unsetenv("HALCYRA_SIM_PROBE"); }
+  static void WithPhasedProbeAndProgramFolder(const TempRoot& root) {
+    WithPhasedProbe(root);
+    WithShippedProgramFolder(root);
+  }
+  static void WithLinearProbeAndProgramFolder(const TempRoot& root) {
+    WithLinearProbe(root);
+    WithShippedProgramFolder(root);
+  }
 };
 
 TEST_P(ShortAxisOnOtherProbes, TheCircleFindsTheLumensWall) {
@@ -3647,6 +3685,7 @@ TEST_F(MeasureImtOnScreen, TheImtRegionFindsTheFarWallsLayers) {
     EXPECT_EQ(ruler->GetHelpText(), "[TrackBall] Move ROI; [Set] Start measurement.");
   }
   ResultWatcher watcher;
+  MeasImgFacadeRecorder facade;
   HROIRulerDrawer& d = *ruler->Drawer();
   const HPoint centre(lumen.x, lumen.end + static_cast<int32_t>(0.6f / s));
   CursorTo(*ruler, centre);
@@ -3696,6 +3735,13 @@ TEST_F(MeasureImtOnScreen, TheImtRegionFindsTheFarWallsLayers) {
     ++checked;
   }
   EXPECT_EQ(checked, 1) << "the middle column measured";
+  // The borders were searched by the 2-D thread's post-processor, its
+  // images held from the first search on: each search then its results.
+  ASSERT_FALSE(facade.commands.empty());
+  EXPECT_EQ(facade.commands.front(), 1067u);
+  EXPECT_GE(facade.Count(1055), 3) << "the first region, its edge drawn in, moved back";
+  EXPECT_GE(facade.Count(1056), facade.Count(1055));
+  EXPECT_EQ(facade.Count(1051) + facade.Count(1053), 0);
   // [Set] beside the region ends.
   CursorTo(*ruler, HPoint(r.x2 + 20, r.y1 - 10));
   Set();

@@ -29,6 +29,7 @@
 #include "zivudid/application/preset/HSiteStores.h"
 #include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderPackages.h"
+#include "zivudid/component/measure/presets/HBorderRecords.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/measure/presets/HPWParameterServices.h"
@@ -207,23 +208,54 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
       return;
     }
   }
-  // Our own border searches on the picture the main layer shows (the image
-  // without the calipers drawn over it).
+  // The border tools' requests go to the 2-D thread's post-processor, which
+  // searches the frozen picture of the image area the points lie in: the
+  // redrawn images held (1067) and let go (1068), the cardiac border's
+  // start (1051), apex (1052), detection (1053) and smoothing (1054), the
+  // intima-media borders (1055) and results (1056).
+  int32_t RunImageAlgorithm(int32_t command, void* block) override {
+    IMeasImgFacade* engine = GetMeasImgFacade();
+    if (!engine) return kCommandNotAvailable;
+    if (command == kHoldImages) return engine->BeginImageData(kImageAccessTicks) ? 1 : 0;
+    if (command == kReleaseImages) return engine->EndImageData(kImageAccessTicks) ? 1 : 0;
+    if (command < kCardiacInitial || command > kImtResults) return kCommandNotAvailable;
+    return static_cast<int32_t>(engine->RunImageAlgorithm(static_cast<uint32_t>(command), block));
+  }
+  void BeginBorderDetection() override { RunImageAlgorithm(kHoldImages, nullptr); }
+  void EndBorderDetection() override { RunImageAlgorithm(kReleaseImages, nullptr); }
+  void InitBorderDetection(HBorderContour& contour) override {
+    HCardiacInitial init = CardiacInitialOf(contour);
+    RunImageAlgorithm(kCardiacInitial, &init);
+  }
+  // Each point comes back marked whether the wall was found there; the
+  // border holds when at least half of them found it.
   bool DetectCardiacBorder(HBorderContour& contour) override {
-    return SearchWorkingImage([&](const HGreyAt& grey) { return DetectBorderFromCircle(grey, contour); });
+    for (HBorderPoint& p : contour.points) p.valid = 0;
+    CardiacRequest(kCardiacDetection, contour);
+    const auto found = std::count_if(contour.points.begin(), contour.points.end(),
+                                     [](const HBorderPoint& p) { return p.valid == 1; });
+    return contour.points.size() >= 3 && 2 * static_cast<size_t>(found) >= contour.points.size();
   }
-  bool DetectIMTBorders(HIMTBorderRecord& record) override {
-    return SearchWorkingImage([&](const HGreyAt& grey) { return ::DetectIMTBorders(grey, record); });
+  // The offered apex comes back as the third point, marked.
+  bool SearchCardiacApex(HBorderContour& contour) override {
+    if (contour.points.size() < 3) return false;
+    contour.points[2].valid = 0;
+    CardiacRequest(kCardiacApex, contour);
+    return contour.points[2].valid == 1;
   }
-  template <class Search>
-  bool SearchWorkingImage(Search search) {
-    std::vector<uint32_t> pixels;
-    int32_t w = 0, h = 0;
-    if (!GetWorkingImage(pixels, w, h)) return false;
-    return search([&](int32_t x, int32_t y) -> int32_t {
-      if (x < 0 || y < 0 || x >= w || y >= h) return -1;
-      return MeasGreyOfPixel(pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
-    });
+  void InterpolateCardiacBorder(HBorderContour& contour) override { CardiacRequest(kCardiacSmoothing, contour); }
+  bool DetectIMTBorders(HIMTBorderRecord& record) override { return ImtRequest(kImtDetection, record); }
+  void InterpolateIMTBorders(HIMTBorderRecord& record) override { ImtRequest(kImtResults, record); }
+  void CardiacRequest(int32_t command, HBorderContour& contour) {
+    HCardiacBlock block(contour);
+    RunImageAlgorithm(command, &block.list);
+    block.CopyBack(contour);
+  }
+  bool ImtRequest(int32_t command, HIMTBorderRecord& record) {
+    HImtBlock block(record);
+    RunImageAlgorithm(command, &block.record);
+    block.CopyBack(record);
+    return block.Searched();
   }
   // The main layer holds the image; the calipers draw on the layers above.
   bool GetWorkingImage(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) override {
@@ -353,6 +385,9 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
   static constexpr int32_t kPhysioStateMail = PHYSIO_MAIL_LAST_VALUE;
   // Three seconds: the 2-D thread answers between two frames.
   static constexpr int32_t kImageAccessTicks = 300;
+  static constexpr int32_t kCardiacInitial = 1051, kCardiacApex = 1052, kCardiacDetection = 1053,
+                           kCardiacSmoothing = 1054, kImtDetection = 1055, kImtResults = 1056, kHoldImages = 1067,
+                           kReleaseImages = 1068;
   static int32_t LayoutCodeOf(int32_t objectId, int32_t mailId) {
     HObject asker;
     return LayoutCodeOfFormat(asker.SendMail(objectId, mailId, kFormatQuery, 0));

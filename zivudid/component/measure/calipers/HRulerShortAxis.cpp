@@ -300,7 +300,16 @@ bool HShortAxisAutoDetectImgInterface::DetectFromCircle(HPoint a, HPoint b) {
   m_contour.points[1] = {b.x, b.y, 0};
   m_contour.points[2] = {a.x, a.y, 0};
   HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
-  return image && image->DetectCardiacBorder(m_contour) && HoldsABorder();
+  if (!image) return false;
+  if (!m_holding) image->BeginBorderDetection();
+  m_holding = true;
+  image->InitBorderDetection(m_contour);
+  return image->DetectCardiacBorder(m_contour) && HoldsABorder();
+}
+
+HShortAxisAutoDetectImgInterface::~HShortAxisAutoDetectImgInterface() {
+  if (!m_holding) return;
+  if (HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get()) image->EndBorderDetection();
 }
 
 HShorAxisAutoDetectDrawer::HShorAxisAutoDetectDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks)

@@ -14,10 +14,17 @@
 class HShortAxisAutoDetectImgInterface : public HEndocardiumImgInterface {
  public:
   explicit HShortAxisAutoDetectImgInterface(int32_t centre = 0);
+  ~HShortAxisAutoDetectImgInterface() override;
+  HShortAxisAutoDetectImgInterface(const HShortAxisAutoDetectImgInterface&) = delete;
+  HShortAxisAutoDetectImgInterface& operator=(const HShortAxisAutoDetectImgInterface&) = delete;
   void InitContour() override { AllocContour(kPoints); }
   // Seeds the contour with the circle's diameter a-b and asks the imaging
-  // side for the border; false when it found none.
+  // side for the border; false when it found none. The imaging side holds
+  // its redrawn images from the first search until the tool goes.
   bool DetectFromCircle(HPoint a, HPoint b);
+
+ private:
+  bool m_holding = false;
 };
 
 class HShorAxisAutoDetectDrawer : public HShapeDrawer {

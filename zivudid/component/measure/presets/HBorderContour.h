@@ -28,6 +28,9 @@ struct HBorderDetectParams {
 // The grey level (0 to 255) of a screen pixel; -1 off the image.
 using HGreyAt = std::function<int32_t(int32_t x, int32_t y)>;
 
+// The searches below are the ones the border library built into the
+// program runs for the imaging side's post-processor.
+//
 // From the circle whose diameter runs from entry 0 to entry 1: one ray per
 // entry, evenly round the circle's centre, each searched outwards for the
 // first rise from the dark inside to the bright wall (half-way from the

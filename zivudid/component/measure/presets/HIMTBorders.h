@@ -1,7 +1,8 @@
 #pragma once
 // The two borders of a vessel wall inside an IMT region: the record the
-// calipers seed and the imaging side fills, and our own search for the
-// borders in the frozen picture.
+// calipers seed and the imaging side fills, and the search for the borders
+// in the frozen picture, which the border library built into the program
+// runs for the imaging side's post-processor.
 //
 // Looking from the lumen into the wall, both borders are rises from dark to
 // bright: the lumen to the intima, then the hypoechoic media to the bright

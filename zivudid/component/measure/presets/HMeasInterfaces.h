@@ -156,9 +156,9 @@ class HMeasImgInterface {
     return false;
   }
   virtual bool EndImageDataAccess() { return false; }
-  // The imaging side's image-algorithm commands (1051 to 1056); on this
-  // machine the detections run on the measurement side, so each answers
-  // that it is not available.
+  // The imaging side's image-algorithm commands (1051 to 1056 with the
+  // border tools' blocks, 1067 and 1068 without): its answer; without an
+  // imaging side each answers that it is not available.
   static constexpr int32_t kCommandNotAvailable = -1;
   virtual int32_t RunImageAlgorithm(int32_t command, void* block) {
     (void)command;

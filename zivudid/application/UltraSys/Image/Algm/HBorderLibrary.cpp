@@ -1,19 +1,17 @@
 // The border search built into the program, which the environment
 // configuration's "BorderDetection" and "IMTCalculation" select by name (no
-// library is ever loaded for them): a gradient border search behind both
-// libraries' entry points. The cardiac border moves each
-// point along its ray from the points' centre to the strongest dark-to-
-// bright step near it; the intima-media border moves each wall point up or
-// down its column to the strongest such step within the search range. Every
-// coordinate is relative to the picture it was given and stays inside it.
+// library is ever loaded for them): the measurement side's own searches
+// behind both libraries' entry points, on the picture of the image area the
+// post-processor cut out. The cardiac border is found from the circle the
+// contour's first two points span, the intima-media borders in the region
+// the two seeded traces span. Every coordinate is relative to the picture.
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <new>
 #include <vector>
 
 #include "zivudid/application/UltraSys/Image/Algm/HBorderLibrary.h"
+#include "zivudid/component/measure/presets/HBorderRecords.h"
 
 namespace {
 
@@ -22,76 +20,21 @@ constexpr int32_t kMaxSide = 4096;
 struct Instance {
   std::vector<uint8_t> picture;
   int32_t width = 0, height = 0;
+  bool Take(const uint8_t* from, int32_t w, int32_t h) {
+    if (!from || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return false;
+    picture.assign(from, from + static_cast<size_t>(w) * static_cast<size_t>(h));
+    width = w;
+    height = h;
+    return true;
+  }
+  // The picture's grey levels, -1 off it.
+  HGreyAt Grey() const {
+    return [this](int32_t x, int32_t y) -> int32_t {
+      if (x < 0 || y < 0 || x >= width || y >= height) return -1;
+      return picture[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    };
+  }
 };
-
-int32_t At(const uint8_t* p, int32_t w, int32_t h, int32_t x, int32_t y) {
-  x = std::clamp(x, 0, w - 1);
-  y = std::clamp(y, 0, h - 1);
-  return p[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
-}
-
-// The row in [from, to] of column x with the strongest rise going down;
-// -1 when no row rises.
-int32_t StrongestRise(const uint8_t* p, int32_t w, int32_t h, int32_t x, int32_t from, int32_t to) {
-  int32_t best = 0, at = -1;
-  for (int32_t y = std::max(from, 1); y <= std::min(to, h - 2); ++y) {
-    const int32_t rise = At(p, w, h, x, y + 1) - At(p, w, h, x, y - 1);
-    if (rise > best) best = rise, at = y;
-  }
-  return at;
-}
-
-void Smooth(int16_t* points, int32_t count) {
-  if (count < 3) return;
-  std::vector<int16_t> y(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) y[static_cast<size_t>(i)] = points[3 * i + 1];
-  for (int32_t i = 1; i + 1 < count; ++i)
-    points[3 * i + 1] = static_cast<int16_t>((y[static_cast<size_t>(i - 1)] + 2 * y[static_cast<size_t>(i)] +
-                                              y[static_cast<size_t>(i + 1)] + 2) / 4);
-}
-
-// Mean, greatest and least distance (1/100 pixel) between the walls, over
-// the upper points whose nearest lower point by column was found; then the
-// found points of each wall.
-void Measure(const int16_t* upper, int32_t uc, const int16_t* lower, int32_t lc, int32_t* result) {
-  int64_t sum = 0;
-  int32_t n = 0, most = 0, least = 0, foundU = 0, foundL = 0;
-  for (int32_t j = 0; j < lc; ++j) foundL += (lower[3 * j + 2] & 0xFF) ? 1 : 0;
-  for (int32_t i = 0; i < uc; ++i) {
-    if (!(upper[3 * i + 2] & 0xFF)) continue;
-    ++foundU;
-    int32_t nearest = -1, gap = 1 << 30;
-    for (int32_t j = 0; j < lc; ++j) {
-      if (!(lower[3 * j + 2] & 0xFF)) continue;
-      const int32_t d = std::abs(lower[3 * j] - upper[3 * i]);
-      if (d < gap) gap = d, nearest = j;
-    }
-    if (nearest < 0) continue;
-    const int32_t d = std::abs(lower[3 * nearest + 1] - upper[3 * i + 1]) * 100;
-    sum += d;
-    most = n == 0 ? d : std::max(most, d);
-    least = n == 0 ? d : std::min(least, d);
-    ++n;
-  }
-  result[0] = n > 0 ? static_cast<int32_t>(sum / n) : 0;
-  result[1] = most;
-  result[2] = least;
-  result[3] = foundU;
-  result[4] = foundL;
-}
-
-void DetectWall(const Instance& in, const int32_t* block, int16_t* points, int32_t count) {
-  const int32_t range = block[4] > 0 ? std::min(block[4], 64) : 8;
-  const int32_t top = std::max(block[2], 0), bottom = block[3] > 0 ? std::min(block[3], in.height - 1) : in.height - 1;
-  for (int32_t i = 0; i < count; ++i) {
-    int16_t* pt = points + 3 * i;
-    const int32_t x = std::clamp<int32_t>(pt[0], 0, in.width - 1);
-    const int32_t y = StrongestRise(in.picture.data(), in.width, in.height, x, std::max<int32_t>(pt[1] - range, top),
-                                    std::min<int32_t>(pt[1] + range, bottom));
-    pt[2] = static_cast<int16_t>((pt[2] & ~0xFF) | (y >= 0 ? 1 : 0));
-    if (y >= 0) pt[1] = static_cast<int16_t>(y);
-  }
-}
 
 bool Valid(intptr_t handle) { return handle != 0; }
 
@@ -103,113 +46,94 @@ void dllDestroyInstance(intptr_t handle) {
   delete reinterpret_cast<Instance*>(handle);
 }
 
-int32_t dllInitialParam(intptr_t handle, const uint8_t* picture,
-                                                               const int32_t* description, const float*, int32_t,
-                                                               const float*) {
-  if (!Valid(handle) || !picture || !description) return 0;
-  const int32_t h = description[0], w = description[1];
-  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return 0;
-  auto* in = reinterpret_cast<Instance*>(handle);
-  in->picture.assign(picture, picture + static_cast<size_t>(w) * static_cast<size_t>(h));
-  in->width = w;
-  in->height = h;
-  return 1;
+int32_t dllInitialParam(intptr_t handle, const uint8_t* picture, const int32_t* description, const float*, int32_t,
+                        const float*) {
+  if (!Valid(handle) || !description) return 0;
+  return reinterpret_cast<Instance*>(handle)->Take(picture, description[1], description[0]) ? 1 : 0;
 }
 
-// The apex is the point farthest from the middle of the other two.
-int32_t dllSearchCardiacApex(intptr_t handle, int32_t** points,
-                                                                    int32_t* extra, int32_t count) {
+// The apex offered above the annulus from the first point to the second
+// becomes the third point, marked 1.
+int32_t dllSearchCardiacApex(intptr_t handle, int32_t** points, int32_t* extra, int32_t count) {
   if (!Valid(handle) || !points || !extra || count < 3) return 0;
-  int32_t apex = 0;
-  double far = -1;
-  for (int32_t i = 0; i < 3; ++i) {
-    const int32_t* a = points[(i + 1) % 3];
-    const int32_t* b = points[(i + 2) % 3];
-    const double dx = points[i][0] - (a[0] + b[0]) / 2.0, dy = points[i][1] - (a[1] + b[1]) / 2.0;
-    if (dx * dx + dy * dy > far) far = dx * dx + dy * dy, apex = i;
-  }
-  extra[0] = points[apex][0];
-  extra[1] = points[apex][1];
+  HBorderContour contour = ContourOfTriples(points, extra, count);
+  if (!OfferApexAboveAnnulus(contour)) return 0;
+  contour.points[2].valid = 1;
+  PutContourIntoTriples(contour, points, extra);
   return 1;
 }
 
-// Each point moves along the ray from the points' centre, between 0.7 and
-// 1.3 of its distance, to the strongest rise of brightness outwards; its
-// third value becomes that rise.
-int32_t dllCardiacBorderDetection(intptr_t handle, int32_t** points,
-                                                                         int32_t*, int32_t count) {
+// The border round the circle, each point's third value whether the wall
+// was found there, the circle's centre the extra point: 1 when at least
+// half the points found it.
+int32_t dllCardiacBorderDetection(intptr_t handle, int32_t** points, int32_t* extra, int32_t count) {
   auto* in = reinterpret_cast<Instance*>(handle);
-  if (!Valid(handle) || !points || count <= 0 || in->picture.empty()) return 0;
-  double cx = 0, cy = 0;
-  for (int32_t i = 0; i < count; ++i) cx += points[i][0], cy += points[i][1];
-  cx /= count;
-  cy /= count;
-  int32_t moved = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    const double dx = points[i][0] - cx, dy = points[i][1] - cy, r = std::hypot(dx, dy);
-    if (r < 2) continue;
-    int32_t best = 0, bx = points[i][0], by = points[i][1];
-    for (double t = 0.7 * r; t <= 1.3 * r; t += 1.0) {
-      auto sample = [&](double s) {
-        return At(in->picture.data(), in->width, in->height, static_cast<int32_t>(std::lround(cx + dx / r * s)),
-                  static_cast<int32_t>(std::lround(cy + dy / r * s)));
-      };
-      const int32_t rise = sample(t + 1) - sample(t - 1);
-      if (rise > best) {
-        best = rise;
-        bx = std::clamp(static_cast<int32_t>(std::lround(cx + dx / r * t)), 0, in->width - 1);
-        by = std::clamp(static_cast<int32_t>(std::lround(cy + dy / r * t)), 0, in->height - 1);
-      }
-    }
-    if (best > 0) ++moved;
-    points[i][0] = bx;
-    points[i][1] = by;
-    points[i][2] = best;
-  }
-  return moved;
+  if (!Valid(handle) || !points || !extra || count < 3 || in->picture.empty()) return 0;
+  HBorderContour contour = ContourOfTriples(points, extra, count);
+  const bool found = DetectBorderFromCircle(in->Grey(), contour);
+  PutContourIntoTriples(contour, points, extra);
+  return found ? 1 : 0;
 }
 
-// The inner points become the weighted mean of their neighbours.
-int32_t dllCardiacSplineInterpolation(intptr_t handle, int32_t** points,
-                                                                             int32_t*, int32_t count) {
-  if (!Valid(handle) || !points || count < 3) return 0;
-  std::vector<int32_t> x(static_cast<size_t>(count)), y(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) x[static_cast<size_t>(i)] = points[i][0], y[static_cast<size_t>(i)] = points[i][1];
-  for (int32_t i = 1; i + 1 < count; ++i) {
-    const size_t k = static_cast<size_t>(i);
-    points[i][0] = (x[k - 1] + 2 * x[k] + x[k + 1] + 2) / 4;
-    points[i][1] = (y[k - 1] + 2 * y[k] + y[k + 1] + 2) / 4;
-  }
+int32_t dllCardiacSplineInterpolation(intptr_t handle, int32_t** points, int32_t* extra, int32_t count) {
+  if (!Valid(handle) || !points || !extra || count < 3) return 0;
+  HBorderContour contour = ContourOfTriples(points, extra, count);
+  SmoothBorderContour(contour);
+  PutContourIntoTriples(contour, points, extra);
   return 1;
 }
 
-// block: height, width, then the region: first and last row of the search
-// (0: the picture's) and the search range each way (0: 8 rows).
-int32_t BorderAutoDetection(intptr_t handle, const uint8_t* picture,
-                                                                   const int32_t* block, int16_t* upper,
-                                                                   int32_t upperCount, int16_t* lower,
-                                                                   int32_t lowerCount, int32_t* result) {
-  if (!Valid(handle) || !picture || !block || !result || (upperCount > 0 && !upper) || (lowerCount > 0 && !lower))
-    return 0;
-  const int32_t h = block[0], w = block[1];
-  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return 0;
+// The traces and the results as the wall search takes them.
+struct WallRecord {
+  std::vector<HIMTTracePoint> upper, lower;
+  HIMTBorderRecord record;
+  WallRecord(const int32_t* region, int16_t* u, int32_t uc, int16_t* l, int32_t lc, const int32_t* result)
+      : upper(TracePointsOfWords(u, uc)), lower(TracePointsOfWords(l, lc)) {
+    record.width = region[0];
+    record.height = region[1];
+    record.wall = region[2];
+    record.trace1 = upper.data();
+    record.count1 = static_cast<int32_t>(upper.size());
+    record.trace2 = lower.data();
+    record.count2 = static_cast<int32_t>(lower.size());
+    GetIMTResults(result, record.results);
+  }
+  void PutBack(int16_t* u, int16_t* l, int32_t* result) const {
+    PutTracePointsIntoWords(upper, u);
+    PutTracePointsIntoWords(lower, l);
+    PutIMTResults(record.results, result);
+    result[IMT_RESULT_SEARCHED] = 1;
+  }
+};
+
+bool Lists(int16_t* upper, int32_t upperCount, int16_t* lower, int32_t lowerCount, const int32_t* result) {
+  return result && upperCount >= 0 && lowerCount >= 0 && (upperCount == 0 || upper) && (lowerCount == 0 || lower);
+}
+
+// block: height, width, then the region: its columns, rows and wall side
+// (1 near wall). The borders go into the traces and the results into the
+// block; both stay as they were when the seeds gave nothing to search.
+int32_t BorderAutoDetection(intptr_t handle, const uint8_t* picture, const int32_t* block, int16_t* upper,
+                            int32_t upperCount, int16_t* lower, int32_t lowerCount, int32_t* result) {
+  if (!Valid(handle) || !block || !Lists(upper, upperCount, lower, lowerCount, result)) return 0;
   auto* in = reinterpret_cast<Instance*>(handle);
-  in->picture.assign(picture, picture + static_cast<size_t>(w) * static_cast<size_t>(h));
-  in->width = w;
-  in->height = h;
-  DetectWall(*in, block, upper, std::max(upperCount, 0));
-  DetectWall(*in, block, lower, std::max(lowerCount, 0));
-  Measure(upper, std::max(upperCount, 0), lower, std::max(lowerCount, 0), result);
+  if (!in->Take(picture, block[1], block[0])) return 0;
+  WallRecord wall(block + 2, upper, upperCount, lower, lowerCount, result);
+  if (!DetectIMTBorders(in->Grey(), wall.record)) return 0;
+  ComputeIMTResults(wall.record);
+  wall.PutBack(upper, lower, result);
   return 1;
 }
 
-int32_t BorderSplineInterplation(intptr_t handle, int16_t* upper,
-                                                                        int32_t upperCount, int16_t* lower,
-                                                                        int32_t lowerCount, int32_t* result) {
-  if (!Valid(handle) || !result || (upperCount > 0 && !upper) || (lowerCount > 0 && !lower)) return 0;
-  Smooth(upper, std::max(upperCount, 0));
-  Smooth(lower, std::max(lowerCount, 0));
-  Measure(upper, std::max(upperCount, 0), lower, std::max(lowerCount, 0), result);
+// The results from the traces as they stand, over the region's columns the
+// block names.
+int32_t BorderSplineInterplation(intptr_t handle, int16_t* upper, int32_t upperCount, int16_t* lower,
+                                 int32_t lowerCount, int32_t* result) {
+  if (!Valid(handle) || !Lists(upper, upperCount, lower, lowerCount, result)) return 0;
+  const int32_t region[3] = {result[IMT_RESULT_COLUMNS], 0, 0};
+  WallRecord wall(region, upper, upperCount, lower, lowerCount, result);
+  ComputeIMTResults(wall.record);
+  wall.PutBack(upper, lower, result);
   return 1;
 }
 

@@ -2,11 +2,12 @@
 # spectrum, sound channels, display columns), the PW stages and their gap
 # filler, and the M line processing. The transform is FFTW's. Also the B
 # enhancement (the enhancer, its engine, the library binding and processor)
-# and the colour phase smoothing.
+# and the colour phase smoothing, and the border search built into the
+# program (the measurement side's own searches).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFTW3 REQUIRED IMPORTED_TARGET fftw3)
 hal_library(hal_timeline_algm DIRS zivudid/application/UltraSys/Image/Algm EXCLUDE HEnhanceLibrary.cpp
-            DEPS hal_sysctrl hal_imgcore hal_pal PkgConfig::FFTW3)
+            DEPS hal_sysctrl hal_imgcore hal_measpresets hal_pal PkgConfig::FFTW3)
 # The enhancement library the program loads by name from its own folder
 # (the environment configuration's "Enhance"): the B-frame enhancer behind
 # the library's three entry points, with a log and assertions of its own. A

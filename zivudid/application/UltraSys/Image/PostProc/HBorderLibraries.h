@@ -3,41 +3,13 @@
 // tools reach through the 2-D post-processor: the records the tools hand
 // over, the entry points each library has, and its process-wide binding to
 // the search the environment configuration selects by name under the
-// library's key. Only the search built into the program can be selected:
-// no library file is ever loaded.
+// library's key (the records come from the measurement side). Only the
+// search built into the program can be selected: no library file is ever
+// loaded.
 #include <cstdint>
 #include <string>
 
-// A cardiac point list: count points of (x, y, third value) and one extra
-// point; the first three points decide the image area.
-struct HCardiacPointList {
-  int32_t* points = nullptr;
-  int32_t count = 0;
-  int32_t extra[2] = {};
-};
-
-// The three points the cardiac border starts from.
-struct HCardiacInitial {
-  int32_t points[3][3] = {};
-};
-
-// A wall of the intima-media border: count points of int16 (x, y, flag in
-// the low byte of the third value).
-struct HImtWall {
-  int16_t* points = nullptr;
-  int32_t count = 0;
-};
-
-constexpr int32_t IMT_RESULT_VALUES = 8;
-
-// Both walls, the region (three values) and the block the library fills:
-// the mean, greatest and least distance between the walls in pixels, the
-// points found on each wall.
-struct HImtRecord {
-  HImtWall upper, lower;
-  int32_t region[3] = {};
-  int32_t result[IMT_RESULT_VALUES] = {};
-};
+#include "zivudid/component/measure/presets/HBorderRecords.h"
 
 // The entry points; every one after the first takes the instance first.
 using HAnalysisGetInstance = intptr_t (*)();

@@ -2,7 +2,8 @@
 // reports for a name that selects no search and for the built-in one; points that
 // do not share one image area call nothing; the cardiac and intima-media
 // borders found in the area's picture cut out of the screen, the points
-// moved into the area and back.
+// moved into the area and back, as the measurement side's own searches find
+// them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/ultrasys/src/algorithm/tools/HImgTools.h"
+#include "zivudid/component/measure/presets/HBorderRecords.h"
 
 namespace {
 
@@ -109,65 +111,128 @@ TEST_F(BorderHelpers, CardiacPointsInTwoAreasOrOutsideEveryAreaCallNothing) {
   }
 }
 
-TEST_F(BorderHelpers, TheCardiacBorderIsFoundInTheAreasPictureAndComesBackOnTheScreen) {
+// The measurement side's records go through the post-processor's
+// operations as the border tools send them and come back as the measurement
+// side's own searches find the borders on the same picture: the search runs
+// in the area's picture, the points are moved into it and back.
+TEST_F(BorderHelpers, TheCardiacBorderIsTheMeasurementSidesSearchInTheAreasPicture) {
   // A dark cavity of radius 40 in bright wall, centred at (300, 250) on the
-  // screen, inside area 0; the other area bright everywhere.
+  // screen, inside area 0.
   const int32_t cx = 300, cy = 250;
   for (int32_t y = 0; y < ScreenTool::kHeight; ++y)
     for (int32_t x = 0; x < ScreenTool::kWidth; ++x)
       screen.Put(x, y, std::hypot(x - cx, y - cy) < 40.0 ? 20 : 200);
-  HCardiacInitial init;
-  const int32_t first[3][2] = {{cx - 34, cy}, {cx + 34, cy}, {cx, cy - 46}};
-  for (int32_t i = 0; i < 3; ++i) init.points[i][0] = first[i][0], init.points[i][1] = first[i][1];
+  const HGreyAt onScreen = [&](int32_t x, int32_t y) -> int32_t {
+    if (x < 100 || y < 50 || x >= 500 || y >= 450) return -1;
+    return static_cast<int32_t>(screen.pixels[static_cast<size_t>(y) * ScreenTool::kWidth + x] & 0xFF);
+  };
+  HBorderContour seeded;
+  seeded.points.assign(24, HBorderPoint{});
+  seeded.points[0] = {cx - 15, cy + 3, 0};
+  seeded.points[1] = {cx + 17, cy + 3, 0};
+  seeded.points[2] = seeded.points[0];
+  HBorderContour own = seeded;
+  ASSERT_TRUE(DetectBorderFromCircle(onScreen, own));
+
+  HCardiacInitial init = CardiacInitialOf(seeded);
   algm.InitCardiacBorder(reinterpret_cast<intptr_t>(&init));
-  std::vector<int32_t> points;
-  for (int32_t k = 0; k < 8; ++k) {
-    const double a = k * M_PI / 4, r = k % 2 ? 34 : 46;
-    points.insert(points.end(), {static_cast<int32_t>(std::lround(cx + r * std::cos(a))),
-                                 static_cast<int32_t>(std::lround(cy + r * std::sin(a))), 0});
+  HBorderContour sent = seeded;
+  HCardiacBlock block(sent);
+  algm.DetectCardiacBorder(reinterpret_cast<intptr_t>(&block.list));
+  block.CopyBack(sent);
+  EXPECT_EQ(std::vector<int32_t>({sent.centreX, sent.centreY}), std::vector<int32_t>({own.centreX, own.centreY}));
+  for (size_t k = 0; k < own.points.size(); ++k) {
+    EXPECT_EQ(std::vector<int32_t>({sent.points[k].x, sent.points[k].y, sent.points[k].valid}),
+              std::vector<int32_t>({own.points[k].x, own.points[k].y, own.points[k].valid}))
+        << "point " << k;
+    EXPECT_NEAR(std::hypot(sent.points[k].x - cx, sent.points[k].y - cy), 40.0, 2.0) << "point " << k;
   }
-  HCardiacPointList list{points.data(), 8, {0, 0}};
-  algm.SearchCardiacApex(reinterpret_cast<intptr_t>(&list));
-  EXPECT_TRUE((list.extra[0] == points[0] && list.extra[1] == points[1]) ||
-              (list.extra[0] == points[3] && list.extra[1] == points[4]) ||
-              (list.extra[0] == points[6] && list.extra[1] == points[7]))
-      << "the apex is one of the three first points, on the screen";
-  algm.DetectCardiacBorder(reinterpret_cast<intptr_t>(&list));
-  for (int32_t k = 0; k < 8; ++k) {
-    const double r = std::hypot(points[3 * k] - cx, points[3 * k + 1] - cy);
-    EXPECT_NEAR(r, 40.0, 2.0) << "point " << k << " at " << points[3 * k] << ", " << points[3 * k + 1];
-    EXPECT_GT(points[3 * k + 2], 0) << "its edge's strength";
-  }
+  // The apex is offered above the annulus, marked; the smoothing is the
+  // measurement side's.
+  HBorderContour annulus = seeded, ownApex = seeded;
+  annulus.points[2] = {cx, cy, 0};
+  ASSERT_TRUE(OfferApexAboveAnnulus(ownApex));
+  HCardiacBlock apex(annulus);
+  algm.SearchCardiacApex(reinterpret_cast<intptr_t>(&apex.list));
+  apex.CopyBack(annulus);
+  EXPECT_EQ(std::vector<int32_t>({annulus.points[2].x, annulus.points[2].y, annulus.points[2].valid}),
+            std::vector<int32_t>({ownApex.points[2].x, ownApex.points[2].y, 1}));
+  HBorderContour smoothed = own;
+  SmoothBorderContour(smoothed);
+  HCardiacBlock smoothing(own);
+  algm.InterpolateCardiacBorder(reinterpret_cast<intptr_t>(&smoothing.list));
+  smoothing.CopyBack(own);
+  for (size_t k = 0; k < own.points.size(); ++k) EXPECT_EQ(own.points[k].x, smoothed.points[k].x) << k;
 }
 
-TEST_F(BorderHelpers, TheIntimaMediaWallsAreFoundInTheAreaAndTheirDistanceMeasured) {
+TEST_F(BorderHelpers, TheIntimaMediaBordersAreTheMeasurementSidesSearchInTheAreasPicture) {
   // Columns of area 1 (left 600, top 50): lumen above row 60 of the area,
-  // the intima to 63, the media to 71, the adventitia below.
+  // a bright intima to 63, the media to 71, the adventitia below.
   for (int32_t y = 50; y < 450; ++y) {
     const int32_t row = y - 50;
     const uint8_t g = row < 60 ? 20 : row < 64 ? 200 : row < 72 ? 60 : 220;
     for (int32_t x = 600; x < 1000; ++x) screen.Put(x, y, g);
   }
-  std::vector<int16_t> upper, lower;
-  for (int32_t i = 0; i < 10; ++i) {
-    upper.insert(upper.end(), {static_cast<int16_t>(650 + 10 * i), 50 + 56, 0x0100});
-    lower.insert(lower.end(), {static_cast<int16_t>(650 + 10 * i), 50 + 75, 0x0100});
+  const HGreyAt onScreen = [&](int32_t x, int32_t y) -> int32_t {
+    if (x < 600 || y < 50 || x >= 1000 || y >= 450) return -1;
+    return static_cast<int32_t>(screen.pixels[static_cast<size_t>(y) * ScreenTool::kWidth + x] & 0xFF);
+  };
+  // A far-wall region of 40 columns from screen row 105 to 130.
+  constexpr int32_t kColumns = 40, kTop = 105, kBottom = 130;
+  auto seeded = [&](std::vector<HIMTTracePoint>& t1, std::vector<HIMTTracePoint>& t2) {
+    t1.clear();
+    t2.clear();
+    for (int32_t i = 0; i < kColumns; ++i) {
+      t1.push_back({static_cast<int16_t>(650 + i), kTop, 1, 7});
+      t2.push_back({static_cast<int16_t>(650 + i), kBottom, 1, 7});
+    }
+    HIMTBorderRecord r;
+    r.width = kColumns;
+    r.height = kBottom - kTop + 1;
+    r.wall = 0;
+    r.trace1 = t1.data();
+    r.count1 = kColumns;
+    r.trace2 = t2.data();
+    r.count2 = kColumns;
+    r.results[IMT_MEAN] = 0.05f;
+    return r;
+  };
+  std::vector<HIMTTracePoint> a1, a2, b1, b2;
+  HIMTBorderRecord own = seeded(a1, a2), sent = seeded(b1, b2);
+  ASSERT_TRUE(DetectIMTBorders(onScreen, own));
+  ComputeIMTResults(own);
+  HImtBlock block(sent);
+  algm.DetectImtBorder(reinterpret_cast<intptr_t>(&block.record));
+  ASSERT_TRUE(block.Searched());
+  block.CopyBack(sent);
+  for (int32_t i = 0; i < kColumns; ++i) {
+    EXPECT_EQ(std::vector<int32_t>({b1[i].x, b1[i].y, b1[i].flag, b1[i].pad, b2[i].y, b2[i].flag}),
+              std::vector<int32_t>({a1[i].x, a1[i].y, a1[i].flag, a1[i].pad, a2[i].y, a2[i].flag}))
+        << "column " << i;
   }
-  HImtRecord imt;
-  imt.upper = {upper.data(), 10};
-  imt.lower = {lower.data(), 10};
-  algm.DetectImtBorder(reinterpret_cast<intptr_t>(&imt));
-  for (int32_t i = 0; i < 10; ++i) {
-    EXPECT_NEAR(upper[3 * i + 1], 50 + 59, 1) << "upper point " << i;
-    EXPECT_NEAR(lower[3 * i + 1], 50 + 71, 1) << "lower point " << i;
-    EXPECT_EQ(upper[3 * i], 650 + 10 * i) << "the columns come back on the screen";
-    EXPECT_EQ(upper[3 * i + 2], 0x0101) << "found, the high byte kept";
-  }
-  EXPECT_EQ(imt.result[0], 1200) << "twelve rows apart";
-  EXPECT_EQ(imt.result[3], 10);
-  EXPECT_EQ(imt.result[4], 10);
-  // The smoothing keeps straight walls where they are.
-  algm.InterpolateImtBorder(reinterpret_cast<intptr_t>(&imt));
-  EXPECT_EQ(imt.result[0], 1200);
-  EXPECT_EQ(upper[3 * 4 + 1], 50 + 59);
+  EXPECT_NEAR(b1[20].y, 50 + 60, 1) << "the lumen's border, on the screen";
+  for (int32_t k = 0; k < IMT_RESULT_COUNT; ++k) EXPECT_EQ(sent.results[k], own.results[k]) << "result " << k;
+  EXPECT_GT(sent.results[IMT_MEAN], 5.0f);
+  // An edit, then the results from the traces as they stand.
+  b1[3].flag = 0;
+  std::vector<HIMTTracePoint> c1 = b1, c2 = b2;
+  HIMTBorderRecord edited = sent;
+  edited.trace1 = c1.data();
+  edited.trace2 = c2.data();
+  ComputeIMTResults(edited);
+  HImtBlock results(sent);
+  algm.InterpolateImtBorder(reinterpret_cast<intptr_t>(&results.record));
+  results.CopyBack(sent);
+  for (int32_t k = 0; k < IMT_RESULT_COUNT; ++k) EXPECT_EQ(sent.results[k], edited.results[k]) << "result " << k;
+  EXPECT_FLOAT_EQ(sent.results[IMT_QUALITY], 39.0f / kColumns);
+  // Seeds outside the picture: nothing searched, the record as it was.
+  std::vector<HIMTTracePoint> d1, d2;
+  HIMTBorderRecord off = seeded(d1, d2);
+  for (HIMTTracePoint& p : d2) p.y = 460;
+  HImtBlock outside(off);
+  algm.DetectImtBorder(reinterpret_cast<intptr_t>(&outside.record));
+  EXPECT_FALSE(outside.Searched());
+  outside.CopyBack(off);
+  EXPECT_EQ(d1[0].y, kTop);
+  EXPECT_EQ(off.results[IMT_MEAN], 0.05f);
 }
