@@ -19,6 +19,7 @@
 #include "graphics/src/HTextSymbols.h"
 #include "graphics/src/HPfbFontDriver.h"
 #include "graphics/src/Hgridfont.h"
+#include "support/ScratchFolder.h"
 #include "support/TempRoot.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 
@@ -194,8 +195,8 @@ TEST(FreeTypeDriver, PcfGlyphsAreOneBit) {
 // Type 1: the code page's code goes through the face's Unicode map, so the
 // Russian and Polish letters above 0xA0 find their own glyphs.
 TEST(PfbFontDriver, LanguageFacePicksCodePageLetters) {
-  auto dir = std::filesystem::temp_directory_path() / "hal_pfb_test";
-  std::filesystem::create_directories(dir);
+  const ScratchFolder scratch("hal-pfb");
+  const std::filesystem::path dir = scratch.Path();
   for (const char* n : {"PfbTimesRu_Regular.pfb", "PfbTimesPo_Regular.pfb", "PfbTimesEu_Regular.pfb"})
     std::filesystem::copy_file(kNimbus, dir / n, std::filesystem::copy_options::overwrite_existing);
   std::string folder = dir.string() + "/";
@@ -214,7 +215,6 @@ TEST(PfbFontDriver, LanguageFacePicksCodePageLetters) {
     EXPECT_EQ(d.GetLineHeight(), d.GetLanguageFace()->GetAscent());
     EXPECT_EQ(d.GetGlyphIndex(0x4E2D), 63u);
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(PfbFontDriver, ChineseSegments) {

@@ -28,6 +28,7 @@
 #include "support/GoldenFrame.h"
 #include "support/ImageArea.h"
 #include "support/RunProgram.h"
+#include "support/ScratchFolder.h"
 #include "support/StillFrame.h"
 #include "zivudid/application/colormap/HGrayCurveGraphs.h"
 #include "zivudid/application/colormap/HGrayTransDlg.h"
@@ -91,18 +92,13 @@ std::string WriteRecord(const HBGrayCurveTarget::Record& r, const std::string& f
 }
 
 // The two records written out are the same byte for byte, as cmp sees them.
-// They go into a folder of this run's own: other runs of the case at the
-// same time share the temporary folder, and their files the same names.
 void ExpectSameBytes(const HBGrayCurveTarget::Record& before, const HBGrayCurveTarget::Record& after,
                      const std::string& name) {
-  std::string folder = ::testing::TempDir() + "/gray-record-XXXXXX";
-  ASSERT_NE(mkdtemp(folder.data()), nullptr) << folder;
-  const std::string a = WriteRecord(before, folder, name + "_before.bin");
-  const std::string b = WriteRecord(after, folder, name + "_after.bin");
+  const ScratchFolder folder("gray-record");
+  const std::string a = WriteRecord(before, folder.Path(), name + "_before.bin");
+  const std::string b = WriteRecord(after, folder.Path(), name + "_after.bin");
   const ProgramResult cmp = RunProgram({"cmp", a, b});
   EXPECT_EQ(cmp.status, 0) << cmp.out;
-  std::error_code gone;
-  std::filesystem::remove_all(folder, gone);
 }
 
 class GrayCurveRoad : public AppFixture {

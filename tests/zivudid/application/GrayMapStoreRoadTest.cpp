@@ -37,6 +37,7 @@
 #include "SavedStills.h"
 #include "support/ImageArea.h"
 #include "support/RunProgram.h"
+#include "support/ScratchFolder.h"
 #include "zivudid/application/UltraSys/HProbeSelectDlg.h"
 #include "zivudid/application/UltraSys/HProbeSlotManager.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
@@ -345,8 +346,8 @@ void TrackballStep(int16_t dx, int16_t dy) {
 constexpr int32_t kMiddle = 4;
 ThroughTheMap NumpyThroughTheMap(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after,
                                  const std::array<uint8_t, 256>& map) {
-  const std::string dir = ::testing::TempDir();
-  const std::string files[] = {dir + "/through_before.bin", dir + "/through_after.bin", dir + "/through_map.bin"};
+  const ScratchFolder dir("through-map");
+  const std::string files[] = {dir / "through_before.bin", dir / "through_after.bin", dir / "through_map.bin"};
   std::ofstream(files[0], std::ios::binary)
       .write(reinterpret_cast<const char*>(before.data()), static_cast<std::streamsize>(before.size() * 4));
   std::ofstream(files[1], std::ios::binary)
@@ -366,7 +367,6 @@ ThroughTheMap NumpyThroughTheMap(const std::vector<uint32_t>& before, const std:
        files[0], files[1], files[2], std::to_string(r.left), std::to_string(r.top), std::to_string(r.right),
        std::to_string(r.bottom)});
   EXPECT_EQ(run.status, 0) << run.out;
-  for (const std::string& f : files) std::remove(f.c_str());
   ThroughTheMap t;
   std::istringstream(run.out) >> t.pixels >> t.matching >> t.changed;
   return t;
@@ -1079,8 +1079,9 @@ TEST_F(GrayMapStoreRoad, TheFrozenPicturesHistogramIsCountedUnderTheMapAndItsBan
   // of the screen, asked for through the imaging side's facade and given
   // back once read.
   MeasImgFacadeRecorder facade;
-  const std::string frame = ::testing::TempDir() + "/gray_histogram_frame.bin";
-  const std::string curve = ::testing::TempDir() + "/gray_histogram_curve.bin";
+  const ScratchFolder scratch("gray-histogram");
+  const std::string frame = scratch / "gray_histogram_frame.bin";
+  const std::string curve = scratch / "gray_histogram_curve.bin";
   std::array<int32_t, 256> counted{};
   int32_t x = 0, y = 0, w = 0, h = 0, dialogY = 0;
   int32_t red = 0, changedGray = 0;
@@ -1202,8 +1203,6 @@ TEST_F(GrayMapStoreRoad, TheFrozenPicturesHistogramIsCountedUnderTheMapAndItsBan
   for (int32_t& v : numpy) in >> v;
   EXPECT_EQ(counted, numpy);
   EXPECT_GT(*std::max_element(counted.begin(), counted.end()), 0);
-  std::remove(frame.c_str());
-  std::remove(curve.c_str());
 }
 
 // "Record Current" in the image preset panel takes the grey map and the

@@ -15,6 +15,7 @@
 
 #include "src/kernel/HLoopMails.h"
 #include "support/RunProgram.h"
+#include "support/ScratchFolder.h"
 #include "zivudid/application/colormap/HGrayCurveGraphs.h"
 #include "zivudid/application/colormap/HGrayMapStore.h"
 
@@ -187,7 +188,8 @@ TEST(GrayCurve, TheHistogramIsNumpysBincountOfTheFrameUnderTheLevels) {
   };
   // Inside the screen, and reaching past its right and bottom edges.
   const Region regions[] = {{160, 60, 640, 480}, {1300, 700, 120, 100}};
-  const std::string file = ::testing::TempDir() + "/gray_hist_frame.bin";
+  const ScratchFolder scratch("gray-hist");
+  const std::string file = scratch / "gray_hist_frame.bin";
   {
     std::ofstream out(file, std::ios::binary);
     for (uint32_t p : frame)
@@ -219,7 +221,6 @@ TEST(GrayCurve, TheHistogramIsNumpysBincountOfTheFrameUnderTheLevels) {
       EXPECT_EQ(counts[static_cast<size_t>(i)], expected) << "level " << i;
     }
   }
-  std::remove(file.c_str());
   // No copy of the picture: the screen's pixels are not counted.
   std::array<int32_t, 256> none{};
   ComputeGrayHistogram(0, 0, 10, 10, nullptr, kStride, kRows, levels.data(), none);

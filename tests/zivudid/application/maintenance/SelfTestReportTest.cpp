@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "SetupFixture.h"
+#include "support/ScratchFolder.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/maintenance/HMaintConfigServer.h"
 #include "zivudid/application/maintenance/HMaintenance.h"
@@ -101,8 +102,8 @@ TEST_F(SelfTestReport, AResultCountsOnlyWhenItsFileHoldsSomething) {
 }
 
 TEST(SystemInfoTask, GathersTheHostsFactsOnItsThreadWithAQuestionMarkForWhatIsMissing) {
-  const std::filesystem::path host = std::filesystem::temp_directory_path() / "selftest-host";
-  std::filesystem::remove_all(host);
+  const ScratchFolder scratch("selftest-host");
+  const std::filesystem::path host = scratch.Path();
   std::filesystem::create_directories(host / "proc");
   std::filesystem::create_directories(host / "etc");
   const auto put = [&](const char* name, const char* text) { std::ofstream(host / name) << text; };
@@ -123,7 +124,6 @@ TEST(SystemInfoTask, GathersTheHostsFactsOnItsThreadWithAQuestionMarkForWhatIsMi
   EXPECT_EQ(lines[5], "Physical Memory(MB):2048");
   EXPECT_EQ(lines[6], "Processor:Test CPU");
   EXPECT_EQ(lines[7], "Processor Speed(MHz):2400");
-  std::filesystem::remove_all(host);
   const std::pair<const char*, const char*> languages[] = {{"zh_CN.GBK", "Chinese (PRC)"},
                                                            {"en_US.UTF-8", "English (United States)"},
                                                            {"de_DE.UTF-8", "Other"},

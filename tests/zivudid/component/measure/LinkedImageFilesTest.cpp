@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ScratchFolder.h"
 #include "zivudid/component/measure/HLinkedImageFiles.h"
 #include "zivudid/component/measure/HMeasRowData.h"
 #include "zivudid/component/patient/database/HDBSession.h"
@@ -104,8 +105,8 @@ TEST(LinkedImageFiles, ALinkWithoutANameEndsTheReading) {
 // Over the patient database (its file lies under the patient data root)
 // the history table is read, and the exam table's rows are not.
 TEST(LinkedImageFiles, ThePatientDatabaseIsReadFromItsHistoryTable) {
-  const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / "linked_files_PatientData";
-  std::filesystem::remove_all(root);
+  const ScratchFolder scratch("linked-files");
+  const std::filesystem::path root = std::filesystem::path(scratch.Path()) / "linked_files_PatientData";
   std::filesystem::create_directories(root);
   {
     HDBSession session((root / "PATIENTINFO.UDB").string().c_str());
@@ -119,7 +120,6 @@ TEST(LinkedImageFiles, ThePatientDatabaseIsReadFromItsHistoryTable) {
     EXPECT_EQ(GetLinkedImageFiles(kSeries, out, kFiles, session, "OB", root.string()), 1);
     EXPECT_EQ(out, Paths({"C.jpg"}));
   }
-  std::filesystem::remove_all(root);
 }
 
 }  // namespace linked_files_test

@@ -16,6 +16,7 @@
 #include "support/MeasResultRecords.h"
 #include "support/ObAuthorRows.h"
 #include "support/RunProgram.h"
+#include "support/ScratchFolder.h"
 #include "support/UserGaTable.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
@@ -54,10 +55,10 @@ std::string Query(HDBMeasManage& db, const std::string& sql) {
   return out;
 }
 
-// A copy of the in-memory database in a file, for the sqlite3 shell.
-std::string CopyToFile(HDBMeasManage& db, const std::string& name) {
-  const std::string path = (std::filesystem::temp_directory_path() / name).string();
-  std::filesystem::remove(path);
+// A copy of the in-memory database in a file of the folder, for the sqlite3
+// shell.
+std::string CopyToFile(HDBMeasManage& db, const ScratchFolder& folder, const std::string& name) {
+  const std::string path = folder / name;
   HDBSession session(db.GetEngine(), nullptr);
   HDBSession target(path.c_str());
   HDBBackup* b = session.BackupInit(&target, "main", "main");
@@ -98,7 +99,8 @@ class MeasDatabaseTest : public ::testing::Test {
 TEST_F(MeasDatabaseTest, TheOneTableHasTheHistoryColumnsUntypedWithDefaultsAndThreeIndexes) {
   db.RefreshExam(false);
   ASSERT_TRUE(db.WriteRow(Result(kDogHD, 0, 2.0f, "Fetus=A"), true));
-  const std::string file = CopyToFile(db, "meas-schema.db");
+  const ScratchFolder scratch("meas-schema");
+  const std::string file = CopyToFile(db, scratch, "meas-schema.db");
   if (!ProgramAvailable("sqlite3")) GTEST_SKIP() << "sqlite3 is not installed";
   // Every column, in the history table's order, without a declared type.
   EXPECT_EQ(Sqlite(file, "SELECT name, type, quote(dflt_value) FROM pragma_table_info('TempHistTable');"),
@@ -114,7 +116,6 @@ TEST_F(MeasDatabaseTest, TheOneTableHasTheHistoryColumnsUntypedWithDefaultsAndTh
   EXPECT_EQ(Sqlite(file, "SELECT count(*) FROM (SELECT 1 FROM TempHistTable GROUP BY DataId, DataItemId, Qualifier, "
                          "ResultNo HAVING count(*) > 1);"),
             "0\n");
-  std::filesystem::remove(file);
 }
 
 // ---------------------------------------------------------- repetitions
@@ -131,7 +132,8 @@ TEST_F(MeasDatabaseTest, ANewRepetitionTakesTheLowestFreeNumberElseTheOldestByRo
             "8.0000000\n");
 
   // Whatever index the planner takes, the read order is the table's.
-  const std::string file = CopyToFile(db, "meas-order.db");
+  const ScratchFolder scratch("meas-order");
+  const std::string file = CopyToFile(db, scratch, "meas-order.db");
   if (!ProgramAvailable("sqlite3")) GTEST_SKIP() << "sqlite3 is not installed";
   for (const char* index : {"TempHistTable_INDEX", "TempHistTable_INDEX1", "TempHistTable_INDEX2"}) {
     SCOPED_TRACE(index);
@@ -140,7 +142,6 @@ TEST_F(MeasDatabaseTest, ANewRepetitionTakesTheLowestFreeNumberElseTheOldestByRo
                                "AND Category>=0 ORDER BY rowid;"),
               "1\n2\n0\n");
   }
-  std::filesystem::remove(file);
 }
 
 TEST_F(MeasDatabaseTest, WithLimitOneEachValueReplacesRepetitionZeroAndAGapIsFilled) {

@@ -4,19 +4,17 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <numeric>
 #include <random>
 
 #include "DicomPeer.h"
 #include "pal/HAssert.h"
+#include "support/ScratchFolder.h"
 #include "zivudid/framework/Picture/others/src/Jpeg/HJpegCodec.h"
 #include "zivudid/framework/Picture/others/src/Jpeg/HJpegLossless.h"
 #include "zivudid/framework/Picture/others/src/dcm/HDcmCoders.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // A picture with smooth areas, edges and noise, so that every packet kind and
 // predictor path is taken.
@@ -76,19 +74,6 @@ std::vector<uint8_t> RlePackets(const std::vector<uint8_t>& row) {
   if (frame.size() < 64) return {};
   return std::vector<uint8_t>(frame.begin() + 64, frame.end());
 }
-
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/halcyra-coder-XXXXXX";
-    m_path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(m_path); }
-  std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
- private:
-  std::string m_path;
-};
 
 std::vector<uint8_t> Samples(const HJpegLossless::Image& img) {
   return std::vector<uint8_t>(img.samples.get(), img.samples.get() + img.SampleCount());
@@ -267,7 +252,7 @@ TEST(RleCoder, RefusalsAndTolerances) {
 }
 
 TEST(RleCoder, DcmtkReadsOursAndWeReadDcmtks) {
-  TempDir dir;
+  const ScratchFolder dir("halcyra-coder");
   struct Case {
     int samples;
     const char* photometric;
@@ -360,7 +345,7 @@ TEST(JpegLossless, TruncatedAndCorruptStreamsAreRefused) {
 }
 
 TEST(JpegLossless, DcmtkReadsOursAndWeReadDcmtks) {
-  TempDir dir;
+  const ScratchFolder dir("halcyra-coder");
   struct Case {
     int samples;
     const char* photometric;
@@ -466,7 +451,7 @@ TEST(JpegLossless, HandWrittenStreamsOfRestartsAndSeparateScans) {
 // DCMTK's encoder with every selection value and several point transforms:
 // our decoder gives exactly what DCMTK's decoder gives for the same files.
 TEST(JpegLossless, EveryPredictorAndPointTransformDecodesAsDcmdjpegDoes) {
-  TempDir dir;
+  const ScratchFolder dir("halcyra-coder");
   struct Case {
     int samples;
     const char* photometric;
@@ -518,7 +503,7 @@ TEST(JpegBaseline, RefusalsOfTheCoder) {
 }
 
 TEST(JpegBaseline, CloseToTheSourceAndReadableByDcmtk) {
-  TempDir dir;
+  const ScratchFolder dir("halcyra-coder");
   const int w = 96, h = 64;
   std::vector<uint8_t> px(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; ++y)
@@ -622,7 +607,7 @@ TEST(Jpeg2000, QualityLevelsAndYbrSources) {
 }
 
 TEST(Jpeg2000, OpenJpegToolsReadOursAndJp2MatchesCodestream) {
-  TempDir dir;
+  const ScratchFolder dir("halcyra-coder");
   const int w = 40, h = 24;
   std::vector<uint8_t> px = TestPicture(w, h, 1);
   std::vector<uint8_t> stream = Encode(3, Option(w, h, 8, 8, CT_MONOCHROME2, CT_MONOCHROME2, false, false, 1), px);

@@ -7,6 +7,7 @@
 
 #include "pal/HAssert.h"
 #include "src/kernel/HInputQueues.h"
+#include "support/ScratchFolder.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
@@ -362,7 +363,8 @@ TEST(HeadlessPresenter, SavesPngThatAnotherReaderReadsBack) {
   HHeadlessPresenter p;
   std::vector<uint32_t> px = {0x102030, 0xFFFFFF, 0x000000, 0x0000FF, 0x00FF00, 0xFF0000};
   p.Present(px.data(), 3, HRect(0, 0, 3, 2));
-  std::string path = ::testing::TempDir() + "/frame.png";
+  const ScratchFolder scratch("frame-png");
+  const std::string path = scratch / "frame.png";
   ASSERT_TRUE(p.SaveFramePng(path));
   std::vector<uint32_t> back;
   int32_t w, h;
@@ -387,7 +389,6 @@ TEST(HeadlessPresenter, SavesPngThatAnotherReaderReadsBack) {
   EXPECT_FALSE(p.SaveFramePng(path));
   ASSERT_TRUE(ReadPngFile(path, back, w, h));
   EXPECT_EQ(back, px);
-  std::remove(path.c_str());
 }
 
 TEST(InputRing, HoldsFiveHundredElevenAndMergesMoves) {

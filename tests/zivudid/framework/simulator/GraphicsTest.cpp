@@ -8,6 +8,7 @@
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HObject.h"
 #include "support/GoldenFrame.h"
+#include "support/ScratchFolder.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
@@ -680,8 +681,8 @@ TEST(XvfbWindow, ScreenshotEqualsTheHeadlessFrame) {
     HHeadlessPresenter plain;
     RenderScene(&plain, headless, w, h);
   }
-  std::string shot = ::testing::TempDir() + "/xvfb_shot.png";
-  std::remove(shot.c_str());
+  const ScratchFolder scratch("xvfb-shot");
+  const std::string shot = scratch / "xvfb_shot.png";
   // The window side runs in a child process that ends with _exit: the X and
   // D-Bus client libraries SDL loads keep allocations the leak checker of
   // this process would otherwise report.
@@ -743,8 +744,8 @@ TEST(XvfbWindow, UploadsOnlyWhatAPresentChanged) {
   close(fds[0]);
   ASSERT_GT(n, 0) << "Xvfb did not start";
   const std::string display = ":" + std::to_string(std::atoi(buf));
-  const std::string shot = ::testing::TempDir() + "/xvfb_uploads.png";
-  std::remove(shot.c_str());
+  const ScratchFolder scratch("xvfb-uploads");
+  const std::string shot = scratch / "xvfb_uploads.png";
   // The window side runs in a child that ends with _exit (see above); its
   // exit code names the check that failed.
   pid_t child = ForkTied();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/RunProgram.h"
+#include "support/ScratchFolder.h"
 #include "support/SimUsbProbeSession.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -55,7 +56,8 @@ class FeParaDumpTest : public ::testing::Test, public SimUsbProbeSession {
 
 TEST_F(FeParaDumpTest, TheStartRecordReadsBackFromItsCodePageAsTheGoldenFile) {
   const std::string gbk = Dump();
-  const std::string path = ::testing::TempDir() + "parainfo_start.gbk";
+  const ScratchFolder scratch("parainfo");
+  const std::string path = scratch / "parainfo_start.gbk";
   std::ofstream(path, std::ios::binary) << gbk;
   ProgramResult utf8 = RunProgram({"iconv", "-f", "GBK", "-t", "UTF-8", path});
   ASSERT_EQ(utf8.status, 0) << "every byte is GBK";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/AppMailQueue.h"
+#include "tests/support/ScratchFolder.h"
 #include "zivudid/application/periapp/wlan/HEventLog.h"
 #include "zivudid/application/periapp/wlan/HWlanLogWatcher.h"
 #include "zivudid/application/periapp/wlan/HWlanManager.h"
@@ -243,9 +244,8 @@ TEST(TextEventLog, JournalLinesAreRecordsInNumberOrder) {
 }
 
 TEST(TextEventLog, AnAppendedJournalLineIsAChangeAndIsRead) {
-  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "wlan-journal";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const ScratchFolder scratch("wlan-journal");
+  const std::filesystem::path dir = scratch.Path();
   const std::string path = (dir / "system.log").string();
   std::ofstream(path) << "3 100 1005\nnot a record\n2 101 1007\n4 102 1007\n";
   HTextEventLog log(path);

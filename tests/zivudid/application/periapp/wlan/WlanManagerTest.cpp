@@ -20,6 +20,7 @@
 #include "src/kernel/HLoopMails.h"
 #include "support/AppMailQueue.h"
 #include "support/RunProgram.h"
+#include "support/ScratchFolder.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/periapp/wlan/HJournalEventLog.h"
 #include "zivudid/application/periapp/wlan/HWlanManager.h"
@@ -412,8 +413,8 @@ TEST(WlanPieces, ProbeSsidsAndTheResultRing) {
 }
 
 TEST(WlanManager, TheHostsWirelessInterfacesAreThoseWithAWirelessPart) {
-  const std::filesystem::path net = std::filesystem::path(::testing::TempDir()) / "wlan-sysnet";
-  std::filesystem::remove_all(net);
+  const ScratchFolder scratch("wlan-sysnet");
+  const std::filesystem::path net = scratch.Path();
   for (const char* d : {"wlp2s0/wireless", "eth0", "lo", "wlan0/wireless"}) std::filesystem::create_directories(net / d);
   EXPECT_EQ(HHostWlanService(net.string()).InterfaceNames(), (std::vector<std::string>{"wlan0", "wlp2s0"}));
   EXPECT_TRUE(HHostWlanService((net / "none").string()).InterfaceNames().empty());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ScratchFolder.h"
 #include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
 
 namespace {
@@ -15,12 +16,9 @@ namespace {
 // with its type, interface index, address and, for a wireless link, its
 // wireless folder or its phy80211 link.
 class NetClassFolder {
+  const ScratchFolder m_folder{"netclass"};
+
  public:
-  NetClassFolder() {
-    char folder[] = "/tmp/netclass-XXXXXX";
-    path = mkdtemp(folder) ? folder : "";
-  }
-  ~NetClassFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
   struct Link {
     std::string name;
     int index;
@@ -37,7 +35,7 @@ class NetClassFolder {
     if (l.wirelessMark && std::string(l.wirelessMark) == "wireless") mkdir((d + "/wireless").c_str(), 0755);
     if (l.wirelessMark && std::string(l.wirelessMark) == "phy80211") Put(d + "/phy80211", "");
   }
-  std::string path;
+  const std::string path = m_folder.Path();
 
  private:
   static void Put(const std::string& file, const std::string& text) { std::ofstream(file) << text << "\n"; }

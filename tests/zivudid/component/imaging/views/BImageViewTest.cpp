@@ -24,6 +24,7 @@
 #include "graphics/src/HPainterFontAdapter.h"
 #include "support/FakeClock.h"
 #include "support/GoldenFrame.h"
+#include "support/ScratchFolder.h"
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -663,8 +664,8 @@ TEST_F(BImageViewTest, UnderXTheWindowShowsTheHeadlessFrame) {
     GTEST_SKIP() << "no screenshot tool (package python3-pil)";
   const HRect screen(0, 0, 1368, 768);
   const std::vector<uint32_t> headless = Capture(screen);
-  const std::string shot = ::testing::TempDir() + "/bview_under_x.png";
-  std::remove(shot.c_str());
+  const ScratchFolder scratch("bview-under-x");
+  const std::string shot = scratch / "bview_under_x.png";
   const int status = RunUnderXvfb([&] {
     HSdlPresenter sdl;
     if (!sdl.Create("Halcyra B view under X", 1368, 768)) _exit(2);
