@@ -10,6 +10,9 @@ constexpr int32_t APPLICATION_OBJECT_ID = 1;
 // The patient application: the patient manager's queued sends and the
 // measurement side's notices of changed items reach it.
 constexpr int32_t PATIENT_APP_OBJECT_ID = 1660;
+// It closes the reviewed file and leaves the imaging frozen (answered 1):
+// the imaging tree asks it so when it leaves a file for live imaging.
+constexpr int32_t PATIENT_MAIL_CLOSE_REVIEW_FROZEN = 23858;
 // The application answers 1 once it is up; the bars ask it before they
 // read what the start-up writes.
 constexpr int32_t APP_MAIL_IS_PRESENT = 1326;

@@ -170,7 +170,6 @@ constexpr uint32_t kPresetDefaultQuery = 24;
 constexpr int32_t kSwitchPreset = 31146;
 constexpr int32_t kCinePlayer = HCinePlayerCtrl::kObjectId;
 constexpr uint16_t kQueryOp = 9;
-constexpr int32_t kLeaveReview = 4037;
 constexpr uint16_t kExamReset = 83;
 constexpr int32_t kSelectSlot = 24338;
 constexpr int32_t kScanZoom = SCAN_ZOOM_PARAMETER_ID;
@@ -448,7 +447,7 @@ void UltraSys::ResumeLive() {
   m_dispMode->PrepareSwitch();
   const bool reviewed = m_reviewing;
   if (reviewed) {
-    NotifyParent(kLeaveReview, 0, 0);
+    NotifyParent(UltraSysIds::kReviewLeft, 0, 0);
     LeaveFileReview();
   }
   HProbeSlotManager::Choice choice;
@@ -487,7 +486,7 @@ void UltraSys::ReselectProbe() {
   if (!m_frozen) HoldFrontEnd();
   m_dispMode->PrepareSwitch();
   if (m_reviewing) {
-    NotifyParent(kLeaveReview, 0, 0);
+    NotifyParent(UltraSysIds::kReviewLeft, 0, 0);
     LeaveFileReview();
   }
   m_slots->SelectStartupProbe(choice);

@@ -33,4 +33,15 @@ constexpr int32_t kSaveCineToUsb = 4112, kOwnCineNotice = 4041, kImageListLock =
 // Mails to the top about the volume: a volume probe is in use; the volume
 // function is present (two mails); the 3D/4D option is installed.
 constexpr int32_t kVolumeInUseMail = 24937, kVolumoMail = 24938, kVolumeOptionMail = 24939, kVolumoMailToo = 24940;
+// Asked of the top by the rest of the tree: a reviewed file was left (the
+// patient application is told to close it);
+// an image file's format number (400) and sub-number, the software version
+// text into the data; the patient application's object and its saved-cine
+// mail into the data; whether the user holds the imaging store right; the
+// Volumo function and the 3D/4D option.
+constexpr int32_t kReviewLeft = 4037;
+constexpr int32_t kFileFormat = 4038, kFileFormatSub = 4039, kVersionText = 4040, kFileFormatNumber = 400;
+constexpr int32_t kPatientMails = 4064;
+constexpr int32_t kStoreRight = 4092, kImagingStoreRight = 20;
+constexpr int32_t kVolumoPresent = 4100, kVolumeOptionPresent = 4101;
 }  // namespace UltraSysIds

@@ -1,6 +1,7 @@
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <span>
 
@@ -29,6 +30,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HPhysioFuncMonitor.h"
 #include "zivudid/application/UltraSys/UltraSysIds.h"
+#include "zivudid/component/Maintenance/HVersionItems.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
@@ -351,6 +353,7 @@ void UltraSysObjectTreeRoot::OnChildNotify(HChildMessage& record) {
     record.result = HFeParamFacade::GetBoardVersion("CwBoard") != HFeParamFacade::kNoBoard ? 1 : 0;
     return;
   }
+  if (AnswerSystemQuery(record)) return;
   // Colour flow and its power form come with every system, and so do the
   // wide view and TDI; every other function query of the imaging tree: not
   // offered.
@@ -359,4 +362,35 @@ void UltraSysObjectTreeRoot::OnChildNotify(HChildMessage& record) {
                           record.mailId == kTdiOffered
                       ? 1
                       : 0;
+}
+
+bool UltraSysObjectTreeRoot::AnswerSystemQuery(HChildMessage& record) {
+  switch (record.mailId) {
+    // Leaving a reviewed file: the patient side closes it and keeps the
+    // picture frozen (the imaging goes live by itself).
+    case kReviewLeft: record.result = SendMail(PATIENT_APP_OBJECT_ID, PATIENT_MAIL_CLOSE_REVIEW_FROZEN, 0, 0); return true;
+    // The two numbers of an image file's header and the software's version
+    // text.
+    case kFileFormat: record.result = kFileFormatNumber; return true;
+    case kFileFormatSub: record.result = 0; return true;
+    case kVersionText: {
+      const size_t bytes = std::strlen(kSystemSoftwareVersion) + 1;
+      if (record.data) std::memcpy(reinterpret_cast<void*>(record.data), kSystemSoftwareVersion, bytes);
+      record.result = static_cast<intptr_t>(bytes - 1);
+      return true;
+    }
+    // The patient application and the mail a saved cine is told with.
+    case kPatientMails:
+      if (auto* words = reinterpret_cast<int32_t*>(record.data)) {
+        words[0] = PATIENT_APP_OBJECT_ID;
+        words[1] = SAVE_MAIL_CINE;
+      }
+      return true;
+    case kStoreRight:
+      record.result = SendMail(LOGIN_MANAGER_ID, SESSION_MAIL_HAS_RIGHT, 0, kImagingStoreRight) != 0 ? 1 : 0;
+      return true;
+    case kVolumoPresent: record.result = 1; return true;
+    case kVolumeOptionPresent: record.result = HasVolumeOption() ? 1 : 0; return true;
+    default: return false;
+  }
 }

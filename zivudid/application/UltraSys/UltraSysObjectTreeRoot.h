@@ -39,6 +39,11 @@ class UltraSysObjectTreeRoot : public HObject {
 
  private:
   bool HasVolumeOption();
+  // What the imaging tree asks its top of the rest of the system: the
+  // reviewed file left, the file header's numbers and version, the patient
+  // application's mails, the store right and the volume's presence. False
+  // for another code.
+  bool AnswerSystemQuery(HChildMessage& record);
   bool IsVolumeProbeInUse() const;
   // The 3D/4D key's function item (named for the volume option).
   void AddVolumeFunctionItems();

@@ -14,6 +14,7 @@
 
 #include "src/kernel/HObject.h"
 #include "src/kernel/HStateMails.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/Gui/HParamLayer.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -332,7 +333,7 @@ class HPatientApp : public HObject {
   // Ends the current exam and opens the registration for the next.
   static constexpr int32_t kEndAndRegisterMail = 23079;
   // Closes the reviewed file and leaves the imaging frozen (answered 1).
-  static constexpr int32_t kCloseReviewFrozenMail = 23858;
+  static constexpr int32_t kCloseReviewFrozenMail = PATIENT_MAIL_CLOSE_REVIEW_FROZEN;
   // Copies the current record into the data's HPatientRecord, cleared
   // when no exam is in progress.
   static constexpr int32_t kActiveRecordMail = 23864;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <tuple>
 
 #include "ImagingTreeSupport.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "support/EngineCineChannels.h"
 #include "support/MessageBoxes.h"
 #include "support/OwnCineFiles.h"
@@ -305,6 +307,35 @@ TEST_F(ImagingRoot, TheTopHandsTheVolumeModesTheirListsOfLockedItems) {
   HChildMessage other{3519, 4113, 2, reinterpret_cast<intptr_t>(&untouched), 0};
   tree->OnChildNotify(other);
   EXPECT_EQ(untouched.ids, nullptr) << "a code beside the lists";
+}
+
+// What the rest of the tree asks the top of the system: an image file's
+// format numbers and the software's version, the patient application's
+// mails, the store right (the login manager's answer) and the volume's
+// presence (the option unreported here).
+TEST_F(ImagingRoot, TheTopAnswersTheFileHeaderTheVersionThePatientMailsAndTheStoreRight) {
+  MailLog login{LOGIN_MANAGER_ID, 1};
+  const auto ask = [this](int32_t code, void* data) {
+    HChildMessage record{3519, code, 0, reinterpret_cast<intptr_t>(data), -5};
+    tree->OnChildNotify(record);
+    return record.result;
+  };
+  EXPECT_EQ(ask(4038, nullptr), 400);
+  EXPECT_EQ(ask(4039, nullptr), 0);
+  char version[256];
+  std::memset(version, 'x', sizeof version);
+  EXPECT_EQ(ask(4040, version), 7);
+  EXPECT_EQ(std::string(version, 9), std::string("V2.3.30\0x", 9)) << "eight bytes with the end";
+  int32_t words[2] = {};
+  EXPECT_EQ(ask(4064, words), -5) << "the result is left";
+  EXPECT_EQ((std::vector<int32_t>(words, words + 2)), (std::vector<int32_t>{PATIENT_APP_OBJECT_ID, 1554}));
+  EXPECT_EQ(ask(4092, nullptr), 1);
+  ASSERT_EQ(login.mails.size(), 1u);
+  EXPECT_EQ(std::pair(login.mails[0].mailId, login.mails[0].data), std::pair(int32_t{SESSION_MAIL_HAS_RIGHT}, intptr_t{20}));
+  login.answer = 0;
+  EXPECT_EQ(ask(4092, nullptr), 0);
+  EXPECT_EQ(ask(4100, nullptr), 1);
+  EXPECT_EQ(ask(4101, nullptr), 0);
 }
 
 // The top answers the volume's availability as its function queries do, and
@@ -1431,6 +1462,24 @@ TEST_F(FileReview, ALoadedCineIsReviewedAtItsSavedFrameAndTheTrackballStepsIt) {
   EXPECT_FALSE(GetReviewFileState().IsReviewing());
   EXPECT_EQ(BDepthLevel(), liveDepth) << "and its live record back";
   EXPECT_EQ(settings.words[2], 7);
+}
+
+// A file reviewed, then live imaging again at the machine's resume: the
+// patient application is told to close the file it shows, keeping the
+// picture frozen; a resume without a file tells it nothing.
+TEST_F(FileReview, LeavingAReviewedFileForLiveImagingTellsThePatientApplicationToCloseIt) {
+  MailLog patient{PATIENT_APP_OBJECT_ID, 1};
+  PressFreezeKey();
+  SaveCine("D:\\Exam\\CINE.MFR", 2, 6, 2);
+  PressFreezeKey();
+  ASSERT_TRUE(handler.LoadFile("D:\\Exam\\CINE.MFR"));
+  ASSERT_TRUE(root->IsReviewing());
+  tree->ResetImaging();
+  EXPECT_FALSE(root->IsReviewing());
+  EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live";
+  EXPECT_EQ(patient.Count(PATIENT_MAIL_CLOSE_REVIEW_FROZEN), 1);
+  tree->ResetImaging();
+  EXPECT_EQ(patient.Count(PATIENT_MAIL_CLOSE_REVIEW_FROZEN), 1) << "no review, nothing to close";
 }
 
 // An M/B cine as the engine records it, B frames and M lines: loaded in

@@ -314,8 +314,9 @@ class HBeImgRecord {
   // The first selects the compounding slot (modulo 3).
   std::array<int32_t, 4> subFrameIndex{3, 3, 3, 0};
   int32_t scanKind = 0;
-  // The imaging start gives every area its lines.
-  HLineRange lineRange{kNoScanLine, 0, 0.0f, 0.0f};
+  // The imaging start gives every area its lines; until the image shows its
+  // own, the picture converts every line a frame can hold.
+  HLineRange lineRange{kNoScanLine, 0, 0.0f, static_cast<float>(DSC_MAX_LINES - 1)};
   // The B degree value of the image, carried for the service's dump.
   float bDegree = 1.0f;
   // Carried beside the values the converter reads, as the system side
@@ -371,7 +372,9 @@ class HBeImgRecord {
   uint8_t transformNeeded = 0;
 
   // Colour.
-  HColourWindow colourWindow;
+  // Until a colour box is laid out, the whole of a colour frame: the dots
+  // and lines it can hold.
+  HColourWindow colourWindow{0, 255, 0.0f, static_cast<float>(DSC_MAX_LINES - 1)};
   bool colourWindowChanged = false;
   int32_t colourSampleCount = 256;
   int32_t colourThreshold = 0;
