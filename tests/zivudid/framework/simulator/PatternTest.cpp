@@ -221,3 +221,65 @@ TEST_F(PatternFixture, ReloadingAShownPatternTakesItsOldPointsOffTheScreen) {
   EXPECT_EQ(total, 1);  // only the new point is counted
   EXPECT_EQ(map->CountAt(2, 2), 1);
 }
+
+// An ordinary object below a pattern in the tree, painted again, leaves the
+// pattern's points on top: the picture follows the tree, not which of them
+// was drawn last.
+TEST_F(PatternFixture, AnOrdinaryObjectPaintedAgainStaysBelowThePatternAboveIt) {
+  pattern->AppendPoint(5, 5);
+  ASSERT_TRUE(pattern->IsAttached());
+  ASSERT_EQ(Px(5, 5), kRed);
+  below->Invalidate(nullptr);
+  screen->Repaint();
+  EXPECT_EQ(Px(5, 5), kRed);
+  HRegion spot(HRect(4, 4, 7, 7));
+  below->Invalidate(&spot);
+  screen->Repaint();
+  EXPECT_EQ(Px(5, 5), kRed);
+  EXPECT_EQ(Px(4, 4), kBlueView);
+}
+
+// A pattern left ordinary by a full table, below an attached one in the
+// tree, stays below it when it moves under it, and again once a move finds
+// room in the table for it.
+TEST_F(PatternFixture, APatternBelowAnotherStaysBelowItWhetherOrNotItStandsInTheTable) {
+  std::vector<HSinglePtn*> more;
+  for (int i = 0; i < HPatternManager::kMaxEntries; ++i) {
+    auto* p = new HSinglePtn(screen, 0, 40, 0, 20, 20);
+    p->SetColor(kGreen);
+    p->Show();
+    p->AppendPoint(50, 2);
+    more.push_back(p);
+  }
+  auto* dot = new HSinglePtn(screen, 0, 20, 30, 3, 3);
+  dot->SetColor(kDarkGrey);
+  dot->Show();
+  for (int y = 30; y < 33; ++y)
+    for (int x = 20; x < 23; ++x) dot->AppendPoint(x, y);
+  screen->Repaint();
+  ASSERT_FALSE(dot->IsAttached());
+  const auto room = [&] {
+    delete more.front();
+    more.erase(more.begin());
+  };
+  room();
+  auto* line = new HSinglePtn(screen, 0, 0, 35, 64, 1);
+  line->SetColor(kRed);
+  line->Show();
+  for (int x = 0; x < 64; ++x) line->AppendPoint(x, 35);
+  ASSERT_TRUE(line->IsAttached());
+  dot->SetPosition(30, 34);
+  screen->Repaint();
+  ASSERT_FALSE(dot->IsAttached());
+  EXPECT_EQ(Px(31, 35), kRed);
+  EXPECT_EQ(Px(31, 34), kDarkGrey);
+  room();
+  dot->SetPosition(20, 34);
+  screen->Repaint();
+  ASSERT_TRUE(dot->IsAttached());
+  EXPECT_LT(pm()->IndexOfOwner(dot), pm()->IndexOfOwner(line));
+  EXPECT_EQ(Px(21, 35), kRed);
+  EXPECT_EQ(Px(31, 35), kRed);
+  EXPECT_EQ(Px(21, 34), kDarkGrey);
+  EXPECT_EQ(Px(31, 34), 0u);
+}
