@@ -33,6 +33,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
 #include "zivudid/application/preset/imgpreset/HImgPresetPages.h"
@@ -511,6 +512,50 @@ TEST_F(SpectrumPresetStart, RecordCurrentTakesPwsValuesAndAFreshPwStartsFromThem
       {"angle", 3811, 24993, 30, W::kPwAngle, 30, [&] { return shown().velocity[1] * 1.0; }},
   };
   RecordedAppliedAndInForceAgain(values, enter);
+}
+
+// The PW gate moved, "Record Current" keeps its place in tenths of the
+// depth set; applied, the first PW after the machine is switched off and on
+// starts the gate there.
+TEST_F(SpectrumPresetStart, RecordCurrentTakesThePwGatesPlaceAndAFreshPwStartsItThere) {
+  Pump();
+  HObject asker;
+  const auto range = [] { return dynamic_cast<const HCDDispRange*>(FindObjectById(HCDDispRange::kObjectId)); };
+  const auto depthSet = [&] {
+    float cm = 0.0f;
+    asker.SendMail(DEPTH_PARAMETER_ID, DEPTH_MAIL_LEVEL, ParaOp::kQueryAlt, reinterpret_cast<intptr_t>(&cm));
+    return cm;
+  };
+  const auto enter = [&] {
+    PwKeysToPwB();
+    return Eventually([&] { return Mode() == 0x4008 && range() && range()->IsSet(); });
+  };
+  ASSERT_TRUE(enter());
+  const float depth = depthSet();
+  ASSERT_GT(depth, 0.0f);
+  // Eight tenths down: steps of ten pixels, then single ones.
+  const float target = depth * 0.8f;
+  for (int16_t step : {10, 1})
+    for (int32_t i = 0; i < 200 && std::fabs(range()->GetGateDepth() - target) > 0.05f; ++i) {
+      const float before = range()->GetGateDepth();
+      Trackball(0, target > before ? step : static_cast<int16_t>(-step));
+      if ((range()->GetGateDepth() - target) * (before - target) < 0 && step > 1) break;
+    }
+  const float placed = range()->GetGateDepth();
+  ASSERT_NEAR(placed, target, 0.05f) << "the trackball moves the gate";
+  ASSERT_TRUE(Eventually([&] { return range()->GetAdjustState() == HCDDispRange::kIdle; }));
+  Key(SDLK_F6);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x4004; })) << "the spectrum side of PW+B";
+  {
+    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
+    panel.RecordCurrent();
+    EXPECT_EQ(panel.GetWorkingRecord().Word(ImgPresetWord::kPwGatePosition), 8);
+    panel.Apply();
+  }
+  Restart();
+  Pump();
+  ASSERT_TRUE(enter());
+  EXPECT_NEAR(range()->GetGateDepth(), placed, depthSet() / 10) << "the gate starts where it was recorded";
 }
 
 // The layouts of anatomical M+B, M/B and PW+B and PW+B's duplex scan, from

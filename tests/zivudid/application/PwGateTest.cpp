@@ -630,8 +630,8 @@ TEST_F(PwGate, OnAFlippedOrTurnedPictureTheTrackballMovesTheLineAndGateTheWayThe
   Pump();
   constexpr uint8_t kCtrl = 4;
   // The program before this one ended on a shallower picture: the gate
-  // starts at mid-depth of the picture this one shows (the depth, cm, of
-  // its last sample), not of that one.
+  // starts at the middle of the depth this one sets (the picture, to the
+  // depth, cm, of its last sample, reaches beyond it), not of that one.
   const auto depthShown = [] {
     HScanGeometry g;
     return BGeometry(g) ? (g.SampleLast * g.SampleSpacing + g.StartDepth) / 10 : 0.0;
@@ -649,7 +649,10 @@ TEST_F(PwGate, OnAFlippedOrTurnedPictureTheTrackballMovesTheLineAndGateTheWayThe
   PwKeysToPwB();
   ASSERT_EQ(Mode(), 0x4008);
   ASSERT_NE(Range(), nullptr);
-  EXPECT_NEAR(Range()->GetGateDepth(), fullDepth / 2, 0.2f) << "the gate starts where the earlier picture's middle was";
+  float depthSet = 0.0f;
+  HObject().SendMail(DEPTH_PARAMETER_ID, DEPTH_MAIL_LEVEL, ParaOp::kQueryAlt, reinterpret_cast<intptr_t>(&depthSet));
+  ASSERT_GT(depthSet, fullDepth / 2) << "the depth set of the exam, deeper than the earlier picture";
+  EXPECT_NEAR(Range()->GetGateDepth(), depthSet / 2, 0.05f) << "the gate starts in the middle of the depth set";
   constexpr int32_t kRotationItem = 53319;
   const auto drawn = [] { return std::pair<Point, Point>{Drawn(HDMarkLine::CURSOR), Drawn(HDMarkLine::GATE_TOP)}; };
   // Off the picture's middle and depth centre, so that a flip shows.

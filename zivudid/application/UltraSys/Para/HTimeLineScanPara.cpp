@@ -405,11 +405,21 @@ float HPwSampleGatePos::ClampCentre(float centre, float length, float top, float
 
 void HPwSampleGatePos::Clamp(float& v) { v = ClampCentre(v, m_gateLength, m_minimum, m_maximum, m_spacingMm); }
 
-float HPwSampleGatePos::DefaultCentre(float depthCm) {
+namespace {
+float GateStartDepth(HObject& asker, float shownDepthCm) {
+  // The preset keeps the gates' places in tenths of the depth the user set,
+  // which the picture's last sample usually lies beyond.
+  float depth = 0.0f;
+  asker.SendMail(DEPTH_PARAMETER_ID, DEPTH_MAIL_LEVEL, ParaOp::kQueryAlt, reinterpret_cast<intptr_t>(&depth));
+  return depth > 0.0f ? depth : shownDepthCm;
+}
+}  // namespace
+
+float HPwSampleGatePos::DefaultCentre(float shownDepthCm) {
   constexpr int32_t kPresetMail = 24329;
   bool found = false;
   const intptr_t tenths = QueryPresetValue(kPresetMail, found);
-  float v = static_cast<float>(found ? tenths : 5) * depthCm / 10;
+  float v = static_cast<float>(found ? tenths : 5) * GateStartDepth(*this, shownDepthCm) / 10;
   Clamp(v);
   return v;
 }
@@ -420,11 +430,11 @@ HCwGatePos::HCwGatePos(HObject* parent) : HHoldableParameter(parent, kObjectId) 
   Configure(kMailId, kTargetMailId, 1.0f, 0.0f, 0.01f, false, 0.5f);
 }
 
-float HCwGatePos::DefaultDepth(float depthCm) {
+float HCwGatePos::DefaultDepth(float shownDepthCm) {
   constexpr int32_t kPresetMail = 24325;
   bool found = false;
   const intptr_t tenths = QueryPresetValue(kPresetMail, found);
-  return static_cast<float>(found ? tenths : 5) * depthCm / 10;
+  return static_cast<float>(found ? tenths : 5) * GateStartDepth(*this, shownDepthCm) / 10;
 }
 
 void HCwGatePos::Apply() { HFeParamFacade::SetCwGatePos(m_value); }

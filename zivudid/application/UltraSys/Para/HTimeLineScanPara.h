@@ -284,9 +284,10 @@ class HPwSampleGatePos : public HHoldableParameter<HFloatParameter> {
   // Millimetres per screen pixel of the image the gate is drawn on, given
   // by the owner, which knows the image.
   void SetPixelScale(double mmPerPixel) { m_mmPerPixel = mmPerPixel; }
-  // Where the gate starts in an image depthCm deep: the preset's tenths of
-  // the depth, else the middle, kept inside the image.
-  float DefaultCentre(float depthCm);
+  // Where the gate starts: the preset's tenths of the depth set (of the
+  // image's, shownDepthCm, without a depth parameter), else the middle,
+  // kept inside the image.
+  float DefaultCentre(float shownDepthCm);
   void Clamp(float& v) override;
   void Apply() override;
   // The centre kept half the gate and 1.5 samples below the top and half
@@ -310,9 +311,10 @@ class HCwGatePos : public HHoldableParameter<HFloatParameter> {
     m_minimum = top;
     m_maximum = bottom;
   }
-  // Where the gate starts in a field depthCm deep: the preset's tenths of
-  // the depth, else mid-depth (not clamped).
-  float DefaultDepth(float depthCm);
+  // Where the gate starts: the preset's tenths of the depth set (of the
+  // field's, shownDepthCm, without a depth parameter), else mid-depth (not
+  // clamped).
+  float DefaultDepth(float shownDepthCm);
   void Apply() override;
 };
 

@@ -256,7 +256,7 @@ void HCDDispRange::SendGate() {
 
 void HCDDispRange::SendCwGate() {
   // Until the user places it, the gate stands at the preset's tenths of
-  // the depth shown (mid-depth without one), whichever field the B image
+  // the depth set (mid-depth without one), whichever field the B image
   // had when the cursor values were first set. One the user placed on
   // another probe, or left beyond the field after a depth change, starts
   // there again; one inside the field of the probe it was placed on stays

@@ -401,16 +401,16 @@ int32_t GainStepOf(int32_t percent) {
   return 0;
 }
 // The PW gate as the PW page keeps it: its centre in tenths of the depth
-// of the picture's field (both gates start from it: the CW gate asks it by
-// a mail of its own) and its length in hundredths of a cm. The length is
-// taken from the gate's length while PW runs (it answers its float's
-// address); the place stays as the page chose it, since the running gate's
-// place is no tenth of the field the gates start in. A zero names none:
-// the gate starts in the middle of the field, at its own length.
+// set (both gates start from it: the CW gate asks it by a mail of its own)
+// and its length in hundredths of a cm, both taken from the gate while PW
+// runs (each answers its float's address; the depth parameter writes the
+// depth set, cm, where it is told). A zero names none: the gate starts in
+// the middle of the depth, at its own length.
 struct AskedValueMail {
   int32_t object, mail;
 };
-constexpr AskedValueMail kGateLength{3589, 24372};
+constexpr AskedValueMail kGateLength{3589, 24372}, kGateCentre{3588, 24371}, kDepthSet{3565, 24343};
+constexpr uint32_t kDepthSetQuery = 79;
 constexpr int32_t kGatePlaceMails[] = {24329, 24325};
 constexpr int32_t kGateTenthsFirst = 5;
 
@@ -1031,14 +1031,21 @@ void HExamImgPresetServer::Capture(ImgPresetRecord& record, bool probeValuesOnly
 }
 
 void HExamImgPresetServer::CaptureGate(ImgPresetRecord& record) {
-  if (!RoleHasImage(kPwRole) || !FindObjectById(kGateLength.object)) return;
-  const auto* at = reinterpret_cast<const float*>(SendMailPackParam(kGateLength.object, kGateLength.mail, 0, kValueQuery, 0));
-  if (!at) return;
-  float length = 0.0f;
-  std::memcpy(&length, at, sizeof length);
-  // The product in single precision, the rounding's half added in double.
-  const float hundredths = length * 100.0f;
-  record.SetWord(ImgPresetWord::kPwGateSize, static_cast<int32_t>(static_cast<double>(hundredths) + 0.5));
+  if (!RoleHasImage(kPwRole)) return;
+  // The products in single precision, the rounding's half added in double.
+  const auto rounded = [](float x) { return static_cast<int32_t>(static_cast<double>(x) + 0.5); };
+  const auto answered = [this](const AskedValueMail& asked, float& value) {
+    if (!FindObjectById(asked.object)) return false;
+    const auto* at = reinterpret_cast<const float*>(SendMailPackParam(asked.object, asked.mail, 0, kValueQuery, 0));
+    if (!at) return false;
+    std::memcpy(&value, at, sizeof value);
+    return true;
+  };
+  float length = 0.0f, centre = 0.0f, depth = 0.0f;
+  if (answered(kGateLength, length)) record.SetWord(ImgPresetWord::kPwGateSize, rounded(length * 100.0f));
+  if (!answered(kGateCentre, centre) || !FindObjectById(kDepthSet.object)) return;
+  SendMailPackParam(kDepthSet.object, kDepthSet.mail, 0, kDepthSetQuery, reinterpret_cast<intptr_t>(&depth));
+  if (depth > 0.0f) record.SetWord(ImgPresetWord::kPwGatePosition, rounded(1.0f / depth * 10.0f * centre));
 }
 
 void HExamImgPresetServer::CaptureSpectrum(ImgPresetRecord& record, bool probeValuesOnly) {

@@ -437,6 +437,18 @@ TEST(MDispPointRange, TheDefaultIsTheWholeStripPackedAndNothingClampsIt) {
 }
 
 
+// The depth parameter, which writes the depth set (cm) where op 79 tells
+// it.
+class DepthSetting : public HObject {
+ public:
+  explicit DepthSetting(float cm) : HObject(nullptr, DEPTH_PARAMETER_ID), depth(cm) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == DEPTH_MAIL_LEVEL && (r.param & 0xFF) == ParaOp::kQueryAlt && r.data != 0)
+      *reinterpret_cast<float*>(r.data) = depth;
+  }
+  float depth;
+};
+
 // Where the line and the gate start: the first displayed line when the
 // preset enters modes at once, else the middle; the gate at the preset's
 // tenths of the depth, else mid-depth, never outside the image.
@@ -458,6 +470,23 @@ TEST(CursorDefaults, TheLineAndTheGateStartWhereThePresetSays) {
   EXPECT_FLOAT_EQ(pos.DefaultCentre(8.0f), 2.4f);
   presets.values[24329] = 10;
   EXPECT_FLOAT_EQ(pos.DefaultCentre(8.0f), 7.5f) << "half the gate above the bottom";
+}
+
+// Both gates start at tenths of the depth set, though the picture reaches
+// beyond it (9.81 cm shown at 7 cm set).
+TEST(CursorDefaults, TheGatesStartAtTenthsOfTheDepthSetNotOfThePicture) {
+  FakePresetProxy presets;
+  ChangeWatch parent;
+  DepthSetting depth(7.0f);
+  HPwSampleGatePos pos(&parent);
+  pos.SetImageRange(0.0f, 9.81f, 0.2f, 0.5f);
+  HCwGatePos cw(&parent);
+  EXPECT_FLOAT_EQ(pos.DefaultCentre(9.81f), 3.5f) << "the middle of 7 cm";
+  EXPECT_FLOAT_EQ(cw.DefaultDepth(9.81f), 3.5f);
+  presets.values[24329] = 8;
+  presets.values[24325] = 2;
+  EXPECT_FLOAT_EQ(pos.DefaultCentre(9.81f), 5.6f);
+  EXPECT_FLOAT_EQ(cw.DefaultDepth(9.81f), 1.4f);
 }
 
 }  // namespace

@@ -797,27 +797,46 @@ class FloatParameter : public HObject {
   float value;
 };
 
-// "Record Current" in PW keeps the gate's length in hundredths of a cm,
-// rounded to the nearest, and leaves its place (tenths of the field's
-// depth) as the page chose it; both gates start at the tenths, the PW
-// gate's length is answered as a float by address. A new record starts the
-// gate in the middle; a zero names none.
+// The depth parameter, which writes the depth set (cm) where op 79 tells
+// it.
+class DepthSet : public HObject {
+ public:
+  explicit DepthSet(float cm) : HObject(nullptr, 3565), depth(cm) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == 24343 && (r.param & 0xFF) == 79 && r.data != 0) *reinterpret_cast<float*>(r.data) = depth;
+  }
+  float depth;
+};
+
+// "Record Current" in PW keeps the gate's place in tenths of the depth set
+// (not of the picture, which reaches beyond it) and its length in
+// hundredths of a cm, each rounded to the nearest; both gates start at the
+// tenths, the PW gate's length is answered as a float by address. A new
+// record starts the gate in the middle; a zero names none.
 TEST_F(ImgPresetStore, GivesThePwGatesPlaceInTenthsAndKeepsItsLengthInHundredthsOfACm) {
   namespace W = ImgPresetWord;
   ImgPresetRecord first = Fetched(12);
   EXPECT_EQ(first.Word(W::kPwGatePosition), 5);
   ImageRole pw(3811);
-  FloatParameter length(3589, 24372, 0.2496f);
-  for (const bool shown : {false, true}) {
-    pw.shown = shown;
+  FloatParameter length(3589, 24372, 0.2496f), centre(3588, 24371, 4.9f);
+  DepthSet depth(7.0f);
+  const auto captured = [&](int32_t word) {
     ImgPresetRecord r;
     r.SetWord(W::kPwGatePosition, 3);
     r.SetWord(W::kPwGateSize, 40);
     HMessage capture(&sender, 0, IMG_PRESET_MAIL_CAPTURE, 0, reinterpret_cast<intptr_t>(r.bytes.data()));
     store->OnMail(capture);
-    EXPECT_EQ(r.Word(W::kPwGatePosition), 3) << shown;
-    EXPECT_EQ(r.Word(W::kPwGateSize), shown ? 25 : 40) << shown;
+    return r.Word(word);
+  };
+  for (const bool shown : {false, true}) {
+    pw.shown = shown;
+    EXPECT_EQ(captured(W::kPwGatePosition), shown ? 7 : 3) << shown << ": 4.9 cm of 7 cm set";
+    EXPECT_EQ(captured(W::kPwGateSize), shown ? 25 : 40) << shown;
   }
+  // 5.5 tenths round up.
+  depth.depth = 4.0f;
+  centre.value = 2.2f;
+  EXPECT_EQ(captured(W::kPwGatePosition), 6);
   ImgPresetRecord stored = first;
   stored.SetWord(W::kPwGatePosition, 7);
   stored.SetWord(W::kPwGateSize, 25);
