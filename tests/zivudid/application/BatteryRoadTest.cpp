@@ -334,6 +334,45 @@ class BatteryRoad : public AppFixture {
     ASSERT_TRUE(Eventually([&] { return Frozen() && StoredFrames(CINE_KIND_ECG) == static_cast<int32_t>(records); }))
         << StoredFrames(CINE_KIND_ECG) << " records in the channel, " << records << " in the file";
   }
+  // Ctrl+S in cine compare: the cine file it saved.
+  void SaveInCompare(std::string& file) {
+    const std::vector<std::string> before = SavedCineFiles(root);
+    Key(SDLK_s, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return SavedCineFiles(root).size() == before.size() + 1; }))
+        << "no cine saved in compare: " << ::testing::PrintToString(boxes.shown);
+    for (const std::string& f : SavedCineFiles(root))
+      if (std::find(before.begin(), before.end(), f) == before.end()) file = f;
+  }
+  // Cine compare and the freeze left, the file opened from the strip:
+  // picture `area` reviews the loop of `frames` saved from stampFirst on,
+  // standing at the frame of stampAt, and the single picture's window is
+  // drawn.
+  void ExpectCompareReview(const std::string& file, int32_t area, int32_t frames, int32_t stampFirst, int32_t stampAt) {
+    PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([] { return Mode() != 0xB000; })) << std::hex << Mode();
+    ToggleFreeze();
+    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+    ASSERT_TRUE(Eventually([&] { return OpenThumbnail(ImageStrip(), std::filesystem::path(file).filename().string()); }));
+    EXPECT_TRUE(Eventually([&] { return Frozen() && Mode() == 0x1101 + area; })) << std::hex << Mode();
+    Pump();
+    auto* reviewed = dynamic_cast<HImg*>(FindObjectById(HBackendControllers::kFirstBImageId + area));
+    auto* player = reviewed ? dynamic_cast<HCinePlayer*>(reviewed->GetCinePlayer()) : nullptr;
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetFrameCount(), frames) << "the file holds another loop";
+    const HFrozenRange& opened = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, area);
+    const int32_t shown = player->GetCurrent() - player->GetFirst() + 1;
+    ASSERT_TRUE(shown >= 1 && shown <= static_cast<int32_t>(opened.frames.size())) << shown;
+    EXPECT_EQ(opened.frames.front().stamp, stampFirst) << "the file's loop starts elsewhere";
+    EXPECT_EQ(opened.frames[static_cast<size_t>(shown - 1)].stamp, stampAt)
+        << "the review does not stand at the controlled side's frame";
+    // And the screen shows it: the single picture's window is drawn.
+    const EcgWindow single = LayoutEcgWindow("SingleBWin");
+    const HImgRect window{single.left, single.top, single.left + HLayoutInfoFile::Instance().GetValue("SingleBWinWidth"),
+                          single.bottom};
+    const int32_t windowPixels = (window.right - window.left) * (window.bottom - window.top);
+    EXPECT_TRUE(Eventually([&] { return Lit(ScreenPixels(window)) > windowPixels / 10; }))
+        << Lit(ScreenPixels(window)) << " of " << windowPixels << " pixels drawn";
+  }
   HObject m_asker;
 };
 
@@ -1498,41 +1537,12 @@ TEST_F(BatteryRoad, AFrozenCineSavedInCineCompareKeepsTheTraceAndReviewsTheContr
     const int32_t stampAt = loop.frames[static_cast<size_t>(at - 1)].stamp;
     const int32_t stampFirst = loop.frames[static_cast<size_t>(first - 1)].stamp;
 
-    const std::vector<std::string> before = SavedCineFiles(root);
-    Key(SDLK_s, kCtrl);
-    ASSERT_TRUE(Eventually([&] { return SavedCineFiles(root).size() == before.size() + 1; }))
-        << "no cine saved in compare: " << ::testing::PrintToString(boxes.shown);
     std::string file;
-    for (const std::string& f : SavedCineFiles(root))
-      if (std::find(before.begin(), before.end(), f) == before.end()) file = f;
+    ASSERT_NO_FATAL_FAILURE(SaveInCompare(file));
     std::vector<std::vector<uint8_t>> records;
     ASSERT_TRUE(SavedEcgRecords(root, file, records)) << file;
     ASSERT_GT(records.size(), 10u) << "the compared cine was saved without its ECG records";
-
-    PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
-    ASSERT_TRUE(Eventually([] { return Mode() != 0xB000; })) << std::hex << Mode();
-    ToggleFreeze();
-    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
-    ASSERT_TRUE(Eventually([&] { return OpenThumbnail(ImageStrip(), std::filesystem::path(file).filename().string()); }));
-    EXPECT_TRUE(Eventually([&] { return Frozen() && Mode() == 0x1101 + c.area; })) << std::hex << Mode();
-    Pump();
-    auto* reviewed = dynamic_cast<HImg*>(FindObjectById(HBackendControllers::kFirstBImageId + c.area));
-    auto* player = reviewed ? dynamic_cast<HCinePlayer*>(reviewed->GetCinePlayer()) : nullptr;
-    ASSERT_NE(player, nullptr);
-    EXPECT_EQ(player->GetFrameCount(), frames) << "the file holds another loop";
-    const HFrozenRange& opened = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, c.area);
-    const int32_t shown = player->GetCurrent() - player->GetFirst() + 1;
-    ASSERT_TRUE(shown >= 1 && shown <= static_cast<int32_t>(opened.frames.size())) << shown;
-    EXPECT_EQ(opened.frames.front().stamp, stampFirst) << "the file's loop starts elsewhere";
-    EXPECT_EQ(opened.frames[static_cast<size_t>(shown - 1)].stamp, stampAt)
-        << "the review does not stand at the controlled side's frame";
-    // And the screen shows it: the single picture's window is drawn.
-    const EcgWindow single = LayoutEcgWindow("SingleBWin");
-    const HImgRect window{single.left, single.top, single.left + HLayoutInfoFile::Instance().GetValue("SingleBWinWidth"),
-                          single.bottom};
-    const int32_t windowPixels = (window.right - window.left) * (window.bottom - window.top);
-    EXPECT_TRUE(Eventually([&] { return Lit(ScreenPixels(window)) > windowPixels / 10; }))
-        << Lit(ScreenPixels(window)) << " of " << windowPixels << " pixels drawn";
+    ASSERT_NO_FATAL_FAILURE(ExpectCompareReview(file, c.area, frames, stampFirst, stampAt));
     auto* trace = dynamic_cast<HPhysioPlayer*>(dynamic_cast<HImg*>(FindObjectById(HECGImg::kFirstObjectId))->GetCinePlayer());
     ASSERT_NE(trace, nullptr);
     if (!c.trace) continue;
@@ -1543,6 +1553,64 @@ TEST_F(BatteryRoad, AFrozenCineSavedInCineCompareKeepsTheTraceAndReviewsTheContr
   }
   if (Frozen()) ToggleFreeze();
   StopLiveEcg();
+}
+
+// A frozen cine saved in cine compare of the quad display's fourth picture,
+// the second and third never scanned: saved, it opens as the single B cine of
+// the controlled side, at that side's frame, drawn in the single window.
+TEST_F(BatteryRoad, AFrozenCineOfCineCompareOverQuadrantsNeverScannedSavesTheSideAlone) {
+  ASSERT_TRUE(UntilLive());
+  if (Frozen()) ToggleFreeze();
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101 && !Frozen(); })) << std::hex << Mode();
+  // Straight on to the fourth quadrant, the four presses taken in one pass
+  // of the loop: the second and third quadrants take no frame.
+  SetPanelSecondFunctionHeld(true);
+  for (int32_t press = 0; press < 4; ++press) WindowInputCapture().KeyDown(SDLK_q, 0, false, false);
+  Pump();
+  SetPanelSecondFunctionHeld(false);
+  ASSERT_EQ(Mode(), 0x1304);
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D, 3) > 20; }, 30));
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  // (The first keeps what the single picture scanned.)
+  for (int32_t area = 1; area < 3; ++area)
+    ASSERT_EQ(HCineInterface::GetInstance().GetFrozenFrameCount(HCineFamily::Bc, area), 0)
+        << "quadrant " << area + 1 << " scanned";
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1104 && Frozen(); })) << std::hex << Mode();
+  PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xB000; })) << std::hex << Mode();
+  Pump();
+  // The second side controlled and stepped back from the loop's end.
+  PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
+  Pump();
+  constexpr int32_t kBCopies = 3924;
+  auto* side = dynamic_cast<HCinePartition*>(FindObjectById(kBCopies + 1));
+  ASSERT_NE(side, nullptr) << "no copy of the loop";
+  ASSERT_EQ(side->GetIndex(), 3) << "the copies are of another area";
+  const auto* other = dynamic_cast<HCinePartition*>(FindObjectById(kBCopies));
+  ASSERT_NE(other, nullptr);
+  for (int32_t steps = 0; steps < 12 || (steps < 40 && side->GetPosition() >= other->GetPosition()); ++steps) {
+    m_asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<intptr_t>(static_cast<uint16_t>(-12)));
+    Pump();
+  }
+  auto* sidePicture = dynamic_cast<HImg*>(FindObjectById(HBackendControllers::kFirstBImageId + 3));
+  auto* sidePlayer = sidePicture ? dynamic_cast<HCinePlayer*>(sidePicture->GetCinePlayer()) : nullptr;
+  ASSERT_NE(sidePlayer, nullptr);
+  const int32_t first = sidePlayer->GetRangeStart(), frames = sidePlayer->GetRangeEnd() - first + 1;
+  const int32_t at = side->GetPosition();
+  const HFrozenRange& loop = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, 3);
+  ASSERT_TRUE(first >= 1 && first <= at && at <= static_cast<int32_t>(loop.frames.size())) << first << " " << at;
+  ASSERT_LT(at, static_cast<int32_t>(loop.frames.size())) << "the side was not stepped back";
+  const int32_t stampAt = loop.frames[static_cast<size_t>(at - 1)].stamp;
+  const int32_t stampFirst = loop.frames[static_cast<size_t>(first - 1)].stamp;
+
+  std::string file;
+  ASSERT_NO_FATAL_FAILURE(SaveInCompare(file));
+  // The file is the side's single B cine: it opens in the first picture.
+  ASSERT_NO_FATAL_FAILURE(ExpectCompareReview(file, 0, frames, stampFirst, stampAt));
+  ToggleFreeze();
 }
 
 // Cines recorded while scanning with ECG on keep the ECG records of their

@@ -534,8 +534,8 @@ HCineInterface::HScreenSaveOutcome HCineInterface::SaveScreenImages(const char* 
   return outcome;
 }
 
-bool HCineInterface::RequestCineSave(const char* path, const int32_t* ranges) {
-  if (!ranges || !TakeSaveFolder(path)) return false;
+bool HCineInterface::RequestCineSave(const char* path, const int32_t* ranges, int32_t bcSource) {
+  if (!ranges || bcSource < 0 || bcSource > 3 || !TakeSaveFolder(path)) return false;
   std::memcpy(m_saveRanges.data(), ranges, sizeof m_saveRanges);
   // Positions become the engine's frame numbers of the frozen ranges.
   struct Held {
@@ -547,7 +547,8 @@ bool HCineInterface::RequestCineSave(const char* path, const int32_t* ranges) {
     for (int32_t i = 0; i < h.channels; ++i) {
       int32_t* words = &m_saveRanges[static_cast<size_t>((static_cast<int32_t>(h.family) * kCineFamilyChannels + i) * 2)];
       if (words[0] < 0 || words[1] < 0) continue;
-      const int32_t offset = GetFrozenRange(h.family, i).first - 1;
+      const int32_t source = h.family == HCineFamily::Bc && i == 0 ? bcSource : i;
+      const int32_t offset = GetFrozenRange(h.family, source).first - 1;
       words[0] += offset;
       words[1] += offset;
     }
@@ -555,7 +556,7 @@ bool HCineInterface::RequestCineSave(const char* path, const int32_t* ranges) {
   int32_t* volume = &m_saveRanges[static_cast<size_t>(static_cast<int32_t>(HCineFamily::Volume) * kCineFamilyChannels * 2)];
   volume[0] -= 1;
   volume[1] -= 1;
-  return HRealImgCmd::GetInstance().SaveCineRanges(0, false, reinterpret_cast<intptr_t>(m_saveFolder.data()), 0, 0,
+  return HRealImgCmd::GetInstance().SaveCineRanges(0, false, reinterpret_cast<intptr_t>(m_saveFolder.data()), bcSource, 0,
                                                    reinterpret_cast<intptr_t>(m_saveRanges.data())) != 0;
 }
 

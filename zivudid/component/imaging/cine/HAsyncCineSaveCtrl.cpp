@@ -3,6 +3,7 @@
 
 #include "zivudid/component/imaging/image/HWVImg.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -749,7 +750,8 @@ void HAsyncCineSaveCtrl::WriteFrozenFrames(const HCineSaveLayout& layout, const 
     table[at] = 1;
     table[at + 1] = records;
   }
-  if (cines.RequestCineSave(m_path.c_str(), table.data())) {
+  // A picture kept alone as the first has its frames in its own area.
+  if (cines.RequestCineSave(m_path.c_str(), table.data(), std::max(layout.standInSource, 0))) {
     FollowEngineSave();
     return;
   }

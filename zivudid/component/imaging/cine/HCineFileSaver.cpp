@@ -42,6 +42,8 @@ HCinePartition* Bc(const HCineSaveLayout& layout, int32_t i) {
   if (layout.displayCode == HCineSaveLayout::kCompareCode && (i == 0 || i == 1))
     if (HCinePartition* side = layout.compareBc[static_cast<size_t>(i)]) return side;
   if (layout.standIn && i == layout.standInArea) return layout.standIn;
+  // A picture kept alone has no others beside it.
+  if (layout.standInSource >= 0) return nullptr;
   return layout.bc && i >= 0 && i < layout.bc->GetActiveCount() ? layout.bc->GetPartition(i) : nullptr;
 }
 
@@ -74,6 +76,13 @@ std::pair<int32_t, int32_t> StoredRange(const HCineSaveLayout& layout, int32_t k
   const bool stored =
       layout.sync && layout.sync->GetStoredRange(kind, first, last) && first >= 1 && first <= last && last <= n;
   return stored ? std::pair{first, last} : std::pair{1, n};
+}
+
+// The kind whose stored range area i's frames go by: a picture kept alone
+// goes by its source area's.
+int32_t BcKindOf(const HCineSaveLayout& layout, int32_t i) {
+  const bool alone = layout.standInSource >= 0 && i == layout.standInArea;
+  return HCineKind::kBc0 + (alone ? layout.standInSource : i);
 }
 
 bool Usable(const HCineSaveLayout& layout, int32_t i) {
@@ -413,6 +422,26 @@ HCineSaveLayout HFreezedCineFileSaver::SavedLayout(const HCineSaveLayout& layout
   saved.standInAm = layout.compareAm[side];
   saved.standInM = layout.compareM[side];
   saved.displayCode = 0x1101 + copy->GetIndex();
+  const int32_t area = copy->GetIndex();
+  const HCineSaveRanges ranges = CollectRanges(saved);
+  bool before = HasCineData(saved);
+  for (int32_t i = 0; i < area && before; ++i) {
+    const auto [first, last] = ranges[static_cast<size_t>(HCineKind::kBc0 + i)];
+    before = first >= 1 && last >= first;
+  }
+  if (before) return saved;
+  // The areas before it would not go before it into the file (never scanned,
+  // or live): the side is kept alone as the first picture, with the records
+  // of its area's image. Its area's traces are of another area's place and
+  // stay out.
+  saved.standInArea = 0;
+  saved.standInSource = area;
+  saved.standInAm = saved.standInM = nullptr;
+  saved.m = nullptr;
+  saved.am = nullptr;
+  saved.bcImages = {layout.bcImages[static_cast<size_t>(area)]};
+  saved.amImages = {};
+  saved.displayCode = 0x1101;
   return saved;
 }
 
@@ -421,7 +450,7 @@ HCineSaveRanges HFreezedCineFileSaver::CollectRanges(const HCineSaveLayout& layo
   ranges.fill({-1, -1});
   for (int32_t i = 0; i < 4; ++i)
     if (Usable(layout, i))
-      ranges[static_cast<size_t>(HCineKind::kBc0 + i)] = StoredRange(layout, HCineKind::kBc0 + i, *Bc(layout, i));
+      ranges[static_cast<size_t>(HCineKind::kBc0 + i)] = StoredRange(layout, BcKindOf(layout, i), *Bc(layout, i));
   for (int32_t i = 0; i < 2; ++i)
     if (const HCinePartition* m = FrozenM(layout, i))
       ranges[static_cast<size_t>(kMKinds[i])] = StoredRange(layout, kMKinds[i], *m);
@@ -547,6 +576,11 @@ bool HFreezedCineFileSaver::Prepare(const HCineSaveLayout& layout, const HCineSa
     m_pages[HCinePageCounts::kVolume][0] = count;
   }
   CopySyncTable(layout.sync, m_sync);
+  // The first picture's review range is its source area's.
+  if (layout.standInSource >= 0) {
+    const auto [first, last] = ranges[static_cast<size_t>(HCineKind::kBc0)];
+    m_sync.SetStoredRange(HCineKind::kBc0, first, last);
+  }
   return true;
 }
 

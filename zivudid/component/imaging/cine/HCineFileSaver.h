@@ -53,6 +53,9 @@ struct HCineSaveLayout {
   HCinePartition* standIn = nullptr;
   HCinePartition* standInAm = nullptr;
   HCinePartition* standInM = nullptr;
+  // When the stand-in is kept alone as the first picture: the area whose
+  // frames it shows (-1: it stands in its own area, beside the others).
+  int32_t standInSource = -1;
   const HCineSyncTable* sync = nullptr;
   // The B/colour images by index (null where none is known).
   std::array<const HBCImg*, 4> bcImages{};
@@ -163,7 +166,9 @@ class HFreezedCineFileSaver : public HCineFileSaverBase {
   static HCineSaveRanges CollectRanges(const HCineSaveLayout& layout);
   // The layout a frozen cine keeps: in cine compare, the controlled side's
   // frames as a single B cine of the compared area, whose engine memory
-  // holds them; any other layout as it is.
+  // holds them, or, when the areas before it hold no frozen frames to go
+  // before it, as the single B cine of the first area alone; any other
+  // layout as it is.
   static HCineSaveLayout SavedLayout(const HCineSaveLayout& layout);
   // Whether the layout's code has the partitions it needs frozen.
   static bool HasCineData(const HCineSaveLayout& layout);

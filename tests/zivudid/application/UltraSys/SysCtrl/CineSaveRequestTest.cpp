@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/component/ultrasys/RecordingWindow.h"
@@ -66,6 +67,17 @@ TEST_F(CineSaveRequest, PositionsBecomeEngineFramesOfTheirFrozenRange) {
     EXPECT_EQ(words[1], c.engineLast) << static_cast<int32_t>(c.family) << " " << c.channel;
   }
   EXPECT_EQ(Word(4), -1) << "no reference area for ranges";
+  EXPECT_EQ(Word(1), 0) << "each B channel's frames its own";
+  // B channel 0's range over channel 3's frames: the engine's frames of
+  // channel 3, which the save thread is told to take.
+  cine.SetFrozenRange(HCineFamily::Bc, 3, Range(500, 20));
+  at(HCineFamily::Bc, 0)[0] = 2;
+  at(HCineFamily::Bc, 0)[1] = 5;
+  ASSERT_TRUE(cine.RequestCineSave("D:\\Exam\\Study\\IMG0002.MFR", table.data(), 3));
+  EXPECT_EQ(Word(1), 3);
+  const auto* alone = reinterpret_cast<const int32_t*>(Word(3)) + static_cast<int32_t>(HCineFamily::Bc) * 8;
+  EXPECT_EQ(std::pair(alone[0], alone[1]), std::pair(501, 504));
+  EXPECT_FALSE(cine.RequestCineSave("D:\\Exam\\Study\\IMG0002.MFR", table.data(), 4)) << "no such area";
   EXPECT_FALSE(cine.RequestCineSave("IMG0001.MFR", table.data())) << "a path without a folder";
   EXPECT_FALSE(cine.RequestCineSave(("D:\\" + std::string(300, 'a') + "\\X.MFR").c_str(), table.data()));
 }

@@ -27,6 +27,7 @@
 #include "zivudid/component/imaging/cine/HCinePageCounts.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBeImgExamMode.h"
 #include "zivudid/component/imaging/image/HWVImg.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
@@ -379,6 +380,43 @@ TEST_F(CineSave, AFrozenMBCineKeepsEachPairsTrace) {
   }
 }
 
+// A frozen cine saved in cine compare of the fourth quadrant with the
+// others never scanned: they have no frames to go before it, and the file
+// is the single B cine of the side alone, the fourth area's frames of the
+// side's review range in its first part, standing at the side's frame.
+TEST_F(CineSave, AFrozenCineOfCineCompareOverAreasNeverScannedKeepsTheSideAlone) {
+  DisplayContext context(HCineSaveLayout::kCompareCode);
+  memory.SetActiveCount(4);
+  ASSERT_TRUE(HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_2D, 0));
+  EngineCineChannels lines;
+  for (uint8_t area = 0; area < 3; ++area) lines.Add(area, 16, {});
+  lines.Add(3, 16, {41, 42, 43, 44, 45, 46, 47, 48});
+  ctrl->Review()->Freeze();
+  ctrl->Review()->SyncTable().SetStoredRange(3, 2, 6);
+  ASSERT_TRUE(memory.GetPartition(0)->IsLive()) << "the first quadrant froze without frames";
+  HBCCinePartition bCopy(3924, 3);
+  ASSERT_TRUE(bCopy.LoadFrozen(4, {}));
+  ctrl->SetCompareSource([&](int32_t kind, int32_t side) -> HCinePartition* {
+    return side == 0 && kind == HCineSaveLayout::kCompareBc ? &bCopy : nullptr;
+  });
+  ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveFrozenCine), 2);
+  Deliver();
+  ASSERT_EQ(done.outcomes, std::vector<int32_t>{1}) << ::testing::PrintToString(help.texts);
+  const std::string out = Reader("D:\\Exam\\IMG0001.MFR");
+  for (const std::string line : {"display-code 0x1101\n", "frame-stamps 42,43,44,45,46\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "in\n" << out;
+  HCineFileContent content;
+  HCineSyncTable sync;
+  ASSERT_TRUE(content.Load("D:\\Exam\\IMG0001.MFR", &sync, nullptr));
+  ASSERT_EQ(content.parts.bcCount, 1);
+  EXPECT_EQ(content.parts.bc[0].frameCount, 5);
+  EXPECT_EQ(content.parts.bc[0].position, 3) << "the side stood at the range's third frame";
+  int32_t first = 0, last = 0;
+  ASSERT_TRUE(sync.GetStoredRange(0, first, last));
+  EXPECT_EQ(std::pair(first, last), std::pair(2, 6)) << "the picture's review range is its area's";
+  ctrl->SetCompareSource(nullptr);
+}
+
 // A frozen cine saved in cine compare keeps the controlled side's copies:
 // its B frames and the M trace beside them stand where that side stood,
 // not where the compared area's own partitions do.
@@ -695,32 +733,62 @@ TEST(CineFileSaver, SingleFrameFilesKeepTheCodeOfTheirFamily) {
 
 // A frozen cine of cine compare is the controlled side's copy standing in
 // for the compared area's partition, with that side's trace copies for the
-// area's traces, under that area's single-B code; a side without its copy
-// leaves the compare layout, which has nothing to save as a frozen cine.
-TEST(CineFileSaver, AFrozenCineOfCineCompareTakesTheControlledSidesCopy) {
-  HBCCinePartition first(3924, 1), second(3925, 1);
-  HAMCinePartition firstAm(3926, 1), secondAm(3927, 1);
-  HMCinePartition firstM(3932, 1), secondM(3933, 1);
-  struct Case {
-    int32_t sideValue;
-    HCinePartition *expected, *am, *m;
-  };
-  for (const Case c : {Case{0, &first, &firstAm, &firstM}, Case{1, &second, &secondAm, &secondM},
-                       Case{3, &second, &secondAm, &secondM}}) {
-    HCineSaveLayout compare;
-    compare.displayCode = HCineSaveLayout::kCompareCode;
-    compare.display.values[11] = c.sideValue;
-    compare.compareBc = {&first, &second};
-    compare.compareAm = {&firstAm, &secondAm};
-    compare.compareM = {&firstM, &secondM};
-    const HCineSaveLayout saved = HFreezedCineFileSaver::SavedLayout(compare);
-    EXPECT_EQ(saved.displayCode, 0x1102) << c.sideValue;
-    EXPECT_EQ(saved.standInArea, 1) << c.sideValue;
-    EXPECT_EQ(saved.standIn, c.expected) << c.sideValue;
-    EXPECT_EQ(saved.standInAm, c.am) << c.sideValue;
-    EXPECT_EQ(saved.standInM, c.m) << c.sideValue;
-    EXPECT_EQ(saved.compareBc[0], nullptr) << "the still's sides stay out of the cine";
+// area's traces, under that area's single-B code; with the area before it
+// never scanned, the copy is kept alone as the first picture, with its
+// area's image and without its traces. A side without its copy leaves the
+// compare layout, which has nothing to save as a frozen cine.
+using SavedLayouts = EngineCine;
+TEST_F(SavedLayouts, AFrozenCineOfCineCompareTakesTheControlledSidesCopy) {
+  for (const bool scanned : {true, false}) {
+    SCOPED_TRACE(scanned ? "area 0 scanned" : "area 0 never scanned");
+    EngineCineChannels lines;
+    HBCCineMemory memory;
+    memory.SetPartitionCount(2);
+    lines.Add(0, 16, scanned ? std::vector<uint32_t>{11, 12, 13} : std::vector<uint32_t>{});
+    lines.Add(1, 16, {21, 22, 23, 24});
+    ASSERT_TRUE(HCineInterface::GetInstance().OnFreeze());
+    memory.FreezeAll();
+    ASSERT_EQ(memory.GetPartition(0)->IsLive(), !scanned);
+    HBCCinePartition first(3924, 1), second(3925, 1);
+    HAMCinePartition firstAm(3926, 1), secondAm(3927, 1);
+    HMCinePartition firstM(3932, 1), secondM(3933, 1);
+    ASSERT_TRUE(first.LoadFrozen(2, {}));
+    ASSERT_TRUE(second.LoadFrozen(3, {}));
+    const HBCImg left(nullptr, 3737), right(nullptr, 3738);
+    const HBCImg* images[] = {&left, &right};
+    struct Case {
+      int32_t sideValue;
+      HCinePartition *expected, *am, *m;
+    };
+    for (const Case c : {Case{0, &first, &firstAm, &firstM}, Case{1, &second, &secondAm, &secondM},
+                         Case{3, &second, &secondAm, &secondM}}) {
+      HCineSaveLayout compare;
+      compare.displayCode = HCineSaveLayout::kCompareCode;
+      compare.display.values[11] = c.sideValue;
+      compare.bc = &memory;
+      compare.bcImages = {images[0], images[1]};
+      compare.compareBc = {&first, &second};
+      compare.compareAm = {&firstAm, &secondAm};
+      compare.compareM = {&firstM, &secondM};
+      const HCineSaveLayout saved = HFreezedCineFileSaver::SavedLayout(compare);
+      EXPECT_EQ(saved.displayCode, scanned ? 0x1102 : 0x1101) << c.sideValue;
+      EXPECT_EQ(saved.standInArea, scanned ? 1 : 0) << c.sideValue;
+      EXPECT_EQ(saved.standInSource, scanned ? -1 : 1) << c.sideValue;
+      EXPECT_EQ(saved.standIn, c.expected) << c.sideValue;
+      EXPECT_EQ(saved.standInAm, scanned ? c.am : nullptr) << c.sideValue;
+      EXPECT_EQ(saved.standInM, scanned ? c.m : nullptr) << c.sideValue;
+      EXPECT_EQ(saved.bcImages[0], images[scanned ? 0 : 1]) << "the first picture's records are its area's";
+      EXPECT_EQ(saved.compareBc[0], nullptr) << "the still's sides stay out of the cine";
+      EXPECT_TRUE(HFreezedCineFileSaver::HasCineData(saved)) << c.sideValue;
+      // The picture's review range is the area's own.
+      const HCineSaveRanges ranges = HFreezedCineFileSaver::CollectRanges(saved);
+      EXPECT_EQ(ranges[scanned ? 1 : 0], std::pair(1, 4)) << c.sideValue;
+      if (!scanned) {
+        EXPECT_EQ(ranges[1], std::pair(-1, -1)) << "the area is not kept twice";
+      }
+    }
   }
+  HBCCinePartition first(3924, 1);
   HCineSaveLayout without;
   without.displayCode = HCineSaveLayout::kCompareCode;
   without.display.values[11] = 1;

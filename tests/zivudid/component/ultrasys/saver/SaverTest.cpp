@@ -176,6 +176,26 @@ TEST_F(Saver, RangesOfSeveralAreasMergeWithTheirParameterBlocks) {
   }
 }
 
+// A picture kept alone takes the file's first B/colour part, whichever area
+// holds its frames: the part reads the source area's frames at its size.
+TEST_F(Saver, TheFirstBPartTakesTheFramesOfTheSourceArea) {
+  MakeCine(CINE_KIND_2D, 3, 200, 10, 8);
+  std::vector<int32_t> ranges = NoRanges();
+  Ask(ranges, kBc, 0, 3, 6);
+  HImgFileSaver saver;
+  saver.SaveCineRanges(kFolder, ranges.data(), 3);
+  ASSERT_FALSE(statuses.empty());
+  EXPECT_EQ(statuses.back(), Status(0, 60));
+  EXPECT_EQ(FolderNames(), kMerged);
+  ExpectSection(kBc, 0, CINE_KIND_2D, 3, 6, 200);
+  EXPECT_EQ(root.ReadFile("D:\\EXAM\\PageNum.txt"), "BC0=4\n");
+  // Without the source the first part has no frames to take.
+  statuses.clear();
+  saver.SaveCineRanges(kFolder, ranges.data());
+  ASSERT_FALSE(statuses.empty());
+  EXPECT_NE(statuses.back().first, 0);
+}
+
 TEST_F(Saver, FinishingReportsProgressInFivePercentSteps) {
   MakeCine(CINE_KIND_M, 0, 64, 40, 40);
   std::vector<int32_t> ranges = NoRanges();

@@ -278,13 +278,13 @@ class JournalSaver : public HImgFileSaver {
  public:
   struct Request {
     int32_t operation;
-    intptr_t args[2];
+    intptr_t args[3];
   };
-  void SaveCineRanges(const char* folder, const int32_t* ranges) override {
-    journal.push_back({1047, {reinterpret_cast<intptr_t>(folder), reinterpret_cast<intptr_t>(ranges)}});
+  void SaveCineRanges(const char* folder, const int32_t* ranges, int32_t bcSource) override {
+    journal.push_back({1047, {reinterpret_cast<intptr_t>(folder), reinterpret_cast<intptr_t>(ranges), bcSource}});
   }
-  void EndFutureCine() override { journal.push_back({10461, {0, 0}}); }
-  void CancelSave() override { journal.push_back({1049, {0, 0}}); }
+  void EndFutureCine() override { journal.push_back({10461, {0, 0, 0}}); }
+  void CancelSave() override { journal.push_back({1049, {0, 0, 0}}); }
   std::vector<Request> journal;
 };
 
@@ -296,7 +296,7 @@ TEST(SaveRequests, OnlyTheLastOfSeveralQueuedRequestsActsWithItsArguments) {
   };
   HRealImgCmd& cmd = HRealImgCmd::GetInstance();
   cmd.SaveCineRanges(0, false, 11, 0, 0, 41);
-  cmd.SaveCineRanges(0, false, 12, 0, 0, 42);
+  cmd.SaveCineRanges(0, false, 12, 3, 0, 42);
   EXPECT_EQ(cmd.Record().counter.load(), 2);
   GetImgWindow(IMG_WINDOW_SAVE)->Pump();
   EXPECT_EQ(cmd.Record().counter.load(), 0);
@@ -305,6 +305,7 @@ TEST(SaveRequests, OnlyTheLastOfSeveralQueuedRequestsActsWithItsArguments) {
   EXPECT_EQ(j[0].operation, 1047);
   EXPECT_EQ(j[0].args[0], 12);
   EXPECT_EQ(j[0].args[1], 42);
+  EXPECT_EQ(j[0].args[2], 3) << "the area the first B part's frames come from";
   // A sent request acts at once; cancel needs no counter.
   cmd.FutureCine(1, true, 0, 0, 0, 0, 0);
   HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_SAVE), 1049, 0, reinterpret_cast<intptr_t>(&cmd.Record().counter));

@@ -475,8 +475,12 @@ void HImgFileSaver::SaveLastCine(const char* folder, int32_t ms, int32_t ecgCycl
 
 // ------------------------------------------------------------------ ranges
 
-void HImgFileSaver::SaveCineRanges(const char* folder, const int32_t* ranges) {
+void HImgFileSaver::SaveCineRanges(const char* folder, const int32_t* ranges, int32_t bcSource) {
   if (!BeginSave(folder, ranges != nullptr, 0)) return;
+  if (bcSource < 0 || bcSource >= kAreas) {
+    Fail(0);
+    return;
+  }
   m_blockInfo.ResetForRanges(ranges, BACK_FILE_RESERVE);
   constexpr int32_t order[] = {kM, kPw, kCw, kEcg, kBc, kVolume};
   bool ok = true;
@@ -484,7 +488,9 @@ void HImgFileSaver::SaveCineRanges(const char* folder, const int32_t* ranges) {
     for (int32_t g : order) {
       HFrameRange asked{ranges[(g * kAreas + a) * 2], ranges[(g * kAreas + a) * 2 + 1]};
       if (asked.first < 0) continue;
-      HCineMemoryAccess cine(Get(g).cineKind, g == kVolume ? -1 : a);
+      // A picture kept alone in the first part may come from another area.
+      const int32_t source = g == kBc && a == 0 ? bcSource : a;
+      HCineMemoryAccess cine(Get(g).cineKind, g == kVolume ? -1 : source);
       HFrameRange frames = asked;
       const bool volumes = g == kVolume;
       if (volumes) {
@@ -497,6 +503,8 @@ void HImgFileSaver::SaveCineRanges(const char* folder, const int32_t* ranges) {
       ok = ok && cine && cine->GetFrameCount() > 0 && frames.first >= cine->GetFirstIndex() &&
            frames.last <= cine->GetLastIndex() && frames.first <= frames.last;
       if (!ok) break;
+      // Its frames are of the source's size.
+      if (source != a) HImgBlockInfo::InitHeader(m_table.Header(g, a), cine->GetFrameSize(), BACK_FILE_RESERVE);
       HRealCineFileHeader& header = m_table.Header(g, a);
       HBackFile* back = CreateBackFile(Get(g).names[a], &header, kTypeQueued);
       back->SetPartition(cine.Get());

@@ -52,7 +52,9 @@ class HImgFileSaver {
   virtual void EndFutureCine();
   virtual void AbortFutureCine();
   virtual void SaveLastCine(const char* folder, int32_t ms, int32_t ecgCycles, int32_t referenceArea);
-  virtual void SaveCineRanges(const char* folder, const int32_t* ranges);
+  // bcSource: the B/colour area whose frames the file's first B/colour
+  // part takes (its range stands in area 0's words); 0 keeps each area's.
+  virtual void SaveCineRanges(const char* folder, const int32_t* ranges, int32_t bcSource = 0);
   virtual void SaveScreenImages(const char* folder, const int8_t* selection);
   virtual void CancelSave();
   // The periodic step: writes what was queued; with final set also finishes

@@ -539,7 +539,7 @@ intptr_t HandleSaveRequest(HImgFileSaver& saver, uint32_t message, uintptr_t wpa
       }
       break;
     case 1047:
-      saver.SaveCineRanges(folder, reinterpret_cast<const int32_t*>(r[3]));
+      saver.SaveCineRanges(folder, reinterpret_cast<const int32_t*>(r[3]), static_cast<int32_t>(r[1]));
       break;
     case 1048:
       saver.SaveScreenImages(folder, reinterpret_cast<const int8_t*>(r[5]));
