@@ -34,6 +34,12 @@ bool HBcFrameGeometry::IsValid() const {
          roiFirstLine >= 0 && roiLastLine < BC_MAX_LINES && roiFirstSample >= 0 && roiLastSample < BC_LINE_BYTES;
 }
 
+void HBcFrameGeometry::TakeColourWindow(float first, float last) {
+  const int32_t top = (frontEndColourLines > 0 ? frontEndColourLines : BC_MAX_LINES) - 1;
+  firstColourLine = std::max(static_cast<int32_t>(first), 0);
+  lastColourLine = std::min(static_cast<int32_t>(last), top);
+}
+
 HBcAreaFrames::HBcAreaFrames()
     : bLines(BC_WORK_BYTES, 0),
       velocity(static_cast<size_t>(BC_MAX_LINES) * kLine, 0),

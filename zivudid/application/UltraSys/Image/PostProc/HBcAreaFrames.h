@@ -42,6 +42,10 @@ struct HBcFrameGeometry {
   int32_t ColourWidth() const { return colourSamples > 256 && colourSamples < 512 ? 512 : 256; }
   int32_t RecordsPerFetch() const { return scanKind == 2 ? groupSize : 1; }
   int32_t SubFramesPerRecord() const { return scanKind == 1 || scanKind == 2 ? groupSize : 1; }
+  // The colour box's lines, of those the front end sends: a box reaching
+  // past the probe's lines (one laid on another probe's picture) keeps the
+  // lines it covers.
+  void TakeColourWindow(float first, float last);
   // False when the lines do not fit the buffers.
   bool IsValid() const;
 };

@@ -60,8 +60,7 @@ HBcFrameGeometry HImgPostProcAbstract::Geometry(const HBeImgRecord& R, int32_t a
   // The area never reads lines the front end does not send.
   g.firstLine = R.lineRange.first == kNoScanLine ? 0 : R.lineRange.first;
   g.lastLine = std::min<int32_t>(R.lineRange.last, fe.BLineCount - 1);
-  g.firstColourLine = static_cast<int32_t>(R.colourWindow.firstLine);
-  g.lastColourLine = static_cast<int32_t>(R.colourWindow.lastLine);
+  g.TakeColourWindow(R.colourWindow.firstLine, R.colourWindow.lastLine);
   g.colourSamples = R.colourSampleCount;
   g.colourMapMode = R.colourMapMode;
   g.colourOn = R.colourOn;

@@ -117,6 +117,25 @@ TEST_F(AreaFrames, AColourBoxOffTheLinesCostsABPictureNoFrames) {
   EXPECT_FALSE(frames.frameReady);
 }
 
+// With colour on, a box reaching past the probe's lines on both sides
+// (as the box of a 128-line probe at -2.01 .. 128.5) takes the lines it
+// covers: the picture goes on with its colour on every line the front end
+// sends.
+TEST_F(AreaFrames, AColourBoxPastTheLinesKeepsThePicturesFramesAndItsColour) {
+  g.colourOn = true;
+  g.TakeColourWindow(-2.01f, kColourLines + 0.5f);
+  EXPECT_EQ(g.firstColourLine, 0);
+  EXPECT_EQ(g.lastColourLine, kColourLines - 1);
+  Write(Record(7, 30, 0x40, 50));
+  ASSERT_TRUE(Fetch()) << "colour on";
+  EXPECT_TRUE(frames.frameReady);
+  EXPECT_EQ(frames.bLines[2 * 512], 32);
+  for (int32_t l = 0; l < kColourLines; ++l) {
+    EXPECT_EQ(frames.velocity[static_cast<size_t>(l) * 512], 0x40) << "line " << l;
+    EXPECT_EQ(frames.power[static_cast<size_t>(l) * 512 + 255], 50) << "line " << l;
+  }
+}
+
 TEST_F(AreaFrames, RefusedRecordsLeaveTheAreaAsItWas) {
   struct Case {
     const char* why;
