@@ -31,6 +31,12 @@
 #include "zivudid/application/periapp/player/HAnimationHandler.h"
 #include "zivudid/application/UltraSys/Image/Volume/HVolumeFrameCollector.h"
 #include "zivudid/application/UltraSys/Para/HSysCtrlFacade.h"
+#include "zivudid/application/preset/HExamModeConfigLibServer.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
+#include "zivudid/application/preset/imgpreset/HPresetPageBase.h"
+#include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
@@ -3039,6 +3045,59 @@ TEST_F(VolumePreviewValues, TheSmoothKeySoftensTheRenderedVolume) {
   ASSERT_EQ(value(), was);
   EXPECT_TRUE(StillVolume(back, 60, none)) << "back at its value the volume stays unsmoothed";
   EXPECT_EQ(back, start) << "back at its value the volume is drawn otherwise";
+}
+
+// "Record Current" over the rendered volume keeps the texture group it is
+// drawn with (the Surface way, grey) as the grey property set of the
+// Surface way in the user volume preset of the package in force: the
+// stored preset then holds the smoothing and the transparency the keys
+// gave the volume. The 3D view's texture record the store fills comes from
+// the first user preset: the factory sets (smoothing 2) until then.
+TEST_F(VolumePreviewValues, RecordCurrentKeepsTheRenderedTextureInTheUserVolumePreset) {
+  HObject asker;
+  const auto value = [&](int32_t mail) { return asker.SendMail(VolumeRenderMail::kRenderTransmitterId, mail, 9, 0); };
+  ASSERT_NO_FATAL_FAILURE(CaptureAStillVolume());
+  ASSERT_EQ(value(VolumeRenderMail::kTextureMode), 0) << "the Surface way";
+  ASSERT_EQ(value(VolumeRenderMail::kTextureSet), 0) << "grey";
+  HVolumeTextureRecord filled;
+  asker.SendMail(kVolumeParaPeers.presetProxy, VolumeRenderMail::kTextureRecord, 0, reinterpret_cast<intptr_t>(&filled));
+  for (int32_t g = 0; g < 8; ++g) {
+    EXPECT_EQ(filled.groups[g][2], g % 4 == 2 ? 0 : 2) << "the factory smoothing of group " << g;
+    EXPECT_EQ(filled.groups[g][7], 40) << "the factory transparency of group " << g;
+  }
+  const intptr_t smooth = value(VolumeRenderMail::kTextureValue), clear = value(VolumeRenderMail::kLevelB);
+  PostUiInput(53611, UI_INC_DEC, smooth < 17 ? 3 : -3);
+  PostUiInput(53610, UI_INC_DEC, clear > 50 ? -1 : 1);
+  Pump();
+  const intptr_t smoothed = value(VolumeRenderMail::kTextureValue), cleared = value(VolumeRenderMail::kLevelB);
+  ASSERT_NE(smoothed, smooth);
+  ASSERT_NE(cleared, clear);
+  {
+    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
+    panel.RecordCurrent();
+    panel.Apply();
+  }
+  // The preset of the package in force: the n-th that holds a package,
+  // past the last the one after those that hold one (a probe's first stored
+  // preset holds none, so its first).
+  const auto package = asker.SendMail(VolumePreviewMail::kPackageSelectId, VolumePreviewMail::kPackage, 9, 0);
+  const auto current = static_cast<uint32_t>(asker.SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_CURRENT, 0, 0));
+  std::unique_ptr<uint8_t[]> block(reinterpret_cast<uint8_t*>(asker.SendMail(
+      EXAM_MODE_MANAGER_ID, IMG_PRESET_MAIL_FETCH, static_cast<uint16_t>(current & 0xFFFF), current >> 16)));
+  ASSERT_NE(block, nullptr);
+  const uint8_t* presets = block.get() + kImgPresetBlockBOffset + 832;
+  size_t held = 0, k = 5;
+  for (size_t i = 0; i < 5; ++i)
+    if (GetLE16(presets + i * 336 + 332) != 0 && static_cast<intptr_t>(held++) == package) k = i;
+  if (k == 5) k = held;
+  ASSERT_LT(k, 5u);
+  const uint8_t* set = presets + k * 336 + 44;
+  const auto word = [set](size_t at) { return static_cast<int32_t>(GetLE32(set + at)); };
+  EXPECT_EQ(word(8), smoothed) << "the recorded smoothing";
+  EXPECT_EQ(word(28), cleared) << "the recorded transparency";
+  EXPECT_EQ(word(24), value(VolumeRenderMail::kLevelA)) << "the recorded low threshold";
+  EXPECT_EQ(word(0), value(VolumePreviewMail::kSurfaceA)) << "the recorded gamma bias";
+  EXPECT_EQ(set[12], value(VolumePreviewMail::kPseudoColourOn)) << "the recorded tint";
 }
 
 // The preview's capture keys, each pressed from the preview (entered from

@@ -28,6 +28,7 @@
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/application/preset/HSiteStores.h"
 #include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderPackages.h"
 #include "zivudid/component/measure/presets/HBorderRecords.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
@@ -561,6 +562,12 @@ void HImgPresetProxy::OnMail(HMessage& r) {
       r.result = slot;
       return;
     }
+  }
+  // The 3D view's texture record is the store's to fill: its data is the
+  // record, no start-value flag a reviewed file could answer.
+  if (r.mailId == VolumeRenderMail::kTextureRecord) {
+    HPresetProxy::OnMail(r);
+    return;
   }
   if (SendMail(RESTORE_DATA_SET_ID, kRestoreActive, 24, 0) != 0) {
     r.result = SendMail(RESTORE_DATA_SET_ID, r.mailId, r.param, r.data);

@@ -370,6 +370,21 @@ void HVolume3DTexture::Load(const HVolumeTextureRecord& record) {
   Changed();
 }
 
+void HVolume3DTexture::RestoreDefault() {
+  // The image preset fills the groups with its rendering property sets;
+  // without one the texture starts from its own first settings.
+  HVolumeTextureRecord r = DefaultTexture();
+  SendMail(kVolumeParaPeers.presetProxy, kTextureRecord, 0, reinterpret_cast<intptr_t>(&r));
+  r.set = 0;
+  const int32_t maps = m_pseudo->CountMaps();
+  for (auto& g : r.groups) {
+    for (const HSetting& t : kTextureSettings)
+      if (t.word >= 0 && t.word != 3) g[t.word] = std::clamp(g[t.word], t.lo, t.hi >= 0 ? t.hi : std::max(maps, 0));
+    g[3] = (g[3] & 0xFF) != 0 ? 1 : 0;
+  }
+  Load(r);
+}
+
 void HVolume3DTexture::Resend() {
   m_changed = ~0U;
   Apply();
@@ -1440,7 +1455,7 @@ void HVolumeRenderImage::ResetParameters() {
   m_zoom->Set(VolumeControls::kZoom.range.initial);
   m_direction->Set(VolumeControls::kViewDirection.range.initial);
   m_direction->Rotation().Set(VolumeControls::kViewRotation.range.initial);
-  m_texture->Load(DefaultTexture());
+  m_texture->RestoreDefault();
   m_sectionColour->RestoreDefault();
   m_cutToolkit->Reset();
   m_facade.EndUpdate();

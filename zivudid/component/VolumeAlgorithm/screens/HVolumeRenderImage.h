@@ -389,6 +389,9 @@ class HVolume3DTexture : public IVolume3DTexture {
   // The pseudo colour's table becomes the 3D view's colours.
   void OnPseudoColorOutput(const I3DPseudoColor::HPseudoColorOutput& output);
   void Load(const HVolumeTextureRecord& record);
+  // The image preset's texture (its groups, the first set), clamped into
+  // the settings' ranges, loaded.
+  void RestoreDefault();
   // Every setting changed, applied, the flags cleared.
   void Resend();
   void Apply();

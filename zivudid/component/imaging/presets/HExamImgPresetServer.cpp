@@ -516,6 +516,14 @@ struct PropertyReset {
 constexpr PropertyReset kPropertyResets[kVolumePropertySets] = {
     {50, 24, 2, 1, 1, 25, 40}, {28, 70, 2, 1, 1, 25, 40}, {100, 0, 0, 1, 1, 25, 40}, {50, 24, 2, 1, 1, 25, 40}};
 
+// The rendered volume's texture (its mode, its tint switch, its whole
+// record) and the preview's package select; where the grey property set
+// keeps each of the texture's settings, by the setting's mail.
+constexpr AskedValue kVolumeTextureMode{3481, 24881}, kVolumeTint{3481, 24883}, kVolumeTextureRecord{3481, 24890},
+    kVolumePackage{3483, 24900};
+constexpr std::pair<size_t, int32_t> kVolumePropertyMails[] = {
+    {0, 24947}, {4, 24884}, {8, 24888}, {16, 24948}, {24, 24887}, {28, 24882}};
+
 ImgPresetRecord MakeResetValues() {
   ImgPresetRecord r;
   const HImpTagMapTable& maps = HImpTagMapTable::GetInstance();
@@ -993,6 +1001,19 @@ void HExamImgPresetServer::OnMail(HMessage& r) {
       r.result = Put(record) && Save() ? 1 : 0;
       return;
     }
+    case kVolumeTextureRecord.mail: {
+      // The 3D view's texture record: its eight groups (at byte 4) take the
+      // grey then the inverted rendering property sets of the current
+      // probe's first user volume preset; nothing without the probe's entry.
+      auto* texture = reinterpret_cast<uint8_t*>(r.data);
+      const ImgPresetRecord* entry = Find(MapImgPresetProbe(g_hooks.currentProbe ? g_hooks.currentProbe() : 0));
+      if (!texture || !entry) return;
+      // The grey sets and the inverted ones lie one after the other, as the
+      // texture's groups do.
+      const uint8_t* preset = entry->bytes.data() + kImgPresetBlockBOffset + kVolumePresets;
+      std::memcpy(texture + 4, preset + kVolumePropertyLists[0], 2 * kVolumePropertySets * kVolumePropertyBytes);
+      return;
+    }
     case MAIL_PRESET_SAVE:
     case MAIL_PRESET_RELOAD:
     case MAIL_PRESET_HAS_FACTORY: HDataServerBase::OnMail(r); return;
@@ -1028,6 +1049,29 @@ void HExamImgPresetServer::Capture(ImgPresetRecord& record, bool probeValuesOnly
   CaptureColourSelections(record, probeValuesOnly);
   CaptureSpectrum(record, probeValuesOnly);
   CaptureGate(record);
+  CaptureVolumeProperties(record);
+}
+
+void HExamImgPresetServer::CaptureVolumeProperties(ImgPresetRecord& record) {
+  if (!FindObjectById(kVolumeTextureMode.object) || !FindObjectById(kVolumePackage.object)) return;
+  const auto ask = [this](int32_t object, int32_t mail) {
+    return static_cast<int32_t>(SendMailPackParam(object, mail, 0, kValueQuery, 0));
+  };
+  uint8_t* presets = record.bytes.data() + kImgPresetBlockBOffset + kVolumePresets;
+  // The package in force is the n-th preset that holds one; past the last
+  // the preset after as many as hold one.
+  const int32_t package = ask(kVolumePackage.object, kVolumePackage.mail);
+  size_t k = kVolumePresetCount, held = 0;
+  for (size_t i = 0; i < kVolumePresetCount; ++i) {
+    if (GetLE16(presets + i * kVolumePresetBytes + kVolumePackageAt) == 0) continue;
+    if (static_cast<int32_t>(held++) == package) k = i;
+  }
+  if (k == kVolumePresetCount) k = held;
+  const int32_t mode = ask(kVolumeTextureMode.object, kVolumeTextureMode.mail);
+  if (k >= kVolumePresetCount || mode < 0 || mode >= static_cast<int32_t>(kVolumePropertySets)) return;
+  uint8_t* set = presets + k * kVolumePresetBytes + kVolumePropertyLists[0] + static_cast<size_t>(mode) * kVolumePropertyBytes;
+  for (const auto& [at, mail] : kVolumePropertyMails) PutLE32(set + at, static_cast<uint32_t>(ask(kVolumeTextureMode.object, mail)));
+  set[12] = ask(kVolumeTint.object, kVolumeTint.mail) != 0 ? 1 : 0;
 }
 
 void HExamImgPresetServer::CaptureGate(ImgPresetRecord& record) {

@@ -108,6 +108,9 @@ class HExamImgPresetServer : public HDataServerBase {
   void CaptureSpectrum(ImgPresetRecord& record, bool probeValuesOnly);
   // The PW gate's length in hundredths of a cm, while PW runs.
   void CaptureGate(ImgPresetRecord& record);
+  // The 3D view's texture group in force, as the grey property set of its
+  // texture mode in the user volume preset of the package in force.
+  void CaptureVolumeProperties(ImgPresetRecord& record);
   // The contrast picture's processing sets as they run, and in contrast
   // imaging the set in force and its values as they are now, each through
   // take (word, value, 32-bit).

@@ -24,6 +24,7 @@
 #include "zivudid/application/preset/imgpreset/HProbeIdMap.h"
 #include "zivudid/application/preset/imgpreset/HVolumePresetPage.h"
 #include "zivudid/application/periapp/usbprobe/HWlanProbeTerminal.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
 #include "zivudid/component/presetframework/HIOBuffer.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
@@ -653,6 +654,73 @@ class ImageRole : public HObject {
 // taken holds zeros (a dynamic range below its span) there, which name none
 // but a switch's off: the image keeps its own start. A probe's first record
 // starts from the images' own values, where they do not run.
+// The 3D view's texture record (24890) takes the rendering property sets
+// of the current probe's first user volume preset into its eight groups
+// (grey sets, then inverted), its mode and set words untouched; a probe
+// without an entry leaves the record as it was. Taking the live values
+// keeps the rendered group as the grey set of its texture mode in the
+// preset of the package in force, and the record then gives it back, also
+// from the file.
+TEST_F(ImgPresetStore, TheTextureRecordTakesTheFirstUserVolumePresetsPropertySets) {
+  struct Texture {
+    int32_t mode = 77;
+    int32_t groups[8][9] = {};
+    int32_t set = 66;
+  };
+  const auto filled = [&] {
+    Texture t;
+    for (auto& g : t.groups) std::fill(std::begin(g), std::end(g), -5);
+    HMessage m(&sender, 0, VolumeRenderMail::kTextureRecord, 0, reinterpret_cast<intptr_t>(&t));
+    store->OnMail(m);
+    return t;
+  };
+  Library::current = 13;
+  const Texture none = filled();
+  EXPECT_EQ(none.groups[0][2], -5) << "a probe without an entry fills the record";
+  Library::current = 12;
+  ImgPresetRecord r = HExamImgPresetServer::ResetValues();
+  r.SetHeader(4, 12);
+  ASSERT_EQ(Put(r), 1);
+  // Gamma bias, gamma position, smoothing, tint on, map, high threshold,
+  // low threshold, transparency, gradient light.
+  const int32_t factory[4][9] = {{50, 24, 2, 1, 1, 0, 25, 40, 0},
+                                 {28, 70, 2, 1, 1, 0, 25, 40, 0},
+                                 {100, 0, 0, 1, 1, 0, 25, 40, 0},
+                                 {50, 24, 2, 1, 1, 0, 25, 40, 0}};
+  Texture t = filled();
+  EXPECT_EQ(t.mode, 77);
+  EXPECT_EQ(t.set, 66);
+  for (int32_t g = 0; g < 8; ++g)
+    for (int32_t w = 0; w < 9; ++w) EXPECT_EQ(t.groups[g][w], factory[g % 4][w]) << g << " " << w;
+
+  // The rendered volume draws in mode 1 (Min) under package 0.
+  RunningValue render(3481, 24881, 1), package(3483, 24900, 0);
+  const std::pair<int32_t, int32_t> live[] = {{24947, 60}, {24884, 30}, {24888, 7}, {24883, 0},
+                                              {24948, 3},  {24887, 33}, {24882, 45}};
+  for (const auto& [mail, value] : live) render.Answer(mail, value);
+  HMessage take(&sender, 0, IMG_PRESET_MAIL_TAKE_LIVE, 4, 12);
+  store->OnMail(take);
+  ASSERT_EQ(take.result, 1);
+  const int32_t taken[9] = {60, 30, 7, 0, 3, 0, 33, 45, 0};
+  for (bool reopened : {false, true}) {
+    SCOPED_TRACE(reopened ? "read back" : "taken");
+    if (reopened) Reopen();
+    t = filled();
+    for (int32_t w = 0; w < 9; ++w) EXPECT_EQ(t.groups[1][w], taken[w]) << w;
+    for (int32_t g : {0, 2, 3, 5})
+      for (int32_t w = 0; w < 9; ++w) EXPECT_EQ(t.groups[g][w], factory[g % 4][w]) << g << " " << w;
+  }
+  // Package 1 is the second preset's: the first keeps its sets.
+  render.Answer(24888, 9);
+  package.Answer(24900, 1);
+  HMessage again(&sender, 0, IMG_PRESET_MAIL_TAKE_LIVE, 4, 12);
+  store->OnMail(again);
+  ASSERT_EQ(again.result, 1);
+  EXPECT_EQ(filled().groups[1][2], 7);
+  const uint8_t* second = store->Find(12)->bytes.data() + kImgPresetBlockBOffset + 832 + 336 + 44 + 36;
+  EXPECT_EQ(second[8], 9) << "the second preset's grey set 1 smoothing";
+}
+
 TEST_F(ImgPresetStore, TakesTheSpectrumsValuesFromTheSpectralImagesAndGivesThemToTheKindThatRunsThem) {
   namespace W = ImgPresetWord;
   constexpr int32_t kPw = 3811, kCw = 3812, kAny = -1;

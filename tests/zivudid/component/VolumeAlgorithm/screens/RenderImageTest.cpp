@@ -840,6 +840,44 @@ TEST_F(RenderImage, TheSectionColourAnswersItsRangeAndARestoreTakesThePresets) {
   EXPECT_EQ(Mail(24918, VolumeParaOp::kQuery), 2) << "a reset kept the section colour";
 }
 
+// A reset takes the texture's groups from the image preset (the grey sets,
+// then the inverted ones), clamped into the settings' ranges, a tint on
+// without a map on map 1, the grey set in force; the engine draws with the
+// group in force. Without a preset the texture's own first settings stand.
+TEST_F(RenderImage, AResetTakesTheTextureFromTheImagePresetWithinItsRanges) {
+  Mail(VolumeRenderMail::kTextureSet, VolumeParaOp::kSet, 1);
+  image.ResetImage();
+  EXPECT_EQ(Mail(VolumeRenderMail::kTextureValue, VolumeParaOp::kQuery), 10) << "no preset: the first settings";
+  struct Presets : HObject {
+    Presets() : HObject(nullptr, IMG_PRESET_PROXY_ID) {}
+    void OnMail(HMessage& r) override {
+      auto* t = reinterpret_cast<HVolumeTextureRecord*>(r.data);
+      if (r.mailId != VolumeRenderMail::kTextureRecord || (r.param & 0xFF) != 0 || !t) return;
+      for (int32_t g = 0; g < HVolumeTextureRecord::kGroups; ++g) {
+        const int32_t words[HVolumeTextureRecord::kWords] = {150, -4, g == 0 ? 25 : g, 1, g == 1 ? 9 : 0, 120, 30, 40, 0};
+        std::copy(std::begin(words), std::end(words), t->groups[g]);
+      }
+    }
+  } presets;
+  Mail(VolumeRenderMail::kTextureSet, VolumeParaOp::kSet, 1);
+  const size_t before = Renders();
+  image.ResetImage();
+  const HVolumeTextureRecord& t = image.Record().texture;
+  EXPECT_EQ(t.mode, 0);
+  EXPECT_EQ(t.set, 0) << "the grey set";
+  for (int32_t g = 0; g < HVolumeTextureRecord::kGroups; ++g) {
+    SCOPED_TRACE(g);
+    const int32_t want[HVolumeTextureRecord::kWords] = {100, 0, g == 0 ? 20 : g, 1, g == 1 ? 3 : 1, 100, 30, 40, 0};
+    for (int32_t w = 0; w < HVolumeTextureRecord::kWords; ++w) EXPECT_EQ(t.groups[g][w], want[w]) << w;
+  }
+  EXPECT_EQ(Mail(VolumeRenderMail::kTextureValue, VolumeParaOp::kQuery), 20);
+  const auto drawn = std::find_if(engine->renders.rbegin(), engine->renders.rend() - static_cast<ptrdiff_t>(before),
+                                   [](const TakingVolume::Taken& r) { return r.p1 && r.p2; });
+  ASSERT_NE(drawn, engine->renders.rend() - static_cast<ptrdiff_t>(before)) << "no levels drawn";
+  EXPECT_FLOAT_EQ(drawn->level1, 0.30F) << "level A";
+  EXPECT_FLOAT_EQ(drawn->level2, 0.40F) << "level B";
+}
+
 // The sections' "Curve": the render image asks the gray curve editor for
 // the dialog over the sections' map, outside any render update, so that
 // what the dialog edits renders while it is open; the block's changes of
