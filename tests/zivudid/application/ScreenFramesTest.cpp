@@ -526,6 +526,10 @@ TEST_F(ScreenFrames, TheContrastAndCompareDisplaysMatchTheCommittedFrames) {
   PressFunctionKey(sender, 53514);
   ASSERT_TRUE(Eventually([] { return Mode() == HContrastMode::kId; })) << std::hex << Mode();
   ExpectGoldenFrame(AppGoldenPath("contrast_dual.png"), SettledUiFrame(), kScreenWidth, kScreenHeight);
+  // Frozen on the contrast cine's first frame or two, the review would not
+  // take the trackball and the screen's pointer would stay on the review's
+  // frame; the live picture is frozen once its cine holds frames to review.
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) >= 10; }));
   Freeze();
   // The bar's "TIC" tab; the review shows no bar, so the way back is the
   // same function.
