@@ -187,6 +187,11 @@ bool UltraSysObjectTreeRoot::IsVolumeProbeInUse() const {
   return slots && IsVolumeProbe(slots->CurrentProbe());
 }
 
+bool UltraSysObjectTreeRoot::IsVolumeImagingAvailable() {
+  // A volume probe alone offers no 3D/4D: the motor board must answer too.
+  return HasVolumeOption() && IsVolumeProbeInUse();
+}
+
 namespace {
 // The component menu's rows: the menu index each stands for and its title's
 // function item.
@@ -231,7 +236,7 @@ void UltraSysObjectTreeRoot::OnMail(HMessage& record) {
       BuildComponentMenu(reinterpret_cast<HMenuElemPackageSpec*>(record.data), record.param);
       return;
     // The volume's availability, as the function queries answer it.
-    case kVolumeInUseMail: record.result = IsVolumeProbeInUse() ? 1 : 0; return;
+    case kVolumeInUseMail: record.result = IsVolumeImagingAvailable() ? 1 : 0; return;
     case kVolumoMail:
     case kVolumoMailToo: record.result = 1; return;
     case kVolumeOptionMail: record.result = HasVolumeOption() ? 1 : 0; return;
@@ -307,7 +312,7 @@ void UltraSysObjectTreeRoot::OnChildNotify(HChildMessage& record) {
     return;
   }
   if (record.mailId == VolumeCaptureMail::kVolumeProbeActive) {
-    record.result = IsVolumeProbeInUse() ? 1 : 0;
+    record.result = IsVolumeImagingAvailable() ? 1 : 0;
     return;
   }
   // The patient application's cine to USB (25879) and notice (23859); the

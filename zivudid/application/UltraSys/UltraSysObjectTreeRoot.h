@@ -45,6 +45,9 @@ class UltraSysObjectTreeRoot : public HObject {
   // for another code.
   bool AnswerSystemQuery(HChildMessage& record);
   bool IsVolumeProbeInUse() const;
+  // What the volume's presence queries answer: the 3D/4D option reported
+  // and a volume probe in use.
+  bool IsVolumeImagingAvailable();
   // The 3D/4D key's function item (named for the volume option).
   void AddVolumeFunctionItems();
   // The imaging modes' menu titles for the menu of that index, into the

@@ -34,6 +34,7 @@
 #include "zivudid/application/periapp/driver/HSimSpiFlash.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
+#include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -354,6 +355,42 @@ TEST_F(ImagingRoot, TheTopAnswersTheVolumesMailsAndPassesTheFreezeSwitchOn) {
   EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 1);
   EXPECT_EQ(Mail(3561, 24972, 0, 0), 0);
   EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0);
+}
+
+// The motor board's answer to the install server's volume query: the 3D/4D
+// option reported while it stands.
+class VolumeOptionAnswer : public HObject {
+ public:
+  VolumeOptionAnswer() : HObject(nullptr, INSTALL_PRESET_SERVER_ID) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == MAIL_INSTALL_VOLUME && r.param == 24) r.result = 1;
+  }
+};
+
+// The volume's presence (the function queries' 24937, the capture's 4103)
+// needs the 3D/4D option as well as a volume probe in use: a volume probe
+// without the option offers no volume imaging, and with the option an
+// ordinary probe offers none either.
+TEST_F(ImagingRoot, TheVolumesPresenceNeedsTheOptionAndAVolumeProbe) {
+  auto presence = [this] {
+    HChildMessage probe{3476, 4103, 0, 0, 0};
+    tree->OnChildNotify(probe);
+    return std::pair<intptr_t, intptr_t>(Mail(3561, 24937, 0, 0), probe.result);
+  };
+  using Answers = std::pair<intptr_t, intptr_t>;
+  {
+    VolumeOptionAnswer option;
+    EXPECT_EQ(presence(), Answers(0, 0)) << "the option with the linear probe";
+  }
+  KnownProbes({5, 33, 216});
+  Mail(UltraSys::kObjectId, 24972, 0, 1);
+  Mail(HProbeSlotManager::kObjectId, 24339, 1, 216);
+  DeliverPosted();
+  ASSERT_EQ(root->GetSlotManager()->CurrentProbe(), 216);
+  EXPECT_EQ(presence(), Answers(0, 0)) << "the volume probe without the option";
+  VolumeOptionAnswer option;
+  EXPECT_EQ(Mail(3561, 24939, 0, 0), 1);
+  EXPECT_EQ(presence(), Answers(1, 1)) << "the volume probe with the option";
 }
 
 TEST_F(ImagingRoot, FreezeKeyAndMailsStopAndRestartImagingWithTheBracketBalanced) {
@@ -1104,12 +1141,13 @@ TEST_F(ImagingRoot, TheTrackballStepsAFrozenCineAndTheCineKeyPlaysIt) {
 }
 
 // The 3D/4D capture stands under the tree's parameter controller: the root
-// answers the volume-probe query from the current probe, so the capture
-// mode's preset is freehand 3D (which starts no acquisition) with an
-// ordinary probe and 4D with a mechanical volume probe, whose start sets
-// the scan mode that the probe's register then holds.
+// answers the volume-probe query from the current probe (the 3D/4D option
+// reported), so the capture mode's preset is freehand 3D (which starts no
+// acquisition) with an ordinary probe and 4D with a mechanical volume probe,
+// whose start sets the scan mode that the probe's register then holds.
 TEST_F(ImagingRoot, TheCaptureModeFollowsWhetherTheCurrentProbeIsAVolumeProbe) {
   constexpr int32_t kCaptureMode = 3526, kCaptureModeMail = 24892;
+  const VolumeOptionAnswer option;  // the 3D/4D option reported
   ASSERT_NE(FindObjectById(HVolumeCapture::kObjectId), nullptr);
   EXPECT_EQ(Mail(kCaptureMode, kCaptureModeMail, 9, 0), 2) << "freehand 3D with the linear probe";
   Mail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStart, 0, 0);
