@@ -812,6 +812,11 @@ ImgPresetRecord HExamImgPresetServer::Fetch(int16_t probe) {
   // shows (and Apply keeps) those values rather than values nobody chose.
   // The exam mode's own values stay once any probe's preset was stored.
   ImgPresetRecord fresh;
+  // The user volume presets have no running values to start from: a new
+  // record holds their defaults (names, settings, property sets), so that
+  // the volume page lists them and a first store keeps them.
+  const size_t volume = kImgPresetBlockBOffset + kVolumePresets;
+  std::memcpy(fresh.bytes.data() + volume, ResetValues().bytes.data() + volume, kVolumePresetCount * kVolumePresetBytes);
   bool ownBlockA = false;
   for (const ImgPresetRecord& r : m_records) ownBlockA = ownBlockA || IsStored(r);
   if (ownBlockA) fresh.CopyBlockA(m_records.front());

@@ -1060,8 +1060,9 @@ TEST_F(ImgPresetPanel, TheSweepSpeedSetOnEitherPageIsTheOneTheExamModeStartsAt) 
   EXPECT_EQ(pwStart, 3);
 }
 
-// The 3D/4D page lists the sub-presets in use in its choice boxes and stores
-// a choice at once; "User Define 1" opens the sub-preset dialog, which (with
+// The 3D/4D page lists the sub-presets in use in its choice boxes (a first
+// record has all five in use; two are switched off here) and stores a
+// choice at once; "User Define 1" opens the sub-preset dialog, which (with
 // neither acquisition group for this probe) stands its buttons under the
 // left column, shows a stored region height of 55 at entry 45, keeps a
 // render mode's edit across the render pages, and on OK writes the whole
@@ -1088,9 +1089,9 @@ TEST_F(ImgPresetPanel, TheVolumePageChoosesSubPresetsAndItsDialogWritesOneOnOk) 
       },
       [&] {
         ExpectGolden("imgpreset_3d.png", Panel()->GetRect());
-        ClickCentre(Descendant(Panel(), HPresetPage3D::kChecks[1]));
+        ClickCentre(Descendant(Panel(), HPresetPage3D::kChecks[2]));
       },
-      [&] { ClickCentre(Descendant(Panel(), HPresetPage3D::kChecks[3])); },
+      [&] { ClickCentre(Descendant(Panel(), HPresetPage3D::kChecks[4])); },
       [&] {
         choices = Texts(Combo(HPresetPage3D::kStaticChoice));
         Combo(HPresetPage3D::kStaticChoice)->SelectAndNotify(2);
@@ -1127,7 +1128,7 @@ TEST_F(ImgPresetPanel, TheVolumePageChoosesSubPresetsAndItsDialogWritesOneOnOk) 
   });
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
   ASSERT_TRUE(ScriptDone());
-  EXPECT_EQ(choices, (std::vector<std::string>{"Default#02", "User Define 1", "User Define 3"}));
+  EXPECT_EQ(choices, (std::vector<std::string>{"User Default", "User Define 1", "User Define 3"}));
   EXPECT_EQ(okX, 89);
   EXPECT_EQ(okY, 382);
   EXPECT_EQ(cancelX, 218);
@@ -1202,7 +1203,9 @@ TEST_F(ImgPresetPanel, TheVolumeDialogKeepsUnlistedStoredValuesItsBoxesWereNotCh
 
 // In the sub-preset dialog a colorize switched on over map "Off" takes the
 // first map, and choosing "Off" switches colorize off; Cancel then leaves
-// the panel's record as it was.
+// the panel's record as it was. A first record's sub-presets have colorize
+// on with the first map, so the first one's Gray surface set is switched
+// off and applied first.
 TEST_F(ImgPresetPanel, TheVolumeDialogsColorizeFollowsItsMapAndCancelLeavesTheRecord) {
   root.WriteFile("C:\\Corbanite\\app\\exe\\ProjectOption.ini", "[Project Option]\nremoved preset pages=1\n");
   new Group(App(), 3481, {{24881, {0, 1, 2, 3}}, {24884, {10, 20, 30}}, {24948, {0, 1, 2}}});
@@ -1217,8 +1220,12 @@ TEST_F(ImgPresetPanel, TheVolumeDialogsColorizeFollowsItsMapAndCancelLeavesTheRe
       [&] { ClickEntry("Image Preset"); },
       [&] {
         ASSERT_NE(Panel(), nullptr);
+        // Gray surface's colorize (byte 44 + 12) and its map (byte 44 + 16).
+        WorkingRecord().SetWord(static_cast<int32_t>((VolumeSubPreset::kFirstByte + 56) / 2), 0);
+        WorkingRecord().SetWord(static_cast<int32_t>((VolumeSubPreset::kFirstByte + 60) / 2), 0);
         ShowPage(HPresetPage3D::kId);
       },
+      [&] { ClickCentre(Descendant(Panel(), HExamImgDlg::kApply)); },
       [&] {
         before = Panel()->GetWorkingRecord();
         ClickCentre(Descendant(Panel(), HPresetPage3D::kButtons[0]));

@@ -1385,6 +1385,27 @@ TEST_F(ImgPresetFirstRecord, ANewRecordOpensContrastWithBothPicturesLive) {
   EXPECT_EQ(second.Word(ImgPresetWord::kContDualLive), 1) << "a later probe's first record";
 }
 
+// A probe's first record holds the five user volume presets of the reset
+// set (names, settings, package, property sets), not zeros, and a first
+// "Record Current" keeps them in what it stores.
+TEST_F(ImgPresetFirstRecord, HoldsTheResetUserVolumePresetsAndAFirstRecordCurrentKeepsThem) {
+  constexpr size_t kVolume = kImgPresetBlockBOffset + 832, kVolumeBytes = 5 * 336;
+  const uint8_t* reset = HExamImgPresetServer::ResetValues().bytes.data() + kVolume;
+  ASSERT_EQ(std::string(reinterpret_cast<const char*>(reset)), "User Default");
+  const ImgPresetRecord first = Fetched(12);
+  EXPECT_TRUE(std::equal(reset, reset + kVolumeBytes, first.bytes.data() + kVolume)) << "the fetched record";
+  HMessage take(&sender, 0, IMG_PRESET_MAIL_TAKE_LIVE, 4, 12);
+  store->OnMail(take);
+  ASSERT_EQ(take.result, 1);
+  for (bool reopened : {false, true}) {
+    SCOPED_TRACE(reopened ? "read back" : "stored");
+    if (reopened) Reopen();
+    const ImgPresetRecord* stored = store->Find(12);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(std::equal(reset, reset + kVolumeBytes, stored->bytes.data() + kVolume));
+  }
+}
+
 // The colour kinds' map selections (map, inversion, base line) are what the
 // colour pages stored, asked by each kind; a first record's base lines
 // stand in the middle (a zero would part the flow at one end), and before
