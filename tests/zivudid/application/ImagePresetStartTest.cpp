@@ -963,7 +963,8 @@ class ImagePresetOnScreen : public AppFixture {
 
 // Setup's "Image Preset" in the running program opens the real panel; on
 // its 3D/4D page the sub-preset switches draw with the shipped skin's
-// check box, ticked when clicked, beside their "User Define" buttons.
+// check box, cleared and ticked again when clicked, beside their "User
+// Define" buttons.
 TEST_F(ImagePresetOnScreen, TheSetupEntryOpensThePanelWhose3DSubPresetSwitchesDrawTheirState) {
   Pump();
   const auto panel = [] { return dynamic_cast<HExamImgDlg*>(FindObjectById(kImgPresetDlgId)); };
@@ -985,6 +986,13 @@ TEST_F(ImagePresetOnScreen, TheSetupEntryOpensThePanelWhose3DSubPresetSwitchesDr
         if (!check(1) || !check(1)->IsShown()) return false;
         iconsDrawn = true;
         for (int32_t i = 1; i < VolumeSubPreset::kCount; ++i) iconsDrawn = iconsDrawn && check(i)->GetIconImage();
+        // A probe's first record holds every user preset switched on: the
+        // first click clears the switch, the second ticks it again.
+        SetupRoad::ClickCentre(check(1));
+        return true;
+      },
+      [&] {
+        if (check(1)->GetCheck()) return false;
         SetupRoad::ClickCentre(check(1));
         return true;
       },
@@ -1004,7 +1012,7 @@ TEST_F(ImagePresetOnScreen, TheSetupEntryOpensThePanelWhose3DSubPresetSwitchesDr
   });
   WindowInputCapture().KeyDown(SDLK_g, 4, false, false);
   Pump();
-  EXPECT_EQ(user.done, 5u) << "the user did not get through Setup";
+  EXPECT_EQ(user.done, 6u) << "the user did not get through Setup";
   EXPECT_TRUE(iconsDrawn) << "the skin gave the switches no picture";
   EXPECT_TRUE(ticked);
 }
