@@ -102,12 +102,20 @@ bool HAbstractScreen::Repaint() {
   std::vector<HGraphObject*> order = GraphTreeOrder(this);
   if (m_patterns) m_patterns->RepaintRange(this, order.back());
   if (m_device) {
+    // A pattern puts moved and new points straight onto the screen, so the
+    // damage it was given before it moved may miss where it stands now:
+    // wherever something beneath it paints again, it paints again on top.
+    HRegion painted;
     for (HGraphObject* o : order) {
-      if (!o->IsShown() || o->IsGroup() || o->DirtyRegion().IsEmpty()) continue;
+      if (!o->IsShown() || o->IsGroup()) continue;
+      if (!painted.IsEmpty() && HPatternManager::IsPattern(o))
+        o->DamageAbove(painted.Intersected(o->VisibleRegion()));
+      if (o->DirtyRegion().IsEmpty()) continue;
       HRegion clip = o->DirtyRegion().Intersected(o->ShapeRegion());
       if (clip.IsEmpty()) continue;
       HPainter painter(m_device, FrameBackground(), &clip, o->GetX(), o->GetY(), &o->DirtyRegion());
       o->Paint(painter);
+      painted.UnionWith(clip);
     }
   }
   for (auto it = order.rbegin(); it != order.rend(); ++it) (*it)->ClearDirty();

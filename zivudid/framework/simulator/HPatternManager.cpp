@@ -18,6 +18,8 @@ HPatternManager::HPatternManager(HOutputDevice* device, int32_t width, int32_t h
 
 HPatternManager::~HPatternManager() = default;
 
+bool HPatternManager::IsPattern(HGraphObject* o) { return AsPattern(o) != nullptr; }
+
 bool HPatternManager::IsOrdinary(HGraphObject* o) const {
   if (!o->IsShown() || o->IsGroup()) return false;
   if (HBitPtnBase* p = AsPattern(o)) return IndexOfOwner(p->EntryOwner()) < 0;

@@ -44,6 +44,8 @@ class HPatternManager : public HBackgroundSource {
   const HRegion& DirtyRegion(int32_t k = 0) const { return m_entries[k].dirty; }
   // Shown, not a group, and not a pattern standing in the table.
   bool IsOrdinary(HGraphObject* object) const;
+  // A bit pattern, whether it stands in a table or not.
+  static bool IsPattern(HGraphObject* object);
 
  private:
   struct Entry {

@@ -239,6 +239,38 @@ TEST_F(PatternFixture, AnOrdinaryObjectPaintedAgainStaysBelowThePatternAboveIt) 
   EXPECT_EQ(Px(4, 4), kBlueView);
 }
 
+// What lies beneath a pattern is damaged and, before the screen repaints,
+// the pattern moves (its points go straight to the screen): the repaint of
+// what lies beneath must not paint over the pattern at its new place, nor
+// over a pattern above it that moved as well.
+TEST_F(PatternFixture, APatternMovedBeforeTheRepaintStaysAboveWhatRepaintsBeneathIt) {
+  auto* ground = new Solid(screen, 24, 24, 20, 20, kBlueView);
+  ground->Show();
+  auto* dot = new HSinglePtn(screen, 0, 30, 30, 3, 3);
+  dot->SetColor(kDarkGrey);
+  dot->Show();
+  for (int y = 30; y < 33; ++y)
+    for (int x = 30; x < 33; ++x) dot->AppendPoint(x, y);
+  auto* line = new HSinglePtn(screen, 0, 31, 24, 1, 20);
+  line->SetColor(kRed);
+  line->Show();
+  for (int y = 24; y < 44; ++y) line->AppendPoint(31, y);
+  screen->Repaint();
+  ASSERT_TRUE(dot->IsAttached());
+  ASSERT_TRUE(line->IsAttached());
+  ASSERT_EQ(Px(31, 31), kRed);
+
+  ground->Invalidate(nullptr);
+  line->SetPosition(32, 24);
+  dot->SetPosition(31, 30);
+  screen->Repaint();
+  for (int y = 30; y < 33; ++y) EXPECT_EQ(Px(32, y), kRed) << "the line at y " << y;
+  EXPECT_EQ(Px(31, 31), kDarkGrey);
+  EXPECT_EQ(Px(30, 31), kBlueView);
+  EXPECT_EQ(Px(32, 40), kRed);
+  EXPECT_EQ(Px(31, 40), kBlueView);
+}
+
 // A pattern left ordinary by a full table, below an attached one in the
 // tree, stays below it when it moves under it, and again once a move finds
 // room in the table for it.
