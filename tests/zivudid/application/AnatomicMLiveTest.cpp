@@ -1455,81 +1455,107 @@ double SameShare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
   return static_cast<double>(same) / static_cast<double>(a.size());
 }
 
-// On the dual display's right picture the AM key gives that picture's
-// anatomical M: its trace is sampled from the right picture's B frames into
-// the right area's own cine (the left area's takes no line) and fills the
-// strip on the screen. Frozen, the trace is the right area's frozen cine,
-// which reviews with the right picture: stepped back, the strip and the
-// picture show the earlier moment, and at the last frame again the strip
-// as it stood.
-TEST_F(AnatomicMLive, OnTheDualDisplaysRightPictureTheStripIsTakenFromThatPicture) {
-  ASSERT_NO_FATAL_FAILURE(ScanTheDualDisplaysRightPicture());
-  const int32_t leftLines = AmLines(0);
-  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
-  ASSERT_TRUE(Eventually([] { return Mode() == 0xA001; })) << "no anatomical M of the right picture: " << std::hex
-                                                            << Mode();
-  const auto* image = dynamic_cast<const HAMImg*>(FindObjectById(HAMImg::kObjectId + 1));
-  ASSERT_NE(image, nullptr);
-  EXPECT_TRUE(image->IsActive()) << "the right area's strip is not the one shown";
-  ASSERT_TRUE(Eventually([] { return AmLines(1) > 300; })) << "no trace lines of the right picture";
-  EXPECT_EQ(AmLines(0), leftLines) << "the left picture's trace took lines";
-  EXPECT_EQ(HBeImgParam::GetAmBCineNum(0), 1) << "the strip samples another picture";
-  const HImgRect strip = AmRect();
-  ASSERT_GT(strip.right - strip.left, 200) << "the strip has no window";
-  EXPECT_TRUE(Eventually([&] { return LitColumns(strip) > 250; })) << "the strip stays dark";
-  // The trace is the right picture along the line: its newest line matches
-  // the frame it names in that picture's cine at the line's points far
-  // better than thirty scan lines beside them, and crosses the vessel.
-  const HAMSamplingParams::Points along = Points();
-  HAMSamplingParams::Points beside = along;
-  for (HAMSamplePoint& p : beside) p.line += 30;
-  const std::vector<uint8_t> newest = AmLine(AmLines(1) - 1, 1);
-  const double mismatch = Mismatch(newest, along, 1);
-  EXPECT_LT(mismatch * 2, Mismatch(newest, beside, 1)) << "the trace is not the right picture's: " << mismatch;
-  EXPECT_GE(LumenPoints(newest), 20) << "the trace shows no vessel";
-
-  // More lines than the strip is wide, so that a moment reviewed earlier
-  // shows another window of them.
-  const int32_t width = strip.right - strip.left;
-  ASSERT_TRUE(Eventually([&] { return AmLines(1) > width * 3 / 2; })) << AmLines(1) << " lines";
-  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
-  ASSERT_TRUE(Eventually(Frozen));
-  RunFor(300);
-  EXPECT_EQ(Mode(), 0xA001) << std::hex << Mode();
-  EXPECT_GT(HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Am, 1).count, 300)
-      << "the right area's trace is not frozen";
-  auto* control = dynamic_cast<HCinePlayerCtrl*>(FindObjectById(HCinePlayerCtrl::kObjectId));
-  ASSERT_TRUE(control && control->GetPlayer());
-  HCinePlayer* player = control->GetPlayer();
-  ASSERT_GE(player->GetFrameCount(), 8);
-  HViewRect picture{};
-  {
-    HBeImgParamLock lock(HBeImgParam::GetInstance());
-    picture = HBeImgParam::GetInstance()->GetRecord(1)->imageRect;
-  }
-  const HViewRect stripRect{strip.left, strip.top, strip.right, strip.bottom};
-  // The linked player steps the picture and the strip together.
-  auto showAt = [&](int32_t frame) {
-    player->SetCurrent(frame);
-    Pump();
-    RunFor(300);
-    return player->GetCurrent() == frame;
+// On the dual display's right picture, or a quadrant of the quad display,
+// the AM key gives that picture's anatomical M: its trace is sampled from
+// that picture's B frames into its area's own cine (the first area's takes
+// no line) and fills the strip on the screen. Frozen, the trace is the
+// area's frozen cine, which reviews with its picture: stepped back, the
+// strip and the picture show the earlier moment, and at the last frame
+// again the strip as it stood.
+TEST_F(AnatomicMLive, OnADualOrQuadPictureTheStripIsTakenFromThatPicture) {
+  const auto quadKey = [this] {
+    SetPanelSecondFunctionHeld(true);
+    Key(SDLK_q);
+    SetPanelSecondFunctionHeld(false);
   };
-  ASSERT_TRUE(showAt(player->GetLast()));
-  RunFor(200);
-  const std::vector<uint32_t> stripLast = ScreenArea::Pixels(stripRect), pictureLast = ScreenArea::Pixels(picture);
-  const int32_t back = player->GetFirst() + player->GetFrameCount() / 3;
-  // The simulated scan stands still: the trace's lines of two moments
-  // differ in their speckle alone, so pixels are compared exactly.
-  ASSERT_TRUE(showAt(back));
-  EXPECT_TRUE(Eventually([&] { return SameShare(ScreenArea::Pixels(stripRect), stripLast) < 0.95; }))
-      << "stepped back, the strip stands as it was";
-  EXPECT_TRUE(Eventually([&] { return SameShare(ScreenArea::Pixels(picture), pictureLast) < 0.95; }))
-      << "stepped back, the right picture stands as it was";
-  ASSERT_TRUE(showAt(player->GetLast()));
-  EXPECT_TRUE(Eventually([&] { return SameShare(ScreenArea::Pixels(stripRect), stripLast) > 0.99; }))
-      << "at the last frame again the strip shows " << SameShare(ScreenArea::Pixels(stripRect), stripLast)
-      << " of what it showed";
+  struct Row {
+    const char* what;
+    int32_t area;
+    std::function<void()> key;
+    std::vector<int32_t> modes;  // the displays each press leads to
+  };
+  const Row rows[] = {{"dual display, right picture", 1, [this] { Key(SDLK_d, kCtrl); }, {0x1211, 0x1212}},
+                      {"quad display, fourth quadrant", 3, quadKey, {0x1301, 0x1302, 0x1303, 0x1304}}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    if (Frozen()) PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+    Key(SDLK_F1);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << std::hex << Mode();
+    for (const int32_t mode : r.modes) {
+      r.key();
+      ASSERT_TRUE(Eventually([mode] { return Mode() == mode; })) << std::hex << Mode() << " for " << mode;
+    }
+    const int32_t k = r.area;
+    ASSERT_TRUE(Eventually([k] { return BFrames(k) > 12; })) << "the picture does not scan";
+    const int32_t firstLines = AmLines(0);
+    PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([k] { return Mode() == 0xA000 + k; })) << "no anatomical M of the picture: " << std::hex
+                                                                  << Mode();
+    const auto* image = dynamic_cast<const HAMImg*>(FindObjectById(HAMImg::kObjectId + k));
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->IsActive()) << "the area's strip is not the one shown";
+    ASSERT_TRUE(Eventually([k] { return AmLines(k) > 300; })) << "no trace lines of the picture";
+    EXPECT_EQ(AmLines(0), firstLines) << "the first area's trace took lines";
+    EXPECT_EQ(HBeImgParam::GetAmBCineNum(0), k) << "the strip samples another picture";
+    const HImgRect strip = AmRect();
+    ASSERT_GT(strip.right - strip.left, 200) << "the strip has no window";
+    EXPECT_TRUE(Eventually([&] { return LitColumns(strip) > 250; })) << "the strip stays dark";
+    EXPECT_TRUE(Eventually([] { return EditedLineDrawn().count > 0; })) << "no line drawn over the picture";
+    // The trace is the picture along the line: its newest line matches the
+    // frame it names in that picture's cine at the line's points far better
+    // than thirty scan lines beside them, and crosses the vessel.
+    const HAMSamplingParams::Points along = Points();
+    HAMSamplingParams::Points beside = along;
+    for (HAMSamplePoint& p : beside) p.line += 30;
+    const std::vector<uint8_t> newest = AmLine(AmLines(k) - 1, k);
+    const double mismatch = Mismatch(newest, along, k);
+    EXPECT_LT(mismatch * 2, Mismatch(newest, beside, k)) << "the trace is not the picture's: " << mismatch;
+    EXPECT_GE(LumenPoints(newest), 20) << "the trace shows no vessel";
+
+    // More lines than the strip is wide, so that a moment reviewed earlier
+    // shows another window of them.
+    const int32_t width = strip.right - strip.left;
+    ASSERT_TRUE(Eventually([&] { return AmLines(k) > width * 3 / 2; })) << AmLines(k) << " lines";
+    PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually(Frozen));
+    RunFor(300);
+    EXPECT_EQ(Mode(), 0xA000 + k) << std::hex << Mode();
+    EXPECT_GT(HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Am, k).count, 300)
+        << "the area's trace is not frozen";
+    auto* control = dynamic_cast<HCinePlayerCtrl*>(FindObjectById(HCinePlayerCtrl::kObjectId));
+    ASSERT_TRUE(control && control->GetPlayer());
+    HCinePlayer* player = control->GetPlayer();
+    ASSERT_GE(player->GetFrameCount(), 8);
+    HViewRect picture{};
+    {
+      HBeImgParamLock lock(HBeImgParam::GetInstance());
+      picture = HBeImgParam::GetInstance()->GetRecord(k)->imageRect;
+    }
+    const HViewRect stripRect{strip.left, strip.top, strip.right, strip.bottom};
+    // The linked player steps the picture and the strip together.
+    auto showAt = [&](int32_t frame) {
+      player->SetCurrent(frame);
+      Pump();
+      RunFor(300);
+      return player->GetCurrent() == frame;
+    };
+    ASSERT_TRUE(showAt(player->GetLast()));
+    RunFor(200);
+    const std::vector<uint32_t> stripLast = ScreenArea::Pixels(stripRect), pictureLast = ScreenArea::Pixels(picture);
+    const int32_t back = player->GetFirst() + player->GetFrameCount() / 3;
+    // The simulated scan stands still: the trace's lines of two moments
+    // differ in their speckle alone, so pixels are compared exactly.
+    ASSERT_TRUE(showAt(back));
+    EXPECT_TRUE(Eventually([&] { return SameShare(ScreenArea::Pixels(stripRect), stripLast) < 0.95; }))
+        << "stepped back, the strip stands as it was";
+    EXPECT_TRUE(Eventually([&] { return SameShare(ScreenArea::Pixels(picture), pictureLast) < 0.95; }))
+        << "stepped back, the picture stands as it was";
+    ASSERT_TRUE(showAt(player->GetLast()));
+    EXPECT_TRUE(Eventually([&] { return SameShare(ScreenArea::Pixels(stripRect), stripLast) > 0.99; }))
+        << "at the last frame again the strip shows " << SameShare(ScreenArea::Pixels(stripRect), stripLast)
+        << " of what it showed";
+  }
 }
 
 // Anatomical M stored and reviewed: frozen, the cine is stored; the system
