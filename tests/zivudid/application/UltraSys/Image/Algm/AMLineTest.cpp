@@ -288,8 +288,9 @@ TEST_F(AMLines, TheImageStoresEachLineAndSweepsItInAsAColumn) {
 
 // Each B area's trace keeps its lines in a channel of its own: sampled from
 // the third picture, the lines go to the third AM channel (the first takes
-// none), and a new live period starts every trace's channel over but for
-// one standing frozen beside the scan.
+// none more) and the strip starts over with them rather than run on after
+// the first area's columns; a new live period starts every trace's channel
+// over but for one standing frozen beside the scan.
 TEST_F(AMLines, EachAreasLinesGoToItsOwnChannel) {
   constexpr uint8_t kArea = 2;
   HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(kArea);
@@ -300,20 +301,34 @@ TEST_F(AMLines, EachAreasLinesGoToItsOwnChannel) {
   ASSERT_TRUE(CreateMemoryCine(b2, CINE_KIND_2D, kArea, kAmFrameBytes, 3));
   ASSERT_TRUE(CreateMemoryCine(am2, CINE_KIND_AM, kArea, HAMLine::kBytes, 64));
   HRealAMImg image;
-  image.Start(8);
-  SamplePoints({2.5f, 3.5f});
+  StoreTwoFramesOfLines(image);
+  auto lines = [](uint8_t area) {
+    HCineMemoryAccess cine(CINE_KIND_AM, area);
+    return cine ? cine->GetFrameCount() : -1;
+  };
+  const int32_t firstLines = lines(0);
+  const HImgRect rect = HBaseImgParam::GetAmRect(sn);
+  auto litColumns = [&] {
+    int32_t lit = 0;
+    for (int32_t x = rect.left; x < rect.right; ++x)
+      for (int32_t y = rect.top; y < rect.bottom; ++y)
+        if (surface.At(x, y) != 0) {
+          ++lit;
+          break;
+        }
+    return lit;
+  };
+  ASSERT_GT(firstLines, 1);
+  ASSERT_GE(litColumns(), 2) << "the first area's lines are drawn";
   HAMSamplingParams::GetInstance().SetSourceImage(kArea);
   HAMSamplingParams::GetInstance().Apply();
   AddFrame(10, 40, kArea);
   ASSERT_EQ(HAMCapture::GetInstance().Capture(), 1);
   ASSERT_TRUE(image.Step());
-  auto lines = [](uint8_t area) {
-    HCineMemoryAccess cine(CINE_KIND_AM, area);
-    return cine ? cine->GetFrameCount() : -1;
-  };
   EXPECT_EQ(lines(kArea), 1);
-  EXPECT_EQ(lines(0), 0) << "the first area's trace took the line";
+  EXPECT_EQ(lines(0), firstLines) << "the first area's trace took the line";
   EXPECT_EQ(StoredLine(0, kArea)[HAMLine::kGreyAt], 72) << "the line is not the third picture's";
+  EXPECT_LE(litColumns(), 1) << "the strip runs on after the first area's columns";
   {
     HCineMemoryAccess cine(CINE_KIND_AM, kArea);
     cine->SetStanding(true);
