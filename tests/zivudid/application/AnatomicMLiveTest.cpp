@@ -34,7 +34,10 @@
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/application/patient/HImageListWindow.h"
@@ -71,25 +74,27 @@ class AnatomicMLive : public LiveDisplayFixture {
  protected:
   explicit AnatomicMLive(void (*prepare)(const TempRoot& root) = WithProbeData) : LiveDisplayFixture(prepare) {}
   void SetUp() override { ASSERT_TRUE(started); }
-  static int32_t AmLines() {
-    HCineMemoryAccess cine(CINE_KIND_AM, 0);
+  // The trace lines of a B area's anatomical M (its own channel).
+  static int32_t AmLines(int32_t area = 0) {
+    HCineMemoryAccess cine(CINE_KIND_AM, area);
     return cine && cine->GetFrameCount() > 0 ? cine->GetLastWritten() + 1 : 0;
   }
-  static std::vector<uint8_t> AmLine(int32_t index) {
+  static std::vector<uint8_t> AmLine(int32_t index, int32_t area = 0) {
     std::vector<uint8_t> line(HAMLine::kBytes, 0);
-    HCineMemoryAccess cine(CINE_KIND_AM, 0);
+    HCineMemoryAccess cine(CINE_KIND_AM, area);
     if (!cine || !cine->ReadFrame(line.data(), HAMLine::kBytes, index)) line.clear();
     return line;
   }
   // Mean difference between a trace line's grey samples and the B frame it
   // names (frame B of its pair) read at the nearest sample of each point,
   // over the points inside the frame. A large value when nothing compares.
-  static double Mismatch(const std::vector<uint8_t>& line, const HAMSamplingParams::Points& points) {
+  static double Mismatch(const std::vector<uint8_t>& line, const HAMSamplingParams::Points& points,
+                         int32_t area = 0) {
     if (line.empty()) return 1e9;
     const HAMSourceRecord source = HAMSourceRecord::Read(line.data());
     std::vector<uint8_t> frame;
     {
-      HCineMemoryAccess cine(CINE_KIND_2D, 0);
+      HCineMemoryAccess cine(CINE_KIND_2D, area);
       if (!cine) return 1e9;
       frame.assign(static_cast<size_t>(cine->GetFrameSize()), 0);
       if (!cine->ReadFrame(frame.data(), cine->GetFrameSize(), source.weight > 0.5f ? source.frameB : source.frameA))
@@ -213,8 +218,8 @@ class AnatomicMLive : public LiveDisplayFixture {
     return d;
   }
   static HAMImageView* AmView() { return dynamic_cast<HAMImageView*>(FindObjectById(VIEW_ID_AMB_AM)); }
-  static int32_t BFrames() {
-    HCineMemoryAccess cine(CINE_KIND_2D, 0);
+  static int32_t BFrames(int32_t area = 0) {
+    HCineMemoryAccess cine(CINE_KIND_2D, area);
     return cine && cine->GetFrameCount() > 0 ? cine->GetLastWritten() + 1 : 0;
   }
   static HImgRect AmRect() { return HBaseImgParam::GetAmRect(HBaseImgParam::GetAmSn(0)); }
@@ -230,6 +235,18 @@ class AnatomicMLive : public LiveDisplayFixture {
         return false;
     }
     return Mode() == mode;
+  }
+  // The dual display scanning its right picture, the left one frozen
+  // beside it.
+  void ScanTheDualDisplaysRightPicture() {
+    Pump();
+    ASSERT_EQ(Mode(), 0x1101);
+    Key(SDLK_d, kCtrl);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0x1211; })) << std::hex << Mode();
+    ASSERT_TRUE(Eventually([] { return BFrames(0) > 10; }));
+    Key(SDLK_d, kCtrl);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0x1212; })) << std::hex << Mode();
+    ASSERT_TRUE(Eventually([] { return BFrames(1) > 12; }));
   }
   static std::vector<uint32_t> Strip(const HImgRect& r) {
     const std::vector<uint32_t> layer = ScreenArea::Layer();
@@ -1438,6 +1455,109 @@ double SameShare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
   return static_cast<double>(same) / static_cast<double>(a.size());
 }
 
+// On the dual display's right picture, or a quadrant of the quad display,
+// the AM key gives that picture's anatomical M: its trace is sampled from
+// that picture's B frames into its area's own cine (the first area's takes
+// no line) and fills the strip on the screen. Frozen, the trace is the
+// area's frozen cine, which reviews with its picture: stepped back, the
+// strip and the picture show the earlier moment, and at the last frame
+// again the strip as it stood.
+TEST_F(AnatomicMLive, OnADualOrQuadPictureTheStripIsTakenFromThatPicture) {
+  const auto quadKey = [this] {
+    SetPanelSecondFunctionHeld(true);
+    Key(SDLK_q);
+    SetPanelSecondFunctionHeld(false);
+  };
+  struct Row {
+    const char* what;
+    int32_t area;
+    std::function<void()> key;
+    std::vector<int32_t> modes;  // the displays each press leads to
+  };
+  const Row rows[] = {{"dual display, right picture", 1, [this] { Key(SDLK_d, kCtrl); }, {0x1211, 0x1212}},
+                      {"quad display, fourth quadrant", 3, quadKey, {0x1301, 0x1302, 0x1303, 0x1304}}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    if (Frozen()) PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+    Key(SDLK_F1);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << std::hex << Mode();
+    for (const int32_t mode : r.modes) {
+      r.key();
+      ASSERT_TRUE(Eventually([mode] { return Mode() == mode; })) << std::hex << Mode() << " for " << mode;
+    }
+    const int32_t k = r.area;
+    ASSERT_TRUE(Eventually([k] { return BFrames(k) > 12; })) << "the picture does not scan";
+    const int32_t firstLines = AmLines(0);
+    PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([k] { return Mode() == 0xA000 + k; })) << "no anatomical M of the picture: " << std::hex
+                                                                  << Mode();
+    const auto* image = dynamic_cast<const HAMImg*>(FindObjectById(HAMImg::kObjectId + k));
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->IsActive()) << "the area's strip is not the one shown";
+    ASSERT_TRUE(Eventually([k] { return AmLines(k) > 300; })) << "no trace lines of the picture";
+    EXPECT_EQ(AmLines(0), firstLines) << "the first area's trace took lines";
+    EXPECT_EQ(HBeImgParam::GetAmBCineNum(0), k) << "the strip samples another picture";
+    const HImgRect strip = AmRect();
+    ASSERT_GT(strip.right - strip.left, 200) << "the strip has no window";
+    EXPECT_TRUE(Eventually([&] { return LitColumns(strip) > 250; })) << "the strip stays dark";
+    EXPECT_TRUE(Eventually([] { return EditedLineDrawn().count > 0; })) << "no line drawn over the picture";
+    // The trace is the picture along the line: its newest line matches the
+    // frame it names in that picture's cine at the line's points far better
+    // than thirty scan lines beside them, and crosses the vessel.
+    const HAMSamplingParams::Points along = Points();
+    HAMSamplingParams::Points beside = along;
+    for (HAMSamplePoint& p : beside) p.line += 30;
+    const std::vector<uint8_t> newest = AmLine(AmLines(k) - 1, k);
+    const double mismatch = Mismatch(newest, along, k);
+    EXPECT_LT(mismatch * 2, Mismatch(newest, beside, k)) << "the trace is not the picture's: " << mismatch;
+    EXPECT_GE(LumenPoints(newest), 20) << "the trace shows no vessel";
+
+    // More lines than the strip is wide, so that a moment reviewed earlier
+    // shows another window of them.
+    const int32_t width = strip.right - strip.left;
+    ASSERT_TRUE(Eventually([&] { return AmLines(k) > width * 3 / 2; })) << AmLines(k) << " lines";
+    PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually(Frozen));
+    RunFor(300);
+    EXPECT_EQ(Mode(), 0xA000 + k) << std::hex << Mode();
+    EXPECT_GT(HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Am, k).count, 300)
+        << "the area's trace is not frozen";
+    auto* control = dynamic_cast<HCinePlayerCtrl*>(FindObjectById(HCinePlayerCtrl::kObjectId));
+    ASSERT_TRUE(control && control->GetPlayer());
+    HCinePlayer* player = control->GetPlayer();
+    ASSERT_GE(player->GetFrameCount(), 8);
+    HViewRect picture{};
+    {
+      HBeImgParamLock lock(HBeImgParam::GetInstance());
+      picture = HBeImgParam::GetInstance()->GetRecord(k)->imageRect;
+    }
+    const HViewRect stripRect{strip.left, strip.top, strip.right, strip.bottom};
+    // The linked player steps the picture and the strip together.
+    auto showAt = [&](int32_t frame) {
+      player->SetCurrent(frame);
+      Pump();
+      RunFor(300);
+      return player->GetCurrent() == frame;
+    };
+    ASSERT_TRUE(showAt(player->GetLast()));
+    RunFor(200);
+    const std::vector<uint32_t> stripLast = ScreenArea::Pixels(stripRect), pictureLast = ScreenArea::Pixels(picture);
+    const int32_t back = player->GetFirst() + player->GetFrameCount() / 3;
+    // The simulated scan stands still: the trace's lines of two moments
+    // differ in their speckle alone, so pixels are compared exactly.
+    ASSERT_TRUE(showAt(back));
+    EXPECT_TRUE(Eventually([&] { return SameShare(ScreenArea::Pixels(stripRect), stripLast) < 0.95; }))
+        << "stepped back, the strip stands as it was";
+    EXPECT_TRUE(Eventually([&] { return SameShare(ScreenArea::Pixels(picture), pictureLast) < 0.95; }))
+        << "stepped back, the picture stands as it was";
+    ASSERT_TRUE(showAt(player->GetLast()));
+    EXPECT_TRUE(Eventually([&] { return SameShare(ScreenArea::Pixels(stripRect), stripLast) > 0.99; }))
+        << "at the last frame again the strip shows " << SameShare(ScreenArea::Pixels(stripRect), stripLast)
+        << " of what it showed";
+  }
+}
+
 // Anatomical M stored and reviewed: frozen, the cine is stored; the system
 // scans on; opened from its thumbnail, the cine comes back as anatomical M
 // beside B, frozen, with the strip and the picture as the screen showed
@@ -1504,6 +1624,59 @@ TEST_F(AnatomicMLive, AStoredCineOpensFromItsThumbnailAsItWasAndIsNotMadeOverCol
     pictureSame = SameShare(ScreenArea::Pixels(picture), pictureStored);
     return stripNear > 0.99 && pictureSame > 0.995;
   })) << "of the stored screen the strip shows " << stripNear << " to two grey levels, the picture " << pictureSame;
+}
+
+// A frozen anatomical M of the dual display's right picture, stored: the
+// file keeps the right area's trace beside its picture; the system scans
+// on in single B; opened from its thumbnail, the cine comes back frozen as
+// the right picture's anatomical M, its trace in the right area's cine and
+// the strip as the screen showed it when it was stored.
+TEST_F(AnatomicMLive, TheRightPicturesStoredCineOpensFromItsThumbnailAsItWas) {
+  ASSERT_NO_FATAL_FAILURE(ScanTheDualDisplaysRightPicture());
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xA001; })) << std::hex << Mode();
+  ASSERT_TRUE(Eventually([] { return AmLines(1) > 300; })) << "no trace lines of the right picture";
+  const HImgRect strip = AmRect();
+  ASSERT_TRUE(Eventually([&] { return LitColumns(strip) > 250; })) << "the strip stays dark";
+  const HViewRect stripRect{strip.left, strip.top, strip.right, strip.bottom};
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually(Frozen));
+  RunFor(300);
+  const std::vector<uint32_t> stripStored = ScreenArea::Pixels(stripRect);
+  const std::string host = SaveFrozenCine(root, [this](const std::function<bool()>& done) { return Eventually(done); });
+  ASSERT_FALSE(host.empty()) << "no cine saved";
+  std::string file = "D:\\" + std::filesystem::relative(host, root.Host("D:\\")).string();
+  std::replace(file.begin(), file.end(), '/', '\\');
+  HCineFileContent content;
+  ASSERT_TRUE(content.Load(file, nullptr, nullptr));
+  EXPECT_EQ(content.display.values[0], 0xA001);
+  ASSERT_EQ(content.parts.amCount, 2) << "the file holds no trace of the right area";
+  EXPECT_EQ(content.parts.am[0].frameCount, 0) << "the left area's trace is kept too";
+  EXPECT_GT(content.parts.am[1].frameCount, 100);
+  ASSERT_EQ(content.images.amCount, 2);
+  const auto* image = dynamic_cast<const HAMImg*>(FindObjectById(HAMImg::kObjectId + 1));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(content.images.am[1].second.lineSet, image->GetLineSet().ToInfo()) << "the right area's lines";
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << "not back in B: " << std::hex << Mode();
+  RunFor(300);
+
+  auto* list = dynamic_cast<HImageListWindow*>(FindObjectById(HImageListWindow::kObjectId));
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(Eventually([&] { return list->GetThumbCtrl()->GetRowCount() == 1; })) << "no thumbnail";
+  HChildMessage activated{HImageListWindow::kListId, IV_ACTIVATED, 0, 0, 0};
+  list->OnChildMail(activated);
+  ASSERT_TRUE(Eventually([] { return Frozen() && Mode() == 0xA001; }))
+      << "the review is no anatomical M of the right picture: " << std::hex << Mode();
+  EXPECT_EQ(HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Am, 1).count, content.parts.am[1].frameCount)
+      << "the right area's trace did not come back";
+  double stripNear = 0;
+  EXPECT_TRUE(Eventually([&] {
+    stripNear = SameShare(ScreenArea::Pixels(stripRect), stripStored, 2);
+    return stripNear > 0.99;
+  })) << "of the stored strip the review shows " << stripNear << " to two grey levels";
 }
 
 // On a touch screen a finger dragged over the B picture carries what the

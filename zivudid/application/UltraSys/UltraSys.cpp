@@ -267,7 +267,8 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   HVolumeResetRoiPanelAssemblier::Install(m_volumePreview->RoiAdjuster(), m_clock);
   // Live, the "CW Mode" key asks for a probe that can do CW.
   m_dispMode->SetProbeTypeSource([] { return HFeParamFacade::GetProbeType(); });
-  m_dispMode->GetRes()->TakeAMImage(0, m_backend->GetAMImage());
+  for (int32_t i = 0; i < HBackendControllers::kAMImageCount; ++i)
+    m_dispMode->GetRes()->TakeAMImage(i, m_backend->GetAMImage(i));
   // A frozen wide-view sweep's panorama is an image of its own.
   m_wideView = new HWVImg(this);
   m_dispMode->GetRes()->GetWVImg()->BindImage(m_wideView);
@@ -327,7 +328,8 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   // ... and the ECG trace with them, and the anatomical M trace, whose
   // lines carry the stamps of the B frames they were sampled from.
   m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetEcgCineStore().GetSlot(0));
-  m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetAMCineStore().GetSlot(0));
+  for (int32_t i = 0; i < HBackendControllers::kAMImageCount; ++i)
+    m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetAMCineStore().GetSlot(i));
   // The trackball, the knob and the Cine key review what the modes freeze.
   m_cineCtrl = new HCinePlayerCtrl(m_dispMode, &m_cineSave->Review()->SyncTable());
   m_dispMode->GetRes()->GetCinePlayerCtrl()->BindCtrl(m_cineCtrl);
@@ -388,7 +390,7 @@ UltraSys::~UltraSys() {
   m_dispMode->GetRes()->GetVolumeRenderImg()->BindImage(nullptr);
   m_dispMode->GetRes()->GetVolumePreviewImg()->BindImage(nullptr);
   m_dispMode->GetRes()->GetWVImg()->BindImage(nullptr);
-  m_dispMode->GetRes()->TakeAMImage(0, nullptr);
+  for (int32_t i = 0; i < HBackendControllers::kAMImageCount; ++i) m_dispMode->GetRes()->TakeAMImage(i, nullptr);
   for (int32_t i = 0; i < HBackendControllers::kEcgImageCount; ++i) m_dispMode->GetRes()->GetEcgImg(i)->BindImage(nullptr);
   m_dispMode->SetZoomNaviFrames(nullptr);
   m_dispMode->GetRes()->GetCinePlayerCtrl()->BindCtrl(nullptr);

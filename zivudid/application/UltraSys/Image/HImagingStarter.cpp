@@ -49,7 +49,8 @@ constexpr int32_t kMTraces = 2;
 // The PW spectral lines: 2048 lines of 10 ms, about 20 s of review.
 constexpr int32_t kPwLineBytes = HSpectralLine::kBytes;
 constexpr int64_t kPwBytes = 2048LL * kPwLineBytes;
-// The anatomical M lines: 4096 of them, about 30 s at a line every 8 ms.
+// The anatomical M lines: 4096 of them, about 30 s at a line every 8 ms,
+// for the trace of each B area.
 constexpr int32_t kAmLineBytes = 2448;
 constexpr int64_t kAmBytes = 4096LL * kAmLineBytes;
 // The ECG cine keeps as many samples as the ECG line buffer holds.
@@ -139,7 +140,7 @@ void HImagingStarter::MakeCineMemories() {
   m_blockM = AllocateZeroedBytes(static_cast<size_t>(kMBytes * kMTraces));
   m_blockPw = AllocateZeroedBytes(static_cast<size_t>(kPwBytes));
   m_blockCw = AllocateZeroedBytes(static_cast<size_t>(kPwBytes));
-  m_blockAm = AllocateZeroedBytes(static_cast<size_t>(kAmBytes));
+  m_blockAm = AllocateZeroedBytes(static_cast<size_t>(kAmBytes * kBAreas));
   m_blockEcg = AllocateZeroedBytes(static_cast<size_t>(kEcgBytes));
   if (!m_block2d || !m_blockM || !m_blockPw || !m_blockCw || !m_blockAm || !m_blockEcg)
     throw std::bad_alloc();
@@ -204,8 +205,12 @@ void HImagingStarter::MakeCineMemories() {
   d.kind = CINE_KIND_AM;
   d.totalBytes = kAmBytes;
   d.frameSize = kAmLineBytes;
-  d.block = m_blockAm.get();
-  cine.CreatePartition(d);
+  for (int32_t area = 0; area < kBAreas; ++area) {
+    d.index = static_cast<uint8_t>(area);
+    d.block = m_blockAm.get() + kAmBytes * area;
+    cine.CreatePartition(d);
+  }
+  d.index = 0;
   d.kind = CINE_KIND_ECG;
   d.totalBytes = kEcgBytes;
   d.frameSize = kEcgSampleBytes;

@@ -115,11 +115,12 @@ namespace {
 // up for review.
 int32_t FrozenChannels(HCineFamily family) {
   switch (family) {
-    case HCineFamily::Bc: return kCineFamilyChannels;
+    // Each B area's picture and its anatomical M trace.
+    case HCineFamily::Bc:
+    case HCineFamily::Am: return kCineFamilyChannels;
     case HCineFamily::M: return kMChannels;
     case HCineFamily::Pw:
     case HCineFamily::Cw:
-    case HCineFamily::Am:
     // The ECG samples of every area go into one channel.
     case HCineFamily::Ecg: return 1;
     default: return 0;

@@ -404,7 +404,16 @@ HAMImg::HAMImg(HObject* parent, int32_t id)
   m_timeMark->ResetToDefault();
 }
 
-HAMImg::~HAMImg() { m_proxy.reset(); }
+namespace {
+// The engine has one strip: the image last shown in it, which alone takes
+// it down (another area's image going off the screen leaves it).
+const HAMImg* g_stripShown = nullptr;
+}  // namespace
+
+HAMImg::~HAMImg() {
+  if (g_stripShown == this) g_stripShown = nullptr;
+  m_proxy.reset();
+}
 
 void HAMImg::OnMail(HMessage& record) {
   switch (record.mailId) {
@@ -475,8 +484,14 @@ void HAMImg::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height)
 
 void HAMImg::ApplyActive(bool active) {
   HDscParamFacade& strips = *HDscParamFacade::GetInstance();
-  if (active) strips.SetAmRect(GetRectX(), GetRectY(), GetRectWidth(), GetRectHeight());
-  strips.ShowAmImage(active);
+  if (active) {
+    g_stripShown = this;
+    strips.SetAmRect(GetRectX(), GetRectY(), GetRectWidth(), GetRectHeight());
+    strips.ShowAmImage(true);
+  } else if (!g_stripShown || g_stripShown == this) {
+    g_stripShown = nullptr;
+    strips.ShowAmImage(false);
+  }
   if (active) {
     ApplyStripMap();
     // The strip shown sweeps at its own image's speed.

@@ -49,8 +49,10 @@ HBackendControllers::HBackendControllers(HObject* parent) : HObject(parent, kObj
   m_secondMImage = new HMImg(this, HMImg::kSecondObjectId);
   m_pwImage = new HPwImg(this);
   m_cwImage = new HCwImg(this);
-  // The anatomical M strip beside the first B image, with its lines.
-  m_amImage = new HAMImg(this);
+  // The anatomical M strip beside each B image, with its own lines (the
+  // first area's is 3867, the quad display's fourth 3870).
+  for (int32_t i = 0; i < kAMImageCount; ++i)
+    m_amImages[static_cast<size_t>(i)] = new HAMImg(this, HAMImg::kObjectId + i);
   // The ECG trace of each area.
   for (int32_t i = 0; i < kEcgImageCount; ++i) m_ecgImages[static_cast<size_t>(i)] = new HECGImg(this, i);
   m_merge = new HBImgMergeCtrl(this);

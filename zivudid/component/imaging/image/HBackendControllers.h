@@ -4,10 +4,10 @@
 // post-processing change transmitter below it) and the exam mode the
 // images are shown under, and counts its re-initialisations; the image
 // controllers come with the image model. It
-// also makes the first B image, the M, PW and first anatomical M images and
-// the bracket parameter, and the second B and M images of the dual M/B
-// display, the third and fourth B images of the quad display, and the
-// display zoom's navigation picture.
+// also makes the first B image, the M and PW images, an anatomical M image
+// per B area and the bracket parameter, and the second B and M images of
+// the dual M/B display, the third and fourth B images of the quad display,
+// and the display zoom's navigation picture.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -34,6 +34,7 @@ class HBackendControllers : public HObject {
   static constexpr int32_t kFirstBImageId = 3737, kSecondBImageId = 3738;
   static constexpr int32_t kBImageCount = 4;
   static constexpr int32_t kEcgImageCount = 4;
+  static constexpr int32_t kAMImageCount = 4;
   explicit HBackendControllers(HObject* parent);
   const char* GetClassName() const override { return "HBackendControllers"; }
 
@@ -63,7 +64,11 @@ class HBackendControllers : public HObject {
   HMImg* GetSecondMImage() const { return m_secondMImage; }
   HPwImg* GetPwImage() const { return m_pwImage; }
   HCwImg* GetCwImage() const { return m_cwImage; }
-  HAMImg* GetAMImage() const { return m_amImage; }
+  // The anatomical M image of area i (0..3: objects 3867..3870); null out
+  // of range.
+  HAMImg* GetAMImage(int32_t i = 0) const {
+    return i >= 0 && i < kAMImageCount ? m_amImages[static_cast<size_t>(i)] : nullptr;
+  }
   // The ECG trace of area i (0..3: objects 3756..3759); null out of range.
   HECGImg* GetEcgImage(int32_t i) const {
     return i >= 0 && i < kEcgImageCount ? m_ecgImages[static_cast<size_t>(i)] : nullptr;
@@ -86,6 +91,6 @@ class HBackendControllers : public HObject {
   HMImg* m_secondMImage = nullptr;
   HPwImg* m_pwImage = nullptr;
   HCwImg* m_cwImage = nullptr;
-  HAMImg* m_amImage = nullptr;
+  std::array<HAMImg*, kAMImageCount> m_amImages{};
   std::array<HECGImg*, kEcgImageCount> m_ecgImages{};
 };

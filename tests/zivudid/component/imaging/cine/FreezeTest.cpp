@@ -59,6 +59,37 @@ TEST_F(Freeze, EveryShownPartitionTakesItsFrozenCount) {
   EXPECT_EQ(GetLE32(frame.data()), 23u);
 }
 
+// Each B area's anatomical M trace keeps its lines in an engine channel of
+// its own: a freeze reads every area's, each AM partition takes its own
+// area's lines, and a step of one shows a line of that area's channel.
+TEST_F(Freeze, EachAreasAnatomicalMTraceFreezesFromItsOwnChannel) {
+  const std::vector<std::vector<uint32_t>> stamps = {{10, 11, 12}, {20, 21, 22, 23}, {}, {40, 41, 42, 43, 44}};
+  for (uint8_t area = 0; area < 4; ++area) channels.Add(area, 8, stamps[area], CINE_KIND_AM);
+  HAMCineMemory memory;
+  memory.SetPartitionCount(4);
+  ASSERT_TRUE(HCineInterface::GetInstance().OnFreeze());
+  for (int32_t area = 0; area < 4; ++area) {
+    SCOPED_TRACE(area);
+    HCinePartition* p = memory.GetPartition(area);
+    p->Freeze();
+    const auto n = static_cast<int32_t>(stamps[static_cast<size_t>(area)].size());
+    EXPECT_EQ(p->GetFrameCount(), n);
+    EXPECT_EQ(p->IsLive(), n == 0);
+    if (n == 0) continue;
+    std::unique_ptr<HCineFrameTable> t = p->BuildFrameTable();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->Entries()[0].stamp, static_cast<int32_t>(stamps[static_cast<size_t>(area)][0]));
+  }
+  FakeImage image;
+  auto* player = new HCinePlayer(&image);
+  player->Attach(memory.GetPartition(3), 0, 1);
+  player->SetCurrent(2);
+  ASSERT_FALSE(log.plays.empty());
+  EXPECT_EQ(log.plays.back().first, HCineFamily::Am);
+  EXPECT_EQ(log.plays.back().second.index, 3) << "the step shows another area's trace";
+  EXPECT_EQ(log.plays.back().second.frame, HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Am, 3).first + 1);
+}
+
 // A count re-divides the engine's B block (52,428,800 bytes) and colour
 // block (10,485,760) into equal shares in area order; each channel holds
 // what its share has room for at its frame size, and the areas beyond the

@@ -851,6 +851,59 @@ TEST_F(TimeLineModesTest, AMBSwitchesItsLinesAndLeavesByItsKeys) {
   EXPECT_TRUE(Contains(trace, "publish 2265 p0 layout 14 3868 3738 3741 3813 3814"));
 }
 
+// The AM key on a picture of the dual or quad display gives anatomical M of
+// that picture's area: its own strip takes that area's AM partition and
+// its lines' transmitter, the layout names the strip beside its picture,
+// and frozen, the strip freezes with its picture and their cines link and
+// review together; unfrozen, the strip scans again from its picture.
+TEST_F(TimeLineModesTest, TheAMKeyOnADualOrQuadPictureShowsThatAreasStripWithItsPartition) {
+  sinks[3891] = std::make_unique<MailSink>(3891, trace);
+  struct Case {
+    const char* what;
+    int32_t from;
+    int32_t area;
+  };
+  const Case cases[] = {
+      {"dual display, left picture", 0x1211, 0},
+      {"dual display, right picture", 0x1212, 1},
+      {"quad display, third quadrant", 0x1303, 2},
+      {"quad display, fourth quadrant", 0x1304, 3},
+  };
+  StartLive();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    root.frozen = 0;
+    context->RestartInMode(0x1101);
+    context->ChangeMode(c.from);
+    ASSERT_EQ(Mode(), c.from);
+    ASSERT_EQ(context->ActiveAreaIndex(), c.area);
+    const std::string k = std::to_string(c.area);
+    HModeCinePartition* amPart = res->GetAMCineMemory()->GetPartition(c.area);
+    ASSERT_NE(amPart, nullptr) << "the display has no AM partition for the picture";
+    Hold(amPart);
+    trace.clear();
+    Mail(24969, 0, 1);
+    ASSERT_EQ(Mode(), 0xA000 + c.area) << std::hex << Mode();
+    const int32_t am = 3867 + c.area, b = 3737 + c.area;
+    EXPECT_TRUE(Contains(trace, "AM" + k + ".SetCineObject AMpart" + k));
+    EXPECT_TRUE(Contains(trace, "publish 2265 p0 layout 14 " + std::to_string(am) + " " + std::to_string(b) +
+                                    " 3741 3813 3814"));
+    EXPECT_EQ(res->GetTransmitterPartner(3884), am);
+    EXPECT_EQ(context->ModeInfo().amImg, res->GetAMImg(c.area));
+    EXPECT_EQ(res->GetAMImg(c.area)->GetCineObject(), amPart);
+    trace.clear();
+    Freeze();
+    for (const std::string& line : {"B" + k + ".Freeze", "AM" + k + ".Freeze", "AMpart" + k + ".Freeze frames=50",
+                                     "AM" + k + ".player.SetRange 1 50", "B" + k + ".NotifyCinePlay 1",
+                                     "AM" + k + ".NotifyCinePlay 1"})
+      EXPECT_TRUE(Contains(trace, line)) << line;
+    trace.clear();
+    Unfreeze();
+    EXPECT_EQ(Mode(), 0xA000 + c.area);
+    EXPECT_TRUE(Contains(trace, "AM" + k + ".Unfreeze"));
+  }
+}
+
 // A colour map changed on the strip while anatomical M is shown, beside B
 // or alone, is set on the picture of the same area by the same value. Other
 // changes, another area's strip, and any change once the display is left

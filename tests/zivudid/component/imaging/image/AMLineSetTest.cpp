@@ -12,6 +12,7 @@
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
@@ -145,6 +146,28 @@ TEST(AMLineSet, TheImageMarksItsLinesStaleWhenTheScanUnderThemMoves) {
   image.SetParaValue(&whole);
   EXPECT_EQ(image.GetLineSet().stale, 1);
   EXPECT_EQ(image.GetParaRec().depthLevel, 6);
+}
+
+// Each B area has its anatomical M image, and the engine one strip: the
+// image shown places and shows it; another area's image unfrozen or taken
+// off the screen meanwhile leaves it shown; the image shown going off takes
+// it down.
+TEST(AMLineSet, OnlyTheImageShownTakesTheStripDown) {
+  HBaseImgParam::ResetForTests();
+  const int32_t sn = HBaseImgParam::AddAmParam();
+  {
+    HAMImg first(nullptr), second(nullptr, HAMImg::kObjectId + 1);
+    second.SetActive(true);
+    second.SetActive(false);
+    ASSERT_FALSE(HBaseImgParam::IsAmShow(sn));
+    first.SetActive(true);
+    EXPECT_TRUE(HBaseImgParam::IsAmShow(sn));
+    second.Unfreeze();
+    EXPECT_TRUE(HBaseImgParam::IsAmShow(sn)) << "an image not shown took the strip down";
+    first.SetActive(false);
+    EXPECT_FALSE(HBaseImgParam::IsAmShow(sn));
+  }
+  HBaseImgParam::ResetForTests();
 }
 
 class AMLineSetFile : public ::testing::Test {

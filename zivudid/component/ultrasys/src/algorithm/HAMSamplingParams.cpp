@@ -94,6 +94,12 @@ HAMSamplingParams::Values HAMSamplingParams::Get() const {
   return m_values;
 }
 
+int32_t HAMSamplingParams::SourceChannel() const {
+  constexpr int32_t kChannels = 4;
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_values.sourceImage >= 0 && m_values.sourceImage < kChannels ? m_values.sourceImage : 0;
+}
+
 int32_t HAMSamplingParams::GetPointCount() const {
   std::lock_guard<std::mutex> lock(m_lock);
   return m_values.pointCount;

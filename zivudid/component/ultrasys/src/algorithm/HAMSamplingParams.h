@@ -56,6 +56,9 @@ class HAMSamplingParams {
   };
   Values Get() const;
   int32_t GetPointCount() const;
+  // The B area the lines are taken from, 0 before any was given: each
+  // area's trace keeps to an engine channel of its own.
+  int32_t SourceChannel() const;
   bool IsChanged() const;
   int32_t AppliedCount() const;
   // Back to a fresh start (tests, a new imaging start).

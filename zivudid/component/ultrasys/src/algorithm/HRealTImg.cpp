@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "zivudid/component/ultrasys/src/algorithm/HAMSamplingParams.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBackFile.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
@@ -324,6 +325,12 @@ HRealAMImg::~HRealAMImg() = default;
 namespace {
 // The one AM record, -1 before the imaging start made it.
 int32_t AmSn() { return HBaseImgParam::GetAmCount() > 0 ? HBaseImgParam::GetAmSn(0) : -1; }
+// Each B area's trace keeps its lines in a channel of its own, the area's:
+// a line names frames of the picture it was sampled from, and the area's
+// cine is frozen, reviewed and saved beside that picture's.
+constexpr int32_t kAmChannels = 4;
+int32_t AmChannel() { return HAMSamplingParams::GetInstance().SourceChannel(); }
+HRealCinePartition* AmMemory() { return HRealCineDevice::GetInstance().GetCineMemory(CINE_KIND_AM, AmChannel()); }
 }  // namespace
 
 bool HRealAMImg::IsShown(int32_t sn) const { return HBaseImgParam::IsAmShow(sn); }
@@ -333,23 +340,36 @@ bool HRealAMImg::IsShown(int32_t sn) const { return HBaseImgParam::IsAmShow(sn);
 void HRealAMImg::Start(int32_t speedDiv) {
   m_range = TImgPageRange{};
   if (m_algm) m_algm->Start(speedDiv);
-  if (HCineMemoryAccess cine(CINE_KIND_AM, 0); cine) cine->Reset();
+  // A trace standing frozen beside the scanning picture keeps its lines.
+  for (int32_t channel = 0; channel < kAmChannels; ++channel)
+    if (HCineMemoryAccess cine(CINE_KIND_AM, channel); cine && !cine->IsStanding()) cine->Reset();
+  m_channel = AmChannel();
 }
 
 bool HRealAMImg::HasData(bool) { return m_algm && m_algm->HasEnoughData(); }
 
 bool HRealAMImg::Step() {
   if (!m_algm || !m_algm->TakeLine(m_line.data(), 0)) return false;
-  const int32_t frame = StoreLine(CINE_KIND_AM, 0, m_line.data(), kLineBytes);
+  const int32_t channel = AmChannel();
   const int32_t sn = AmSn();
+  // The strip now sweeps another area's trace: it starts over at its left
+  // edge rather than run on after the other area's columns.
+  if (channel != m_channel && sn >= 0) {
+    m_channel = channel;
+    m_range = TImgPageRange{};
+    const HImgRect rect = HBaseImgParam::GetAmRect(sn);
+    m_algm->SetSweepColumn(0);
+    m_algm->ShowBlank(rect, LayOut(sn, rect));
+  }
+  const int32_t frame = StoreLine(CINE_KIND_AM, channel, m_line.data(), kLineBytes);
   // A blanked strip keeps taking its lines and draws none of them.
   if (sn >= 0 && HBaseImgParam::IsAmShow(sn) && !HBaseImgParam::GetAmBlank(sn)) {
     const HImgRect rect = HBaseImgParam::GetAmRect(sn);
     if (m_algm->LineToColumn(m_line.data(), rect, sn)) {
       m_algm->DrawColumn(rect);
       if (frame >= 0)
-        m_algm->NoteLine(HRealCineDevice::GetInstance().GetCineMemory(CINE_KIND_AM, 0), frame, rect.right - rect.left,
-                         sn);
+        m_algm->NoteLine(HRealCineDevice::GetInstance().GetCineMemory(CINE_KIND_AM, channel), frame,
+                         rect.right - rect.left, sn);
     }
   }
   return true;
@@ -364,7 +384,7 @@ void HRealAMImg::Redraw(int32_t sn) {
     HBaseImgParam::SetAmChanged(sn, false);
     return;
   }
-  HRealCinePartition* memory = HRealCineDevice::GetInstance().GetCineMemory(CINE_KIND_AM, 0);
+  HRealCinePartition* memory = AmMemory();
   // Live, the line moved since the stored lines were taken: they are
   // sampled again along it before the newest are shown, so that the strip
   // shows one line throughout.
@@ -397,7 +417,7 @@ int32_t HRealAMImg::OnRequest(uint32_t message, intptr_t param) {
       Redraw(sn);
       return 1;
     case 1044:
-      Rebuild(HRealCineDevice::GetInstance().GetCineMemory(CINE_KIND_AM, 0), sn);
+      Rebuild(AmMemory(), sn);
       if (m_range.EndPage != -1) Redraw(sn);
       return 1;
     case 1027:

@@ -202,4 +202,6 @@ class HRealAMImg : public HRealTImg {
   std::vector<uint8_t> m_line;
   TImgPageRange m_range;
   std::unique_ptr<HTImgAlgm> m_algm;
+  // The area whose trace the strip sweeps.
+  int32_t m_channel = 0;
 };

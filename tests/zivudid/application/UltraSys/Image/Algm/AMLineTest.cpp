@@ -83,14 +83,14 @@ class AMLines : public ::testing::Test {
     }
   }
   // A B frame whose sample (l, s) is 2 s + 10 l + offset, stamped time.
-  static void AddFrame(uint32_t time, int32_t offset) {
+  static void AddFrame(uint32_t time, int32_t offset, uint8_t area = 0) {
     std::vector<uint8_t> frame(kAmFrameBytes, 0);
     PutLE32(frame.data(), time);
     for (int32_t l = 0; l < kAmFrameLines; ++l)
       for (int32_t s = 0; s < kAmFrameSamples; ++s)
         frame[static_cast<size_t>(HAMLine::kFrameHeaderBytes + l * HAMLine::kFrameLinePitch + s)] =
             static_cast<uint8_t>(2 * s + 10 * l + offset);
-    HCineMemoryAccess cine(CINE_KIND_2D, 0);
+    HCineMemoryAccess cine(CINE_KIND_2D, area);
     ASSERT_TRUE(cine && cine->WriteFrame(frame.data(), kAmFrameBytes, -1));
   }
   // The lines the strip's image has waiting, taken out.
@@ -100,9 +100,9 @@ class AMLines : public ::testing::Test {
     while (algm.TakeLine(line.data(), 0)) lines.push_back(line);
     return lines;
   }
-  static std::vector<uint8_t> StoredLine(int32_t index) {
+  static std::vector<uint8_t> StoredLine(int32_t index, uint8_t area = 0) {
     std::vector<uint8_t> line(HAMLine::kBytes);
-    HCineMemoryAccess cine(CINE_KIND_AM, 0);
+    HCineMemoryAccess cine(CINE_KIND_AM, area);
     EXPECT_TRUE(cine && cine->ReadFrame(line.data(), HAMLine::kBytes, index));
     return line;
   }
@@ -284,6 +284,66 @@ TEST_F(AMLines, TheImageStoresEachLineAndSweepsItInAsAColumn) {
   EXPECT_EQ(algm.ColumnBuffer()[239], 100u * 0x010101u) << "row 239 takes point 478";
   ASSERT_TRUE(algm.LineToColumn(line.data(), HImgRect{0, 0, 10, 480}, sn));
   EXPECT_EQ(algm.ColumnBuffer()[479], 100u * 0x010101u) << "the last row is moved back one point";
+}
+
+// Each B area's trace keeps its lines in a channel of its own: sampled from
+// the third picture, the lines go to the third AM channel (the first takes
+// none more) and the strip starts over with them rather than run on after
+// the first area's columns; a new live period starts every trace's channel
+// over but for one standing frozen beside the scan.
+TEST_F(AMLines, EachAreasLinesGoToItsOwnChannel) {
+  constexpr uint8_t kArea = 2;
+  HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(kArea);
+  ASSERT_NE(r, nullptr);
+  const uint16_t samples = r->bSamplesPerLine;
+  r->bSamplesPerLine = kAmFrameSamples;
+  std::vector<uint8_t> b2, am2;
+  ASSERT_TRUE(CreateMemoryCine(b2, CINE_KIND_2D, kArea, kAmFrameBytes, 3));
+  ASSERT_TRUE(CreateMemoryCine(am2, CINE_KIND_AM, kArea, HAMLine::kBytes, 64));
+  HRealAMImg image;
+  StoreTwoFramesOfLines(image);
+  auto lines = [](uint8_t area) {
+    HCineMemoryAccess cine(CINE_KIND_AM, area);
+    return cine ? cine->GetFrameCount() : -1;
+  };
+  const int32_t firstLines = lines(0);
+  const HImgRect rect = HBaseImgParam::GetAmRect(sn);
+  auto litColumns = [&] {
+    int32_t lit = 0;
+    for (int32_t x = rect.left; x < rect.right; ++x)
+      for (int32_t y = rect.top; y < rect.bottom; ++y)
+        if (surface.At(x, y) != 0) {
+          ++lit;
+          break;
+        }
+    return lit;
+  };
+  ASSERT_GT(firstLines, 1);
+  ASSERT_GE(litColumns(), 2) << "the first area's lines are drawn";
+  HAMSamplingParams::GetInstance().SetSourceImage(kArea);
+  HAMSamplingParams::GetInstance().Apply();
+  AddFrame(10, 40, kArea);
+  ASSERT_EQ(HAMCapture::GetInstance().Capture(), 1);
+  ASSERT_TRUE(image.Step());
+  EXPECT_EQ(lines(kArea), 1);
+  EXPECT_EQ(lines(0), firstLines) << "the first area's trace took the line";
+  EXPECT_EQ(StoredLine(0, kArea)[HAMLine::kGreyAt], 72) << "the line is not the third picture's";
+  EXPECT_LE(litColumns(), 1) << "the strip runs on after the first area's columns";
+  {
+    HCineMemoryAccess cine(CINE_KIND_AM, kArea);
+    cine->SetStanding(true);
+  }
+  image.Start(8);
+  EXPECT_EQ(lines(kArea), 1) << "a standing trace lost its lines";
+  {
+    HCineMemoryAccess cine(CINE_KIND_AM, kArea);
+    cine->SetStanding(false);
+  }
+  image.Start(8);
+  EXPECT_EQ(lines(kArea), 0);
+  HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_2D, kArea);
+  HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_AM, kArea);
+  r->bSamplesPerLine = samples;
 }
 
 // Frozen, the lines moved: 1044 samples every stored line again along the
