@@ -117,11 +117,11 @@ int32_t FrozenChannels(HCineFamily family) {
   switch (family) {
     case HCineFamily::Bc: return kCineFamilyChannels;
     case HCineFamily::M: return kMChannels;
+    // Each area's trace has its ECG channel.
+    case HCineFamily::Ecg: return kCineFamilyChannels;
     case HCineFamily::Pw:
     case HCineFamily::Cw:
-    case HCineFamily::Am:
-    // The ECG samples of every area go into one channel.
-    case HCineFamily::Ecg: return 1;
+    case HCineFamily::Am: return 1;
     default: return 0;
   }
 }
