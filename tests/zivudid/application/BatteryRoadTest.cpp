@@ -1671,7 +1671,9 @@ TEST_F(BatteryRoad, TheDualDisplaysRightPictureKeepsItsOwnTraceFrozenComparedAnd
       dynamic_cast<HImg*>(FindObjectById(HBackendControllers::kFirstBImageId + 1))->GetCinePlayer());
   ASSERT_NE(picture, nullptr);
   const int32_t frameFrozen = picture->GetCurrent(), traceFrozen = trace->GetPosition();
-  for (int32_t steps = 0; steps < 12; ++steps) {
+  // (Moves go on until the picture has stepped: a slow run takes each in a
+  // tick of its own.)
+  for (int32_t steps = 0; steps < 12 || (steps < 40 && picture->GetCurrent() > frameFrozen - 6); ++steps) {
     m_asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<intptr_t>(static_cast<uint16_t>(-12)));
     Pump();
   }
