@@ -251,9 +251,11 @@ EcgWindow LayoutEcgWindow(const std::string& stem, const std::string& size = "")
   return {value(stem, "StartX"), value(stem, "StartY"), value(stem, "StartY") + value(size.empty() ? stem : size, "Height")};
 }
 
-// The ECG records a saved file's frame region keeps beside its pictures
-// (none when it keeps no ECG section); false when the file does not read.
-bool SavedEcgRecords(const TempRoot& root, const std::filesystem::path& file, std::vector<std::vector<uint8_t>>& records) {
+// The ECG records a saved file's frame region keeps beside the pictures of
+// an area (none when it keeps no ECG section); false when the file does not
+// read.
+bool SavedEcgRecords(const TempRoot& root, const std::filesystem::path& file, std::vector<std::vector<uint8_t>>& records,
+                     int32_t area = 0) {
   HCineFileContent saved;
   HCineSyncTable savedSync;
   HOwnFileInfo savedInfo;
@@ -262,7 +264,7 @@ bool SavedEcgRecords(const TempRoot& root, const std::filesystem::path& file, st
   if (!saved.Load(path, &savedSync, &savedInfo)) return false;
   std::array<int32_t, HOwnFile::kSavedAreas> savedBc{};
   for (int32_t i = 0; i < saved.parts.bcCount; ++i) savedBc[static_cast<size_t>(i)] = saved.parts.bc[static_cast<size_t>(i)].frameCount;
-  if (!HOwnFile::ReadChannelFrames(path, savedInfo, HOwnFile::kSavedEcg, 0, savedBc, records)) records.clear();
+  if (!HOwnFile::ReadChannelFrames(path, savedInfo, HOwnFile::kSavedEcg, area, savedBc, records)) records.clear();
   return true;
 }
 
@@ -1355,9 +1357,9 @@ TEST_F(BatteryRoad, ADelayStepMovesTheTriggerFurtherAfterTheRWaveOnTheTrace) {
   StopLiveEcg();
 }
 
-// R waves among the ECG records the engine holds now.
-int32_t RecordedRWaves() {
-  HCineMemoryAccess cine(CINE_KIND_ECG, 0);
+// R waves among the ECG records the engine holds now (of an area's trace).
+int32_t RecordedRWaves(int32_t area = 0) {
+  HCineMemoryAccess cine(CINE_KIND_ECG, area);
   if (!cine || cine->GetFrameSize() <= 32) return 0;
   std::vector<uint8_t> record(static_cast<size_t>(cine->GetFrameSize()), 0);
   int32_t beats = 0;
@@ -1458,10 +1460,11 @@ TEST_F(BatteryRoad, CineCompareDrawsTheControlledSidesTraceAtItsOwnMoment) {
 }
 
 // A frozen cine saved in cine compare beside the ECG trace, of the single
-// B picture and of the dual display's right picture (area 1): the file
-// keeps the loop's ECG records, and opened from the strip it reviews the
-// compared area's loop at the frame the controlled side stood at, with the
-// file's trace drawn at that side's moment.
+// B picture, of the dual display's right picture (area 1) and of the quad
+// display's fourth (area 3): the file keeps the area's ECG records, and
+// opened from the strip it reviews the compared area's loop at the frame
+// the controlled side stood at, with the file's trace drawn at that side's
+// moment.
 TEST_F(BatteryRoad, AFrozenCineSavedInCineCompareKeepsTheTraceAndReviewsTheControlledSide) {
   ASSERT_NO_FATAL_FAILURE(StartLiveEcg());
   struct Case {
@@ -1469,18 +1472,15 @@ TEST_F(BatteryRoad, AFrozenCineSavedInCineCompareKeepsTheTraceAndReviewsTheContr
     int32_t area;
     std::function<void()> key;   // steps the display on towards the area
     std::vector<int32_t> modes;  // the displays each press leads to
-    bool trace;                  // the compared area's trace is frozen beside it
   };
   const auto quadKey = [this] {
     SetPanelSecondFunctionHeld(true);
     Key(SDLK_q);
     SetPanelSecondFunctionHeld(false);
   };
-  // (The right and the fourth pictures scan beside no ECG cine of their
-  // own: their compare has no trace copy to check.)
-  const Case cases[] = {{"single B", 0, [] {}, {}, true},
-                        {"dual B, right", 1, [this] { Key(SDLK_d, kCtrl); }, {0x1211, 0x1212}, false},
-                        {"quad B, fourth", 3, quadKey, {0x1301, 0x1302, 0x1303, 0x1304}, false}};
+  const Case cases[] = {{"single B", 0, [] {}, {}},
+                        {"dual B, right", 1, [this] { Key(SDLK_d, kCtrl); }, {0x1211, 0x1212}},
+                        {"quad B, fourth", 3, quadKey, {0x1301, 0x1302, 0x1303, 0x1304}}};
   const auto partition = [](int32_t id) { return dynamic_cast<HCinePartition*>(FindObjectById(id)); };
   constexpr int32_t kBCopies = 3924, kEcgCopies = 3928;
   for (const Case& c : cases) {
@@ -1496,7 +1496,7 @@ TEST_F(BatteryRoad, AFrozenCineSavedInCineCompareKeepsTheTraceAndReviewsTheContr
           << std::hex << Mode();
     }
     ASSERT_TRUE(Eventually([&] {
-      return RecordedRWaves() >= 4 && StoredFrames(CINE_KIND_2D, c.area) > 20 && StoredFrames(CINE_KIND_ECG) > 40;
+      return RecordedRWaves(c.area) >= 4 && StoredFrames(CINE_KIND_2D, c.area) > 20 && StoredFrames(CINE_KIND_ECG, c.area) > 40;
     }, 30)) << StoredFrames(CINE_KIND_2D, c.area) << " frames of area " << c.area;
     ToggleFreeze();
     ASSERT_TRUE(Eventually(Frozen));
@@ -1521,14 +1521,15 @@ TEST_F(BatteryRoad, AFrozenCineSavedInCineCompareKeepsTheTraceAndReviewsTheContr
       m_asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<intptr_t>(static_cast<uint16_t>(-12)));
       Pump();
     }
-    ASSERT_TRUE(sideEcg || !c.trace) << "no copy of the trace";
+    ASSERT_NE(sideEcg, nullptr) << "no copy of the trace";
     ASSERT_EQ(side->GetIndex(), c.area) << "the copies are of another area";
     auto* sidePicture = dynamic_cast<HImg*>(FindObjectById(HBackendControllers::kFirstBImageId + (c.area & ~1) + 1));
     auto* sidePlayer = sidePicture ? dynamic_cast<HCinePlayer*>(sidePicture->GetCinePlayer()) : nullptr;
     ASSERT_NE(sidePlayer, nullptr);
     // A frozen cine keeps the side's review range.
     const int32_t first = sidePlayer->GetRangeStart(), frames = sidePlayer->GetRangeEnd() - first + 1;
-    const int32_t at = side->GetPosition(), traceAt = sideEcg ? sideEcg->GetPosition() : -1;
+    const int32_t at = side->GetPosition(), traceAt = sideEcg->GetPosition();
+    ASSERT_GT(sideEcg->GetFrameCount(), 40) << "the side's copy holds no trace";
     ASSERT_LT(at, partition(kBCopies)->GetPosition())
         << "the second side stands where the first does, of " << side->GetFrameCount() << " frames";
     const HFrozenRange& loop = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, c.area);
@@ -1540,12 +1541,12 @@ TEST_F(BatteryRoad, AFrozenCineSavedInCineCompareKeepsTheTraceAndReviewsTheContr
     std::string file;
     ASSERT_NO_FATAL_FAILURE(SaveInCompare(file));
     std::vector<std::vector<uint8_t>> records;
-    ASSERT_TRUE(SavedEcgRecords(root, file, records)) << file;
+    ASSERT_TRUE(SavedEcgRecords(root, file, records, c.area)) << file;
     ASSERT_GT(records.size(), 10u) << "the compared cine was saved without its ECG records";
     ASSERT_NO_FATAL_FAILURE(ExpectCompareReview(file, c.area, frames, stampFirst, stampAt));
-    auto* trace = dynamic_cast<HPhysioPlayer*>(dynamic_cast<HImg*>(FindObjectById(HECGImg::kFirstObjectId))->GetCinePlayer());
+    auto* trace = dynamic_cast<HPhysioPlayer*>(
+        dynamic_cast<HImg*>(FindObjectById(HECGImg::kFirstObjectId + c.area))->GetCinePlayer());
     ASSERT_NE(trace, nullptr);
-    if (!c.trace) continue;
     EXPECT_EQ(trace->GetCurrent() - trace->GetFirst() + 1, traceAt)
         << "the trace stands at record " << trace->GetCurrent() << " of " << trace->GetLast();
     EXPECT_TRUE(Eventually([] { return CountColour(EcgTrace(true).pixels, 0x26A211) > 0; }))
@@ -1611,6 +1612,127 @@ TEST_F(BatteryRoad, AFrozenCineOfCineCompareOverQuadrantsNeverScannedSavesTheSid
   // The file is the side's single B cine: it opens in the first picture.
   ASSERT_NO_FATAL_FAILURE(ExpectCompareReview(file, 0, frames, stampFirst, stampAt));
   ToggleFreeze();
+}
+
+// The dual display's right picture (area 1) scanned beside the ECG trace
+// after the left one: its trace runs in the right ECG window, and frozen it
+// is the right picture's own, kept apart from the left picture's: the
+// trace's cine of area 1 holds the records of the right picture's scan
+// (the left one's keeps its own earlier ones), is drawn in the right
+// window and steps with the right picture's frames, cine compare of area 1
+// copies it, and the cine saved from the dual display keeps each area's
+// records and reopens with the right picture's trace.
+TEST_F(BatteryRoad, TheDualDisplaysRightPictureKeepsItsOwnTraceFrozenComparedAndSaved) {
+  ASSERT_NO_FATAL_FAILURE(StartLiveEcg());
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101 && !Frozen(); })) << std::hex << Mode();
+  Key(SDLK_d, kCtrl);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1211 && StoredFrames(CINE_KIND_2D, 0) > 5; })) << std::hex << Mode();
+  Key(SDLK_d, kCtrl);
+  const EcgWindow right = LayoutEcgWindow("BBREcgWin", "BBEcgWin");
+  ASSERT_TRUE(Eventually([] {
+    return Mode() == 0x1212 && StoredFrames(CINE_KIND_2D, 1) > 20 && RecordedRWaves(1) >= 4 && StoredFrames(CINE_KIND_ECG, 1) > 40;
+  }, 30)) << StoredFrames(CINE_KIND_2D, 1) << " frames, " << StoredFrames(CINE_KIND_ECG, 1) << " ECG records of area 1";
+  EXPECT_TRUE(Eventually([&] {
+    const EcgBand t = EcgTrace(true);
+    return t.band.left == right.left && t.band.top >= right.top && t.band.bottom <= right.bottom && BeatsApart(t);
+  })) << "the live trace is not in the right ECG window";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  Pump();
+  const auto partition = [](int32_t id) { return dynamic_cast<HCinePartition*>(FindObjectById(id)); };
+  constexpr int32_t kEcgParts = 3752;
+  HCinePartition* trace = partition(kEcgParts + 1);
+  HCinePartition* leftTrace = partition(kEcgParts);
+  ASSERT_TRUE(trace && leftTrace);
+  const HCineInterface& cines = HCineInterface::GetInstance();
+  const HFrozenRange& pictures = cines.GetFrozenRange(HCineFamily::Bc, 1);
+  const HFrozenRange& records = cines.GetFrozenRange(HCineFamily::Ecg, 1);
+  const HFrozenRange& leftRecords = cines.GetFrozenRange(HCineFamily::Ecg, 0);
+  ASSERT_TRUE(trace->IsFrozen());
+  ASSERT_GT(trace->GetFrameCount(), 40) << "the right picture's trace was lost at the freeze";
+  ASSERT_EQ(trace->GetFrameCount(), records.count);
+  ASSERT_FALSE(pictures.frames.empty());
+  // The right picture's records are of its frames' time; the left one's
+  // are older.
+  EXPECT_LE(records.frames.front().stamp, pictures.frames.back().stamp);
+  EXPECT_GE(records.frames.back().stamp, pictures.frames.front().stamp);
+  ASSERT_GT(leftTrace->GetFrameCount(), 0) << "the left picture's trace was lost";
+  ASSERT_FALSE(leftRecords.frames.empty());
+  EXPECT_LT(leftRecords.frames.back().stamp, records.frames.front().stamp) << "the left trace holds the right one's records";
+  auto* context = dynamic_cast<HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));
+  ASSERT_NE(context, nullptr);
+  EXPECT_TRUE(context->AreCinesLinked(context->GetRes()->GetBImg(1), context->GetRes()->GetEcgImg(1)));
+  const EcgBand frozen = EcgTrace(true);
+  EXPECT_EQ(frozen.band.left, right.left);
+  EXPECT_GT(CountColour(frozen.pixels, 0x26A211), 0) << "the frozen trace is not drawn in the right window";
+  // The trackball steps the right picture back, and its trace with it.
+  auto* picture = dynamic_cast<HCinePlayer*>(
+      dynamic_cast<HImg*>(FindObjectById(HBackendControllers::kFirstBImageId + 1))->GetCinePlayer());
+  ASSERT_NE(picture, nullptr);
+  const int32_t frameFrozen = picture->GetCurrent(), traceFrozen = trace->GetPosition();
+  // (Moves go on until the picture has stepped: a slow run takes each in a
+  // tick of its own.)
+  for (int32_t steps = 0; steps < 12 || (steps < 40 && picture->GetCurrent() > frameFrozen - 6); ++steps) {
+    m_asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<intptr_t>(static_cast<uint16_t>(-12)));
+    Pump();
+  }
+  EXPECT_LT(picture->GetCurrent(), frameFrozen);
+  EXPECT_LT(trace->GetPosition(), traceFrozen - 20) << "the trace does not step with the right picture";
+  const int32_t stepped = trace->GetPosition();
+  EXPECT_TRUE(Eventually([&] { return EcgTrace(true).pixels != frozen.pixels; })) << "the drawn trace stays where it stood";
+  // Cine compare of area 1 (the single display of the right picture first)
+  // has a copy of its trace a side, at the moment it stood.
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1102 && Frozen(); })) << std::hex << Mode();
+  PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xB000; })) << std::hex << Mode();
+  Pump();
+  constexpr int32_t kEcgCopies = 3928;
+  for (const int32_t side : {0, 1}) {
+    const HCinePartition* copy = partition(kEcgCopies + side);
+    ASSERT_NE(copy, nullptr) << "no copy of the trace, side " << side;
+    EXPECT_EQ(copy->GetFrameCount(), trace->GetFrameCount()) << "side " << side;
+    EXPECT_EQ(copy->GetPosition(), stepped) << "side " << side;
+  }
+  EXPECT_GT(CountColour(EcgTrace(true).pixels, 0x26A211), 0) << "the compared trace is not drawn";
+  PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1102; })) << std::hex << Mode();
+  // Saved from the dual display, each area keeps its own records.
+  Key(SDLK_d, kCtrl);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1212 && Frozen(); })) << std::hex << Mode();
+  const size_t rightRecords = static_cast<size_t>(trace->GetFrameCount());
+  const size_t leftKept = static_cast<size_t>(leftTrace->GetFrameCount());
+  const std::vector<std::string> before = SavedCineFiles(root);
+  Key(SDLK_s, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return SavedCineFiles(root).size() == before.size() + 1; }))
+      << "no cine saved: " << ::testing::PrintToString(boxes.shown);
+  std::string file;
+  for (const std::string& f : SavedCineFiles(root))
+    if (std::find(before.begin(), before.end(), f) == before.end()) file = f;
+  std::vector<std::vector<uint8_t>> saved, savedLeft;
+  ASSERT_TRUE(SavedEcgRecords(root, file, saved, 1)) << file;
+  ASSERT_TRUE(SavedEcgRecords(root, file, savedLeft, 0)) << file;
+  EXPECT_EQ(saved.size(), rightRecords) << "the file keeps another trace beside the right picture";
+  EXPECT_EQ(savedLeft.size(), leftKept) << "the file keeps another trace beside the left picture";
+  // Reopened from the strip, the right picture reviews with that trace.
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  ASSERT_TRUE(Eventually([&] { return OpenThumbnail(ImageStrip(), std::filesystem::path(file).filename().string()); }));
+  ASSERT_TRUE(Eventually([] { return Frozen() && Mode() == 0x1212; })) << std::hex << Mode();
+  Pump();
+  EXPECT_EQ(trace->GetFrameCount(), static_cast<int32_t>(saved.size()));
+  auto* opened =
+      dynamic_cast<HPhysioPlayer*>(dynamic_cast<HImg*>(FindObjectById(HECGImg::kFirstObjectId + 1))->GetCinePlayer());
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->GetLast() - opened->GetFirst() + 1, static_cast<int32_t>(saved.size()));
+  EXPECT_TRUE(Eventually([&] {
+    const EcgBand t = EcgTrace(true);
+    return t.band.left == right.left && CountColour(t.pixels, 0x26A211) > 0;
+  })) << "the file's trace is not drawn in the right window";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  StopLiveEcg();
 }
 
 // Cines recorded while scanning with ECG on keep the ECG records of their

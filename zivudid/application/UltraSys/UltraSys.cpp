@@ -325,9 +325,11 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetMCineStore().GetSlot(1));
   m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetPwCinePartition()->GetBound());
   m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetCwCinePartition()->GetBound());
-  // ... and the ECG trace with them, and the anatomical M trace, whose
-  // lines carry the stamps of the B frames they were sampled from.
-  m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetEcgCineStore().GetSlot(0));
+  // ... and each area's ECG trace with them, and each area's anatomical M
+  // trace, whose lines carry the stamps of the B frames they were sampled
+  // from.
+  HECGCineMemory& traces = m_dispMode->GetRes()->GetEcgCineStore();
+  for (int32_t area = 0; area < traces.GetSlotCount(); ++area) m_cineSave->Review()->AddTimeLine(traces.GetSlot(area));
   for (int32_t i = 0; i < HBackendControllers::kAMImageCount; ++i)
     m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetAMCineStore().GetSlot(i));
   // The trackball, the knob and the Cine key review what the modes freeze.
@@ -634,10 +636,21 @@ bool UltraSys::ShowLoadedCines(const HCineFileLoader& loader) {
   // not a file shown. A file without records shows an empty band, not the
   // live scan's trace drawn before it was opened.
   if (shown) {
-    if (auto* state = dynamic_cast<HDispModeState*>(m_dispMode->GetRoot()->FindState(m_dispMode->GetCurrentModeId())))
-      state->TakeStoredTrace();
-    if (const HModeImage* ecg = res->GetEcgImg(0); ecg && ecg->GetImage() && !loader.ShowOn(*ecg->GetImage()))
-      if (auto* trace = dynamic_cast<HECGImg*>(ecg->GetImage())) trace->RedrawFrozen();
+    auto* state = dynamic_cast<HDispModeState*>(m_dispMode->GetRoot()->FindState(m_dispMode->GetCurrentModeId()));
+    if (state) state->TakeStoredTrace();
+    // Each area's trace window takes its own records.
+    bool another = false;
+    for (int32_t i = 0; i < HCineFileContent::kImages; ++i) {
+      const HModeImage* ecg = res->GetEcgImg(i);
+      if (!ecg || !ecg->GetImage() || (i > 0 && !ecg->GetCineObject())) continue;
+      if (loader.ShowOn(*ecg->GetImage()))
+        another = another || i > 0;
+      else if (auto* trace = dynamic_cast<HECGImg*>(ecg->GetImage()); trace && i == 0)
+        trace->RedrawFrozen();
+    }
+    // The trace of another area than the first held no frames when the
+    // display linked it with its pictures: it is linked now that it has.
+    if (state && another) state->TakeStoredTrace();
   }
   return shown;
 }

@@ -141,7 +141,7 @@ void HImagingStarter::MakeCineMemories() {
   m_blockPw = AllocateZeroedBytes(static_cast<size_t>(kPwBytes));
   m_blockCw = AllocateZeroedBytes(static_cast<size_t>(kPwBytes));
   m_blockAm = AllocateZeroedBytes(static_cast<size_t>(kAmBytes * kBAreas));
-  m_blockEcg = AllocateZeroedBytes(static_cast<size_t>(kEcgBytes));
+  m_blockEcg = AllocateZeroedBytes(static_cast<size_t>(kEcgBytes * kBAreas));
   if (!m_block2d || !m_blockM || !m_blockPw || !m_blockCw || !m_blockAm || !m_blockEcg)
     throw std::bad_alloc();
   HRealCinePartitionDesc d;
@@ -210,12 +210,16 @@ void HImagingStarter::MakeCineMemories() {
     d.block = m_blockAm.get() + kAmBytes * area;
     cine.CreatePartition(d);
   }
-  d.index = 0;
+  // One ECG cine per image area: the trace frozen beside a picture stays
+  // while another area scans beside its own.
   d.kind = CINE_KIND_ECG;
   d.totalBytes = kEcgBytes;
   d.frameSize = kEcgSampleBytes;
-  d.block = m_blockEcg.get();
-  cine.CreatePartition(d);
+  for (int32_t area = 0; area < kBAreas; ++area) {
+    d.index = static_cast<uint8_t>(area);
+    d.block = m_blockEcg.get() + kEcgBytes * area;
+    cine.CreatePartition(d);
+  }
 }
 
 bool HImagingStarter::Start(HUsbTransport* transport) {
@@ -840,7 +844,7 @@ void HImagingStarter::Unfreeze() {
   for (int32_t i = 0; i < 4; ++i)
     if (HCineMemoryAccess cine(CINE_KIND_2D, i); cine) RestartDisplayCine(*cine.Get());
   for (const auto& [kind, channels] : {std::pair{CINE_KIND_M, 2}, std::pair{CINE_KIND_PW, 1}, std::pair{CINE_KIND_CW, 1},
-                                  std::pair{CINE_KIND_ECG, 1}})
+                                  std::pair{CINE_KIND_ECG, kBAreas}})
     for (int32_t i = 0; i < channels; ++i)
       if (HCineMemoryAccess cine(kind, i); cine && !cine->IsStanding()) cine->Reset();
   HVirtualMachine::GetInstance().Unfreeze();

@@ -114,7 +114,7 @@ int32_t HRealImgToolImp::FrameBytes(int32_t lines, int32_t, int32_t frames) {
 }
 
 int32_t HRealImgToolImp::EcgCyclesToTime(int32_t cycles) {
-  HCineMemoryAccess cine(CINE_KIND_ECG, HBaseImgParam::GetInstance()->GetCurEcgSn());
+  HCineMemoryAccess cine(CINE_KIND_ECG, HBaseImgParam::EcgCineOf(HBaseImgParam::GetInstance()->GetCurEcgSn()));
   if (!cine) return 0;
   int32_t taken = 0, markers = 0;
   uint8_t record[40];

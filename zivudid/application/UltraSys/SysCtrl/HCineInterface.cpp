@@ -119,10 +119,10 @@ int32_t FrozenChannels(HCineFamily family) {
     case HCineFamily::Bc:
     case HCineFamily::Am: return kCineFamilyChannels;
     case HCineFamily::M: return kMChannels;
+    // Each area's trace has its ECG channel.
+    case HCineFamily::Ecg: return kCineFamilyChannels;
     case HCineFamily::Pw:
-    case HCineFamily::Cw:
-    // The ECG samples of every area go into one channel.
-    case HCineFamily::Ecg: return 1;
+    case HCineFamily::Cw: return 1;
     default: return 0;
   }
 }

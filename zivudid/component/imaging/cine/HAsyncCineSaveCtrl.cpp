@@ -741,12 +741,14 @@ void HAsyncCineSaveCtrl::WriteFrozenFrames(const HCineSaveLayout& layout, const 
   // their slices).
   put(HCineFamily::Volume, 0, HCineKind::kVolume);
   // The ECG records of the frozen period go beside the pictures: review of
-  // the file shows the trace they were acquired with, and steps by it.
+  // the file shows the trace they were acquired with, and steps by it. Each
+  // area's trace is its own channel's.
   HCineInterface& cines = HCineInterface::GetInstance();
-  const int32_t records = cines.GetFrozenFrameCount(HCineFamily::Ecg, 0);
-  const auto bcAt = static_cast<size_t>(static_cast<int32_t>(HCineFamily::Bc) * kCineFamilyChannels * 2);
-  if (records > 0 && table[bcAt] >= 1) {
-    const auto at = static_cast<size_t>(static_cast<int32_t>(HCineFamily::Ecg) * kCineFamilyChannels * 2);
+  for (int32_t i = 0; i < kCineFamilyChannels; ++i) {
+    const int32_t records = cines.GetFrozenFrameCount(HCineFamily::Ecg, i);
+    const auto bcAt = static_cast<size_t>((static_cast<int32_t>(HCineFamily::Bc) * kCineFamilyChannels + i) * 2);
+    if (records <= 0 || table[bcAt] < 1) continue;
+    const auto at = static_cast<size_t>((static_cast<int32_t>(HCineFamily::Ecg) * kCineFamilyChannels + i) * 2);
     table[at] = 1;
     table[at + 1] = records;
   }

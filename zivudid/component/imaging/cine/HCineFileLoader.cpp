@@ -265,9 +265,12 @@ bool HCineFileLoader::Read(HGroupElement& group1, HFile& file, const std::string
   // container counts no ECG part): the trace is then the file's. Without
   // them the channel is emptied: the live scan's records from before the
   // file was opened are no trace of these pictures.
-  Channel ecg{HCineFamily::Ecg, 0, {}, {}};
-  if (!HOwnFile::ReadChannelFrames(path, m_info, HOwnFile::kSavedEcg, 0, bcCounts, ecg.frames)) ecg.frames.clear();
-  m_channels.push_back(std::move(ecg));
+  // Each area's trace comes back into its own channel.
+  for (int32_t area = 0; area < HCineFileContent::kImages; ++area) {
+    Channel ecg{HCineFamily::Ecg, area, {}, {}};
+    if (!HOwnFile::ReadChannelFrames(path, m_info, HOwnFile::kSavedEcg, area, bcCounts, ecg.frames)) ecg.frames.clear();
+    m_channels.push_back(std::move(ecg));
+  }
   return true;
 }
 
@@ -374,18 +377,19 @@ bool HCineFileLoader::ApplyPart(HCinePartition& partition) const {
     partition.ClearFrames();
     return false;
   }
-  if (code == HCineKind::kEcg0) {
+  if (code >= HCineKind::kEcg0 && code < HCineKind::kEcg0 + HCineFileContent::kImages) {
     // The trace has no part of its own: it stands on its last record, and
     // review moves it to the picture's time. A file without records leaves
     // the trace nothing to review or to follow.
-    if (FrameCount(HCineFamily::Ecg, 0) <= 0) {
+    const int32_t records = FrameCount(HCineFamily::Ecg, code - HCineKind::kEcg0);
+    if (records <= 0) {
       partition.ClearState();
       partition.ClearFrames();
       return false;
     }
     std::array<HCinePartition::BodyMarkBlock, 2> blocks{};
     for (int32_t b = 0; b < 2; ++b) partition.GetBodyMarkBlock(b, blocks[static_cast<size_t>(b)].data());
-    return partition.LoadFrozen(FrameCount(HCineFamily::Ecg, 0), blocks);
+    return partition.LoadFrozen(records, blocks);
   }
   return false;
 }

@@ -47,8 +47,16 @@ void HCineReview::RebuildSyncForLoaded() {
 void HCineReview::BuildSyncGroup() {
   auto group = std::make_unique<HCineSyncGroup>();
   for (int32_t i = 0; i < m_bc.GetActiveCount(); ++i) group->AddTable(m_bc.GetPartition(i)->BuildFrameTable());
-  for (HCinePartition* p : m_timeLines)
-    if (p->IsFrozen()) group->AddTable(p->BuildFrameTable());
+  // The traces of this freeze before any ECG trace left standing beside an
+  // earlier scan: that one holds another period's times, and the group's
+  // first trace gives its reference stretch.
+  const auto standsApart = [](const HCinePartition* p) {
+    const int32_t kind = p->GetKindCode();
+    return kind >= HCineKind::kEcg0 && kind < HCineKind::kEcg0 + kCineFamilyChannels && p->Stands();
+  };
+  for (const bool apart : {false, true})
+    for (HCinePartition* p : m_timeLines)
+      if (p->IsFrozen() && standsApart(p) == apart) group->AddTable(p->BuildFrameTable());
   group->SetReference();
   if (group->GetTableCount() > 0) m_sync.AddGroup(std::move(group));
 }

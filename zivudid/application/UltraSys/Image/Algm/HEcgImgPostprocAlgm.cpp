@@ -92,7 +92,7 @@ bool HEcgImgPostprocAlgm::DrawSample(const uint8_t* record, const HImgRect& band
   if (m_count < 50) ++m_count;
   if (write) {
     // The record just stored is the newest of the ECG cine.
-    HCineMemoryAccess cine(GetImgKind(), 0);
+    HCineMemoryAccess cine(GetImgKind(), HBaseImgParam::EcgCineOf(area));
     if (cine && cine->GetFrameCount() > 0) WriteToStore(cine.Get(), cine->GetLastIndex(), band.right - band.left, area);
   }
   return true;
@@ -109,7 +109,7 @@ bool HEcgImgPostprocAlgm::DrawStored(int32_t first, int32_t count, const HImgRec
   std::vector<int32_t> positions;
   HRealCinePartition* memory = nullptr;
   {
-    HCineMemoryAccess cine(GetImgKind(), 0);
+    HCineMemoryAccess cine(GetImgKind(), HBaseImgParam::EcgCineOf(area));
     if (!cine) return false;
     memory = cine.Get();
     for (int32_t i = 0; i < count; ++i)
@@ -137,7 +137,7 @@ bool HEcgImgPostprocAlgm::RedrawFromCine(const HImgRect& band, int32_t area) {
   const int32_t width = band.right - band.left;
   int32_t first = 0, last = -1, position = 0;
   {
-    HCineMemoryAccess cine(GetImgKind(), 0);
+    HCineMemoryAccess cine(GetImgKind(), HBaseImgParam::EcgCineOf(area));
     if (!cine || cine->GetFrameCount() <= 0 || width <= 0) return false;
     first = cine->GetFirstIndex();
     last = cine->GetLastIndex();
@@ -157,7 +157,7 @@ bool HEcgImgPostprocAlgm::RedrawFromCine(const HImgRect& band, int32_t area) {
 bool HEcgImgPostprocAlgm::RedrawRange(const HImgRect& band, int32_t first, int32_t last, int32_t area) {
   const int32_t width = band.right - band.left;
   {
-    HCineMemoryAccess cine(GetImgKind(), 0);
+    HCineMemoryAccess cine(GetImgKind(), HBaseImgParam::EcgCineOf(area));
     if (!cine || cine->GetFrameCount() <= 0 || last == -1 || last < first || width <= 0) return false;
   }
   ResetArea(area);

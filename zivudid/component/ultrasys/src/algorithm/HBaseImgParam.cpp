@@ -309,6 +309,10 @@ int32_t HBaseImgParam::GetEcgCineNum(int32_t sn) {
 void HBaseImgParam::SetEcgCineNum(int32_t sn, int32_t cine) {
   if (EcgBeParam* r = s_Ecg.Find(sn)) r->m_nCineNum = cine;
 }
+int32_t HBaseImgParam::EcgCineOf(int32_t sn) {
+  const int32_t cine = GetEcgCineNum(sn);
+  return cine >= 0 && cine < kEcgCines ? cine : 0;
+}
 uint8_t HBaseImgParam::GetEcgYZoomOutRate(int32_t sn) {
   const EcgBeParam* r = s_Ecg.Find(sn);
   return r ? r->m_YZoomOutRate : 0;

@@ -117,6 +117,8 @@ constexpr int32_t TIMELINE_KIND_AM = 9;
 constexpr int32_t TRACK_TABLE_PW = 0;
 constexpr int32_t TRACK_TABLE_CW = 1;
 constexpr int32_t TRACK_TABLE_ECG = 4;
+// ECG cine channels: one per image area.
+constexpr int32_t kEcgCines = 4;
 
 class HBaseImgParam {
  public:
@@ -231,6 +233,10 @@ class HBaseImgParam {
   static HImgRect GetEcgTraceRect(int32_t sn);
   static int32_t GetEcgCineNum(int32_t sn);
   static void SetEcgCineNum(int32_t sn, int32_t cine);
+  // The ECG cine channel that feeds an area's trace (and takes its records
+  // while it scans): the area's cine number, the first channel when the
+  // area has none of the four.
+  static int32_t EcgCineOf(int32_t sn);
   static uint8_t GetEcgYZoomOutRate(int32_t sn);
   static void SetEcgYZoomOutRate(int32_t sn, uint8_t rate);
   static bool GetEcgXZoomOutOn(int32_t sn);

@@ -43,7 +43,7 @@ int32_t CurrentIndex(int32_t group) {
   HBaseImgParam* p = HBaseImgParam::GetInstance();
   switch (group) {
     case kBc: return p->GetCurBcSn();
-    case kEcg: return p->GetCurEcgSn();
+    case kEcg: return HBaseImgParam::EcgCineOf(p->GetCurEcgSn());
     case kM: return p->GetCurMSn();
     default: return -1;
   }

@@ -518,10 +518,14 @@ bool HRealEcgImg::Step() {
   // a record stamped before the newest one begins the ECG cine anew, so
   // that a freeze finds the records of one period, in the frames' order.
   const uint32_t stamp = GetLE32(m_record.data());
-  if (HCineMemoryAccess cine(CINE_KIND_ECG, 0); cine && stamp < m_lastStamp && !cine->IsStanding()) cine->Reset();
-  m_lastStamp = stamp;
-  StoreLine(CINE_KIND_ECG, 0, m_record.data(), kRecordBytes);
+  // The records go into the cine of the area whose trace is drawn (the
+  // scanned picture's), so that a trace frozen beside another picture keeps
+  // its own.
   const int32_t sn = DrawnArea();
+  const int32_t channel = HBaseImgParam::EcgCineOf(sn >= 0 ? sn : HBaseImgParam::GetInstance()->GetCurEcgSn());
+  if (HCineMemoryAccess cine(CINE_KIND_ECG, channel); cine && stamp < m_lastStamp && !cine->IsStanding()) cine->Reset();
+  m_lastStamp = stamp;
+  StoreLine(CINE_KIND_ECG, channel, m_record.data(), kRecordBytes);
   if (m_post && sn >= 0) {
     const HImgRect band = BandOf(sn);
     if (band.bottom > band.top && m_post->BuildColumn(m_record.data(), band, sn, 1)) m_post->DrawAndAdvance(band, sn);
