@@ -548,7 +548,9 @@ bool HCineInterface::RequestCineSave(const char* path, const int32_t* ranges, in
     for (int32_t i = 0; i < h.channels; ++i) {
       int32_t* words = &m_saveRanges[static_cast<size_t>((static_cast<int32_t>(h.family) * kCineFamilyChannels + i) * 2)];
       if (words[0] < 0 || words[1] < 0) continue;
-      const int32_t source = h.family == HCineFamily::Bc && i == 0 ? bcSource : i;
+      // The first picture's trace comes from the same area as its frames.
+      const bool first = (h.family == HCineFamily::Bc || h.family == HCineFamily::Ecg) && i == 0;
+      const int32_t source = first ? bcSource : i;
       const int32_t offset = GetFrozenRange(h.family, source).first - 1;
       words[0] += offset;
       words[1] += offset;

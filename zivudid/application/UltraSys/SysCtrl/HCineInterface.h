@@ -165,7 +165,8 @@ class HCineInterface {
   // a path without a folder or longer than the folder buffer, or no save
   // thread running.
   // bcSource: the B/colour area whose frames B/colour channel 0's range
-  // names (0: each channel its own).
+  // names, and whose ECG records ECG channel 0's range names (0: each
+  // channel its own).
   bool RequestCineSave(const char* path, const int32_t* ranges, int32_t bcSource = 0);
   // Bytes of a screen-image selection: seven groups (B/colour, ECG, M, PW,
   // CW, 4-D, anatomical M) of four areas of four display-record ids, -1

@@ -742,10 +742,12 @@ void HAsyncCineSaveCtrl::WriteFrozenFrames(const HCineSaveLayout& layout, const 
   put(HCineFamily::Volume, 0, HCineKind::kVolume);
   // The ECG records of the frozen period go beside the pictures: review of
   // the file shows the trace they were acquired with, and steps by it. Each
-  // area's trace is its own channel's.
+  // area's trace is its own channel's; a picture kept alone as the first
+  // takes its own area's trace with it.
   HCineInterface& cines = HCineInterface::GetInstance();
   for (int32_t i = 0; i < kCineFamilyChannels; ++i) {
-    const int32_t records = cines.GetFrozenFrameCount(HCineFamily::Ecg, i);
+    const int32_t source = i == 0 ? std::max(layout.standInSource, 0) : i;
+    const int32_t records = cines.GetFrozenFrameCount(HCineFamily::Ecg, source);
     const auto bcAt = static_cast<size_t>((static_cast<int32_t>(HCineFamily::Bc) * kCineFamilyChannels + i) * 2);
     if (records <= 0 || table[bcAt] < 1) continue;
     const auto at = static_cast<size_t>((static_cast<int32_t>(HCineFamily::Ecg) * kCineFamilyChannels + i) * 2);

@@ -69,14 +69,21 @@ TEST_F(CineSaveRequest, PositionsBecomeEngineFramesOfTheirFrozenRange) {
   EXPECT_EQ(Word(4), -1) << "no reference area for ranges";
   EXPECT_EQ(Word(1), 0) << "each B channel's frames its own";
   // B channel 0's range over channel 3's frames: the engine's frames of
-  // channel 3, which the save thread is told to take.
+  // channel 3, which the save thread is told to take; so are ECG channel
+  // 0's over channel 3's records, the trace beside them.
   cine.SetFrozenRange(HCineFamily::Bc, 3, Range(500, 20));
+  cine.SetFrozenRange(HCineFamily::Ecg, 0, Range(40, 10));
+  cine.SetFrozenRange(HCineFamily::Ecg, 3, Range(900, 80));
   at(HCineFamily::Bc, 0)[0] = 2;
   at(HCineFamily::Bc, 0)[1] = 5;
+  at(HCineFamily::Ecg, 0)[0] = 1;
+  at(HCineFamily::Ecg, 0)[1] = 80;
   ASSERT_TRUE(cine.RequestCineSave("D:\\Exam\\Study\\IMG0002.MFR", table.data(), 3));
   EXPECT_EQ(Word(1), 3);
   const auto* alone = reinterpret_cast<const int32_t*>(Word(3)) + static_cast<int32_t>(HCineFamily::Bc) * 8;
   EXPECT_EQ(std::pair(alone[0], alone[1]), std::pair(501, 504));
+  const auto* aloneTrace = reinterpret_cast<const int32_t*>(Word(3)) + static_cast<int32_t>(HCineFamily::Ecg) * 8;
+  EXPECT_EQ(std::pair(aloneTrace[0], aloneTrace[1]), std::pair(900, 979)) << "the first picture's trace";
   EXPECT_FALSE(cine.RequestCineSave("D:\\Exam\\Study\\IMG0002.MFR", table.data(), 4)) << "no such area";
   EXPECT_FALSE(cine.RequestCineSave("IMG0001.MFR", table.data())) << "a path without a folder";
   EXPECT_FALSE(cine.RequestCineSave(("D:\\" + std::string(300, 'a') + "\\X.MFR").c_str(), table.data()));

@@ -194,6 +194,17 @@ TEST_F(Saver, TheFirstBPartTakesTheFramesOfTheSourceArea) {
   saver.SaveCineRanges(kFolder, ranges.data());
   ASSERT_FALSE(statuses.empty());
   EXPECT_NE(statuses.back().first, 0);
+  // The first part's ECG records come from the source area too, at its
+  // record size, not from area 0's trace.
+  MakeCine(CINE_KIND_ECG, 0, 32, 20, 20);
+  MakeCine(CINE_KIND_ECG, 3, 40, 20, 20);
+  Ask(ranges, kEcg, 0, 5, 14);
+  statuses.clear();
+  saver.SaveCineRanges(kFolder, ranges.data(), 3);
+  ASSERT_FALSE(statuses.empty());
+  EXPECT_EQ(statuses.back(), Status(0, 60));
+  ExpectSection(kBc, 0, CINE_KIND_2D, 3, 6, 200);
+  ExpectSection(kEcg, 0, CINE_KIND_ECG, 5, 14, 40);
 }
 
 TEST_F(Saver, FinishingReportsProgressInFivePercentSteps) {

@@ -488,8 +488,9 @@ void HImgFileSaver::SaveCineRanges(const char* folder, const int32_t* ranges, in
     for (int32_t g : order) {
       HFrameRange asked{ranges[(g * kAreas + a) * 2], ranges[(g * kAreas + a) * 2 + 1]};
       if (asked.first < 0) continue;
-      // A picture kept alone in the first part may come from another area.
-      const int32_t source = g == kBc && a == 0 ? bcSource : a;
+      // A picture kept alone in the first part may come from another area,
+      // and its trace with it.
+      const int32_t source = (g == kBc || g == kEcg) && a == 0 ? bcSource : a;
       HCineMemoryAccess cine(Get(g).cineKind, g == kVolume ? -1 : source);
       HFrameRange frames = asked;
       const bool volumes = g == kVolume;

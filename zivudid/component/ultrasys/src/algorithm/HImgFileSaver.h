@@ -53,7 +53,8 @@ class HImgFileSaver {
   virtual void AbortFutureCine();
   virtual void SaveLastCine(const char* folder, int32_t ms, int32_t ecgCycles, int32_t referenceArea);
   // bcSource: the B/colour area whose frames the file's first B/colour
-  // part takes (its range stands in area 0's words); 0 keeps each area's.
+  // part and the ECG records beside it take (their ranges stand in area 0's
+  // words); 0 keeps each area's.
   virtual void SaveCineRanges(const char* folder, const int32_t* ranges, int32_t bcSource = 0);
   virtual void SaveScreenImages(const char* folder, const int8_t* selection);
   virtual void CancelSave();
