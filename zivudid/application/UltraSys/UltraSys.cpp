@@ -328,10 +328,10 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   // ... and each area's ECG trace with them, and each area's anatomical M
   // trace, whose lines carry the stamps of the B frames they were sampled
   // from.
-  HECGCineMemory& traces = m_dispMode->GetRes()->GetEcgCineStore();
-  for (int32_t area = 0; area < traces.GetSlotCount(); ++area) m_cineSave->Review()->AddTimeLine(traces.GetSlot(area));
-  for (int32_t i = 0; i < HBackendControllers::kAMImageCount; ++i)
-    m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetAMCineStore().GetSlot(i));
+  const HDispModeRes* res = m_dispMode->GetRes();
+  const HCineMemory* const traceMemories[] = {&res->GetEcgCineStore(), &res->GetAMCineStore()};
+  for (const HCineMemory* traces : traceMemories)
+    for (int32_t area = 0; area < traces->GetSlotCount(); ++area) m_cineSave->Review()->AddTimeLine(traces->GetSlot(area));
   // The trackball, the knob and the Cine key review what the modes freeze.
   m_cineCtrl = new HCinePlayerCtrl(m_dispMode, &m_cineSave->Review()->SyncTable());
   m_dispMode->GetRes()->GetCinePlayerCtrl()->BindCtrl(m_cineCtrl);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 
 namespace {
@@ -95,9 +96,8 @@ HAMSamplingParams::Values HAMSamplingParams::Get() const {
 }
 
 int32_t HAMSamplingParams::SourceChannel() const {
-  constexpr int32_t kChannels = 4;
   std::lock_guard<std::mutex> lock(m_lock);
-  return m_values.sourceImage >= 0 && m_values.sourceImage < kChannels ? m_values.sourceImage : 0;
+  return m_values.sourceImage >= 0 && m_values.sourceImage < kAreaTraceCines ? m_values.sourceImage : 0;
 }
 
 int32_t HAMSamplingParams::GetPointCount() const {

@@ -311,7 +311,7 @@ void HBaseImgParam::SetEcgCineNum(int32_t sn, int32_t cine) {
 }
 int32_t HBaseImgParam::EcgCineOf(int32_t sn) {
   const int32_t cine = GetEcgCineNum(sn);
-  return cine >= 0 && cine < kEcgCines ? cine : 0;
+  return cine >= 0 && cine < kAreaTraceCines ? cine : 0;
 }
 uint8_t HBaseImgParam::GetEcgYZoomOutRate(int32_t sn) {
   const EcgBeParam* r = s_Ecg.Find(sn);

@@ -117,8 +117,9 @@ constexpr int32_t TIMELINE_KIND_AM = 9;
 constexpr int32_t TRACK_TABLE_PW = 0;
 constexpr int32_t TRACK_TABLE_CW = 1;
 constexpr int32_t TRACK_TABLE_ECG = 4;
-// ECG cine channels: one per image area.
-constexpr int32_t kEcgCines = 4;
+// The ECG and the anatomical M cines: a channel per image area, whose trace
+// is frozen, reviewed and saved beside that area's pictures.
+constexpr int32_t kAreaTraceCines = 4;
 
 class HBaseImgParam {
  public:

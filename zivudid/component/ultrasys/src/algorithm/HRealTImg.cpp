@@ -326,9 +326,7 @@ namespace {
 // The one AM record, -1 before the imaging start made it.
 int32_t AmSn() { return HBaseImgParam::GetAmCount() > 0 ? HBaseImgParam::GetAmSn(0) : -1; }
 // Each B area's trace keeps its lines in a channel of its own, the area's:
-// a line names frames of the picture it was sampled from, and the area's
-// cine is frozen, reviewed and saved beside that picture's.
-constexpr int32_t kAmChannels = 4;
+// a line names frames of the picture it was sampled from.
 int32_t AmChannel() { return HAMSamplingParams::GetInstance().SourceChannel(); }
 HRealCinePartition* AmMemory() { return HRealCineDevice::GetInstance().GetCineMemory(CINE_KIND_AM, AmChannel()); }
 }  // namespace
@@ -341,7 +339,7 @@ void HRealAMImg::Start(int32_t speedDiv) {
   m_range = TImgPageRange{};
   if (m_algm) m_algm->Start(speedDiv);
   // A trace standing frozen beside the scanning picture keeps its lines.
-  for (int32_t channel = 0; channel < kAmChannels; ++channel)
+  for (int32_t channel = 0; channel < kAreaTraceCines; ++channel)
     if (HCineMemoryAccess cine(CINE_KIND_AM, channel); cine && !cine->IsStanding()) cine->Reset();
   m_channel = AmChannel();
 }
