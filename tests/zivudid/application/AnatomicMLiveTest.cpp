@@ -1604,9 +1604,11 @@ TEST_F(AnatomicMLive, AStoredCineOpensFromItsThumbnailAsItWasAndIsNotMadeOverCol
   const int32_t lines = AmLines();
   ASSERT_TRUE(Eventually([&] { return AmLines() > lines + 200; })) << "no scan after the save";
   // More than one pixel in a hundred over two grey levels apart: another
-  // strip.
-  EXPECT_LT(SameShare(ScreenArea::Pixels(stripRect), stripStored, 2), 0.99)
-      << "the live strip still shows the stored one";
+  // strip. The screen draws the engine's lines a little later than it
+  // counts them, and under load later still.
+  double liveSame = 1;
+  EXPECT_TRUE(Eventually([&] { return (liveSame = SameShare(ScreenArea::Pixels(stripRect), stripStored, 2)) < 0.99; }))
+      << "the live strip still shows the stored one: " << liveSame;
 
   auto* list = dynamic_cast<HImageListWindow*>(FindObjectById(HImageListWindow::kObjectId));
   ASSERT_NE(list, nullptr);
