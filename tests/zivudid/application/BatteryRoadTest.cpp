@@ -336,6 +336,31 @@ class BatteryRoad : public AppFixture {
     ASSERT_TRUE(Eventually([&] { return Frozen() && StoredFrames(CINE_KIND_ECG) == static_cast<int32_t>(records); }))
         << StoredFrames(CINE_KIND_ECG) << " records in the channel, " << records << " in the file";
   }
+  // A later picture scanned after those before it, its trace recorded
+  // beside it: the dual display's right picture (area 1) or the quad
+  // display's fourth (area 3).
+  void ScanALaterPicture(int32_t area) {
+    Key(SDLK_F1);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0x1101 && !Frozen(); })) << std::hex << Mode();
+    const intptr_t first = area == 1 ? 0x1211 : 0x1301;
+    for (int32_t shown = 0; shown <= area; ++shown) {
+      if (area == 1) {
+        Key(SDLK_d, kCtrl);
+      } else {
+        SetPanelSecondFunctionHeld(true);
+        Key(SDLK_q);
+        SetPanelSecondFunctionHeld(false);
+      }
+      if (shown < area) {
+        ASSERT_TRUE(Eventually([&] { return Mode() == first + shown && StoredFrames(CINE_KIND_2D, shown) > 5; }))
+            << std::hex << Mode();
+      }
+    }
+    ASSERT_TRUE(Eventually([&] {
+      return Mode() == first + area && StoredFrames(CINE_KIND_2D, area) > 20 && StoredFrames(CINE_KIND_ECG, area) > 40;
+    }, 30)) << StoredFrames(CINE_KIND_2D, area) << " frames, " << StoredFrames(CINE_KIND_ECG, area) << " ECG records of area "
+            << area;
+  }
   // Ctrl+S in cine compare: the cine file it saved.
   void SaveInCompare(std::string& file) {
     const std::vector<std::string> before = SavedCineFiles(root);
@@ -1624,15 +1649,9 @@ TEST_F(BatteryRoad, AFrozenCineOfCineCompareOverQuadrantsNeverScannedSavesTheSid
 // records and reopens with the right picture's trace.
 TEST_F(BatteryRoad, TheDualDisplaysRightPictureKeepsItsOwnTraceFrozenComparedAndSaved) {
   ASSERT_NO_FATAL_FAILURE(StartLiveEcg());
-  Key(SDLK_F1);
-  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101 && !Frozen(); })) << std::hex << Mode();
-  Key(SDLK_d, kCtrl);
-  ASSERT_TRUE(Eventually([] { return Mode() == 0x1211 && StoredFrames(CINE_KIND_2D, 0) > 5; })) << std::hex << Mode();
-  Key(SDLK_d, kCtrl);
+  ASSERT_NO_FATAL_FAILURE(ScanALaterPicture(1));
   const EcgWindow right = LayoutEcgWindow("BBREcgWin", "BBEcgWin");
-  ASSERT_TRUE(Eventually([] {
-    return Mode() == 0x1212 && StoredFrames(CINE_KIND_2D, 1) > 20 && RecordedRWaves(1) >= 4 && StoredFrames(CINE_KIND_ECG, 1) > 40;
-  }, 30)) << StoredFrames(CINE_KIND_2D, 1) << " frames, " << StoredFrames(CINE_KIND_ECG, 1) << " ECG records of area 1";
+  ASSERT_TRUE(Eventually([] { return RecordedRWaves(1) >= 4; }, 30)) << RecordedRWaves(1) << " R waves in area 1";
   EXPECT_TRUE(Eventually([&] {
     const EcgBand t = EcgTrace(true);
     return t.band.left == right.left && t.band.top >= right.top && t.band.bottom <= right.bottom && BeatsApart(t);
@@ -1681,6 +1700,45 @@ TEST_F(BatteryRoad, TheDualDisplaysRightPictureKeepsItsOwnTraceFrozenComparedAnd
   EXPECT_LT(trace->GetPosition(), traceFrozen - 20) << "the trace does not step with the right picture";
   const int32_t stepped = trace->GetPosition();
   EXPECT_TRUE(Eventually([&] { return EcgTrace(true).pixels != frozen.pixels; })) << "the drawn trace stays where it stood";
+  // The left picture reviewed beside it (the dual key while frozen): its
+  // own trace, of its earlier scan, is linked with its frames, drawn in the
+  // left window and steps to their moments, while the right picture and
+  // its trace stand where they were.
+  Key(SDLK_d, kCtrl);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1211 && Frozen(); })) << std::hex << Mode();
+  Pump();
+  EXPECT_TRUE(context->AreCinesLinked(context->GetRes()->GetBImg(0), context->GetRes()->GetEcgImg(0)));
+  auto* leftPicture =
+      dynamic_cast<HCinePlayer*>(dynamic_cast<HImg*>(FindObjectById(HBackendControllers::kFirstBImageId))->GetCinePlayer());
+  ASSERT_NE(leftPicture, nullptr);
+  const EcgBand leftDrawn = EcgTrace();
+  EXPECT_EQ(leftDrawn.band.left, LayoutEcgWindow("BBLEcgWin", "BBEcgWin").left);
+  EXPECT_GT(CountColour(leftDrawn.pixels, 0x26A211), 0) << "the left trace is not drawn";
+  const int32_t leftFrozen = leftPicture->GetCurrent(), leftTraceFrozen = leftTrace->GetPosition();
+  const int32_t rightStands = picture->GetCurrent();
+  for (int32_t steps = 0; steps < 12 || (steps < 40 && leftPicture->GetCurrent() > leftFrozen - 6); ++steps) {
+    m_asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<intptr_t>(static_cast<uint16_t>(-12)));
+    Pump();
+  }
+  EXPECT_LT(leftPicture->GetCurrent(), leftFrozen);
+  EXPECT_LT(leftTrace->GetPosition(), leftTraceFrozen - 20) << "the left trace does not step with the left picture";
+  const HFrozenRange& leftPictures = cines.GetFrozenRange(HCineFamily::Bc, 0);
+  const int32_t leftShown = leftPicture->GetCurrent() - leftPicture->GetFirst() + 1;
+  ASSERT_TRUE(leftShown >= 1 && leftShown <= static_cast<int32_t>(leftPictures.frames.size())) << leftShown;
+  ASSERT_TRUE(leftTrace->GetPosition() >= 1 && leftTrace->GetPosition() <= static_cast<int32_t>(leftRecords.frames.size()));
+  ASSERT_GT(leftPictures.frames.size(), 1u);
+  const int32_t frameTime = (leftPictures.frames.back().stamp - leftPictures.frames.front().stamp) /
+                            static_cast<int32_t>(leftPictures.frames.size() - 1);
+  const int32_t leftFrameStamp = leftPictures.frames[static_cast<size_t>(leftShown - 1)].stamp;
+  const int32_t leftTraceStamp = leftRecords.frames[static_cast<size_t>(leftTrace->GetPosition() - 1)].stamp;
+  EXPECT_LE(std::abs(leftTraceStamp - leftFrameStamp), frameTime)
+      << "the left trace stands at " << leftTraceStamp << ", its picture at " << leftFrameStamp;
+  EXPECT_TRUE(Eventually([&] { return EcgTrace().pixels != leftDrawn.pixels; })) << "the left trace is drawn where it stood";
+  EXPECT_EQ(picture->GetCurrent(), rightStands) << "the right picture steps with the left one";
+  EXPECT_EQ(trace->GetPosition(), stepped) << "the right trace steps with the left picture";
+  Key(SDLK_d, kCtrl);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1212 && Frozen(); })) << std::hex << Mode();
+  Pump();
   // Cine compare of area 1 (the single display of the right picture first)
   // has a copy of its trace a side, at the moment it stood.
   Key(SDLK_F1);
@@ -1735,11 +1793,24 @@ TEST_F(BatteryRoad, TheDualDisplaysRightPictureKeepsItsOwnTraceFrozenComparedAnd
   StopLiveEcg();
 }
 
+// The records an area's ECG cine holds now.
+std::vector<std::vector<uint8_t>> EcgChannelRecords(int32_t area) {
+  std::vector<std::vector<uint8_t>> records;
+  HCineMemoryAccess cine(CINE_KIND_ECG, area);
+  for (int32_t i = cine ? cine->GetFirstIndex() : 0; cine && cine->GetFrameCount() > 0 && i <= cine->GetLastIndex(); ++i) {
+    std::vector<uint8_t> record(static_cast<size_t>(cine->GetFrameSize()), 0);
+    if (cine->ReadFrame(record.data(), cine->GetFrameSize(), i)) records.push_back(std::move(record));
+  }
+  return records;
+}
+
 // Cines recorded while scanning with ECG on keep the ECG records of their
 // stretch beside the pictures, whichever way they are recorded (the
 // seconds before the press, or those after it until the second press) and
 // beside a strip too, and reopened from the strip they show that trace,
-// not the live scan's.
+// not the live scan's. Recorded while the dual display's right picture or
+// the quad display's fourth scans, the file's one trace is that picture's
+// (its area's records, not those the first picture's trace keeps).
 TEST_F(BatteryRoad, LiveRecordedCinesKeepTheirEcgRecordsAndReopenWithThatTrace) {
   ASSERT_NO_FATAL_FAILURE(StartLiveEcg());
   ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_ECG) > 40 && StoredFrames(CINE_KIND_2D) > 10; }));
@@ -1751,17 +1822,24 @@ TEST_F(BatteryRoad, LiveRecordedCinesKeepTheirEcgRecordsAndReopenWithThatTrace) 
     std::vector<int32_t> keys;
     intptr_t mode;
     int32_t item;
+    int32_t area = 0;  // whose trace the scanned picture draws
   };
   const Case cases[] = {{"B, retrospective", {SDLK_F1}, 0x1101, kRetrospective},
                         {"B, prospective", {SDLK_F1}, 0x1101, kProspective},
                         {"M/B, retrospective", {SDLK_F2, SDLK_F2}, 0x2001, kRetrospective},
                         {"M/B, prospective", {SDLK_F2, SDLK_F2}, 0x2001, kProspective},
                         {"PW+B, retrospective", {SDLK_F1, SDLK_F5, SDLK_F5, SDLK_F6}, 0x4004, kRetrospective},
-                        {"PW+B, prospective", {SDLK_F1, SDLK_F5, SDLK_F5, SDLK_F6}, 0x4004, kProspective}};
+                        {"PW+B, prospective", {SDLK_F1, SDLK_F5, SDLK_F5, SDLK_F6}, 0x4004, kProspective},
+                        {"dual right, retrospective", {}, 0x1212, kRetrospective, 1},
+                        {"dual right, prospective", {}, 0x1212, kProspective, 1},
+                        {"quad fourth, retrospective", {}, 0x1304, kRetrospective, 3},
+                        {"quad fourth, prospective", {}, 0x1304, kProspective, 3}};
   std::vector<std::string> files;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (Mode() != c.mode) {
+    if (Mode() != c.mode && c.keys.empty()) {
+      ASSERT_NO_FATAL_FAILURE(ScanALaterPicture(c.area));
+    } else if (Mode() != c.mode) {
       ASSERT_NO_FATAL_FAILURE(PressInTurn(c.keys));
     }
     ASSERT_TRUE(Eventually([&] { return Mode() == c.mode; })) << std::hex << Mode();
@@ -1805,6 +1883,11 @@ TEST_F(BatteryRoad, LiveRecordedCinesKeepTheirEcgRecordsAndReopenWithThatTrace) 
     std::vector<std::vector<uint8_t>> records;
     ASSERT_TRUE(SavedEcgRecords(root, file, records)) << file;
     EXPECT_GT(records.size(), 10u) << "the recording was saved without its ECG records";
+    const std::vector<std::vector<uint8_t>> traced = EcgChannelRecords(c.area);
+    const auto held = std::count_if(records.begin(), records.end(), [&](const std::vector<uint8_t>& r) {
+      return std::find(traced.begin(), traced.end(), r) != traced.end();
+    });
+    EXPECT_EQ(static_cast<size_t>(held), records.size()) << "the file keeps records of another area's trace";
     files.push_back(file);
   }
   // Reopened, the trace is the file's: the ECG channel holds exactly its

@@ -576,10 +576,14 @@ bool HFreezedCineFileSaver::Prepare(const HCineSaveLayout& layout, const HCineSa
     m_pages[HCinePageCounts::kVolume][0] = count;
   }
   CopySyncTable(layout.sync, m_sync);
-  // The first picture's review range is its source area's.
+  // The first picture's review range is its source area's, and so is its
+  // trace's: the records beside it are that area's.
   if (layout.standInSource >= 0) {
     const auto [first, last] = ranges[static_cast<size_t>(HCineKind::kBc0)];
     m_sync.SetStoredRange(HCineKind::kBc0, first, last);
+    int32_t traceFirst = 0, traceLast = 0;
+    if (!m_sync.GetStoredRange(HCineKind::kEcg0 + layout.standInSource, traceFirst, traceLast)) traceFirst = traceLast = 0;
+    m_sync.SetStoredRange(HCineKind::kEcg0, traceFirst, traceLast);
   }
   return true;
 }

@@ -383,7 +383,9 @@ TEST_F(CineSave, AFrozenMBCineKeepsEachPairsTrace) {
 // A frozen cine saved in cine compare of the fourth quadrant with the
 // others never scanned: they have no frames to go before it, and the file
 // is the single B cine of the side alone, the fourth area's frames of the
-// side's review range in its first part, standing at the side's frame.
+// side's review range in its first part, standing at the side's frame. The
+// trace beside it is the fourth area's, with that trace's review range
+// (the first area's trace, frozen beside an earlier scan, has another).
 TEST_F(CineSave, AFrozenCineOfCineCompareOverAreasNeverScannedKeepsTheSideAlone) {
   DisplayContext context(HCineSaveLayout::kCompareCode);
   memory.SetActiveCount(4);
@@ -391,8 +393,12 @@ TEST_F(CineSave, AFrozenCineOfCineCompareOverAreasNeverScannedKeepsTheSideAlone)
   EngineCineChannels lines;
   for (uint8_t area = 0; area < 3; ++area) lines.Add(area, 16, {});
   lines.Add(3, 16, {41, 42, 43, 44, 45, 46, 47, 48});
+  lines.Add(0, 32, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, CINE_KIND_ECG);
+  lines.Add(3, 32, {40, 41, 42, 43, 44, 45, 46, 47, 48, 49}, CINE_KIND_ECG);
   ctrl->Review()->Freeze();
   ctrl->Review()->SyncTable().SetStoredRange(3, 2, 6);
+  ctrl->Review()->SyncTable().SetStoredRange(HCineKind::kEcg0, 2, 11);
+  ctrl->Review()->SyncTable().SetStoredRange(HCineKind::kEcg0 + 3, 3, 8);
   ASSERT_TRUE(memory.GetPartition(0)->IsLive()) << "the first quadrant froze without frames";
   HBCCinePartition bCopy(3924, 3);
   ASSERT_TRUE(bCopy.LoadFrozen(4, {}));
@@ -414,6 +420,8 @@ TEST_F(CineSave, AFrozenCineOfCineCompareOverAreasNeverScannedKeepsTheSideAlone)
   int32_t first = 0, last = 0;
   ASSERT_TRUE(sync.GetStoredRange(0, first, last));
   EXPECT_EQ(std::pair(first, last), std::pair(2, 6)) << "the picture's review range is its area's";
+  ASSERT_TRUE(sync.GetStoredRange(HCineKind::kEcg0, first, last));
+  EXPECT_EQ(std::pair(first, last), std::pair(3, 8)) << "the trace's review range is another area's";
   ctrl->SetCompareSource(nullptr);
 }
 
