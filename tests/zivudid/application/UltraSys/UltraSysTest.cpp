@@ -1405,6 +1405,15 @@ class FileReview : public ImagingRoot {
       ASSERT_TRUE(channel->WriteFrame(frame.data(), EngineCineChannels::kFrameBytes, -1));
     }
   }
+  // Where the format number's value stands in a saved file's bytes: a
+  // change there is told by the container's checksum alone. npos when it
+  // is not found.
+  static size_t FormatValueAt(const std::string& bytes, const HOwnFileInfo& info) {
+    std::string formatTag(8, '\0');
+    PutBE32(reinterpret_cast<uint8_t*>(formatTag.data()) + 4, 4);
+    const size_t at = bytes.find(formatTag, static_cast<size_t>(info.dataStart));
+    return at == std::string::npos ? at : at + 8;
+  }
   static int32_t StampAt(int32_t position) {
     std::vector<uint8_t> frame;
     return HCineInterface::GetInstance().CopyFrame(0, position, frame) ? static_cast<int32_t>(GetLE32(frame.data())) : -1;
@@ -1478,11 +1487,9 @@ TEST_F(FileReview, ALoadedCineIsReviewedAtItsSavedFrameAndTheTrackballStepsIt) {
   ASSERT_TRUE(HOwnFile::Load("D:\\Exam\\CINE.MFR", info));
   // A tag bit, and the format number's value (only the container's
   // checksum tells that one).
-  std::string formatTag(8, '\0');
-  PutBE32(reinterpret_cast<uint8_t*>(formatTag.data()) + 4, 4);
-  const size_t format = bytes.find(formatTag, static_cast<size_t>(info.dataStart));
+  const size_t format = FormatValueAt(bytes, info);
   ASSERT_NE(format, std::string::npos);
-  for (const size_t at : {static_cast<size_t>(info.dataStart + 40), format + 8}) {
+  for (const size_t at : {static_cast<size_t>(info.dataStart + 40), format}) {
     SCOPED_TRACE(at - static_cast<size_t>(info.dataStart));
     std::string flipped = bytes;
     flipped[at] = static_cast<char>(flipped[at] ^ 0x01);
@@ -1805,12 +1812,10 @@ TEST_F(FileReview, AFileWithAWrongChecksumOpenedWhileScanningChangesNothing) {
   const std::string bytes = drives.ReadFile("D:\\Exam\\WHOLE.MFR");
   HOwnFileInfo info;
   ASSERT_TRUE(HOwnFile::Load("D:\\Exam\\WHOLE.MFR", info));
-  std::string formatTag(8, '\0');
-  PutBE32(reinterpret_cast<uint8_t*>(formatTag.data()) + 4, 4);
-  const size_t format = bytes.find(formatTag, static_cast<size_t>(info.dataStart));
+  const size_t format = FormatValueAt(bytes, info);
   ASSERT_NE(format, std::string::npos);
   std::string flipped = bytes;
-  flipped[format + 8] = static_cast<char>(flipped[format + 8] ^ 0x01);
+  flipped[format] = static_cast<char>(flipped[format] ^ 0x01);
   drives.WriteFile("D:\\Exam\\BROKEN.MFR", flipped);
 
   HDispModeContext& context = *root->GetDispModeContext();
