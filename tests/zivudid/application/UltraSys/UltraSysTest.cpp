@@ -71,6 +71,7 @@
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -1383,12 +1384,14 @@ class FileReview : public ImagingRoot {
     parts.cwPosition = 4;
     WriteRecordedCine(path, RecordedCineRegion({21, 22, 23}, {}, {}, {}, {51, 52, 53, 54, 55}), parts);
   }
-  // A frozen cine file of the engine's frame region and the parts.
-  void WriteRecordedCine(const char* path, const std::string& region, const CineParts& parts) {
+  // A frozen cine file (or one recorded while scanning, by its frame word)
+  // of the engine's frame region and the parts.
+  void WriteRecordedCine(const char* path, const std::string& region, const CineParts& parts,
+                         const char* frameWord = HOwnFile::kFrozenCineWord) {
     drives.WriteFile(path, std::string(1024, '\0') + region);
     const auto container = CineContainer(parts);
     ASSERT_TRUE(container);
-    ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
+    ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, frameWord, *container));
     ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
   }
   // Scanning again: the engine's B cine holds new frames.
@@ -1401,6 +1404,15 @@ class FileReview : public ImagingRoot {
       PutLE32(frame.data(), s);
       ASSERT_TRUE(channel->WriteFrame(frame.data(), EngineCineChannels::kFrameBytes, -1));
     }
+  }
+  // Where the format number's value stands in a saved file's bytes: a
+  // change there is told by the container's checksum alone. npos when it
+  // is not found.
+  static size_t FormatValueAt(const std::string& bytes, const HOwnFileInfo& info) {
+    std::string formatTag(8, '\0');
+    PutBE32(reinterpret_cast<uint8_t*>(formatTag.data()) + 4, 4);
+    const size_t at = bytes.find(formatTag, static_cast<size_t>(info.dataStart));
+    return at == std::string::npos ? at : at + 8;
   }
   static int32_t StampAt(int32_t position) {
     std::vector<uint8_t> frame;
@@ -1475,11 +1487,9 @@ TEST_F(FileReview, ALoadedCineIsReviewedAtItsSavedFrameAndTheTrackballStepsIt) {
   ASSERT_TRUE(HOwnFile::Load("D:\\Exam\\CINE.MFR", info));
   // A tag bit, and the format number's value (only the container's
   // checksum tells that one).
-  std::string formatTag(8, '\0');
-  PutBE32(reinterpret_cast<uint8_t*>(formatTag.data()) + 4, 4);
-  const size_t format = bytes.find(formatTag, static_cast<size_t>(info.dataStart));
+  const size_t format = FormatValueAt(bytes, info);
   ASSERT_NE(format, std::string::npos);
-  for (const size_t at : {static_cast<size_t>(info.dataStart + 40), format + 8}) {
+  for (const size_t at : {static_cast<size_t>(info.dataStart + 40), format}) {
     SCOPED_TRACE(at - static_cast<size_t>(info.dataStart));
     std::string flipped = bytes;
     flipped[at] = static_cast<char>(flipped[at] ^ 0x01);
@@ -1698,6 +1708,135 @@ TEST_F(FileReview, ADualMBFileGivesEachPairItsTrace) {
     EXPECT_EQ(HCineInterface::GetInstance().GetFrozenRange(HCineFamily::M, 0).count,
               static_cast<int32_t>(c.leftLines.size()));
   }
+}
+
+// A cine recorded while scanning (live, no sync table, standing on its
+// last frame) and a frozen one (at the frame shown when it was saved) are
+// reviewed on the frames the file brought: review's table is built from
+// those frames, for the live file as for the frozen one.
+TEST_F(FileReview, ALiveCineAndAFrozenOneAreReviewedWithATableBuiltFromTheirFrames) {
+  const std::string region = RecordedCineRegion({21, 22, 23, 24, 25, 26}, {});
+  struct Case {
+    const char* path;
+    uint8_t live;
+    int32_t position;
+  };
+  const Case cases[] = {{"D:\\Exam\\LIVE.MFR", 1, 6}, {"D:\\Exam\\FROZEN.MFR", 0, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    CineParts parts{0x1101, 6, c.position, 0, 1, {}, 0, 1, kSavedDepth};
+    parts.more = [&c](HCineFileContent& content) { content.info.live = c.live; };
+    ASSERT_NO_FATAL_FAILURE(
+        WriteRecordedCine(c.path, region, parts, c.live ? HOwnFile::kLiveCineWord : HOwnFile::kFrozenCineWord));
+    ScanNewFrames();
+    ASSERT_TRUE(handler.LoadFile(c.path));
+    EXPECT_TRUE(GetReviewFileState().IsKind2());
+    HCinePlayer* player = Player();
+    ASSERT_TRUE(player);
+    EXPECT_EQ(std::pair(player->GetLast(), player->GetCurrent()), std::pair(6, c.position));
+    EXPECT_EQ((std::vector<int32_t>{StampAt(1), StampAt(6)}), (std::vector<int32_t>{21, 26}));
+    auto* saver = dynamic_cast<HAsyncCineSaveCtrl*>(FindObjectById(HAsyncCineSaveCtrl::kObjectId));
+    ASSERT_TRUE(saver);
+    const HCineFrameTable* table = saver->Review()->SyncTable().Find(HCineKind::kBc0);
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->GetCount(), 6);
+    EXPECT_EQ(std::pair(table->GetEntry(1)->stamp, table->GetEntry(6)->stamp), std::pair(21, 26));
+  }
+}
+
+// A still of the wide view's result keeps the panorama in its image record
+// and no frames: opened, it shows that panorama in the result display, and
+// the engine's B cine keeps the scan's frames. A still of another display
+// without frames has nothing to show and is refused.
+TEST_F(FileReview, APanoramaStillOpensWithoutFramesAndOtherStillsWithoutFramesAreRefused) {
+  // The engine's panorama: width and height, then the levels.
+  std::vector<uint8_t> blob(8 + 3 * 2);
+  PutLE32(blob.data(), 3);
+  PutLE32(blob.data() + 4, 2);
+  for (size_t i = 8; i < blob.size(); ++i) blob[i] = static_cast<uint8_t>(10 * i);
+  struct Case {
+    const char* path;
+    int32_t code;
+    bool opens;
+  };
+  const Case cases[] = {{"D:\\Exam\\B.SFR", 0x1101, false}, {"D:\\Exam\\WIDE.SFR", 0x8001, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    CineParts parts;
+    parts.displayCode = c.code;
+    parts.more = [&](HCineFileContent& content) {
+      content.info.fileKind = HReviewFileState::kSingleFrame;
+      content.parts.bcCount = content.images.bcCount = 0;
+      content.images.wvPresent = 1;
+      content.images.wv.SetEngineState(blob.data(), static_cast<int32_t>(blob.size()));
+    };
+    drives.WriteFile(c.path, std::string(1024, '\0'));
+    const auto container = CineContainer(parts);
+    ASSERT_TRUE(container);
+    ASSERT_TRUE(HOwnFile::WriteContainer(c.path, HOwnFile::kSingleFrameKind, HOwnFile::kSingleFrameWord, *container));
+    ASSERT_TRUE(HOwnFile::AppendApplicationData(c.path, HOwnFileAppData{}));
+    ScanNewFrames();
+    EXPECT_EQ(handler.LoadFile(c.path), c.opens);
+    EXPECT_EQ(GetReviewFileState().IsKind1(), c.opens);
+    {
+      HCineMemoryAccess channel(CINE_KIND_2D, 0);
+      ASSERT_TRUE(channel);
+      std::vector<uint8_t> newest(EngineCineChannels::kFrameBytes);
+      ASSERT_TRUE(channel->ReadFrame(newest.data(), static_cast<int32_t>(newest.size()), -1));
+      EXPECT_EQ(std::pair(channel->GetFrameCount(), GetLE32(newest.data())), std::pair(10, 69u))
+          << "the engine's B frames are the scan's";
+    }
+    if (!c.opens) continue;
+    EXPECT_EQ(Mail(3803, 25048, 0, 0), c.code);
+    int32_t w = 0, h = 0;
+    const uint8_t* panorama = AuxImaging::HAuxImagePara::Instance().GetImage(w, h);
+    ASSERT_TRUE(panorama);
+    ASSERT_EQ(std::pair(w, h), std::pair(3, 2));
+    EXPECT_TRUE(std::equal(blob.begin() + 8, blob.end(), panorama)) << "the kept panorama";
+  }
+  PressFreezeKey();
+  EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live";
+  EXPECT_FALSE(GetReviewFileState().IsReviewing());
+}
+
+// A file whose checksum disagrees with its contents (a number changed, the
+// format's), opened while scanning, is refused before anything changes:
+// the scan goes on in its display, the partitions, the B image's record
+// and the display settings stay as they were, and no file is under review.
+// Whole, the same file opens in its own display.
+TEST_F(FileReview, AFileWithAWrongChecksumOpenedWhileScanningChangesNothing) {
+  PressFreezeKey();
+  SaveCine("D:\\Exam\\WHOLE.MFR", 2, 6, 2, 0x2001);
+  PressFreezeKey();
+  ASSERT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live";
+  const std::string bytes = drives.ReadFile("D:\\Exam\\WHOLE.MFR");
+  HOwnFileInfo info;
+  ASSERT_TRUE(HOwnFile::Load("D:\\Exam\\WHOLE.MFR", info));
+  const size_t format = FormatValueAt(bytes, info);
+  ASSERT_NE(format, std::string::npos);
+  std::string flipped = bytes;
+  flipped[format] = static_cast<char>(flipped[format] ^ 0x01);
+  drives.WriteFile("D:\\Exam\\BROKEN.MFR", flipped);
+
+  HDispModeContext& context = *root->GetDispModeContext();
+  context.Settings().words[2] = 7;
+  const HModeCineMemory* bCines = context.GetRes()->GetBCCineMemory();
+  const auto state = [&] {
+    return std::tuple(context.GetCurrentModeId(), bCines->GetPartitionCount(), bCines->GetPartition(0)->IsLive(),
+                      BDepthLevel(), context.Settings().words[2], stops);
+  };
+  const auto before = state();
+  ASSERT_NE(BDepthLevel(), kSavedDepth);
+  EXPECT_FALSE(handler.LoadFile("D:\\Exam\\BROKEN.MFR"));
+  EXPECT_EQ(state(), before);
+  EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "still scanning";
+  EXPECT_FALSE(root->IsReviewing());
+  EXPECT_EQ(GetReviewFileState().IsReviewing(), false);
+  EXPECT_EQ(GetReviewFileState().GetLoading(), 0);
+
+  ASSERT_TRUE(handler.LoadFile("D:\\Exam\\WHOLE.MFR"));
+  EXPECT_EQ(context.GetCurrentModeId(), 0x2001);
+  EXPECT_EQ(BDepthLevel(), kSavedDepth);
 }
 
 // A layout this system does not have leaves the current one.

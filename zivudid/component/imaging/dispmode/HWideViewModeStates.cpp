@@ -15,6 +15,7 @@
 #include "zivudid/component/imaging/dispmode/HModeSteps.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/component/imaging/dispmode/HImgParaBackup.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HBDispLineRange.h"
@@ -69,6 +70,13 @@ void Listen(int32_t objectId, std::initializer_list<int32_t> mails, bool on) {
     if (on) chief->AddListener(objectId, mail);
     else chief->RemoveListener(objectId, mail);
   }
+}
+
+// B is not active under a sweep, so the freeze that ends one keeps no
+// record of it: the backup takes B's display as the sweep is readied and
+// started, for the B display that comes after the panorama.
+void KeepBDisplay(const HModeImage* b) {
+  if (const auto* image = dynamic_cast<const HBCImg*>(b->GetImage())) GetImgParaBackup().bDisp = image->GetDispParaRec();
 }
 
 // Frozen, back to B: the imaging root unfreezes and restarts the displays
@@ -291,6 +299,7 @@ void HWideViewCaptureMode::EnterReady() {
   // The sweep's frames come at the probe's own rate, whatever rate a
   // capture before asked for.
   HFeParamFacade::SetAcquisitionRate(kStartRate);
+  KeepBDisplay(B());
   ShowHelpBarPrompt(&Context(), Translate(kReadyPrompt));
   GreyItems(DispModeIds::ModeItemList::kWideViewReady);
 }
@@ -332,6 +341,11 @@ void HWideViewCaptureMode::StartCapture() {
   if (again) HRealImgCmd::GetInstance().RenewWvEngine();
   else HRealImgCmd::GetInstance().SelectWvPostProc();
   HRealImgCmd::GetInstance().StartVolumeRead(kCaptureRate);
+  // The panorama is the picture the sweep shows and acts on; B stands aside
+  // until the sweep is over.
+  if (!again) KeepBDisplay(B());
+  B()->SetActive(false);
+  Res().GetWVImg()->SetActive(true);
   ++m_captureStarts;
   m_capturing = true;
   m_progress = 0;
@@ -357,6 +371,9 @@ void HWideViewCaptureMode::StopCapture() {
     m_speedClass = 1;
     HRealImgCmd::GetInstance().StopVolumeRead();
     m_endpoint->PublishMail(kSweepingMail, 0, 0);
+    // A sweep that gave no panorama leaves the B display standing.
+    B()->SetActive(true);
+    Res().GetWVImg()->SetActive(false);
   }
   m_updates = 0;
   GreyItems(0);

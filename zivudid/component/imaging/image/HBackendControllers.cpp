@@ -29,32 +29,33 @@ HBackendControllers::HBackendControllers(HObject* parent) : HObject(parent, kObj
   m_contrastTissueLeft = new HContrastBImgOnLeft(this);
   // Before the images: their colour maps are chosen by its key.
   new HBeImgExamMode(this);
-  // The single B image of the live screen; the display modes take it over.
-  m_bImage = new HBCImg(this, kFirstBImageId);
-  // The second pair's B picture: made after the first, so that it takes
-  // the engine's second B area.
-  m_secondBImage = new HBCImg(this, kSecondBImageId);
-  m_bImages = {m_bImage, m_secondBImage, nullptr, nullptr};
-  // The quad display's other two quadrants, each on an engine B area of
-  // its own (the third and fourth).
-  for (int32_t i = 2; i < kBImageCount; ++i) m_bImages[static_cast<size_t>(i)] = new HBCImg(this, kFirstBImageId + i);
-  // Right after them: the display zoom's navigation picture takes the
-  // engine's fifth area, the one it draws the whole picture into. The zoom
-  // controller shows and hides it; it stays out of the display modes'
-  // navigation slot, whose hand-overs (plane roles, cine objects, unfreezing)
-  // would reach it and start the first area's capture over.
+  // The four B images, each followed by the anatomical M strip beside it
+  // (3867 beside the first, 3870 beside the quad display's fourth). The B
+  // images take the engine's B areas in the order they are made: the
+  // first is the single B image of the live screen, which the display
+  // modes take over, the second the second pair's B picture, the third
+  // and fourth the quad display's other two quadrants.
+  static_assert(kAMImageCount == kBImageCount, "a strip beside each B image");
+  for (int32_t i = 0; i < kBImageCount; ++i) {
+    m_bImages[static_cast<size_t>(i)] = new HBCImg(this, kFirstBImageId + i);
+    m_amImages[static_cast<size_t>(i)] = new HAMImg(this, HAMImg::kObjectId + i);
+  }
+  m_bImage = m_bImages[0];
+  m_secondBImage = m_bImages[1];
+  // The ECG trace of each area.
+  for (int32_t i = 0; i < kEcgImageCount; ++i) m_ecgImages[static_cast<size_t>(i)] = new HECGImg(this, i);
+  // The display zoom's navigation picture, the fifth B/colour image made:
+  // it takes the engine's fifth area, the one it draws the whole picture
+  // into. The zoom controller shows and hides it; it stays out of the
+  // display modes' navigation slot, whose hand-overs (plane roles, cine
+  // objects, unfreezing) would reach it and start the first area's capture
+  // over.
   new HBCZoomNaviImg(this, HBCZoomNaviImg::kObjectId);
   // The time-line images the M/B and PW+B displays show beside it.
   m_mImage = new HMImg(this);
   m_secondMImage = new HMImg(this, HMImg::kSecondObjectId);
   m_pwImage = new HPwImg(this);
   m_cwImage = new HCwImg(this);
-  // The anatomical M strip beside each B image, with its own lines (the
-  // first area's is 3867, the quad display's fourth 3870).
-  for (int32_t i = 0; i < kAMImageCount; ++i)
-    m_amImages[static_cast<size_t>(i)] = new HAMImg(this, HAMImg::kObjectId + i);
-  // The ECG trace of each area.
-  for (int32_t i = 0; i < kEcgImageCount; ++i) m_ecgImages[static_cast<size_t>(i)] = new HECGImg(this, i);
   m_merge = new HBImgMergeCtrl(this);
   m_quickSwitch = new H2PQuickSwitchCtrl(this);
 }

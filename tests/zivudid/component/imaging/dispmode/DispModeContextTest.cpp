@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -225,6 +226,63 @@ TEST_F(DispModeTest, UpdateStartsTheWideViewCaptureAndTheSecondUpdateEndsIt) {
   EXPECT_EQ(capturing(), 0);
   Freeze();
   EXPECT_EQ(Mode(), HWideViewCaptureMode::kId) << "frozen before a capture: no result display";
+}
+
+// Under a sweep the panorama is the active image and B image 0 is not; a
+// sweep started over on a new geometry keeps it so. A capture that ends
+// with nothing to show gives the frozen B display back its picture, and
+// leaving for B does too; ready again, the next Update takes B out again.
+// As the freeze that ends a sweep keeps nothing of B, the backup takes B's
+// display as the sweep is readied and started (here: the tint it was given
+// in between).
+TEST_F(DispModeTest, UnderTheSweepThePanoramaIsActiveAndBImageZeroIsNot) {
+  UltraImgSysChiefCtrl chief{nullptr};
+  HBCImg bPicture(nullptr, 3737);
+  struct Bound {
+    HModeImage* slot;
+    ~Bound() { slot->BindImage(nullptr); }
+  } bound{res->GetBImg(0)};
+  bound.slot->BindImage(&bPicture);
+  StartLive();
+  HModeImage* b = res->GetBImg(0);
+  HModeImage* wide = res->GetWVImg();
+  const auto tint = [&](int32_t map) {
+    HBCDispParaRec d = bPicture.GetDispParaRec();
+    d.pseudoColorMap = map;
+    bPicture.ApplyDispParaRec(d);
+  };
+  const auto update = [&](int32_t map) {
+    tint(map);
+    Mail(VolumeRenderMail::kRestartImagingMail);
+    chief.BeginChange();
+    chief.EndChange();
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    int32_t mode;
+    bool bActive;
+    int32_t keptTint;
+  };
+  const Step steps[] = {
+      {"ready", [&] { tint(3), Mail(25063); }, HWideViewCaptureMode::kId, true, 3},
+      {"Update: the sweep runs", [&] { update(5); }, HWideViewCaptureMode::kId, false, 5},
+      {"started over on a zoom of B",
+       [&] { tint(6), bPicture.PublishMail(HBeGeomTransPara::kGeometryParaId, 0, 0); }, HWideViewCaptureMode::kId,
+       false, 5},
+      {"frozen with no panorama", [&] { Freeze(); }, HWideViewCaptureMode::kId, true, 6},
+      {"live, ready again", [&] { Unfreeze(); }, HWideViewCaptureMode::kId, true, 6},
+      {"Update again", [&] { update(2); }, HWideViewCaptureMode::kId, false, 2},
+      {"the key leaves for B", [&] { Mail(25063); }, 0x1101, true, 2},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.act();
+    ASSERT_EQ(Mode(), s.mode);
+    EXPECT_EQ(b->IsActive(), s.bActive);
+    EXPECT_EQ(wide->IsActive(), !s.bActive);
+    EXPECT_EQ(GetImgParaBackup().bDisp.pseudoColorMap, s.keptTint);
+  }
 }
 
 // Ready, the capture display turns the B scan straight and to its whole
