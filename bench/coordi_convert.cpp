@@ -1,13 +1,17 @@
 // Scan points of a convex image turned into screen points, one conversion
 // per point as the overlays make them, beside the same mathematics written
 // as one pass over arrays of points (what an array library does with its
-// vector operations), constants taken out of the loop.
+// vector operations), constants taken out of the loop, and that pass in
+// numpy, timed by Python.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
+#include "bench/BenchSpawn.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 
 namespace {
@@ -69,7 +73,13 @@ void BM_ArrayPass(benchmark::State& state) {  // reference
   const double r0 = g.RadiusOffset + g.StartDepth, k = r0 - g.ArcHeight;
   const double s = g.SampleSpacing / g.PixelsPerSample, half = s * g.AreaWidth / 2;
   const double cx = (g.AreaWidth - 1) / 2.0, cy = (g.AreaHeight - 1) / 2.0, m = g.ImageScale * g.Zoom;
-  const double a = g.RotationDeg * 3.1415926 / 180, ca = std::cos(a), sa = std::sin(a);
+  // A quarter turn is exact: the cosine of 90 degrees is 0, not the 3e-8
+  // that the angle constant gives.
+  const double a = g.RotationDeg * 3.1415926 / 180;
+  const int32_t quarter = g.RotationDeg % 90 == 0 ? ((g.RotationDeg / 90) % 4 + 4) % 4 : -1;
+  constexpr double kQuarterCos[] = {1, 0, -1, 0}, kQuarterSin[] = {0, 1, 0, -1};
+  const double ca = quarter >= 0 ? kQuarterCos[quarter] : std::cos(a);
+  const double sa = quarter >= 0 ? kQuarterSin[quarter] : std::sin(a);
   const double fx = g.FlipX ? -m : m, fy = g.FlipY ? -m : m;
   for (auto _ : state) {
     for (size_t i = 0; i < p.line.size(); ++i) {
@@ -93,6 +103,64 @@ void BM_ArrayPass(benchmark::State& state) {  // reference
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
 BENCHMARK(BM_ArrayPass);
+
+// The array pass in numpy over the same points and geometry (a quarter
+// turn, flipped, zoomed and panned).
+void BM_NumpyPass(benchmark::State& state) {
+  HScanGeometry g = Convex();
+  if (g.RotationDeg != 90 || g.FlipY || g.PanY != 0) {
+    state.SkipWithError("the script turns a quarter, flips across and pans along only");
+    return;
+  }
+  // The script must compute what the converter does: every 97th point as
+  // the converter gives it, to 1e-6 pixels, or it stops before timing.
+  const auto v = [](double x) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", x);
+    return std::string(text);
+  };
+  std::string expected = "expected = [";
+  {
+    HCoordiConvert c(&g);
+    const Points p;
+    for (size_t i = 0; i < p.line.size(); i += 97) {
+      double x = 0, y = 0;
+      c.ScanToScreen(p.line[i], p.sample[i], &x, &y);
+      expected += "(" + std::to_string(i) + ", " + v(x) + ", " + v(y) + "), ";
+    }
+  }
+  expected += "]\n";
+  const std::string script =
+      expected + "k, lines, samples = " + std::to_string(kPoints) + ", " + std::to_string(g.LineCount) + ", " +
+      std::to_string(g.SampleLast + 1) + "\nstep, r0, arc, spacing = " + v(g.SectorAngle / (g.LineCount - 1)) + ", " +
+      v(g.RadiusOffset + g.StartDepth) + ", " + v(g.ArcHeight) + ", " + v(g.SampleSpacing) +
+      "\ns, width, height = " + v(g.SampleSpacing / g.PixelsPerSample) + ", " + v(g.AreaWidth) + ", " +
+      v(g.AreaHeight) + "\nm, flip, pan, left, top = " + v(g.ImageScale * g.Zoom) + ", " + (g.FlipX ? "-1" : "1") +
+      ", " + v(g.PanX * g.PixelsPerSample) + ", " + v(g.AreaLeft) + ", " + v(g.AreaTop) + R"py(
+import sys, timeit
+import numpy as np
+i = np.arange(k)
+line = (i * 37) % lines + 0.25
+sample = (i * 101) % samples + 0.5
+centre, half = (lines - 1) / 2, s * width / 2
+cx, cy, k0 = (width - 1) / 2, (height - 1) / 2, r0 - arc
+def convert():
+    theta = step * (line - centre)
+    rho = r0 + spacing * (sample + 0.5)
+    px = (rho * np.sin(theta) + half) / s - 0.5 - cx + pan
+    py = (rho * np.cos(theta) - k0) / s - 0.5 - cy
+    # A quarter turn: x takes -y, y takes x.
+    return -(py * m) + cx + left, px * m * flip + cy + top
+x, y = convert()
+for n, ex, ey in expected:
+    if abs(x[n] - ex) > 1e-6 or abs(y[n] - ey) > 1e-6:
+        sys.exit("point %d: (%r, %r), the converter (%r, %r)" % (n, x[n], y[n], ex, ey))
+open(sys.argv[1], 'w').write(repr(min(timeit.repeat(convert, number=200, repeat=5)) / 200))
+)py";
+  benchspawn::TimePython(state, script);
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_NumpyPass)->UseManualTime()->Iterations(200);
 
 }  // namespace
 

@@ -1115,6 +1115,64 @@ INSTANTIATE_TEST_SUITE_P(All, SavedCineReview,
                            return std::string(info.param.name);
                          });
 
+// A cine recorded while M/B scans ("Save Cine(Retrospective)"), opened
+// from its thumbnail after the scan went on: its review stands on the last
+// picture and trace line it kept, and the trace follows the picture, as a
+// live file's review builds its one sync group from the frames loaded.
+TEST_F(RoundsFromB, ALiveRecordedMBCineReviewsItsTraceInStepWithThePicture) {
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101);
+  for (const int32_t key : {SDLK_F2, SDLK_F2}) Key(key);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << std::hex << Mode();
+  auto scanned = [] { return HImagingStarter::Instance().FramesStored2d() + MLines(); };
+  const int32_t start = scanned();
+  ASSERT_TRUE(Eventually([&] { return scanned() > start + 60; })) << "M/B does not scan";
+  PostUiInput(53557, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return SavedCines() == 1; }, 60)) << "no live cine was saved";
+  ASSERT_FALSE(Frozen()) << "a recording keeps the scan live";
+  const int32_t more = scanned();
+  ASSERT_TRUE(Eventually([&] { return scanned() > more + 20; })) << "no scan after the save";
+  OpenFirstThumbnail();
+  ASSERT_TRUE(Eventually([] { return Frozen() && Mode() == 0x2001 && ShownCineBars().size() == 2; }))
+      << std::hex << Mode() << ", " << ShownCineBars().size() << " cine bars";
+  Pump();
+  // The picture's bar first, then the trace's.
+  std::vector<HCineProgressGraph*> bars = ShownCineBars();
+  std::sort(bars.begin(), bars.end(), [](const HCineProgressGraph* a, const HCineProgressGraph* b) {
+    return a->GetPlayer()->GetPartitionKind() < b->GetPlayer()->GetPartitionKind();
+  });
+  ASSERT_EQ(bars[0]->GetPlayer()->GetPartitionKind(), 0);
+  const auto frames = [&] {
+    std::vector<int32_t> at;
+    for (const HCineProgressGraph* bar : bars) at.push_back(bar->GetPlayer()->GetCurrentFrame());
+    return at;
+  };
+  // Review stands where the recording ended: on the last picture and line.
+  for (const HCineProgressGraph* bar : bars) {
+    const HViewCinePlayer* player = bar->GetPlayer();
+    ASSERT_GT(player->GetFrameCount(), 1);
+    EXPECT_EQ(player->GetCurrentFrame(), player->GetLastFrame()) << "kind " << player->GetPartitionKind();
+  }
+  // Stepped back to the first picture, the trace steps back with each
+  // picture, never alone and never the other way. (The trace's lines from
+  // before the first picture have no picture: the walk ends there too.)
+  const int32_t first = bars[0]->GetPlayer()->GetFirstFrame();
+  std::vector<int32_t> last = frames();
+  int32_t steps = 0;
+  for (int32_t i = 0; i < 400 && last[0] > first; ++i) {
+    Trackball(-1, 0);
+    const std::vector<int32_t> now = frames();
+    if (now == last) continue;
+    if (now[0] < first) break;
+    SCOPED_TRACE(testing::Message() << "from " << last[0] << ", " << last[1] << " to " << now[0] << ", " << now[1]);
+    EXPECT_LT(now[0], last[0]);
+    EXPECT_LT(now[1], last[1]);
+    ++steps;
+    last = now;
+  }
+  EXPECT_GE(steps, 2) << "the trackball steps nothing";
+}
+
 // A cine keeps the PW parameters' units and names as they stood at its
 // save: changed before Ctrl+S and back to the built-in ones after, they
 // come back when the cine is opened from its thumbnail; the file holds

@@ -1,6 +1,7 @@
 // The calipers' shapes in an image file's data set: written field by field
-// (xxd reads the bytes), read back whole or not at all, and drawn again as
-// finished measurements by new rulers of the stored methods.
+// (xxd and the formats reader read the bytes), read back whole or not at
+// all, and drawn again as finished measurements by new rulers of the stored
+// methods.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -351,6 +352,91 @@ TEST_F(PersistShapes, ASplineKeepsItsControlPointsAndRefusesADamagedRecord) {
                                                          : std::vector<std::array<float, 2>>{{7.0f, 8.0f}};
     EXPECT_EQ(record.points, want) << c.name;
   }
+}
+
+// Every kind of shape record under its own tag: another program reads each
+// group's fields where the record's layout puts them, and the shapes read
+// back from the file and written again give the same file to the byte.
+TEST_F(PersistShapes, EveryKindOfRecordIsReadByAnotherProgramAndWrittenAgainToTheByte) {
+  auto erose = std::make_unique<HPersistErose>();
+  erose->points = {HPoint(1, 1), HPoint(2, 3), HPoint(-4, 5)};
+  auto segment = std::make_unique<HPersistSegment>();
+  segment->axis = HPersistLine(HPoint(50, 10), HPoint(50, 110));
+  segment->lines = {HPersistLine(HPoint(40, 30), HPoint(60, 30)), HPersistLine(HPoint(35, 70), HPoint(65, 70))};
+  auto arc = std::make_unique<HPersistArc>();
+  arc->centre = HPoint(100, 120);
+  arc->radius = 25;
+  arc->end = 3.14159274f;
+  auto pisa = std::make_unique<HPersistPISA>();
+  pisa->line = HPersistLine(HPoint(1, 2), HPoint(3, 4));
+  pisa->arc.centre = HPoint(5, 6);
+  pisa->arc.radius = -7;
+  pisa->arc.start = 0.5f;
+  pisa->arc.end = 1.5f;
+  auto spline = std::make_unique<HPersistSpline>();
+  spline->points = {{1.0f, 2.0f}, {30.0f, 90.0f}};
+  auto trace = std::make_unique<HPersistEndocardiumTrace>();
+  trace->outline.points = {HPoint(7, 8), HPoint(9, 10)};
+  trace->axis = HPersistLine(HPoint(8, 0), HPoint(8, 20));
+  std::vector<std::unique_ptr<HShapePersistObject>> written;
+  written.push_back(std::make_unique<HPersistLine>(HPoint(-3, 300), HPoint(32767, -32768)));
+  written.push_back(std::make_unique<HPersistEllipse>(HPoint(1, 2), HPoint(3, 4), HPoint(5, 6), HPoint(7, 8)));
+  written.push_back(std::make_unique<HPersistVeloC>(HPoint(10, 20), HLine(HPoint(11, 0), HPoint(12, 400)), -30));
+  written.push_back(std::move(erose));
+  written.push_back(std::move(segment));
+  written.push_back(std::move(arc));
+  written.push_back(std::move(pisa));
+  written.push_back(std::move(spline));
+  written.push_back(std::move(trace));
+  written.push_back(std::make_unique<HPersistMRIntegral>(HPoint(1, -1), HPoint(2, -2)));
+  written.push_back(std::make_unique<HPersistMVPHT>(HPoint(1, 0), HPoint(2, 0), HPoint(3, 0), HPoint(4, 0)));
+  HDataSet set(TAG_KIND_INT);
+  for (size_t i = 0; i < written.size(); ++i) ASSERT_TRUE(written[i]->WriteTo(&set, static_cast<int32_t>(i) + 10)) << i;
+  Save(set, "D:\\shapes.bin");
+
+  const ProgramResult py = RunProgram({Python3(), FormatsReader(), "dataset", root.Host("D:\\shapes.bin"), "1"});
+  ASSERT_EQ(py.status, 0) << py.out;
+  EXPECT_EQ(py.out,
+            "10 {\n  0 = fdff2c01\n  1 = ff7f0080\n}\n"
+            "11 {\n  0 = 01000200\n  1 = 03000400\n  2 = 05000600\n  3 = 07000800\n}\n"
+            "12 {\n  0 = 0a001400\n  1 = 0b000000\n  2 = 0c009001\n  3 = e2ffffff\n}\n"
+            "13 {\n  0 = 03000000\n  1 = 0100010002000300fcff0500\n}\n"
+            "14 {\n  0 {\n    0 = 00000000\n    1 = 00000000\n  }\n  1 {\n    0 = 32000a00\n    1 = 32006e00\n  }\n"
+            "  2 = 02000000\n  3 {\n    0 = 28001e00\n    1 = 3c001e00\n  }\n"
+            "  4 {\n    0 = 23004600\n    1 = 41004600\n  }\n}\n"
+            "15 {\n  0 = 64007800\n  1 = 1900\n  2 = 00000000\n  3 = db0f4940\n}\n"
+            "16 {\n  0 {\n    0 = 01000200\n    1 = 03000400\n  }\n"
+            "  1 {\n    0 = 05000600\n    1 = f9ff\n    2 = 0000003f\n    3 = 0000c03f\n  }\n}\n"
+            "17 {\n  0 = 02000000\n  1 = 0000803f00000040\n  2 = 0000f0410000b442\n}\n"
+            "18 {\n  0 {\n    0 = 02000000\n    1 = 0700080009000a00\n  }\n"
+            "  1 {\n    0 = 08000000\n    1 = 08001400\n  }\n}\n"
+            "19 {\n  0 = 0100ffff\n  1 = 0200feff\n}\n"
+            "20 {\n  0 = 01000000\n  1 = 02000000\n  2 = 03000000\n  3 = 04000000\n}\n");
+
+  HDataSet back(TAG_KIND_INT);
+  ASSERT_TRUE(Load(back, "D:\\shapes.bin"));
+  // Into new shapes, which hold none of the stored values.
+  std::vector<std::unique_ptr<HShapePersistObject>> read;
+  read.push_back(std::make_unique<HPersistLine>());
+  read.push_back(std::make_unique<HPersistEllipse>());
+  read.push_back(std::make_unique<HPersistVeloC>());
+  read.push_back(std::make_unique<HPersistErose>());
+  read.push_back(std::make_unique<HPersistSegment>());
+  read.push_back(std::make_unique<HPersistArc>());
+  read.push_back(std::make_unique<HPersistPISA>());
+  read.push_back(std::make_unique<HPersistSpline>());
+  read.push_back(std::make_unique<HPersistEndocardiumTrace>());
+  read.push_back(std::make_unique<HPersistMRIntegral>());
+  read.push_back(std::make_unique<HPersistMVPHT>());
+  ASSERT_EQ(read.size(), written.size());
+  HDataSet again(TAG_KIND_INT);
+  for (size_t i = 0; i < read.size(); ++i) {
+    ASSERT_TRUE(read[i]->ReadFrom(&back, static_cast<int32_t>(i) + 10)) << i;
+    ASSERT_TRUE(read[i]->WriteTo(&again, static_cast<int32_t>(i) + 10)) << i;
+  }
+  Save(again, "D:\\again.bin");
+  const ProgramResult cmp = RunProgram({"/usr/bin/cmp", root.Host("D:\\shapes.bin"), root.Host("D:\\again.bin")});
+  EXPECT_EQ(cmp.status, 0) << cmp.out;
 }
 
 TEST_F(PersistShapes, GroupsOfMethodsWithoutARulerOrWithDamagedShapesArePassedOver) {
