@@ -236,6 +236,11 @@ TEST_F(ImgPresetStore, KeepsOneRecordPerProbeWithTheExamModesBlockAAndReadsItBac
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   };
   const std::vector<char> saved = fileBytes();
+  const std::string first = root.Host(path) + ".first";
+  {
+    std::ofstream out(first, std::ios::binary);
+    out.write(saved.data(), static_cast<std::streamsize>(saved.size()));
+  }
   Reopen();
   // Without known probes the set is the fallback probe's entry, and the
   // two stored probes take entries of their own.
@@ -243,6 +248,8 @@ TEST_F(ImgPresetStore, KeepsOneRecordPerProbeWithTheExamModesBlockAAndReadsItBac
   ASSERT_NE(store->Find(147), nullptr);
   ASSERT_TRUE(store->Save());
   EXPECT_TRUE(fileBytes() == saved) << "the file read and saved again differs";
+  const ProgramResult same = RunProgram({"cmp", first, root.Host(path)});
+  EXPECT_EQ(same.status, 0) << same.out;
   ImgPresetRecord back = Fetched(12);
   EXPECT_EQ(back.Probe(), 12);
   EXPECT_EQ(back.Word(ImgPresetWord::kDepth), 7);
