@@ -44,6 +44,8 @@ class FrozenRedraw : public LiveDisplayFixture {
   static HBCImg* Image(int32_t index = 0) {
     return dynamic_cast<HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId + index));
   }
+  // A side of the cine compare: a picture of its own while the compare stands.
+  static HBCImg* Side(int32_t side) { return dynamic_cast<HBCImg*>(FindObjectById(3914 + side)); }
   // The picture rectangle of a B area as the engine draws it now.
   static HViewRect AreaRect(int32_t area) {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
@@ -292,8 +294,8 @@ TEST_F(FrozenRedraw, LeavingCineCompareShowsBByTheControlledSidesDisplayRecord) 
   PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
   Pump();
   Press(kTintFunction);
-  ASSERT_EQ(Image(1)->GetDispParaRec().pseudoColorOn, 1) << "the tint key does not reach the controlled side";
-  EXPECT_EQ(Image(0)->GetDispParaRec().pseudoColorOn, 0);
+  ASSERT_EQ(Side(1)->GetDispParaRec().pseudoColorOn, 1) << "the tint key does not reach the controlled side";
+  EXPECT_EQ(Side(0)->GetDispParaRec().pseudoColorOn, 0);
   EXPECT_TRUE(Eventually([&] { return Tinted(ScreenArea::Pixels(right)); })) << "the controlled side is not tinted";
   EXPECT_FALSE(Tinted(ScreenArea::Pixels(left))) << "the other side took the tint";
 
@@ -315,14 +317,14 @@ TEST_F(FrozenRedraw, LeavingCineCompareShowsBByTheControlledSidesDisplayRecord) 
   ToggleFreeze();
   ASSERT_TRUE(Eventually(Frozen));
   compare(true);
-  EXPECT_EQ(Image(1)->GetDispParaRec().pseudoColorOn, 1);
+  EXPECT_EQ(Side(1)->GetDispParaRec().pseudoColorOn, 1);
   EXPECT_TRUE(Eventually([&] { return Tinted(ScreenArea::Pixels(left)) && Tinted(ScreenArea::Pixels(right)); }))
       << "a side is not shown by B's record";
   PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
   Pump();
-  for (int32_t presses = 0; Image(1)->GetDispParaRec().pseudoColorOn != 0 && presses < 40; ++presses)
+  for (int32_t presses = 0; Side(1)->GetDispParaRec().pseudoColorOn != 0 && presses < 40; ++presses)
     Press(kTintFunction);
-  ASSERT_EQ(Image(1)->GetDispParaRec().pseudoColorOn, 0);
+  ASSERT_EQ(Side(1)->GetDispParaRec().pseudoColorOn, 0);
   EXPECT_TRUE(Eventually([&] { return !Tinted(ScreenArea::Pixels(right)); })) << "the second side stays tinted";
   EXPECT_TRUE(Tinted(ScreenArea::Pixels(left))) << "the first side lost its tint";
   ToggleFreeze();
@@ -455,7 +457,7 @@ TEST_F(FrozenRedraw, CineCompareOfATintedLoopTintsBothSides) {
   const HViewRect left = AreaRect(0), right = AreaRect(1);
   ASSERT_GT(right.Width(), 0);
   ASSERT_NE(left.left, right.left);
-  EXPECT_EQ(Image(1)->GetDispParaRec().pseudoColorOn, 1) << "the second side does not take B's record";
+  EXPECT_EQ(Side(1)->GetDispParaRec().pseudoColorOn, 1) << "the second side does not take B's record";
   EXPECT_TRUE(Eventually([&] { return Tinted(ScreenArea::Pixels(left)); })) << "the first side is not tinted";
   EXPECT_TRUE(Eventually([&] { return Tinted(ScreenArea::Pixels(right)); })) << "the second side is not tinted";
   // The second side controlled and drawn again: still tinted.
