@@ -23,9 +23,12 @@
 #include "zivudid/application/Gui/HMultiButtonElem.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/Gui/HParamMultiButton.h"
+#include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
@@ -438,6 +441,49 @@ TEST_F(FrozenRedraw, AFrozenCineOfCineCompareReviewsItsControlledSide) {
   // Stepped on to the loop's end: the last frame's picture.
   ASSERT_TRUE(ShownAt(review, review->GetLast()));
   EXPECT_TRUE(Eventually([&] { return Share(Picture(), atLast) > 0.9; })) << Share(Picture(), atLast);
+}
+
+// The compare's sides are pictures of their own: the left/right flip set on
+// the second side (drawn where the second area's picture stands) turns that
+// side's picture and the engine area it is drawn in, while the second area's
+// own picture keeps its transform; leaving, the area is drawn by that
+// picture's transform again and the side's pictures are gone.
+TEST_F(FrozenRedraw, ACompareSidesFlipIsItsOwnAndLeavesTheMainPictureAsItWas) {
+  ExpectBImaging(rect);
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 10; }));
+  const auto mirrored = [](int32_t area) {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    return HDscCoefParam::GetInstance()->Area(area).m_bMirrorH != 0;
+  };
+  const auto flipped = [](const HBCImg* image) { return image->GetGeomTrans()->GetRecord().flags[0] != 0; };
+  ASSERT_FALSE(flipped(Image(1)));
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xB000; })) << std::hex << Mode();
+  Pump();
+  ASSERT_NE(Side(1), nullptr) << "no picture of its own for the second side";
+  EXPECT_EQ(Side(1)->GetImgIndex(), Image(1)->GetImgIndex()) << "drawn elsewhere than the second area";
+  const HViewRect right = AreaRect(1);
+  ASSERT_GT(right.Width(), 0);
+  PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
+  Pump();
+  HObject().SendMail(B_TRANSMITTER_ID, HBeGeomTransPara::kFlipHMail, ParaOp::kToggle, 0);
+  Pump();
+  EXPECT_TRUE(flipped(Side(1))) << "the flip does not reach the controlled side";
+  EXPECT_TRUE(mirrored(1)) << "the side's engine area is not mirrored";
+  EXPECT_FALSE(flipped(Image(1))) << "the second area's own picture took the side's flip";
+  EXPECT_FALSE(flipped(Image(0)));
+
+  PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << std::hex << Mode();
+  Pump();
+  EXPECT_EQ(FindObjectById(3914), nullptr);
+  EXPECT_EQ(FindObjectById(3915), nullptr);
+  EXPECT_FALSE(flipped(Image(1))) << "the second area's picture keeps the compare's flip";
+  EXPECT_FALSE(mirrored(1)) << "the second area is drawn by the side's transform";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
 }
 
 // The B loop frozen under a tint and compared: both sides start from B's

@@ -61,6 +61,8 @@ namespace {
 void TakeMainRecords(HModeImage& side, const HModeImage& b, HModeImage& ecgSide, const HModeImage& ecg) {
   side.TakeBParaRecOf(b);
   side.TakeBDisplayOf(b);
+  auto* own = dynamic_cast<HBCImg*>(side.GetImage());
+  if (const auto* main = dynamic_cast<const HBCImg*>(b.GetImage()); own && main) own->TakeTransformOf(*main);
   auto* mine = dynamic_cast<HECGImg*>(ecgSide.GetImage());
   const auto* theirs = dynamic_cast<const HECGImg*>(ecg.GetImage());
   if (mine && theirs) {

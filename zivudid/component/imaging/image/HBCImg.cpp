@@ -133,7 +133,13 @@ void HBCImg::RetakeArea() {
   ApplyDispParaRec(HBCDispParaRec(m_dispRec));
   ApplyImageRect(GetRectX(), GetRectY(), GetRectWidth(), GetRectHeight());
   Facade().SetDisplayScale(GetImgIndex(), m_displayScale);
+  m_geomTrans->Update();
   ApplyActive(IsActive());
+}
+
+void HBCImg::TakeTransformOf(const HBCImg& other) {
+  m_geomTrans->SetTransform(other.m_geomTrans->GetRecord());
+  m_geomTrans->Update();
 }
 
 // Straight needs no probe, which a stored image's may not be.

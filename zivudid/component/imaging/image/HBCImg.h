@@ -57,9 +57,11 @@ class HBCImg : public HImg, public HFeParaReceiver {
   };
   HBCImg(HObject* parent, int32_t id, SharedArea area);
   ~HBCImg() override;
-  // The engine area takes this image's records, rectangle and scale again
-  // (another image was drawn in it meanwhile).
+  // The engine area takes this image's records, rectangle, scale and
+  // transform again (another image was drawn in it meanwhile).
   void RetakeArea();
+  // Shown as another image is: its zoom, pans, turns and flips.
+  void TakeTransformOf(const HBCImg& other);
   // The B and the colour steering of a record in degrees: the record keeps
   // the steer codes, whose angles are its probe's.
   static int32_t BSteerDegrees(int32_t code, int32_t probeId);
