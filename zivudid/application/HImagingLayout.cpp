@@ -39,13 +39,13 @@ void LoadImagingLayoutVariables() {
 
 int32_t GetBodyMarkSlot(int32_t layoutType, int32_t imageId) {
   constexpr int32_t kB1 = 3737, kB2 = 3738, kB3 = 3739, kB4 = 3740, kM1 = 3741, kM2 = 3742, kPW = 3813,
-                    kCW = 3814, kSync = 3817;
+                    kCW = 3814, kSync = 3817, kCompareLeft = 3914, kCompareRight = 3915;
   switch (layoutType) {
     case 1:
       return 0;
     case 2:
-      if (imageId == kB1 || imageId == kB3) return 2;
-      if (imageId == kB2 || imageId == kB4) return 3;
+      if (imageId == kB1 || imageId == kB3 || imageId == kCompareLeft) return 2;
+      if (imageId == kB2 || imageId == kB4 || imageId == kCompareRight) return 3;
       if (imageId == kSync) return 4;
       return 10;
     case 3:

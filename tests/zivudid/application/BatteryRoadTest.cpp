@@ -1548,7 +1548,8 @@ TEST_F(BatteryRoad, AFrozenCineSavedInCineCompareKeepsTheTraceAndReviewsTheContr
     }
     ASSERT_NE(sideEcg, nullptr) << "no copy of the trace";
     ASSERT_EQ(side->GetIndex(), c.area) << "the copies are of another area";
-    auto* sidePicture = dynamic_cast<HImg*>(FindObjectById(HBackendControllers::kFirstBImageId + (c.area & ~1) + 1));
+    // The second side is the compare's own picture.
+    auto* sidePicture = dynamic_cast<HImg*>(FindObjectById(3915));
     auto* sidePlayer = sidePicture ? dynamic_cast<HCinePlayer*>(sidePicture->GetCinePlayer()) : nullptr;
     ASSERT_NE(sidePlayer, nullptr);
     // A frozen cine keeps the side's review range.
@@ -1621,7 +1622,8 @@ TEST_F(BatteryRoad, AFrozenCineOfCineCompareOverQuadrantsNeverScannedSavesTheSid
     m_asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<intptr_t>(static_cast<uint16_t>(-12)));
     Pump();
   }
-  auto* sidePicture = dynamic_cast<HImg*>(FindObjectById(HBackendControllers::kFirstBImageId + 3));
+  // The second side is the compare's own picture.
+  auto* sidePicture = dynamic_cast<HImg*>(FindObjectById(3915));
   auto* sidePlayer = sidePicture ? dynamic_cast<HCinePlayer*>(sidePicture->GetCinePlayer()) : nullptr;
   ASSERT_NE(sidePlayer, nullptr);
   const int32_t first = sidePlayer->GetRangeStart(), frames = sidePlayer->GetRangeEnd() - first + 1;

@@ -245,10 +245,11 @@ class FrozenLayoutSwitch : public AppFixture {
     EXPECT_EQ(PartitionAt(copies + 1), *entered) << "the sides start at two moments";
     PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
     Pump();
-    const int32_t frame = ReviewedFrame(3738), other = ReviewedFrame(3737);
-    for (int32_t steps = 0; ReviewedFrame(3738) == frame && steps < 40; ++steps) Trackball(30, 0);
-    ASSERT_NE(ReviewedFrame(3738), frame) << "side 1 does not step";
-    EXPECT_EQ(ReviewedFrame(3737), other) << "side 0 moved with side 1";
+    // The sides are the compare's own pictures.
+    const int32_t frame = ReviewedFrame(3915), other = ReviewedFrame(3914);
+    for (int32_t steps = 0; ReviewedFrame(3915) == frame && steps < 40; ++steps) Trackball(30, 0);
+    ASSERT_NE(ReviewedFrame(3915), frame) << "side 1 does not step";
+    EXPECT_EQ(ReviewedFrame(3914), other) << "side 0 moved with side 1";
     EXPECT_NE(PartitionAt(copies + 1), *entered) << "side 1's trace does not step with its frames";
     EXPECT_EQ(PartitionAt(copies), *entered) << "side 0's trace moved with side 1";
   }
@@ -330,16 +331,16 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
     if (side == 1) PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
     Pump();
     const std::vector<uint32_t> before = ScreenArea::Layer();
-    const int32_t frame = ReviewedFrame(3737 + side), other = ReviewedFrame(3738 - side);
+    const int32_t frame = ReviewedFrame(3914 + side), other = ReviewedFrame(3915 - side);
     Trackball(side == 0 ? -12 : 12, 0);
-    ASSERT_TRUE(Eventually([&] { return ReviewedFrame(3737 + side) != frame; })) << "the trackball steps nothing";
+    ASSERT_TRUE(Eventually([&] { return ReviewedFrame(3914 + side) != frame; })) << "the trackball steps nothing";
     Pump();
     EXPECT_GT(Changed(before, side == 0 ? left : right), 0) << "the reviewed side's picture stays";
     EXPECT_EQ(Changed(before, side == 0 ? right : left), 0) << "the other side moved with it";
-    EXPECT_EQ(ReviewedFrame(3738 - side), other);
+    EXPECT_EQ(ReviewedFrame(3915 - side), other);
   }
   EXPECT_GT(Mismatched(left, right), 0) << "two moments of the loop look alike";
-  const int32_t kept = ReviewedFrame(3738);
+  const int32_t kept = ReviewedFrame(3915);
   PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
   auto* cine = dynamic_cast<HCinePartition*>(FindObjectById(3746));
@@ -682,7 +683,7 @@ TEST_F(FrozenLayoutSwitch, CineCompareLeavesTheStripAtTheMomentOfTheSideLastCont
       PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
       Pump();
     }
-    const int32_t bKept = ReviewedFrame(3737 + kept), stripKept = PartitionAt(kCopies + kept);
+    const int32_t bKept = ReviewedFrame(3914 + kept), stripKept = PartitionAt(kCopies + kept);
     Compare(false);
     EXPECT_EQ(PartitionAt(3746), bKept);
     EXPECT_EQ(PartitionAt(kStrip), stripKept) << "the strip is not at the moment of the side last controlled";
@@ -794,7 +795,7 @@ TEST_F(FrozenLayoutSwitch, CineCompareBesideASpectrumOrAnAnatomicalMTraceKeepsTh
     int32_t entered = 0;
     ASSERT_NO_FATAL_FAILURE(StepSideOne(c.copies, &entered));
     EXPECT_TRUE(TakenWithB(c.trace, PartitionAt(c.copies + 1), PartitionAt(kBCopies + 1)));
-    const int32_t bKept = ReviewedFrame(3738), traceKept = PartitionAt(c.copies + 1);
+    const int32_t bKept = ReviewedFrame(3915), traceKept = PartitionAt(c.copies + 1);
     Compare(false);
     EXPECT_EQ(PartitionAt(kB), bKept);
     EXPECT_EQ(PartitionAt(c.partition), traceKept) << "the trace is not at the moment of the side last controlled";

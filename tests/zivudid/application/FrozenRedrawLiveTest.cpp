@@ -23,9 +23,12 @@
 #include "zivudid/application/Gui/HMultiButtonElem.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/Gui/HParamMultiButton.h"
+#include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
@@ -44,6 +47,8 @@ class FrozenRedraw : public LiveDisplayFixture {
   static HBCImg* Image(int32_t index = 0) {
     return dynamic_cast<HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId + index));
   }
+  // A side of the cine compare: a picture of its own while the compare stands.
+  static HBCImg* Side(int32_t side) { return dynamic_cast<HBCImg*>(FindObjectById(3914 + side)); }
   // The picture rectangle of a B area as the engine draws it now.
   static HViewRect AreaRect(int32_t area) {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
@@ -292,8 +297,8 @@ TEST_F(FrozenRedraw, LeavingCineCompareShowsBByTheControlledSidesDisplayRecord) 
   PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
   Pump();
   Press(kTintFunction);
-  ASSERT_EQ(Image(1)->GetDispParaRec().pseudoColorOn, 1) << "the tint key does not reach the controlled side";
-  EXPECT_EQ(Image(0)->GetDispParaRec().pseudoColorOn, 0);
+  ASSERT_EQ(Side(1)->GetDispParaRec().pseudoColorOn, 1) << "the tint key does not reach the controlled side";
+  EXPECT_EQ(Side(0)->GetDispParaRec().pseudoColorOn, 0);
   EXPECT_TRUE(Eventually([&] { return Tinted(ScreenArea::Pixels(right)); })) << "the controlled side is not tinted";
   EXPECT_FALSE(Tinted(ScreenArea::Pixels(left))) << "the other side took the tint";
 
@@ -315,14 +320,14 @@ TEST_F(FrozenRedraw, LeavingCineCompareShowsBByTheControlledSidesDisplayRecord) 
   ToggleFreeze();
   ASSERT_TRUE(Eventually(Frozen));
   compare(true);
-  EXPECT_EQ(Image(1)->GetDispParaRec().pseudoColorOn, 1);
+  EXPECT_EQ(Side(1)->GetDispParaRec().pseudoColorOn, 1);
   EXPECT_TRUE(Eventually([&] { return Tinted(ScreenArea::Pixels(left)) && Tinted(ScreenArea::Pixels(right)); }))
       << "a side is not shown by B's record";
   PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
   Pump();
-  for (int32_t presses = 0; Image(1)->GetDispParaRec().pseudoColorOn != 0 && presses < 40; ++presses)
+  for (int32_t presses = 0; Side(1)->GetDispParaRec().pseudoColorOn != 0 && presses < 40; ++presses)
     Press(kTintFunction);
-  ASSERT_EQ(Image(1)->GetDispParaRec().pseudoColorOn, 0);
+  ASSERT_EQ(Side(1)->GetDispParaRec().pseudoColorOn, 0);
   EXPECT_TRUE(Eventually([&] { return !Tinted(ScreenArea::Pixels(right)); })) << "the second side stays tinted";
   EXPECT_TRUE(Tinted(ScreenArea::Pixels(left))) << "the first side lost its tint";
   ToggleFreeze();
@@ -438,6 +443,49 @@ TEST_F(FrozenRedraw, AFrozenCineOfCineCompareReviewsItsControlledSide) {
   EXPECT_TRUE(Eventually([&] { return Share(Picture(), atLast) > 0.9; })) << Share(Picture(), atLast);
 }
 
+// The compare's sides are pictures of their own: the left/right flip set on
+// the second side (drawn where the second area's picture stands) turns that
+// side's picture and the engine area it is drawn in, while the second area's
+// own picture keeps its transform; leaving, the area is drawn by that
+// picture's transform again and the side's pictures are gone.
+TEST_F(FrozenRedraw, ACompareSidesFlipIsItsOwnAndLeavesTheMainPictureAsItWas) {
+  ExpectBImaging(rect);
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 10; }));
+  const auto mirrored = [](int32_t area) {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    return HDscCoefParam::GetInstance()->Area(area).m_bMirrorH != 0;
+  };
+  const auto flipped = [](const HBCImg* image) { return image->GetGeomTrans()->GetRecord().flags[0] != 0; };
+  ASSERT_FALSE(flipped(Image(1)));
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xB000; })) << std::hex << Mode();
+  Pump();
+  ASSERT_NE(Side(1), nullptr) << "no picture of its own for the second side";
+  EXPECT_EQ(Side(1)->GetImgIndex(), Image(1)->GetImgIndex()) << "drawn elsewhere than the second area";
+  const HViewRect right = AreaRect(1);
+  ASSERT_GT(right.Width(), 0);
+  PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
+  Pump();
+  HObject().SendMail(B_TRANSMITTER_ID, HBeGeomTransPara::kFlipHMail, ParaOp::kToggle, 0);
+  Pump();
+  EXPECT_TRUE(flipped(Side(1))) << "the flip does not reach the controlled side";
+  EXPECT_TRUE(mirrored(1)) << "the side's engine area is not mirrored";
+  EXPECT_FALSE(flipped(Image(1))) << "the second area's own picture took the side's flip";
+  EXPECT_FALSE(flipped(Image(0)));
+
+  PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << std::hex << Mode();
+  Pump();
+  EXPECT_EQ(FindObjectById(3914), nullptr);
+  EXPECT_EQ(FindObjectById(3915), nullptr);
+  EXPECT_FALSE(flipped(Image(1))) << "the second area's picture keeps the compare's flip";
+  EXPECT_FALSE(mirrored(1)) << "the second area is drawn by the side's transform";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+}
+
 // The B loop frozen under a tint and compared: both sides start from B's
 // display record, so both pictures are drawn tinted, the second one too.
 TEST_F(FrozenRedraw, CineCompareOfATintedLoopTintsBothSides) {
@@ -455,7 +503,7 @@ TEST_F(FrozenRedraw, CineCompareOfATintedLoopTintsBothSides) {
   const HViewRect left = AreaRect(0), right = AreaRect(1);
   ASSERT_GT(right.Width(), 0);
   ASSERT_NE(left.left, right.left);
-  EXPECT_EQ(Image(1)->GetDispParaRec().pseudoColorOn, 1) << "the second side does not take B's record";
+  EXPECT_EQ(Side(1)->GetDispParaRec().pseudoColorOn, 1) << "the second side does not take B's record";
   EXPECT_TRUE(Eventually([&] { return Tinted(ScreenArea::Pixels(left)); })) << "the first side is not tinted";
   EXPECT_TRUE(Eventually([&] { return Tinted(ScreenArea::Pixels(right)); })) << "the second side is not tinted";
   // The second side controlled and drawn again: still tinted.

@@ -122,7 +122,9 @@ TEST_F(ImagingServicesTest, LayoutVariablesAndBodyMarkSlots) {
     int32_t layout, image, slot;
   } slots[] = {{1, 0, 0},      {2, 3739, 2},   {2, 3740, 3},   {2, 3817, 4},   {3, 3739, 8},
                {5, 1, 11},     {9, 3813, 15},  {11, 3814, 21}, {17, 0, 27},    {21, 3741, 28},
-               {21, 3742, 29}, {21, 3813, -1}, {19, 3737, -1}, {0, 3737, -1},  {22, 3737, -1}};
+               {21, 3742, 29}, {21, 3813, -1}, {19, 3737, -1}, {0, 3737, -1},  {22, 3737, -1},
+               // The cine compare's own pictures, left and right.
+               {2, 3914, 2},   {2, 3915, 3},   {3, 3914, 10}};
   for (const Slot& s : slots) EXPECT_EQ(GetBodyMarkSlot(s.layout, s.image), s.slot) << s.layout << "/" << s.image;
 
   EXPECT_TRUE(GetItemsBoundingRect(nullptr, 0).IsEmpty());

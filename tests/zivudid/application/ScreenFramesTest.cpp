@@ -587,7 +587,7 @@ std::string Text(const std::vector<ShownBar>& bars) {
 // after the review began), and a trackball step moves the marker painted on
 // the controlled picture's bar with the frame on show.
 TEST_F(ScreenFrames, TheFrozenCompareAndContrastReviewShowTheirCineBarsWhereTheLayoutPutsThem) {
-  constexpr int32_t kContrastKey = 53514, kTicMail = 24968, kFirstB = 3737, kSecondB = 3738;
+  constexpr int32_t kContrastKey = 53514, kTicMail = 24968, kFirstB = 3737;
   HObject sender;
   // Steps the review by trackball until the bar of imageId shows another
   // frame; that bar's painted marker must stand where its frame puts it,
@@ -621,11 +621,13 @@ TEST_F(ScreenFrames, TheFrozenCompareAndContrastReviewShowTheirCineBarsWhereTheL
   Freeze();
   PressFunctionKey(sender, IMG_FUNC_CINE_COMPARE);
   ASSERT_TRUE(Eventually([] { return Mode() == HCompareTwoBMode::kId; })) << std::hex << Mode();
-  // Each side's bar reviews its own copy of the cine.
-  const std::vector<ShownBar> compared = {LayoutBar("CineBarPos_DualB_Left", kFirstB),
-                                          LayoutBar("CineBarPos_DualB_Right", kSecondB)};
+  // Each side's bar reviews its own copy of the cine, shown by the
+  // compare's own pictures.
+  constexpr int32_t kLeftSide = 3914, kRightSide = 3915;
+  const std::vector<ShownBar> compared = {LayoutBar("CineBarPos_DualB_Left", kLeftSide),
+                                          LayoutBar("CineBarPos_DualB_Right", kRightSide)};
   EXPECT_TRUE(Eventually([&] { return BarsOnScreen() == compared; })) << Text(BarsOnScreen());
-  EXPECT_TRUE(stepsTheBarOf(kFirstB)) << "the controlled left side";
+  EXPECT_TRUE(stepsTheBarOf(kLeftSide)) << "the controlled left side";
   PressFunctionKey(sender, IMG_FUNC_CINE_COMPARE);
   ASSERT_TRUE(Eventually([] { return Mode() == HDispModeContext::kB1; })) << std::hex << Mode();
   ToggleFreeze();

@@ -51,7 +51,7 @@ intptr_t AskParameter(int32_t object, int32_t mail, uint16_t param) {
   return asker.SendMail(object, mail, param, 0);
 }
 
-constexpr int32_t kBImage = 3737, kSecondMImage = 3742;
+constexpr int32_t kBImage = 3737, kSecondMImage = 3742, kCompareBImage = 3914;
 constexpr int32_t kEcgSwitchMail = ECG_MAIL_SWITCH;
 constexpr uint16_t kPresetOp = 24, kQueryOp = 9;
 constexpr size_t kMaxPath = 255;
@@ -653,6 +653,15 @@ HCineSaveLayout HAsyncCineSaveCtrl::Layout() {
   // Each B/colour picture keeps its own records beside its frames.
   for (int32_t i = 0; i < static_cast<int32_t>(layout.bcImages.size()); ++i)
     layout.bcImages[static_cast<size_t>(i)] = dynamic_cast<const HBCImg*>(FindObjectById(kBImage + i));
+  // A compare's sides are pictures of their own, over the pair of pictures
+  // the compared area stands in: their records are the sides'.
+  if (layout.displayCode == HCineSaveLayout::kCompareCode)
+    for (int32_t side = 0; side < 2; ++side) {
+      const HCinePartition* copy = layout.compareBc[static_cast<size_t>(side)];
+      const auto* image = dynamic_cast<const HBCImg*>(FindObjectById(kCompareBImage + side));
+      if (copy && image && copy->GetIndex() >= 0 && copy->GetIndex() < 4)
+        layout.bcImages[static_cast<size_t>((copy->GetIndex() & ~1) + side)] = image;
+    }
   layout.wvImage = dynamic_cast<const HWVImg*>(FindObjectById(HWVImg::kObjectId));
   layout.volumeImage = dynamic_cast<const HImg*>(FindObjectById(VolumeRenderMail::kRenderImageId));
   layout.m = m_mCines;

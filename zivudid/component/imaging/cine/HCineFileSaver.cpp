@@ -423,6 +423,8 @@ HCineSaveLayout HFreezedCineFileSaver::SavedLayout(const HCineSaveLayout& layout
   saved.standInM = layout.compareM[side];
   saved.displayCode = 0x1101 + copy->GetIndex();
   const int32_t area = copy->GetIndex();
+  // The area's picture is saved with the records of the side kept.
+  saved.bcImages[static_cast<size_t>(area)] = layout.bcImages[static_cast<size_t>(area & ~1) + side];
   const HCineSaveRanges ranges = CollectRanges(saved);
   bool before = HasCineData(saved);
   for (int32_t i = 0; i < area && before; ++i) {
@@ -439,7 +441,7 @@ HCineSaveLayout HFreezedCineFileSaver::SavedLayout(const HCineSaveLayout& layout
   saved.standInAm = saved.standInM = nullptr;
   saved.m = nullptr;
   saved.am = nullptr;
-  saved.bcImages = {layout.bcImages[static_cast<size_t>(area)]};
+  saved.bcImages = {saved.bcImages[static_cast<size_t>(area)]};
   saved.amImages = {};
   saved.displayCode = 0x1101;
   return saved;

@@ -8,6 +8,7 @@
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/component/imaging/dispmode/HModeSteps.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/framework/arch/HChangeBatch.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -54,22 +55,39 @@ HCompareTwoBMode::HCompareTwoBMode(HNestedState* parent, HDispModeContext& conte
 
 HCompareTwoBMode::~HCompareTwoBMode() = default;
 
-void HCompareTwoBMode::KeepOwnRecords(const HModeImage* image) {
-  const auto* b = image ? dynamic_cast<const HBCImg*>(image->GetImage()) : nullptr;
-  m_keptPara = b ? std::make_unique<HBCImgParaRec>(b->GetParaRec()) : nullptr;
-  m_keptDisp = b ? std::make_unique<HBCDispParaRec>(b->GetDispParaRec()) : nullptr;
+namespace {
+// A side's pictures take the records of the compared area's (B) or of the
+// trace they are drawn over (ECG): they show the loop as it was shown.
+void TakeMainRecords(HModeImage& side, const HModeImage& b, HModeImage& ecgSide, const HModeImage& ecg) {
+  side.TakeBParaRecOf(b);
+  side.TakeBDisplayOf(b);
+  auto* own = dynamic_cast<HBCImg*>(side.GetImage());
+  if (const auto* main = dynamic_cast<const HBCImg*>(b.GetImage()); own && main) own->TakeTransformOf(*main);
+  auto* mine = dynamic_cast<HECGImg*>(ecgSide.GetImage());
+  const auto* theirs = dynamic_cast<const HECGImg*>(ecg.GetImage());
+  if (mine && theirs) {
+    // Shown by the mode alone: the trace window shown last is the one the
+    // engine draws the frozen trace in.
+    mine->ApplyParaRec(HECGImgParaRec(theirs->GetParaRec()), true);
+    mine->ApplyDispParaRec(HECGDispParaRec(theirs->GetDispParaRec()), true);
+    mine->SetZoom(theirs->GetZoomX(), theirs->GetZoomY());
+  }
+  ecgSide.SetEcgOn(ecg.GetEcgOn());
 }
 
-void HCompareTwoBMode::PutBackOwnRecords(HModeImage* image) {
-  auto* b = image ? dynamic_cast<HBCImg*>(image->GetImage()) : nullptr;
-  if (b && m_keptPara) b->ApplyParaRec(m_keptPara.get());
-  if (b && m_keptDisp) b->ApplyDispParaRec(*m_keptDisp);
-  m_keptPara.reset();
-  m_keptDisp.reset();
+// The main pictures of the pair take their engine areas back as they were
+// before the compare's pictures were drawn there.
+void RetakeAreas(HModeImage& b, HModeImage& ecg) {
+  if (auto* image = dynamic_cast<HBCImg*>(b.GetImage())) image->RetakeArea();
+  if (auto* image = dynamic_cast<HECGImg*>(ecg.GetImage())) {
+    image->ApplyParaRec(HECGImgParaRec(image->GetParaRec()), true);
+    image->ApplyDispParaRec(HECGDispParaRec(image->GetDispParaRec()), true);
+  }
 }
+}  // namespace
 
-HModeImage* HCompareTwoBMode::Side(int32_t side) const { return Res().GetBImg(m_first + side); }
-HModeImage* HCompareTwoBMode::SideEcg(int32_t side) const { return Res().GetEcgImg(m_first + side); }
+HModeImage* HCompareTwoBMode::Side(int32_t side) const { return Res().GetCompareBImg(side); }
+HModeImage* HCompareTwoBMode::SideEcg(int32_t side) const { return Res().GetCompareEcgImg(side); }
 
 void HCompareTwoBMode::SelectSide(int32_t side) {
   HDispModeContext& c = Context();
@@ -198,10 +216,7 @@ void HCompareTwoBMode::OnEnter(HNestedStateContext&) {
   m_first = m_area & ~1;
   // Without a partition of that area there is nothing to compare.
   if (!r.MakeCompareSet(m_area)) return;
-  KeepOwnRecords(Side(OtherSide()));
   m_ownCines.clear();
-  for (HModeImage* image : {Side(0), Side(1), SideEcg(0), SideEcg(1)})
-    m_ownCines.emplace_back(image, image->GetCinePlayer().GetPartition());
   for (const auto& entry : TraceImages())
     m_ownCines.emplace_back(entry.second, entry.second->GetCinePlayer().GetPartition());
   // Marked first: an image takes a frozen cine for review only while it is
@@ -217,10 +232,10 @@ void HCompareTwoBMode::OnEnter(HNestedStateContext&) {
     // The side that is not the compared area shows that area's frames as
     // that area converts them, at its depth.
     image->ReviewCineOf(m_first + s == m_area ? -1 : m_area);
-    if (s == OtherSide()) {
-      image->TakeBParaRecOf(*r.GetBImg(m_area));
-      image->TakeBDisplayOf(*r.GetBImg(m_area));
-    }
+    // What is drawn over it (axes, marks) lies where that area's conversion
+    // puts the lines.
+    if (auto* own = dynamic_cast<HBCImg*>(image->GetImage())) own->SetConversionArea(m_first + s == m_area ? -1 : m_area);
+    TakeMainRecords(*image, *r.GetBImg(m_area), *SideEcg(s), *r.GetEcgImg(m_first + s));
     // Each side's ECG window reviews that side's copy of the area's trace.
     if (HModeCinePartition* ecg = r.GetCompareCopy(HDispModeRes::kCompareEcg, s)) {
       SideEcg(s)->SetCineObject(ecg);
@@ -229,6 +244,8 @@ void HCompareTwoBMode::OnEnter(HNestedStateContext&) {
   }
   r.GetZoomNaviImg()->SetCineObject(r.GetCompareBPart(0));
   FillSideBySide(m_layout, Side(0), Side(1), SideEcg(0), SideEcg(1));
+  // The last word names the ids as the compare set's.
+  m_layout.slots[9] = 1;
   // The controlled side's trace window shown last: the engine draws the
   // frozen trace in the window shown last.
   for (const int32_t s : {1, 0}) {
@@ -252,28 +269,36 @@ void HCompareTwoBMode::OnEnter(HNestedStateContext&) {
 void HCompareTwoBMode::OnExit(HNestedStateContext&) {
   HDispModeContext& c = Context();
   HDispModeRes& r = Res();
-  for (int32_t s = 0; s < 2; ++s) {
+  // Entered without a set (nothing to compare), there is nothing to take
+  // down.
+  const bool made = Side(0) != nullptr;
+  for (int32_t s = 0; s < 2 && made; ++s) {
     Side(s)->NotifyCinePlay(false);
     SideEcg(s)->NotifyCinePlay(false);
     Side(s)->ReviewCineOf(-1);
   }
   r.SetTransmitterPartner(3794, 0);
   c.DeactivateAllImages();
-  // No image may hold a copy once the set goes.
+  for (int32_t s = 0; s < 2 && made; ++s) {
+    Side(s)->SetActive(false);
+    SideEcg(s)->SetActive(false);
+  }
+  // No player may hold a picture or a copy once the set goes.
   r.GetCinePlayerCtrl()->SetPlayer(nullptr);
+  r.GetLinkedCinePlayer()->SetPlayers({});
   c.DetachAllCines();
-  // The players review the main partitions again, which the next display
-  // links as the freeze did.
+  // The trace players review the main partitions again, which the next
+  // display links as the freeze did.
   for (const auto& [image, part] : m_ownCines) image->GetCinePlayer().TakePartition(part);
   m_ownCines.clear();
+  // The compared area's picture is shown as the kept side was.
+  HModeImage* main = r.GetBImg(m_area);
+  if (made && main) main->TakeBDisplayOf(*Side(m_side));
+  // The main partition now stands where the kept side stood.
   r.DropCompareSet(m_side);
-  // The main partition now stands where the kept side stood, and its
-  // picture is shown as that side was.
-  if (HModeImage* main = r.GetBImg(m_area)) {
-    main->TakeBDisplayOf(*Side(m_side));
-    main->RefreshBackEnd();
-  }
-  PutBackOwnRecords(Side(OtherSide()));
+  if (made)
+    for (int32_t s = 0; s < 2; ++s) RetakeAreas(*r.GetBImg(m_first + s), *r.GetEcgImg(m_first + s));
+  if (main) main->RefreshBackEnd();
   m_previous = -1;
   SetCompareSwitch(c, false);
   ClearHelpBarText(&c);

@@ -4,13 +4,14 @@
 // its own; the Update key hands the trackball from one side to the other,
 // and each side keeps its review range. Leaving keeps the controlled side's
 // review and the display record it was shown by in the main cine and
-// picture. The two sides are the B pictures of the compared area's pair
-// (areas 0 and 1, or 2 and 3): the compared area keeps its own conversion,
-// the other side shows the same channel converted and displayed with it,
-// and gets its own records back afterwards.
+// picture. The two sides are pictures of their own (B 3914 and 3915, ECG
+// 3918 and 3919), made on entry with the records of the compared area's
+// pictures and drawn in the engine areas of that area's pair (areas 0 and
+// 1, or 2 and 3): the side over the compared area converts as it does, the
+// other shows the same channel converted with it. The main pictures keep
+// their records and take their areas back on leaving.
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -19,8 +20,6 @@
 
 class HModeImage;
 class HModeCinePartition;
-class HBCImgParaRec;
-class HBCDispParaRec;
 
 // 0xB000: the two copies, entered frozen from a B display.
 class HCompareTwoBMode : public HDispModeState, public HModeEndpointOwner {
@@ -51,10 +50,6 @@ class HCompareTwoBMode : public HDispModeState, public HModeEndpointOwner {
   void RestoreRanges(int32_t side);
   void FillModeInfo();
   void SetSwitchValue(bool on);
-  // The side that is not the compared area's own picture.
-  int32_t OtherSide() const { return 1 - (m_area - m_first); }
-  void KeepOwnRecords(const HModeImage* image);
-  void PutBackOwnRecords(HModeImage* image);
   // The pictures of the traces recorded beside B (anatomical M, PW, M) with
   // the kind of their copies; the one area's, whichever side reviews.
   std::vector<std::pair<int32_t, HModeImage*>> TraceImages() const;
@@ -65,7 +60,8 @@ class HCompareTwoBMode : public HDispModeState, public HModeEndpointOwner {
   // with its B frames.
   bool ShowsSideEcg(int32_t side) const;
 
-  // What each image's player reviewed before the copies, given back after.
+  // What each trace picture's player reviewed before the copies, given back
+  // after.
   std::vector<std::pair<HModeImage*, HModeCinePartition*>> m_ownCines;
 
   int32_t m_side = 0;
@@ -75,9 +71,6 @@ class HCompareTwoBMode : public HDispModeState, public HModeEndpointOwner {
   int32_t m_area = 0;
   std::array<std::array<std::pair<int32_t, int32_t>, kRanges>, 2> m_ranges{};
   HDispFormatInfo m_layout;
-  // The other side's own records while it shows the compared area's loop.
-  std::unique_ptr<HBCImgParaRec> m_keptPara;
-  std::unique_ptr<HBCDispParaRec> m_keptDisp;
 };
 
 // 0xB001: B images 0 and 1 with their own partitions side by side; it

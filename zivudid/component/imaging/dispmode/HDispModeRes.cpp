@@ -4,9 +4,13 @@
 #include <vector>
 
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/application/UltraSys/SysCtrl/HChangeObserver.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/dispmode/HImgFuncMux.h"
 #include "zivudid/component/imaging/dispmode/HImgParaTransmitter.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HECGImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 namespace {
 constexpr int32_t kTransmitters[] = {3794, 3810, 3795, 3811, 3884, 3812, 3482, 3481};
@@ -15,6 +19,8 @@ constexpr int32_t kTransmitters[] = {3794, 3810, 3795, 3811, 3884, 3812, 3482, 3
 HDispModeRes::HDispModeRes(HObject* parent, int32_t id) : HObject(parent, id) { Build(); }
 
 HDispModeRes::~HDispModeRes() {
+  // Going with the program: the image layer may be gone before this.
+  DropCompareImages(false);
   DropCompareSet(-1);
   HFeParaTransmitterManager::DeleteInstance();
 }
@@ -152,8 +158,49 @@ bool HDispModeRes::MakeCompareSet(int32_t area) {
     }
   }
   m_compareArea = area;
+  MakeCompareImages(area);
   m_trace.Write("MakeCompareSet " + std::to_string(area));
   return true;
+}
+
+void HDispModeRes::MakeCompareImages(int32_t area) {
+  const int32_t first = area & ~1;
+  for (int32_t side = 0; side < 2; ++side) {
+    const auto s = static_cast<size_t>(side);
+    const std::string n = std::to_string(side);
+    m_compareB[s] = std::make_unique<HModeImage>(&m_trace, "CmpImgB" + n, 3914 + side, HModeImage::kBC);
+    m_compareEcg[s] = std::make_unique<HModeImage>(&m_trace, "CmpImgECG" + n, 3918 + side, HModeImage::kEcg);
+    if (const auto* main = dynamic_cast<const HBCImg*>(GetBImg(first + side)->GetImage())) {
+      auto image = std::make_unique<HBCImg>(nullptr, 3914 + side, HBCImg::SharedArea{main->GetImgIndex()});
+      image->SetCinePlayerLink(new HBCCinePlayer(image.get()));
+      m_compareB[s]->BindImage(image.get());
+      m_compareBImages[s] = std::move(image);
+    }
+    if (dynamic_cast<const HECGImg*>(GetEcgImg(first + side)->GetImage())) {
+      auto image = std::make_unique<HECGImg>(nullptr, first + side, 3918 + side);
+      image->SetCinePlayerLink(new HPhysioPlayer(image.get(), 1));
+      m_compareEcg[s]->BindImage(image.get());
+      m_compareEcgImages[s] = std::move(image);
+    }
+  }
+}
+
+void HDispModeRes::DropCompareImages(bool announce) {
+  for (const size_t side : {size_t{1}, size_t{0}}) {
+    for (auto* set : {&m_compareB, &m_compareEcg}) {
+      std::unique_ptr<HModeImage>& slot = (*set)[side];
+      if (!slot) continue;
+      // Nothing of the set is reviewed by the picture any more.
+      slot->GetCinePlayer().TakePartition(nullptr);
+      slot->SetCineObject(nullptr);
+      slot->SetActive(false);
+      if (announce) SendMail(CHANGE_IMAGE_LAYER_ID, IMAGE_LAYER_MAIL_DROP_VIEW, 0, slot->GetObjectId());
+      m_trace.Write("DropCompareImage " + std::to_string(slot->GetObjectId()));
+      slot.reset();
+    }
+    m_compareBImages[side].reset();
+    m_compareEcgImages[side].reset();
+  }
 }
 
 HModeCinePartition* HDispModeRes::GetCompareCopy(int32_t kind, int32_t side) const {
@@ -163,6 +210,13 @@ HModeCinePartition* HDispModeRes::GetCompareCopy(int32_t kind, int32_t side) con
 
 void HDispModeRes::DropCompareSet(int32_t keptSide) {
   if (m_compareArea < 0) return;
+  // The pictures let the copies go before these do.
+  for (auto* set : {&m_compareB, &m_compareEcg})
+    for (auto& slot : *set)
+      if (slot) {
+        slot->GetCinePlayer().TakePartition(nullptr);
+        slot->SetCineObject(nullptr);
+      }
   for (HCompareCopies& set : m_compare) {
     if (set.main && (keptSide == 0 || keptSide == 1) && set.cine[static_cast<size_t>(keptSide)])
       set.main->CopyFrom(*set.cine[static_cast<size_t>(keptSide)]);
@@ -172,6 +226,7 @@ void HDispModeRes::DropCompareSet(int32_t keptSide) {
   }
   m_compareArea = -1;
   m_trace.Write("DropCompareSet " + std::to_string(keptSide));
+  DropCompareImages(true);
 }
 
 int32_t HDispModeRes::GetTransmitterPartner(int32_t transmitter) const {

@@ -81,9 +81,18 @@ class HDispModeRes : public HObject {
   // The side's copy of a kind (null: no set, or none of that kind).
   HModeCinePartition* GetCompareCopy(int32_t kind, int32_t side) const;
   HModeCinePartition* GetCompareBPart(int32_t side) const { return GetCompareCopy(kCompareB, side); }
+  // The set's own pictures: per side a B image (3914 + side) and an ECG
+  // image (3918 + side), drawn by image index in the engine areas of the
+  // pair of pictures the compared area stands in (side i where picture
+  // (area & ~1) + i is), whose own images leave those areas to them while
+  // the set stands. An image is made only beside a main image of its kind;
+  // the slots stand without one. Null without a set.
+  HModeImage* GetCompareBImg(int32_t side) const { return PickSide(m_compareB, side); }
+  HModeImage* GetCompareEcgImg(int32_t side) const { return PickSide(m_compareEcg, side); }
   // Each partition the set copied takes the side's review back (its frame,
-  // its range and marks), then the set goes. The images must hold the
-  // copies no longer.
+  // its range and marks), then the set goes: the partitions first, then the
+  // pictures of side 1 and side 0, each announced to the image layer (which
+  // drops its views of it) before it is deleted.
   void DropCompareSet(int32_t keptSide);
 
   // The partner image of a parameter transmitter (0: none).
@@ -108,6 +117,11 @@ class HDispModeRes : public HObject {
     return i >= 0 && i < static_cast<int32_t>(N) ? set[static_cast<size_t>(i)].get() : nullptr;
   }
   void Build();
+  static HModeImage* PickSide(const std::array<std::unique_ptr<HModeImage>, 2>& set, int32_t side) {
+    return side == 0 || side == 1 ? set[static_cast<size_t>(side)].get() : nullptr;
+  }
+  void MakeCompareImages(int32_t area);
+  void DropCompareImages(bool announce);
 
   HModeTraceSink m_trace;
   std::array<std::unique_ptr<HModeImage>, 4> m_b, m_am, m_ecg;
@@ -128,6 +142,9 @@ class HDispModeRes : public HObject {
   };
   std::array<HCompareCopies, kCompareKinds> m_compare;
   int32_t m_compareArea = -1;
+  // The set's pictures: the slots the modes use and the images they show.
+  std::array<std::unique_ptr<HModeImage>, 2> m_compareB, m_compareEcg;
+  std::array<std::unique_ptr<HImg>, 2> m_compareBImages, m_compareEcgImages;
   std::unique_ptr<HModeLinkTable> m_links;
   std::unique_ptr<HModeLinkedPlayer> m_linkedPlayer;
   std::unique_ptr<HModeCinePlayerCtrl> m_playerCtrl;

@@ -103,9 +103,13 @@ bool IsPowerKind(int32_t mode) { return mode == 2 || mode == 4; }
 
 // --- image ---
 
-HBCImg::HBCImg(HObject* parent, int32_t id)
-    : HImg(parent, id), m_mapTables([this](int32_t index, const uint8_t* table) { ShowHandedMap(index, table); }) {
-  SetImgIndex(Facade().AllocBImgIndex());
+HBCImg::HBCImg(HObject* parent, int32_t id) : HBCImg(parent, id, SharedArea{-1}) {}
+
+HBCImg::HBCImg(HObject* parent, int32_t id, SharedArea area)
+    : HImg(parent, id),
+      m_sharesArea(area.index >= 0),
+      m_mapTables([this](int32_t index, const uint8_t* table) { ShowHandedMap(index, table); }) {
+  SetImgIndex(m_sharesArea ? area.index : Facade().AllocBImgIndex());
   m_queryProxy = std::make_unique<HBCImgQueryProxy>(this);
   m_puncturePilot = new HPuncturePilot(this);
   m_punctureShelf = new HBePunctureShelfParam(this);
@@ -113,14 +117,29 @@ HBCImg::HBCImg(HObject* parent, int32_t id)
   m_geomTrans->SetArea(GetImgIndex());
   m_pseudoColor = new HBPseudoColor(this);
   m_pseudoColor->ResetToDefault();
-  // The area may still hold the palette of an image before this one.
-  ApplyGrayPalette();
+  // The area may still hold the palette of an image before this one; a
+  // shared area shows its owner's until this image takes its records.
+  if (!m_sharesArea) ApplyGrayPalette();
   SubscribeMail(COLOUR_B_DISPLAY_CHANGED, COLOUR_B_DISPLAY_ID);
 }
 
 HBCImg::~HBCImg() {
   m_queryProxy.reset();
-  Facade().ReleaseBImgIndex(GetImgIndex());
+  if (!m_sharesArea) Facade().ReleaseBImgIndex(GetImgIndex());
+}
+
+void HBCImg::RetakeArea() {
+  PushParaRec();
+  ApplyDispParaRec(HBCDispParaRec(m_dispRec));
+  ApplyImageRect(GetRectX(), GetRectY(), GetRectWidth(), GetRectHeight());
+  Facade().SetDisplayScale(GetImgIndex(), m_displayScale);
+  m_geomTrans->Update();
+  ApplyActive(IsActive());
+}
+
+void HBCImg::TakeTransformOf(const HBCImg& other) {
+  m_geomTrans->SetTransform(other.m_geomTrans->GetRecord());
+  m_geomTrans->Update();
 }
 
 // Straight needs no probe, which a stored image's may not be.
@@ -953,6 +972,10 @@ void HBCImg::ApplyParaRec(const HBCImgParaRec* record) {
   UpdateDisplayScale(*record);
   if (record->IsEqual(m_paraRec)) return;
   m_paraRec = *record;
+  PushParaRec();
+}
+
+void HBCImg::PushParaRec() {
   HDscParamFacade& f = Facade();
   const int32_t index = GetImgIndex();
   const HBCImgParaRec& r = m_paraRec;

@@ -49,7 +49,19 @@ class HBCImg : public HImg, public HFeParaReceiver {
   // mail, so that the B area shows (data non-zero) or drops its zoom box.
   static constexpr int32_t kZoomBoxMail = 2323;
   HBCImg(HObject* parent, int32_t id);
+  // An image drawn in the engine area of another B image while that one is
+  // put away (a compared cine's side in the area of the picture it stands
+  // over): it takes no area of its own and leaves the area to its owner.
+  struct SharedArea {
+    int32_t index;
+  };
+  HBCImg(HObject* parent, int32_t id, SharedArea area);
   ~HBCImg() override;
+  // The engine area takes this image's records, rectangle, scale and
+  // transform again (another image was drawn in it meanwhile).
+  void RetakeArea();
+  // Shown as another image is: its zoom, pans, turns and flips.
+  void TakeTransformOf(const HBCImg& other);
   // The B and the colour steering of a record in degrees: the record keeps
   // the steer codes, whose angles are its probe's.
   static int32_t BSteerDegrees(int32_t code, int32_t probeId);
@@ -196,6 +208,8 @@ class HBCImg : public HImg, public HFeParaReceiver {
   // A post-parameter change list (its address; 0 for none) into the area
   // and the image's own copy.
   void ApplyPostChanges(intptr_t list);
+  // The record's scan values into the engine area.
+  void PushParaRec();
 
   HPuncturePilot* m_puncturePilot = nullptr;
   HBePunctureShelfParam* m_punctureShelf = nullptr;
@@ -222,6 +236,7 @@ class HBCImg : public HImg, public HFeParaReceiver {
   bool m_answersRecordColour = true;
   int32_t m_conversionArea = -1;
   int32_t m_dualRole = 0;
+  bool m_sharesArea = false;
   HImgMapTables m_mapTables;
   // The shown map's name as published (2443), NUL-terminated.
   std::array<char, sizeof(HBCDispParaRec::mapName) + 1> m_mapNameText{};

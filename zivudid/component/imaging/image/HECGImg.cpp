@@ -20,8 +20,10 @@ void HEcgWinPos::Apply() {
   HDscParamFacade::GetInstance()->SetEcgWindowPosition(sn, Position());
 }
 
-HECGImg::HECGImg(HObject* parent, int32_t index)
-    : HImg(parent, kFirstObjectId + index),
+HECGImg::HECGImg(HObject* parent, int32_t index) : HECGImg(parent, index, kFirstObjectId + index) {}
+
+HECGImg::HECGImg(HObject* parent, int32_t index, int32_t objectId)
+    : HImg(parent, objectId),
       m_index(index),
       m_proxy(this, m_paraRec, m_dispRec),
       m_winPos(new HEcgWinPos(this, index)),

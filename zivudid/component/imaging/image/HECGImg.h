@@ -60,6 +60,9 @@ class HECGImg : public HImg, public HFeParaReceiver {
 
   // The image of area index (0 to 3).
   HECGImg(HObject* parent, int32_t index);
+  // A trace image of area index under another object id (a compared cine's
+  // side, drawn where that area's trace is while the area's own is put away).
+  HECGImg(HObject* parent, int32_t index, int32_t objectId);
   ~HECGImg() override;
   const char* GetClassName() const override { return "HECGImg"; }
   void OnMail(HMessage& record) override;

@@ -741,9 +741,10 @@ TEST(CineFileSaver, SingleFrameFilesKeepTheCodeOfTheirFamily) {
 
 // A frozen cine of cine compare is the controlled side's copy standing in
 // for the compared area's partition, with that side's trace copies for the
-// area's traces, under that area's single-B code; with the area before it
-// never scanned, the copy is kept alone as the first picture, with its
-// area's image and without its traces. A side without its copy leaves the
+// area's traces and the side's picture for the area's, under that area's
+// single-B code; with the area before it never scanned, the copy is kept
+// alone as the first picture, with the side's picture and without its
+// traces. A side without its copy leaves the
 // compare layout, which has nothing to save as a frozen cine.
 using SavedLayouts = EngineCine;
 TEST_F(SavedLayouts, AFrozenCineOfCineCompareTakesTheControlledSidesCopy) {
@@ -785,7 +786,13 @@ TEST_F(SavedLayouts, AFrozenCineOfCineCompareTakesTheControlledSidesCopy) {
       EXPECT_EQ(saved.standIn, c.expected) << c.sideValue;
       EXPECT_EQ(saved.standInAm, scanned ? c.am : nullptr) << c.sideValue;
       EXPECT_EQ(saved.standInM, scanned ? c.m : nullptr) << c.sideValue;
-      EXPECT_EQ(saved.bcImages[0], images[scanned ? 0 : 1]) << "the first picture's records are its area's";
+      // The layout names the sides' own pictures over the pair: the compared
+      // area's picture is saved with the records of the side kept.
+      const HBCImg* kept = images[c.sideValue & 1];
+      EXPECT_EQ(saved.bcImages[0], scanned ? images[0] : kept) << "the first picture's records";
+      if (scanned) {
+        EXPECT_EQ(saved.bcImages[1], kept) << "the compared area's picture takes another side's records";
+      }
       EXPECT_EQ(saved.compareBc[0], nullptr) << "the still's sides stay out of the cine";
       EXPECT_TRUE(HFreezedCineFileSaver::HasCineData(saved)) << c.sideValue;
       // The picture's review range is the area's own.

@@ -4,11 +4,14 @@
 // longer holds the display's split.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/dispmode/HCompareModeStates.h"
 #include "zivudid/component/imaging/dispmode/HMultiBModeStates.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HECGImg.h"
 
 namespace {
 
@@ -253,9 +256,10 @@ TEST_F(MultiBTest, LiveDualFreezeUnfreezeTrace) {
 }
 
 // Cine compare from a frozen B display: two copies of the compared area's
-// partition, on the pair that area stands in, the other side converted as
-// the compared area scanned; Update hands the review from side to side and
-// each side keeps its own ranges; every other event stays in the display.
+// partition, shown by the compare's own pictures over the pair that area
+// stands in (the main pictures put away), the other side converted as the
+// compared area scanned; Update hands the review from side to side and each
+// side keeps its own ranges; every other event stays in the display.
 TEST_F(MultiBTest, CineCompareReviewsTwoCopiesOfTheComparedPartitionSideBySide) {
   struct Case {
     int32_t from, area, first;
@@ -274,9 +278,12 @@ TEST_F(MultiBTest, CineCompareReviewsTwoCopiesOfTheComparedPartitionSideBySide) 
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->GetPreviousModeId(), k.from);
     EXPECT_EQ(Mail(kCompareQuery, 9), 1);
-    HModeImage* left = res->GetBImg(k.first);
-    HModeImage* right = res->GetBImg(k.first + 1);
+    HModeImage* left = res->GetCompareBImg(0);
+    HModeImage* right = res->GetCompareBImg(1);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
     for (int32_t side = 0; side < 2; ++side) {
+      EXPECT_FALSE(res->GetBImg(k.first + side)->IsActive()) << "the main picture under the side";
       HModeImage* image = side == 0 ? left : right;
       HModeCinePartition* copy = res->GetCompareBPart(side);
       ASSERT_NE(copy, nullptr);
@@ -321,6 +328,102 @@ TEST_F(MultiBTest, CineCompareReviewsTwoCopiesOfTheComparedPartitionSideBySide) 
     root.frozen = 0;
     context->ChangeMode(0x1101);
   }
+}
+
+// Beside the program's pictures, the compare's sides are image objects of
+// their own (B 3914, 3915 and ECG 3918, 3919) drawn by image index in the
+// engine areas of the pair the compared area stands in: they, not the main
+// pictures, are what the layout and the mode's description carry and what
+// the B and ECG controls act on. Each takes the compared area's records, and
+// a record a side changes is the side's alone. Leaving, each is announced
+// to the image layer (object 3760, mail 25275) while it still exists, and
+// then deleted.
+TEST_F(MultiBTest, CineCompareShowsItsOwnPicturesAndAnnouncesEachBeforeDeletingIt) {
+  struct Dropped {
+    int32_t id;
+    bool existed;
+  };
+  class ImageLayer : public HObject {
+   public:
+    ImageLayer() : HObject(nullptr, 3760) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == 25275)
+        dropped.push_back({static_cast<int32_t>(r.data), FindObjectById(static_cast<int32_t>(r.data)) != nullptr});
+    }
+    std::vector<Dropped> dropped;
+  } layer;
+  HBCImg b0(nullptr, 3737), b1(nullptr, 3738);
+  HECGImg e0(nullptr, 0), e1(nullptr, 1);
+  res->TakeBImage(0, &b0);
+  res->TakeBImage(1, &b1);
+  res->TakeEcgImage(0, &e0);
+  res->TakeEcgImage(1, &e1);
+  struct Case {
+    int32_t from, area;
+  };
+  for (const Case& k : {Case{0x1101, 0}, Case{0x1212, 1}}) {
+    SCOPED_TRACE(std::to_string(k.from));
+    b0.GetParaRec().depthLevel = 7;
+    b1.GetParaRec().depthLevel = 3;
+    const int32_t areaDepth = k.area == 0 ? 7 : 3;
+    StartLive();
+    context->ChangeMode(k.from);
+    FreezeWithData(k.area == 0 ? 1 : 2, {k.area});
+    context->ChangeMode(k.from);
+    ASSERT_EQ(Mode(), k.from);
+    layer.dropped.clear();
+    Mail(kCompareChanged, 65, 1);
+    ASSERT_EQ(Mode(), HCompareTwoBMode::kId);
+    for (int32_t side = 0; side < 2; ++side) {
+      auto* image = dynamic_cast<HBCImg*>(FindObjectById(3914 + side));
+      ASSERT_NE(image, nullptr);
+      EXPECT_EQ(res->GetCompareBImg(side)->GetImage(), image);
+      EXPECT_EQ(image->GetImgIndex(), (side == 0 ? b0 : b1).GetImgIndex()) << "drawn where the main picture was";
+      EXPECT_EQ(image->GetParaRec().depthLevel, areaDepth) << "the compared area's records";
+      EXPECT_TRUE(image->IsActive());
+      EXPECT_NE(dynamic_cast<HECGImg*>(FindObjectById(3918 + side)), nullptr);
+      EXPECT_EQ(res->GetCompareEcgImg(side)->GetImage(), FindObjectById(3918 + side));
+    }
+    EXPECT_FALSE(b0.IsActive() || b1.IsActive()) << "the main pictures are put away";
+    const HDispFormatInfo* layout = context->GetAnnouncedFormat();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(std::vector<int32_t>(layout->slots, layout->slots + 10),
+              (std::vector<int32_t>{1, 3914, 3915, 3741, 3814, 3813, 3918, 3919, 0, 1}));
+    const HDispModeInfo& info = context->ModeInfo();
+    ASSERT_EQ(info.shown2DCount, 2);
+    EXPECT_EQ(info.shown2D[0]->GetObjectId(), 3914);
+    EXPECT_EQ(info.shown2D[1]->GetObjectId(), 3915);
+    EXPECT_EQ(info.shownEcg[0]->GetObjectId(), 3918);
+    EXPECT_EQ(info.shownEcg[1]->GetObjectId(), 3919);
+    EXPECT_EQ(info.active2D[0]->GetObjectId(), 3914);
+    EXPECT_EQ(res->GetTransmitterPartner(3794), 3914);
+    EXPECT_EQ(res->GetTransmitterPartner(3810), 3918);
+    Mail(kUpdate);
+    EXPECT_EQ(context->ModeInfo().active2D[0]->GetObjectId(), 3915);
+    EXPECT_EQ(res->GetTransmitterPartner(3794), 3915);
+    EXPECT_EQ(res->GetTransmitterPartner(3810), 3919);
+    // The controlled side's depth changed: the main pictures keep theirs.
+    dynamic_cast<HBCImg*>(FindObjectById(3915))->GetParaRec().depthLevel = 11;
+    EXPECT_TRUE(layer.dropped.empty());
+    Mail(kCompareChanged, 65, 0);
+    ASSERT_EQ(Mode(), k.from);
+    ASSERT_EQ(layer.dropped.size(), 4U);
+    const int32_t order[] = {3915, 3919, 3914, 3918};
+    for (size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(layer.dropped[i].id, order[i]);
+      EXPECT_TRUE(layer.dropped[i].existed) << order[i] << " announced after it was deleted";
+    }
+    for (int32_t id : {3914, 3915, 3918, 3919}) EXPECT_EQ(FindObjectById(id), nullptr) << id;
+    EXPECT_EQ(b0.GetParaRec().depthLevel, 7);
+    EXPECT_EQ(b1.GetParaRec().depthLevel, 3);
+    EXPECT_TRUE(res->GetBImg(k.area)->IsActive());
+    root.frozen = 0;
+    context->ChangeMode(0x1101);
+  }
+  res->TakeBImage(0, nullptr);
+  res->TakeBImage(1, nullptr);
+  res->TakeEcgImage(0, nullptr);
+  res->TakeEcgImage(1, nullptr);
 }
 
 // The traces recorded beside B go into the compare set too: each side's
@@ -368,7 +471,7 @@ TEST_F(MultiBTest, CineCompareCopiesTheTracesBesideBAndStepsThemWithTheirSide) {
                                                                        : HCineIndex::kEcg0);
       }
       // Each side's ECG window reviews its own copy.
-      EXPECT_EQ(res->GetEcgImg(side)->GetCineObject(), res->GetCompareCopy(HDispModeRes::kCompareEcg, side));
+      EXPECT_EQ(res->GetCompareEcgImg(side)->GetCineObject(), res->GetCompareCopy(HDispModeRes::kCompareEcg, side));
     }
     const auto expectSide = [&](int32_t side) {
       SCOPED_TRACE(side);
@@ -377,11 +480,11 @@ TEST_F(MultiBTest, CineCompareCopiesTheTracesBesideBAndStepsThemWithTheirSide) {
       EXPECT_EQ(pwImage->GetCineObject(), pwCopy);
       EXPECT_EQ(mImage->GetCineObject(), mCopy);
       HModeCinePlayer* chosen = res->GetCinePlayerCtrl()->GetPlayer();
-      HModeImage* b = res->GetBImg(side);
+      HModeImage* b = res->GetCompareBImg(side);
       if (linked) {
         ASSERT_EQ(chosen, res->GetLinkedCinePlayer());
         const std::vector<HModeCinePlayer*> together{&b->GetCinePlayer(), &pwImage->GetCinePlayer(),
-                                                     &mImage->GetCinePlayer(), &res->GetEcgImg(side)->GetCinePlayer()};
+                                                     &mImage->GetCinePlayer(), &res->GetCompareEcgImg(side)->GetCinePlayer()};
         EXPECT_EQ(res->GetLinkedCinePlayer()->GetPlayers(), together);
       } else {
         EXPECT_EQ(chosen, &b->GetCinePlayer()) << "an unlinked trace steps with the side";
@@ -403,6 +506,7 @@ TEST_F(MultiBTest, CineCompareCopiesTheTracesBesideBAndStepsThemWithTheirSide) {
     EXPECT_EQ(pwImage->GetCinePlayer().GetPartition(), pw) << "the player keeps reviewing a dropped copy";
     EXPECT_EQ(mImage->GetCinePlayer().GetPartition(), m);
     EXPECT_EQ(res->GetBImg(0)->GetCinePlayer().GetPartition(), res->GetBCCineMemory()->GetPartition(0));
+    EXPECT_EQ(res->GetCompareBImg(0), nullptr) << "the compare's pictures go with it";
     root.frozen = 0;
     context->ChangeMode(0x1101);
   }
