@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -70,6 +71,7 @@
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
@@ -386,6 +388,9 @@ class BatteryRoad : public AppFixture {
     auto* player = reviewed ? dynamic_cast<HCinePlayer*>(reviewed->GetCinePlayer()) : nullptr;
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->GetFrameCount(), frames) << "the file holds another loop";
+    // The file holds the saved loop alone: review plays and saves all of it.
+    EXPECT_EQ(std::pair(player->GetRangeStart(), player->GetRangeEnd()), std::pair(player->GetFirst(), player->GetLast()))
+        << "the review's range is not the file's loop";
     const HFrozenRange& opened = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, area);
     const int32_t shown = player->GetCurrent() - player->GetFirst() + 1;
     ASSERT_TRUE(shown >= 1 && shown <= static_cast<int32_t>(opened.frames.size())) << shown;
@@ -1584,61 +1589,108 @@ TEST_F(BatteryRoad, AFrozenCineSavedInCineCompareKeepsTheTraceAndReviewsTheContr
 
 // A frozen cine saved in cine compare of the quad display's fourth picture,
 // the second and third never scanned: saved, it opens as the single B cine of
-// the controlled side, at that side's frame, drawn in the single window.
+// the controlled side, at that side's frame, drawn in the single window;
+// scanned beside the ECG trace, the file keeps the side's records and its
+// trace stands at the side's moment too.
 TEST_F(BatteryRoad, AFrozenCineOfCineCompareOverQuadrantsNeverScannedSavesTheSideAlone) {
-  ASSERT_TRUE(UntilLive());
-  if (Frozen()) ToggleFreeze();
-  Key(SDLK_F1);
-  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101 && !Frozen(); })) << std::hex << Mode();
-  // Straight on to the fourth quadrant, the four presses taken in one pass
-  // of the loop: the second and third quadrants take no frame.
-  SetPanelSecondFunctionHeld(true);
-  for (int32_t press = 0; press < 4; ++press) WindowInputCapture().KeyDown(SDLK_q, 0, false, false);
-  Pump();
-  SetPanelSecondFunctionHeld(false);
-  ASSERT_EQ(Mode(), 0x1304);
-  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D, 3) > 20; }, 30));
-  ToggleFreeze();
-  ASSERT_TRUE(Eventually(Frozen));
-  // (The first keeps what the single picture scanned.)
-  for (int32_t area = 1; area < 3; ++area)
-    ASSERT_EQ(HCineInterface::GetInstance().GetFrozenFrameCount(HCineFamily::Bc, area), 0)
-        << "quadrant " << area + 1 << " scanned";
-  Key(SDLK_F1);
-  ASSERT_TRUE(Eventually([] { return Mode() == 0x1104 && Frozen(); })) << std::hex << Mode();
-  PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
-  ASSERT_TRUE(Eventually([] { return Mode() == 0xB000; })) << std::hex << Mode();
-  Pump();
-  // The second side controlled and stepped back from the loop's end.
-  PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
-  Pump();
-  constexpr int32_t kBCopies = 3924;
-  auto* side = dynamic_cast<HCinePartition*>(FindObjectById(kBCopies + 1));
-  ASSERT_NE(side, nullptr) << "no copy of the loop";
-  ASSERT_EQ(side->GetIndex(), 3) << "the copies are of another area";
-  const auto* other = dynamic_cast<HCinePartition*>(FindObjectById(kBCopies));
-  ASSERT_NE(other, nullptr);
-  for (int32_t steps = 0; steps < 12 || (steps < 40 && side->GetPosition() >= other->GetPosition()); ++steps) {
-    m_asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<intptr_t>(static_cast<uint16_t>(-12)));
+  for (const bool ecg : {false, true}) {
+    SCOPED_TRACE(ecg ? "beside the ECG trace" : "without a trace");
+    if (ecg) {
+      ASSERT_NO_FATAL_FAILURE(StartLiveEcg());
+    } else {
+      ASSERT_TRUE(UntilLive());
+    }
+    if (Frozen()) ToggleFreeze();
+    Key(SDLK_F1);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0x1101 && !Frozen(); })) << std::hex << Mode();
+    // Straight on to the fourth quadrant, the four presses taken in one pass
+    // of the loop: the second and third quadrants take no frame.
+    SetPanelSecondFunctionHeld(true);
+    for (int32_t press = 0; press < 4; ++press) WindowInputCapture().KeyDown(SDLK_q, 0, false, false);
     Pump();
-  }
-  // The second side is the compare's own picture.
-  auto* sidePicture = dynamic_cast<HImg*>(FindObjectById(3915));
-  auto* sidePlayer = sidePicture ? dynamic_cast<HCinePlayer*>(sidePicture->GetCinePlayer()) : nullptr;
-  ASSERT_NE(sidePlayer, nullptr);
-  const int32_t first = sidePlayer->GetRangeStart(), frames = sidePlayer->GetRangeEnd() - first + 1;
-  const int32_t at = side->GetPosition();
-  const HFrozenRange& loop = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, 3);
-  ASSERT_TRUE(first >= 1 && first <= at && at <= static_cast<int32_t>(loop.frames.size())) << first << " " << at;
-  ASSERT_LT(at, static_cast<int32_t>(loop.frames.size())) << "the side was not stepped back";
-  const int32_t stampAt = loop.frames[static_cast<size_t>(at - 1)].stamp;
-  const int32_t stampFirst = loop.frames[static_cast<size_t>(first - 1)].stamp;
+    SetPanelSecondFunctionHeld(false);
+    ASSERT_EQ(Mode(), 0x1304);
+    ASSERT_TRUE(Eventually([ecg] {
+      return StoredFrames(CINE_KIND_2D, 3) > 20 && (!ecg || (RecordedRWaves(3) >= 4 && StoredFrames(CINE_KIND_ECG, 3) > 40));
+    }, 30)) << StoredFrames(CINE_KIND_2D, 3) << " frames, " << StoredFrames(CINE_KIND_ECG, 3) << " ECG records of area 3";
+    ToggleFreeze();
+    ASSERT_TRUE(Eventually(Frozen));
+    // (The first keeps what the single picture scanned.)
+    for (int32_t area = 1; area < 3; ++area)
+      ASSERT_EQ(HCineInterface::GetInstance().GetFrozenFrameCount(HCineFamily::Bc, area), 0)
+          << "quadrant " << area + 1 << " scanned";
+    Key(SDLK_F1);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0x1104 && Frozen(); })) << std::hex << Mode();
+    PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0xB000; })) << std::hex << Mode();
+    Pump();
+    // The second side controlled and stepped back from the loop's end.
+    PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
+    Pump();
+    constexpr int32_t kBCopies = 3924, kEcgCopies = 3928;
+    auto* side = dynamic_cast<HCinePartition*>(FindObjectById(kBCopies + 1));
+    ASSERT_NE(side, nullptr) << "no copy of the loop";
+    ASSERT_EQ(side->GetIndex(), 3) << "the copies are of another area";
+    const auto* other = dynamic_cast<HCinePartition*>(FindObjectById(kBCopies));
+    ASSERT_NE(other, nullptr);
+    // The second side is the compare's own picture.
+    auto* sidePicture = dynamic_cast<HImg*>(FindObjectById(3915));
+    auto* sidePlayer = sidePicture ? dynamic_cast<HCinePlayer*>(sidePicture->GetCinePlayer()) : nullptr;
+    ASSERT_NE(sidePlayer, nullptr);
+    // Into the side's review range, which is what a save keeps: beside the
+    // trace it ends on the newest R wave, a beat or less before the loop's
+    // end.
+    const auto outside = [&] {
+      return side->GetPosition() >= other->GetPosition() || side->GetPosition() < sidePlayer->GetRangeStart() ||
+             side->GetPosition() > sidePlayer->GetRangeEnd();
+    };
+    for (int32_t steps = 0; steps < 12 || (steps < 80 && outside()); ++steps) {
+      m_asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<intptr_t>(static_cast<uint16_t>(-12)));
+      Pump();
+    }
+    ASSERT_FALSE(outside()) << "the side stands at " << side->GetPosition() << " outside its range "
+                            << sidePlayer->GetRangeStart() << ".." << sidePlayer->GetRangeEnd();
+    const int32_t first = sidePlayer->GetRangeStart(), frames = sidePlayer->GetRangeEnd() - first + 1;
+    const int32_t at = side->GetPosition();
+    const HFrozenRange& loop = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, 3);
+    ASSERT_TRUE(first >= 1 && first <= at && at <= static_cast<int32_t>(loop.frames.size())) << first << " " << at;
+    ASSERT_LT(at, static_cast<int32_t>(loop.frames.size())) << "the side was not stepped back";
+    const int32_t stampAt = loop.frames[static_cast<size_t>(at - 1)].stamp;
+    const int32_t stampFirst = loop.frames[static_cast<size_t>(first - 1)].stamp;
+    const HCinePartition* sideEcg = dynamic_cast<HCinePartition*>(FindObjectById(kEcgCopies + 1));
+    const int32_t traceAt = sideEcg ? sideEcg->GetPosition() : -1;
+    std::set<int32_t> sideStamps;
+    for (const HFrozenFrame& r : HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Ecg, 3).frames)
+      sideStamps.insert(r.stamp);
+    if (ecg) {
+      ASSERT_NE(sideEcg, nullptr) << "no copy of the trace";
+      ASSERT_GT(sideEcg->GetFrameCount(), 40) << "the side's copy holds no trace";
+    }
 
-  std::string file;
-  ASSERT_NO_FATAL_FAILURE(SaveInCompare(file));
-  // The file is the side's single B cine: it opens in the first picture.
-  ASSERT_NO_FATAL_FAILURE(ExpectCompareReview(file, 0, frames, stampFirst, stampAt));
-  ToggleFreeze();
+    std::string file;
+    ASSERT_NO_FATAL_FAILURE(SaveInCompare(file));
+    std::vector<std::vector<uint8_t>> records;
+    ASSERT_TRUE(SavedEcgRecords(root, file, records)) << file;
+    if (ecg) {
+      ASSERT_GT(records.size(), 10u) << "the side was saved without its ECG records";
+      // The side's own records, not those the single picture left.
+      for (size_t k = 0; k < records.size(); ++k) {
+        ASSERT_GE(records[k].size(), 4u);
+        ASSERT_EQ(sideStamps.count(static_cast<int32_t>(GetLE32(records[k].data()))), 1u) << "record " << k;
+      }
+    }
+    // The file is the side's single B cine: it opens in the first picture.
+    ASSERT_NO_FATAL_FAILURE(ExpectCompareReview(file, 0, frames, stampFirst, stampAt));
+    if (ecg) {
+      auto* trace = dynamic_cast<HPhysioPlayer*>(dynamic_cast<HImg*>(FindObjectById(HECGImg::kFirstObjectId))->GetCinePlayer());
+      ASSERT_NE(trace, nullptr);
+      EXPECT_EQ(trace->GetCurrent() - trace->GetFirst() + 1, traceAt)
+          << "the trace stands at record " << trace->GetCurrent() << " of " << trace->GetLast();
+    }
+    ToggleFreeze();
+    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+    if (ecg) StopLiveEcg();
+  }
 }
 
 // The dual display's right picture (area 1) scanned beside the ECG trace

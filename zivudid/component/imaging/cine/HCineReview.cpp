@@ -39,6 +39,16 @@ void HCineReview::RebuildSync() {
 
 void HCineReview::RebuildSyncForLoaded() {
   BuildSyncGroup();
+  // A file holds the frames its saved ranges named and no others: each
+  // loaded cine reviews them all, not the range the freeze of the live scan
+  // stored when the file was opened (the linked players take their ranges
+  // from here).
+  const auto reviewWhole = [this](const HCinePartition* p) {
+    if (p->IsFrozen() && p->GetFrameCount() > 0 && !p->Stands())
+      m_sync.SetStoredRange(p->GetKindCode(), 1, p->GetFrameCount());
+  };
+  for (int32_t i = 0; i < m_bc.GetActiveCount(); ++i) reviewWhole(m_bc.GetPartition(i));
+  for (const HCinePartition* p : m_timeLines) reviewWhole(p);
   // The loaded pictures stand on their saved frames; a trace that leads by
   // its rate still holds a moment of the live scan.
   m_linked->ShowPictureCurrent();

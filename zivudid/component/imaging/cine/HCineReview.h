@@ -34,7 +34,8 @@ class HCineReview : public HObject {
   // review on the master's frame.
   void RebuildSync();
   // The same after a file's cines replaced the frozen ones: the shown
-  // pictures keep the frames they were loaded on.
+  // pictures keep the frames they were loaded on, and each loaded cine's
+  // stored range is all of its frames.
   void RebuildSyncForLoaded();
   bool IsFrozen() const { return m_frozen; }
   HBCCineMemory& BcMemory() { return m_bc; }

@@ -234,4 +234,35 @@ TEST_F(ReviewFreeze, FollowsTheAnnouncedFreezeState) {
   EXPECT_EQ(review->SyncTable().GetGroupCount(), 0);
 }
 
+// A file opened for review freezes the live scan first, which stores its
+// own ranges; the file's cines then replace the frozen ones. The review of
+// the loaded frames ranges over all of each cine's frames (the file holds
+// the saved range alone), not over what the live freeze stored.
+TEST_F(ReviewFreeze, ALoadedCineReviewsAllItsFramesNotTheRangeTheOpenStored) {
+  HObject context;
+  HBCCineMemory memory;
+  HECGCineMemory traces;
+  traces.SetPartitionCount(1);
+  auto review = std::make_unique<HCineReview>(nullptr, memory, 1);
+  review->AddTimeLine(traces.GetSlot(0));
+  Channel(0, 16, {40, 41, 42, 43});
+  channels.Add(0, 16, {40, 40, 41, 41, 42, 42, 43, 43, 43}, CINE_KIND_ECG);
+  context.PublishMail(HCineReview::kFreezeAnnounce, 0, 1);
+  HCinePartition* trace = traces.GetSlot(0);
+  trace->Freeze();
+  ASSERT_EQ(trace->GetFrameCount(), 9);
+  // What the live scan's freeze stored: its one frame and first records.
+  review->SyncTable().SetStoredRange(HCineKind::kBc0, 1, 1);
+  review->SyncTable().SetStoredRange(HCineKind::kEcg0, 1, 2);
+  review->RebuildSyncForLoaded();
+  const auto stored = [&](int32_t kind) {
+    std::pair<int32_t, int32_t> r{};
+    review->SyncTable().GetStoredRange(kind, r.first, r.second);
+    return r;
+  };
+  EXPECT_EQ(stored(HCineKind::kBc0), std::pair(1, 4)) << "the pictures";
+  EXPECT_EQ(stored(HCineKind::kEcg0), std::pair(1, 9)) << "the trace";
+  EXPECT_TRUE(review->SyncTable().AreLinked(HCineKind::kBc0, HCineKind::kEcg0));
+}
+
 }  // namespace
