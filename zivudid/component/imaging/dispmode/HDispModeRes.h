@@ -87,6 +87,11 @@ class HDispModeRes : public HObject {
   // (area & ~1) + i is), whose own images leave those areas to them while
   // the set stands. An image is made only beside a main image of its kind;
   // the slots stand without one. Null without a set.
+  // The traces beside B (anatomical M, PW, M) get no pictures of their own:
+  // the engine draws one strip of each kind (one M strip per M/B pair), and
+  // a second image of a kind writes that strip's maps (or, for anatomical
+  // M, the lines it samples) as it is made or takes records. The main trace
+  // pictures review the controlled side's copy instead.
   HModeImage* GetCompareBImg(int32_t side) const { return PickSide(m_compareB, side); }
   HModeImage* GetCompareEcgImg(int32_t side) const { return PickSide(m_compareEcg, side); }
   // Each partition the set copied takes the side's review back (its frame,
