@@ -960,6 +960,59 @@ class CineRounds : public ModeKeysLive {
     HObject asker;
     return asker.SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) != 0;
   }
+  // The shown cine bars, the picture's (kind 0) first, then the trace's.
+  static std::vector<HCineProgressGraph*> PictureThenTraceBars() {
+    std::vector<HCineProgressGraph*> bars = ShownCineBars();
+    std::sort(bars.begin(), bars.end(), [](const HCineProgressGraph* a, const HCineProgressGraph* b) {
+      return a->GetPlayer()->GetPartitionKind() < b->GetPlayer()->GetPartitionKind();
+    });
+    return bars;
+  }
+  // The trackball steps the review forward past the cine's end twice, then
+  // back past its start twice. The picture never leaves its frames (never
+  // -1, the frame of none) and the trace moves with it, on or round.
+  void StepsRoundBothWaysInStep(const std::vector<HCineProgressGraph*>& bars) {
+    const HViewCinePlayer* picture = bars[0]->GetPlayer();
+    const int32_t first = picture->GetFirstFrame();
+    const int32_t lastFrame = picture->GetLastFrame();
+    ASSERT_LT(first, lastFrame);
+    const auto frames = [&] {
+      return std::array<int32_t, 2>{bars[0]->GetPlayer()->GetCurrentFrame(), bars[1]->GetPlayer()->GetCurrentFrame()};
+    };
+    for (const int16_t dx : {int16_t{1}, int16_t{-1}}) {
+      std::array<int32_t, 2> last = frames();
+      int32_t rounds = 0;
+      for (int32_t i = 0; i < 600 && rounds < 2 && !HasFailure(); ++i) {
+        Trackball(dx, 0);
+        const std::array<int32_t, 2> now = frames();
+        if (now == last) continue;
+        SCOPED_TRACE(testing::Message() << "step " << dx << " from " << last[0] << ", " << last[1] << " to " << now[0]
+                                        << ", " << now[1]);
+        EXPECT_GE(now[0], first);
+        EXPECT_LE(now[0], lastFrame);
+        const bool on = dx > 0 ? now[1] > last[1] && now[0] >= last[0] : now[1] < last[1] && now[0] <= last[0];
+        if (!on) {
+          // Round from the end it stopped on: forward from the trace's last
+          // line to the first picture, back from the first picture to the
+          // trace's last line (whose picture may come before the last one:
+          // the pictures went on after the trace's last line).
+          ++rounds;
+          const int32_t traceLast = bars[1]->GetPlayer()->GetLastFrame();
+          if (dx > 0) {
+            EXPECT_EQ(last[1], traceLast) << "a step past the end stops there first";
+            EXPECT_EQ(now[0], first) << "the picture goes round with the trace";
+            EXPECT_LT(now[1], last[1]);
+          } else {
+            EXPECT_EQ(last[0], first) << "a step back past the first picture stops there first";
+            EXPECT_GT(now[0], last[0]) << "the picture goes round with the trace";
+            EXPECT_EQ(now[1], traceLast);
+          }
+        }
+        last = now;
+      }
+      EXPECT_EQ(rounds, 2) << "step " << dx;
+    }
+  }
   static int32_t MarkerX(const HCineProgressGraph* bar) { return bar->GetBar()->GetWidget()->GetX(); }
   // The column the bar means its marker to be drawn at.
   static int32_t MarkerCentre(const HCineProgressGraph* bar) {
@@ -1137,10 +1190,7 @@ TEST_F(RoundsFromB, ALiveRecordedMBCineReviewsItsTraceInStepWithThePicture) {
       << std::hex << Mode() << ", " << ShownCineBars().size() << " cine bars";
   Pump();
   // The picture's bar first, then the trace's.
-  std::vector<HCineProgressGraph*> bars = ShownCineBars();
-  std::sort(bars.begin(), bars.end(), [](const HCineProgressGraph* a, const HCineProgressGraph* b) {
-    return a->GetPlayer()->GetPartitionKind() < b->GetPlayer()->GetPartitionKind();
-  });
+  const std::vector<HCineProgressGraph*> bars = PictureThenTraceBars();
   ASSERT_EQ(bars[0]->GetPlayer()->GetPartitionKind(), 0);
   const auto frames = [&] {
     std::vector<int32_t> at;
@@ -1171,6 +1221,43 @@ TEST_F(RoundsFromB, ALiveRecordedMBCineReviewsItsTraceInStepWithThePicture) {
     last = now;
   }
   EXPECT_GE(steps, 2) << "the trackball steps nothing";
+  // Past either end the review goes round on the pictures' frames.
+  StepsRoundBothWaysInStep(bars);
+}
+
+// Frozen while it scans, M/B reviews its trace from lines before the first
+// picture: stepped past either end, it goes round on the pictures' frames
+// with the trace in step.
+TEST_F(RoundsFromB, AFrozenMBReviewGoesRoundOnThePicturesFrames) {
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101);
+  MKeysToMB();
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << std::hex << Mode();
+  auto scanned = [] { return HImagingStarter::Instance().FramesStored2d() + MLines(); };
+  const int32_t start = scanned();
+  ASSERT_TRUE(Eventually([&] { return scanned() > start + 60; })) << "M/B does not scan";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return Frozen() && ShownCineBars().size() == 2; })) << ShownCineBars().size();
+  Pump();
+  const std::vector<HCineProgressGraph*> bars = PictureThenTraceBars();
+  ASSERT_EQ(bars[0]->GetPlayer()->GetPartitionKind(), 0);
+  StepsRoundBothWaysInStep(bars);
+  // Played, it goes round on the pictures' frames as well.
+  const HViewCinePlayer* picture = bars[0]->GetPlayer();
+  const HViewCinePlayer* trace = bars[1]->GetPlayer();
+  int32_t line = trace->GetCurrentFrame();
+  int32_t rounds = 0;
+  std::vector<int32_t> outside;
+  Press(SDLK_F4, kShift);
+  EXPECT_TRUE(Eventually([&] {
+    const int32_t at = picture->GetCurrentFrame();
+    if (at < picture->GetFirstFrame() || at > picture->GetLastFrame()) outside.push_back(at);
+    rounds += trace->GetCurrentFrame() < line;
+    line = trace->GetCurrentFrame();
+    return rounds >= 2;
+  })) << "the cine does not play round";
+  Press(SDLK_F4, kShift);
+  EXPECT_TRUE(outside.empty()) << "played onto frame " << outside.front();
 }
 
 // A cine keeps the PW parameters' units and names as they stood at its

@@ -1,5 +1,6 @@
 #include "zivudid/component/imaging/cine/HLinkedCinePlayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
@@ -126,8 +127,47 @@ void HLinkedCinePlayer::Step(int32_t n) {
     return;
   }
   const int32_t before = m_master->GetCurrent();
+  const int32_t first = PicturedFirst();
+  if (first > m_master->GetFirst()) {
+    // The trace's lines from before the first picture have no picture to
+    // show beside them: the step keeps to the lines that have one. A trace
+    // steps many lines at a time, so a step past either end stops there
+    // first (the first and last pictures are shown) and wraps from there.
+    const int32_t last = m_master->GetLast();
+    int32_t target = before + n;
+    if (n > 0 && target < first) target = first;
+    if (target > last) target = before >= last ? first : last;
+    if (target < first) target = before <= first ? last : first;
+    if (target != before) SetCurrent(target);
+    return;
+  }
   m_master->Step(n);
   if (m_master->GetCurrent() != before) SyncFollowers();
+}
+
+int32_t HLinkedCinePlayer::PicturedFirst() const {
+  int32_t first = m_master->GetFirst();
+  if (!m_table) return first;
+  const int32_t mk = m_master->GetKindCode();
+  const HCineFrameTable* own = m_table->Find(mk);
+  if (!own) return first;
+  for (int32_t i = 0; i < m_followerCount; ++i) {
+    const HCinePlayer* f = m_followers[static_cast<size_t>(i)];
+    if (!f->IsBCPlayer() || !m_table->AreLinked(mk, f->GetKindCode())) continue;
+    const HCineFrameTable* t = m_table->Find(f->GetKindCode());
+    // The picture's first frame of its own (a tagged picture shares its
+    // table with its twin).
+    const HCineFrameEntry* e = nullptr;
+    for (int32_t k = std::max(f->GetFirst(), 1); k <= t->GetCount() && !e; ++k) {
+      const HCineFrameEntry* at = t->GetEntry(k);
+      if (f->GetTag() == 0 || at->value == f->GetTag()) e = at;
+    }
+    if (!e) continue;
+    const int32_t g = HCineFrameLookup::MapStamp(own->Entries(), own->GetCount(), e->stamp, m_master->GetTag(),
+                                                 kAtOrAfter);
+    first = std::max(first, g);
+  }
+  return first;
 }
 
 void HLinkedCinePlayer::SetCurrent(int32_t f) {
@@ -141,6 +181,11 @@ void HLinkedCinePlayer::Advance(int32_t n) {
   if (!m_master) return;
   const int32_t before = m_master->GetCurrent();
   m_master->Advance(n);
+  // A shown trace plays, too, on the lines that have a picture beside them.
+  if (m_master->GetImageFlag()) {
+    const int32_t first = PicturedFirst();
+    if (m_master->GetCurrent() < first && first <= m_master->GetRangeEnd()) m_master->SetCurrent(first);
+  }
   if (m_master->GetCurrent() != before) SyncFollowers();
 }
 

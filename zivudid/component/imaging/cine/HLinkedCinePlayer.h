@@ -77,6 +77,9 @@ class HLinkedCinePlayer : public HCinePlayer {
   HCinePlayer* ShownFollower() const;
   // The master's record at or after the player's frame, or -1.
   int32_t MasterFrameOf(const HCinePlayer& p, int32_t frame) const;
+  // The master's first frame beside which every linked picture shows one of
+  // its own frames (a trace may begin before the first picture).
+  int32_t PicturedFirst() const;
   // The player whose image the user sees.
   const HCinePlayer* Display() const;
   bool HoldsBPair() const;

@@ -331,3 +331,51 @@ TEST_F(Linked, FirstAndLastMoveEveryPlayerToItsOwnEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// The M trace began 40 ms before the first B picture: its lines 1 to 10
+// have no picture. A step of the shown trace keeps to the lines that have
+// one: past an end it stops there, then goes round; the picture is never
+// left on no frame.
+TEST_F(Layout, AStepOfATraceBegunBeforeThePictureGoesRoundOnThePicturesFrames) {
+  HCineInterface& cine = HCineInterface::GetInstance();
+  cine.SetFrozenRange(HCineFamily::Bc, 0, MakeRange(10, 100, 1000, 40));
+  cine.SetFrozenRange(HCineFamily::M, 0, MakeRange(100, 500, 960, 4));
+  HCinePlayer* b = B(25.0f);
+  HCinePlayer* m = M(1);
+  LinkFrom(0);
+  ASSERT_TRUE(linked.SetPlayers({b, m}));
+  ASSERT_EQ(linked.GetMaster(), m);
+  b->SetRange(1, 10);
+  m->SetRange(1, 100);
+  struct Case {
+    const char* what;
+    int32_t from;  // the trace's line
+    int32_t n;
+    int32_t line;
+    int32_t frame;
+  };
+  const Case cases[] = {
+      {"past the end: the end first", 95, 10, 100, 9},
+      {"on from the end: round to the first picture's line", 100, 10, 11, 1},
+      {"back past the first picture: the first picture first", 15, -10, 11, 1},
+      {"back from the first picture: round to the end", 11, -10, 100, 9},
+      {"on from a line before the pictures: the first picture", 5, 1, 11, 1},
+      {"back from a line before the pictures: the end", 5, -1, 100, 9},
+      {"on inside the pictures", 20, 25, 45, 4},
+  };
+  for (const Case& c : cases) {
+    m->SetCurrent(c.from);
+    linked.Step(c.n);
+    EXPECT_EQ(m->GetCurrent(), c.line) << c.what;
+    EXPECT_EQ(b->GetCurrent(), c.frame) << c.what;
+  }
+  // Play goes round the same way, from its last line to the first picture's.
+  m->SetCurrent(100);
+  linked.Advance(1);
+  EXPECT_EQ(m->GetCurrent(), 11);
+  EXPECT_EQ(b->GetCurrent(), 1);
+}
+
+}  // namespace
