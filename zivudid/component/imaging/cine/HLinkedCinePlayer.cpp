@@ -155,6 +155,7 @@ int32_t HLinkedCinePlayer::PicturedFirst() const {
     const HCinePlayer* f = m_followers[static_cast<size_t>(i)];
     if (!f->IsBCPlayer() || !m_table->AreLinked(mk, f->GetKindCode())) continue;
     const HCineFrameTable* t = m_table->Find(f->GetKindCode());
+    if (!t) continue;
     // The picture's first frame of its own (a tagged picture shares its
     // table with its twin).
     const HCineFrameEntry* e = nullptr;
