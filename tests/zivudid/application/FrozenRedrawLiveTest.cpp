@@ -617,39 +617,3 @@ TEST_F(FrozenRedraw, ASinglePicturesCineOpenedOverTheDualDisplayGivesItBack) {
 }
 
 }  // namespace
-
-// The flip keys on a frozen picture: it is drawn again mirrored at once,
-// and mirrored back it is the frame it was; in cine compare only the
-// controlled side turns.
-TEST_F(FrozenRedraw, AFrozenPictureFlippedIsDrawnAgainAtOnce) {
-  ExpectBImaging(rect);
-  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 10; }));
-  ToggleFreeze();
-  ASSERT_TRUE(Eventually(Frozen));
-  RunFor(300);
-  const auto flip = [this] {
-    HObject().SendMail(B_TRANSMITTER_ID, HBeGeomTransPara::kFlipHMail, ParaOp::kToggle, 0);
-    Pump();
-  };
-  const std::vector<uint32_t> before = Picture();
-  flip();
-  EXPECT_TRUE(Eventually([&] { return Picture() != before; })) << "the frozen picture is not drawn flipped";
-  flip();
-  EXPECT_TRUE(Eventually([&] { return Picture() == before; })) << "flipped back, the frame is not as it was";
-
-  PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
-  ASSERT_TRUE(Eventually([] { return Mode() == 0xB000; })) << std::hex << Mode();
-  Pump();
-  RunFor(300);
-  const HViewRect left = AreaRect(0), right = AreaRect(1);
-  const std::vector<uint32_t> leftBefore = ScreenArea::Pixels(left), rightBefore = ScreenArea::Pixels(right);
-  flip();
-  EXPECT_TRUE(Eventually([&] { return ScreenArea::Pixels(left) != leftBefore; })) << "the controlled side stands";
-  EXPECT_TRUE(ScreenArea::Pixels(right) == rightBefore) << "the other side turned too";
-  flip();
-  EXPECT_TRUE(Eventually([&] { return ScreenArea::Pixels(left) == leftBefore; }));
-  PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
-  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << std::hex << Mode();
-  ToggleFreeze();
-  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
-}

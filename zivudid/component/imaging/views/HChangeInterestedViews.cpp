@@ -2,7 +2,6 @@
 
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
-#include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/views/HCinePlayParaTable.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
@@ -22,7 +21,6 @@ bool ChangesThePalette(int32_t messageId) {
     case IMG_CHANGE_GRAY_REJECTION:
     case IMG_CHANGE_GRAY_GAMMA:
     case IMG_MAIL_GRAY_BAND:
-    case HBeGeomTransPara::kGeometryParaId:
       return true;
     default:
       return false;
