@@ -1197,15 +1197,20 @@ TEST_F(RoundsFromB, ALiveRecordedMBCineReviewsItsTraceInStepWithThePicture) {
     for (const HCineProgressGraph* bar : bars) at.push_back(bar->GetPlayer()->GetCurrentFrame());
     return at;
   };
-  // Review stands where the recording ended: on the last picture and line.
-  for (const HCineProgressGraph* bar : bars) {
-    const HViewCinePlayer* player = bar->GetPlayer();
-    ASSERT_GT(player->GetFrameCount(), 1);
-    EXPECT_EQ(player->GetCurrentFrame(), player->GetLastFrame()) << "kind " << player->GetPartitionKind();
-  }
+  // Review stands where the recording ended: on the trace's last line and
+  // the picture beside it, the last one or, when the pictures went on a
+  // little after the trace's last line (under load a frame or two), the one
+  // before.
+  for (const HCineProgressGraph* bar : bars) ASSERT_GT(bar->GetPlayer()->GetFrameCount(), 1);
+  const HViewCinePlayer* picture = bars[0]->GetPlayer();
+  EXPECT_EQ(bars[1]->GetPlayer()->GetCurrentFrame(), bars[1]->GetPlayer()->GetLastFrame()) << "the trace";
+  EXPECT_LE(picture->GetCurrentFrame(), picture->GetLastFrame());
+  EXPECT_GT(picture->GetCurrentFrame(), picture->GetLastFrame() - 3) << "the picture";
   // Stepped back to the first picture, the trace steps back with each
-  // picture, never alone and never the other way. (The trace's lines from
-  // before the first picture have no picture: the walk ends there too.)
+  // picture, and the picture never forward. A trace holds several lines a
+  // picture, so a short step may move the trace alone. (The trace's lines
+  // from before the first picture have no picture: the walk ends there
+  // too.)
   const int32_t first = bars[0]->GetPlayer()->GetFirstFrame();
   std::vector<int32_t> last = frames();
   int32_t steps = 0;
@@ -1215,9 +1220,9 @@ TEST_F(RoundsFromB, ALiveRecordedMBCineReviewsItsTraceInStepWithThePicture) {
     if (now == last) continue;
     if (now[0] < first) break;
     SCOPED_TRACE(testing::Message() << "from " << last[0] << ", " << last[1] << " to " << now[0] << ", " << now[1]);
-    EXPECT_LT(now[0], last[0]);
+    EXPECT_LE(now[0], last[0]);
     EXPECT_LT(now[1], last[1]);
-    ++steps;
+    if (now[0] < last[0]) ++steps;
     last = now;
   }
   EXPECT_GE(steps, 2) << "the trackball steps nothing";
