@@ -56,6 +56,13 @@ HCompareTwoBMode::HCompareTwoBMode(HNestedState* parent, HDispModeContext& conte
 HCompareTwoBMode::~HCompareTwoBMode() = default;
 
 namespace {
+// The trace window's records of `from` go into `to` and its engine window
+// (`from` may be `to` itself: its window takes them again).
+void TakeEcgRecords(HECGImg& to, const HECGImg& from) {
+  to.ApplyParaRec(HECGImgParaRec(from.GetParaRec()), true);
+  to.ApplyDispParaRec(HECGDispParaRec(from.GetDispParaRec()), true);
+}
+
 // A side's pictures take the records of the compared area's (B) or of the
 // trace they are drawn over (ECG): they show the loop as it was shown.
 void TakeMainRecords(HModeImage& side, const HModeImage& b, HModeImage& ecgSide, const HModeImage& ecg) {
@@ -68,8 +75,7 @@ void TakeMainRecords(HModeImage& side, const HModeImage& b, HModeImage& ecgSide,
   if (mine && theirs) {
     // Shown by the mode alone: the trace window shown last is the one the
     // engine draws the frozen trace in.
-    mine->ApplyParaRec(HECGImgParaRec(theirs->GetParaRec()), true);
-    mine->ApplyDispParaRec(HECGDispParaRec(theirs->GetDispParaRec()), true);
+    TakeEcgRecords(*mine, *theirs);
     mine->SetZoom(theirs->GetZoomX(), theirs->GetZoomY());
   }
   ecgSide.SetEcgOn(ecg.GetEcgOn());
@@ -79,10 +85,7 @@ void TakeMainRecords(HModeImage& side, const HModeImage& b, HModeImage& ecgSide,
 // before the compare's pictures were drawn there.
 void RetakeAreas(HModeImage& b, HModeImage& ecg) {
   if (auto* image = dynamic_cast<HBCImg*>(b.GetImage())) image->RetakeArea();
-  if (auto* image = dynamic_cast<HECGImg*>(ecg.GetImage())) {
-    image->ApplyParaRec(HECGImgParaRec(image->GetParaRec()), true);
-    image->ApplyDispParaRec(HECGDispParaRec(image->GetDispParaRec()), true);
-  }
+  if (auto* image = dynamic_cast<HECGImg*>(ecg.GetImage())) TakeEcgRecords(*image, *image);
 }
 }  // namespace
 

@@ -185,14 +185,22 @@ void HDispModeRes::MakeCompareImages(int32_t area) {
   }
 }
 
+void HDispModeRes::ReleaseCompareCopies() {
+  for (auto* set : {&m_compareB, &m_compareEcg})
+    for (auto& slot : *set)
+      if (slot) {
+        slot->GetCinePlayer().TakePartition(nullptr);
+        slot->SetCineObject(nullptr);
+      }
+}
+
 void HDispModeRes::DropCompareImages(bool announce) {
+  // Nothing of the set is reviewed by the pictures any more.
+  ReleaseCompareCopies();
   for (const size_t side : {size_t{1}, size_t{0}}) {
     for (auto* set : {&m_compareB, &m_compareEcg}) {
       std::unique_ptr<HModeImage>& slot = (*set)[side];
       if (!slot) continue;
-      // Nothing of the set is reviewed by the picture any more.
-      slot->GetCinePlayer().TakePartition(nullptr);
-      slot->SetCineObject(nullptr);
       slot->SetActive(false);
       if (announce) SendMail(CHANGE_IMAGE_LAYER_ID, IMAGE_LAYER_MAIL_DROP_VIEW, 0, slot->GetObjectId());
       m_trace.Write("DropCompareImage " + std::to_string(slot->GetObjectId()));
@@ -211,12 +219,7 @@ HModeCinePartition* HDispModeRes::GetCompareCopy(int32_t kind, int32_t side) con
 void HDispModeRes::DropCompareSet(int32_t keptSide) {
   if (m_compareArea < 0) return;
   // The pictures let the copies go before these do.
-  for (auto* set : {&m_compareB, &m_compareEcg})
-    for (auto& slot : *set)
-      if (slot) {
-        slot->GetCinePlayer().TakePartition(nullptr);
-        slot->SetCineObject(nullptr);
-      }
+  ReleaseCompareCopies();
   for (HCompareCopies& set : m_compare) {
     if (set.main && (keptSide == 0 || keptSide == 1) && set.cine[static_cast<size_t>(keptSide)])
       set.main->CopyFrom(*set.cine[static_cast<size_t>(keptSide)]);

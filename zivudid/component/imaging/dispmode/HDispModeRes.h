@@ -127,6 +127,8 @@ class HDispModeRes : public HObject {
   }
   void MakeCompareImages(int32_t area);
   void DropCompareImages(bool announce);
+  // The set's pictures hold none of its copies.
+  void ReleaseCompareCopies();
 
   HModeTraceSink m_trace;
   std::array<std::unique_ptr<HModeImage>, 4> m_b, m_am, m_ecg;
