@@ -732,7 +732,9 @@ bool HLocalPrintDC::TextOut(int32_t x, int32_t y, const char* text, int32_t leng
     driver->DrawGlyph(&sink, pen, top, g, 0, 0, 0, 0);
     // Bold without a bold face: the glyph once more, a little to the right.
     for (int32_t k = 1; k <= s.font.boldShift; ++k) driver->DrawGlyph(&sink, pen + k, top, g, 0, 0, 0, 0);
-    pdfText.codePoints.push_back(codec->ToUnicode(codec->Decode(p)));
+    // The PDF carries what the page shows: the symbol codes texts use (the
+    // square of "cm\x1A", the degree sign) as their own characters.
+    pdfText.codePoints.push_back(codec->ToDisplayCode(codec->Decode(p)));
     pen += g.advance + s.font.boldShift;
   });
   pdfText.right = pen;

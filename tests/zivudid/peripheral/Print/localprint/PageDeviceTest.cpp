@@ -171,6 +171,10 @@ TEST_F(PageDevice, ThePdfGivesBackChineseAndCyrillicTextInEmbeddedUnicodeFonts) 
   const char name[] = "\xCD\xF5\xD0\xA1\xC3\xF7\x20\xA7\xAA\xA7\xD3\xA7\xD1\xA7\xDF";
   ASSERT_TRUE(context.CreateFont("MSYH", 12, false, false, false, false));
   ASSERT_TRUE(dc.TextOut(40, 100, name, static_cast<int32_t>(sizeof name - 1)));
+  // An area's unit and an angle as the program writes them: its own codes
+  // for the square and the degree sign.
+  ASSERT_TRUE(context.CreateFont("Arial", 12, false, false, false, false));
+  ASSERT_TRUE(dc.TextOut(40, 140, "0.78 cm\x1A 30\x0C", 13));
   ASSERT_TRUE(dc.EndPage());
   ASSERT_TRUE(dc.EndDoc());
   const std::string pdf = root.Host(GetLastPrintJob().pdf);
@@ -180,6 +184,7 @@ TEST_F(PageDevice, ThePdfGivesBackChineseAndCyrillicTextInEmbeddedUnicodeFonts) 
   EXPECT_NE(text.out.find("Name: Rex"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("\xE7\x8E\x8B\xE5\xB0\x8F\xE6\x98\x8E \xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"), std::string::npos)
       << text.out;
+  EXPECT_NE(text.out.find("0.78 cm\xC2\xB2 30\xC2\xB0"), std::string::npos) << text.out;
   const std::vector<PdfFont> fonts = ListPdfFonts(pdf);
   EXPECT_GE(fonts.size(), 2u);
   for (const PdfFont& f : fonts) {
