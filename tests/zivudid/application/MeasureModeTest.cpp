@@ -44,6 +44,8 @@
 #include "zivudid/component/measure/runtime/HMeasStudyStates.h"
 #include "FetusValueSteps.h"
 #include "PcKeyboard.h"
+#include "RegistrationSteps.h"
+#include "zivudid/application/UltraSys/HProbeSelectDlg.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "SavedStills.h"
@@ -125,6 +127,11 @@
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/widgets/HTouchPadButton.h"
 #include "zivudid/application/report/HCurPatientReportDlg.h"
+#include "zivudid/application/report/HMeasRptMsgProcessor.h"
+#include "zivudid/application/periapp/player/HFileDialog.h"
+#include "zivudid/application/periapp/player/HFileManager.h"
+#include "zivudid/component/report/print/HGlyph.h"
+#include "graphics/src/HTextSymbols.h"
 #include "zivudid/application/report/HReportValueEditWidget.h"
 #include "zivudid/component/measure/runtime/HReportCalcController.h"
 #include "zivudid/framework/widgets/HListView.h"
@@ -2626,6 +2633,192 @@ TEST_F(MeasureObWithProbe, TheDogsHeadDiameterPlacedWithTheCalipersShowsItsAgeAn
 TEST_F(MeasureObWithProbe, TheCatsBodyDiameterPlacedWithTheCalipersShowsItsAgeAndDueDate) {
   PlaceOverTwoCentimetres({SPECIES_CAT, kCatObPackage, kCatBdOperation, "CAT.OB.Cat.BD", "OB Cat BD", 43, 58, "6w1d"});
   EXPECT_EQ(HMeasParamMng::GetInstance()->GetGestationDays(), 58);
+}
+
+// The texts of each table row of a report's document, cell by cell, in
+// the order the sheet lays them out.
+void CollectReportRows(const HGlyph* g, std::vector<std::vector<std::string>>& rows);
+std::string CellText(const HGlyph* g) {
+  if (const auto* t = dynamic_cast<const HTextGlyph*>(g)) return t->text;
+  if (const auto* x = dynamic_cast<const HCombinedTextGlyph*>(g)) return CellText(x->first) + CellText(x->second);
+  std::string text;
+  if (const auto* c = dynamic_cast<const HGlyphContainer*>(g))
+    for (const HGlyph* child : *c) text += CellText(child);
+  return text;
+}
+void CollectReportRows(const HGlyph* g, std::vector<std::vector<std::string>>& rows) {
+  if (const auto* table = dynamic_cast<const HTableGlyph*>(g)) {
+    for (const HTableGlyph::Row& row : table->rows) {
+      std::vector<std::string> cells;
+      for (const HCellGlyph* cell : row) cells.push_back(CellText(cell));
+      rows.push_back(std::move(cells));
+    }
+  } else if (const auto* c = dynamic_cast<const HGlyphContainer*>(g)) {
+    for (const HGlyph* child : *c) CollectReportRows(child, rows);
+  }
+}
+// A unit as a reader of the PDF or the RTF reads it: the system's symbol
+// codes as their characters, in UTF-8.
+std::string UnitAsRead(const std::string& unit) {
+  std::string out;
+  for (char c : unit) {
+    const uint32_t cp = ShownTextSymbol(static_cast<uint8_t>(c));
+    if (cp < 0x80) out += static_cast<char>(cp);
+    else out += {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+  }
+  return out;
+}
+
+// From the factory start, by keys: the OB exam chosen in Probe & Exam
+// (Ctrl+E), a dog registered with Ctrl+I under a name typed on the keyboard
+// (the registration's first page, not the OB one), the image frozen, a
+// distance and an ellipse measured with the calipers (Ctrl+C). Ctrl+R's
+// report lays out every row the result window shows, with its value and
+// unit, under the template's "Measurements", and so do its printout (as
+// poppler reads the PDF) and its RTF export (as unrtf reads it), beside the
+// dog's name and species. The exam's type is then not the obstetric one
+// while its template is: the rows were once left out, the heading alone
+// printed.
+TEST_F(MeasureObWithProbe, ARegisteredDogsCaliperValuesReachItsObReportPrintoutAndExport) {
+  constexpr int32_t kObExamMode = 4;
+  ASSERT_TRUE(UntilLive());
+  {
+    DialogStepDriver user(app, {HProbeSelectDlg::kObjectId});
+    user.OnNextDialog([&] {
+      auto* d = dynamic_cast<HProbeSelectDlg*>(FindObjectById(HProbeSelectDlg::kObjectId));
+      ASSERT_NE(d, nullptr);
+      HListView* exams = d->GetList(d->SelectedColumn());
+      for (int32_t i = 0; i < exams->GetItemCount(); ++i)
+        if (exams->GetItemData(i) == kObExamMode) {
+          const HRect r = exams->GetItemRect(i);
+          const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+          WindowInputCapture().MouseMove(x, y);
+          WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
+          WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
+        }
+    });
+    Key(SDLK_e, kMeasKeyCtrl);
+    ASSERT_TRUE(user.ran) << "no Probe & Exam";
+  }
+  ASSERT_TRUE(Eventually([] { return !FindObjectById(HProbeSelectDlg::kObjectId) && MeasCurrentExamMode() == kObExamMode; }));
+  ASSERT_TRUE(UntilLive());
+  {
+    InDialog user(app, {[](HPatientInfoInputDialog* d) {
+                          d->GetForm().species->SetCurSel(SPECIES_DOG);
+                          d->GetForm().lastName->SetFocus();
+                        },
+                        [](HPatientInfoInputDialog*) { TypeOnPcKeyboard("Bella"); },
+                        [](HPatientInfoInputDialog*) { WindowInputCapture().KeyDown(SDLK_i, kCtrl, false, false); }});
+    Key(SDLK_i, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+  }
+  HPatientRecord exam;
+  HPatientManager::Instance()->GetCurrentRecord(exam);
+  ASSERT_EQ(exam.basic->TAG_PatientsLastName, "Bella");
+  ASSERT_EQ(exam.series->TAG_ExamMode, kObExamMode);
+
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  ASSERT_STREQ(layer->GetCaliper()->GetClassName(), "HRulerLine");
+  Trackball(-10, 0);
+  Set();
+  Trackball(20, 0);
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  ASSERT_TRUE(Choose(*layer, kAreaOperation, 5));
+  ResultWatcher watcher;
+  Trackball(-10, 0);
+  Set();
+  Trackball(12, 3);
+  Set();
+  Trackball(0, 2);
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 2; }));
+  // The window's rows once it shows the finished ellipse's area: the
+  // distance, the ellipse's axes, circumference and area.
+  struct Shown {
+    std::string label, value, unit;
+  };
+  std::vector<Shown> shown;
+  ASSERT_TRUE(Eventually([&] {
+    const auto area = std::find_if(watcher.rows.rbegin(), watcher.rows.rend(), [](const auto& r) { return r.label == "Area"; });
+    if (area == watcher.rows.rend()) return false;
+    char row[32];
+    std::snprintf(row, sizeof row, "Area=%.2f cm\x1A", static_cast<double>(area->value));
+    const std::vector<std::string> rows = WindowRows();
+    return rows.size() == 5 && std::find(rows.begin(), rows.end(), row) != rows.end();
+  })) << ::testing::PrintToString(WindowRows());
+  for (const std::string& row : WindowRows()) {
+    const size_t equals = row.find('='), blank = row.find(' ', equals);
+    ASSERT_NE(blank, std::string::npos) << row;
+    shown.push_back({row.substr(0, equals), row.substr(equals + 1, blank - equals - 1), row.substr(blank + 1)});
+  }
+  ASSERT_TRUE(std::any_of(shown.begin(), shown.end(), [](const Shown& s) { return s.unit == "cm\x1A"; }))
+      << "the area in square centimetres";
+
+  // Ctrl+C ends the calipers; Ctrl+R opens the report, whose Print prints
+  // it, "Print View" exports it into the file its dialog names, and the
+  // report key closes it.
+  Key(SDLK_c, kMeasKeyCtrl);
+  DialogStepDriver driver(app, {CURRENT_REPORT_DIALOG_ID, HFileManager::kDialogId});
+  std::vector<std::vector<std::string>> rows;
+  std::string exported;
+  driver.OnNextDialog([&] {
+    auto* report = dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
+    ASSERT_NE(report, nullptr);
+    ASSERT_NE(report->GetDocument(), nullptr);
+    CollectReportRows(report->GetDocument(), rows);
+    HChildMessage print{CUR_REPORT_PRINT, WN_CLICK, 0, 0, 0};
+    report->OnChildMail(print);
+    driver.OnNextDialog([&] {
+      auto* files = dynamic_cast<HFileDialog*>(FindObjectById(HFileManager::kDialogId));
+      ASSERT_NE(files, nullptr);
+      exported = files->GetNameBox()->GetText();
+      files->OnOK();
+      PostUiInput(REPORT_FUNC_ITEM, UI_CLICK, 0);
+    });
+    PostUiInput(PRINT_VIEW_FUNC_ITEM, UI_CLICK, 0);
+  });
+  Key(SDLK_r, kMeasKeyCtrl);
+  ASSERT_TRUE(driver.ran) << "no report";
+  ASSERT_TRUE(Eventually([] { return !FindObjectById(CURRENT_REPORT_DIALOG_ID); }));
+
+  for (const Shown& s : shown)
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+                            [&](const std::vector<std::string>& r) {
+                              return r.size() == 3 && r[0] == s.label && r[1] == s.value && r[2] == s.unit;
+                            }))
+        << s.label << " " << s.value << " " << s.unit << " is no row of the report's page";
+
+  if (!ProgramAvailable("pdftotext") || !ProgramAvailable("unrtf")) GTEST_SKIP() << "poppler-utils or unrtf missing";
+  const ProgramResult pdf = RunProgram({"pdftotext", "-layout", root.Host(GetLastPrintJob().pdf), "-"});
+  ASSERT_EQ(pdf.status, 0) << pdf.out;
+  ASSERT_FALSE(exported.empty());
+  // unrtf's text output gives a character beyond its code page as the
+  // file's stand-in; its HTML output names it: the HTML's text, a line for
+  // each of its lines and paragraphs.
+  ProgramResult rtf = RunProgram({"unrtf", "--html", root.Host("D:\\T7\\USERDATA\\Report\\" + exported)});
+  ASSERT_EQ(rtf.status, 0) << rtf.out;
+  rtf.out = std::regex_replace(rtf.out, std::regex("<br>|</p>|</tr>|\n"), "\n");
+  rtf.out = std::regex_replace(rtf.out, std::regex("<[^>]*>|&nbsp;"), " ");
+  rtf.out = std::regex_replace(rtf.out, std::regex("&sup2;"), "\xC2\xB2");
+  for (const ProgramResult* read : {&pdf, const_cast<const ProgramResult*>(&rtf)}) {
+    const std::string& text = read->out;
+    SCOPED_TRACE(read == &pdf ? "PDF" : "RTF");
+    EXPECT_NE(text.find("Bella"), std::string::npos) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("Animal\\s+Dog"))) << text;
+    const size_t heading = text.find("Measurements");
+    ASSERT_NE(heading, std::string::npos) << text;
+    for (const Shown& s : shown) {
+      const std::regex row("\n[ \t]*" + s.label + "\\s+" + std::regex_replace(s.value, std::regex("\\."), "\\.") + "\\s+" +
+                           UnitAsRead(s.unit) + "[ \t]*\n");
+      std::smatch found;
+      EXPECT_TRUE(std::regex_search(text, found, row)) << s.label << " " << s.value << "\n" << text;
+      if (!found.empty()) {
+        EXPECT_GT(static_cast<size_t>(found.position(0)), heading) << s.label;
+      }
+    }
+  }
 }
 
 // A species' OB package opened (Ctrl+M on the frozen image) in an exam of

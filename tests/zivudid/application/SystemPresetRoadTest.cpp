@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "DialogStepDriver.h"
+#include "PcKeyboard.h"
 #include "LoginSteps.h"
 #include "SetupRoad.h"
 #include "pal/HPALFactory.h"
@@ -32,9 +34,12 @@
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/application/setup/HSystemPresetPages.h"
 #include "zivudid/application/preset/HSiteStores.h"
+#include "zivudid/application/report/HCurPatientReportDlg.h"
+#include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "zivudid/application/setup/HLoginDialogs.h"
 #include "zivudid/application/setup/HSessionManager.h"
 #include "zivudid/application/setup/HUserAccounts.h"
+#include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/component/Maintenance/HLogSysStat.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
@@ -284,6 +289,70 @@ TEST_F(SystemPresetRoad, TheSessionDialogsChangeOnesOwnPasswordAndAltSlashOnTheA
   WindowInputCapture().KeyDown(SDLK_SLASH, 2, false, true);
   Pump();
   EXPECT_TRUE(boxes.questions.empty());
+}
+
+// The factory's hospital information names no hospital: the report prints
+// no hospital lines. The name typed on Setup's "Hospital Information" tab
+// (Ctrl+G) and applied heads the next printed report, above its title.
+TEST_F(SystemPresetRoad, TheHospitalsNameTypedInSetupHeadsThePrintedReport) {
+  if (!ProgramAvailable("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  GetPageDeviceSettings().resolution = 50;
+  Pump();
+  const auto print = [&] {
+    DialogStepDriver driver(app, {CURRENT_REPORT_DIALOG_ID});
+    driver.OnNextDialog([] {
+      auto* report = dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
+      ASSERT_NE(report, nullptr);
+      for (int32_t control : {CUR_REPORT_PRINT, CUR_REPORT_CLOSE}) {
+        HChildMessage click{control, WN_CLICK, 0, 0, 0};
+        report->OnChildMail(click);
+      }
+    });
+    Key(SDLK_r, 4);
+    EXPECT_TRUE(driver.ran) << "no report";
+    const ProgramResult text = RunProgram({"pdftotext", "-layout", root.Host(GetLastPrintJob().pdf), "-"});
+    EXPECT_EQ(text.status, 0) << text.out;
+    return text.out;
+  };
+  const std::string factory = print();
+  ASSERT_NE(factory.find("Report"), std::string::npos) << factory;
+  EXPECT_EQ(factory.find("Telephone"), std::string::npos) << "hospital lines without a hospital\n" << factory;
+
+  SetupUser user({
+      [] {
+        if (!Pane()) return false;
+        ClickCentre(Pane()->GetUI().pageCtrl->GetEntry(0)->GetTab());
+        return true;
+      },
+      [] {
+        auto* name = dynamic_cast<HGraphObject*>(SetupFindDescendant(Pane(), HPageLocalePreset::kName));
+        if (!name) return false;
+        ClickCentre(name);
+        return true;
+      },
+      [] {
+        TypeOnPcKeyboard("Riverside Vet");
+        return true;
+      },
+      [] {
+        auto* name = dynamic_cast<HEditBox*>(SetupFindDescendant(Pane(), HPageLocalePreset::kName));
+        if (!name || std::string(name->GetText() ? name->GetText() : "") != "Riverside Vet") return false;
+        ClickCentre(Pane()->GetUI().applyButton);
+        return true;
+      },
+      [] { return !Pane()->HasUnsavedChanges() && ClickSetupEntry("Exit"); },
+  });
+  WindowInputCapture().KeyDown(SDLK_g, 4, false, false);  // Ctrl+G: Setup, until the user leaves it
+  Pump();
+  EXPECT_EQ(user.done, 5u) << "the user did not get through Setup";
+  ASSERT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
+
+  const std::string named = print();
+  const size_t hospital = named.find("Riverside Vet"), title = named.find("Report");
+  ASSERT_NE(hospital, std::string::npos) << named;
+  EXPECT_LT(hospital, title) << named;
+  EXPECT_NE(named.find("Telephone"), std::string::npos) << named;
+  GetPageDeviceSettings() = HPageDeviceSettings{};
 }
 
 }  // namespace

@@ -308,6 +308,9 @@ class HExamValueProvider : public HReportDataProviderInterface {
 
   bool CheckCondition(int32_t itemId, const std::string& condition) override {
     if (condition == "IsStudy()") return IsStudy(itemId);
+    // An obstetric layout's value rows: every row of a value is one (its age
+    // and due date are rows of their own).
+    if (condition == "IsMeasItem()") return ValueRow(itemId) != nullptr;
     static const char* const kPictureRows[] = {"USPicture_OneColPerRow()", "USPicture_TwoColsPerRow()",
                                                "USPicture_ThreeColsPerRow()", "USPicture_FourColsPerRow()"};
     for (int32_t perRow = 1; perRow <= 4; ++perRow)
@@ -317,21 +320,25 @@ class HExamValueProvider : public HReportDataProviderInterface {
   // How many of the report's pictures the pages took.
   size_t PicturesGivenOut() const { return m_pictureCursor; }
 
+  // The cells of a value row by the general layouts' tags and by the
+  // obstetric layouts' measurement-table tags alike.
   void GetTagData(int32_t itemId, const std::string&, std::vector<HReportDataPair>& tags) override {
     const HReportValueRow* row = ValueRow(itemId);
     for (HReportDataPair& tag : tags) {
       const std::string& key = tag.key;
       if (key == "StudyName" && IsStudy(itemId))
         tag.value = m_studyNames[static_cast<size_t>(itemId - kStudyNodeBase)];
-      else if (key == "ItemName" && row)
+      else if ((key == "ItemName" || key == "MEAS_ITEM_NAME") && row)
         tag.value = row->item;
-      else if (key == "Value" && row)
+      else if ((key == "Value" || key == "MEAS_AVER_VALUE") && row)
         tag.value = row->value;
-      else if (key == "Unit" && row)
+      else if ((key == "Unit" || key == "MEAS_VALUE_UNIT_TYPE") && row)
         tag.value = row->unit;
       else if (key == "ItemCaption")
         tag.value = Translate("Item");
-      else if (key == "ValueCaption")
+      else if (key == "MEAS_ITEM")
+        tag.value = Translate("Meas Item");
+      else if (key == "ValueCaption" || key == "VALUE")
         tag.value = Translate("Value");
       else if (key == "UnitCaption")
         tag.value = Translate("Unit");
@@ -345,6 +352,8 @@ class HExamValueProvider : public HReportDataProviderInterface {
         tag.value = m_data.examType;
       else if (key == "USPicture")
         tag.value = m_pictureCursor < m_data.pictures.size() ? m_data.pictures[m_pictureCursor++] : std::string();
+      else
+        FillReportSiteTag(tag);
     }
   }
 
@@ -369,6 +378,17 @@ class HExamValueProvider : public HReportDataProviderInterface {
 };
 
 constexpr int32_t kObExamType = 0;
+
+// Whether the report is an obstetric one: the exam is of the obstetric type,
+// or its template is an obstetric template (it reports the fetal findings).
+// The template follows the exam mode and the type the registration page, so
+// an obstetric exam mode's template can come with another exam type (an
+// animal registered on another page): its rows are still the obstetric
+// provider's.
+bool IsObstetricReport(const HCurExamReportData& data) {
+  const HReportTemplate* chosen = data.reportData ? data.reportData->GetTemplate() : nullptr;
+  return data.examTypeCode == kObExamType || (chosen && chosen->oaFlag);
+}
 
 // Whether an obstetric exam's report holds findings or scores besides its
 // values: those print by the template even with no value measured.
@@ -413,6 +433,7 @@ class HReportTextsProvider : public HReportDataProviderInterface {
       return !tag[0].value.empty();
     }
     if (condition == "HasMeasuredValues()") return HasMeasuredValues();
+    if (condition == "HasHospitalInformation()") return HasHospitalInformation();
     if (condition == "HasAveragedAge()") {
       std::vector<HReportDataPair> tag(1);
       tag[0].key = "CUA/AUA";
@@ -449,6 +470,16 @@ class HReportTextsProvider : public HReportDataProviderInterface {
     const HReportTemplate* chosen = m_data.reportData ? m_data.reportData->GetTemplate() : nullptr;
     const bool ownItems = chosen && (chosen->IsImtTemplate() || chosen->IsEmergencyTemplate());
     return !m_data.values.empty() || ownItems || HasObReportGroups(m_data);
+  }
+  // The sheet's hospital lines print once Setup names the hospital, its
+  // address or its telephone.
+  static bool HasHospitalInformation() {
+    for (const char* key : {"MainOfficeName", "HospitalAddress", "Telephone"}) {
+      HReportDataPair tag;
+      tag.key = key;
+      if (FillReportSiteTag(tag) && tag.value.find_first_not_of(" \r\n") != std::string::npos) return true;
+    }
+    return false;
   }
   const std::string* Text(const std::string& key) const {
     if (key == "Findings") return &m_data.findings;
@@ -497,7 +528,7 @@ bool AddTemplatePages(HGlyphDocument* doc, const HCurExamReportData& data, std::
     ob->SetDataManager(&manager);
     provider = ob.get();
     if (data.templatePath.empty()) path = path.substr(0, path.rfind('\\') + 1) + "EM.xml";
-  } else if (data.examTypeCode == kObExamType && data.reportData && data.reportData->GetDataSource()) {
+  } else if (IsObstetricReport(data) && data.reportData && data.reportData->GetDataSource()) {
     HReportDataManager& manager = *data.reportData;
     if (!page) page = MakeReportPageData(data);
     ob = std::make_unique<HOBReportDataProvider>(manager.GetTemplate(), std::move(page), manager.GetDataSource(),
@@ -525,7 +556,7 @@ bool AddTemplatePages(HGlyphDocument* doc, const HCurExamReportData& data, std::
 // Whether an obstetric exam's report holds findings or scores besides its
 // values: those print by the template even with no value measured.
 bool HasObReportGroups(const HCurExamReportData& data) {
-  if (data.examTypeCode != kObExamType || !data.reportData || !data.reportData->GetDataSource()) return false;
+  if (!IsObstetricReport(data) || !data.reportData || !data.reportData->GetDataSource()) return false;
   HReportDataManager& manager = *data.reportData;
   const std::unique_ptr<HRptPageData> page =
       BuildReportPageData(manager.GetTemplate(), manager.GetDataSource(), manager.GetDataStore(),
@@ -879,7 +910,7 @@ std::unique_ptr<HRptPageData> MakeReportPageData(const HCurExamReportData& data)
   const HReportTemplate* chosen = manager.GetTemplate();
   // A general template that lists no studies reports the catalogue's.
   const bool ownLayout =
-      data.examTypeCode == kObExamType || (chosen && (chosen->IsImtTemplate() || chosen->IsEmergencyTemplate()));
+      IsObstetricReport(data) || (chosen && (chosen->IsImtTemplate() || chosen->IsEmergencyTemplate()));
   std::unique_ptr<HReportTemplate> catalogue;
   if (!ownLayout && data.templateStudies.empty()) catalogue = WithEveryReportStudy(chosen);
   const HReportTemplate* used = catalogue ? catalogue.get() : chosen;

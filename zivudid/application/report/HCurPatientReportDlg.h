@@ -110,6 +110,8 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   // The worksheet while it runs; none otherwise.
   HGeneralWorkSheetDlg* GetWorkSheet() const { return m_workSheet; }
   const HCurExamReportData& GetReportData() const { return m_data; }
+  // The report's pages as the preview lays them out.
+  const HGlyphDocument* GetDocument() const { return m_document.get(); }
   // False when the exam's report data could not be read.
   bool HasReportData() const { return m_data.reportData != nullptr; }
   // The last RTF export's file (system path) and result code.

@@ -128,6 +128,10 @@ std::unique_ptr<HRptPageData> BuildReportPageData(const HReportTemplate* reportT
       continue;
     auto row = std::make_unique<HStoredRptItem>(r.dataId, r.qualifier);
     row->SetName(DefinitionName(r.dataId).c_str());
+    // A fetal value its tables date prints its age and due date, listed by
+    // the template or not.
+    if (const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(r.dataId))
+      row->SetValueKind(def->GetProperty(MEAS_PROP_PACKAGE));
     target.AddItem(std::move(row));
   }
   if (!measured) page->AddGroup(std::move(others));
@@ -174,7 +178,7 @@ HReportDataProvider::HReportDataProvider(HReportTemplate* reportTemplate, std::u
       {"ClinicalGaTrend", "GA"}, {"ClinicalEDD", "LMP"}, {"ClinicalEDDTrend", "LMP"}, {"USGaMethod", "AUA"},
       {"USEDD", "EDD#02"}, {"GynLmp", "LMP"}, {"TotalCholesterol", "Total Cholesterol"},
       {"HDLCholesterol", "HDL Cholesterol"}, {"ClinicalComment", "Clinic Comments"}, {"Fetus", "Select Fetus"},
-      {"EDD", "EDD"}};
+      {"EDD", "EDD"}, {"ItemCaption", "Item"}, {"ValueCaption", "Value"}, {"UnitCaption", "Unit"}};
   for (const auto& [tag, source] : kCaptions) m_captions.emplace(tag, *source ? Translate(source) : "");
   static const char* const kFields[][2] = {
       {"PatientName", "Patient Name"}, {"PatientID", "Patient ID"}, {"ID", "Patient ID"},
@@ -200,12 +204,15 @@ HReportDataProvider::HReportDataProvider(HReportTemplate* reportTemplate, std::u
   static const char* const kFixed[][2] = {{"MEAS_ITEM", "Meas Item"}, {"FORMULAR", "Formula"}, {"VALUE", "Value"},
                                           {"1", "1"}, {"2", "2"}, {"3", "3"}, {"METHOD", "Method#03"},
                                           {"GA", "GA"}, {"CALCULATE_GA", "Calculate GA"}, {"SD", "SD"},
-                                          {"GROWTH_CURVE_PRINT_LABEL", "print"}, {"EDD", "EDD"}};
+                                          {"GROWTH_CURVE_PRINT_LABEL", "print"}, {"EDD", "EDD"},
+                                          {"ItemCaption", "Item"}, {"ValueCaption", "Value"}, {"UnitCaption", "Unit"}};
   for (const auto& [tag, caption] : kFixed) m_fixedCaptions.emplace(tag, caption);
   m_columns = {{"MEAS_ITEM_NAME", 24}, {"MEAS_VALUE_1", 11}, {"MEAS_VALUE_2", 12}, {"MEAS_VALUE_3", 13},
                {"MEAS_AVER_VALUE", 1}, {"MEAS_VALUE_UNIT_TYPE", 16}, {"MEAS_VALUE_FREE_INDEX", 17},
                {"MEAS_VALUE_SELECT_INDEX", 27}, {"GA_FORMULA_ID", 9}, {"GA_VALUE", 4}, {"SD_VALUE", 6},
-               {"EDD_VALUE", 8}, {"Avg_GA_Item", 5}};
+               {"EDD_VALUE", 8}, {"Avg_GA_Item", 5},
+               // The general layouts' names of the same row's cells.
+               {"ItemName", 24}, {"Value", 1}, {"Unit", 16}};
   ClassifyGroups();
   m_examType = PatientField("Patient ExamType");
 }
@@ -1166,7 +1173,34 @@ const FindTagKind* FindTag(const std::string& key) {
   return nullptr;
 }
 
+// The site texts a report's header names, by their tags: where each is kept
+// and whether an empty one prints as blanks.
+struct SiteTag {
+  const char* tag;
+  int32_t objectId, mail;
+  bool blankWhenEmpty;
+};
+const SiteTag kSiteTags[] = {{"MainOfficeName", LOCALE_STORE_ID, MAIL_LOCALE_HOSPITAL_NAME, false},
+                             {"HospitalAddress", LOCALE_STORE_ID, 23611, false},
+                             {"Telephone", LOCALE_STORE_ID, 23612, true},
+                             {"Fax", LOCALE_STORE_ID, 23613, true},
+                             {"Website", LOCALE_STORE_ID, 23614, true},
+                             {"Medical Director", LOCALE_STORE_ID, 23616, false},
+                             {"Associate", LOCALE_STORE_ID, 23617, false},
+                             {"Location", LOCALE_STORE_ID, 23615, false},
+                             {"Equipment", MAINTENANCE_SERVER_ID, 572, false}};
+
 }  // namespace
+
+bool FillReportSiteTag(HReportDataPair& tag) {
+  const auto site =
+      std::find_if(std::begin(kSiteTags), std::end(kSiteTags), [&](const SiteTag& s) { return tag.key == s.tag; });
+  if (site == std::end(kSiteTags)) return false;
+  const std::string text = SiteText(site->objectId, site->mail);
+  if (!text.empty()) tag.value = text;
+  else if (site->blankWhenEmpty) tag.value = std::string(10, ' ');
+  return true;
+}
 
 void HReportDataProvider::FillFindTagOf(const std::vector<HFindGroup>& table, int32_t itemId,
                                         const std::string& qualifier, HReportDataPair& tag) {
@@ -1230,8 +1264,7 @@ void HOBReportDataProvider::GetTagData(int32_t itemId, const std::string& qualif
   for (HReportDataPair& tag : tags) {
     const std::string& key = tag.key;
     if (key == "MainOfficeName") {
-      const std::string name = SiteText(LOCALE_STORE_ID, MAIL_LOCALE_HOSPITAL_NAME);
-      if (!name.empty()) tag.value = name;
+      FillReportSiteTag(tag);
       continue;
     }
     auto field = m_patientFields.find(key);
@@ -1246,22 +1279,9 @@ void HOBReportDataProvider::GetTagData(int32_t itemId, const std::string& qualif
       if (key == "Gestations" && tag.value == "1" && m_examType != Translate("OB")) tag.value.clear();
       continue;
     }
-    static const struct {
-      const char* tag;
-      int32_t objectId, mail;
-      bool blankWhenEmpty;
-    } kSiteTags[] = {{"HospitalAddress", LOCALE_STORE_ID, 23611, false}, {"Telephone", LOCALE_STORE_ID, 23612, true},
-                     {"Fax", LOCALE_STORE_ID, 23613, true},               {"Website", LOCALE_STORE_ID, 23614, true},
-                     {"Medical Director", LOCALE_STORE_ID, 23616, false}, {"Associate", LOCALE_STORE_ID, 23617, false},
-                     {"Location", LOCALE_STORE_ID, 23615, false},         {"Equipment", MAINTENANCE_SERVER_ID, 572, false}};
-    const auto site = std::find_if(std::begin(kSiteTags), std::end(kSiteTags),
-                                   [&](const auto& s) { return key == s.tag; });
     const auto sideStudy = std::find_if(std::begin(kSideStudyTags), std::end(kSideStudyTags),
                                         [&](const HSideStudyTag& s) { return key == s.tag; });
-    if (site != std::end(kSiteTags)) {
-      const std::string text = SiteText(site->objectId, site->mail);
-      if (!text.empty()) tag.value = text;
-      else if (site->blankWhenEmpty) tag.value = std::string(10, ' ');
+    if (FillReportSiteTag(tag)) {
       tag.caption = GetCaption(key);
     } else if (key == "Age by Last Ultz") {
       FillAgeByLastExam(tag);

@@ -62,6 +62,12 @@ class ReportPageDataBuilder {
   HRptExamKeys m_exam;
 };
 
+// A site text of a report's header by its tag ("MainOfficeName",
+// "HospitalAddress", "Telephone", ...) as the hospital information of the
+// presets holds it (telephone, fax and website blank when empty); false,
+// and the tag as it was, for a tag that names none.
+bool FillReportSiteTag(HReportDataPair& tag);
+
 // A stored value as its unit shows it; other kinds as stored, "-" for none.
 std::string ReportValueText(const HMeasRowData& row);
 

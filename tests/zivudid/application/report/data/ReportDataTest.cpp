@@ -1320,12 +1320,85 @@ TEST(ReportCurrentExam, TheWorksheetsCancelPutsBackEveryCellItWroteAndItsOkKeeps
 // say how a value was reached, the text, integer and choice values, the due
 // date's label and the fetus's name. An author typed into the formula cell
 // dates the item on every fetus; one the item does not offer is refused.
-TEST(ReportCurrentExam, TheObstetricCellsReadTheReportFetussValuesAndSettings) {
-  // A dog examined on 20 March 2026.
+// A dog examined on 20 March 2026.
+MeasPatientInfo DogExamOf20March2026() {
   MeasPatientInfo exam;
   exam.species = 0;
   exam.studyDateTime = DateTimeToMs(HDateTime(HDate::HDateYMD(2026, 3, 20), HTime(10 * 3600 * 1000)));
-  HDBMeasManage live(exam, HDBMeasManage::kHistoryTable, nullptr);
+  return exam;
+}
+
+// A dog's exam as the measurement layer leaves it: a head diameter of
+// fetus A (stored as the next repetition under the fetus) that the
+// template lists in none of its studies, and a caliper distance of no study.
+// Both are rows of the report's page; the head diameter's age (its table's
+// 50 days) and due date (the rest of the dog's 64 days after the exam day)
+// follow it as the obstetric layout's age rows, the distance has none. The
+// general layouts' tags name the same cells as the obstetric ones.
+TEST(ReportCurrentExam, AFetalValueTheTemplateDoesNotListPrintsItsAgeAndDueDate) {
+  constexpr int32_t kDogHd = 108947;
+  HDBMeasManage live(DogExamOf20March2026(), HDBMeasManage::kHistoryTable, nullptr);
+  if (!HMeasDefManagerEx::Instance().FindItemDef(kDistance)) LoadBuiltinDefinitions();
+  HReportDataManager manager(nullptr, 0, 0, 0);
+  manager.SetTemplate(ObTemplate());
+  HDBInterface* db = manager.OpenCurrentExam(&live);
+  ASSERT_NE(db, nullptr);
+  const int32_t length = GetGestationDays();
+  SetGestationDays(GestationDaysForSpecies(0));
+  HMeasQualifier fetus, none;
+  fetus.SetFetus(1);
+  const auto store = [&](int32_t item, float value, HMeasQualifier& q) {
+    HDBFloatData data;
+    data.state = 2;
+    data.unit = kUnit;
+    data.value = value;
+    return db->SetFloatData(&data, item, MEAS_RESULT_NEXT, &q);
+  };
+  ASSERT_TRUE(store(kDogHd, 2.0f, fetus));
+  // The table the value is dated by, kept beside it as the measurement's
+  // setting.
+  HDBIntData author;
+  author.state = 2;
+  author.value = HObMeasStudyDef().GetDefaultFormula(kDogHd);
+  ASSERT_TRUE(db->SetIntSlotData(&author, kDogHd, MEAS_RESULT_SETTING, MEAS_SLOT_GA_AUTHOR, &fetus));
+  ASSERT_TRUE(store(kDistance, 1.5f, none));
+  db->ClearRowCache();
+  HOBReportDataProvider provider(manager.GetTemplate(), BuildReportPageData(manager.GetTemplate(), db, &live, 1), db,
+                                 1, 0);
+  std::vector<ReportItemNode> tree;
+  provider.GetItemTree(tree);
+  for (int32_t item : {kDogHd, kDistance})
+    EXPECT_TRUE(std::any_of(tree.begin(), tree.end(), [&](const ReportItemNode& n) { return n.id == item; }))
+        << item << " is no row of the page";
+  EXPECT_TRUE(provider.CheckCondition(kDogHd, "IsMeasItem()"));
+  EXPECT_TRUE(provider.CheckCondition(kDogHd, "IsGARow()")) << "a dated fetal value prints its age rows";
+  EXPECT_TRUE(provider.CheckCondition(kDistance, "IsMeasItem()"));
+  EXPECT_FALSE(provider.CheckCondition(kDistance, "IsGARow()"));
+  const auto tag = [&](int32_t item, const char* key) {
+    std::vector<HReportDataPair> tags(1);
+    tags[0].key = key;
+    provider.GetTagData(item, "", tags);
+    return tags[0].value;
+  };
+  EXPECT_NE(tag(kDogHd, "MEAS_ITEM_NAME").find("HD"), std::string::npos) << tag(kDogHd, "MEAS_ITEM_NAME");
+  EXPECT_EQ(tag(kDogHd, "MEAS_AVER_VALUE"), "2.00");
+  EXPECT_EQ(tag(kDogHd, "MEAS_VALUE_UNIT_TYPE"), GetUnitName(kUnit));
+  EXPECT_EQ(tag(kDogHd, "GA_VALUE"), "7w1d");
+  EXPECT_EQ(tag(kDogHd, "EDD_VALUE"), FormatDateString(HDate::HDateYMD(2026, 4, 3), 4, 0));
+  EXPECT_EQ(tag(kDistance, "MEAS_AVER_VALUE"), "1.50");
+  EXPECT_EQ(tag(kDistance, "GA_VALUE"), "");
+  for (int32_t item : {kDogHd, kDistance}) {
+    EXPECT_EQ(tag(item, "ItemName"), tag(item, "MEAS_ITEM_NAME")) << item;
+    EXPECT_EQ(tag(item, "Value"), tag(item, "MEAS_AVER_VALUE")) << item;
+    EXPECT_EQ(tag(item, "Unit"), tag(item, "MEAS_VALUE_UNIT_TYPE")) << item;
+  }
+  EXPECT_EQ(tag(-1, "ValueCaption"), Translate("Value"));
+  EXPECT_EQ(tag(-1, "UnitCaption"), Translate("Unit"));
+  SetGestationDays(length);
+}
+
+TEST(ReportCurrentExam, TheObstetricCellsReadTheReportFetussValuesAndSettings) {
+  HDBMeasManage live(DogExamOf20March2026(), HDBMeasManage::kHistoryTable, nullptr);
   if (!HMeasDefManagerEx::Instance().FindItemDef(kGs)) LoadBuiltinDefinitions();
   HReportDataManager manager(nullptr, 0, 0, 0);
   HDBInterface* db = manager.OpenCurrentExam(&live);
