@@ -25,6 +25,8 @@
 #include "zivudid/application/report/HReportGrowthCurve.h"
 #include "zivudid/component/measure/results/HReportFindings.h"
 #include "zivudid/application/report/HReportDataProvider.h"
+#include "zivudid/application/report/HCurExamReport.h"
+#include "zivudid/component/report/print/HGlyph.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/HMeasPatientValues.h"
@@ -1395,6 +1397,63 @@ TEST(ReportCurrentExam, AFetalValueTheTemplateDoesNotListPrintsItsAgeAndDueDate)
   EXPECT_EQ(tag(-1, "ValueCaption"), Translate("Value"));
   EXPECT_EQ(tag(-1, "UnitCaption"), Translate("Unit"));
   SetGestationDays(length);
+}
+
+// Every text of a document, each followed by a bar.
+void AppendTexts(const HGlyph* g, std::string& out) {
+  if (const auto* text = dynamic_cast<const HTextGlyph*>(g)) out += text->text + "|";
+  if (const auto* table = dynamic_cast<const HTableGlyph*>(g))
+    for (const HTableGlyph::Row& row : table->rows)
+      for (const HCellGlyph* cell : row) AppendTexts(cell, out);
+  if (const auto* container = dynamic_cast<const HGlyphContainer*>(g))
+    for (const HGlyph* child : *container) AppendTexts(child, out);
+}
+
+// The report of an exam whose type is not the obstetric one (the animal
+// registered on another page) under an obstetric template (the obstetric
+// exam mode's) is the obstetric report: the fetal findings print under their
+// group, and a value under the layout's measurement-table tags.
+TEST(ReportCurrentExam, AnObstetricTemplatesReportOfAnExamOfAnotherTypeIsTheObstetricOne) {
+  TempRoot root;
+  root.WriteFile("D:\\T\\ob.xml",
+                 "<?xml version=\"1.0\"?><html><head><style type=\"text/css\"><!--\n"
+                 "#s {font-family: \"Arial\", Times, serif; font-size: 10pt; font-weight: normal; }\n"
+                 "--></style></head><body><table rules=\"groups\" type=\"normal_group\">\n"
+                 "<!-- begin_while #NextReportItem()# --><!-- begin_if #IsFindObGroup()# -->\n"
+                 "<tr width=\"100\" type=\"group_row\"><td type=\"TITLE\" id=\"s\" width=\"100\">@FindObGroup@</td></tr>\n"
+                 "<!-- begin_while #NextSubItem()# --><tr width=\"100\" type=\"data_row\"><td type=\"LABEL\" id=\"s\" "
+                 "width=\"50\">@FindObDataName@</td><td type=\"TEXT\" id=\"s\" width=\"50\">@FindObDataValue@</td></tr>"
+                 "<!-- end_while -->\n"
+                 "<!-- else --><!-- begin_if #IsMeasItem()# --><tr width=\"100\" type=\"data_row\"><td type=\"LABEL\" "
+                 "id=\"s\" width=\"50\">@MEAS_ITEM_NAME@</td><td type=\"TEXT\" id=\"s\" width=\"50\">@MEAS_AVER_VALUE@"
+                 "</td></tr><!-- end_if --><!-- end_if --><!-- end_while -->\n"
+                 "</table></body></html>");
+  if (!HMeasDefManagerEx::Instance().FindItemDef(kDistance)) LoadBuiltinDefinitions();
+  HDBMeasManage live(DogExamOf20March2026(), HDBMeasManage::kHistoryTable, nullptr);
+  HCurExamReportData data;
+  data.examTypeCode = 4;
+  data.templatePath = "D:\\T\\ob.xml";
+  data.reportData = std::make_shared<HReportDataManager>(nullptr, 0, 0, 0);
+  data.reportData->SetTemplate(ObTemplate());
+  HDBInterface* db = data.reportData->OpenCurrentExam(&live);
+  ASSERT_NE(db, nullptr);
+  HMeasQualifier fetus;
+  fetus.SetFetus(1);
+  ASSERT_TRUE(WriteTwoFindings(*db, fetus));
+  HDBFloatData distance;
+  distance.state = 2;
+  distance.unit = kUnit;
+  distance.value = 1.5f;
+  HMeasQualifier none;
+  ASSERT_TRUE(db->SetFloatData(&distance, kDistance, MEAS_RESULT_NEXT, &none));
+  db->ClearRowCache();
+  const std::unique_ptr<HGlyphDocument> document = BuildExamReportDocument(data);
+  ASSERT_NE(document, nullptr);
+  std::string texts;
+  AppendTexts(document.get(), texts);
+  EXPECT_NE(texts.find(std::string(Translate("Fetal Heart")) + "|"), std::string::npos) << texts;
+  EXPECT_NE(texts.find(std::string(Translate("Cardiac Activity")) + "|Seen|"), std::string::npos) << texts;
+  EXPECT_NE(texts.find("|1.50|"), std::string::npos) << texts;
 }
 
 TEST(ReportCurrentExam, TheObstetricCellsReadTheReportFetussValuesAndSettings) {
