@@ -128,6 +128,7 @@
 #include "zivudid/framework/widgets/HTouchPadButton.h"
 #include "zivudid/application/report/HCurPatientReportDlg.h"
 #include "zivudid/application/report/HMeasRptMsgProcessor.h"
+#include "zivudid/application/report/HGeneralWorkSheetDlg.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/component/report/print/HGlyph.h"
@@ -2676,7 +2677,7 @@ std::string UnitAsRead(const std::string& unit) {
 // report lays out every row the result window shows, with its value and
 // unit, under the template's "Measurements", and so do its printout (as
 // poppler reads the PDF) and its RTF export (as unrtf reads it), beside the
-// dog's name and species. The exam's type is then not the obstetric one
+// dog's name and species; its worksheet is the obstetric one. The exam's type is then not the obstetric one
 // while its template is: the rows were once left out, the heading alone
 // printed.
 TEST_F(MeasureObWithProbe, ARegisteredDogsCaliperValuesReachItsObReportPrintoutAndExport) {
@@ -2762,12 +2763,21 @@ TEST_F(MeasureObWithProbe, ARegisteredDogsCaliperValuesReachItsObReportPrintoutA
   Key(SDLK_c, kMeasKeyCtrl);
   DialogStepDriver driver(app, {CURRENT_REPORT_DIALOG_ID, HFileManager::kDialogId});
   std::vector<std::vector<std::string>> rows;
-  std::string exported;
+  std::string exported, sheetLayout;
   driver.OnNextDialog([&] {
     auto* report = dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
     ASSERT_NE(report, nullptr);
     ASSERT_NE(report->GetDocument(), nullptr);
     CollectReportRows(report->GetDocument(), rows);
+    // Its "Worksheet" is the obstetric one too.
+    driver.OnNextDialog([&] {
+      HGeneralWorkSheetDlg* sheet = report->GetWorkSheet();
+      ASSERT_NE(sheet, nullptr);
+      sheetLayout = sheet->GetTemplatePath();
+      sheet->OnCancel();
+    });
+    HChildMessage worksheet{CUR_REPORT_WORKSHEET, WN_CLICK, 0, 0, 0};
+    report->OnChildMail(worksheet);
     HChildMessage print{CUR_REPORT_PRINT, WN_CLICK, 0, 0, 0};
     report->OnChildMail(print);
     driver.OnNextDialog([&] {
@@ -2782,6 +2792,7 @@ TEST_F(MeasureObWithProbe, ARegisteredDogsCaliperValuesReachItsObReportPrintoutA
   Key(SDLK_r, kMeasKeyCtrl);
   ASSERT_TRUE(driver.ran) << "no report";
   ASSERT_TRUE(Eventually([] { return !FindObjectById(CURRENT_REPORT_DIALOG_ID); }));
+  EXPECT_EQ(sheetLayout, WorkSheetTemplatePath(false, true));
 
   for (const Shown& s : shown)
     EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),

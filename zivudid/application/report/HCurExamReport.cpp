@@ -379,17 +379,6 @@ class HExamValueProvider : public HReportDataProviderInterface {
 
 constexpr int32_t kObExamType = 0;
 
-// Whether the report is an obstetric one: the exam is of the obstetric type,
-// or its template is an obstetric template (it reports the fetal findings).
-// The template follows the exam mode and the type the registration page, so
-// an obstetric exam mode's template can come with another exam type (an
-// animal registered on another page): its rows are still the obstetric
-// provider's.
-bool IsObstetricReport(const HCurExamReportData& data) {
-  const HReportTemplate* chosen = data.reportData ? data.reportData->GetTemplate() : nullptr;
-  return data.examTypeCode == kObExamType || (chosen && chosen->oaFlag);
-}
-
 // Whether an obstetric exam's report holds findings or scores besides its
 // values: those print by the template even with no value measured.
 bool HasObReportGroups(const HCurExamReportData& data);
@@ -902,6 +891,11 @@ bool ReadChosenPictures(HDBMeasManage* store, int32_t seriesKey, const std::stri
   if (!store || !store->GetEngine()) return false;
   HDBSession session(store->GetEngine(), nullptr);
   return HMeasTableAccess(&session).ReadPictureRows(seriesKey, templateKey, pictures) && !pictures.empty();
+}
+
+bool IsObstetricReport(const HCurExamReportData& data) {
+  const HReportTemplate* chosen = data.reportData ? data.reportData->GetTemplate() : nullptr;
+  return data.examTypeCode == kObExamType || (chosen && chosen->oaFlag);
 }
 
 std::unique_ptr<HRptPageData> MakeReportPageData(const HCurExamReportData& data) {

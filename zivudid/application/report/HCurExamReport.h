@@ -122,6 +122,14 @@ bool ReadExamModeReportTemplate(int32_t examMode, std::string& path, std::vector
 // report data.
 std::unique_ptr<HRptPageData> MakeReportPageData(const HCurExamReportData& data);
 
+// Whether the report is an obstetric one: the exam is of the obstetric type,
+// or its template is an obstetric template (it reports the fetal findings).
+// The template follows the exam mode and the type the registration page, so
+// an obstetric exam mode's template can come with another exam type (an
+// animal registered on another page): its report and worksheet are still
+// the obstetric ones.
+bool IsObstetricReport(const HCurExamReportData& data);
+
 // The report as its template lays it out (title, page numbers, patient
 // block, the values by the template's study groups and rows, the report's
 // texts), then the report's pictures the template did not place, one to a

@@ -393,10 +393,6 @@ void HCurPatientReportDlg::OnButton(int32_t id) {
   }
 }
 
-namespace {
-constexpr int32_t kObstetricExamType = 0;
-}  // namespace
-
 void HCurPatientReportDlg::OpenWorkSheet() {
   if (!m_data.reportData || !m_handler || m_workSheet) return;
   intptr_t result = 0;
@@ -404,7 +400,7 @@ void HCurPatientReportDlg::OpenWorkSheet() {
   int32_t fetus = m_data.reportData->GetCurrentFetus();
   {
     HGeneralWorkSheetDlg sheet(this, 0, GetX(), GetY(), m_data.reportData.get(), m_handler.get(),
-                               m_data.examTypeCode == kObstetricExamType);
+                               IsObstetricReport(m_data));
     m_workSheet = &sheet;
     result = sheet.DoModal();
     m_workSheet = nullptr;
