@@ -65,10 +65,10 @@ DISPLAY=$display HALCYRA_DISPLAY=sdl HALCYRA_SOUND=null HALCYRA_PROBE=sim \
   stdbuf -oL "$build/halcyra" --root "$work/root" --exit-after 600000 >"$work/out" 2>&1 &
 app=$!
 
-# The program takes keys once its last start-up step has ended (it says how
-# long the steps took; its output is line-buffered to be read while it runs),
-# and imaging is live once it says so.
-wait_for 300 grep -q '^HMachineBase::InitUltrasoundSoftware' "$work/out" || fail "the program did not start"
+# The program takes keys once it has presented its first live frame, which
+# comes after its last start-up step (its output is line-buffered to be read
+# while it runs), and imaging is live once it says so.
+wait_for 300 grep -q '^Halcyra: first live frame presented' "$work/out" || fail "the program did not start"
 grep -q '^Imaging: .*live' "$work/out" || fail "imaging did not start"
 DISPLAY=$display timeout 60 xdotool search --sync --name '^Zivudid$' windowfocus --sync >/dev/null || fail "no window"
 # Freezes, saves the frame and answers whether the file says display code

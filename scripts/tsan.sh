@@ -24,6 +24,11 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=cl
 # from CTest itself, so that a test given a label is built as well as run.
 mapfile -t programs < <(ctest --test-dir build-tsan -N -L "$labels" | sed -n 's/^ *Test *#[0-9]*: \([^: ]*\).*/\1/p' | sort -u)
 [ "${#programs[@]}" -gt 0 ] || { echo "tsan.sh: no test carries the labels $labels" >&2; exit 1; }
+# A test that runs a program built under another name (the start-and-end
+# check runs halcyra itself) is no target of its own: build only the names
+# the build knows.
+mapfile -t targets < <(ninja -C build-tsan -t targets all | sed -n 's/^\([^:/]*\): phony$/\1/p')
+mapfile -t programs < <(printf '%s\n' "${programs[@]}" | grep -Fxf <(printf '%s\n' "${targets[@]}"))
 cmake --build build-tsan --target "${programs[@]}" test_commontool test_arch test_dicomnet test_dicomapp halcyra \
   halcyra_root || exit 1
 
