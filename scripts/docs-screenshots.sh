@@ -16,12 +16,13 @@ for tool in Xvfb xdotool; do
 done
 mkdir -p "$out"
 
-# Each picture: its name, then the keys that reach it from the start.
+# Each picture: its name, then the keys that reach it from the start
+# ("wait": three seconds more for the screen to fill, a spectrum to scroll in).
 shots=(
   "main:"
-  "mb:F2"
+  "mb:F2 F6"
   "color:F3"
-  "pw:F5 F6"
+  "pw:F2 F6 F5 wait"
   "measure:ctrl+f ctrl+c"
   "bodymark:ctrl+b"
   "patient:ctrl+i"
@@ -61,7 +62,7 @@ take() {
   # Each key is given time to take effect before the next, and the last
   # one's screen time to settle.
   for k in $keys; do
-    key "$k"
+    [ "$k" = wait ] || key "$k"
     sleep 3
   done
   kill -USR1 "$app"
