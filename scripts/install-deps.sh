@@ -1,8 +1,20 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
+# Installs the Debian packages of the lists named: "run" (packages-run.txt,
+# what building and running need) and "test" (packages.txt, what the tests
+# add). Without a name, "run". Another install holding the package manager's
+# lock is waited for (up to ten minutes), not failed on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-pkgs=$(grep -vE '^\s*(#|$)' scripts/packages.txt | tr '\n' ' ')
+[ "$#" -gt 0 ] || set -- run
+pkgs=""
+for list in "$@"; do
+  case "$list" in
+    run) file=scripts/packages-run.txt ;;
+    test) file=scripts/packages.txt ;;
+    *) echo "install-deps: no package list \"$list\" (run, test)" >&2; exit 2 ;;
+  esac
+  pkgs="$pkgs $(grep -vE '^\s*(#|$)' "$file" | tr '\n' ' ')"
+done
 missing=$(dpkg-query -W -f='${Package} ${Status}\n' $pkgs 2>/dev/null | awk '$4!="installed"{print $1}' || true)
 # dpkg-query says nothing about packages it has never heard of.
 for p in $pkgs; do dpkg-query -W "$p" >/dev/null 2>&1 || missing="$missing $p"; done
@@ -10,6 +22,7 @@ missing=$(echo $missing)
 if [ -n "$missing" ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends $missing
+  wait_lock=(-o DPkg::Lock::Timeout=600)
+  $SUDO apt-get "${wait_lock[@]}" update -qq
+  $SUDO apt-get "${wait_lock[@]}" install -y -qq --no-install-recommends $missing
 fi

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds everything with AddressSanitizer and
+# Installs what building and the tests need (packages-run.txt and
+# packages.txt), builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs every test; then builds the program as
 # users run it (GCC, optimised) and runs the whole-program tests there too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh run test
 source scripts/test-steps.sh
 hal_test_configure build-test
 hal_source_checks build-test

@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 dir=${1:-build-timing}
 cpus=${HALCYRA_TIMING_CPUS:-0,1}
 if [ -z "${HAL_TIMING_PINNED:-}" ]; then
-  scripts/install-deps.sh
+  scripts/install-deps.sh run test
   HAL_TIMING_PINNED=1 exec taskset -c "$cpus" "$0" "$@"
 fi
 unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER

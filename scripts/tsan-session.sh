@@ -12,20 +12,9 @@ for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "tsan-session: $tool is not installed" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-xvfb=
-app=
-finish() {
-  [ -n "$app" ] && kill -KILL "$app" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap finish EXIT
-fail() {
-  echo "tsan-session: $*" >&2
-  [ -f "$work/out" ] && tail -n 60 "$work/out" >&2
-  exit 1
-}
+session=tsan-session
+# shellcheck source=x-session-steps.sh
+source "$here/x-session-steps.sh"
 
 # Waits until the command succeeds, at most $1 seconds.
 wait_for() {
@@ -42,20 +31,12 @@ running() { kill -0 "$app" 2>/dev/null; }
 # Image and cine files, in their exam's folders below the patient data.
 saved() { find "$work/root/D" -ipath '*/patientdata/*/*/*/*' -type f 2>/dev/null | wc -l; }
 more_saved_than() { [ "$(saved)" -gt "$1" ]; }
-key() { DISPLAY=$display xdotool key --clearmodifiers "$@"; }
 
 # The shipped drive C is shared; the rest of the tree is the session's own.
 mkdir -p "$work/root/D"
 ln -s "$build/root/C" "$work/root/C"
 
-Xvfb -displayfd 1 -screen 0 1400x800x24 -nolisten tcp >"$work/display" 2>/dev/null &
-xvfb=$!
-end=$((SECONDS + 30))
-until [ -s "$work/display" ]; do
-  [ "$SECONDS" -lt "$end" ] && kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start"
-  sleep 0.1
-done
-display=":$(head -n1 "$work/display")"
+hal_start_xvfb
 
 # The session's own bound: a program that hangs still ends. SDL draws in
 # software, so that no GL driver (whose threads the checker cannot see into)

@@ -12,7 +12,7 @@
 # M/B and PW+B and ends. Every step runs; the script fails when any did.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh || exit 1
+scripts/install-deps.sh run test || exit 1
 
 labels='platform|kernel|imaging'
 launcher=()

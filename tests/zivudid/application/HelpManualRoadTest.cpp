@@ -3,7 +3,8 @@
 // manual's first page, the arrow keys turn the pages on the screen and Exit
 // closes it; in Setup the tree's "Help" entry opens the same browser over
 // the Setup screen. The browser's looks are compared with their committed
-// frames.
+// frames. Without a pictured manual (a factory machine has none) the Help key
+// shows the short manual the program ships, its key table first.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -19,9 +20,11 @@
 #include "WidgetGolden.h"
 #include "support/GoldenFrame.h"
 #include "support/StillFrame.h"
+#include "zivudid/application/maintenance/HTxtLogDlg.h"
 #include "zivudid/application/setup/HHelpManualDlg.h"
 #include "zivudid/framework/commontool/ui/HAbstractFullScreen.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
@@ -91,6 +94,60 @@ TEST_F(HelpManualRoad, TheHelpKeyAndSetupsHelpEntryOpenTheManualWhoseArrowsTurnI
   ASSERT_TRUE(Eventually([&] { return user.done == 11; }, 120)) << "the user got to step " << user.done;
   EXPECT_EQ(seen, (std::vector<std::string>{"1 204080 up-off", "2 806020", "3 30A050 down-off",
                                             "3 30A050 down-off", "2 806020", "1 204080 up-off", "2 806020"}));
+}
+
+// The rows the page's text box shows, as text.
+std::vector<std::string> ShownRows(const HEditBox* box) {
+  std::vector<std::string> rows;
+  for (int32_t i = 0; i < box->GetViewCount(); ++i) {
+    const HEditBox::ViewRow& r = box->GetViewRow(i);
+    rows.push_back(box->GetParagraph(static_cast<int32_t>(r.paragraph)).substr(r.start, r.end - r.start));
+  }
+  return rows;
+}
+
+bool Shows(const std::vector<std::string>& rows, const std::string& text) {
+  for (const std::string& row : rows)
+    if (row.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(HelpManualRoad, TheHelpKeyOnAFactoryMachineShowsTheShippedKeyTableWhichPageDownTurns) {
+  const auto page = [] {
+    auto* d = dynamic_cast<HTxtLogDlg*>(FindObjectById(HTxtLogDlg::kId));
+    return d && d->IsRunning() ? d : nullptr;
+  };
+  std::vector<std::string> first, next;
+  SetupUser user({
+      [&] {
+        if (!page() || page()->TextBox()->GetViewCount() == 0) return false;
+        first = ShownRows(page()->TextBox());
+        WindowInputCapture().KeyDown(SDLK_PAGEDOWN, 0, false, false);
+        return true;
+      },
+      // The first press takes the caret to the page's last row, as in any
+      // text box; the second turns the page.
+      [&] {
+        if (page()->TextBox()->GetCaret().paragraph == 0) return false;
+        WindowInputCapture().KeyDown(SDLK_PAGEDOWN, 0, false, false);
+        return true;
+      },
+      [&] {
+        if (ShownRows(page()->TextBox()) == first) return false;
+        next = ShownRows(page()->TextBox());
+        ClickCentre(dynamic_cast<HGraphObject*>(page()->FindChildById(HTxtLogDlg::kCloseId)));
+        return true;
+      },
+      [&] { return page() == nullptr; },
+  });
+  WindowInputCapture().KeyDown(SDLK_h, 4, false, false);  // Ctrl+H: the panel's Help key
+  ASSERT_TRUE(Eventually([&] { return user.done == 4 || user.gaveUp; }, 120)) << "the user got to step " << user.done;
+  ASSERT_EQ(user.done, 4u);
+  // The key table's row of the Help key itself, on the first screen.
+  EXPECT_TRUE(Shows(first, "Ctrl+H")) << first.front();
+  EXPECT_TRUE(Shows(first, "Freeze"));
+  EXPECT_FALSE(Shows(next, "Ctrl+A:")) << "Page Down left the table's first row in view";
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front();
 }
 
 }  // namespace

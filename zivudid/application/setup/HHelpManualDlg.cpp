@@ -5,6 +5,7 @@
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/HProjectOptionStore.h"
+#include "zivudid/application/maintenance/HTxtLogDlg.h"
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -14,6 +15,7 @@
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HTreeView.h"
 #include "zivudid/framework/widgets/HTreeViewMail.h"
@@ -30,7 +32,42 @@ constexpr int32_t kHelpKeyFunction = 0x900F;
 // What stays usable while the browser is modal.
 constexpr int32_t kKeepList[] = {0x900E, 0xB04B, 0x800A, 0x800B, 0xB040, 0xE06C, 0xB010, 0xB025};
 
+// The short manual the program ships in its resource pack: the key table
+// first, then the screens. It stands in for the pictured manual, which an
+// installation may add beside the program.
+constexpr const char* kTextManual = "C:\\Corbanite\\res\\help\\Manual_EN.txt";
+constexpr int32_t kTextX = 172, kTextY = 24, kTextWidth = 1024, kTextHeight = 720;
+
 void NoManual() { ShowMessageBoxUi(Translate("Manual is not exist!"), Translate("Warning")); }
+
+std::string PictureManualPath() {
+  std::string path = std::string("MANUAL") + (CurrentLanguageIndex() == kChineseLanguage ? "_CH" : "_EN");
+  MakeExeRelativePath(path);
+  return path;
+}
+
+bool PictureManualInstalled() {
+  HFileFind find;
+  HFindRecord record;
+  const bool found = find.FindFirst(PictureManualPath().c_str(), record);
+  if (find.IsSearching()) find.Close();
+  return found;
+}
+
+// The shipped text on a page of its own, scrolled as the text logs are
+// (arrows, Page Up and Page Down, Home and End); an empty or missing text
+// is told as a missing manual.
+void ShowTextManual() {
+  HTxtLogDlg page(kTextX, kTextY, kTextWidth, kTextHeight, kTextManual);
+  if (page.Text().empty()) {
+    NoManual();
+    return;
+  }
+  page.SetTitle(Translate("Help"));
+  // The keys scroll the text from the start, without a click into it.
+  page.SetInitialFocus(page.TextBox());
+  page.DoModal();
+}
 }  // namespace
 
 HHelpManualTreeDlg::HHelpManualTreeDlg(HObject* screen, int32_t id)
@@ -73,20 +110,10 @@ void HHelpManualTreeDlg::CreateControls() {
   m_label = f->CreateLabel(this, HELP_PAGE_LABEL, 595, 712, 40, 24);
 }
 
-bool HHelpManualTreeDlg::OpenManual(const std::string& path) {
-  // Any file or folder of that name opens the manual.
-  HFileFind find;
-  HFindRecord record;
-  const bool found = find.FindFirst(path.c_str(), record);
-  if (find.IsSearching()) find.Close();
-  if (found) m_contents = std::make_unique<HManualInfoList>(path);
-  return found;
-}
-
 void HHelpManualTreeDlg::LoadManual() {
-  std::string path = std::string("MANUAL") + (CurrentLanguageIndex() == kChineseLanguage ? "_CH" : "_EN");
-  MakeExeRelativePath(path);
-  if (!OpenManual(path)) {
+  // Any file or folder of that name opens the manual.
+  if (PictureManualInstalled()) m_contents = std::make_unique<HManualInfoList>(PictureManualPath());
+  if (!m_contents) {
     NoManual();
     return;
   }
@@ -204,6 +231,10 @@ void HHelpManualTreeDlg::OnKey(HMessage& key) {
 }
 
 void OpenHelpManual() {
+  if (!PictureManualInstalled()) {
+    ShowTextManual();
+    return;
+  }
   HHelpManualTreeDlg dialog(nullptr, HHelpManualTreeDlg::kId);
   if (dialog.ShouldShow()) dialog.DoModal();
 }

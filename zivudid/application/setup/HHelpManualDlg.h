@@ -3,7 +3,8 @@
 // picture on the right, Exit, PageUp and PageDown with the page number
 // between them. The manual is the folder "MANUAL_EN" (or "MANUAL_CH" for
 // Chinese) in the program's folder; without one, or without a page in it,
-// the user is told and no browser opens.
+// the browser does not open. The help key then shows the short manual the
+// program ships, as a text page; without that either, the user is told.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,8 +62,6 @@ class HHelpManualTreeDlg : public HBaseDialog {
  private:
   void CreateControls();
   void LoadManual();
-  // Scans the manual at the path; false when nothing of that name exists.
-  bool OpenManual(const std::string& path);
   void BuildTree();
   void ShowCurrentPage();
   void OnPictureLoaded(const HImage* picture);

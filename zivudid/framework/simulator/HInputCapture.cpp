@@ -53,6 +53,8 @@ bool IsRepeatingKey(int32_t key, uint8_t mods) {
 // reaches every key of the panel. Each row is a key no other row takes:
 // Ctrl alone with a letter types nothing, and the keys below otherwise
 // post nothing at all. Letters follow the keys' names where they can.
+// Each row ends with the key's name: tools/manual/make_manual.py makes the
+// manual's key table from these rows.
 struct HostPanelKey {
   int32_t key;
   uint8_t mods;
@@ -73,7 +75,7 @@ constexpr HostPanelKey kHostPanelKeys[] = {
     {SDLK_l, kCtrl, 187},   // M line
     {SDLK_m, kCtrl, 94},    // Measure
     {SDLK_n, kCtrl, 188},   // End exam
-    {SDLK_o, kCtrl, 66},    // Orsanth
+    {SDLK_o, kCtrl, 66},    // Orsanth (the patient list)
     {SDLK_p, kCtrl, 0},     // Patient
     {SDLK_q, kCtrl, 95},    // PDI
     {SDLK_r, kCtrl, 7},     // Report
@@ -84,29 +86,29 @@ constexpr HostPanelKey kHostPanelKeys[] = {
     {SDLK_x, kCtrl, 21},    // Menu
     {SDLK_y, kCtrl, 99},    // Biopsy
     {SDLK_z, kCtrl, 63},    // Zoom
-    {SDLK_RETURN, kCtrl, WINDOW_CHANGE_KEY},
+    {SDLK_RETURN, kCtrl, WINDOW_CHANGE_KEY},  // Change
     // The digit row goes on with multi-key 7: Ctrl+9/Ctrl+0 are key 6.
-    {SDLK_MINUS, kCtrl, 89},
-    {SDLK_EQUALS, kCtrl, 90},
+    {SDLK_MINUS, kCtrl, 89},   // Multi-key 7 up
+    {SDLK_EQUALS, kCtrl, 90},  // Multi-key 7 down
     {SDLK_COMMA, kCtrl, 117},      // depth down
     {SDLK_PERIOD, kCtrl, 116},     // depth up
     {SDLK_BACKSLASH, kCtrl, 185},  // left/right flip
     {SDLK_QUOTE, kCtrl, 186},      // up/down flip
     // Multi-key 4 left and down (Ctrl+keypad 6 and 8 are right and up).
-    {SDLK_KP_9, kCtrl, 81},
-    {SDLK_KP_PERIOD, kCtrl, 84},
+    {SDLK_KP_9, kCtrl, 81},        // Multi-key 4 left
+    {SDLK_KP_PERIOD, kCtrl, 84},   // Multi-key 4 down
     // The presses of the knobs under the soft keys.
-    {SDLK_F9, 0, 138},
-    {SDLK_F9, kShift, 139},
-    {SDLK_F9, kCtrl, 140},
-    {SDLK_KP_DIVIDE, kCtrl, 141},
-    {SDLK_KP_MULTIPLY, kCtrl, 142},
-    {SDLK_PAUSE, 0, 143},
-    {SDLK_SCROLLLOCK, 0, 176},
+    {SDLK_F9, 0, 138},                // Knob 1 press
+    {SDLK_F9, kShift, 139},           // Knob 2 press
+    {SDLK_F9, kCtrl, 140},            // Knob 3 press
+    {SDLK_KP_DIVIDE, kCtrl, 141},     // Knob 4 press (switch mode)
+    {SDLK_KP_MULTIPLY, kCtrl, 142},   // Knob 5 press
+    {SDLK_PAUSE, 0, 143},             // Knob 6 press
+    {SDLK_SCROLLLOCK, 0, 176},        // Knob 7 press
     {SDLK_PRINTSCREEN, 0, 189},  // Print
     {SDLK_PRINTSCREEN, kShift, 22},  // the second print key ("Print#02")
     {SDLK_F12, 0, 101},          // 3D/4D
-    {SDLK_g, kCtrl | kShift, WINDOW_GRAY_CURVE_KEY},
+    {SDLK_g, kCtrl | kShift, WINDOW_GRAY_CURVE_KEY},  // Gray curve
 };
 
 int32_t HostPanelKeyOf(int32_t key, uint8_t mods) {
