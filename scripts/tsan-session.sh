@@ -91,8 +91,8 @@ save_in() {
   fail "no frame could be saved in $name"
 }
 save_in 0x1 B
-save_in 0x2 M/B F2
-save_in 0x4 PW+B F2 F5  # from M/B, PW goes straight to PW+B
+save_in 0x2 M/B F2 F2  # the M line, then M/B
+save_in 0x4 PW+B F1 F5 F5 F6  # the PW cursor over B, then PW+B by Update
 mode_key F1  # B
 key alt+F4
 
