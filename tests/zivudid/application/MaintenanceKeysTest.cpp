@@ -108,9 +108,10 @@ TEST_F(MaintenanceKeys, TheHardwareVersionIsTheProbesRegister18HalvesSwapped) {
   EXPECT_EQ(HardwareVersionText(), "56781234");
 }
 
-// Shift+F8 builds the menu by the rights held: six rows without a login, all
-// seventeen in an engineer's session (logged in through the service login's
-// dialog), each as its frame shows it.
+// Shift+F8 builds the menu by the rights held: four rows without a login (no
+// network update, no remote desktop: those hand the scanner to the network),
+// all seventeen in an engineer's session (logged in through the service
+// login's dialog), each as its frame shows it.
 TEST_F(MaintenanceKeys, ShiftF8ShowsTheMenuOnlyWhileTheMaintenancePageIsOpen) {
   HMaintenance* maintenance = Maintenance();
   ASSERT_NE(maintenance, nullptr);
@@ -120,11 +121,13 @@ TEST_F(MaintenanceKeys, ShiftF8ShowsTheMenuOnlyWhileTheMaintenancePageIsOpen) {
   sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_ENTER, 0, 0);
   ShiftF8();
   ASSERT_TRUE(Eventually([&] { return maintenance->GetMenuSpec() != nullptr; }, 5));
-  // Nobody is logged in: six rows.
-  EXPECT_EQ(maintenance->GetMenuSpec()->GetChildCount(), 6);
+  // Nobody is logged in: four rows.
+  EXPECT_EQ(maintenance->GetMenuSpec()->GetChildCount(), 4);
   std::map<int32_t, int32_t> path;
   EXPECT_GE(maintenance->GetMenuSpec()->FindFunctionPath(path, 0xC073), 0) << "User Test";
   EXPECT_LT(maintenance->GetMenuSpec()->FindFunctionPath(path, 0xC071), 0) << "Manufactory Test needs its right";
+  EXPECT_LT(maintenance->GetMenuSpec()->FindFunctionPath(path, 0xC0CF), 0) << "Remote Desktop needs the service right";
+  EXPECT_LT(maintenance->GetMenuSpec()->FindFunctionPath(path, 0xB057), 0) << "NetUpdate needs the update right";
   ExpectMenuGolden("maintenance_menu_no_login.png");
   sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_LEAVE, 0, 0);
 
@@ -141,6 +144,7 @@ TEST_F(MaintenanceKeys, ShiftF8ShowsTheMenuOnlyWhileTheMaintenancePageIsOpen) {
   ASSERT_TRUE(Eventually([&] { return maintenance->GetMenuSpec() && maintenance->GetMenuSpec()->GetChildCount() == 17; }, 5))
       << (maintenance->GetMenuSpec() ? maintenance->GetMenuSpec()->GetChildCount() : -1);
   EXPECT_GE(maintenance->GetMenuSpec()->FindFunctionPath(path, 0xC071), 0) << "Manufactory Test";
+  EXPECT_GE(maintenance->GetMenuSpec()->FindFunctionPath(path, 0xC0CF), 0) << "Remote Desktop";
   ExpectMenuGolden("maintenance_menu_service.png");
 
   // Row 14 clicked opens the exam type dialog over the library's exam

@@ -11,6 +11,7 @@ extern "C" {
 #include <rfb/rfbproto.h>
 }
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,8 @@ extern "C" {
 #include "support/TempRoot.h"
 #include "zivudid/application/maintenance/HRemoteDesktop.h"
 #include "zivudid/application/maintenance/HRemoteFrameServer.h"
+#include "src/kernel/HUiObjectIds.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/commontool/HIniProfile.h"
 #include "src/kernel/HInputQueues.h"
@@ -211,6 +214,16 @@ TEST(RemoteDesktopPassword, LettersAndDigitsOfOneToEight) {
   }
 }
 
+// The login manager's right check: only the rights in the set are held.
+class RightsStub : public HObject {
+ public:
+  explicit RightsStub(HObject* parent) : HObject(parent, LOGIN_MANAGER_ID) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == SESSION_MAIL_HAS_RIGHT) r.result = std::count(held.begin(), held.end(), r.data) ? 1 : 0;
+  }
+  std::vector<intptr_t> held{HRemoteDesktopManager::kStartRight};
+};
+
 class RemoteDesktopItem : public WidgetHarness {
  protected:
   RemoteDesktopItem() {
@@ -236,8 +249,47 @@ class RemoteDesktopItem : public WidgetHarness {
   TempRoot root;
   HObject sender;
   BoxTexts boxes{App()};
+  RightsStub rights{App()};
   HRemoteDesktopManager* manager;
 };
+
+// Without the service right the item starts nothing and says so; the dialog
+// never opens. With it, the dialog offers watching only: a viewer's keys and
+// pointer reach nothing until the user ticks "Enable Remote Control".
+TEST_F(RemoteDesktopItem, OnlyAServiceSessionSharesTheDesktopAndTheViewerOnlyWatchesUnlessChosen) {
+  rights.held = {0, 1, 2, 3, 4, 5};  // an administrator's
+  bool opened = false;
+  Toggle({[&] {
+    opened = Dialog() != nullptr;
+    if (!opened) return;
+    HChildMessage exit{URemoteDesktopPasswordDlg::kExit, WN_CLICK, 0, 0, 0};
+    Dialog()->OnChildMail(exit);
+  }});
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"Permission denied!"});
+  EXPECT_FALSE(manager->IsRunning());
+
+  rights.held = {HRemoteDesktopManager::kStartRight};
+  bool ticked = true;
+  Toggle({[&] {
+    ASSERT_NE(Dialog(), nullptr);
+    auto* box = dynamic_cast<HCheckBox*>(Dialog()->FindChildById(URemoteDesktopPasswordDlg::kRemoteControl));
+    ASSERT_NE(box, nullptr);
+    ticked = box->GetCheck();
+    Dialog()->GetPasswordEdit()->SetText("Scan4vet");
+    HChildMessage run{URemoteDesktopPasswordDlg::kRun, WN_CLICK, 0, 0, 0};
+    Dialog()->OnChildMail(run);
+  }});
+  EXPECT_FALSE(ticked);
+  ASSERT_TRUE(manager->IsRunning());
+  HPresenter* presenter = GetFrameDeviceRegistry().Get(0)->GetDisplayDevice()->GetPresenter();
+  presenter->TakeRemoteInput();
+  ASSERT_TRUE(OperateAsViewer(manager->Port(), "Scan4vet", &TypeAndClick));
+  boxes.answer = DIALOG_OK;
+  Toggle({});
+  EXPECT_FALSE(manager->IsRunning());
+  EXPECT_TRUE(presenter->TakeRemoteInput().empty());
+}
 
 TEST_F(RemoteDesktopItem, TheDialogsPasswordStartsTheSharingAndTheNextChoiceEndsIt) {
   // A password with a hyphen is refused and the dialog stays; Exit leaves.
