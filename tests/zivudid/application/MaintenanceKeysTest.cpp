@@ -15,6 +15,8 @@
 #include <fstream>
 
 #include "support/StandInProgram.h"
+#include "support/BoxTexts.h"
+#include "zivudid/application/preset/HSiteStores.h"
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
 #include "ManualPages.h"
@@ -108,9 +110,10 @@ TEST_F(MaintenanceKeys, TheHardwareVersionIsTheProbesRegister18HalvesSwapped) {
   EXPECT_EQ(HardwareVersionText(), "56781234");
 }
 
-// Shift+F8 builds the menu by the rights held: six rows without a login, all
-// seventeen in an engineer's session (logged in through the service login's
-// dialog), each as its frame shows it.
+// Shift+F8 builds the menu by the rights held: four rows without a login (no
+// network update, no remote desktop: those hand the scanner to the network),
+// all seventeen in an engineer's session (logged in through the service
+// login's dialog), each as its frame shows it.
 TEST_F(MaintenanceKeys, ShiftF8ShowsTheMenuOnlyWhileTheMaintenancePageIsOpen) {
   HMaintenance* maintenance = Maintenance();
   ASSERT_NE(maintenance, nullptr);
@@ -120,11 +123,13 @@ TEST_F(MaintenanceKeys, ShiftF8ShowsTheMenuOnlyWhileTheMaintenancePageIsOpen) {
   sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_ENTER, 0, 0);
   ShiftF8();
   ASSERT_TRUE(Eventually([&] { return maintenance->GetMenuSpec() != nullptr; }, 5));
-  // Nobody is logged in: six rows.
-  EXPECT_EQ(maintenance->GetMenuSpec()->GetChildCount(), 6);
+  // Nobody is logged in: four rows.
+  EXPECT_EQ(maintenance->GetMenuSpec()->GetChildCount(), 4);
   std::map<int32_t, int32_t> path;
   EXPECT_GE(maintenance->GetMenuSpec()->FindFunctionPath(path, 0xC073), 0) << "User Test";
   EXPECT_LT(maintenance->GetMenuSpec()->FindFunctionPath(path, 0xC071), 0) << "Manufactory Test needs its right";
+  EXPECT_LT(maintenance->GetMenuSpec()->FindFunctionPath(path, 0xC0CF), 0) << "Remote Desktop needs the service right";
+  EXPECT_LT(maintenance->GetMenuSpec()->FindFunctionPath(path, 0xB057), 0) << "NetUpdate needs the update right";
   ExpectMenuGolden("maintenance_menu_no_login.png");
   sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_LEAVE, 0, 0);
 
@@ -141,6 +146,7 @@ TEST_F(MaintenanceKeys, ShiftF8ShowsTheMenuOnlyWhileTheMaintenancePageIsOpen) {
   ASSERT_TRUE(Eventually([&] { return maintenance->GetMenuSpec() && maintenance->GetMenuSpec()->GetChildCount() == 17; }, 5))
       << (maintenance->GetMenuSpec() ? maintenance->GetMenuSpec()->GetChildCount() : -1);
   EXPECT_GE(maintenance->GetMenuSpec()->FindFunctionPath(path, 0xC071), 0) << "Manufactory Test";
+  EXPECT_GE(maintenance->GetMenuSpec()->FindFunctionPath(path, 0xC0CF), 0) << "Remote Desktop";
   ExpectMenuGolden("maintenance_menu_service.png");
 
   // Row 14 clicked opens the exam type dialog over the library's exam
@@ -178,6 +184,72 @@ TEST_F(MaintenanceKeys, ShiftF8ShowsTheMenuOnlyWhileTheMaintenancePageIsOpen) {
   EXPECT_GT(rows, 0);
   EXPECT_EQ(types(), typesBefore);
   sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_LEAVE, 0, 0);
+}
+
+// With login in force, an account that has no password yet (the built-in
+// ones, the shipped configuration giving none) is never let in on the empty
+// password: Login opens "Set Password" first, and only a password set there
+// opens the session; turning it down leaves nobody logged in.
+class FirstLoginSetsAPassword : public HObject {
+ public:
+  explicit FirstLoginSetsAPassword(HObject* parent) : HObject(parent, HObject::AutoId{}) {
+    SubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER);
+  }
+  ~FirstLoginSetsAPassword() override { UnsubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER); }
+  void OnMail(HMessage& r) override {
+    if (r.mailId != LOOP_MAIL_IDLE) return;
+    // The password dialog runs inside the press of Login.
+    if (HResetPasswordDlg* set = HResetPasswordDlg::Open(); set && set->IsRunning()) {
+      titles.push_back(set->GetTitle() && set->GetTitle()->GetText() ? set->GetTitle()->GetText() : "");
+      loggedInWhileAsked = loggedInWhileAsked || HCurrentUser::Instance().Get() != nullptr;
+      const bool cancel = titles.size() == 1;
+      if (!cancel) {
+        set->NewEdit()->SetText("vetpass1");
+        set->ConfirmEdit()->SetText("vetpass1");
+      }
+      HChildMessage click{cancel ? RESET_CANCEL : RESET_OK, WN_CLICK, 0, 0, 0};
+      set->OnChildMail(click);
+      return;
+    }
+    auto* sessions = dynamic_cast<HSessionManager*>(FindObjectById(LOGIN_MANAGER_ID));
+    auto* ui = sessions ? dynamic_cast<HKT30LoginUI*>(sessions->GetLoginUI()) : nullptr;
+    HLoginUserDlg* dialog = ui ? ui->GetDialog() : nullptr;
+    if (busy || !dialog || !dialog->IsRunning() || presses == 2) return;
+    HComboBox* names = dialog->GetCombo();
+    for (int16_t i = 0; i < names->GetCount(); ++i)
+      if (const char* text = names->GetItemText(i); text && std::string(text) == "Admin") names->SetCurSel(i);
+    dialog->GetPasswordEdit()->SetText("");
+    ++presses;
+    busy = true;
+    dialog->PressLogin();
+    busy = false;
+    stillAskedAfter.push_back(dialog->IsRunning());
+  }
+  int presses = 0;
+  bool busy = false, loggedInWhileAsked = false;
+  std::vector<std::string> titles;
+  std::vector<bool> stillAskedAfter;
+};
+
+TEST_F(MaintenanceKeys, TheFirstLoginOnTheEmptyPasswordSetsOneAndIsRefusedWithoutIt) {
+  HObject asker;
+  asker.SendMail(ADMIN_PRESET_ID, MAIL_ADMIN_LOGIN_OPTION, ADMIN_SET, 1);
+  Restart();
+  ASSERT_TRUE(HUserCollection::Instance().CheckPassword("Admin", ""));
+  BoxTexts boxes(app);
+  FirstLoginSetsAPassword login(app);
+  ASSERT_TRUE(Eventually([&] { return login.stillAskedAfter.size() == 2 && HCurrentUser::Instance().Get(); }, 10));
+  struct LogOut {
+    ~LogOut() { HCurrentUser::Instance().Logout(); }
+  } logOut;
+  EXPECT_EQ(login.titles, (std::vector<std::string>{"Set Password", "Set Password"}));
+  EXPECT_FALSE(login.loggedInWhileAsked);
+  // Turned down: still asked; set: logged in.
+  EXPECT_EQ(login.stillAskedAfter, (std::vector<bool>{true, false}));
+  EXPECT_EQ(HCurrentUser::Instance().Get()->GetName(), "Admin");
+  EXPECT_FALSE(HUserCollection::Instance().CheckPassword("Admin", ""));
+  EXPECT_TRUE(HUserCollection::Instance().CheckPassword("Admin", "vetpass1"));
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"New password accepted"});
 }
 
 // The maintenance menu's "Export Log" rows copy the logs to the folder

@@ -147,8 +147,9 @@ std::unique_ptr<HCascadingMenuSpec> HMaintenance::BuildMaintenanceMenu() {
       {6, 0xB015, nullptr, {}},
       {7, 0xC0AE, nullptr, {}},
       {13, 0xC033, nullptr, {}},
-      {-1, 0xB057, nullptr, {}},
-      {-1, 0xC0CF, nullptr, {}},
+      // A network update replaces the software as a batch update does.
+      {13, 0xB057, nullptr, {}},
+      {HRemoteDesktopManager::kStartRight, 0xC0CF, nullptr, {}},
       {8, 0xC05A, nullptr, {}},
       {17, 0xC060, nullptr, {}},
       {15, 0xC05E, nullptr, {}},

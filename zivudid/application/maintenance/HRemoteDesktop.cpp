@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "src/kernel/HLoopMails.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/maintenance/HRemoteFrameServer.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -42,7 +43,8 @@ URemoteDesktopPasswordDlg::URemoteDesktopPasswordDlg()
   m_edit->Show();
   m_check = f->CreateCheckBox(this, kRemoteControl, 30, 160, 291, 31);
   m_check->SetText(Translate("Enable Remote Control"));
-  m_check->SetCheck(true);
+  // Watching only until the user chooses to let the viewer operate.
+  m_check->SetCheck(false);
   m_check->Show();
 }
 
@@ -143,6 +145,11 @@ void HRemoteDesktopManager::ToggleService() {
       m_config.StopService();
       m_connected = false;
     }
+    return;
+  }
+  // Ending a running service is always allowed; starting one needs the right.
+  if (SendMail(LOGIN_MANAGER_ID, SESSION_MAIL_HAS_RIGHT, 0, kStartRight) == 0) {
+    ShowErrorBoxUi(Translate("Permission denied!"));
     return;
   }
   URemoteDesktopPasswordDlg dialog;

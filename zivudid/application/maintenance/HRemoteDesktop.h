@@ -31,7 +31,7 @@ class URemoteDesktopPasswordDlg : public HBaseDialog {
   HEditText* m_edit;
   HCheckBox* m_check;
   std::string m_password;
-  bool m_remoteControl = true;
+  bool m_remoteControl = false;
 };
 
 // The service's settings and its server: the password and whether the
@@ -69,6 +69,10 @@ class HRemoteDesktopManager : public HObject {
  public:
   static constexpr int32_t kId = 918;
   static constexpr int32_t kToggleMail = 22580;
+  // A shared desktop hands the screen, and with remote control the keys, to
+  // the network: only a session holding the service roles' "Enter Windows"
+  // right (the service login) starts one.
+  static constexpr int32_t kStartRight = 7;
   explicit HRemoteDesktopManager(HObject* parent);
   ~HRemoteDesktopManager() override;
   const char* GetClassName() const override { return "HRemoteDesktopManager"; }

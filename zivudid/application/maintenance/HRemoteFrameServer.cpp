@@ -66,6 +66,21 @@ void OnClientGone(rfbClientPtr client) {
   Hand(shared, r);
 }
 
+// A run of wrong passwords locks the service until it is started again: a
+// viewer cannot try the (at most eight letters and digits) password as
+// fast as the network lets it. The right password ends a shorter run.
+rfbBool CheckPassword(rfbClientPtr client, const char* response, int length) {
+  HRemoteFrameServer::Shared& shared = SharedOf(client);
+  if (shared.failures.load() >= HRemoteFrameServer::kMaxFailures) return FALSE;
+  if (rfbCheckPasswordByList(client, response, length)) {
+    shared.failures.store(0);
+    return TRUE;
+  }
+  if (shared.failures.fetch_add(1) + 1 == HRemoteFrameServer::kMaxFailures)
+    HLogLine(HLogLevel::Warning, "The remote desktop service is locked after repeated wrong passwords.\n");
+  return FALSE;
+}
+
 rfbNewClientAction OnNewClient(rfbClientPtr client) {
   SharedOf(client).clients.fetch_add(1);
   client->clientGoneHook = &OnClientGone;
@@ -126,7 +141,8 @@ bool HRemoteFrameServer::Start(const std::string& password, bool inputsEnabled) 
   screen->httpDir = nullptr;
   m_passwords[0] = strdup(password.c_str());
   screen->authPasswdData = m_passwords;
-  screen->passwordCheck = &rfbCheckPasswordByList;
+  screen->passwordCheck = &CheckPassword;
+  m_shared.failures.store(0);
   m_shared.inputs.store(inputsEnabled);
   screen->screenData = &m_shared;
   screen->newClientHook = &OnNewClient;

@@ -19,6 +19,9 @@ class HRemoteFrameServer {
   static constexpr const char* kAddressSetting = "RemoteDesktopAddress";
   static constexpr const char* kPortSetting = "RemoteDesktopPort";
   static constexpr int32_t kDefaultPort = 5900;
+  // Wrong passwords in a row after which no viewer is let in until the
+  // service is started again.
+  static constexpr int32_t kMaxFailures = 5;
 
   explicit HRemoteFrameServer(HPresenter& presenter) : m_presenter(presenter) { m_shared.presenter = &presenter; }
   ~HRemoteFrameServer();
@@ -30,6 +33,7 @@ class HRemoteFrameServer {
     HPresenter* presenter = nullptr;
     std::atomic<int32_t> clients{0};
     std::atomic<bool> inputs{false};
+    std::atomic<int32_t> failures{0};
   };
 
   // Listens on the settings' address and port (0: one the system picks);

@@ -130,6 +130,16 @@ void HLoginUserDlg::PressLogin() {
     WrongPassword(m_password, name);
     return;
   }
+  // An account without a password yet (the built-in ones start so unless
+  // the configuration gives theirs) is let in only once it has one: the
+  // empty password is never taken for a login.
+  if (name != kEmergencyAccount && users.CheckPassword(name, "")) {
+    HResetPasswordDlg first(name, "Set Password");
+    if (first.DoModal() != RESET_OK) {
+      m_password->SetText("");
+      return;
+    }
+  }
   if (name == kEmergencyAccount) HLogLine(HLogLevel::Warning, "The Emergency account was used to log in.\n");
   m_result = name;
   HUser u;
@@ -388,11 +398,11 @@ void MakeText(HBaseDialog* dlg, HCtrlAbstractFactory* f, int32_t id, int32_t x, 
 }
 }  // namespace
 
-HResetPasswordDlg::HResetPasswordDlg(std::string name)
+HResetPasswordDlg::HResetPasswordDlg(std::string name, const char* title)
     : HBaseDialog(nullptr, 0, 0, 0, kWidth, kHeight, GetDialogFactory(0)), m_account(std::move(name)) {
   CreateChildMailQueue(32);
   HCtrlAbstractFactory* f = GetDialogFactory(0);
-  SetTitle(Translate("Reset Password"));
+  SetTitle(Translate(title));
   m_current = MakePasswordEdit(this, f, RESET_CURRENT, 190, 80, 181, 23);
   m_new = MakePasswordEdit(this, f, RESET_NEW, 190, 120, 181, 23);
   m_confirm = MakePasswordEdit(this, f, RESET_CONFIRM, 190, 160, 181, 23);

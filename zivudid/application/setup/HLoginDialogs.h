@@ -166,7 +166,8 @@ enum HResetPasswordIds : int32_t {
 class HResetPasswordDlg : public HBaseDialog {
  public:
   static constexpr int32_t kWidth = 400, kHeight = 310;
-  explicit HResetPasswordDlg(std::string name);
+  // title: "Reset Password", or "Set Password" for an account's first.
+  explicit HResetPasswordDlg(std::string name, const char* title = "Reset Password");
   const char* GetClassName() const override { return "HResetPasswordDlg"; }
   ~HResetPasswordDlg() override;
   // The one in its modal run, if any (a test steps through it).

@@ -467,20 +467,32 @@ bool HPatientArchives::Open(HInfoHandlerStrategy* reporter, bool readOnly, bool 
     // The engine owns its notifier.
     auto* notify = new HPatientArchivesEventNotify(IsDefaultArchives(), IsDefaultArchives() ? &m_damage : nullptr);
     m_session = std::make_unique<HDBSession>(GetDatabasePath().c_str(), notify);
-    if (!m_session->IsOpen()) return false;
+    if (!m_session->IsOpen()) {
+      m_session.reset();
+      RefuseUnopened(reporter);
+      return false;
+    }
     // A damaged file the check could not replace is not used.
     if (m_damage.checked && !notify->WasDamageHandled()) {
       m_session.reset();
+      Refuse(reporter, GetDatabasePath(), "damaged, not repaired", "", kDamaged);
       return false;
     }
     AddNameCollation(m_session.get());
     if (PatientDataSettings::Instance().sqlFunctions) PatientDataSettings::Instance().sqlFunctions(m_session.get());
     int32_t code = 0;
     if (InitDatabase(reporter, mayRestore, code)) {
-      // A damage found in the last run: the check comes before any write.
+      // A damage found in the last run, or pages that do not hold together
+      // past the header the opening read: the check comes before any write.
       std::string fault;
-      if (!mayRestore || !TakeDamageMark() || !IsPatientDatabaseDamaged(GetDatabasePath().c_str(), &fault)) break;
-      LogArchiveLine(GetDatabasePath() + ": damaged (" + fault + "), repaired at opening");
+      if (!mayRestore) break;
+      if (TakeDamageMark() && IsPatientDatabaseDamaged(GetDatabasePath().c_str(), &fault)) {
+        LogArchiveLine(GetDatabasePath() + ": damaged (" + fault + "), repaired at opening");
+      } else if (!m_session->QuickCheck(&fault)) {
+        LogArchiveLine(GetDatabasePath() + ": damaged (quick check: " + fault + "), repaired at opening");
+      } else {
+        break;
+      }
     } else if (!mayRestore || !IsRestorableCode(code)) {
       m_session.reset();
       return false;
@@ -497,6 +509,18 @@ bool HPatientArchives::Open(HInfoHandlerStrategy* reporter, bool readOnly, bool 
   m_exam = std::make_unique<HExamDataBase>(this);
   PatientDataSettings::Instance().countPatients ? CountPatients() : CountExams();
   return true;
+}
+
+void HPatientArchives::RefuseUnopened(HInfoHandlerStrategy* reporter) {
+  const std::string path = GetDatabasePath();
+  HFsObj fs;
+  // A folder in the file's place takes no patient data: the user hears of it
+  // rather than finding the exams gone.
+  if (fs.IsDirectory(path.c_str()))
+    Refuse(reporter, path, "a folder in its place", "",
+           "The patient database cannot be opened: a folder stands in its place. No patient data can be kept.");
+  else
+    Refuse(reporter, path, "unopened", "", kDamaged);
 }
 
 bool HPatientArchives::InitDatabase(HInfoHandlerStrategy* reporter, bool mayRestore, int32_t& code) {
@@ -574,8 +598,10 @@ void HPatientArchives::CloseSession() {
 bool HPatientArchives::RestoreDatabase() {
   std::string aside;
   bool empty = false;
-  if (!RestorePatientDatabase(GetDatabasePath().c_str(), &aside, &empty)) return false;
-  m_untoldRepair = empty ? Repair::Empty : Repair::FromBackup;
+  int64_t recovered = 0;
+  if (!RestorePatientDatabase(GetDatabasePath().c_str(), &aside, &empty, &recovered)) return false;
+  m_untoldRepair = empty ? Repair::Empty : recovered > 0 ? Repair::Recovered : Repair::FromBackup;
+  m_keptAside = aside;
   TakeDamageMark();
   return true;
 }
@@ -603,9 +629,16 @@ bool HPatientArchives::CheckDamage(HInfoHandlerStrategy* reporter) {
 
 void HPatientArchives::TellRepair(HInfoHandlerStrategy* reporter) {
   if (!reporter || m_untoldRepair == Repair::None) return;
-  if (m_untoldRepair == Repair::Empty)
+  if (m_untoldRepair == Repair::Empty) {
     reporter->ShowWarning(Translate("Warning PDB Damage"));
-  else
+  } else if (m_untoldRepair == Repair::Recovered) {
+    const size_t slash = m_keptAside.rfind('\\');
+    const std::string text = std::string(Translate("The patient database was damaged and had no sound backup. What "
+                                                   "could still be read from it was kept; the damaged file was set "
+                                                   "aside as")) +
+                             " " + m_keptAside.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
+    reporter->ShowWarning(text.c_str());
+  } else
     reporter->ShowMessage(Translate("The damaged patient database was replaced by its latest backup."),
                           Translate("Information"));
   m_untoldRepair = Repair::None;

@@ -336,6 +336,8 @@ class HPatientArchives {
   // On the open session: the tables made or brought up to date and the
   // database checked; the check's code when it fails.
   bool InitDatabase(HInfoHandlerStrategy* reporter, bool mayRestore, int32_t& code);
+  // Says why the database file could not be opened at all.
+  void RefuseUnopened(HInfoHandlerStrategy* reporter);
   // convert: an older version is first brought up to date (a copy only).
   bool OpenReadOnly(HInfoHandlerStrategy* reporter, bool convert = false);
   bool WriteExamRows(HPatientRecord& record);
@@ -365,7 +367,9 @@ class HPatientArchives {
   Created m_created;
   std::unique_ptr<HDBSession> m_session;
   std::unique_ptr<HExamDataBase> m_exam;
-  enum class Repair { None, FromBackup, Empty } m_untoldRepair = Repair::None;
+  enum class Repair { None, FromBackup, Recovered, Empty } m_untoldRepair = Repair::None;
+  // Where the last repair set the damaged file aside.
+  std::string m_keptAside;
   // Set by the engine's reports, on any thread.
   HPatientArchivesEventNotify::DamageState m_damage;
   bool TakeDamageMark();

@@ -121,12 +121,22 @@ bool CopyPatientDatabaseFile(const char* source, const char* target);
 // bin's among them, made aside as "TempCopy.PID" in the folder given (the
 // target's own when none) and copied into the target's place only after it
 // passed the file check. The temporary file is gone either way.
-bool CreateEmptyPatientDatabase(const char* target, HInfoHandlerStrategy* sink, const char* temporaryFolder = nullptr);
+// With recoverFrom, the rows that still read from that (damaged) database
+// are copied into it first (CopyReadablePatientRows), their count told.
+bool CreateEmptyPatientDatabase(const char* target, HInfoHandlerStrategy* sink, const char* temporaryFolder = nullptr,
+                                const char* recoverFrom = nullptr, int64_t* recovered = nullptr);
+// Copies into the target session's tables every row of the damaged
+// database's tables of the same names that still reads, row by row, past
+// what fails; studies and series whose parents were lost are dropped.
+// Answers the number of rows copied.
+int64_t CopyReadablePatientRows(HDBSession& target, const char* damagedPath);
 // The damaged database moves aside (to the next free name with ".damaged")
 // and the newest copy that passes the check takes its place; when none
-// does, a new empty database does (madeEmpty tells which). False, with the
-// file as it was, when neither can be put there.
-bool RestorePatientDatabase(const char* databasePath, std::string* keptAside = nullptr, bool* madeEmpty = nullptr);
+// does, a new database with the rows that still read from the damaged one
+// does (recovered counts them; madeEmpty when there were none). False, with
+// the file as it was, when neither can be put there.
+bool RestorePatientDatabase(const char* databasePath, std::string* keptAside = nullptr, bool* madeEmpty = nullptr,
+                            int64_t* recovered = nullptr);
 // The backup folder and all in it, as the program exits: only a folder
 // that is set, absolute ("X:\..."), not a drive's root, neither the data
 // folder nor one above it, and no link. False when refused or not removed.

@@ -118,7 +118,7 @@ TEST_F(BatchUpdatePage, ListsWhatTheScannerIsAndShiftF8ShowsTheMenuOfTheRightsHe
   EXPECT_EQ(rows[2].substr(0, 11), "HW Version|");
   EXPECT_EQ(rows[3], std::string("Manufacturer|") + kConfigManufacturer);
   // Nobody is logged in: only the rows every user has.
-  const std::vector<std::string> expected = {"NetUpdate", "Remote Desktop", "System Test: User Test",
+  const std::vector<std::string> expected = {"System Test: User Test",
                                              "Export Log: Regular Log Operation Log",
                                              "Upload Log: Regular Log Operation Log", "Exit"};
   EXPECT_EQ(menu, expected);

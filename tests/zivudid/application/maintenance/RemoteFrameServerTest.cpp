@@ -6,11 +6,17 @@
 // A viewer of the VNC library's own client operates the program when the
 // user allowed remote control, and only watches otherwise.
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 extern "C" {
 #include <rfb/rfbclient.h>
 #include <rfb/rfbproto.h>
 }
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +33,8 @@ extern "C" {
 #include "support/TempRoot.h"
 #include "zivudid/application/maintenance/HRemoteDesktop.h"
 #include "zivudid/application/maintenance/HRemoteFrameServer.h"
+#include "src/kernel/HUiObjectIds.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/commontool/HIniProfile.h"
 #include "src/kernel/HInputQueues.h"
@@ -196,6 +204,94 @@ TEST_F(RemoteFrame, TheServerTakesOnlyAnIpv4AddressAndAPassword) {
   EXPECT_NE(Snapshot("Scan4vet", root.Path() + "/other.jpg"), 0);
 }
 
+// A raw viewer's attempt: the protocol version, VNC authentication, and a
+// response of its own; answers the server's verdict (0 accepted, 1 refused,
+// -1 the connection ended first).
+int RawAttempt(int32_t port, const uint8_t response[16]) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  timeval limit{10, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int verdict = -1;
+  auto readAll = [&](void* out, size_t n) { return recv(fd, out, n, MSG_WAITALL) == static_cast<ssize_t>(n); };
+  char version[12];
+  uint8_t count = 0, challenge[16], result[4];
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && readAll(version, 12) &&
+      send(fd, "RFB 003.008\n", 12, MSG_NOSIGNAL) == 12 && readAll(&count, 1) && count > 0) {
+    std::vector<uint8_t> types(count);
+    const uint8_t vncAuth = 2;
+    if (readAll(types.data(), count) && send(fd, &vncAuth, 1, MSG_NOSIGNAL) == 1 && readAll(challenge, 16) &&
+        send(fd, response, 16, MSG_NOSIGNAL) == 16 && readAll(result, 4))
+      verdict = result[3] == 0 ? 0 : 1;
+  }
+  close(fd);
+  return verdict;
+}
+
+// Hostile viewers: garbage instead of the protocol, a hundred wrong
+// responses in a row, fifty connections held open at once. The server
+// stays up for the viewer who has the password, refuses it once a run of
+// wrong responses has locked the service (until it is started again), and
+// takes only a few viewers at a time.
+TEST_F(RemoteFrame, HostileViewersLockTheServiceAndLeaveItServing) {
+  ASSERT_TRUE(server.Start("Scan4vet"));
+  // Garbage.
+  for (int i = 0; i < 20; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(server.Port()));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    std::string junk(4096, '\0');
+    for (size_t k = 0; k < junk.size(); ++k) junk[k] = static_cast<char>((k * 2654435761u + i) >> 7);
+    send(fd, junk.data(), junk.size(), MSG_NOSIGNAL);
+    close(fd);
+  }
+  EXPECT_TRUE(OperateAsViewer(server.Port(), "Scan4vet", [](rfbClient*) {})) << "garbage leaves the service serving";
+
+  // Fifty viewers at once, none past the version exchange.
+  std::vector<int> held;
+  for (int i = 0; i < 50; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(server.Port()));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) held.push_back(fd);
+  }
+  const bool servedBeside50 = OperateAsViewer(server.Port(), "Scan4vet", [](rfbClient*) {});
+  for (int fd : held) close(fd);
+  std::printf("held connections: %zu, a viewer with the password beside them: %s\n", held.size(),
+              servedBeside50 ? "served" : "refused");
+
+  // A hundred wrong responses (each takes the server's turn, about a tenth
+  // of a second).
+  constexpr int kWrong = 100;
+  uint8_t wrong[16];
+  int refused = 0, ended = 0, accepted = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kWrong; ++i) {
+    for (int k = 0; k < 16; ++k) wrong[k] = static_cast<uint8_t>(i * 31 + k * 7);
+    const int v = RawAttempt(server.Port(), wrong);
+    (v == 1 ? refused : v == 0 ? accepted : ended)++;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const bool rightAfter = OperateAsViewer(server.Port(), "Scan4vet", [](rfbClient*) {});
+  std::printf("%d wrong responses: %d refused, %d accepted, %d cut off, in %.2f s; the right password after: %s\n",
+              kWrong, refused, accepted, ended, seconds, rightAfter ? "accepted" : "refused");
+  EXPECT_EQ(accepted, 0);
+  EXPECT_FALSE(rightAfter) << "the run of wrong responses locks the service";
+  server.Stop();
+  ASSERT_TRUE(server.Start("Scan4vet"));
+  EXPECT_TRUE(OperateAsViewer(server.Port(), "Scan4vet", [](rfbClient*) {})) << "started again, it serves";
+}
+
 TEST(RemoteDesktopPassword, LettersAndDigitsOfOneToEight) {
   const struct {
     const char* password;
@@ -210,6 +306,16 @@ TEST(RemoteDesktopPassword, LettersAndDigitsOfOneToEight) {
     EXPECT_EQ(std::string(error ? error : "-"), std::string(c.error ? c.error : "-")) << c.password;
   }
 }
+
+// The login manager's right check: only the rights in the set are held.
+class RightsStub : public HObject {
+ public:
+  explicit RightsStub(HObject* parent) : HObject(parent, LOGIN_MANAGER_ID) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == SESSION_MAIL_HAS_RIGHT) r.result = std::count(held.begin(), held.end(), r.data) ? 1 : 0;
+  }
+  std::vector<intptr_t> held{HRemoteDesktopManager::kStartRight};
+};
 
 class RemoteDesktopItem : public WidgetHarness {
  protected:
@@ -236,8 +342,47 @@ class RemoteDesktopItem : public WidgetHarness {
   TempRoot root;
   HObject sender;
   BoxTexts boxes{App()};
+  RightsStub rights{App()};
   HRemoteDesktopManager* manager;
 };
+
+// Without the service right the item starts nothing and says so; the dialog
+// never opens. With it, the dialog offers watching only: a viewer's keys and
+// pointer reach nothing until the user ticks "Enable Remote Control".
+TEST_F(RemoteDesktopItem, OnlyAServiceSessionSharesTheDesktopAndTheViewerOnlyWatchesUnlessChosen) {
+  rights.held = {0, 1, 2, 3, 4, 5};  // an administrator's
+  bool opened = false;
+  Toggle({[&] {
+    opened = Dialog() != nullptr;
+    if (!opened) return;
+    HChildMessage exit{URemoteDesktopPasswordDlg::kExit, WN_CLICK, 0, 0, 0};
+    Dialog()->OnChildMail(exit);
+  }});
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"Permission denied!"});
+  EXPECT_FALSE(manager->IsRunning());
+
+  rights.held = {HRemoteDesktopManager::kStartRight};
+  bool ticked = true;
+  Toggle({[&] {
+    ASSERT_NE(Dialog(), nullptr);
+    auto* box = dynamic_cast<HCheckBox*>(Dialog()->FindChildById(URemoteDesktopPasswordDlg::kRemoteControl));
+    ASSERT_NE(box, nullptr);
+    ticked = box->GetCheck();
+    Dialog()->GetPasswordEdit()->SetText("Scan4vet");
+    HChildMessage run{URemoteDesktopPasswordDlg::kRun, WN_CLICK, 0, 0, 0};
+    Dialog()->OnChildMail(run);
+  }});
+  EXPECT_FALSE(ticked);
+  ASSERT_TRUE(manager->IsRunning());
+  HPresenter* presenter = GetFrameDeviceRegistry().Get(0)->GetDisplayDevice()->GetPresenter();
+  presenter->TakeRemoteInput();
+  ASSERT_TRUE(OperateAsViewer(manager->Port(), "Scan4vet", &TypeAndClick));
+  boxes.answer = DIALOG_OK;
+  Toggle({});
+  EXPECT_FALSE(manager->IsRunning());
+  EXPECT_TRUE(presenter->TakeRemoteInput().empty());
+}
 
 TEST_F(RemoteDesktopItem, TheDialogsPasswordStartsTheSharingAndTheNextChoiceEndsIt) {
   // A password with a hyphen is refused and the dialog stays; Exit leaves.

@@ -223,6 +223,62 @@ TEST_F(DatabaseBackup, WithoutASoundCopyADamagedDatabaseIsKeptAsideAndReplacedBy
   EXPECT_FALSE(fs::exists(root.Host(std::string(kFolder) + "\\TempCopy.PID")));
 }
 
+// A page past the header filled with garbage: the opening reads only the
+// header, so its quick check is what finds the damage. With no sound copy
+// the damaged file is set aside as it was and the user told, and a new
+// database holds every row that still reads from it, whole by sqlite3's own
+// check.
+TEST_F(DatabaseBackup, APageDamagedPastTheHeaderIsFoundAtOpeningAndWhatStillReadsIsKept) {
+  constexpr int kPatients = 60;
+  for (int i = 0; i < kPatients; ++i) AddPatient(("VET-" + std::to_string(i)).c_str());
+  HPatientManager::ReleaseInstance();
+  fs::remove_all(root.Host(kBackup));
+  ASSERT_EQ(Shell(DatabaseFile(), "PRAGMA page_size;"), "4096\n");
+  {
+    std::fstream file(DatabaseFile(), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(8192);
+    std::string garbage(4096, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 2654435761u) >> 13);
+    file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    ASSERT_TRUE(file.good());
+  }
+  ASSERT_NE(Shell(DatabaseFile(), "PRAGMA integrity_check;"), "ok\n");
+  const std::string damaged = RunProgram({"md5sum", DatabaseFile()}).out.substr(0, 32);
+  manager = HPatientManager::Instance();
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(archives, nullptr);
+  int kept = 0;
+  for (int i = 0; i < kPatients; ++i) kept += archives->FindPatientIndex(("VET-" + std::to_string(i)).c_str()) > 0;
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+  EXPECT_EQ(reporter.warnings,
+            std::vector<std::string>{"The patient database was damaged and had no sound backup. What could still be "
+                                     "read from it was kept; the damaged file was set aside as PATIENTINFO.UDB.damaged."});
+  ASSERT_TRUE(fs::exists(DatabaseFile() + ".damaged"));
+  EXPECT_EQ(RunProgram({"md5sum", DatabaseFile() + ".damaged"}).out.substr(0, 32), damaged);
+  EXPECT_EQ(Shell(DatabaseFile(), "PRAGMA integrity_check;"), "ok\n");
+  // The garbage fell on the patients' only page: their IDs come back from
+  // their index, and with them every exam, which sqlite3 reads as well.
+  EXPECT_EQ(kept, kPatients);
+  EXPECT_EQ(Shell(DatabaseFile(), "SELECT COUNT(*) FROM PatientBasicInfo;"), std::to_string(kept) + "\n");
+  EXPECT_EQ(Shell(DatabaseFile(), "SELECT COUNT(*) FROM PatientStudyInfo JOIN PatientSeriesInfo USING (TAG_StudyIndex);"),
+            std::to_string(kPatients) + "\n");
+  std::string fault;
+  EXPECT_TRUE(CheckPatientDatabaseFile((std::string(kFolder) + "\\PATIENTINFO.UDB").c_str(), true, &fault)) << fault;
+}
+
+// A folder where the database file belongs: nothing can be kept, and the
+// user hears so rather than finding the archive silently empty.
+TEST_F(DatabaseBackup, AFolderInTheDatabasesPlaceIsToldAndLeftAsItIs) {
+  HPatientManager::ReleaseInstance();
+  fs::remove(DatabaseFile());
+  fs::create_directories(DatabaseFile());
+  manager = HPatientManager::Instance();
+  EXPECT_EQ(HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter), nullptr);
+  EXPECT_EQ(reporter.errors, std::vector<std::string>{"The patient database cannot be opened: a folder stands in its "
+                                                      "place. No patient data can be kept."});
+  EXPECT_TRUE(fs::is_directory(DatabaseFile()));
+}
+
 // A page of the patients' table zeroed, the header whole: the database
 // still opens, a read fails as corrupt, and the next who asks for the
 // archive is told and the mark is left; the next opening restores the
@@ -246,16 +302,20 @@ TEST_F(DatabaseBackup, DamageFoundWhileRunningIsRepairedAtTheNextOpening) {
                                                  "tbl_name = 'PatientBasicInfo' AND rootpage > 1;"));
   int page = 0;
   pages >> page;
-  HPatientManager::ReleaseInstance();
+  // Damaged under the running program (the file's change counter moved on,
+  // so that the engine reads its pages again): an opening would find it.
   for (int rootPage = 0; pages >> rootPage;)
     ASSERT_EQ(RunProgram({"dd", "if=/dev/zero", "of=" + DatabaseFile(), "bs=" + std::to_string(page),
                           "seek=" + std::to_string(rootPage - 1), "count=1", "conv=notrunc"})
                   .status,
               0);
+  {
+    std::fstream file(DatabaseFile(), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(24);
+    file.write("\x7f\x7f\x7f\x7f", 4);
+    ASSERT_TRUE(file.good());
+  }
   const std::string damaged = RunProgram({"md5sum", DatabaseFile()}).out.substr(0, 32);
-  manager = HPatientManager::Instance();
-  archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
-  ASSERT_NE(archives, nullptr) << "the header is whole";
   EXPECT_EQ(archives->FindPatientIndex("VET-1"), 0) << "the page cannot be read";
   EXPECT_EQ(HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter), archives);
   EXPECT_TRUE(fs::exists(mark));
