@@ -1536,7 +1536,11 @@ TEST_F(PatientList, SendToSendsTheChosenExamsToTwoDicomServers) {
   // The choice stays for the next Send To.
   EXPECT_EQ(UserChoices("'TAG_SendMediumName', 'TAG_SendDcmStgServerList', 'TAG_SendIsDicomDataValid'"),
             "PACS-FIRST^PACS-SECOND^\n1\nDICOM\n");
-  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+  // The user is told once, when both servers have the exams.
+  EXPECT_TRUE(Eventually([&] {
+    return boxes.shown == std::vector<std::string>{"Information: Sent to DICOM server successfully."};
+  })) << ::testing::PrintToString(boxes.shown);
+  boxes.shown.clear();
 
   // A selection holding an exam that lists no file (gone from the archive
   // since it was chosen) is said once, before any exam is prepared; the

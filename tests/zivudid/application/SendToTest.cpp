@@ -25,6 +25,7 @@
 #include "AppFixture.h"
 #include "FrameStands.h"
 #include "KeyPresetSteps.h"
+#include "PointerClick.h"
 #include "UsbStick.h"
 #include "WidgetGolden.h"
 #include "support/GoldenFrame.h"
@@ -62,6 +63,7 @@
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/framework/commontool/tasks/HUserConvention.h"
+#include "zivudid/framework/commontool/ui/HFileTreeView.h"
 #include "zivudid/framework/commontool/ui/HThumbCtrl.h"
 #include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
@@ -342,6 +344,22 @@ class SendTo : public AppFixture {
   HThumbCtrl* thumbs = nullptr;
 };
 
+// The node's own title (peers refuse an association without one), and a
+// list of `count` services whose first is the storage server "PACS"
+// (title ARCHIVE) on the loopback port.
+HDicomServiceList StorageServerPacs(uint16_t port, size_t count) {
+  DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
+  std::snprintf(local.associate.aeTitle, 17, "HALCYRA");
+  HDicomPresetCache::GetInstance().SetLocalConfig(local);
+  HDicomServiceList servers(count);
+  std::snprintf(servers[0].associate.aeTitle, 17, "ARCHIVE");
+  std::snprintf(servers[0].associate.host, 64, "127.0.0.1");
+  servers[0].associate.port = port;
+  std::snprintf(servers[0].service.serviceName, sizeof(servers[0].service.serviceName), "PACS");
+  servers[0].service.serviceType = 3;
+  return servers;
+}
+
 // White pixels of the overlay block's first line band where the cover is
 // dark: rgb is a picture of the cover's size, RGB rows top first.
 int32_t BlockOverDarkCover(const char* rgbBytes, const HDIB& cover) {
@@ -409,17 +427,8 @@ TEST_F(SendTo, TheStripSendsItsChosenStillsToTheDicomServerChosenInTheDialog) {
   const uint16_t port = nettest::FreePort();
   nettest::Peer peer({"storescp", "-aet", "ARCHIVE", "-od", received, std::to_string(port)}, port);
   ASSERT_TRUE(peer.Ready());
-  // The node's own title (peers refuse an association without one) and
-  // one storage server that is no default: only the dialog's choice sends.
-  DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
-  std::snprintf(local.associate.aeTitle, 17, "HALCYRA");
-  HDicomPresetCache::GetInstance().SetLocalConfig(local);
-  HDicomServiceList servers(2);
-  std::snprintf(servers[0].associate.aeTitle, 17, "ARCHIVE");
-  std::snprintf(servers[0].associate.host, 64, "127.0.0.1");
-  servers[0].associate.port = port;
-  std::snprintf(servers[0].service.serviceName, sizeof(servers[0].service.serviceName), "PACS");
-  servers[0].service.serviceType = 3;
+  // One storage server that is no default: only the dialog's choice sends.
+  HDicomServiceList servers = StorageServerPacs(port, 2);
   const bool films = ProgramAvailable("dcmprscp");
   const std::string filmFolder = root.Path() + "/films";
   fs::create_directories(filmFolder);
@@ -501,6 +510,10 @@ TEST_F(SendTo, TheStripSendsItsChosenStillsToTheDicomServerChosenInTheDialog) {
   EXPECT_EQ(tasks[0].state, HDicomSendTask::Done) << tasks[0].text;
   ASSERT_EQ(tasks[0].leaves.size(), 1u);
   EXPECT_EQ(tasks[0].leaves[0].server, "PACS");
+  // The user is told once the server has the images.
+  EXPECT_TRUE(Eventually([&] {
+    return std::count(boxes.shown.begin(), boxes.shown.end(), "Information: Sent to DICOM server successfully.") == 1;
+  })) << ::testing::PrintToString(boxes.shown);
   std::vector<std::vector<uint8_t>> arrived;
   for (const auto& e : fs::directory_iterator(received)) {
     SCOPED_TRACE(e.path().string());
@@ -576,6 +589,92 @@ TEST_F(SendTo, TheStripSendsItsChosenStillsToTheDicomServerChosenInTheDialog) {
   filmTasks = printerRows(sender.GetTasks());
   ASSERT_EQ(filmTasks.size(), 2u);
   EXPECT_EQ(filmTasks[1].state, HDicomSendTask::Done);
+}
+
+// Send To by the mouse alone: the dialog opens on the stick, not on the
+// drive the system runs from; a click on another row shows that row's page
+// (the DICOM row its servers, a drive its folders), and OK sends to the row
+// clicked last. A server nobody answers at is said to have failed.
+TEST_F(SendTo, AClickOnATargetRowShowsItsPageAndOkSendsToThatTarget) {
+  ASSERT_NE(thumbs, nullptr);
+  HDicomServiceList servers = StorageServerPacs(nettest::FreePort(), 1);
+  HDicomPresetCache::GetInstance().SetServiceSettings(servers, {});
+  SaveTwoStills();
+  const std::string usb = std::string(1, UsbLetter()) + ":";
+  const auto dialog = [] {
+    auto* d = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
+    return d && d->IsRunning() ? d : nullptr;
+  };
+  const auto clickRow = [](HSendToDialog* d, const std::string& name, int32_t kind) {
+    const int32_t row = d->FindTarget(name, kind);
+    ASSERT_GE(row, 0) << name;
+    const HRect r = d->GetTargetList()->GetItemRect(row);
+    SetupRoad::ClickAt(d->GetTargetList()->GetX() + 60, (r.top + r.bottom) / 2);
+  };
+  const auto treeRoot = [](HSendToDialog* d) {
+    char path[512] = {};
+    return d->GetTree()->IsShown() && d->GetTree()->GetSelectedPath(path) == 0 ? std::string(path) : std::string();
+  };
+  const auto pressSendTo = [&] {
+    thumbs->SelectRows({0, 1}, true);
+    strip->UpdateButtons();
+    ASSERT_TRUE(strip->GetButton(HImageListWindow::kSendToId)->IsOwnEnabled());
+    HChildMessage press{HImageListWindow::kSendToId, WN_CLICK, 0, 0, 0};
+    strip->OnChildMail(press);
+  };
+  const auto send = [](HBaseDialog* d) { return dynamic_cast<HSendToDialog*>(d); };
+  // A step waits for its page, with a deadline: a page that never comes
+  // fails the case, and the dialog is cancelled rather than left open.
+  const auto page = [&](std::function<bool(HSendToDialog*)> shown) {
+    return [&dialog, shown, since = std::chrono::steady_clock::time_point{}]() mutable {
+      if (dialog() && shown(dialog())) return true;
+      const auto now = std::chrono::steady_clock::now();
+      if (since == std::chrono::steady_clock::time_point{}) since = now;
+      if (now - since < std::chrono::seconds(30)) return false;
+      ADD_FAILURE() << "the clicked row's page was not shown";
+      return true;
+    };
+  };
+  DialogQueue dialogs(app);
+  dialogs.Then(HSendToDialog::kObjectId, [&](HBaseDialog* d) {
+    // The stick first, with its folders.
+    HListView* targets = send(d)->GetTargetList();
+    ASSERT_GE(targets->GetFirstSelectedIndex(), 0);
+    EXPECT_EQ(targets->GetItemText(0, targets->GetFirstSelectedIndex()), usb);
+    EXPECT_EQ(treeRoot(send(d)).substr(0, 2), usb);
+    clickRow(send(d), "DICOM", HSendToDialog::kDicomKind);
+  });
+  dialogs.Then(HSendToDialog::kObjectId, [&](HBaseDialog* d) {
+    EXPECT_FALSE(send(d)->GetTree()->IsShown());
+    const char* server = send(d)->GetStorageList()->GetItemText(1, 0);
+    EXPECT_STREQ(server ? server : "", "PACS");
+    // The system drive's row, then the stick's: the stick's folders again.
+    clickRow(send(d), "C:", HEquipmentList::kHardDisk);
+  }, page([](HSendToDialog* d) { return d->GetStorageList()->GetItemCount() == 1; }));
+  dialogs.Then(HSendToDialog::kObjectId, [&](HBaseDialog* d) { clickRow(send(d), usb, HEquipmentList::kUsb); },
+               page([&](HSendToDialog* d) { return treeRoot(d).substr(0, 2) == "C:"; }));
+  dialogs.Then(HSendToDialog::kObjectId, [&](HBaseDialog* d) { ClickOn(send(d)->GetOkButton()); },
+               page([&](HSendToDialog* d) { return treeRoot(d).substr(0, 2) == usb; }));
+  pressSendTo();
+  ASSERT_TRUE(Eventually([&] { return dialogs.Done() && !dialog() && Sent().size() == 2; }))
+      << "steps taken: " << dialogs.asked[HSendToDialog::kObjectId] << ", unexpected: " << dialogs.unexpected
+      << ", sent: " << Sent().size() << ", open: " << (dialog() != nullptr);
+  // Once more onto the DICOM row's server, clicked: nobody answers there.
+  dialogs.Then(HSendToDialog::kObjectId, [&](HBaseDialog* d) { clickRow(send(d), "DICOM", HSendToDialog::kDicomKind); });
+  dialogs.Then(HSendToDialog::kObjectId, [&](HBaseDialog* d) {
+    const HRect server = send(d)->GetStorageList()->GetItemRect(0);
+    SetupRoad::ClickAt(send(d)->GetStorageList()->GetX() + 100, (server.top + server.bottom) / 2);
+  }, page([](HSendToDialog* d) { return d->GetStorageList()->GetItemCount() == 1; }));
+  dialogs.Then(HSendToDialog::kObjectId, [&](HBaseDialog* d) { ClickOn(send(d)->GetOkButton()); },
+               page([](HSendToDialog* d) { return d->GetStorageList()->GetFirstSelectedIndex() == 0; }));
+  pressSendTo();
+  EXPECT_TRUE(Eventually([&] {
+    return dialogs.Done() && std::any_of(boxes.shown.begin(), boxes.shown.end(), [](const std::string& b) {
+      return b.rfind("Information: Send to DICOM server failed.", 0) == 0;
+    });
+  }, 120)) << ::testing::PrintToString(boxes.shown) << " steps left: " << !dialogs.Done();
+  EXPECT_EQ(dialogs.unexpected, 0);
+  EXPECT_EQ(Sent().size(), 2u);
 }
 
 // Onto a blank CD-R in the recorder the two stills become JPEG pictures

@@ -10,7 +10,10 @@
 #include "zivudid/application/patient/HSendToPrinter.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
 #include "zivudid/application/preset/keypresets/HNetworkStoragePreset.h"
+#include "src/kernel/HLoopMails.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HToolkit.h"
@@ -305,6 +308,19 @@ void PublishDriveChange(char letter, bool arrived) {
 
 void HSendToDialog::SetServerSource(ServerSource source) { g_servers = source; }
 
+namespace {
+// The DICOM application's configured servers of a service kind, unless a
+// source was set.
+std::vector<std::string> ServerNames(int32_t kind) {
+  std::vector<std::string> names;
+  if (g_servers)
+    names = g_servers(kind);
+  else
+    HDicomAppInterface::GetInstance()->GetServerNames(kind, names);
+  return names;
+}
+}  // namespace
+
 HSendToDialog::HSendToDialog()
     : HBaseDialog(nullptr, kObjectId, (kScreenWidth - kWidth) / 2, (kScreenHeight - kHeight) / 2, kWidth, kHeight,
                   GetDialogFactory(0)) {
@@ -484,6 +500,8 @@ void HSendToDialog::SelectTarget(int32_t index) {
 
 void HSendToDialog::OnTargetChanged() {
   HidePages();
+  m_shownName = SelectedName();
+  m_shownKind = SelectedKind();
   switch (SelectedKind()) {
     case HEquipmentList::kHardDisk:
     case HEquipmentList::kUsb:
@@ -613,13 +631,7 @@ void HSendToDialog::RestorePrinter() {
 void HSendToDialog::FillServerLists() {
   for (auto [list, kind] : {std::pair{m_storage, 3}, std::pair{m_print, 11}}) {
     list->DeleteAllItems();
-    // The DICOM application's configured servers, unless a source was set.
-    std::vector<std::string> names;
-    if (g_servers)
-      names = g_servers(kind);
-    else
-      HDicomAppInterface::GetInstance()->GetServerNames(kind, names);
-    for (const std::string& name : names) {
+    for (const std::string& name : ServerNames(kind)) {
       const char* cells[] = {"", name.c_str()};
       list->InsertItem(new HListItem(2, cells), -1);
     }
@@ -661,6 +673,11 @@ void HSendToDialog::CollectPageChoices() {
   if (m_choices.mediumType < 0 || m_choices.mediumType > 2) return;
   char path[kTreePathSize] = {};
   std::string chosen = m_tree && m_tree->GetSelectedPath(path) == 0 && path[0] ? path : m_choices.mediumName;
+  // A folder of another drive than the one chosen is never where the data
+  // goes: the chosen drive's root is.
+  const auto letter = [](const std::string& path) { return std::toupper(static_cast<unsigned char>(path[0])); };
+  if (!m_choices.mediumName.empty() && letter(chosen) != letter(m_choices.mediumName))
+    chosen = m_choices.mediumName + "\\";
   int32_t single = SEND_TYPE_NONE, multi = SEND_TYPE_NONE;
   if (m_transfer && m_format >= 0 && m_format < static_cast<int32_t>(std::size(kDiskFormats))) {
     single = kDiskFormats[m_format].single;
@@ -669,10 +686,41 @@ void HSendToDialog::CollectPageChoices() {
   m_choices.SetDiskChoices(chosen, single, multi, m_report ? SEND_TYPE_RTF : SEND_TYPE_NONE);
 }
 
+void HSendToDialog::FollowSelection() {
+  if (SelectedName() == m_shownName && SelectedKind() == m_shownKind) return;
+  // The page left keeps its choices for this run.
+  CollectPageChoices();
+  m_choices.mediumType = SelectedKind();
+  m_choices.mediumName = SelectedName();
+  OnTargetChanged();
+}
+
+namespace {
+bool IsSystemDrive(const char* name) {
+  return name && std::toupper(static_cast<unsigned char>(name[0])) == 'C' && name[1] == ':';
+}
+}  // namespace
+
+int32_t HSendToDialog::DefaultTarget() const {
+  const int32_t rows = m_targets ? m_targets->GetItemCount() : 0;
+  for (int32_t r = 0; r < rows; ++r)
+    if (m_targets->GetItemData(r) == HEquipmentList::kUsb) return r;
+  if (!ServerNames(3).empty() || !ServerNames(11).empty()) {
+    const int32_t dicom = FindTarget("DICOM", kDicomKind);
+    if (dicom >= 0) return dicom;
+  }
+  for (int32_t r = 0; r < rows; ++r)
+    if (!IsSystemDrive(m_targets->GetItemText(0, r))) return r;
+  return 0;
+}
+
 void HSendToDialog::RestoreChoices() {
   LoadSendToChoices(m_choices);
   const int32_t found = FindTarget(m_choices.mediumName, m_choices.mediumType);
-  SelectTarget(found < 0 ? 0 : found);
+  // The drive the system runs from is never offered first, even when an
+  // earlier send went there.
+  const bool system = found >= 0 && IsSystemDrive(m_targets->GetItemText(0, found));
+  SelectTarget(found < 0 || system ? DefaultTarget() : found);
 }
 
 void HSendToDialog::OnMail(HMessage& record) { HBaseDialog::OnMail(record); }
@@ -690,10 +738,10 @@ void HSendToDialog::OnChildMail(HChildMessage& record) {
     if (record.param >= 1 && record.param <= static_cast<int32_t>(std::size(kDiskFormats))) m_netFormat = record.param - 1;
     return;
   }
-  if (record.mailId == LV_MAIL_SELECTION && record.senderId == kTargetListId) {
-    m_choices.mediumType = SelectedKind();
-    m_choices.mediumName = SelectedName();
-    OnTargetChanged();
+  // The keys' selection and a click on a row both choose the page of the
+  // row the list highlights.
+  if ((record.mailId == LV_MAIL_SELECTION || record.mailId == IV_CURRENT_ROW) && record.senderId == kTargetListId) {
+    FollowSelection();
     return;
   }
   HBaseDialog::OnChildMail(record);
@@ -880,6 +928,51 @@ std::vector<HSendToExamItem> NetworkItems(const std::vector<HSendToExamItem>& ex
   return items;
 }
 
+namespace {
+// Tells the user how the DICOM sends of one Send To ended, once all of
+// them have: a send runs in the background, and without a word the user
+// cannot know whether the server has the images.
+class HDicomSendOutcome : public HObject {
+ public:
+  HDicomSendOutcome(HObject* parent, std::vector<int32_t> tasks)
+      : HObject(parent, HObject::AutoId{}), m_tasks(std::move(tasks)) {
+    SubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER);
+  }
+  ~HDicomSendOutcome() override { UnsubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER); }
+  // The sender's tasks' ids.
+  static std::vector<int32_t> TaskIds() {
+    std::vector<int32_t> ids;
+    for (const HDicomSendTask& t : HBackgroundDicomSender::GetInstance().GetTasks()) ids.push_back(t.id);
+    return ids;
+  }
+  void OnMail(HMessage& record) override {
+    if (record.mailId != LOOP_MAIL_IDLE || m_told) return;
+    std::string why;
+    bool failed = false;
+    for (const int32_t id : m_tasks) {
+      HDicomSendTask t;
+      if (!HBackgroundDicomSender::GetInstance().GetTask(id, t)) continue;
+      if (t.state == HDicomSendTask::Queued || t.state == HDicomSendTask::Running) return;
+      if (t.state == HDicomSendTask::Done) continue;
+      failed = true;
+      if (why.empty()) why = t.text;
+      for (const HDicomSendLeaf& leaf : t.leaves)
+        if (why.empty() && leaf.state == HDicomSendLeaf::Failed) why = leaf.text;
+    }
+    m_told = true;
+    UnsubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER);
+    std::string text = Translate(failed ? "Send to DICOM server failed." : "Sent to DICOM server successfully.");
+    if (failed && !why.empty()) text += std::string("\n") + why;
+    ShowWarningBoxUi(text.c_str());
+    delete this;
+  }
+
+ private:
+  std::vector<int32_t> m_tasks;
+  bool m_told = false;
+};
+}  // namespace
+
 bool HSendRequest::SendSelectedFiles(const std::vector<HExamInfoData>& exams, HInfoHandlerStrategy* reporter) {
   if (!ChooseSendDestination()) return false;
   return Queue(exams, reporter);
@@ -926,5 +1019,13 @@ bool HSendRequest::Queue(const std::vector<HExamInfoData>& exams, HInfoHandlerSt
     }
     manager.SetPrinterSettings(settings);
   }
-  return manager.Send(items, reporter);
+  const std::vector<int32_t> before = medium == SEND_MEDIUM_DICOM ? HDicomSendOutcome::TaskIds() : std::vector<int32_t>{};
+  const bool sent = manager.Send(items, reporter);
+  if (sent && medium == SEND_MEDIUM_DICOM) {
+    std::vector<int32_t> added;
+    for (const int32_t id : HDicomSendOutcome::TaskIds())
+      if (std::find(before.begin(), before.end(), id) == before.end()) added.push_back(id);
+    if (!added.empty()) new HDicomSendOutcome(FindObjectById(PATIENT_APP_OBJECT_ID), std::move(added));
+  }
+  return sent;
 }

@@ -153,8 +153,17 @@ class HSendToDialog : public HBaseDialog {
   std::string SelectedName() const;
   int32_t SelectedKind() const;
   void SetOkEnabled(bool on);
+  // The first use's target: a removable drive, else DICOM when a server is
+  // set up, else any drive but the one the system runs from.
+  int32_t DefaultTarget() const;
+  // The list's highlighted row, once its page is not the one shown.
+  void FollowSelection();
 
   HSendToChoices m_choices;
+  // The target whose page is shown (name and kind), so that a click and
+  // the keys' selection mail for the same row change the page once.
+  std::string m_shownName;
+  int32_t m_shownKind = -1;
   HEquipmentList* m_equipment = nullptr;
   HListView* m_targets = nullptr;
   HGroupBox* m_property = nullptr;
