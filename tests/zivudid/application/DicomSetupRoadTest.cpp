@@ -1,7 +1,9 @@
 // The user's road to the node's DICOM identity in the running program:
 // Ctrl+G opens Setup, a click on "DICOM Local Setting" opens its page, a new
 // AE title and port are applied with the page's button, and echoscu gets
-// its answer under them while the user is still in Setup.
+// its answer under them while the user is still in Setup. On the server
+// page the keys still type after a Ping, and the service page refuses a
+// service without an AE title.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -12,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
+#include "PcKeyboard.h"
 #include "SetupRoad.h"
 #include "support/FreePort.h"
 #include "support/RunProgram.h"
@@ -20,7 +24,14 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/component/dicom/dicomapp/src/settings/HDcmLocalPresetDlg.h"
+#include "zivudid/component/dicom/dicomapp/src/settings/HDcmPresetServerDlg.h"
+#include "zivudid/component/dicom/dicomapp/src/settings/HDcmServicePresetDlg.h"
+#include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HPageCtrl.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HWaitingDlg.h"
 
 namespace {
 
@@ -38,8 +49,38 @@ class DicomSetupRoad : public AppFixture {
   ~DicomSetupRoad() override {
     KernelStopDisplayTimer();
     HDicomPresetCache::GetInstance().SetLocalConfig(m_local);
+    HDicomPresetCache::GetInstance().SetServiceSettings(m_services, m_defaults);
+    HDicomPresetCache::GetInstance().SetDevices(m_devices);
   }
+  static std::string TextOf(HWidget* w) { return w && w->GetText() ? w->GetText() : ""; }
   DcmFrmDataStruct::DcmLocalConfig m_local;
+  HDicomServiceList m_services = HDicomPresetCache::GetInstance().GetServerList();
+  HDicomTextList m_defaults = HDicomPresetCache::GetInstance().GetDefaultServiceNames();
+  HDicomTextList m_devices = HDicomPresetCache::GetInstance().GetDevices();
+};
+
+// The boxes kept as the fixture keeps them, but the waiting box that a
+// Ping shows while it runs is the program's own dialog, as the user sees it.
+class RealWaitingBox : public MessageBoxes {
+ public:
+  explicit RealWaitingBox(MessageBoxes& into) : m_into(into), m_previous(GetInfoHandlerBox().SetStandIn(this)) {}
+  ~RealWaitingBox() override { GetInfoHandlerBox().SetStandIn(m_previous); }
+  void ShowMessage(const char* text, const char* caption) override { m_into.ShowMessage(text, caption); }
+  bool Confirm(const char* text, const char* caption, const char* a, const char* b) override {
+    return m_into.Confirm(text, caption, a, b);
+  }
+  void ShowError(const char* text) override { m_into.ShowError(text); }
+  void ShowWait(const char* text, const char* caption) override {
+    m_waits.push_back(caption ? caption : "");
+    m_waiting.Open(text, caption);
+  }
+  void CloseWait() override { m_waiting.Close(); }
+  std::vector<std::string> m_waits;
+
+ private:
+  MessageBoxes& m_into;
+  HInfoHandlerStrategy* m_previous;
+  HWaitingDlgHolder m_waiting;
 };
 
 TEST_F(DicomSetupRoad, ANewTitleAndPortAppliedInSetupAnswerEchoscuAtOnce) {
@@ -81,6 +122,111 @@ TEST_F(DicomSetupRoad, ANewTitleAndPortAppliedInSetupAnswerEchoscuAtOnce) {
   const DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
   EXPECT_STREQ(local.associate.aeTitle, "VETNODE");
   EXPECT_EQ(local.associate.port, port);
+}
+
+// The server page: an address typed by keys, Ping (its waiting box shown
+// and closed), then a name typed by keys reaches the name field and the
+// server is added; the address pinged is where storescp listens. The
+// service page's storage tab refuses a service with no AE title with a
+// message and keeps none; with the title and the peer's port typed the
+// service is added and kept.
+TEST_F(DicomSetupRoad, KeysTypeAfterPingAndAServiceWithoutAnAeTitleIsRefused) {
+  if (!ProgramAvailable("storescp")) GTEST_SKIP() << "DCMTK tools are not installed";
+  const uint16_t port = nettest::FreePort();
+  nettest::Peer peer({"storescp", "-aet", "ARCHIVE", "-od", root.Path(), std::to_string(port)}, port);
+  ASSERT_TRUE(peer.Ready());
+  RealWaitingBox waiting(boxes);
+  Pump();
+  const auto servers = [] { return dynamic_cast<HDcmPresetServerDlg*>(CurrentSetupPage); };
+  const auto tab = [] {
+    auto* page = dynamic_cast<HDcmServicePresetDlg*>(CurrentSetupPage);
+    return page ? page->CurrentPage() : nullptr;
+  };
+  using Tab = HDcmServicePresetGeneralTabPage;
+  // A step of keys typed, and one of a click on the control it names.
+  const auto Type = [](std::string keys) {
+    return [keys] {
+      TypeOnPcKeyboard(keys);
+      return true;
+    };
+  };
+  const auto Click = [](std::function<HGraphObject*()> control) {
+    return [control] {
+      ClickCentre(control());
+      return true;
+    };
+  };
+  std::string typedAddress, pinged, typedName;
+  size_t errorsBefore = 0;
+  int32_t rowsBefore = -1, rowsRefused = -1;
+  SetupUser user({
+      [] { return ClickSetupEntry("DICOM Server Setting"); },
+      [&] {
+        if (!servers()) return false;
+        ClickCentre(servers()->AddressEdit());
+        return true;
+      },
+      Type("127.0.0.1"),
+      [&] {
+        typedAddress = TextOf(servers()->AddressEdit());
+        ClickCentre(servers()->Button(HDcmPresetServerDlg::kPing));
+        return true;
+      },
+      [&] {
+        pinged = TextOf(servers()->Result());
+        if (pinged.empty()) return false;
+        ClickCentre(servers()->NameEdit());
+        return true;
+      },
+      Type("ARCHIVE"),
+      [&] {
+        typedName = TextOf(servers()->NameEdit());
+        ClickCentre(servers()->Button(HDcmPresetServerDlg::kAdd));
+        return true;
+      },
+      Click([&] { return servers()->Button(HDcmPresetServerDlg::kApply); }),
+      [] { return ClickSetupEntry("DICOM Service Setting"); },
+      [&] {
+        if (!tab()) return false;
+        if (tab()->Kind() == 3) return true;
+        auto* page = dynamic_cast<HDcmServicePresetDlg*>(CurrentSetupPage);
+        ClickCentre(page->Pages()->GetEntry(0)->GetTab());
+        return false;
+      },
+      // The storage tab with the default port and no AE title.
+      [&] {
+        errorsBefore = boxes.errors.size();
+        rowsBefore = tab()->List()->GetItemCount();
+        ClickCentre(tab()->Button(Tab::kAdd));
+        return true;
+      },
+      [&] {
+        rowsRefused = tab()->List()->GetItemCount();
+        ClickCentre(tab()->AeTitle());
+        return true;
+      },
+      Type("ARCHIVE"),
+      Click([&] { return tab()->Port(); }),
+      Type("\x01\b\b\b\b\b\b" + std::to_string(port)),
+      Click([&] { return tab()->Button(Tab::kAdd); }),
+      [&] { return tab()->List()->GetItemCount() == rowsBefore + 1 && ClickSetupEntry("Exit"); },
+  });
+  WindowInputCapture().KeyDown(SDLK_g, 4, false, false);  // Ctrl+G: Setup, until the user leaves it
+  Pump();
+  EXPECT_EQ(user.done, 17u) << "the user did not get through Setup";
+  EXPECT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
+  EXPECT_EQ(typedAddress, "127.0.0.1");
+  EXPECT_EQ(waiting.m_waits, std::vector<std::string>{"Ping"});
+  EXPECT_EQ(pinged, "127.0.0.1connect successful");
+  EXPECT_EQ(typedName, "ARCHIVE") << "the keys typed after the Ping";
+  ASSERT_GT(boxes.errors.size(), errorsBefore);
+  EXPECT_EQ(boxes.errors[errorsBefore], "The AE title should not be empty.");
+  EXPECT_EQ(rowsRefused, rowsBefore) << "the refused service was listed";
+  const auto stored = HDicomPresetCache::GetInstance().GetServicesOfType(3);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_STREQ(stored[0].associate.aeTitle, "ARCHIVE");
+  EXPECT_STREQ(stored[0].associate.host, "127.0.0.1");
+  EXPECT_EQ(stored[0].associate.port, port);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ namespace {
 
 class GainTgcLive : public LiveDisplayFixture {
  protected:
-  static constexpr uint8_t kCtrl = 4;
+  static constexpr uint8_t kShift = 1, kCtrl = 4;
   // The wheel's function that turns the panel's gain knob.
   static constexpr int32_t kGainWheelFunction = 19;
   GainTgcLive() : LiveDisplayFixture(WithProbeData) {}
@@ -169,6 +169,31 @@ TEST_F(GainTgcLive, TenGainStepsUpBrightenTheTissueAndTenDownDarkenIt) {
   EXPECT_EQ(GetFeParaInfo().B_GainIndex, 36) << "the knob steps the gain";
   const double up = MeanGrey(0.2, 0.8);
   Turn(-20);
+  EXPECT_EQ(GetFeParaInfo().B_GainIndex, 16);
+  const double down = MeanGrey(0.2, 0.8);
+  EXPECT_GT(up, middle + 5) << "ten steps up: " << middle << " -> " << up;
+  EXPECT_LT(down, middle - 5) << "ten steps down: " << middle << " -> " << down;
+}
+
+// The gain keys (Ctrl+Shift+Up and Down) turn the gain knob without the
+// wheel's function being chosen: ten presses up brighten the tissue, twenty
+// down darken it below where it started.
+TEST_F(GainTgcLive, TheGainKeysStepTheGainAndTheTissueFollows) {
+  ASSERT_EQ(WindowInputCapture().WheelFunction(), 0) << "the wheel keeps its first function";
+  const auto press = [&](int32_t key, int32_t times) {
+    for (int32_t i = 0; i < times; ++i) {
+      WindowInputCapture().KeyDown(key, kCtrl | kShift, false, false);
+      Pump();
+    }
+  };
+  const int32_t start = GetFeParaInfo().B_GainIndex;
+  press(start < 26 ? SDLK_UP : SDLK_DOWN, std::abs(26 - start));
+  ASSERT_EQ(GetFeParaInfo().B_GainIndex, 26);
+  const double middle = MeanGrey(0.2, 0.8);
+  press(SDLK_UP, 10);
+  EXPECT_EQ(GetFeParaInfo().B_GainIndex, 36) << "the key steps the gain";
+  const double up = MeanGrey(0.2, 0.8);
+  press(SDLK_DOWN, 20);
   EXPECT_EQ(GetFeParaInfo().B_GainIndex, 16);
   const double down = MeanGrey(0.2, 0.8);
   EXPECT_GT(up, middle + 5) << "ten steps up: " << middle << " -> " << up;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,6 +98,43 @@ TEST_F(ImagePresetStart, TheAppliedDepthIsTheExamModesStartingDepth) {
   Restart();
   Pump();
   EXPECT_EQ(Depth(ParaOp::kQuery), wanted);
+}
+
+// Setup's "Image Preset" shows the B page's frequency by the name the
+// probe's data gives the preset's frequency entry, the entry B scans with
+// at factory start; every entry the probe offers is listed by its name,
+// none by a bare number, and leaving the page unchanged asks nothing.
+TEST_F(ImagePresetStart, TheBPageShowsThePresetsFrequencyByItsName) {
+  Pump();
+  const auto panel = [] { return dynamic_cast<HExamImgDlg*>(FindObjectById(kImgPresetDlgId)); };
+  int32_t stored = -1;
+  std::string shown;
+  std::vector<std::string> listed;
+  SetupRoad::SetupUser user({
+      [] { return SetupRoad::ClickSetupEntry("Image Preset"); },
+      [&] {
+        auto* combo = panel() ? dynamic_cast<HComboBox*>(FindPresetWidget(panel(), 32796)) : nullptr;
+        if (!combo || !combo->IsShown() || combo->GetCurSel() < 0) return false;
+        stored = panel()->GetWorkingRecord().Word(ImgPresetWord::kFrequency);
+        shown = combo->GetItemText(combo->GetCurSel());
+        for (int16_t i = 0; i < combo->GetCount(); ++i) listed.emplace_back(combo->GetItemText(i));
+        return SetupRoad::ClickSetupEntry("Exit");
+      },
+  });
+  WindowInputCapture().KeyDown(SDLK_g, 4, false, false);
+  Pump();
+  EXPECT_EQ(user.done, 2u) << "the user did not get through Setup";
+  EXPECT_EQ(Asked(3633, 24406), stored) << "B scans at the preset's frequency";
+  const std::map<std::string, std::string> names = {{"Gen", "Gen MD"},     {"Pen", "Pen MD"},
+                                                    {"Res", "Res MD"},     {"HGen", "TH Gen MD"},
+                                                    {"HPen", "TH Pen MD"}, {"HRes", "TH Res MD"}};
+  const std::string name = PodGetFreqName(stored);
+  ASSERT_FALSE(name.empty()) << "the probe's data names its frequency " << stored;
+  EXPECT_EQ(shown, names.count(name) ? names.at(name) : name);
+  EXPECT_FALSE(listed.empty());
+  for (const std::string& entry : listed)
+    EXPECT_NE(entry.find_first_not_of("0123456789"), std::string::npos) << "a bare level number: " << entry;
+  EXPECT_TRUE(boxes.questions.empty()) << boxes.questions.front();
 }
 
 // "Record Current" takes what the running parameters hold; a dynamic range

@@ -686,6 +686,35 @@ TEST_F(MeasPresetRoad, LeavingWithoutApplyLeavesEveryFileAsItWas) {
   ExpectSameFiles(before);
 }
 
+// Each page of the dialog looked at and nothing changed: leaving asks
+// nothing and every file stays as it was.
+TEST_F(MeasPresetRoad, LookingAtEveryPageAndLeavingAsksNothing) {
+  Pump();
+  const std::map<std::string, std::string> before = Files();
+  bool untouched = false;
+  std::vector<std::function<bool()>> steps = {[] { return ClickSetupEntry("Measure Preset"); }};
+  for (int32_t page : {1, 2, 3, 0}) {
+    steps.push_back([page] {
+      if (!Dialog()) return false;
+      ClickTab(page);
+      return true;
+    });
+    // One more pass of the loop: the lists fill their rows on it.
+    steps.push_back([] { return true; });
+  }
+  steps.push_back([&] {
+    untouched = !Dialog()->IsModified();
+    return ClickSetupEntry("Exit");
+  });
+  SetupUser user(steps);
+  RunSetup();
+  EXPECT_EQ(user.done, steps.size()) << "the user did not get through Setup";
+  EXPECT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
+  EXPECT_TRUE(untouched) << "the dialog counts itself changed";
+  EXPECT_TRUE(boxes.questions.empty()) << boxes.questions.front();
+  ExpectSameFiles(before);
+}
+
 // A package built in the running program: "New", a name typed, an item of
 // "Available Items" chosen by the list's keys and added, made the default,
 // a study named in the input box; "Apply" writes the package and its

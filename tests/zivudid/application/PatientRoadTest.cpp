@@ -23,6 +23,7 @@
 
 #include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
+#include "PcKeyboard.h"
 #include "DialogSteps.h"
 #include "PrintServices.h"
 #include "SetupRoad.h"
@@ -197,6 +198,40 @@ class PatientRoad : public AppFixture {
     return out;
   }
 };
+
+// The birth date typed on the PC keyboard into the registration's birth
+// field, in the settings' date format (with its separators, and as digits
+// alone), is the date the field shows and the patient stored has.
+TEST_F(PatientRoad, ABirthDateTypedByKeysIsTheOneShownAndStored) {
+  ASSERT_TRUE(UntilLive());
+  const int32_t packed = (2021 << 16) | (5 << 8) | 14;
+  int32_t n = 0;
+  for (const std::string keys : {"2021/05/14", "20210514"}) {
+    SCOPED_TRACE(keys);
+    const std::string id = "VET-B" + std::to_string(++n);
+    std::string shown;
+    int32_t value = -1;
+    Register({[&](HPatientInfoInputDialog* d) {
+                d->GetForm().animalId->SetText(id.c_str());
+                ClickOn(d->GetForm().birth->GetDateText());
+              },
+              [&](HPatientInfoInputDialog*) { TypeOnPcKeyboard(keys); },
+              [](HPatientInfoInputDialog*) {},
+              [&](HPatientInfoInputDialog* d) {
+                const HPatientInfoForm& f = d->GetForm();
+                shown = f.birth->GetDateText()->JoinedText();
+                f.birth->GetDateValue(value);
+                Accept();
+              }});
+    EXPECT_EQ(shown, "2021/05/14");
+    EXPECT_EQ(value, packed);
+    ASSERT_EQ(CurrentId(), id);
+    EXPECT_EQ(Sql("SELECT TAG_Birth FROM PatientBasicInfo WHERE TAG_PatientID = '" + id + "';"),
+              std::to_string(packed) + "\n");
+    Key(SDLK_n, kCtrl);  // End Exam, for the next animal
+    ASSERT_TRUE(Eventually([&] { return CurrentId() != id; }));
+  }
+}
 
 TEST_F(PatientRoad, AnAnimalRegisteredScannedSavedAndEndedIsKnownAfterARestart) {
   ASSERT_TRUE(UntilLive());

@@ -34,13 +34,13 @@
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
 #include "zivudid/component/patient/annotation/HCommentServices.h"
+#include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "src/kernel/HPowerIds.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
-#include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/framework/widgets/HToolBar.h"
 #include "zivudid/framework/widgets/HWidgetToolkit.h"
 
@@ -400,8 +400,13 @@ HCommentLayer::HCommentLayer(HObject* parent, int32_t id) : HLayer(parent, id) {
 HCommentLayer::~HCommentLayer() { UnsubscribeMail(SCREEN_MAIL_REDRAWN, ANY_SENDER); }
 
 void HCommentLayer::ProcessMail(HMessage& record) {
-  // When the screen resets its focus, typing goes to the comments again.
+  // When the screen resets its focus, typing goes to the comments again,
+  // unless a dialog shown in the system layer holds it: a box that came and
+  // went over Setup redraws the screen, and the user types on in Setup.
   if (record.mailId == SCREEN_MAIL_REDRAWN) {
+    HGraphObject* dialogs = GetSystemLayer();
+    HGraphObject* held = dialogs && dialogs->IsFocused() ? dialogs->GetFocusLeaf() : nullptr;
+    if (held && held != dialogs && held->IsShown()) return;
     if (!IsFocused()) SetFocus();
     return;
   }

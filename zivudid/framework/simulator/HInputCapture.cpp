@@ -19,6 +19,8 @@ constexpr int32_t kSliderCount = 8;
 constexpr int32_t kWheelSlider = 3;
 // The panel's scale knob (its key pair's first id).
 constexpr int16_t kScaleKnobKey = 4107;
+// The panel's gain knob, which steps the gain of the mode's image.
+constexpr int16_t kGainKnob = 4129;
 
 std::atomic<uint8_t> g_capsLock{0};
 std::atomic<bool> g_secondFunction{false};
@@ -197,13 +199,20 @@ void HInputCapture::KeyDown(int32_t key, uint8_t mods, bool repeat, bool systemK
       second ? PostPanelKey(119) : PostKey(m | 147);
       return;
     case SDLK_UP:
-      second ? PostPanelKey(512) : PostKey(m | 144);
+      // Ctrl+Shift with Up and Down turns the gain knob: up brightens.
+      if (mods == (kCtrl | kShift) && !second)
+        PostInputEvent(INPUT_ENCODER, 1, kGainKnob, 0);
+      else
+        second ? PostPanelKey(512) : PostKey(m | 144);
       return;
     case SDLK_RIGHT:
       second ? PostPanelKey(118) : PostKey(m | 146);
       return;
     case SDLK_DOWN:
-      second ? PostPanelKey(513) : PostKey(m | 145);
+      if (mods == (kCtrl | kShift) && !second)
+        PostInputEvent(INPUT_ENCODER, -1, kGainKnob, 0);
+      else
+        second ? PostPanelKey(513) : PostKey(m | 145);
       return;
     case SDLK_HOME:
       PostKey(m | 150);
@@ -377,7 +386,7 @@ void HInputCapture::WheelStep(int32_t amount) {
     const int32_t k = 4103 + 2 * (f - 6);
     PostPanelKey(d == 1 ? k : k + 1);
   } else if (f <= 24) {
-    PostInputEvent(INPUT_ENCODER, d, static_cast<int16_t>(4129 + (f - 19)), 0);
+    PostInputEvent(INPUT_ENCODER, d, static_cast<int16_t>(kGainKnob + (f - 19)), 0);
   } else {
     const int32_t v = (g_sliders[kWheelSlider] + 10 * d + 100) % 100;
     g_sliders[kWheelSlider] = static_cast<uint8_t>(v);

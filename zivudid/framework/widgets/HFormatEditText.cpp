@@ -109,8 +109,9 @@ int32_t HFormatEditText::ValidateField(int32_t index) const {
 }
 
 bool HFormatEditText::IsBlank() const {
+  // The separators are the same text in a blank text as in a full one.
   for (HEditTextField* f : m_fields)
-    if (f->GetText() != f->GetPlaceholder()) return false;
+    if (!f->IsLiteral() && f->GetText() != f->GetPlaceholder()) return false;
   return true;
 }
 
@@ -225,12 +226,26 @@ void HFormatEditText::TypeCode(int32_t code) {
   DeleteSelection();
   if (!m_insertMode) FieldDelete();
   if (m_readOnly) return;
+  // Into a blank text, wherever the caret stands, the first character goes
+  // to the first field: a date is typed from its year on.
+  if (IsBlank())
+    if (const int32_t first = NextEditableField(-1); first >= 0 && first != m_current) MoveToField(first, 0, false);
   HEditTextField* f = GetField(m_current);
   if (!f) return;
+  if (IsBlank()) f->SetCursorDirect(0);
   if (!f->HasRoom() || f->IsLiteral()) {
     const int32_t next = NextEditableField(m_current);
     if (next < 0 || !MoveToField(next, 0)) return;
     f = GetField(m_current);
+  }
+  // A field filled moves the caret past the separator after it by itself,
+  // so the separator typed next (as "2021/05/14" types it) is already
+  // behind the caret and changes nothing.
+  if (HEditTextField* before = GetField(m_current - 1); before && f->GetCursor() == 0 && before->IsLiteral() &&
+                                                        before->GetText() == std::string(1, static_cast<char>(code))) {
+    EnsureCaretVisible();
+    RepaintWidget();
+    return;
   }
   if (f->InsertChar(static_cast<char>(code))) {
     OnTextChanged();

@@ -16,11 +16,22 @@ class HeadlessWaiting : public HWaitingPresenter {
   void Hide() override {}
 };
 
+bool HoldsObject(HGraphObject* tree, const HGraphObject* wanted) {
+  if (tree == wanted) return true;
+  for (HGraphObject* c : tree->GraphChildren())
+    if (HoldsObject(c, wanted)) return true;
+  return false;
+}
+
 // The waiting dialog, sized for its message and shown at once, before the
-// caller starts the work that keeps the loop from running.
+// caller starts the work that keeps the loop from running. It takes the
+// focus while it stands; when it goes, the control that had the focus gets
+// it back, so that the user types on where the work began.
 class DialogWaiting : public HWaitingPresenter {
  public:
   void Show(const char* text, const char* caption) override {
+    m_screen = GetSystemLayer() ? GetSystemLayer()->GetScreen() : nullptr;
+    m_focused = m_screen ? m_screen->GetFocusLeaf() : nullptr;
     const HRect r = GetMessageBoxRect(text);
     m_dialog = std::make_unique<HWaitingDlg>(nullptr, 8, r.left, r.top, r.Width(), r.Height());
     m_dialog->SetTitle(caption);
@@ -33,10 +44,18 @@ class DialogWaiting : public HWaitingPresenter {
     m_dialog->Hide();
     m_dialog->RepaintNow();
     m_dialog.reset();
+    // The work may have closed what had the focus: only a control still in
+    // the screen's tree gets it back.
+    HGraphObject* screen = GetSystemLayer() ? GetSystemLayer()->GetScreen() : nullptr;
+    if (m_focused && m_focused != screen && screen == m_screen && HoldsObject(screen, m_focused))
+      m_focused->SetFocus();
+    m_focused = m_screen = nullptr;
   }
 
  private:
   std::unique_ptr<HWaitingDlg> m_dialog;
+  HGraphObject* m_screen = nullptr;
+  HGraphObject* m_focused = nullptr;
 };
 
 HeadlessWaiting g_headless;

@@ -67,6 +67,9 @@ TEST_F(InputCaptureTest, KeysMapToTheProgramsKeysAndPanelKeys) {
       {SDLK_RIGHTBRACKET, kCtrl, false, {"13,1,4107"}},
       {SDLK_LEFTBRACKET, kCtrl, false, {"13,-1,4107"}},
       {SDLK_LEFTBRACKET, 0, false, {}},
+      // The gain knob: Ctrl+Shift with Up and Down; Ctrl alone stays the key.
+      {SDLK_UP, kCtrl | kShift, false, {"13,1,4129"}},
+      {SDLK_DOWN, kCtrl | kShift, false, {"13,-1,4129"}},
       {SDLK_ESCAPE, 0, false, {"1,0,240", "1,0,17"}},
       {SDLK_F1, 0, false, {"1,0,69"}},
       // F9 is a knob press: the F row leaves it free.

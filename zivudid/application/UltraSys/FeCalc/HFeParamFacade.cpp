@@ -717,8 +717,8 @@ void HFeParamFacade::GetBFrqTable(float table[kFrequencies], uint8_t flags[kFreq
   }
 }
 
-const char* HFeParamFacade::BFreqText(int32_t index) {
-  return index < 0 || index >= kFrequencies ? "" : PodGetFreqName(index);
+const char* HFeParamFacade::BFreqText(int32_t index, int32_t probeId) {
+  return index < 0 || index >= kFrequencies ? "" : PodGetFreqName(index, probeId);
 }
 const char* HFeParamFacade::CFreqText(int32_t index) {
   // The colour entries stand where the colour transmit frequency reads them.

@@ -489,9 +489,10 @@ class HFeParamFacade {
   // and whether it has each (1: an entry with a frequency); zeros for a
   // probe the store does not know.
   static void GetBFrqTable(float table[kFrequencies], uint8_t flags[kFrequencies], int32_t probeId = 0);
-  // The current probe's name for its B frequency of that index ("" without
-  // a probe); valid until the next frequency text is asked.
-  static const char* BFreqText(int32_t index);
+  // The probe's name for its B frequency of that index (probe 0: the
+  // current one; "" without a probe); valid until the next frequency text
+  // is asked.
+  static const char* BFreqText(int32_t index, int32_t probeId = 0);
   // "%0.1fMHz" of the Zivudid frequency entry index (the PW and CW rows).
   static const char* ZivudidFreqText(int32_t index);
   // The colour transmit frequency's text, "%0.1fMHz", of a colour frequency

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
@@ -288,6 +291,42 @@ void HPageBPreset::CommitToPreset() {
     r.SetWord(W::kCompounding, v);
   if (m_leftRight) r.SetWord(W::kLeftRightFlip, m_leftRight->GetCheckedIndex() == 1 ? 0 : 1);
   if (m_upDown) r.SetWord(W::kUpDownFlip, m_upDown->GetCheckedIndex() == 1 ? 0 : 1);
+}
+
+void HPageBPreset::RefreshProbeLists(int16_t probe) {
+  ParamBoxInfo* box = Box(7);
+  if (!box) return;
+  // The list the parameter gives holds level numbers; the user knows the
+  // levels by the names the probe's data gives them.
+  float mhz[HFeParamFacade::kFrequencies] = {};
+  uint8_t available[HFeParamFacade::kFrequencies] = {};
+  HFeParamFacade::GetBFrqTable(mhz, available, probe);
+  box->values.clear();
+  box->intValues.clear();
+  box->floatValues.clear();
+  box->isFloat = false;
+  std::vector<std::string> names;
+  static const std::pair<const char*, const char*> kShown[] = {{"Gen", "Gen MD"},     {"Pen", "Pen MD"},
+                                                               {"Res", "Res MD"},     {"HGen", "TH Gen MD"},
+                                                               {"HPen", "TH Pen MD"}, {"HRes", "TH Res MD"}};
+  for (int32_t i = 0; i < HFeParamFacade::kFrequencies; ++i) {
+    if (!available[i]) continue;
+    const char* stored = HFeParamFacade::BFreqText(i, probe);
+    std::string name = std::string(stored ? stored : "").substr(0, 11);
+    for (const auto& [short_, shown] : kShown)
+      if (name == short_) name = shown;
+    box->values.push_back(i);
+    box->intValues.push_back(i);
+    names.push_back(Translate(name.c_str()));
+  }
+  if (!IsBuilt() || !box->combo) return;
+  box->combo->DeleteAllItems();
+  box->itemValues.clear();
+  for (size_t i = 0; i < names.size(); ++i) {
+    box->itemValues.push_back(box->values[i]);
+    box->combo->InsertItem(names[i].c_str(), -1, 0, nullptr, 0);
+  }
+  if (m_preset) SelectParamValue(7, m_preset->Word(W::kFrequency));
 }
 
 void HPageBPreset::OnChildMail(HChildMessage& m) {

@@ -42,6 +42,8 @@ class HPageBPreset : public HTablePresetPage {
   void CommitToPreset() override;
   void OnChildMail(HChildMessage& record) override;
   void ReleaseContent() override;
+  // The frequency box lists the probe's own frequency entries by name.
+  void RefreshProbeLists(int16_t probe) override;
 
  private:
   HGroupBox* m_thermal = nullptr;

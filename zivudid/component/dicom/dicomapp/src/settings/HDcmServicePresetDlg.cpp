@@ -329,6 +329,15 @@ bool HDcmServicePresetGeneralTabPage::CheckPort() {
   return false;
 }
 
+bool HDcmServicePresetGeneralTabPage::CheckAeTitle() {
+  // A peer refuses an association to a blank called title, so a service
+  // without one could never be reached.
+  const std::string title = TextOf(m_ae);
+  if (title.find_first_not_of(' ') != std::string::npos) return true;
+  ShowErrorBoxUi(Translate("The AE title should not be empty."));
+  return false;
+}
+
 bool HDcmServicePresetGeneralTabPage::CheckServiceName() {
   const std::vector<std::string> names = SelectedNames();
   if (names.size() != 1) return false;
@@ -346,10 +355,11 @@ bool HDcmServicePresetGeneralTabPage::CheckServiceName() {
 
 void HDcmServicePresetGeneralTabPage::AddService() {
   if (!m_data) return;
-  const bool portOk = CheckPort();
+  const bool titleOk = CheckAeTitle();
+  const bool portOk = titleOk && CheckPort();
   const bool hasDevices = m_device->GetCount() > 0;
   const bool kindOk = CheckKindFields();
-  if (!portOk || !hasDevices || !kindOk) return;
+  if (!titleOk || !portOk || !hasDevices || !kindOk) return;
   AppDcmRemoteConfig record;
   ReadFields(record);
   m_data->AddService(record);
@@ -358,9 +368,10 @@ void HDcmServicePresetGeneralTabPage::AddService() {
 
 void HDcmServicePresetGeneralTabPage::UpdateService() {
   const bool kindOk = CheckKindFields();
-  const bool portOk = CheckPort();
+  const bool titleOk = CheckAeTitle();
+  const bool portOk = titleOk && CheckPort();
   const bool nameOk = CheckServiceName();
-  if (!kindOk || !portOk || !nameOk) return;
+  if (!kindOk || !titleOk || !portOk || !nameOk) return;
   const std::string old = SelectedNames()[0];
   const std::string name = TextOf(m_serviceName);
   if (name != old) m_data->RenameDefaultName(name, old);

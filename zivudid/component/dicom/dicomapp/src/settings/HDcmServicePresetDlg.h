@@ -82,6 +82,7 @@ class HDcmServicePresetGeneralTabPage : public HAbstractPage {
   void DeviceChosen();
   void FillChoices();
   void SuggestServiceName();
+  bool CheckAeTitle();
   bool CheckPort();
   bool CheckServiceName();
   void ShowSelectedService();
