@@ -50,6 +50,10 @@ bool WithChiefBatch(const std::function<void()>& work) {
 // ---------------------------------------------------------------- packages
 
 void ApplyPackageBlocks(const uint8_t* package, uint32_t size, const std::function<void(const char*)>& show) {
+  if (!ConsoleServiceAllowed("a probe data package")) {
+    show(kPidInvalidData);
+    return;
+  }
   HPODNetPackageHeader header;
   header.SetBuffer(package);
   if (!package || size < kPidPackageHead || !header.HasSync()) {
