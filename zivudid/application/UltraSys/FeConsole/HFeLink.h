@@ -89,15 +89,16 @@ class HFeLinkListener {
   std::unique_ptr<HClientPool> m_clients;
 };
 
-// One request in flight between the listening thread and the application
-// thread. The listening thread opens it and posts a mail carrying its
-// sequence number; the application thread serves it only while that number
-// is still the open one, so a late mail never reaches a request that is gone.
+// One request in flight between a serving thread and the application
+// thread (the console's exchanges take turns). The serving thread opens it
+// and posts a mail carrying its sequence number; the application thread
+// serves it only while that number is still the open one, so a late mail
+// never reaches a request that is gone.
 class HFeHandover {
  public:
   using Poster = std::function<bool(int32_t mailId, intptr_t sequence)>;
 
-  // Listening thread: posts mailId, waits at most waitMs for the answer.
+  // Serving thread: posts mailId, waits at most waitMs for the answer.
   // False when the post failed, the wait ran out or the link stops; the
   // request is closed either way before this returns.
   bool Exchange(int32_t mailId, void* request, int32_t waitMs, uint8_t& answer);
