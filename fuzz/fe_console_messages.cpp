@@ -16,6 +16,7 @@
 #include "zivudid/application/UltraSys/FeConsole/HFeNetCmdAgent.h"
 #include "zivudid/application/UltraSys/FeConsole/HFeNetServer.h"
 #include "zivudid/application/UltraSys/FeConsole/HTestScript.h"
+#include "zivudid/framework/commontool/ui/HShell.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
@@ -28,6 +29,8 @@ HFeNetCmdAgent& Agent() {
     // Warnings and waits of the commands cost nothing here.
     SetScriptWarningSink([](const char*) {});
     SetScriptSleeper([](int32_t) {});
+    // As a service engineer logged in: the commands run, not only the gate.
+    SetServiceShellAllowed(true);
     return new HFeNetCmdAgent(nullptr);
   }();
   return *agent;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -175,4 +176,28 @@ inline bool StopChild(pid_t pid, std::chrono::milliseconds grace = std::chrono::
   kill(pid, SIGKILL);
   waitpid(pid, &st, 0);
   return false;
+}
+
+// This test program again as a tied child that runs one case (its gtest
+// filter) with the marker variable set ("NAME=value"), in this process's
+// environment without the sharding variables, and the extra variables;
+// inChild() as for ExecTied. The child's pid, or -1.
+template <class InChild>
+pid_t ExecSelfCase(const std::string& filter, const std::string& marker, const InChild& inChild,
+                   const std::vector<std::string>& extraEnv = {}) {
+  char self[4096] = {};
+  if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return -1;
+  const std::string markerName = marker.substr(0, marker.find('=') + 1);
+  std::vector<std::string> env{marker};
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "GTEST_SHARD_INDEX=", 18) != 0 && std::strncmp(*e, "GTEST_TOTAL_SHARDS=", 19) != 0 &&
+        std::strncmp(*e, markerName.c_str(), markerName.size()) != 0)
+      env.emplace_back(*e);
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string filterArgument = "--gtest_filter=" + filter;
+  char* argv[] = {self, filterArgument.data(), nullptr};
+  return ExecTied(self, argv, envp.data(), inChild);
 }

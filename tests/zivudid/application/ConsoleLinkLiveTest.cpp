@@ -52,8 +52,14 @@ TEST_F(ConsoleLinkLive, AScriptFromThePcStepsTheDepthTheFrontEndAndTheAxisUse) {
   const int32_t level = GetFeParaInfo().DisplayH_Level;
   const float depth = BView()->GetBProxy()->GetDepthValue();
 
-  EXPECT_EQ(Send({"F7F7F7F7:text:#HDepth ADD 2\\r\\n#CMDWriteReg 0x8000 0x12"}),
-            (std::vector<std::string>{"MSG F7F7F7F7 19 text=Script Cmd Run Ok!", "EOF"}));
+  // Without the service login the script reaches nothing.
+  const std::vector<std::string> script{"F7F7F7F7:text:#HDepth ADD 2\\r\\n#CMDWriteReg 0x8000 0x12"};
+  EXPECT_EQ(Send(script), (std::vector<std::string>{"MSG F7F7F7F7 17 text=Invalid command.", "EOF"}));
+  Pump();
+  EXPECT_EQ(GetFeParaInfo().DisplayH_Level, level);
+  EXPECT_EQ(HMemSimIO::GetInstance().ReadWord(0x8000), 0u);
+  SetServiceShellAllowed(true);
+  EXPECT_EQ(Send(script), (std::vector<std::string>{"MSG F7F7F7F7 19 text=Script Cmd Run Ok!", "EOF"}));
   Pump();
   EXPECT_EQ(GetFeParaInfo().DisplayH_Level, level + 2);
   EXPECT_GT(BView()->GetBProxy()->GetDepthValue(), depth);
@@ -67,6 +73,7 @@ TEST_F(ConsoleLinkLive, AScriptFromThePcStepsTheDepthTheFrontEndAndTheAxisUse) {
   EXPECT_EQ(GetFeParaInfo().DisplayH_Level, level);
   EXPECT_EQ(BView()->GetBProxy()->GetDepthValue(), depth);
 
+  SetServiceShellAllowed(false);
   // The dump is a service command: refused without the service login.
   // A line's answer comes with the probe that ends the exchange.
   const std::vector<std::string> dump{"F1F1F1F1:line:saveimgparam", "F3F3F3F3:hex:"};

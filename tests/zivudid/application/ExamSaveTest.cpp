@@ -219,21 +219,9 @@ class KilledSave {
   }
   // Starts the child; false when it did not get ready.
   bool Start() {
-    char self[4096] = {};
-    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return false;
     int toChild[2], fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) return false;
-    std::vector<std::string> env{"HALCYRA_KILLED_SAVE_CHILD=1"};
-    for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "GTEST_SHARD_INDEX=", 18) != 0 && std::strncmp(*e, "GTEST_TOTAL_SHARDS=", 19) != 0 &&
-          std::strncmp(*e, "HALCYRA_KILLED_SAVE_CHILD=", 26) != 0)
-        env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    char filter[] = "--gtest_filter=ExamSave.ChildSavesUntilKilled";
-    char* argv[] = {self, filter, nullptr};
-    m_pid = ExecTied(self, argv, envp.data(), [&] {
+    m_pid = ExecSelfCase("ExamSave.ChildSavesUntilKilled", "HALCYRA_KILLED_SAVE_CHILD=1", [&] {
       dup2(toChild[0], 0);
       dup2(fromChild[1], 1);
       for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);

@@ -16,6 +16,7 @@
 #include "support/FindBArea.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/UltraSys/FeConsole/HTestScript.h"
+#include "zivudid/framework/commontool/ui/HShell.h"
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 #include "zivudid/application/UltraSys/HProbeIntManager.h"
 #include "zivudid/application/Gui/HParamLayer.h"
@@ -127,7 +128,9 @@ TEST_F(PowerSaveRoad, TheIdleTimeBringsTheScreenSaverAndAnInputEndsIt) {
   PutLE32(reinterpret_cast<uint8_t*>(file.data()), forced);
   root.WriteFile("D:\\SERVICE\\forced.bin", file);
   const std::string force = "#ReadFileToFPGA forced.bin 0x813C 1 0xFF00";
+  SetServiceShellAllowed(true);
   HTestScript::GetInstance().ExecuteText(force.data(), force.size());
+  SetServiceShellAllowed(false);
   EXPECT_EQ(probe->CtrlWord(kForcedWord) & kForcedBits, forced) << "the forced bits did not reach the probe";
   HFeCtrlParams::GetInstance().WriteAll();
   ASSERT_NE(probe->CtrlWord(kForcedWord) & kForcedBits, forced);

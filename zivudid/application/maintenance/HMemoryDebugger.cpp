@@ -11,6 +11,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInterrupt.h"
 #include "zivudid/application/HPowerSwitch.h"
+#include "zivudid/application/UltraSys/FeConsole/HFeConsoleData.h"
 #include "zivudid/application/UltraSys/FeConsole/HTestScript.h"
 #include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
 #include "zivudid/application/maintenance/HImagingCommands.h"
@@ -292,10 +293,13 @@ class HScriptFileCommand : public HShellCommand {
     if (!w.empty()) m_path = w[0].substr(0, 255);
   }
   std::string Execute() override {
+    // Scripts run from the service folder only, as the console's do.
+    std::string path;
     HFile file;
-    if (m_path.empty() || !file.Open(m_path.c_str(), HFile::MODE_READ)) return "Open script file fail.";
+    if (m_path.empty() || !ResolveServicePath(m_path, path) || !file.Open(path.c_str(), HFile::MODE_READ))
+      return "Open script file fail.";
     file.Close();
-    HTestScript::GetInstance().ExecuteFile(m_path.c_str());
+    HTestScript::GetInstance().ExecuteFile(path.c_str());
     return "OK";
   }
 

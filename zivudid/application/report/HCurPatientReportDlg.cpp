@@ -21,6 +21,7 @@
 #include "zivudid/component/measure/runtime/HReportCalcController.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
 #include "zivudid/component/report/print/HGlyph.h"
@@ -310,6 +311,10 @@ void HCurPatientReportDlg::ApplyEditedMeasurements() {
 void HCurPatientReportDlg::OnOK() {
   if (m_handler) m_handler->Commit();
   ApplyEditedMeasurements();
+  // What OK accepted is in the archive at once, not only when the exam
+  // ends: a crash or power loss in between keeps it. A stored exam's
+  // commit above has written its rows already.
+  if (!m_storedArchive) HPatientManager::Instance()->KeepExamMeasurements(&GetInfoHandlerBox());
   // The runtime numbers its measurements again over what the report kept,
   // the age choices made meanwhile stay (their undo list goes), and the
   // studies mark their items anew.

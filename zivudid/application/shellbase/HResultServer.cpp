@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "pal/HLock.h"
+#include "pal/HLog.h"
 #include "pal/HPALTypes.h"
 #include "pal/HTask.h"
 #include "src/kernel/HEnvironmentConfig.h"
@@ -19,6 +21,7 @@
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/file/HClientPool.h"
 #include "zivudid/peripheral/file/HSocket.h"
 
 using HOperationSystem::HLock;
@@ -27,7 +30,7 @@ using HOperationSystem::HLockGuard;
 namespace {
 
 constexpr uint32_t kQueueSlots = 16;
-constexpr uint32_t kServerStackBytes = 4096;
+constexpr uint32_t kServerStackBytes = 64 * 1024;
 constexpr size_t kReceiveBytes = 1024;
 constexpr uint32_t kReplyPayload = 916;
 constexpr float kNoNumber = 100000.0f;
@@ -151,10 +154,18 @@ std::vector<uint8_t> BuildImagePacket(uint32_t index, const uint8_t* block) {
 class HResultServer::Task : public HOperationSystem::HTask {
  public:
   Task(std::unique_ptr<HServerSocket> server, KernelMsgQueue* queue, const Config& config)
-      : HTask(kServerStackBytes), m_server(std::move(server)), m_queue(queue), m_config(config) {}
+      : HTask(kServerStackBytes),
+        m_server(std::move(server)),
+        m_queue(queue),
+        m_config(config),
+        m_clients(config.maxClients, config.readTimeoutMs) {}
+  ~Task() override {
+    Terminate();
+    m_clients.Stop();
+  }
 
   int32_t Run() override {
-    while (!IsStopRequested()) {
+    while (!IsStopRequested() && !m_stopping) {
       std::unique_ptr<HClientSocket> client(m_server->Accept());
       if (!client) {
         // Out of descriptors and the like: try again a tick later.
@@ -165,25 +176,18 @@ class HResultServer::Task : public HOperationSystem::HTask {
         client->Close();
         continue;
       }
-      {
-        HLockGuard guard(m_lock);
-        if (m_stopping) break;
-        m_client = client.get();
-      }
-      Serve(*client);
-      HLockGuard guard(m_lock);
-      m_client = nullptr;
+      m_clients.Take(std::move(client), [this](HClientSocket& c) { Serve(c); });
     }
     return 0;
   }
 
-  // Wakes the thread out of accept or receive; the sockets stay open until
-  // the thread itself is done with them.
+  // Wakes the thread out of accept and every client's thread out of its
+  // receive, and joins those; the listening socket stays open until the
+  // thread itself is done with it.
   void OnStopRequested() override {
-    HLockGuard guard(m_lock);
     m_stopping = true;
     shutdown(m_server->GetHandle(), SHUT_RDWR);
-    if (m_client) shutdown(m_client->GetHandle(), SHUT_RDWR);
+    m_clients.Stop();
   }
 
   uint32_t BoundAddress() const {
@@ -205,7 +209,8 @@ class HResultServer::Task : public HOperationSystem::HTask {
     for (;;) {
       std::memset(buffer, 0, sizeof buffer);
       uint32_t got = 0;
-      if (!client.Receive(buffer, sizeof buffer, got, 0, 0) || IsStopRequested()) return;
+      // The pool's time-out ends a receive that waits too long.
+      if (!client.Receive(buffer, sizeof buffer, got, 0, 0) || m_stopping) return;
       if (got < 4) continue;
       uint32_t command = GetLE32(buffer);
       if (command == RESULT_CMD_RESULTS) {
@@ -219,6 +224,8 @@ class HResultServer::Task : public HOperationSystem::HTask {
   }
 
   std::unique_ptr<HResultSnapshot> AskForResults() {
+    // The clients' threads ask in turn: the answers share one queue.
+    std::lock_guard<std::mutex> asking(m_askLock);
     // An answer that came after an earlier request gave up must not be taken
     // for the answer to this one.
     DrainAnswers(m_queue);
@@ -261,10 +268,10 @@ class HResultServer::Task : public HOperationSystem::HTask {
   std::unique_ptr<HServerSocket> m_server;
   KernelMsgQueue* m_queue;
   Config m_config;
-  intptr_t m_tag = 0;  // the last request's; the server thread's own
-  HLock m_lock;  // guards m_stopping and m_client
-  bool m_stopping = false;
-  HClientSocket* m_client = nullptr;
+  std::mutex m_askLock;  // one request to the application thread at a time
+  intptr_t m_tag = 0;     // the last request's; under m_askLock
+  std::atomic<bool> m_stopping{false};
+  HClientPool m_clients;
 };
 
 // ---------------------------------------------------------------- the server
@@ -278,6 +285,11 @@ HResultServer::Config HResultServer::ReadConfig() {
     char* end = nullptr;
     long port = std::strtol(v, &end, 10);
     if (end && *end == '\0' && port > 0 && port <= 65535) c.port = static_cast<uint16_t>(port);
+  }
+  if (const char* v = Setting("RESULT_SERVER_TIMEOUT")) {
+    char* end = nullptr;
+    long seconds = std::strtol(v, &end, 10);
+    if (end && *end == '\0' && seconds > 0 && seconds <= 3600) c.readTimeoutMs = static_cast<int32_t>(seconds * 1000);
   }
   if (const char* v = Setting("RESULT_SERVER_PEERS")) {
     std::string text(v);
@@ -307,7 +319,13 @@ bool HResultServer::Start(const Config& config) {
   if (!config.enabled) return false;
   if (m_task) return true;
   auto server = std::make_unique<HServerSocket>();
-  if (!server->Create(false, 0x500000, 8080, config.address.c_str()) || !server->Listen(config.port)) return false;
+  if (!server->Create(false, 0x500000, 8080, config.address.c_str()) || !server->Listen(config.port)) {
+    // A port another program holds leaves the companion without results:
+    // the console and the log say so.
+    HLogFormat(HLogLevel::Error, "Result server: cannot listen on %s:%u (%s)\n", config.address.c_str(),
+               static_cast<unsigned>(config.port), std::strerror(server->GetSystemError()));
+    return false;
+  }
   m_config = config;
   uint32_t bytes = kQueueSlots * static_cast<uint32_t>(sizeof(HMessage));
   auto buffer = std::make_unique<uint8_t[]>(bytes);

@@ -1,9 +1,11 @@
 #pragma once
 // A small TCP server through which a companion program fetches the
-// measurement results the result window shows. It runs on a thread of its
-// own, serves one client at a time and asks the application thread for the
-// results with the published mail 2065; the result window answers with a
-// snapshot of its groups, which the server owns from then on.
+// measurement results the result window shows. It accepts on a thread of
+// its own and serves each client on another (a few at once), dropping a
+// client that sends nothing for its read time-out; it asks the application
+// thread for the results with the published mail 2065, one request at a
+// time, and the result window answers with a snapshot of its groups, which
+// the server owns from then on.
 //
 // Settings (environment configuration):
 //   RESULT_SERVER_ENABLE   0 switches the server off (default 1)
@@ -11,6 +13,7 @@
 //   RESULT_SERVER_PORT     its TCP port (default 2013)
 //   RESULT_SERVER_PEERS    the client addresses it serves, separated by commas
 //                          or blanks (default 127.0.0.1); others are dropped
+//   RESULT_SERVER_TIMEOUT  seconds a client may stay silent (default 30)
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -90,6 +93,8 @@ class HResultServer {
     uint16_t port = kResultServerPort;
     std::vector<uint32_t> peers;  // IPv4 addresses in network order
     int32_t answerTicks = 30;     // how long a request waits for the answer
+    int32_t readTimeoutMs = 30000;  // a silent client is dropped after this
+    size_t maxClients = 4;          // served at once; more are closed at once
   };
   // The settings, with their defaults where a key is missing or unusable.
   static Config ReadConfig();

@@ -33,6 +33,8 @@ std::string PropertyValue(const std::string& decl, const char* name, bool& found
 
 // A value in points: the two-letter unit goes only when something stands
 // before it, so "pt" alone reads as 0 rather than cutting into nothing.
+constexpr double kMostFontPoints = 1000;
+
 double Points(const std::string& value) {
   std::string number = value.size() > 2 ? value.substr(0, value.size() - 2) : value;
   return TemplateDecimal(number);
@@ -55,7 +57,11 @@ CSSItemProperty ReadStyleDeclarations(const std::string& d) {
   std::string v = PropertyValue(d, "font-family", f);
   if (f) p.fontFamily = v == "\"Arial\", Times, serif" ? "Arial" : "MSYH";
   v = PropertyValue(d, "font-size", f);
-  if (f) p.fontSize = static_cast<int32_t>(Points(v));
+  if (f) {
+    // A size no page can print (or no number) leaves the default.
+    const double size = Points(v);
+    if (std::isfinite(size) && size >= 0 && size <= kMostFontPoints) p.fontSize = static_cast<int32_t>(size);
+  }
   v = PropertyValue(d, "font-style", f);
   if (f) p.italic = v != "normal";
   v = PropertyValue(d, "font-weight", f);

@@ -518,6 +518,13 @@ void HExamContext::StoreExamMeasurements(HInfoHandlerStrategy* reporter) {
   m_meas->SetPatientInfo(BlockOf(m_record));
 }
 
+bool HExamContext::KeepMeasurements(HInfoHandlerStrategy* reporter) {
+  // Only a registered exam has rows in the archive; its end writes the same.
+  const int32_t state = GetStateId();
+  if (state != HStateNormal::Instance()->GetStateId() && state != HStateReview::Instance()->GetStateId()) return false;
+  return SaveExamMeasurements(m_record, m_meas.get(), reporter);
+}
+
 // -------------------------------------------------------------- helpers
 
 bool CheckExamInUse(const HPatientRecord& record, HInfoHandlerStrategy* reporter) {

@@ -161,6 +161,10 @@ class HExamContext {
   void SaveMeasurementsToHistory(int32_t patientIndex, int32_t studyIndex, int32_t seriesIndex,
                                  HInfoHandlerStrategy* reporter);
   void StoreExamMeasurements(HInfoHandlerStrategy* reporter);
+  // The open exam's measurement rows (the report's texts with them) go to
+  // the archive now, its status as it stands; false when no stored exam is
+  // open (an anonymous one) or the write failed.
+  bool KeepMeasurements(HInfoHandlerStrategy* reporter);
   void OnSettingsChanged() {}
 
   // For the states.

@@ -72,6 +72,10 @@ class HPatientManager : public HObject {
   bool DeleteMeasRecord(int32_t key) { return GetMeasDatabase()->DeleteRecord(key); }
   void UpdateMeasForExam(int32_t argument) { GetMeasDatabase()->UpdateForExam(argument); }
   void StoreExamMeasurements(HInfoHandlerStrategy* reporter) { m_context->StoreExamMeasurements(reporter); }
+  // What the open exam holds goes to the archive at once (what a report's
+  // OK accepted outlives a crash); false for an anonymous exam or a failed
+  // write.
+  bool KeepExamMeasurements(HInfoHandlerStrategy* reporter) { return m_context->KeepMeasurements(reporter); }
 
   bool SaveExamFile(int32_t type, HPatientFileSaveStrategy* strategy, int32_t flags, HInfoHandlerStrategy* reporter);
   bool SaveToTarget(int32_t type, HPatientFileSaveStrategy* strategy, int32_t flags, HInfoHandlerStrategy* reporter);

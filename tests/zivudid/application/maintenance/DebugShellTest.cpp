@@ -24,6 +24,7 @@
 #include "support/HostFile.h"
 #include "support/SimUsbProbeSession.h"
 #include "support/TempRoot.h"
+#include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeMemoryDump.h"
 #include "zivudid/application/maintenance/HMemoryDebugger.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
@@ -192,6 +193,24 @@ TEST_F(DebugShell, FilesArePlainNamesInTheServiceFolderAndCountsAreBounded) {
   EXPECT_EQ(Run("download -l 2000 4 in.bin"), "Read file fail.");
   EXPECT_EQ(Run("upload -l 2000 3 out.bin"), "OK");
   EXPECT_EQ(root.ReadFile("D:\\T7\\Service\\out.bin"), std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\0\0", 12));
+}
+
+// A script file runs from the console's service folder only: a name with
+// ".." or a path elsewhere is refused before anything of it runs.
+TEST_F(DebugShell, AScriptFileOutsideTheServiceFolderIsRefused) {
+  const std::string script = "#CMDWriteReg 0x40 9\r\n";
+  root.WriteFile("D:\\SERVICE\\run.txt", script);
+  root.WriteFile("D:\\run.txt", script);
+  HMemSimIO::GetInstance().ClearRegisterImage();
+  const LineCase refused[] = {
+      {"scriptfile ..\\run.txt", "Open script file fail."},
+      {"scriptfile D:\\run.txt", "Open script file fail."},
+      {"scriptfile D:\\SERVICE\\..\\run.txt", "Open script file fail."},
+  };
+  RunCases(refused);
+  EXPECT_EQ(HMemSimIO::GetInstance().ReadWord(0x40), 0u);
+  EXPECT_EQ(Run("scriptfile run.txt"), "OK");
+  EXPECT_EQ(HMemSimIO::GetInstance().ReadWord(0x40), 9u);
 }
 
 // Stands in for the scan-mode parameter: its current code.

@@ -5,11 +5,16 @@
 // the sqlite3 shell, again after a restart), and its Close keeps nothing.
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -24,6 +29,7 @@
 #include "support/GoldenFrame.h"
 #include "support/MessageBoxes.h"
 #include "support/RunProgram.h"
+#include "support/TiedChild.h"
 #include "zivudid/component/measure/HGrowCurveGeometry.h"
 #include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
@@ -2153,4 +2159,218 @@ TEST_F(ReportCommit, AnAnswerPickedOnTheEmergencyWorksheetIsTheOneTheReportMarks
       ExamMeasRows("Qualifier || '=' || ResultNo || '=' || CAST(Value AS INTEGER) || '=' || DataType", kPericardial),
       "Fetus=A=-1=3=1\nFetus=A=0=3=1\n")
       << "the third answer, as a single value and the item's own";
+}
+
+namespace {
+
+// The findings the child below accepts by its n-th OK: each Edit types " n"
+// after what the report held.
+std::string AcceptedFindings(int32_t n) {
+  std::string text;
+  for (int32_t i = 1; i <= n; ++i) text += " " + std::to_string(i);
+  return text;
+}
+
+}  // namespace
+
+// The child of ReportKilled: a dog's exam whose report takes findings by
+// Edit, typed into the findings box, and OK, again and again; each accepted
+// one is told on the output once the report has closed.
+TEST_F(ReportCommit, ChildAcceptsFindingsUntilKilled) {
+  if (!std::getenv("HALCYRA_KILLED_REPORT_CHILD")) GTEST_SKIP() << "started by ReportKilled";
+  ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-KILLED"));
+  std::cout << "READY " << root.Path() << std::endl;
+  // The typed texts stay below the report's limit of 1023 bytes.
+  for (int32_t n = 1; n <= 200; ++n) {
+    const std::string wanted = AcceptedFindings(n);
+    std::string shown;
+    driver->OnNextDialog([&] {
+      HCurPatientReportDlg* report = Report();
+      ASSERT_NE(report, nullptr);
+      driver->OnNextDialog([&] {
+        HDiagnosEditDlg* dialog = Report()->GetDiagnosisPanel()->GetEditDialog();
+        ASSERT_NE(dialog, nullptr);
+        HEditBox* findings = dialog->GetFindingsEditor();
+        ClickOn(findings);
+        for (char ch : " " + std::to_string(n)) WindowInputCapture().Character(static_cast<uint8_t>(ch), 0, false);
+        idle->When([findings, wanted] { return std::string(findings->GetText()) == wanted; },
+                   [dialog] { Click(dialog, DIAG_EDIT_OK); });
+      });
+      Click(report, CUR_REPORT_EDIT);
+      shown = report->GetReportData().findings;
+      std::cout << "PRESSED " << n << std::endl;
+      Click(report, CUR_REPORT_OK);
+    });
+    Key(SDLK_r, kCommitCtrl);
+    ASSERT_EQ(shown, wanted);
+    ASSERT_EQ(Report(), nullptr);
+    std::cout << "ACCEPTED " << n << std::endl;
+  }
+  pause();
+}
+
+namespace {
+
+// The program in a child process accepts findings in its report and is
+// killed with SIGKILL; the test reads what it printed and kills it.
+class ReportKilledChild {
+ public:
+  ~ReportKilledChild() {
+    if (m_pid > 0) {
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, nullptr, 0);
+    }
+    if (m_out >= 0) close(m_out);
+    if (!m_root.empty()) std::filesystem::remove_all(m_root);
+  }
+  // The child with these variables beside the test's own.
+  bool Start(const std::vector<std::string>& extraEnv = {}) {
+    int fromChild[2];
+    if (pipe(fromChild) != 0) return false;
+    m_pid = ExecSelfCase(
+        "ReportCommit.ChildAcceptsFindingsUntilKilled", "HALCYRA_KILLED_REPORT_CHILD=1",
+        [&] {
+          dup2(fromChild[1], 1);
+          close(fromChild[0]);
+          close(fromChild[1]);
+        },
+        extraEnv);
+    close(fromChild[1]);
+    m_out = fromChild[0];
+    if (m_pid < 0) return false;
+    std::string line;
+    while (ReadLine(line, kStartMs))
+      if (line.rfind("READY ", 0) == 0) {
+        m_root = line.substr(6);
+        return true;
+      }
+    return false;
+  }
+  // Waits for the n-th accepted report (inside: for the press of the next
+  // OK), then for the delay, and kills the child; the last accepted number
+  // it printed before it died.
+  int32_t KillAfter(int32_t accepted, int32_t delayMs, bool inside = false) {
+    std::string line;
+    while ((inside ? m_pressed <= accepted : m_last < accepted) && ReadLine(line, kStartMs)) Take(line);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
+    while (std::chrono::steady_clock::now() < until)
+      if (ReadLine(line, static_cast<int32_t>(MsUntil(until)) + 1)) Take(line);
+    kill(m_pid, SIGKILL);
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    m_killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    m_killedInside = m_pressed > m_last;
+    // What it printed before it died counts too.
+    while (ReadLine(line, 0)) Take(line);
+    return m_last;
+  }
+  bool Killed() const { return m_killed; }
+  // Whether the kill came after an OK was pressed and before it had ended.
+  bool KilledInsideOk() const { return m_killedInside; }
+  const std::string& Root() const { return m_root; }
+
+ private:
+  static constexpr int32_t kStartMs = 600000;
+  static int64_t MsUntil(std::chrono::steady_clock::time_point until) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    return std::max<int64_t>(left.count(), 0);
+  }
+  void Take(const std::string& line) {
+    if (line.rfind("ACCEPTED ", 0) == 0) m_last = std::atoi(line.c_str() + 9);
+    if (line.rfind("PRESSED ", 0) == 0) m_pressed = std::atoi(line.c_str() + 8);
+  }
+  // One line within the time (milliseconds); false at the end or on time.
+  bool ReadLine(std::string& line, int32_t ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      const size_t end = m_buffer.find('\n');
+      if (end != std::string::npos) {
+        line = m_buffer.substr(0, end);
+        m_buffer.erase(0, end + 1);
+        return true;
+      }
+      pollfd p{m_out, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(MsUntil(until))) <= 0) return false;
+      char chunk[512];
+      const ssize_t n = read(m_out, chunk, sizeof chunk);
+      if (n <= 0) return false;
+      m_buffer.append(chunk, static_cast<size_t>(n));
+    }
+  }
+  pid_t m_pid = -1;
+  int m_out = -1;
+  int32_t m_last = 0, m_pressed = 0;
+  bool m_killed = false, m_killedInside = false;
+  std::string m_buffer, m_root;
+};
+
+// The killed child's findings as the patient database holds them once the
+// program has started again on its drive tree and ended; the integrity
+// check's answer beside them.
+std::string FindingsAfterRestart(const std::string& childRoot, std::string& integrity) {
+  const ProgramResult run = RunProgram(
+      {std::string(HALCYRA_BINARY_DIR) + "/halcyra", "--root", childRoot, "--exit-after", "300"}, "",
+      {"HALCYRA_DISPLAY=headless", "ASAN_OPTIONS=detect_leaks=0"}, true);
+  EXPECT_EQ(run.status, 0) << run.out.substr(run.out.size() > 3000 ? run.out.size() - 3000 : 0);
+  const std::string db = childRoot + "/D/T7/PATIENTDATA/PATIENTINFO.UDB";
+  integrity = RunProgram({"sqlite3", db, "PRAGMA integrity_check;"}).out;
+  return RunProgram({"sqlite3", db,
+                     "SELECT m.Value FROM HistMeasTable m JOIN PatientBasicInfo b ON b.TAG_PatientIndex = "
+                     "m.TAG_PatientIndex WHERE b.TAG_PatientID = 'DOG-KILLED' AND m.DataId = 8055 AND "
+                     "m.DataItemId = 31;"})
+      .out;
+}
+
+}  // namespace
+
+// Killed right after an OK, then at moments while it goes on accepting, the
+// program started again on the same drive tree finds the findings of the
+// last OK that ended (or of the one the kill caught, written whole), in a
+// database that is whole.
+TEST(ReportKilled, FindingsAcceptedByOkOutliveAKillAndTheRestart) {
+  if (!ProgramAvailable("sqlite3")) GTEST_SKIP() << "the sqlite3 shell is not installed";
+  const struct {
+    int32_t accepted;
+    int32_t delayMs;
+  } kills[] = {{1, 0}, {1, 150}, {2, 400}, {2, 900}};
+  for (const auto& k : kills) {
+    SCOPED_TRACE("killed " + std::to_string(k.delayMs) + " ms after OK " + std::to_string(k.accepted));
+    ReportKilledChild child;
+    ASSERT_TRUE(child.Start());
+    const int32_t last = child.KillAfter(k.accepted, k.delayMs);
+    ASSERT_TRUE(child.Killed());
+    ASSERT_GE(last, k.accepted);
+    std::string integrity;
+    const std::string stored = FindingsAfterRestart(child.Root(), integrity);
+    EXPECT_EQ(integrity, "ok\n");
+    EXPECT_TRUE(stored == AcceptedFindings(last) + "\n" || stored == AcceptedFindings(last + 1) + "\n")
+        << "last accepted " << last << ", stored: " << stored;
+  }
+}
+
+// With every sync slowed, kills that land after an OK was pressed and before
+// it ended: what the last ended OK accepted is there, or the whole findings
+// of the one caught, never a part of either, in a database that is whole.
+TEST(ReportKilled, AKillInsideTheOkLosesNothingAcceptedAndTearsNothing) {
+  if (!ProgramAvailable("sqlite3")) GTEST_SKIP() << "the sqlite3 shell is not installed";
+  int32_t inside = 0, caught = 0;
+  const int32_t delays[] = {0, 5, 15, 30, 50, 80, 120, 170};
+  for (int32_t i = 0; i < static_cast<int32_t>(std::size(delays)); ++i) {
+    SCOPED_TRACE("killed " + std::to_string(delays[i]) + " ms after OK " + std::to_string(i % 3 + 1) + " was pressed");
+    ReportKilledChild child;
+    ASSERT_TRUE(child.Start({"LD_PRELOAD=" HAL_SLOW_SYNC_LIBRARY, "HALCYRA_SLOW_SYNC_MS=40"}));
+    const int32_t last = child.KillAfter(i % 3, delays[i], true);
+    ASSERT_TRUE(child.Killed());
+    inside += child.KilledInsideOk();
+    std::string integrity;
+    const std::string stored = FindingsAfterRestart(child.Root(), integrity);
+    EXPECT_EQ(integrity, "ok\n");
+    const bool kept = (last > 0 && stored == AcceptedFindings(last) + "\n") || (last == 0 && stored.empty());
+    caught += stored == AcceptedFindings(last + 1) + "\n";
+    EXPECT_TRUE(kept || stored == AcceptedFindings(last + 1) + "\n") << "last accepted " << last << ", stored: " << stored;
+  }
+  std::cout << "kills inside an OK: " << inside << " of " << std::size(delays) << "; the OK caught was kept whole "
+            << caught << " times" << std::endl;
+  EXPECT_GE(inside, 1) << "no kill landed inside an OK";
 }

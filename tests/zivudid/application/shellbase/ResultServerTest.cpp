@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "support/LogCapture.h"
 #include "support/RunProgram.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "support/TempRoot.h"
@@ -257,7 +258,8 @@ TEST_F(ResultServer, SettingsSwitchItOffAndUnusableValuesKeepTheDefaults) {
                  "RESULT_SERVER_ENABLE=off\n"
                  "RESULT_SERVER_ADDRESS=not an address\n"
                  "RESULT_SERVER_PORT=99999\n"
-                 "RESULT_SERVER_PEERS=10.0.0.7, bogus;127.0.0.1\n");
+                 "RESULT_SERVER_PEERS=10.0.0.7, bogus;127.0.0.1\n"
+                 "RESULT_SERVER_TIMEOUT=0\n");
   HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
   HEnvironmentConfig::Instance().Load();
   HResultServer::Config c = HResultServer::ReadConfig();
@@ -265,9 +267,57 @@ TEST_F(ResultServer, SettingsSwitchItOffAndUnusableValuesKeepTheDefaults) {
   EXPECT_EQ(c.address, "127.0.0.1");
   EXPECT_EQ(c.port, 2013);
   EXPECT_EQ(c.peers, (std::vector<uint32_t>{inet_addr("10.0.0.7"), htonl(INADDR_LOOPBACK)}));
+  EXPECT_EQ(c.readTimeoutMs, 30000);
   EXPECT_FALSE(Server().StartResultServer());
   EXPECT_FALSE(Server().IsRunning());
   EXPECT_FALSE(AnswerResultRequest(std::make_unique<HResultSnapshot>()));
+}
+
+// A client that connects and sends nothing keeps nobody waiting: the next
+// one is answered while it sits there, and it is dropped once its read
+// time-out has run out. Beyond the bound of clients a newcomer is closed.
+TEST_F(ResultServer, AnIdleClientNeitherBlocksTheNextNorStaysPastItsTimeout) {
+  HResultServer::Config c = Loopback();
+  c.readTimeoutMs = 300;
+  c.maxClients = 2;
+  ASSERT_TRUE(Server().Start(c));
+  Answer(true, {{"Dist", {Item("D1", 1.25f, "cm")}}});
+  auto idle = Connect();
+  auto second = Connect();
+  std::vector<uint8_t> reply = AskResults(*second);
+  EXPECT_EQ(GetLE32(&reply[16]), 1u);
+  // Its own wait ends long after the server's: the server closed it.
+  uint8_t buffer[16];
+  uint32_t got = 0;
+  EXPECT_FALSE(idle->Receive(buffer, sizeof buffer, got, 20, 1));
+  EXPECT_EQ(idle->GetError(), SOCK_PEER_CLOSED);
+  // One client at most: a second (accepted after the first, as it came) is
+  // turned away at once while the first, which waited, is still served.
+  Server().StopResultServer();
+  c.readTimeoutMs = 20000;
+  c.maxClients = 1;
+  ASSERT_TRUE(Server().Start(c));
+  auto first = Connect();
+  auto turnedAway = Connect();
+  EXPECT_FALSE(turnedAway->Receive(buffer, sizeof buffer, got, 20, 1));
+  EXPECT_EQ(turnedAway->GetError(), SOCK_PEER_CLOSED);
+  EXPECT_EQ(GetLE32(&AskResults(*first)[16]), 1u);
+}
+
+// A port another program holds: the start fails and the log says where.
+TEST_F(ResultServer, APortTakenByAnotherProgramIsNamedInTheLog) {
+  HServerSocket holder;
+  ASSERT_TRUE(holder.Create(false, 0, 0, "127.0.0.1"));
+  ASSERT_TRUE(holder.Listen(0));
+  HResultServer::Config c = Loopback();
+  c.port = static_cast<uint16_t>(holder.GetPort());
+  LogCapture log(HLogLevel::Error);
+  EXPECT_FALSE(Server().Start(c));
+  EXPECT_FALSE(Server().IsRunning());
+  const std::string text = log.Take();
+  EXPECT_NE(text.find("Result server: cannot listen on 127.0.0.1:" + std::to_string(c.port) + " (Address already in use)"),
+            std::string::npos)
+      << text;
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "zivudid/peripheral/file/HFileUtil.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 #include "zivudid/peripheral/file/HSafeFile.h"
+#include "zivudid/framework/commontool/ui/HShell.h"
+#include "pal/HLog.h"
 
 namespace {
 
@@ -123,6 +125,12 @@ std::string ConsoleServiceFolder() {
   return folder;
 }
 
+bool ConsoleServiceAllowed(const char* what) {
+  if (IsServiceShellAllowed()) return true;
+  HLogFormat(HLogLevel::Warning, "Engineering console: %s refused without the service login\n", what ? what : "?");
+  return false;
+}
+
 bool ResolveServicePath(const std::string& name, std::string& systemPath) {
   const std::string folder = ConsoleServiceFolder();
   std::string relative;
@@ -192,6 +200,7 @@ bool BuildFilePacket(HConsoleDataBlock& block, const char* path, const char* tex
 }
 
 bool WriteFilePacket(const uint8_t* packet, uint32_t size) {
+  if (!ConsoleServiceAllowed("a file packet")) return false;
   if (!packet || size < kFilePacketHead) return false;
   const uint32_t body = size - static_cast<uint32_t>(kFilePacketHead);
   const uint32_t nameAt = GetLE32(packet + 4), dataAt = GetLE32(packet + 8);
@@ -208,6 +217,7 @@ bool WriteFilePacket(const uint8_t* packet, uint32_t size) {
 // ---------------------------------------------------------------- capture
 
 bool CaptureImageData(HConsoleDataBlock& block) {
+  if (!ConsoleServiceAllowed("the image capture")) return false;
   // The simulated board's image takes the writes from now on if it did not
   // already; without a board it is the only image there is.
   HMemSimIO& io = HMemSimIO::GetInstance();

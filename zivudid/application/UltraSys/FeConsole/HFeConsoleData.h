@@ -31,6 +31,11 @@ struct HConsoleDataBlock {
 // are zero.
 void FillParaSnapshot(const FeParaInfo& info, uint8_t out[kParaSnapshotBytes]);
 
+// The one gate of everything the console reaches the machine with (script
+// commands, files, probe packages, captures): open only while a service
+// login allows the shell. A refusal is logged with what was refused.
+bool ConsoleServiceAllowed(const char* what);
+
 // The service folder as a system path ending in a backslash.
 std::string ConsoleServiceFolder();
 // A name from the PC or a script as a system path inside the service folder:

@@ -11,6 +11,7 @@
 
 #include "pal/HTask.h"
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/peripheral/file/HClientPool.h"
 #include "zivudid/peripheral/file/HSocket.h"
 
 namespace {
@@ -42,6 +43,11 @@ HFeLinkConfig ReadFeLinkConfig(const char* prefix, uint16_t defaultPort) {
     char* end = nullptr;
     long port = std::strtol(v, &end, 10);
     if (end && *end == '\0' && port >= 0 && port <= 65535) c.port = static_cast<uint16_t>(port);
+  }
+  if (const char* v = Setting(p + "_TIMEOUT")) {
+    char* end = nullptr;
+    long seconds = std::strtol(v, &end, 10);
+    if (end && *end == '\0' && seconds > 0 && seconds <= 3600) c.readTimeoutS = static_cast<int32_t>(seconds);
   }
   if (const char* v = Setting(p + "_PEERS")) {
     std::string text(v);
@@ -82,6 +88,7 @@ bool HFeLinkListener::StartListening(const HFeLinkConfig& config) {
   m_port = static_cast<uint16_t>(server->GetPort());
   m_server = std::move(server);
   m_stopping = false;
+  m_clients = std::make_unique<HClientPool>(config.maxClients, ReadTimeoutS(m_ownTimeoutS) * 1000);
   m_task = std::make_unique<Task>(*this);
   m_task->Resume();
   return true;
@@ -91,13 +98,12 @@ void HFeLinkListener::StopListening() {
   if (!m_task) return;
   m_stopping = true;
   OnStopping();
-  {
-    std::lock_guard<std::mutex> guard(m_clientLock);
-    if (m_client) shutdown(m_client->GetHandle(), SHUT_RDWR);
-  }
   shutdown(m_server->GetHandle(), SHUT_RDWR);
   m_task->Terminate();
   m_task.reset();
+  // Every client's thread is woken and joined.
+  m_clients->Stop();
+  m_clients.reset();
   m_server->Close();
   m_server.reset();
   m_port = 0;
@@ -121,15 +127,8 @@ void HFeLinkListener::Run() {
       client->Close();
       continue;
     }
-    {
-      std::lock_guard<std::mutex> guard(m_clientLock);
-      if (m_stopping) break;
-      m_client = client.get();
-    }
-    Serve(*client);
-    std::lock_guard<std::mutex> guard(m_clientLock);
-    m_client = nullptr;
-    client->Close();
+    if (m_stopping) break;
+    m_clients->Take(std::move(client), [this](HClientSocket& c) { Serve(c); });
   }
 }
 

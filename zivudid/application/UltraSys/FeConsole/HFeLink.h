@@ -1,10 +1,11 @@
 #pragma once
-// What the two engineering links share: a listening thread that serves one
-// client at a time on a configured address, and the handover through which
-// that thread gives a request to the application thread and waits, for a
-// bounded time, for its answer. The listening thread never touches
+// What the two engineering links share: a listening thread on a configured
+// address that serves each client on a thread of its own (a few at once, a
+// silent one dropped after its read time-out), and the handover through
+// which a serving thread gives a request to the application thread and
+// waits, for a bounded time, for its answer. The serving threads never touch
 // application objects; the application thread reaches the request only
-// while the listening thread waits for it.
+// while a serving thread waits for it.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 class HServerSocket;
 class HClientSocket;
+class HClientPool;
 
 struct HFeLinkConfig {
   std::string address;          // empty: the link stays off
@@ -23,11 +25,15 @@ struct HFeLinkConfig {
   std::vector<uint32_t> peers;  // IPv4 in network order; empty: loopback only
   // Longest wait for the application thread's answer to one handover.
   int32_t answerMs = 300000;
+  // Seconds a client may keep silent or unread; 0 keeps the link's own.
+  int32_t readTimeoutS = 0;
+  // Clients served at once; one more is closed at once.
+  size_t maxClients = 4;
 };
 
 // The link's settings: <prefix>_ADDRESS, <prefix>_PORT, <prefix>_PEERS
-// (addresses separated by commas or blanks), from the environment
-// configuration.
+// (addresses separated by commas or blanks), <prefix>_TIMEOUT (seconds),
+// from the environment configuration.
 HFeLinkConfig ReadFeLinkConfig(const char* prefix, uint16_t defaultPort);
 
 class HFeLinkListener {
@@ -48,9 +54,17 @@ class HFeLinkListener {
   bool IsStopping() const { return m_stopping.load(); }
 
  protected:
-  // One connection, on the listening thread; returns when the connection
-  // ends or the link stops. The listener closes the client afterwards.
+  // One connection, on its own thread; returns when the connection ends or
+  // the link stops. The listener closes the client afterwards. Several
+  // connections are served at once: what they share is the subclass's to
+  // guard.
   virtual void Serve(HClientSocket& client) = 0;
+  // The read and write time-out of each piece: the configured one, else
+  // the link's own.
+  int32_t ReadTimeoutS(int32_t own) const { return m_config.readTimeoutS > 0 ? m_config.readTimeoutS : own; }
+  // Sets the link's own time-out before it starts (its clients' sockets
+  // get it too).
+  void SetOwnTimeoutS(int32_t seconds) { m_ownTimeoutS = seconds; }
   // Called by StopListening before the join, so that waits can end.
   virtual void OnStopping() {}
 
@@ -71,19 +85,20 @@ class HFeLinkListener {
   HFeLinkConfig m_config;
   uint16_t m_port = 0;
   std::atomic<bool> m_stopping{false};
-  std::mutex m_clientLock;  // guards m_client against the stop's shutdown
-  HClientSocket* m_client = nullptr;
+  int32_t m_ownTimeoutS = 200;
+  std::unique_ptr<HClientPool> m_clients;
 };
 
-// One request in flight between the listening thread and the application
-// thread. The listening thread opens it and posts a mail carrying its
-// sequence number; the application thread serves it only while that number
-// is still the open one, so a late mail never reaches a request that is gone.
+// One request in flight between a serving thread and the application
+// thread (the console's exchanges take turns). The serving thread opens it
+// and posts a mail carrying its sequence number; the application thread
+// serves it only while that number is still the open one, so a late mail
+// never reaches a request that is gone.
 class HFeHandover {
  public:
   using Poster = std::function<bool(int32_t mailId, intptr_t sequence)>;
 
-  // Listening thread: posts mailId, waits at most waitMs for the answer.
+  // Serving thread: posts mailId, waits at most waitMs for the answer.
   // False when the post failed, the wait ran out or the link stops; the
   // request is closed either way before this returns.
   bool Exchange(int32_t mailId, void* request, int32_t waitMs, uint8_t& answer);

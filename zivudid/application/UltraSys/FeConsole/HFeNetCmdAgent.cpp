@@ -19,6 +19,7 @@ namespace {
 constexpr int32_t kIdleMailsShown = 300;
 constexpr char kNetConnect[] = "NetConnect";
 constexpr char kScriptRunOk[] = "Script Cmd Run Ok!";
+constexpr char kInvalidCommand[] = "Invalid command.";
 
 // A reply with its terminating zero.
 template <size_t N>
@@ -82,6 +83,11 @@ bool HConSoleEventProxy::OnData(HFeNetDataInfo& message) {
   const uint32_t id = message.Identifier();
   if (id == FE_NET_SCRIPT) {
     if (message.PayloadSize() == 0) return false;
+    // A script reaches the machine as the shell does: only with the login.
+    if (!ConsoleServiceAllowed("a script")) {
+      QueueText(kInvalidCommand, id);
+      return true;
+    }
     HTestScript::GetInstance().ExecuteText(reinterpret_cast<const char*>(message.Payload()), message.PayloadSize());
     QueueText(kScriptRunOk, id);
     return true;
@@ -95,7 +101,7 @@ bool HConSoleEventProxy::OnData(HFeNetDataInfo& message) {
     return false;
   }
   // Shell commands reach the machine only while a service login allows them.
-  std::string result = "Invalid command.";
+  std::string result = kInvalidCommand;
   if (IsServiceShellAllowed()) {
     std::unique_ptr<HShellCommand> command(CreateShellCommand(line.c_str()));
     if (command) result = command->Execute();

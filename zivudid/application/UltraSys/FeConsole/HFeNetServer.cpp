@@ -109,16 +109,26 @@ std::deque<std::unique_ptr<HFeNetDataInfo>> HFeNetServer::TakeQueue() {
 
 void HFeNetServer::Serve(HClientSocket& client) {
   // A connection lasts as long as each exchange asks to keep it open.
+  bool close = true;
   do {
+    // Waiting for a client's first message keeps no other client waiting.
+    HFeNetDataInfo first(0, nullptr, 0);
+    if (!ReceiveExact(client, first.Header(), kFeNetHeaderBytes, ReadTimeoutS(kSocketTimeoutS))) return;
+    std::lock_guard<std::mutex> exchange(m_exchangeLock);
     {
       std::lock_guard<std::mutex> guard(m_lock);
       m_closeAfterExchange = true;
     }
-    while (!ReceiveMessage(client)) {
+    bool ended = ReceiveMessage(client, first, true);
+    while (!ended) {
+      HFeNetDataInfo next(0, nullptr, 0);
+      const bool header = ReceiveExact(client, next.Header(), kFeNetHeaderBytes, ReadTimeoutS(kSocketTimeoutS));
+      ended = ReceiveMessage(client, next, header);
     }
     while (!SendPending(client)) {
     }
-  } while (!CloseAfterExchange() && !IsStopping());
+    close = CloseAfterExchange();
+  } while (!close && !IsStopping());
 }
 
 bool HFeNetServer::Ask(int32_t mailId, HFeNetDataInfo& message, uint8_t& answer) {
@@ -126,10 +136,8 @@ bool HFeNetServer::Ask(int32_t mailId, HFeNetDataInfo& message, uint8_t& answer)
   return m_handover.Exchange(mailId, &message, Config().answerMs, answer);
 }
 
-bool HFeNetServer::ReceiveMessage(HClientSocket& client) {
-  HFeNetDataInfo message(0, nullptr, 0);
+bool HFeNetServer::ReceiveMessage(HClientSocket& client, HFeNetDataInfo& message, bool header) {
   uint8_t accepted = 0;
-  bool header = ReceiveExact(client, message.Header(), kFeNetHeaderBytes, kSocketTimeoutS);
   if (header && !IsStopping()) Ask(FE_NET_MAIL_HEADER, message, accepted);
   // Refused: its payload is never read, and never allocated.
   if (!accepted || !message.AllocatePayload()) {
@@ -137,7 +145,7 @@ bool HFeNetServer::ReceiveMessage(HClientSocket& client) {
     if (!IsStopping()) Ask(FE_NET_MAIL_FAILED, message, ignored);
     return true;
   }
-  if (!ReceiveExact(client, message.Payload(), message.PayloadSize(), kSocketTimeoutS) || IsStopping()) {
+  if (!ReceiveExact(client, message.Payload(), message.PayloadSize(), ReadTimeoutS(kSocketTimeoutS)) || IsStopping()) {
     uint8_t ignored;
     if (!IsStopping()) Ask(FE_NET_MAIL_FAILED, message, ignored);
     return true;
@@ -157,5 +165,5 @@ bool HFeNetServer::SendPending(HClientSocket& client) {
     m_queue.pop_front();
   }
   // Sent or not, the message is gone; a failed one ends the phase.
-  return !SendPieces(client, message->Buffer(), message->BufferSize(), kSocketTimeoutS);
+  return !SendPieces(client, message->Buffer(), message->BufferSize(), ReadTimeoutS(kSocketTimeoutS));
 }

@@ -104,12 +104,16 @@ class HFeNetServer : public HFeLinkListener {
 
  private:
   HFeNetServer();
-  // True when the receive phase ends.
-  bool ReceiveMessage(HClientSocket& client);
+  // One message whose header came (or not); true when the receive phase
+  // ends.
+  bool ReceiveMessage(HClientSocket& client, HFeNetDataInfo& message, bool header);
   // True when the send phase ends.
   bool SendPending(HClientSocket& client);
   bool Ask(int32_t mailId, HFeNetDataInfo& message, uint8_t& answer);
 
+  // One client's exchange at a time, from its first message to its last
+  // reply: the replies and the option are the exchange's.
+  std::mutex m_exchangeLock;
   mutable std::mutex m_lock;  // guards the queue and the option
   std::deque<std::unique_ptr<HFeNetDataInfo>> m_queue;
   bool m_closeAfterExchange = true;

@@ -50,6 +50,10 @@ bool WithChiefBatch(const std::function<void()>& work) {
 // ---------------------------------------------------------------- packages
 
 void ApplyPackageBlocks(const uint8_t* package, uint32_t size, const std::function<void(const char*)>& show) {
+  if (!ConsoleServiceAllowed("a probe data package")) {
+    show(kPidInvalidData);
+    return;
+  }
   HPODNetPackageHeader header;
   header.SetBuffer(package);
   if (!package || size < kPidPackageHead || !header.HasSync()) {
@@ -179,6 +183,7 @@ HPidNetServer::Poster HPidNetServer::SetPoster(Poster poster) {
 bool HPidNetServer::Start() { return Start(ReadFeLinkConfig("PID_TUNE", kPidNetPort)); }
 
 HPidNetServer::HPidNetServer() : m_queueBuffer(kReplySlots * sizeof(HMessage), 0) {
+  SetOwnTimeoutS(kReceiveTimeoutS);
   m_replies = KernelCreateMsgQueue(m_queueBuffer.data(), static_cast<uint32_t>(m_queueBuffer.size()), sizeof(HMessage));
 }
 
@@ -217,17 +222,18 @@ void HPidNetServer::ReceivePackage(HClientSocket& client, const uint8_t head[8])
   auto package = std::make_unique<std::vector<uint8_t>>(length + kPidPackageHead, 0);
   std::memcpy(package->data(), head, 8);
   Post(PID_MAIL_RECEIVING, 0, 0);
-  if (!ReceiveExact(client, package->data() + 8, length + kFeNetPackageExtra, kReceiveTimeoutS)) {
+  if (!ReceiveExact(client, package->data() + 8, length + kFeNetPackageExtra, ReadTimeoutS(kReceiveTimeoutS))) {
     Post(PID_MAIL_FAILED, 0, 0);
     return;
   }
   if (Post(PID_MAIL_PACKAGE, 0, reinterpret_cast<intptr_t>(package.get()))) package.release();
-  SendPieces(client, reinterpret_cast<const uint8_t*>(kOk), sizeof kOk, kReceiveTimeoutS);
+  SendPieces(client, reinterpret_cast<const uint8_t*>(kOk), sizeof kOk, ReadTimeoutS(kReceiveTimeoutS));
 }
 
 void HPidNetServer::Serve(HClientSocket& client) {
   uint8_t head[8];
-  if (!ReceiveExact(client, head, sizeof head, kReceiveTimeoutS)) return;
+  if (!ReceiveExact(client, head, sizeof head, ReadTimeoutS(kReceiveTimeoutS))) return;
+  std::lock_guard<std::mutex> request(m_requestLock);
   const uint32_t id = GetLE32(head), length = GetLE32(head + 4);
   // An answer that came after an earlier question gave up is no answer now.
   DropReplies();
@@ -240,7 +246,7 @@ void HPidNetServer::Serve(HClientSocket& client) {
       if (!Post(PID_MAIL_IMAGE, 0, 0) || !TakeReply(PID_MAIL_IMAGE, reply)) return;
       std::unique_ptr<HPidImageReply> image(reinterpret_cast<HPidImageReply*>(reply.data));
       if (image && !image->bytes.empty())
-        SendPieces(client, image->bytes.data(), static_cast<uint32_t>(image->bytes.size()), kReceiveTimeoutS);
+        SendPieces(client, image->bytes.data(), static_cast<uint32_t>(image->bytes.size()), ReadTimeoutS(kReceiveTimeoutS));
       return;
     }
     // The ruler texts come from the shell's debug object (mail 2454), which
@@ -248,7 +254,7 @@ void HPidNetServer::Serve(HClientSocket& client) {
     case PID_NET_RULER: {
       // The request holds the selector in its first two bytes, four at most.
       uint8_t request[4] = {};
-      if (length < 8 || length - 8 > sizeof request || !ReceiveExact(client, request, length - 8, kReceiveTimeoutS))
+      if (length < 8 || length - 8 > sizeof request || !ReceiveExact(client, request, length - 8, ReadTimeoutS(kReceiveTimeoutS)))
         return;
       const uint16_t selector = GetLE16(request) <= 1 ? GetLE16(request) : 2;
       HMessage reply;
@@ -256,8 +262,8 @@ void HPidNetServer::Serve(HClientSocket& client) {
       std::unique_ptr<char[]> text(reinterpret_cast<char*>(reply.data));
       uint8_t n[2];
       PutLE16(n, reply.param);
-      if (SendPieces(client, n, 2, kReceiveTimeoutS) && text && reply.param)
-        SendPieces(client, reinterpret_cast<const uint8_t*>(text.get()), reply.param, kReceiveTimeoutS);
+      if (SendPieces(client, n, 2, ReadTimeoutS(kReceiveTimeoutS)) && text && reply.param)
+        SendPieces(client, reinterpret_cast<const uint8_t*>(text.get()), reply.param, ReadTimeoutS(kReceiveTimeoutS));
       return;
     }
     case PID_NET_REQUEST: {
@@ -265,15 +271,15 @@ void HPidNetServer::Serve(HClientSocket& client) {
       // the PC gets the four zero bytes of an empty answer.
       if (length < 8 || length - 8 > kFeNetMaxPayload) return;
       std::vector<uint8_t> request(length - 8);
-      if (!request.empty() && !ReceiveExact(client, request.data(), length - 8, kReceiveTimeoutS)) return;
+      if (!request.empty() && !ReceiveExact(client, request.data(), length - 8, ReadTimeoutS(kReceiveTimeoutS))) return;
       HMessage reply;
       const uint8_t none[4] = {};
       if (Post(1995, 0, 0) && TakeReply(1995, reply)) ReleasePidReply(reply);
-      SendPieces(client, none, sizeof none, kReceiveTimeoutS);
+      SendPieces(client, none, sizeof none, ReadTimeoutS(kReceiveTimeoutS));
       return;
     }
     case PID_NET_PROBE:
-      SendPieces(client, reinterpret_cast<const uint8_t*>(kOk), sizeof kOk, kReceiveTimeoutS);
+      SendPieces(client, reinterpret_cast<const uint8_t*>(kOk), sizeof kOk, ReadTimeoutS(kReceiveTimeoutS));
       return;
     default:
       return;

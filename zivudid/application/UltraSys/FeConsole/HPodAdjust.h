@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "src/kernel/HObject.h"
@@ -103,6 +104,9 @@ class HPidNetServer : public HFeLinkListener {
   std::vector<uint8_t> m_queueBuffer;
   KernelMsgQueue* m_replies = nullptr;
   int32_t m_answerMs = 5000;
+  // One client's request at a time once its head came: the replies share
+  // one queue.
+  std::mutex m_requestLock;
 };
 
 // Frees what an answer in the reply queue carries.

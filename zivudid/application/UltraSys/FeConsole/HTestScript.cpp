@@ -10,6 +10,8 @@
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/application/UltraSys/FeConsole/HFeConsoleData.h"
+#include "pal/HLog.h"
 
 namespace {
 
@@ -131,8 +133,10 @@ bool HTestScript::Run(ScriptArgs& words, bool warnUnknown) {
     }
     return false;
   }
-  words.erase(words.begin());
   const HScriptCommand& command = it->second;
+  // Every command reaches the front end, its registers, memory or files.
+  if (!ConsoleServiceAllowed(command.word)) return false;
+  words.erase(words.begin());
   if (words.size() < command.minArgs) {
     ScriptWarning((std::string(command.word) + " needs " + std::to_string(command.minArgs) + " arguments").c_str());
     return true;
@@ -166,8 +170,15 @@ bool HTestScript::ExecuteLine(const char* line) {
 }
 
 void HTestScript::ExecuteFile(const char* path) {
+  std::string resolved;
+  if (!ConsoleServiceAllowed("a script file")) return;
+  if (!path || !ResolveServicePath(path, resolved)) {
+    HLogFormat(HLogLevel::Warning, "Engineering console: script file %s is outside the service folder\n",
+               path ? path : "");
+    return;
+  }
   HFile file;
-  if (!file.Open(path, HFile::MODE_READ)) return;
+  if (!file.Open(resolved.c_str(), HFile::MODE_READ)) return;
   int64_t size = file.GetSize();
   if (size <= 0 || size > kScriptFileMax) return;
   std::string text(static_cast<size_t>(size), '\0');

@@ -31,7 +31,7 @@ class HTestScript {
   // One zero-terminated line: true when it named a command that ran.
   bool ExecuteLine(const char* line);
   // A script file of the service folder, read whole; a file that does not
-  // open or is empty runs nothing.
+  // open, is empty or lies outside the folder runs nothing.
   void ExecuteFile(const char* path);
 
   // The bytes up to the next line end go into line; CR LF, LF CR, CR CR and

@@ -4,6 +4,7 @@
 #include "zivudid/component/report/template/HXMLNode.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "pal/HLog.h"
 
 namespace {
 
@@ -57,7 +58,9 @@ void HReportLayoutInterface::Stop() {
 
 HReportParser::HReportParser(HReportLayoutInterface* layout, HReportDataProviderInterface* provider,
                              const char* templatePath)
-    : HReportParser(layout, provider, ReadReportTemplate(templatePath)) {}
+    : HReportParser(layout, provider, ReadReportTemplate(templatePath)) {
+  m_templatePath = templatePath ? templatePath : "";
+}
 
 HReportParser::HReportParser(HReportLayoutInterface* layout, HReportDataProviderInterface* provider,
                              HTemplateNodeList* tree)
@@ -94,6 +97,7 @@ void HReportParser::Parse() {
   m_itemPos = -1;
   m_subPos = -1;
   m_stop = false;
+  m_endlessLoop = false;
   if (!m_template || !CanParse()) return;
   for (int32_t i = 0; i < m_template->GetCount(); ++i) {
     if (CanParse() && !m_stop) HandleNode(m_template->GetNode(i));
@@ -121,6 +125,30 @@ HRowNodeList* HReportParser::FindTitleRow(int32_t rowId) const {
   return nullptr;
 }
 
+int32_t HReportParser::LoopPassLimit() const {
+  // Every item and sub item once, the provider's longest list (a report
+  // holds at most 40 pictures and a growth curve per item) many times over,
+  // and the pass that finds none left.
+  constexpr int32_t kProviderListPasses = 4096;
+  int32_t count = 1 + kProviderListPasses;
+  std::vector<const std::vector<ReportItemNode>*> lists{&m_items};
+  while (!lists.empty()) {
+    const std::vector<ReportItemNode>* list = lists.back();
+    lists.pop_back();
+    count += static_cast<int32_t>(list->size());
+    for (const ReportItemNode& node : *list) lists.push_back(&node.children);
+  }
+  return count;
+}
+
+void HReportParser::StopEndlessLoop(const std::string& condition, int32_t limit) {
+  m_stop = true;
+  m_endlessLoop = true;
+  HLogFormat(HLogLevel::Warning, "Report template %s stopped: the loop #%s# ran more than %d passes\n",
+             m_templatePath.empty() ? "(in memory)" : m_templatePath.c_str(), condition.c_str(),
+             static_cast<int>(limit));
+}
+
 bool HReportParser::HasFunctions() const {
   return m_template && m_template->PeekFunctionList() && m_template->PeekFunctionList()->GetCount() > 0;
 }
@@ -131,7 +159,17 @@ void HReportParser::HandleNode(HXMLNode* node) {
   if (kind == "LoopNode") {
     auto* loop = static_cast<HLoopNode*>(node);
     HXMLNodeList* body = loop->GetBodyList();
+    // A loop over the items ends once they are used up, and one over the
+    // provider's lists (pictures, growth curves) once those are: more
+    // passes than both hold mean a condition that never turns false (a "!"
+    // over a term the data always denies), and the walk stops there.
+    const int32_t limit = LoopPassLimit();
+    int32_t passes = 0;
     while (!m_stop && EvaluateCondition(loop->GetName())) {
+      if (++passes > limit) {
+        StopEndlessLoop(loop->GetName(), limit);
+        break;
+      }
       for (int32_t i = 0; i < body->GetCount() && !m_stop; ++i) HandleNode(body->GetNode(i));
     }
   } else if (kind == "ConditionNode") {

@@ -79,6 +79,8 @@ class HReportParser {
 
   void SetStop() { m_stop = true; }
   bool IsStopped() const { return m_stop; }
+  // Whether the last walk was stopped by a loop that never ended.
+  bool StoppedByEndlessLoop() const { return m_endlessLoop; }
   int32_t GetCurrentItemId() const { return m_currentId; }
   HTemplateNodeList* GetTemplate() const { return m_template.get(); }
 
@@ -91,6 +93,9 @@ class HReportParser {
   // Steps onto the item at index of list (id and children), or reports none.
   bool StepOnto(const std::vector<ReportItemNode>& list, int32_t index);
   const std::vector<ReportItemNode>* ChildrenAtItem() const;
+  // The most passes one loop may take over the current item tree.
+  int32_t LoopPassLimit() const;
+  void StopEndlessLoop(const std::string& condition, int32_t limit);
 
   HReportLayoutInterface* m_layout;
   HReportDataProviderInterface* m_provider;
@@ -102,6 +107,9 @@ class HReportParser {
   std::vector<ReportItemNode> m_currentChildren;
   bool m_stop = false;
   bool m_sameItem = false;
+  bool m_endlessLoop = false;
+  // The template's system path, named when a walk has to stop.
+  std::string m_templatePath;
 };
 
 class HReportPrintParser : public HReportParser {

@@ -17,6 +17,7 @@
 #include "zivudid/application/UltraSys/FeConsole/HFeNetServer.h"
 #include "zivudid/application/UltraSys/FeConsole/HTestScript.h"
 #include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
+#include "zivudid/framework/commontool/ui/HShell.h"
 
 struct QueuedMessage {
   uint32_t identifier;
@@ -49,8 +50,11 @@ class ConsoleTest : public ::testing::Test {
     SetScriptSleeper([](int32_t ms) { Sleeps().push_back(ms); });
     HFeNetServer::GetInstance().ClearQueue();
     HMemSimIO::GetInstance().ClearRegisterImage();
+    // The commands' own cases run as a service engineer logged in.
+    SetServiceShellAllowed(true);
   }
   void TearDown() override {
+    SetServiceShellAllowed(false);
     SetScriptWarningSink(nullptr);
     SetScriptSleeper(nullptr);
     HFeNetServer::GetInstance().ClearQueue();

@@ -5,6 +5,7 @@
 
 #include "ConsoleFixture.h"
 #include "zivudid/application/UltraSys/FeConsole/HFeNetCmdAgent.h"
+#include "zivudid/peripheral/file/HSocket.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST_F(NetLink, LinesAnswerTogetherWithTheRepliesTheyQueued) {
                       "F3F3F3F3:hex:"}),
             (std::vector<std::string>{"MSG D0000002 265 i32@44=480 i32@261=1",
                                       "MSG F1F1F1F1 19 text=Script Cmd Run Ok!",
-                                      // No service login: the shell is not reached.
+                                      // No shell command of that name is registered here.
                                       "MSG F1F1F1F1 17 text=Invalid command.", "MSG F3F3F3F3 11 text=NetConnect",
                                       "EOF"}));
 }
@@ -75,6 +76,31 @@ TEST_F(NetLink, OptionsKeepTheConnectionForTheNextExchange) {
   // closes as every exchange does unless told otherwise.
   EXPECT_EQ(Exchange({"F4F4F4F4:hex:00000001", "F3F3F3F3:hex:", "F3F3F3F3:hex:"}),
             (std::vector<std::string>{"MSG F3F3F3F3 11 text=NetConnect", "MSG F3F3F3F3 11 text=NetConnect", "EOF"}));
+}
+
+// A client that connects and sends nothing keeps nobody waiting: the next
+// one's exchange is answered while it sits there (long before the client's
+// own 20 s wait or the idle one's minute runs out), and with a read time-out
+// of a second it is dropped once that has run out.
+TEST_F(NetLink, AnIdleClientNeitherBlocksTheNextNorStaysPastItsTimeout) {
+  for (int32_t timeoutS : {60, 1}) {
+    SCOPED_TRACE(std::to_string(timeoutS) + " s read time-out");
+    HFeNetServer::GetInstance().Close();
+    HFeLinkConfig config;
+    config.address = "127.0.0.1";
+    config.answerMs = 20000;
+    config.readTimeoutS = timeoutS;
+    ASSERT_TRUE(HFeNetServer::GetInstance().Start(config));
+    HClientSocket idle;
+    ASSERT_TRUE(idle.Create(false, 0, 0));
+    ASSERT_TRUE(idle.ConnectTo(("127.0.0.1:" + std::to_string(HFeNetServer::GetInstance().GetPort())).c_str(), 5, 1));
+    EXPECT_EQ(Exchange({"F3F3F3F3:hex:"}), (std::vector<std::string>{"MSG F3F3F3F3 11 text=NetConnect", "EOF"}));
+    if (timeoutS > 1) continue;
+    uint8_t buffer[16];
+    uint32_t got = 0;
+    EXPECT_FALSE(idle.Receive(buffer, sizeof buffer, got, 30, 1));
+    EXPECT_EQ(idle.GetError(), SOCK_PEER_CLOSED);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/FrozenRoot.h"
+#include "zivudid/framework/commontool/ui/HShell.h"
 #include "support/PodPackage.h"
 #include "ConsoleFixture.h"
 #include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
@@ -69,11 +70,13 @@ class PodTune : public FeProbeFixture {
     Shown().clear();
     Waits().clear();
     SetScriptSleeper([](int32_t ms) { Waits().push_back(ms); });
+    SetServiceShellAllowed(true);
     set = GetCurProbePodSet();
     ASSERT_NE(set, nullptr);
   }
   void TearDown() override {
     SetScriptSleeper(nullptr);
+    SetServiceShellAllowed(false);
     HPidNetServer::GetInstance().Stop();
     FeProbeFixture::TearDown();
   }
@@ -432,6 +435,21 @@ TEST_F(PodTune, ThroughTheCommandLinkAPackageReportsOnTheHelpBar) {
   console.OnMail(idle);
   EXPECT_EQ(Shown().back(), "(cleared)");
   EXPECT_FALSE(console.IsShowingText());
+}
+
+// Probe data reaches the front end only with the service login.
+TEST_F(PodTune, APackageWithoutTheServiceLoginChangesNothing) {
+  const std::vector<uint8_t> before = Bytes(set->m_B_Avg);
+  const std::vector<uint8_t> avg = AvgBlock(6.0f);
+  ASSERT_NE(avg, before);
+  const std::vector<uint8_t> p = PodPackage(5, {{set->m_B_Avg.GetId(), avg}});
+  SetServiceShellAllowed(false);
+  EXPECT_EQ(ApplyPidPackage(p.data(), static_cast<uint32_t>(p.size())), kPidInvalidData);
+  EXPECT_EQ(SendOn2012(p), std::vector<std::string>{"RAW 4f4b"});
+  EXPECT_EQ(Bytes(set->m_B_Avg), before);
+  SetServiceShellAllowed(true);
+  EXPECT_EQ(ApplyPidPackage(p.data(), static_cast<uint32_t>(p.size())), kPidUpgradeSuccess);
+  EXPECT_EQ(Bytes(set->m_B_Avg), avg);
 }
 
 TEST_F(PodTune, TheLinkAnswersItsProbeAndTheBoardImageStream) {

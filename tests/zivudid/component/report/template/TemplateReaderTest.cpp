@@ -141,6 +141,10 @@ TEST(TemplateStyles, RulesReadAsWritten) {
       {"#a {font-family: \"Arial\", Times, serif; }", "a", 10, 0, "Arial"},
       {"#a {font-size: 12pt }", "a", 10, 0, "Arial"},  // no semicolon: the default stays
       {"#a {font-size: pt; }", "a", 0, 0, "Arial"},
+      // Sizes no page prints, and no number, leave the default.
+      {"#a {font-size: 1.2e119pt; }", "a", 10, 0, "Arial"},
+      {"#a {font-size: -3e10pt; }", "a", 10, 0, "Arial"},
+      {"#a {font-size: nanpt; }", "a", 10, 0, "Arial"},
   };
   for (const StyleCase& c : cases) {
     SCOPED_TRACE(c.sheet);

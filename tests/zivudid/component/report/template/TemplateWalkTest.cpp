@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LogCapture.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/XmlParser/HXMLParser.h"
 #include "zivudid/component/report/template/HReportParser.h"
@@ -21,6 +22,8 @@ class ScriptedProvider : public HReportDataProviderInterface {
   }
   bool CheckCondition(int32_t itemId, const std::string& condition) override {
     asked.push_back(condition + "@" + std::to_string(itemId));
+    // A list the provider walks itself (pictures) says yes so many times.
+    if (auto left = lists.find(condition); left != lists.end()) return left->second-- > 0;
     auto it = answers.find(condition);
     return it != answers.end() && it->second;
   }
@@ -28,6 +31,7 @@ class ScriptedProvider : public HReportDataProviderInterface {
 
   std::vector<ReportItemNode> items;
   std::map<std::string, bool> answers;
+  std::map<std::string, int32_t> lists;
   std::vector<std::string> asked;
 };
 
@@ -194,6 +198,46 @@ TEST(TemplateWalk, PrintedReportWalksGroupItemsAsItsList) {
                            "<!-- begin_if #IsStudy()# --><!-- begin_while #HasSubItem()&&NextSubItem()# -->" +
                            Row("sub") + "<!-- end_while --><!-- end_if --><!-- end_while -->";
   EXPECT_EQ(w.Run(body, true), (Rows{"study:1", "sub:10", "sub:11", "study:2", "sub:20"}));
+}
+
+// A loop whose condition never turns false ends the walk, with or without
+// rows in its body, and the log names the template; a loop over a long list
+// of the provider's (pictures) still runs to its end.
+TEST(TemplateWalk, ALoopThatNeverEndsStopsTheWalkAndNamesItsTemplate) {
+  const struct {
+    const char* condition;
+    std::string body;
+    bool print;
+  } cases[] = {
+      {"!NextSubItem()", "", false},
+      {"!NextSubItem()", Row("v"), false},
+      {"!IsNeverTrue()", "", true},
+      {"!IsNeverTrue()", Row("v"), true},
+      {"NextReportItem()||!IsNeverTrue()", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.condition) + (c.body.empty() ? " without rows" : " with rows"));
+    Walk w;
+    w.provider.items = {Item(1), Item(2, {Item(20)})};
+    LogCapture log(HLogLevel::Warning);
+    const Rows rows = w.Run(std::string("<!-- begin_while #") + c.condition + "# -->" + c.body +
+                                "<!-- end_while -->" + Row("after"),
+                            c.print);
+    EXPECT_TRUE(w.layout->GetParser()->StoppedByEndlessLoop());
+    EXPECT_TRUE(rows.empty() || rows.back() != "after:-1");
+    EXPECT_LT(rows.size(), 5000u);
+    const std::string text = log.Take();
+    EXPECT_NE(text.find("D:\\T\\walk.xml stopped"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.condition), std::string::npos) << text;
+  }
+  Walk pictures;
+  pictures.provider.items = {Item(1)};
+  pictures.provider.lists = {{"USPicture_OneColPerRow()", 40}};
+  const Rows rows = pictures.Run("<!-- begin_while #USPicture_OneColPerRow()# -->" + Row("p") + "<!-- end_while -->" +
+                                 Row("after"));
+  EXPECT_EQ(rows.size(), 41u);
+  EXPECT_EQ(rows.back(), "after:-1");
+  EXPECT_FALSE(pictures.layout->GetParser()->StoppedByEndlessLoop());
 }
 
 }  // namespace
