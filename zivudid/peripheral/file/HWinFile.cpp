@@ -1,6 +1,7 @@
 #include "zivudid/peripheral/file/HWinFile.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -426,17 +427,28 @@ bool HWinFile::Close() {
 bool HWinFile::Rename(const char* oldPath, const char* newPath) {
   std::string from, to;
   if (!HostPath(oldPath, from) || !HostPath(newPath, to)) return false;
-  struct stat st;
-  if (lstat(to.c_str(), &st) == 0 && to != from) {
-    m_error = FILE_ERR_EXISTS;
+  if (to == from) {
+    m_error = FILE_ERR_NONE;
+    return true;
+  }
+  // A name that turns up between a look and the move is never replaced: the
+  // host refuses an existing target in the same step where it can.
+  int rc = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    struct stat st;
+    if (lstat(to.c_str(), &st) == 0) errno = EEXIST;
+    else rc = rename(from.c_str(), to.c_str());
+  }
+  if (rc != 0) {
+    m_error = errno == EEXIST ? FILE_ERR_EXISTS : HostErrnoToFileError(errno);
     return false;
   }
-  if (rename(from.c_str(), to.c_str()) != 0) {
-    m_error = HostErrnoToFileError(errno);
-    return false;
-  }
-  m_error = FILE_ERR_NONE;
-  return true;
+  // The move is on disk only with its folder: after a power cut the file is
+  // under one name or the other.
+  const std::string folder = to.substr(0, to.rfind('/'));
+  const std::string fromFolder = from.substr(0, from.rfind('/'));
+  if (fromFolder != folder && !FlushFolder(fromFolder)) return false;
+  return FlushFolder(folder);
 }
 
 int32_t ReplaceHostFile(const std::string& fromHost, const std::string& toHost) {

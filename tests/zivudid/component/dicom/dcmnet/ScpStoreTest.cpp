@@ -7,13 +7,20 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "../UltrasoundSample.h"
 #include "NetTestSupport.h"
+#include "support/TiedChild.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmFile.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmCmdSet.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmPDataPDU.h"
@@ -39,8 +46,8 @@ std::vector<std::string> FileNames(const std::string& dir) {
 }
 
 // File objects that let another writer create the file of one name at the
-// first look at it or the first open of it: the moment at which a receiver
-// that looks first and opens afterwards is caught out.
+// first look at it, the first open of it or the first move to it: the moment
+// at which a receiver that looks first and writes afterwards is caught out.
 class RacingFile : public MyDcmFile {
  public:
   RacingFile(const std::string& name, const std::string& host, std::atomic<bool>& done)
@@ -53,6 +60,10 @@ class RacingFile : public MyDcmFile {
   void* Open(const char* path, const char* mode) override {
     Intrude(path);
     return MyDcmFile::Open(path, mode);
+  }
+  bool RenameNew(const char* from, const char* to) override {
+    Intrude(to);
+    return MyDcmFile::RenameNew(from, to);
   }
 
  private:
@@ -146,6 +157,110 @@ TEST_F(ScpStoreTest, ParallelStoresOfOneInstanceEachKeepAFile) {
     EXPECT_EQ(dicomtest::RunTool({"dcmdump", "+L", "+P", "7fe0,0010", m_in + "/" + f}, &dump), 0) << f;
     EXPECT_EQ(dump, reference) << f;
   }
+}
+
+// File objects that hold the receiver after its first write of a data set
+// part into a file: the moment a receive is cut off, or the process killed,
+// with part of an object written.
+class HeldWriteFile : public MyDcmFile {
+ public:
+  struct Gate {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool holding = false, released = false;
+    std::string path;  // the file written when held
+  };
+  explicit HeldWriteFile(Gate& gate) : m_gate(gate) {}
+  void* Open(const char* path, const char* mode) override {
+    void* f = MyDcmFile::Open(path, mode);
+    if (f && mode[0] == 'w') m_paths[f] = path;
+    return f;
+  }
+  bool Write(void* file, const void* buffer, int32_t length, int32_t* count) override {
+    bool ok = MyDcmFile::Write(file, buffer, length, count);
+    if (length > 1000 && m_paths.count(file)) {
+      std::unique_lock<std::mutex> l(m_gate.lock);
+      if (!m_gate.holding) {
+        m_gate.holding = true;
+        m_gate.path = m_paths[file];
+        m_gate.changed.notify_all();
+        m_gate.changed.wait_for(l, std::chrono::seconds(30), [&] { return m_gate.released; });
+      }
+    }
+    return ok;
+  }
+  bool Close(void* file) override {
+    m_paths.erase(file);
+    return MyDcmFile::Close(file);
+  }
+
+ private:
+  Gate& m_gate;
+  std::map<void*, std::string> m_paths;
+};
+
+class HeldWriteFactory : public MyDcmPALFactory {
+ public:
+  IDcmFile* CreateFile() override { return new HeldWriteFile(gate); }
+  HeldWriteFile::Gate gate;
+};
+
+TEST_F(ScpStoreTest, AnObjectCutOffWhileArrivingIsNeverUnderItsNameAndAWholeOneIs) {
+  if (!dicomtest::ToolAvailable("storescu")) GTEST_SKIP() << "DCMTK tools are not installed";
+  // An image of 16 MB: more than the connection's buffers hold, so that the
+  // sender's end stops it half-way.
+  DcmDataset* ds = dicomtest::MakeUltrasoundImage(4096, 4096, 1);
+  ds->PutString(0x0008, 0x0018, "1.2.826.0.1.3680043.2.9");
+  DcmFile image;
+  image.SetDataset(ds, true);
+  ASSERT_EQ(dicomtest::WriteFile(image, "D:\\src\\big.dcm", EXS_LittleEndianExplicit), DCM_NORMAL);
+  const std::string source = m_root.Host("D:\\src\\big.dcm");
+  HeldWriteFactory held;
+  IDcmPALFactory* saved = IDcmPALFactory::m_spPALFactory;
+  IDcmPALFactory::m_spPALFactory = &held;
+  {
+    OurSCP scp("D:\\in");
+    pid_t sender = SpawnTied({"storescu", "-aec", "HALSCP", "127.0.0.1", std::to_string(scp.Port()), source}, true);
+    ASSERT_GT(sender, 0);
+    {
+      std::unique_lock<std::mutex> l(held.gate.lock);
+      ASSERT_TRUE(held.gate.changed.wait_for(l, std::chrono::seconds(20), [&] { return held.gate.holding; }));
+    }
+    // Part of the object is written: what a kill at this moment leaves.
+    std::vector<std::string> during = FileNames(m_in);
+    EXPECT_EQ(during, (std::vector<std::string>{"1_2_826_0_1_3680043_2_9.part"}));
+    // The sender goes away half-way.
+    kill(sender, SIGKILL);
+    int status = 0;
+    while (waitpid(sender, &status, 0) < 0 && errno == EINTR) {
+    }
+    {
+      std::lock_guard<std::mutex> l(held.gate.lock);
+      held.gate.released = true;
+      held.gate.changed.notify_all();
+    }
+    ASSERT_TRUE(scp.WaitForResults(1, std::chrono::seconds(20)));
+    EXPECT_TRUE(scp.Results().back()->IsError());
+    EXPECT_EQ(scp.Stored(), 0);
+    EXPECT_TRUE(FileNames(m_in).empty());
+    // A whole receive is a file of its own name that DCMTK reads.
+    std::string out;
+    EXPECT_EQ(dicomtest::RunTool({"storescu", "-aec", "HALSCP", "127.0.0.1", std::to_string(scp.Port()), source}, &out),
+              0)
+        << out;
+    ASSERT_TRUE(scp.WaitForResults(2, std::chrono::seconds(20)));
+    EXPECT_EQ(scp.Stored(), 1);
+  }
+  IDcmPALFactory::m_spPALFactory = saved;
+  ASSERT_EQ(FileNames(m_in), (std::vector<std::string>{"1_2_826_0_1_3680043_2_9.dcm"}));
+  std::string reference, dump;
+  ASSERT_EQ(dicomtest::RunTool({"dcmdump", "+P", "0008,0018", "+P", "7fe0,0010", source}, &reference), 0);
+  EXPECT_EQ(dicomtest::RunTool({"dcmdump", "+P", "0008,0018", "+P", "7fe0,0010", m_in + "/1_2_826_0_1_3680043_2_9.dcm"},
+                               &dump),
+            0)
+      << dump;
+  EXPECT_EQ(dump, reference);
+  EXPECT_GT(dicomtest::Slurp(m_in + "/1_2_826_0_1_3680043_2_9.dcm").size(), size_t{16} << 20);
 }
 
 // One association proposing the image class in two syntaxes: context 1

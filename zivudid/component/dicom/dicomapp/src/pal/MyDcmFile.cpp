@@ -94,6 +94,13 @@ bool MyDcmFile::DeleteFile(const char* path) {
   return false;
 }
 
+bool MyDcmFile::RenameNew(const char* fromPath, const char* toPath) {
+  HFsObj fs;
+  if (fromPath && toPath && fs.Rename(fromPath, toPath)) return true;
+  Record(fromPath && toPath ? fs.GetError() : FILE_ERR_BAD_ARGUMENT);
+  return false;
+}
+
 void* MyDcmFile::FindFirst(const char* pattern, DcmFindData* entry) {
   if (!pattern || !entry) return nullptr;
   HFileFind* find = new HFileFind();
@@ -233,10 +240,12 @@ bool MyDcmFile::Close(void* file) {
   return ok;
 }
 
-void MyDcmFile::Flush(void* file) {
-  if (!file) return;
+bool MyDcmFile::Flush(void* file) {
+  if (!file) return false;
   OpenFile* f = static_cast<OpenFile*>(file);
-  if (!f->file.Flush()) Record(f->file.GetError());
+  if (f->file.Flush()) return true;
+  Record(f->file.GetError());
+  return false;
 }
 
 void MyDcmFile::GetLastError(char* text, int32_t textSize, int32_t* code) {

@@ -18,6 +18,7 @@ class MyDcmFile : public IDcmFile {
   bool FileExists(const char* path) override;
   bool CreateEmptyFile(const char* path) override;
   bool DeleteFile(const char* path) override;
+  bool RenameNew(const char* fromPath, const char* toPath) override;
   void* FindFirst(const char* pattern, DcmFindData* entry) override;
   bool FindNext(void* search, DcmFindData* entry) override;
   bool FindClose(void* search) override;
@@ -28,7 +29,7 @@ class MyDcmFile : public IDcmFile {
   bool Write(void* file, const void* buffer, int32_t length, int32_t* count) override;
   bool Seek(void* file, uint32_t offset, int32_t origin, int32_t direction) override;
   bool Close(void* file) override;
-  void Flush(void* file) override;
+  bool Flush(void* file) override;
   void GetLastError(char* text, int32_t textSize, int32_t* code) override;
 
  private:

@@ -85,6 +85,9 @@ class IDcmFile {
   virtual bool FileExists(const char* path) = 0;
   virtual bool CreateEmptyFile(const char* path) = 0;
   virtual bool DeleteFile(const char* path) = 0;
+  // Moves a closed file to a name that must not exist yet (never replacing
+  // one that turns up meanwhile); true once the move is on disk.
+  virtual bool RenameNew(const char* fromPath, const char* toPath) = 0;
   virtual void* FindFirst(const char* pattern, DcmFindData* entry) = 0;
   virtual bool FindNext(void* search, DcmFindData* entry) = 0;
   virtual bool FindClose(void* search) = 0;
@@ -97,7 +100,8 @@ class IDcmFile {
   virtual bool Write(void* file, const void* buffer, int32_t length, int32_t* count) = 0;
   virtual bool Seek(void* file, uint32_t offset, int32_t origin, int32_t direction) = 0;
   virtual bool Close(void* file) = 0;
-  virtual void Flush(void* file) = 0;
+  // Puts the file's written bytes on disk; false when they could not be.
+  virtual bool Flush(void* file) = 0;
   virtual void GetLastError(char* text, int32_t textSize, int32_t* code) = 0;
 };
 

@@ -68,6 +68,13 @@ bool DcmFileBuffer::Close() {
   return ok;
 }
 
+bool DcmFileBuffer::Sync() {
+  if (m_read || !m_handle || !m_file || !Flush()) return false;
+  if (m_file->Flush(m_handle)) return true;
+  m_status = &DCM_ERR_WRITE_FAILED;
+  return false;
+}
+
 bool DcmFileBuffer::GetAvailable(uint64_t& count) {
   count = 0;
   if (*m_status != DCM_NORMAL) return false;

@@ -59,6 +59,9 @@ class DcmFileBuffer : public DcmIOBuffer {
   // Writes out what is still held and closes; false when the held bytes
   // could not be written (a write stream is complete only after this).
   bool Close();
+  // Write mode: writes out what is held and puts the file's bytes on disk;
+  // false when either failed.
+  bool Sync();
   bool IsOpen() const { return m_handle != nullptr; }
   // The platform file's code of its last failure; 0 when none failed.
   int32_t GetFileError() const;

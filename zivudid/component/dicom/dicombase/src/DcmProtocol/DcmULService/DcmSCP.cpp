@@ -226,45 +226,76 @@ const DcmStatus& DcmSCP::DIMSE_echoProvider() {
   return SendResponse(rsp, ctx);
 }
 
+namespace {
+
+// The i-th name of an instance's file in the store folder (i < 0: the plain
+// one), with the given ending; false when it does not fit.
+bool ReceiveName(const std::string& storePath, const std::string& base, int i, const char* ending,
+                 std::string& name) {
+  char buffer[128];
+  int n = i < 0 ? std::snprintf(buffer, sizeof(buffer), "%s\\%s%s", storePath.c_str(), base.c_str(), ending)
+                : std::snprintf(buffer, sizeof(buffer), "%s\\%s_%d%s", storePath.c_str(), base.c_str(), i, ending);
+  if (n < 0 || n >= static_cast<int>(sizeof(buffer))) return false;
+  name = buffer;
+  return true;
+}
+
+constexpr int kReceiveNames = 10;
+
+// An instance's files are named after its UID, dots made underscores.
+std::string InstanceFileBase(const std::string& sopInstance) {
+  std::string base = sopInstance;
+  for (char& c : base)
+    if (c == '.') c = '_';
+  return base;
+}
+
+}  // namespace
+
 const DcmStatus& DcmSCP::CreateReceiveFile(const std::string& storePath, const std::string& sopClass,
                                            const std::string& sopInstance, uint8_t contextID, DcmFileBuffer*& file,
                                            std::string& path) {
   file = nullptr;
   const char* ts = m_assoc.FindAcceptedTransferSyntax(contextID);
   if (!ts) return DCM_ERR_NO_PRESENTATION_CONTEXT;
-  std::string base = sopInstance;
-  for (char& c : base)
-    if (c == '.') c = '_';
+  const std::string base = InstanceFileBase(sopInstance);
   IDcmFile* fs = DcmPALFactory()->CreateFile();
   if (!fs) return DCM_DIMSE_OUT_OF_RESOURCES;
-  // Each name is taken by creating its file exclusively: associations that
-  // store the same instance at once each get a file of their own, and a
-  // name that turns up between a look and the creation is never overwritten.
-  char buffer[128];
+  // The object arrives under a working name and takes its own name only when
+  // complete (CommitReceiveFile): a receive cut off at any point, the process
+  // killed included, never leaves a torn object where a reader looks. Each
+  // working name is taken by creating its file exclusively, so associations
+  // that store the same instance at once each write a file of their own.
   const DcmStatus* result = &DCM_ERR_DUPLICATE_INSTANCE;
-  for (int i = -1; i < 10; ++i) {
-    int n = i < 0 ? std::snprintf(buffer, sizeof(buffer), "%s\\%s.dcm", storePath.c_str(), base.c_str())
-                  : std::snprintf(buffer, sizeof(buffer), "%s\\%s_%d.dcm", storePath.c_str(), base.c_str(), i);
-    if (n < 0 || n >= static_cast<int>(sizeof(buffer))) {
+  std::string name;
+  int vanished = 0;
+  for (int i = -1; i < kReceiveNames; ++i) {
+    if (!ReceiveName(storePath, base, i, kPartialEnding, name)) {
       result = &DCM_ERR_BAD_PDU_LENGTH;
       break;
     }
-    file = new DcmFileBuffer(buffer, false);
+    file = new DcmFileBuffer(name.c_str(), false);
     if (file->OpenNew()) {
       result = &DCM_NORMAL;
       break;
     }
     delete file;
     file = nullptr;
-    if (!fs->FileExists(buffer)) {
-      // Not a clash: the folder cannot take the file.
+    if (!fs->FileExists(name.c_str())) {
+      // The other receive may have finished and moved its file away since:
+      // the name is tried again. Gone each time, it was no clash: the folder
+      // cannot take the file.
+      if (++vanished < 3) {
+        --i;
+        continue;
+      }
       result = &DCM_ERR_FILE_OPEN;
       break;
     }
   }
   DcmPALFactory()->ReleaseFile(fs);
   if (!file) return *result;
-  path = buffer;
+  path = name;
   // The Part 10 header; the data set fragments follow it as they arrive.
   char classUID[65] = {};
   DcmUID::GetImplementationClassUID(classUID);
@@ -297,6 +328,37 @@ const DcmStatus& DcmSCP::CreateReceiveFile(const std::string& storePath, const s
     return w.IsError() ? w : DCM_ERR_WRITE_FAILED;
   }
   return DCM_NORMAL;
+}
+
+const DcmStatus& DcmSCP::CommitReceiveFile(DcmFileBuffer& file, const std::string& sopInstance, std::string& path) {
+  // On disk before it has its name, and named before the sender hears it is kept.
+  const bool synced = file.Sync();
+  if (!file.Close() || !synced) return DCM_ERR_WRITE_FAILED;
+  const std::string base = InstanceFileBase(sopInstance);
+  const size_t slash = path.rfind('\\');
+  const std::string storePath = slash == std::string::npos ? std::string() : path.substr(0, slash);
+  IDcmFile* fs = DcmPALFactory()->CreateFile();
+  if (!fs) return DCM_DIMSE_OUT_OF_RESOURCES;
+  const DcmStatus* result = &DCM_ERR_DUPLICATE_INSTANCE;
+  std::string name;
+  for (int i = -1; i < kReceiveNames; ++i) {
+    if (!ReceiveName(storePath, base, i, ".dcm", name)) {
+      result = &DCM_ERR_BAD_PDU_LENGTH;
+      break;
+    }
+    if (fs->RenameNew(path.c_str(), name.c_str())) {
+      path = name;
+      result = &DCM_NORMAL;
+      break;
+    }
+    // A name another object holds is left to it; any other failure ends.
+    if (!fs->FileExists(name.c_str())) {
+      result = &DCM_ERR_WRITE_FAILED;
+      break;
+    }
+  }
+  DcmPALFactory()->ReleaseFile(fs);
+  return *result;
 }
 
 const DcmStatus& DcmSCP::RecordReceived(const std::string& path, const std::string& sopInstance) {
@@ -372,8 +434,9 @@ const DcmStatus& DcmSCP::StoreRequest(const std::string& storePathIn) {
   pdata->SetFileBuffer(file);
   result = &StateEvent(EVT_P_DATA_TF_PDU_RCV, m_assoc.state);
   pdata->ClearFileBuffer();
-  // The object is stored only once its last bytes are written.
-  if (!file->Close() && !result->IsError()) result = &DCM_ERR_WRITE_FAILED;
+  // The object is stored only once its last bytes are on disk under its name.
+  if (result->IsError()) file->Close();
+  else result = &CommitReceiveFile(*file, sopInstance, path);
   delete file;
   if (!result->IsError()) {
     deleteOnExit = false;

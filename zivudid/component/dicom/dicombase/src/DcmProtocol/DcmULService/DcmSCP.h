@@ -42,6 +42,8 @@ class DcmSCP : public DcmULService {
   const DcmStatus& ReadCommandFromPDUBuffer(DcmCmdSet& cmd, uint8_t& contextID);
   // A name made from a SOP Instance UID is safe only for a well-formed UID.
   static bool IsValidUID(const std::string& uid);
+  // The ending of an object's working name while it arrives.
+  static constexpr const char* kPartialEnding = ".part";
 
  private:
   const DcmStatus& SendResponse(DcmCmdSet& rsp, uint8_t contextID);
@@ -52,6 +54,9 @@ class DcmSCP : public DcmULService {
   const DcmStatus& CreateReceiveFile(const std::string& storePath, const std::string& sopClass,
                                      const std::string& sopInstance, uint8_t contextID, DcmFileBuffer*& file,
                                      std::string& path);
+  // Puts the received object on disk and moves it from its working name
+  // (path) to the first free name of the instance, which path then holds.
+  const DcmStatus& CommitReceiveFile(DcmFileBuffer& file, const std::string& sopInstance, std::string& path);
   const DcmStatus& RecordReceived(const std::string& path, const std::string& sopInstance);
   const DcmStatus& NotifyFramework();
   uint32_t m_receiveTimeout = 60;
