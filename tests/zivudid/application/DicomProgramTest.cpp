@@ -1,7 +1,7 @@
 // The running program as a DICOM node: with the local node written to its
-// preset store, DCMTK's echoscu and storescu reach it, what they store lands
-// in the storage provider's folder whole, and the program's end removes the
-// received objects and keeps the day's DICOM log.
+// preset store, DCMTK's echoscu and storescu reach it, what storescu is told
+// is kept goes whole into the patient archive and stays there after the
+// program's end, and the end keeps the day's DICOM log.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -74,10 +74,18 @@ TEST_F(DicomProgramTest, EchoscuAndStorescuReachTheRunningProgram) {
   const std::string dump = root.Path() + "/image.txt", image = root.Path() + "/image.dcm";
   std::ofstream(dump) << "(0008,0016) UI =UltrasoundImageStorage\n"
                          "(0008,0018) UI [1.2.826.0.1.3680043.2.1143.78.1]\n"
-                         "(0010,0010) PN [Rex^Dog]\n";
+                         "(0010,0010) PN [Rex^Dog]\n"
+                         "(0010,0020) LO [PID78]\n"
+                         "(0020,000d) UI [1.2.826.0.1.3680043.2.1143.78.2]\n"
+                         "(0020,000e) UI [1.2.826.0.1.3680043.2.1143.78.3]\n";
   ASSERT_EQ(RunProgram({"dump2dcm", "+te", dump, image}, "", {}, true).status, 0);
 
   const std::string received = tree + "/D/DcmFramework/StorageSCP";
+  const std::string archive = tree + "/D/T7/PATIENTDATA/PATIENTINFO.UDB";
+  auto filed = [&] {
+    return RunProgram({"sqlite3", archive, "SELECT TAG_ExamFiles FROM ExamFiles;"}, "", {}, true).out;
+  };
+  std::string filedWhileRunning;
   std::atomic<bool> ended{false};
   int echo = -1, store = -1, whole = -1;
   std::string storeOut;
@@ -102,9 +110,13 @@ TEST_F(DicomProgramTest, EchoscuAndStorescuReachTheRunningProgram) {
                          {}, true);
           store = sent.status;
           storeOut = sent.out;
-          const auto files = Files(received);
-          landed = files.size();
-          if (landed == 1) whole = RunProgram({"dcmftest", files[0]}, "", {}, true).status;
+          // What the sender was told is kept goes into the patient archive
+          // at the program's next idle turns, and leaves the folder it came to.
+          for (int i = 0; i < 400 && filedWhileRunning.empty(); ++i) {
+            filedWhileRunning = filed();
+            if (filedWhileRunning.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          }
+          landed = Files(received).size();
           kill(child, SIGTERM);
         });
       });
@@ -114,10 +126,18 @@ TEST_F(DicomProgramTest, EchoscuAndStorescuReachTheRunningProgram) {
   EXPECT_NE(r.out.find("Halcyra: stopped by signal"), std::string::npos) << r.out;
   EXPECT_EQ(echo, 0);
   EXPECT_EQ(store, 0);
-  EXPECT_EQ(landed, 1u) << storeOut;
+  EXPECT_NE(storeOut.find("Received Store Response (Success)"), std::string::npos) << storeOut;
+  EXPECT_EQ(filedWhileRunning, "1_2_826_0_1_3680043_2_1143_78_1.DCM\n") << storeOut;
+  EXPECT_EQ(landed, 0u);
+  // The archive keeps it after the end; the exam file is a whole object.
+  EXPECT_EQ(filed(), filedWhileRunning);
+  EXPECT_EQ(RunProgram({"sqlite3", archive, "SELECT TAG_PatientID FROM PatientBasicInfo;"}, "", {}, true).out, "PID78\n");
+  std::vector<std::string> copies;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(tree + "/D"))
+    if (e.path().filename() == "1_2_826_0_1_3680043_2_1143_78_1.DCM") copies.push_back(e.path().string());
+  ASSERT_EQ(copies.size(), 1u);
+  whole = RunProgram({"dcmftest", copies[0]}, "", {}, true).status;
   EXPECT_EQ(whole, 0);
-  // The end removes what was received and keeps the day's log.
-  EXPECT_FALSE(std::filesystem::exists(received));
   const auto logs = Files(tree + "/D/DcmFramework/DcmLog");
   ASSERT_EQ(logs.size(), 1u);
   std::ifstream log(logs[0]);

@@ -287,7 +287,6 @@ bool HDicomDirArchives::ReadImageRecord(const DcmItem* record) {
   HExamFilesInfo row;
   row.TAG_ExamFiles = steps.back();
   row.TAG_ExamFileLength = file.Size();
-  row.TAG_InstanceNumber = std::atoi(Text(data, 0x0020, 0x0013).c_str());
   if (m_current.files.empty()) {
     m_current.record.series->TAG_SeriesPath = JoinSteps(steps, steps.size() - 1);
     ReadPatientFromImage(data);
@@ -296,6 +295,28 @@ bool HDicomDirArchives::ReadImageRecord(const DcmItem* record) {
   }
   ReadFileRecord(data, row);
   m_current.files.push_back(row);
+  return true;
+}
+
+bool HDicomDirArchives::ReadImageFile(const std::string& path, HExamFullInfo& exam) {
+  DcmFileReader file;
+  if (!file.Read(path)) return false;
+  const DcmItem* data = file.Dataset();
+  // An image's data set holds its patient's, study's and series' attributes
+  // as a medium's records do.
+  HDicomDirArchives reader{std::string()};
+  reader.ReadPatientRecord(data);
+  reader.ReadStudyRecord(data);
+  reader.ReadSeriesRecord(data);
+  reader.ReadPatientFromImage(data);
+  reader.ReadStudyFromImage(data);
+  reader.ReadSeriesFromImage(data);
+  HExamFilesInfo row;
+  row.TAG_ExamFileLength = file.Size();
+  ReadFileRecord(data, row);
+  reader.m_current.files.push_back(row);
+  if (!reader.CompleteExamEntry()) return false;
+  exam = reader.m_current;
   return true;
 }
 
@@ -375,6 +396,7 @@ void HDicomDirArchives::ReadSeriesFromImage(const DcmItem* data) {
 void HDicomDirArchives::ReadFileRecord(const DcmItem* data, HExamFilesInfo& file) {
   file.TAG_ImgSavedDateTime = StoredDateTime(Text(data, 0x0008, 0x0012), Text(data, 0x0008, 0x0013));
   file.TAG_SOPInstanceUID = Text(data, 0x0008, 0x0018);
+  file.TAG_InstanceNumber = std::atoi(Text(data, 0x0020, 0x0013).c_str());
   file.TAG_PhotometricInterpretation = Text(data, 0x0028, 0x0004);
   file.TAG_ImgType = std::atoi(Text(data, 0x0028, 0x0008).c_str()) > 1 ? 17 : 16;
 }

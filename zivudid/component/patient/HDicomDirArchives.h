@@ -35,6 +35,12 @@ class HDicomDirArchives : public HPatientArchives {
   // The DICOMDIR's exams as rows of the open session, in one transaction:
   // all of them, or none when a record, a file it names or a row fails.
   bool ImportDicomDir(const std::string& path, HInfoHandlerStrategy* reporter);
+  // The exam a DICOM image file describes by its own attributes (patient,
+  // study, series and the file's row), read as a medium's image is; false
+  // when the file does not read or is no exam an archive keeps (no patient,
+  // study or series identity; a structured report). Free of any database:
+  // it runs on any thread.
+  static bool ReadImageFile(const std::string& path, HExamFullInfo& exam);
 
  private:
   // The steps on the current entry.

@@ -44,12 +44,13 @@ TEST(AssocItem, UserInformationRules) {
   EXPECT_EQ(info.Parse(ui, sizeof(ui)), 34u);
   EXPECT_EQ(info.GetMaxLength(), 0x4000u);
   EXPECT_TRUE(info.GetRoles().empty());
-  // Maximum length 0 or missing: refused.
+  // Maximum length 0 says the peer sets no limit: read as it stands.
   uint8_t zero[sizeof(ui)];
   std::memcpy(zero, ui, sizeof(ui));
   zero[10] = 0;
   ItemUserInfo z;
-  EXPECT_EQ(z.Parse(zero, sizeof(zero)), 0u);
+  EXPECT_EQ(z.Parse(zero, sizeof(zero)), 34u);
+  EXPECT_EQ(z.GetMaxLength(), 0u);
   // A role selection read as (0, 0) is "both" and written back as (1, 1).
   const uint8_t role[] = {0x54, 0, 0, 7, 0, 3, '1', '.', '2', 0, 0};
   ItemRoleSelect r;

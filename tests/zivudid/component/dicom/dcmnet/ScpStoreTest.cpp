@@ -379,3 +379,225 @@ TEST(ScpNames, OnlyAUidMakesAFileName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A peer written by hand, for what no tool sends: an association request
+// with any maximum length, and a data set whose bytes are given as they are.
+class RawPeer {
+ public:
+  explicit RawPeer(uint16_t port) {
+    m_fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval limit{10, 0};
+    setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+    connected = connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+  }
+  ~RawPeer() { close(m_fd); }
+  RawPeer(const RawPeer&) = delete;
+  RawPeer& operator=(const RawPeer&) = delete;
+
+  // An A-ASSOCIATE-RQ to HALSCP with one context (ID 1, 3, ...) per class,
+  // each in Implicit VR Little Endian.
+  void Associate(const std::vector<std::string>& classes, uint32_t maxLength) {
+    std::vector<uint8_t> body = {0, 1, 0, 0};
+    Pad(body, "HALSCP", 16);
+    Pad(body, "RAWPEER", 16);
+    body.resize(body.size() + 32, 0);
+    Item(body, 0x10, Text("1.2.840.10008.3.1.1.1"));
+    uint8_t id = 1;
+    for (const std::string& c : classes) {
+      std::vector<uint8_t> pc = {id, 0, 0, 0};
+      Item(pc, 0x30, Text(c));
+      Item(pc, 0x40, Text("1.2.840.10008.1.2"));
+      Item(body, 0x20, pc);
+      id = static_cast<uint8_t>(id + 2);
+    }
+    std::vector<uint8_t> user, max = {static_cast<uint8_t>(maxLength >> 24), static_cast<uint8_t>(maxLength >> 16),
+                                      static_cast<uint8_t>(maxLength >> 8), static_cast<uint8_t>(maxLength)};
+    Item(user, 0x51, max);
+    Item(user, 0x52, Text("1.2.826.0.1.3680043.2.1143.1"));
+    Item(body, 0x50, user);
+    SendPDU(1, body);
+  }
+  // A C-STORE of the instance with the data set's bytes as given, on context 1.
+  void Store(const char* sopClass, const char* instance, const std::vector<uint8_t>& dataset) {
+    std::vector<uint8_t> cmd;
+    Element(cmd, 0x0000, 0x0002, Uid(sopClass));
+    Element(cmd, 0x0000, 0x0100, {0x01, 0x00});
+    Element(cmd, 0x0000, 0x0110, {0x01, 0x00});
+    Element(cmd, 0x0000, 0x0700, {0x00, 0x00});
+    Element(cmd, 0x0000, 0x0800, {0x00, 0x00});
+    Element(cmd, 0x0000, 0x1000, Uid(instance));
+    std::vector<uint8_t> length;
+    Put32LE(length, static_cast<uint32_t>(cmd.size()));
+    std::vector<uint8_t> command;
+    Element(command, 0x0000, 0x0000, length);
+    command.insert(command.end(), cmd.begin(), cmd.end());
+    SendPDU(4, Pdv(3, command));
+    SendPDU(4, Pdv(2, dataset));
+  }
+  void Release() { SendPDU(5, {0, 0, 0, 0}); }
+  // The next PDU's type (0 when none came) and body.
+  uint8_t Receive(std::vector<uint8_t>& body) {
+    uint8_t head[6];
+    if (!ReadAll(head, 6)) return 0;
+    const uint32_t n = (uint32_t{head[2]} << 24) | (uint32_t{head[3]} << 16) | (uint32_t{head[4]} << 8) | head[5];
+    body.assign(n, 0);
+    return n == 0 || ReadAll(body.data(), n) ? head[0] : 0;
+  }
+  // The Status (0000,0900) of the response command in a P-DATA-TF body.
+  static int Status(const std::vector<uint8_t>& body) {
+    const uint8_t tag[] = {0x00, 0x00, 0x00, 0x09, 0x02, 0x00, 0x00, 0x00};
+    auto at = std::search(body.begin(), body.end(), std::begin(tag), std::end(tag));
+    if (body.end() - at < 10) return -1;
+    return at[8] | (at[9] << 8);
+  }
+  // The result of each presentation context of an A-ASSOCIATE-AC body.
+  static std::vector<int> ContextResults(const std::vector<uint8_t>& body) {
+    std::vector<int> results;
+    for (size_t pos = 68; pos + 4 <= body.size();) {
+      const size_t n = (size_t{body[pos + 2]} << 8) | body[pos + 3];
+      if (body[pos] == 0x21 && pos + 7 < body.size()) results.push_back(body[pos + 6]);
+      pos += 4 + n;
+    }
+    return results;
+  }
+  // Implicit VR Little Endian element.
+  static void Element(std::vector<uint8_t>& to, uint16_t group, uint16_t element, const std::vector<uint8_t>& value,
+                      uint32_t length = 0xFFFFFFFFu) {
+    to.insert(to.end(), {static_cast<uint8_t>(group), static_cast<uint8_t>(group >> 8), static_cast<uint8_t>(element),
+                         static_cast<uint8_t>(element >> 8)});
+    Put32LE(to, length == 0xFFFFFFFFu ? static_cast<uint32_t>(value.size()) : length);
+    to.insert(to.end(), value.begin(), value.end());
+  }
+  static std::vector<uint8_t> Uid(const char* uid) {
+    std::vector<uint8_t> v = Text(uid);
+    if (v.size() & 1) v.push_back(0);
+    return v;
+  }
+  bool connected = false;
+
+ private:
+  static std::vector<uint8_t> Text(const std::string& t) { return {t.begin(), t.end()}; }
+  static void Pad(std::vector<uint8_t>& to, const char* text, size_t n) {
+    std::string t(text);
+    t.resize(n, ' ');
+    to.insert(to.end(), t.begin(), t.end());
+  }
+  static void Item(std::vector<uint8_t>& to, uint8_t type, const std::vector<uint8_t>& value) {
+    to.insert(to.end(), {type, 0, static_cast<uint8_t>(value.size() >> 8), static_cast<uint8_t>(value.size())});
+    to.insert(to.end(), value.begin(), value.end());
+  }
+  static void Put32LE(std::vector<uint8_t>& to, uint32_t v) {
+    for (int i = 0; i < 4; ++i) to.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  static std::vector<uint8_t> Pdv(uint8_t control, const std::vector<uint8_t>& value) {
+    const uint32_t n = static_cast<uint32_t>(value.size() + 2);
+    std::vector<uint8_t> pdv = {static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16),
+                                static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n), 1, control};
+    pdv.insert(pdv.end(), value.begin(), value.end());
+    return pdv;
+  }
+  void SendPDU(uint8_t type, const std::vector<uint8_t>& body) {
+    const uint32_t n = static_cast<uint32_t>(body.size());
+    std::vector<uint8_t> pdu = {type, 0, static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16),
+                                static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
+    pdu.insert(pdu.end(), body.begin(), body.end());
+    ASSERT_EQ(send(m_fd, pdu.data(), pdu.size(), MSG_NOSIGNAL), static_cast<ssize_t>(pdu.size()));
+  }
+  bool ReadAll(uint8_t* to, size_t n) {
+    while (n > 0) {
+      const ssize_t got = recv(m_fd, to, n, 0);
+      if (got <= 0) return false;
+      to += got;
+      n -= static_cast<size_t>(got);
+    }
+    return true;
+  }
+  int m_fd = -1;
+};
+
+}  // namespace
+
+// The request says the peer sets no limit (maximum length 0): accepted, and
+// the association carries a store. A data set that does not read (a value
+// whose length runs past the data set's end, or an instance other than the
+// request's) is answered with a failure status and nothing is kept; the
+// association goes on and the next, sound object is kept.
+TEST_F(ScpStoreTest, ADataSetThatDoesNotReadIsAnsweredFailureAndNothingIsKept) {
+  OurSCP scp("D:\\in");
+  RawPeer peer(scp.Port());
+  ASSERT_TRUE(peer.connected);
+  peer.Associate({kUsImageClass}, 0);
+  std::vector<uint8_t> body;
+  ASSERT_EQ(peer.Receive(body), 2) << "A-ASSOCIATE-AC";
+  EXPECT_EQ(RawPeer::ContextResults(body), (std::vector<int>{0}));
+  auto dataset = [](const char* instance, uint32_t nameLength) {
+    std::vector<uint8_t> d;
+    RawPeer::Element(d, 0x0008, 0x0016, RawPeer::Uid(kUsImageClass));
+    RawPeer::Element(d, 0x0008, 0x0018, RawPeer::Uid(instance));
+    RawPeer::Element(d, 0x0010, 0x0010, {'R', 'E', 'X', ' '}, nameLength);
+    return d;
+  };
+  struct Case {
+    const char* what;
+    const char* instance;
+    std::vector<uint8_t> data;
+    int status;
+  };
+  const Case cases[] = {
+      {"a name whose length runs past the end", "1.2.3.5", dataset("1.2.3.5", 64), 0xC000},
+      {"another instance than the request's", "1.2.3.6", dataset("1.2.3.7", 4), 0xA900},
+      {"a sound object", "1.2.3.8", dataset("1.2.3.8", 4), 0x0000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    peer.Store(kUsImageClass, c.instance, c.data);
+    ASSERT_EQ(peer.Receive(body), 4) << "P-DATA-TF";
+    EXPECT_EQ(RawPeer::Status(body), c.status);
+  }
+  peer.Release();
+  EXPECT_EQ(peer.Receive(body), 6) << "A-RELEASE-RP";
+  ASSERT_TRUE(scp.WaitForResults(1, std::chrono::seconds(10)));
+  EXPECT_EQ(FileNames(m_in), (std::vector<std::string>{"1_2_3_8.dcm"}));
+  std::string dump;
+  EXPECT_EQ(dicomtest::RunTool({"dcmdump", m_in + "/1_2_3_8.dcm"}, &dump), 0) << dump;
+}
+
+// Classes this node does not serve are refused context by context in an
+// acceptance, never by a rejection that invites the peer to try again; a
+// title that is not this node's is rejected for good.
+TEST_F(ScpStoreTest, UnservedClassesAreRefusedInTheAcceptanceAndAStrangeTitleForGood) {
+  OurSCP scp("D:\\in");
+  {
+    RawPeer peer(scp.Port());
+    ASSERT_TRUE(peer.connected);
+    peer.Associate({"1.2.3.4.5.6.7", "1.2.840.10008.5.1.4.1.2.2.1"}, 16384);
+    std::vector<uint8_t> body;
+    ASSERT_EQ(peer.Receive(body), 2) << "A-ASSOCIATE-AC";
+    EXPECT_EQ(RawPeer::ContextResults(body), (std::vector<int>{3, 3}));
+    peer.Release();
+    EXPECT_EQ(peer.Receive(body), 6) << "A-RELEASE-RP";
+  }
+  if (!dicomtest::ToolAvailable("findscu")) GTEST_SKIP() << "DCMTK tools are not installed";
+  const std::string port = std::to_string(scp.Port());
+  std::string out;
+  // Study Root FIND and MOVE alone.
+  EXPECT_NE(dicomtest::RunTool({"findscu", "-S", "-aec", "HALSCP", "-k", "QueryRetrieveLevel=STUDY", "127.0.0.1", port},
+                               &out),
+            0);
+  EXPECT_NE(out.find("No Acceptable Presentation Contexts"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Association Rejected"), std::string::npos) << out;
+  EXPECT_NE(dicomtest::RunTool({"movescu", "-S", "-aec", "HALSCP", "-k", "QueryRetrieveLevel=STUDY", "127.0.0.1", port},
+                               &out),
+            0);
+  EXPECT_NE(out.find("No Acceptable Presentation Contexts"), std::string::npos) << out;
+  EXPECT_NE(dicomtest::RunTool({"echoscu", "-aec", "OTHER", "127.0.0.1", port}, &out), 0);
+  EXPECT_NE(out.find("Rejected Permanent"), std::string::npos) << out;
+  EXPECT_NE(out.find("Called AE Title Not Recognized"), std::string::npos) << out;
+  EXPECT_EQ(scp.Stored(), 0);
+}

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -56,7 +57,10 @@ class DcmMngTest : public PresetFixture {
     const std::string dump = root.Path() + "/image.txt";
     std::ofstream(dump) << "(0008,0016) UI =UltrasoundImageStorage\n"
                            "(0008,0018) UI [1.2.826.0.1.3680043.2.1143.77.1]\n"
-                           "(0010,0010) PN [Rex^Dog]\n";
+                           "(0010,0010) PN [Rex^Dog]\n"
+                           "(0010,0020) LO [PID77]\n"
+                           "(0020,000d) UI [1.2.826.0.1.3680043.2.1143.77.2]\n"
+                           "(0020,000e) UI [1.2.826.0.1.3680043.2.1143.77.3]\n";
     m_image = root.Path() + "/image.dcm";
     ASSERT_EQ(dicomtest::RunTool({"dump2dcm", "+te", dump, m_image}), 0);
   }
@@ -134,6 +138,41 @@ TEST_F(DcmMngTest, EchoscuAndStorescuReachTheListenerWhoseChecksStay) {
   EXPECT_TRUE(IdleUntil([&] { return m_mng->AreAllJobsFinished(); }));
 }
 
+// A peer that connects and says nothing holds one of the associations the
+// node serves at once, never the others: echoscu is answered while the
+// silent connection is still open (the case holds it open until echoscu has
+// ended), and the silent one is later given up by its own timer.
+TEST_F(DcmMngTest, AnEchoIsAnsweredWhileASilentConnectionIsOpen) {
+  MakeManager();
+  ASSERT_TRUE(m_mng->IsListening());
+  std::vector<int> silent;
+  for (int i = 0; i < 3; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(Port());
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    silent.push_back(fd);
+  }
+  // The silent connections are in the framework's hands before echoscu calls.
+  HMessage idle;
+  idle.mailId = LOOP_MAIL_IDLE_TICKS;
+  m_mng->OnMail(idle);
+  std::string out;
+  // echoscu gives up on its own after 10 s without an answer.
+  EXPECT_EQ(RunWithIdle({"echoscu", "-to", "10", "-ta", "10", "-td", "10", "-aec", "HALCYRA", "127.0.0.1",
+                         std::to_string(Port())}, &out), 0)
+      << out;
+  // Still open: nothing was sent on them and the node has not closed them.
+  for (int fd : silent) {
+    char byte = 0;
+    EXPECT_EQ(recv(fd, &byte, 1, MSG_DONTWAIT), -1);
+    EXPECT_EQ(errno, EAGAIN);
+    close(fd);
+  }
+}
+
 TEST_F(DcmMngTest, ANewPortAppliesWithoutRestart) {
   MakeManager();
   const uint16_t old = Port(), next = FreePort();
@@ -201,7 +240,7 @@ TEST_F(DcmMngTest, AHeldPortWarnsOnceAndSendingStillWorks) {
   EXPECT_EQ(Echo("HALCYRA", Port()), 0);
 }
 
-TEST_F(DcmMngTest, LogsKeepThreeAndTheEndLeavesNoThreadOrReceivedFile) {
+TEST_F(DcmMngTest, LogsKeepThreeAndTheEndLeavesNoThreadButKeepsWhatWasAnsweredKept) {
   for (const char* day : {"20240101", "20240102", "20240103", "20240104", "20240105"})
     root.WriteFile(std::string("D:\\DcmFramework\\DcmLog\\DcmLog") + day + ".txt", "old\n");
   // Someone else's text file in the folder is not a log to prune.
@@ -219,13 +258,18 @@ TEST_F(DcmMngTest, LogsKeepThreeAndTheEndLeavesNoThreadOrReceivedFile) {
             logs[3].substr(logs[3].rfind('/') + 1));
   ASSERT_EQ(RunWithIdle({"storescu", "-aec", "HALCYRA", "127.0.0.1", std::to_string(Port()), m_image}), 0);
   EXPECT_EQ(ListFiles(root.Host("D:\\DcmFramework\\StorageSCP")).size(), 1u);
+  // An object that never arrived whole is left as a working file.
+  root.WriteFile("D:\\DcmFramework\\StorageSCP\\1_2_3.dcm.part", "torn");
   m_mng.reset();
   EXPECT_EQ(dicomtest::SettledThreadCount(before), before);
   EXPECT_FALSE(PortAccepts(Port()));
-  DIR* d = opendir(root.Host("D:\\DcmFramework\\StorageSCP").c_str());
-  EXPECT_EQ(d, nullptr);
-  if (d) closedir(d);
+  // storescu was told its object is kept: no archive here took it, so it
+  // waits for the next start; the torn one goes.
+  const auto left = ListFiles(root.Host("D:\\DcmFramework\\StorageSCP"));
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_NE(left[0].find("1_2_826_0_1_3680043_2_1143_77_1.dcm"), std::string::npos) << left[0];
 }
+
 
 // The power switch asks until everyone is ready: a store still under way
 // holds the power-off back until it has ended; the parked providers do not;

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,9 +15,20 @@
 
 #include "../dcmnet/NetTestSupport.h"
 #include "support/RunProgram.h"
+#include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/component/dicom/dicomapp/src/qr/HQRRecords.h"
 
 namespace qrtest {
+
+// The local node as the DICOM manager's cases set it: title HALCYRA on a
+// free port, stored in the settings cache the manager reads.
+inline DcmFrmDataStruct::DcmLocalConfig ListenAsHalcyra() {
+  DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
+  std::snprintf(local.associate.aeTitle, 17, "%s", "HALCYRA");
+  local.associate.port = nettest::FreePort();
+  HDicomPresetCache::GetInstance().ChangeLocalConfig(local);
+  return local;
+}
 
 struct Instance {
   Instance(std::string id, std::string name, std::string study, std::string series, std::string sop,

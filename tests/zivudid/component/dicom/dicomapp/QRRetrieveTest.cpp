@@ -71,10 +71,7 @@ class QRRetrieveTest : public PresetFixture {
     m_previous = SetDBHost(nullptr);
     InstallDatabaseHost();
     Start();
-    DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
-    std::snprintf(local.associate.aeTitle, 17, "%s", "HALCYRA");
-    local.associate.port = nettest::FreePort();
-    HDicomPresetCache::GetInstance().ChangeLocalConfig(local);
+    const DcmFrmDataStruct::DcmLocalConfig local = qrtest::ListenAsHalcyra();
     m_local = local;
     m_mng = std::make_unique<HDcmMng>(nullptr);
     Idle();

@@ -19,6 +19,10 @@
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/component/dicom/dicomapp/src/mpps/HMppsSender.h"
+#include "zivudid/component/dicom/dicomapp/src/qr/HQRRetrieve.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmSCP.h"
+#include "zivudid/component/patient/HDicomDirArchives.h"
 #include "zivudid/component/dicom/dicomapp/src/settings/HDcmLocalPresetDlg.h"
 #include "zivudid/component/dicom/dicomapp/src/settings/HDcmPresetServerDlg.h"
 #include "zivudid/component/dicom/dicomapp/src/settings/HDcmServicePresetDlg.h"
@@ -83,11 +87,41 @@ const char* UsablePath(const char* key, size_t buffer) {
 
 IDcmTransactionCtrl* Transactions() { return DcmInterfaceFactory::GetInstance().GetTransactionCtrl(); }
 
+// A received object is kept when the patient archive can take it: it reads
+// as an exam image with its patient, study and series. Runs on the threads
+// that serve associations; it reads the file only.
+uint16_t KeptByArchive(const DcmDataset& info) {
+  std::string path;
+  HDicomDirArchives::HExamFullInfo exam;
+  if (!info.FindString(0x0041, 0x9000, path) || !HDicomDirArchives::ReadImageFile(path, exam))
+    return DcmSCP::kStatusDoesNotMatchClass;
+  return 0;
+}
+
+bool EndsWith(const std::string& text, const char* ending) {
+  const size_t n = std::strlen(ending);
+  return text.size() >= n && strcasecmp(text.c_str() + text.size() - n, ending) == 0;
+}
+
+class YesToAll;
+// Deletes what in the storage folder never arrived whole; the received
+// objects it holds are handed out.
+std::vector<std::string> DropPartialObjects(const std::string& folder, YesToAll& yes);
+
 // Answers yes to every question of the file utility.
 class YesToAll : public HFileUtilInquire {
  public:
   YesToAll() : HFileUtilInquire(true, true) {}
 };
+
+std::vector<std::string> DropPartialObjects(const std::string& folder, YesToAll& yes) {
+  HFileUtil util;
+  std::vector<std::string> entries, kept, partial;
+  util.ListFilesInFolder(folder.c_str(), entries);
+  for (const std::string& e : entries) (EndsWith(e, ".dcm") ? kept : partial).push_back(e);
+  util.DeleteFiles(partial, nullptr, &yes);
+  return kept;
+}
 
 }  // namespace
 
@@ -119,7 +153,10 @@ bool HDcmMng::ReadMacAddress(uint8_t mac[6]) {
   return false;
 }
 
-HDcmMng::HDcmMng(HObject* parent) : HFixedIdObject(parent) {
+HDcmMng::HDcmMng(HObject* parent)
+    : HFixedIdObject(parent),
+      m_importSaver(std::make_unique<ImgSaveAgent>(nullptr, nullptr, true)),
+      m_importer(std::make_unique<HStorageRSP>(m_importSaver.get())) {
   m_lock.Create();
   SubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
   SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
@@ -143,6 +180,7 @@ HDcmMng::~HDcmMng() {
   UnsubscribeMail(PATIENT_MAIL_FORMATS_CHANGED, ANY_SENDER);
   UnsubscribeMail(PATIENT_MAIL_USER_DATA_GOES, ANY_SENDER);
   m_serviceTransaction.Clear();
+  m_importer->StopListening();
   m_qrTransaction.Clear();
   StopListener();
   StopFramework();
@@ -400,25 +438,29 @@ void HDcmMng::StartQueryRetrieveScp() {
   DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
   local.service.serviceType = StorageSCP;
   const std::string folder = StorageFolder();
+  std::vector<std::string> kept;
   if (IsDeletableFolder(folder)) {
     HFsObj fs;
     if (fs.IsDirectory(folder.c_str())) {
-      // Objects received in an earlier run go; the folder itself stays.
-      HFileUtil util;
-      std::vector<std::string> entries;
-      util.ListFilesInFolder(folder.c_str(), entries);
+      // Objects of an earlier run that their senders were told are kept,
+      // and that the archive did not take before that run ended, are filed
+      // now; what never arrived whole goes.
       YesToAll yes;
-      util.DeleteFiles(entries, nullptr, &yes);
+      kept = DropPartialObjects(folder, yes);
     } else {
       HFileUtil().MakeDirs((folder + "\\").c_str());
     }
     local.service.storageFolder = folder;
   }
+  if (DcmFrameworkManager* framework = DcmFrameworkManager::GetInstance()) framework->SetReceivedCheck(&KeptByArchive);
   ctrl->SetLocalConfig(m_qrTransaction, local);
   ctrl->CommitUnbound(m_qrTransaction);
+  m_importer->StartListening(m_qrTransaction);
+  for (const std::string& f : kept) m_importer->Add(std::string(), f);
 }
 
 void HDcmMng::StopQueryRetrieveScp() {
+  m_importer->StopListening();
   if (IDcmTransactionCtrl* ctrl = Transactions(); ctrl && !m_qrTransaction.IsEmpty())
     ctrl->ReleaseTransaction(m_qrTransaction);
   m_qrTransaction.Clear();
@@ -477,8 +519,13 @@ bool HDcmMng::IsDeletableFolder(const std::string& folder) {
 void HDcmMng::DeleteWorkFolders() {
   YesToAll yes;
   HFsObj fs;
-  for (const std::string& f : {m_tempPath, m_mediaTempPath, StorageFolder()})
+  for (const std::string& f : {m_tempPath, m_mediaTempPath})
     if (IsDeletableFolder(f) && fs.IsDirectory(f.c_str())) HFileUtil::DeleteFolder(f.c_str(), nullptr, &yes);
+  // Received objects the archive has not taken yet stay for the next start:
+  // their senders were told they are kept. Only objects that never arrived
+  // whole go.
+  const std::string storage = StorageFolder();
+  if (IsDeletableFolder(storage) && fs.IsDirectory(storage.c_str())) DropPartialObjects(storage, yes);
 }
 
 void HDcmMng::StopFramework() {
@@ -570,6 +617,7 @@ void HDcmMng::OnMail(HMessage& record) {
     case LOOP_MAIL_IDLE_TICKS:
       if (m_listenerDue) StartListener();
       CommitAcceptedConnections();
+      m_importer->Poll();
       HBackgroundDicomSender::GetInstance().ApplyCommitments();
       break;
     case POWER_MAIL_OFF:

@@ -4,6 +4,7 @@
 // the local node's port and hands each accepted connection to the framework,
 // commits what the senders prepare, and shuts everything down at the end.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
 
+class HStorageRSP;
 class IDcmEvent;
+class ImgSaveAgent;
 class IDcmSocket;
 class IDcmThread;
 
@@ -142,4 +145,8 @@ class HDcmMng : public HFixedIdObject<256> {
   std::string m_logFolder;
   // The DICOM file the viewer shows ("" for none).
   std::string m_viewedFile;
+  // Files every object the storage provider keeps into the patient archive
+  // on the application thread, as a retrieve files what it moves.
+  std::unique_ptr<ImgSaveAgent> m_importSaver;
+  std::unique_ptr<HStorageRSP> m_importer;
 };

@@ -1,5 +1,6 @@
 #include "zivudid/component/dicom/dicomapp/src/qr/HQRRetrieve.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmFileService.h"
+#include "zivudid/component/patient/HDicomDirArchives.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -56,14 +58,20 @@ int32_t ExamTypeOfProtocol(const std::string& protocol) {
 
 // ------------------------------------------------------------ image saver
 
-bool ImgSaveAgent::SaveImage(const std::string& sopInstanceUid, const std::string& path) {
-  HFsObj fs;
-  const std::string name = ReceivedFileName(path);
+bool ImgSaveAgent::Lists(const std::string& sopInstanceUid) const {
+  if (!m_archives || sopInstanceUid.empty()) return false;
   DcmAppStruct::ImgRecord known;
-  if (m_archives) m_archives->GetImage(sopInstanceUid, known);
-  // Only an instance the archive listed for this retrieve is filed; any
-  // other file the provider wrote is left to its own folder's clean-up.
-  if (name.empty() || known.sopInstanceUid.empty()) return false;
+  m_archives->GetImage(sopInstanceUid, known);
+  return !known.sopInstanceUid.empty();
+}
+
+bool ImgSaveAgent::SaveImage(const std::string& sopInstanceUid, const std::string& path) {
+  const std::string name = ReceivedFileName(path);
+  if (name.empty()) return false;
+  // Only an instance the archive listed for this retrieve is filed from its
+  // answers; any other is filed by its own attributes when this agent takes
+  // pushed objects, else left to the agent that does.
+  if (!Lists(sopInstanceUid)) return m_pushed && SavePushedImage(path, name);
   HPatientRecord record;
   HExamFileRecord file;
   m_archives->FillPatientRecord(sopInstanceUid, record);
@@ -84,9 +92,36 @@ bool ImgSaveAgent::SaveImage(const std::string& sopInstanceUid, const std::strin
   HFile f;
   file.TAG_ExamFileLength = f.Open(path.c_str(), 0) ? f.GetSize() : 0;
   f.Close();
-  file.TAG_ImgSavedDateTime = DateTimeToMs(LocalDateTimeNow());
+  bool repeat = false;
+  const bool stored = FileImage(record, file, path, repeat);
+  HFsObj().DeleteFile(path.c_str());
+  // A repeat is filed, but its study's count and the dialog's do not move.
+  if (stored && !repeat) {
+    m_archives->IncreaseRetrieveStatus(record.study->TAG_StudyID);
+    if (m_notify && *m_notify) (*m_notify)->OnQRNotify(QRNotify::kImageFiled, 1, 0);
+  }
+  return stored;
+}
 
-  bool stored = false, repeat = false;
+bool ImgSaveAgent::SavePushedImage(const std::string& path, const std::string& name) {
+  HDicomDirArchives::HExamFullInfo exam;
+  if (!HDicomDirArchives::ReadImageFile(path, exam) || exam.files.empty()) return false;
+  HExamFileRecord file = exam.files.front();
+  file.TAG_ExamFiles = name;
+  bool repeat = false;
+  // The sender was told the object is kept: its file stays where it arrived
+  // until the archive holds it, and is filed again at the next start when
+  // the archive could not take it now.
+  if (!FileImage(exam.record, file, path, repeat)) return false;
+  HFsObj().DeleteFile(path.c_str());
+  return true;
+}
+
+bool ImgSaveAgent::FileImage(HPatientRecord& record, HExamFileRecord& file, const std::string& path, bool& repeat) {
+  HFsObj fs;
+  repeat = false;
+  file.TAG_ImgSavedDateTime = DateTimeToMs(LocalDateTimeNow());
+  bool stored = false;
   HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
   if (HPatientArchives* archives = manager ? manager->GetDefaultArchives(nullptr) : nullptr) {
     const int32_t patient = archives->FindPatientIndex(record.basic->TAG_PatientID.c_str());
@@ -109,23 +144,38 @@ bool ImgSaveAgent::SaveImage(const std::string& sopInstanceUid, const std::strin
       file.TAG_PatientIndex = key.patientIndex;
       file.TAG_StudyIndex = key.studyIndex;
       file.TAG_SeriesIndex = key.seriesIndex;
-      const std::string target = JoinPath(folder, name);
+      const std::string target = JoinPath(folder, file.TAG_ExamFiles);
       HExamFileRecord existing;
-      repeat = archives->LoadExamFileRecord(key, name.c_str(), existing) && fs.IsFileExist(target.c_str());
+      repeat = archives->LoadExamFileRecord(key, file.TAG_ExamFiles.c_str(), existing) && fs.IsFileExist(target.c_str());
       stored = repeat || (HFileUtil().CopyOneFile(target.c_str(), path.c_str()) && archives->AddExamFile(file));
     }
     manager->ReleaseArchives(archives);
-  }
-  fs.DeleteFile(path.c_str());
-  // A repeat is filed, but its study's count and the dialog's do not move.
-  if (stored && !repeat) {
-    m_archives->IncreaseRetrieveStatus(record.study->TAG_StudyID);
-    if (m_notify && *m_notify) (*m_notify)->OnQRNotify(QRNotify::kImageFiled, 1, 0);
   }
   return stored;
 }
 
 // ------------------------------------------------------- storage responder
+
+namespace {
+
+// The responders that listen now; the application thread's alone.
+std::vector<HStorageRSP*>& Listening() {
+  static std::vector<HStorageRSP*> listening;
+  return listening;
+}
+
+}  // namespace
+
+bool HStorageRSP::AwaitedElsewhere(const std::string& sopInstanceUid) const {
+  for (const HStorageRSP* other : Listening())
+    if (other != this && other->m_saver->Lists(sopInstanceUid)) return true;
+  return false;
+}
+
+void HStorageRSP::Add(const std::string& sopInstanceUid, const std::string& path) {
+  std::lock_guard<std::mutex> l(m_lock);
+  m_queue.push_back({sopInstanceUid, path});
+}
 
 bool HStorageRSP::StartListening(const DcmID& transaction) {
   StopListening();
@@ -136,7 +186,10 @@ bool HStorageRSP::StartListening(const DcmID& transaction) {
     m_queue.clear();
     m_queue.reserve(1000);
   }
-  if (DcmFrameworkManager::GetInstance()->RegisterNotify(transaction, JobInfoResult, this)) return true;
+  if (DcmFrameworkManager::GetInstance()->RegisterNotify(transaction, JobInfoResult, this)) {
+    Listening().push_back(this);
+    return true;
+  }
   std::lock_guard<std::mutex> l(m_lock);
   m_transaction.Clear();
   return false;
@@ -150,6 +203,8 @@ void HStorageRSP::StopListening() {
     m_transaction.Clear();
     m_queue.clear();
   }
+  auto& listening = Listening();
+  listening.erase(std::remove(listening.begin(), listening.end(), this), listening.end());
   if (!id.IsEmpty()) DcmFrameworkManager::GetInstance()->UnregisterNotify(id, this);
 }
 
@@ -182,7 +237,11 @@ bool HStorageRSP::Poll() {
   }
   if (queue.empty()) return false;
   running = true;
-  for (const Received& r : queue) m_saver->SaveImage(r.sopInstanceUid, r.path);
+  for (const Received& r : queue) {
+    // A retrieve files what it asked for from the archive's answers.
+    if (m_saver->TakesPushed() && AwaitedElsewhere(r.sopInstanceUid)) continue;
+    m_saver->SaveImage(r.sopInstanceUid, r.path);
+  }
   running = false;
   return true;
 }

@@ -15,21 +15,36 @@
 
 #include "zivudid/component/dicom/dicomapp/src/qr/HQRSenders.h"
 
+struct HExamFileRecord;
+class HPatientRecord;
 class HQRArchives;
 class HRetrieveSenderImp;
 
 // Files received instances into the patient archive.
 class ImgSaveAgent {
  public:
-  ImgSaveAgent(HQRArchives* archives, QRNotify** notify) : m_archives(archives), m_notify(notify) {}
-  // The instance must be one the store listed; the file at path (a host
-  // path of the storage provider) is copied into its series' folder and
-  // deleted. True when the image counts as filed (also a repeat).
+  // pushed: instances the store does not list (objects a peer pushed, or
+  // left from an earlier run) are filed too, by their own attributes.
+  ImgSaveAgent(HQRArchives* archives, QRNotify** notify, bool pushed = false)
+      : m_archives(archives), m_notify(notify), m_pushed(pushed) {}
+  // An instance the store listed is filed from the archive's answers and
+  // its file deleted; another one, when this agent takes pushed objects,
+  // from the file's attributes, and its file deleted once filed (kept for
+  // the next start otherwise). path is the storage provider's. True when
+  // the image counts as filed (also a repeat).
   bool SaveImage(const std::string& sopInstanceUid, const std::string& path);
+  bool TakesPushed() const { return m_pushed; }
+  // Whether the result store lists the instance.
+  bool Lists(const std::string& sopInstanceUid) const;
 
  private:
+  bool SavePushedImage(const std::string& path, const std::string& name);
+  // The exam (added when missing) and the file's row and copy in its
+  // series' folder; repeat: the row and the copy were there already.
+  static bool FileImage(HPatientRecord& record, HExamFileRecord& file, const std::string& path, bool& repeat);
   HQRArchives* m_archives;
   QRNotify** m_notify;
+  bool m_pushed;
 };
 
 // Listens to the storage provider's reports and files them when polled.
@@ -41,13 +56,18 @@ class HStorageRSP : public DcmFrmDataStruct::DcmInfoNotify {
   void StopListening();
   bool IsListening();
   // Files what arrived since the last poll; true when something was there.
+  // An agent that takes pushed objects leaves what a listening retrieve
+  // awaits to that retrieve.
   bool Poll();
+  // A received file to file at the next poll (sopInstanceUid may be empty).
+  void Add(const std::string& sopInstanceUid, const std::string& path);
   void OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info) override;
 
  private:
   struct Received {
     std::string sopInstanceUid, path;
   };
+  bool AwaitedElsewhere(const std::string& sopInstanceUid) const;
   ImgSaveAgent* m_saver;
   std::mutex m_lock;
   // Under m_lock.

@@ -671,9 +671,12 @@ class DcmServiceJobProcessor : public DcmJobProcessor,
   DcmServiceJobProcessor& operator=(const DcmServiceJobProcessor&) = delete;
 
   bool Process(DcmJob* job) override {
+    ++m_load;
     m_pipe.SendMessage(MSG_PROCESS, job);
     return true;
   }
+  // Jobs handed to it whose runs have not ended.
+  int32_t Load() const { return m_load.load(); }
   bool Cancel(DcmJob* job, int32_t previousState) override {
     if (previousState == JobRunning || previousState == JobPausing) {
       // In hand: a requesting job sees the cancel at its next progress
@@ -787,6 +790,8 @@ class DcmServiceJobProcessor : public DcmJobProcessor,
       m_running = nullptr;
       m_socket = nullptr;
     }
+    // Free for the next job before the manager hears of this one's end.
+    --m_load;
     // One message ends the run, and the job is not touched after it: in
     // serial mode it is applied at once, and may end the transaction.
     if (job->IsCancelRequested()) {
@@ -840,6 +845,7 @@ class DcmServiceJobProcessor : public DcmJobProcessor,
   bool m_stop = false;
   DcmJob* m_running = nullptr;
   IDcmSocket* m_socket = nullptr;
+  std::atomic<int32_t> m_load{0};
   DcmJob* m_current = nullptr;  // only the queue's thread reads it
   // The commitment job of the current run whose request was taken.
   DcmJob* m_typeChanged = nullptr;
@@ -884,7 +890,12 @@ const DcmStatus& DcmServiceJobProcessor::Notify(DcmULService* service) {
       scp->SetStorePath(CheckStorageFolder(folder) ? folder.c_str() : "");
     }
     if (scp->GetNotifyKind() == 0 && scp->GetCommandField() == 0x0100) return TakeReport(*scp);
-    if (scp->GetNotifyKind() == 1 && scp->GetReceivedInfo()) m_framework->AnnounceReceived(*scp->GetReceivedInfo());
+    if (scp->GetNotifyKind() == 1 && scp->GetReceivedInfo()) {
+      // An object the program will not keep is refused before its sender
+      // hears anything, and nobody is shown it.
+      if (const uint16_t refusal = m_framework->CheckReceived(*scp->GetReceivedInfo())) scp->RefuseReceived(refusal);
+      else m_framework->AnnounceReceived(*scp->GetReceivedInfo());
+    }
     return DCM_NORMAL;
   }
   if (m_kind == SCP) return DCM_NORMAL;
@@ -1371,7 +1382,7 @@ class DcmSCUJobProcessor final : public DcmServiceJobProcessor {
   IDcmEvent* m_pMyThreadCloseEvent;
 };
 
-// Serves accepted associations, one at a time.
+// Serves accepted associations, one at a time: a worker of the pool below.
 class DcmSCPJobProcessor final : public DcmServiceJobProcessor {
  public:
   DcmSCPJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager)
@@ -1416,8 +1427,46 @@ std::unique_ptr<DcmJobProcessor> MakeMediaStorageJobProcessor(DcmFrameworkManage
   return std::make_unique<DcmJobMediaStorageProcessor>(framework, toManager);
 }
 
+namespace {
+
+// Serves accepted associations at once, each on a worker of its own: a peer
+// that connects and says nothing holds one worker until its association
+// timer runs out, never the others. A connection beyond the workers waits
+// for the first one free.
+class DcmSCPPoolProcessor final : public DcmJobProcessor {
+ public:
+  DcmSCPPoolProcessor(DcmFrameworkManager* framework, DcmPipe* toManager) {
+    for (size_t i = 0; i < kWorkers; ++i) m_workers.push_back(std::make_unique<DcmSCPJobProcessor>(framework, toManager));
+  }
+  bool Process(DcmJob* job) override { return Freest().Process(job); }
+  bool Cancel(DcmJob* job, int32_t previousState) override {
+    if (previousState != JobRunning && previousState != JobPausing) return m_workers.front()->Cancel(job, previousState);
+    // Only the worker that serves it cuts it off.
+    for (auto& w : m_workers) w->Cancel(job, previousState);
+    return true;
+  }
+  bool Pause(DcmJob* job) override { return m_workers.front()->Pause(job); }
+  void Stop() override {
+    for (auto& w : m_workers) w->Stop();
+  }
+  size_t Capacity() const override { return kWorkers; }
+  void ProcessMessage(const DcmMessage& m) override { Freest().ProcessMessage(m); }
+
+ private:
+  static constexpr size_t kWorkers = 8;
+  DcmSCPJobProcessor& Freest() {
+    DcmSCPJobProcessor* best = m_workers.front().get();
+    for (auto& w : m_workers)
+      if (w->Load() < best->Load()) best = w.get();
+    return *best;
+  }
+  std::vector<std::unique_ptr<DcmSCPJobProcessor>> m_workers;
+};
+
+}  // namespace
+
 std::unique_ptr<DcmJobProcessor> MakeSCPJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager) {
-  return std::make_unique<DcmSCPJobProcessor>(framework, toManager);
+  return std::make_unique<DcmSCPPoolProcessor>(framework, toManager);
 }
 
 // ---------------------------------------------------------------- DcmTransaction

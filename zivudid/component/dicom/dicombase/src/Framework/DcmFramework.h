@@ -681,6 +681,17 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   // The running storage provider's listeners are shown one received
   // instance: its SOP Instance UID and (0041,9000) the file written.
   void AnnounceReceived(const DcmDataset& info);
+  // Whether the program keeps a received object: given the announcement's
+  // data set, 0 when it does, else the C-STORE failure status its sender
+  // is answered with. Set by the application before it provides storage
+  // (none: every object is kept); called on the threads that serve
+  // associations, so it must be free to run on any.
+  using ReceivedCheck = uint16_t (*)(const DcmDataset& info);
+  void SetReceivedCheck(ReceivedCheck check) { m_receivedCheck.store(check); }
+  uint16_t CheckReceived(const DcmDataset& info) const {
+    const ReceivedCheck check = m_receivedCheck.load();
+    return check ? check(info) : 0;
+  }
   bool IsVerificationProvided();
   // The trees the application builds; exists between Init and Uninit.
   DcmAppDataManager* GetAppDataManager() const { return m_appData; }
@@ -724,6 +735,7 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   std::unique_ptr<IDcmTransactionData> m_transactionData;
   DcmServiceProxyMaker m_proxyMaker = nullptr;
   void* m_proxyContext = nullptr;
+  std::atomic<ReceivedCheck> m_receivedCheck{nullptr};
 };
 
 class IDcmFileParse;

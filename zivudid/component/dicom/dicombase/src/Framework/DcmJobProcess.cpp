@@ -235,18 +235,28 @@ int32_t DcmJobProcessManager::AddJob(DcmJob* job) {
 bool DcmJobProcessManager::ProcessNextJob(DcmJobQueue* queue, DcmJobProcessor* processor) {
   DCM_ASSERT(0 != queue && 0 != processor);
   if (!queue || !processor) return false;
-  // One job of a queue is in its processor's hands at a time.
-  if (queue->FindFirstJobInState(JobRunning, nullptr) || queue->FindFirstJobInState(JobCancelling, nullptr) ||
-      queue->FindFirstJobInState(JobPausing, nullptr))
-    return true;
-  DcmJob* job = nullptr;
-  if (!queue->FindFirstJobInState(JobWaiting, &job)) return false;
-  Trace("DcmJobProcessManager::ProcessNextJob, process Job ID: %s\n", job);
-  // A storage commitment's requesting processor holds it from here until
-  // its association has ended.
-  if (job->Config().m_RemoteServiceType == StorageCommitmentSCP) job->CommitmentState().requesting = true;
-  job->SetState(JobRunning);
-  return processor->Process(job);
+  // As many jobs of a queue are in its processor's hands at a time as it
+  // runs at once (one for most); the others wait in queue order.
+  std::vector<DcmJob*> jobs;
+  queue->GetJobs(jobs);
+  size_t busy = 0;
+  for (const DcmJob* j : jobs) {
+    const int32_t state = j->GetState();
+    if (state == JobRunning || state == JobCancelling || state == JobPausing) ++busy;
+  }
+  bool handed = busy > 0;
+  for (DcmJob* job : jobs) {
+    if (busy >= processor->Capacity()) break;
+    if (job->GetState() != JobWaiting) continue;
+    Trace("DcmJobProcessManager::ProcessNextJob, process Job ID: %s\n", job);
+    // A storage commitment's requesting processor holds it from here until
+    // its association has ended.
+    if (job->Config().m_RemoteServiceType == StorageCommitmentSCP) job->CommitmentState().requesting = true;
+    job->SetState(JobRunning);
+    handed = processor->Process(job);
+    ++busy;
+  }
+  return handed;
 }
 
 void DcmJobProcessManager::NotifyJobInfoFromProcessor(int32_t type, DcmJob* job) {

@@ -51,6 +51,8 @@ class DcmJobProcessor : public DcmPipeSynMsgProcessor {
   // Ends the worker: a running exchange is cut off, jobs not yet begun
   // never run.
   virtual void Stop() = 0;
+  // How many of its queue's jobs the processor runs at once.
+  virtual size_t Capacity() const { return 1; }
 };
 
 class DcmJobProcessManager : public DcmPipeSynMsgProcessor {

@@ -280,7 +280,9 @@ uint32_t ItemUserInfo::Parse(const uint8_t* b, uint32_t available) {
     if (n == 0) return 0;
     pos += n;
   }
-  if (!haveMax || m_maxLength.GetMaxLength() == 0) return 0;
+  // A maximum of 0 says the sender sets no limit (PS3.8 D.1): only this
+  // side's own limit holds then.
+  if (!haveMax) return 0;
   return total;
 }
 

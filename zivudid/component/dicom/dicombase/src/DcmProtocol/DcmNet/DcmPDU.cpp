@@ -303,7 +303,8 @@ const DcmStatus& DcmAssocRQPDU::DoAction(int32_t action) {
 namespace {
 uint32_t NegotiatedMaxLength(uint32_t current, uint32_t peer, uint32_t bufferSize) {
   uint32_t v = current;
-  if (peer < v) v = peer;
+  // The peer's 0 sets no limit of its own.
+  if (peer != 0 && peer < v) v = peer;
   if (v == 0) return 0;
   if (v & 1) --v;
   if (v > bufferSize) v = bufferSize;
@@ -325,14 +326,17 @@ const DcmStatus& DcmAssocRQPDU::Negotiate(std::vector<DcmNegotiationResult>& res
   maxLength = 0;
   if (!m_assoc || !m_assoc->config) return DCM_ERR_ILLEGAL_CALL;
   const DcmConfigParam& cfg = *m_assoc->config;
+  // Refusals of the association itself are permanent (result 1): asked
+  // again, the same request gets the same answer, and a peer told
+  // "transient" would retry for ever.
   if ((m_version & 1) == 0) {
     source = 2;
-    reason = 2;
+    reason = 2;  // protocol version not supported
     return DCM_ERR_ASSOC_NOT_ACCEPTABLE;
   }
   if (!InList(cfg.m_appContextNames, m_appContext.GetText())) {
     source = 1;
-    reason = 2;
+    reason = 2;  // application context name not supported
     return DCM_ERR_ASSOC_NO_MATCH;
   }
   // The called and calling titles must be the ones this node is set up for.
@@ -356,10 +360,10 @@ const DcmStatus& DcmAssocRQPDU::Negotiate(std::vector<DcmNegotiationResult>& res
     return DCM_ERR_ASSOC_NO_MATCH;
   }
   std::snprintf(m_assoc->callingAETitle, sizeof(m_assoc->callingAETitle), "%s", calling.c_str());
-  if (!m_haveUserInfo) {
+  if (!m_haveUserInfo || m_contexts.empty()) {
     source = 1;
-    reason = 1;
-    return DCM_ERR_BAD_MAX_LENGTH;
+    reason = 1;  // no reason given
+    return m_haveUserInfo ? DCM_ERR_ASSOC_NO_MATCH : DCM_ERR_BAD_MAX_LENGTH;
   }
   CopyRoles(m_userInfo.GetRoles(), m_assoc->roles);
   uint32_t peerMax = m_userInfo.GetMaxLength();
@@ -367,8 +371,9 @@ const DcmStatus& DcmAssocRQPDU::Negotiate(std::vector<DcmNegotiationResult>& res
   if (negotiated == 0) return DCM_ERR_BAD_MAX_LENGTH;
   m_assoc->maxPDULength = negotiated;
   maxLength = peerMax;
-  bool anyAccepted = false;
-  uint32_t lastResult = 2;
+  // Each context is answered on its own: one this node does not serve is
+  // refused in the acceptance (result 3 or 4), also when none is left, so
+  // the peer learns which of its classes are not served here.
   for (auto& c : m_contexts) {
     DcmNegotiationResult r{c->GetID(), 4, ""};
     if (InList(cfg.m_abstractSyntaxes, c->GetAbstractSyntax())) {
@@ -377,25 +382,18 @@ const DcmStatus& DcmAssocRQPDU::Negotiate(std::vector<DcmNegotiationResult>& res
         r.transferSyntax = ts;
         if (InList(cfg.m_vpLocalTransSyntax, ts)) {
           r.result = 0;
-          source = 2;
-          reason = 1;
           break;
         }
       }
     } else {
       r.result = 3;
       r.transferSyntax = c->GetTransferSyntaxCount() ? c->GetTransferSyntax(0) : "";
-      source = 1;
-      reason = 2;
     }
-    if (r.result == 0) anyAccepted = true;
-    lastResult = r.result;
     results.push_back(r);
   }
-  if (anyAccepted) return DCM_NORMAL;
-  if (lastResult == 4) return DCM_ERR_TRANSFER_SYNTAXES_NOT_SUPPORTED;
-  if (lastResult == 3) return DCM_ERR_ABSTRACT_SYNTAX_NOT_SUPPORTED;
-  return DCM_ERR_ASSOC_NO_MATCH;
+  source = 0;
+  reason = 0;
+  return DCM_NORMAL;
 }
 
 // ---- A-ASSOCIATE-AC ----

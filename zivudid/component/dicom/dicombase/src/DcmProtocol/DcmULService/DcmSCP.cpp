@@ -93,7 +93,8 @@ const DcmStatus& DcmSCP::AcceptAssociation() {
   if (n.IsError()) {
     DcmNetLog::Trace("DcmSCP::AcceptAssociation, association from %s refused\n",
                      DcmNetLog::Clean(rq->GetCallingAETitle()).c_str());
-    rj->SetReject(2, source, reason);
+    // Permanent: the same request would be refused again.
+    rj->SetReject(1, source, reason);
     StateEvent(EVT_A_ASSOCIATE_REJECT, m_assoc.state);
     CloseConnection();
     return n;
@@ -103,7 +104,9 @@ const DcmStatus& DcmSCP::AcceptAssociation() {
   DcmUID::GetImplementationClassUID(classUID);
   ac->SetUserInfo(m_assoc.localMaxLength, classUID, DcmUID::kImplementationVersionName, &m_assoc.roles);
   for (const DcmNegotiationResult& res : results) {
-    ac->AddPresContextAC(res.id, res.transferSyntax.c_str(), res.result);
+    // A refused context still names a syntax; its value means nothing then.
+    const char* ts = res.transferSyntax.empty() ? "1.2.840.10008.1.2" : res.transferSyntax.c_str();
+    ac->AddPresContextAC(res.id, ts, res.result);
     if (res.result == 0) m_assoc.acceptedContexts.push_back({res.id, res.transferSyntax});
   }
   const DcmStatus& s = StateEvent(EVT_A_ASSOCIATE_ACCEPT, m_assoc.state);
@@ -330,10 +333,40 @@ const DcmStatus& DcmSCP::CreateReceiveFile(const std::string& storePath, const s
   return DCM_NORMAL;
 }
 
-const DcmStatus& DcmSCP::CommitReceiveFile(DcmFileBuffer& file, const std::string& sopInstance, std::string& path) {
+uint16_t DcmSCP::CheckReceivedObject(const std::string& path, const std::string& sopClass,
+                                     const std::string& sopInstance) {
+  // The whole object is read back as a reader will read it: an element
+  // whose length runs past the data set's end, or a data set cut short,
+  // cannot be understood, and is not kept.
+  DcmFileBuffer stream(path.c_str(), true);
+  if (!stream.Open()) return kStatusOutOfResources;
+  DcmFile object;
+  object.TransferInit();
+  const DcmStatus& r = object.Read(stream);
+  object.TransferEnd();
+  const bool whole = r == DCM_NORMAL && stream.IsEnd();
+  stream.Close();
+  DcmDataset* ds = object.GetDataset();
+  if (!whole || !ds || ds->Card() == 0) return kStatusCannotUnderstand;
+  // The object must be the one the request names.
+  std::string cls, inst;
+  if (!ds->FindString(0x0008, 0x0016, cls) || !ds->FindString(0x0008, 0x0018, inst) || cls != sopClass ||
+      inst != sopInstance)
+    return kStatusDoesNotMatchClass;
+  return 0;
+}
+
+const DcmStatus& DcmSCP::CommitReceiveFile(DcmFileBuffer& file, const std::string& sopClass,
+                                           const std::string& sopInstance, std::string& path, uint16_t& refusal) {
+  refusal = 0;
   // On disk before it has its name, and named before the sender hears it is kept.
   const bool synced = file.Sync();
-  if (!file.Close() || !synced) return DCM_ERR_WRITE_FAILED;
+  if (!file.Close() || !synced) {
+    refusal = kStatusOutOfResources;
+    return DCM_ERR_WRITE_FAILED;
+  }
+  refusal = CheckReceivedObject(path, sopClass, sopInstance);
+  if (refusal) return DCM_ERR_INVALID_VALUE;
   const std::string base = InstanceFileBase(sopInstance);
   const size_t slash = path.rfind('\\');
   const std::string storePath = slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -358,6 +391,7 @@ const DcmStatus& DcmSCP::CommitReceiveFile(DcmFileBuffer& file, const std::strin
     }
   }
   DcmPALFactory()->ReleaseFile(fs);
+  if (result->IsError()) refusal = kStatusOutOfResources;
   return *result;
 }
 
@@ -434,17 +468,25 @@ const DcmStatus& DcmSCP::StoreRequest(const std::string& storePathIn) {
   pdata->SetFileBuffer(file);
   result = &StateEvent(EVT_P_DATA_TF_PDU_RCV, m_assoc.state);
   pdata->ClearFileBuffer();
-  // The object is stored only once its last bytes are on disk under its name.
+  // The object is stored only once its last bytes are on disk under its
+  // name. One that arrived whole but is not kept (it cannot be read, it is
+  // not the object the request names, the disk did not take it, or the
+  // program will not keep it) gets a failure status, and the association
+  // goes on: the sender is in step, and never told Success for it.
+  uint16_t refusal = 0;
   if (result->IsError()) file->Close();
-  else result = &CommitReceiveFile(*file, sopInstance, path);
+  else result = &CommitReceiveFile(*file, sopClass, sopInstance, path, refusal);
   delete file;
   if (!result->IsError()) {
-    deleteOnExit = false;
+    m_refusal = 0;
     const DcmStatus& rec = RecordReceived(path, sopInstance);
     if (rec.IsError()) {
       SendStoreRsp(id, ctx, sopClass, sopInstance, 0x0110);
       result = &rec;
+    } else if (m_refusal) {
+      refusal = m_refusal;
     } else {
+      deleteOnExit = false;
       result = &SendStoreRsp(id, ctx, sopClass, sopInstance, 0x0000);
     }
   }
@@ -452,6 +494,12 @@ const DcmStatus& DcmSCP::StoreRequest(const std::string& storePathIn) {
     IDcmFile* fs = DcmPALFactory()->CreateFile();
     if (fs) fs->DeleteFile(path.c_str());
     DcmPALFactory()->ReleaseFile(fs);
+  }
+  if (refusal) {
+    DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR,
+                                          "DcmSCP::DIMSE_storeProvider, %s not kept, status 0x%04X\n",
+                                          DcmNetLog::Clean(sopInstance).c_str(), static_cast<unsigned>(refusal));
+    result = &SendStoreRsp(id, ctx, sopClass, sopInstance, refusal);
   }
   return *result;
 }

@@ -29,6 +29,14 @@ class DcmSCP : public DcmULService {
   DcmDataset* GetReceivedInfo() const { return m_receivedInfo; }
   DcmDataset* TakeReportDataset();
   void SetStorePath(const char* path) { m_storePath = path ? path : ""; }
+  // Said by the notifier while it is told of a stored object (kind 1): the
+  // program will not keep it; it is answered with this failure status and
+  // its file goes.
+  void RefuseReceived(uint16_t status) { m_refusal = status; }
+  // C-STORE failure statuses (PS3.4 B.2.3).
+  static constexpr uint16_t kStatusOutOfResources = 0xA700;
+  static constexpr uint16_t kStatusDoesNotMatchClass = 0xA900;
+  static constexpr uint16_t kStatusCannotUnderstand = 0xC000;
   // Who is on the other end: the calling AE title and the peer's address, so
   // that a report can be matched with the node its job was sent to.
   const char* GetCallingAETitle() const { return m_assoc.callingAETitle; }
@@ -56,7 +64,13 @@ class DcmSCP : public DcmULService {
                                      std::string& path);
   // Puts the received object on disk and moves it from its working name
   // (path) to the first free name of the instance, which path then holds.
-  const DcmStatus& CommitReceiveFile(DcmFileBuffer& file, const std::string& sopInstance, std::string& path);
+  // A refused object's status is handed out in refusal.
+  const DcmStatus& CommitReceiveFile(DcmFileBuffer& file, const std::string& sopClass, const std::string& sopInstance,
+                                     std::string& path, uint16_t& refusal);
+  // 0 when the received file reads whole as the object the request names;
+  // else the failure status it is answered with.
+  static uint16_t CheckReceivedObject(const std::string& path, const std::string& sopClass,
+                                      const std::string& sopInstance);
   const DcmStatus& RecordReceived(const std::string& path, const std::string& sopInstance);
   const DcmStatus& NotifyFramework();
   uint32_t m_receiveTimeout = 60;
@@ -67,6 +81,7 @@ class DcmSCP : public DcmULService {
   int32_t m_notifyKind = 0xFFFF;
   DcmDataset* m_receivedInfo = nullptr;
   std::string m_peerHost;
+  uint16_t m_refusal = 0;
 };
 
 // Acceptors limited to one service by name; they serve exactly like DcmSCP.
