@@ -407,6 +407,9 @@ TEST(DicomExamObjects, AWrittenStillIsCleanAndAFileNotWrittenSaysWhyByTheWriters
   TempRoot root;
   HDicomExamContext c;
   c.record.basic->TAG_PatientID = "VET-9";
+  // A cat, male, neutered or not unknown: the animal's attributes are clean too.
+  c.record.basic->TAG_AnimalSpecies = 1;
+  c.record.basic->TAG_PatientsSex = 0;
   c.record.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
   HDicomExamAttributes::MakeExamUids(c);
   const auto still = [&](const std::string& path, int32_t width, int32_t height) {
