@@ -4,6 +4,9 @@
 
 #include <dirent.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -12,6 +15,7 @@
 
 #include "../UltrasoundSample.h"
 #include "NetTestSupport.h"
+#include "support/RunProgram.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmPixelDataBuild.h"
 #include <sys/stat.h>
 
@@ -467,6 +471,25 @@ TEST_F(PeerTest, RleArrivesPixelExactAndAPlainPeerStillGetsTheObject) {
     ASSERT_EQ(dicomtest::RunTool({"dcmdump", "-Un", "+P", "0002,0010", "+P", "0028,0004", files[0]}, &dump), 0);
     EXPECT_NE(dump.find(peerTakesRle ? "1.2.840.10008.1.2.5" : "1.2.840.10008.1.2.1"), std::string::npos) << dump;
     EXPECT_NE(dump.find("[RGB]"), std::string::npos) << dump;
+    // pydicom decodes what arrived to the pixels sent, interleaved.
+    const std::string raw = files[0] + ".pydicom";
+    std::string out;
+    ASSERT_EQ(dicomtest::RunTool({Python3(), "-c",
+                                  "import sys, pydicom\n"
+                                  "d = pydicom.dcmread(sys.argv[1])\n"
+                                  "open(sys.argv[2], 'wb').write(d.pixel_array.tobytes())\n",
+                                  files[0], raw},
+                                 &out),
+              0)
+        << out;
+    std::ifstream decoded(raw, std::ios::binary);
+    const std::vector<uint8_t> fromPydicom{std::istreambuf_iterator<char>(decoded), {}};
+    std::vector<uint8_t> sent;
+    for (int32_t k = 0; k < CodedCines::kFrames; ++k) {
+      const std::vector<uint8_t> frame = CodedCines::Frame(k);
+      sent.insert(sent.end(), frame.begin(), frame.end());
+    }
+    EXPECT_TRUE(fromPydicom == sent) << "pydicom's pixels differ from those sent";
     std::string native = files[0];
     if (peerTakesRle) {
       native += ".native";
