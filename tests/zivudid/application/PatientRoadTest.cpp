@@ -868,7 +868,7 @@ std::string RegionLine(const HUsRegion& r, const HRect& area) {
   const int32_t right = std::min(r.maxX - area.left, area.right - area.left - 1);
   const int32_t bottom = std::min(r.maxY - area.top, area.bottom - area.top - 1);
   char line[256];
-  std::snprintf(line, sizeof line, "1 1 1 %d %d %d %d 3 3 %.6f %.6f %d %d %.1f %.1f\n", left, top, right, bottom,
+  std::snprintf(line, sizeof line, "1 1 1 %d %d %d %d 3 3 %.6f %.6f %d %d %.6f %.6f\n", left, top, right, bottom,
                 r.deltaX, r.deltaY, r.referenceX - (left - (r.minX - area.left)),
                 r.referenceY - (top - (r.minY - area.top)), r.referenceValueX, r.referenceValueY);
   return line;
@@ -892,8 +892,8 @@ constexpr const char* kPrintRegions =
     "    print(r.RegionSpatialFormat, r.RegionDataType, r.RegionFlags, r.RegionLocationMinX0,\n"
     "          r.RegionLocationMinY0, r.RegionLocationMaxX1, r.RegionLocationMaxY1, r.PhysicalUnitsXDirection,\n"
     "          r.PhysicalUnitsYDirection, '%.6f' % r.PhysicalDeltaX, '%.6f' % r.PhysicalDeltaY,\n"
-    "          r.ReferencePixelX0, r.ReferencePixelY0, r.ReferencePixelPhysicalValueX,\n"
-    "          r.ReferencePixelPhysicalValueY)\n";
+    "          r.ReferencePixelX0, r.ReferencePixelY0, '%.6f' % r.ReferencePixelPhysicalValueX,\n"
+    "          '%.6f' % r.ReferencePixelPhysicalValueY)\n";
 
 // The program's own DICOM application against DCMTK's storescp: with
 // DICOM storage on save set, each F10 save reaches the server at once; with

@@ -82,7 +82,7 @@ const char* SexToDicomLetter(int32_t code) {
 }
 
 const char* SexToDicomNeutered(int32_t code) {
-  return code == 2 || code == 3 ? "ALTERED" : code == 0 || code == 1 ? "UNALTERED" : "";
+  return code == 2 || code == 3 ? "ALTERED" : "";
 }
 
 int32_t DicomLetterToSex(const char* letter, const char* neutered) {

@@ -43,8 +43,8 @@ const char* SexCodeToText(int32_t code);
 // DICOM's Patient's Sex of a sex code: a neutered animal keeps its M or F,
 // and Patient's Sex Neutered (0010,2203) tells it apart; unknown is O.
 const char* SexToDicomLetter(int32_t code);
-// "ALTERED" for the neutered codes, "UNALTERED" for a male or a female, ""
-// for any other.
+// "ALTERED" for the neutered codes, "" for any other: a male or a female
+// may or may not be altered, so the record does not know.
 const char* SexToDicomNeutered(int32_t code);
 // Back from both: "M" 0 and "F" 1, the neutered codes when the second text
 // is "ALTERED"; any other letter 4.

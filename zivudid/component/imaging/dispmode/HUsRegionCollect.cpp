@@ -60,8 +60,11 @@ bool BRegion(const HBCImg& image, const char* exam, HUsRegion& r) {
   convert.ScanToScreenPoint((g.LineCount - 1) * 0.5, 0.0, &top);
   r.referenceX = top.x - r.minX;
   r.referenceY = top.y - r.minY;
-  r.referenceValueX = std::trunc(r.referenceX * r.deltaX);
-  r.referenceValueY = std::trunc(r.referenceY * r.deltaY);
+  // The corner's distance from the reference pixel as it is: cut to whole
+  // centimetres, a viewer's depth and lateral readouts would be off by up
+  // to a centimetre.
+  r.referenceValueX = r.referenceX * r.deltaX;
+  r.referenceValueY = r.referenceY * r.deltaY;
   return true;
 }
 
@@ -81,7 +84,7 @@ bool MRegion(const HMImg& image, const char* exam, HUsRegion& r) {
   r.deltaX = proxy->GetSweepTime() / 1000.0;
   r.deltaY = mmPerPixel / 10.0;
   r.referenceY = -static_cast<int32_t>(proxy->GetZoomStartDepth() / mmPerPixel + 0.5f);
-  r.referenceValueY = std::trunc(r.referenceY * r.deltaY);
+  r.referenceValueY = r.referenceY * r.deltaY;
   return true;
 }
 
@@ -130,7 +133,7 @@ bool SpectralRegion(const Image& image, uint16_t dataType, const char* exam, HUs
   // The row of the zero line: the top end of the scale above it.
   const double top = proxy->IsReversed() ? -proxy->GetVelocityMin() : proxy->GetVelocityMax();
   r.referenceY = static_cast<int32_t>(top / r.deltaY + 0.5);
-  r.referenceValueY = std::trunc(r.referenceY * r.deltaY);
+  r.referenceValueY = r.referenceY * r.deltaY;
   return true;
 }
 

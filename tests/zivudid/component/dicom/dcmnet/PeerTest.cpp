@@ -4,6 +4,9 @@
 
 #include <dirent.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -12,6 +15,7 @@
 
 #include "../UltrasoundSample.h"
 #include "NetTestSupport.h"
+#include "support/RunProgram.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmPixelDataBuild.h"
 #include <sys/stat.h>
 
@@ -318,13 +322,20 @@ class CodedCines : public DcmShareData {
     ds->Insert(new DcmPixelData(DcmTag(0x7FE0, 0x0010, EVR_OB), 0), true);
     return ds;
   }
-  bool GetImageFrame(int32_t, int32_t k, uint8_t*& frame, uint32_t& length, const TmpFileShareParam&) override {
-    if (!m_build && !Code()) return false;
+  bool GetImageFrame(int32_t, int32_t k, uint8_t*& frame, uint32_t& length, const TmpFileShareParam& p) override {
+    if (p.compression != 0 && !m_build && !Code()) return false;
     IDcmMemoryHandle* mem = DcmPALFactory()->CreateMemoryHandle();
     if (frame) mem->Free(frame);
     const uint32_t room = 4 * kFrameSize;
     frame = static_cast<uint8_t*>(mem->Alloc(room));
     DcmPALFactory()->ReleaseMemoryHandle(mem);
+    if (p.compression == 0) {
+      // Asked for plain frames: the pixels themselves.
+      const std::vector<uint8_t> plain = Frame(k);
+      std::memcpy(frame, plain.data(), plain.size());
+      length = kFrameSize;
+      return true;
+    }
     return m_file->Seek(m_handle, 0, IDcmFile::SEEK_ORIGIN_BEGIN, IDcmFile::SEEK_FORWARD) &&
            m_build->ReadFrameRawData(k, room, frame, &length);
   }
@@ -345,6 +356,23 @@ class CodedCines : public DcmShareData {
   void* m_handle = nullptr;
   std::unique_ptr<DcmPixelDataBuild> m_build;
 };
+
+// One coded cine sent over an association already made, the peer stopped:
+// the files it received.
+std::vector<std::string> SendCodedCines(DcmStorageSCU& scu, Peer& peer, int32_t compression, uint32_t coder,
+                                        const char* ts, const std::string& scratch, const std::string& dir) {
+  TmpFileShareParam pixel;
+  pixel.compression = compression;
+  scu.SetPixelParams(pixel);
+  CodedCines images(coder, scratch + ".bin");
+  testing::internal::CaptureStdout();
+  const DcmStatus& s = scu.ProcessStorage(images, ts);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(s, DCM_NORMAL);
+  EXPECT_EQ(scu.Release(), DCM_NORMAL);
+  EXPECT_TRUE(peer.Stop());
+  return ListFiles(dir);
+}
 
 TEST_F(PeerTest, CompressedSyntaxesArriveDecodableAtStorescp) {
   if (!dicomtest::ToolAvailable("dcmdjpeg")) GTEST_SKIP() << "DCMTK tools are not installed";
@@ -375,19 +403,10 @@ TEST_F(PeerTest, CompressedSyntaxesArriveDecodableAtStorescp) {
     cfg.m_vpLocalTransSyntax = {c.ts};
     cfg.m_defaultTransferSyntax = c.ts;
     ASSERT_TRUE(nettest::Associate(scu, cfg, "1.2.840.10008.5.1.4.1.1.3.1"));
-    TmpFileShareParam pixel;
-    pixel.compression = c.compression;
-    scu.SetPixelParams(pixel);
     uint32_t coder = 0;
     ASSERT_TRUE(DcmCoderOfTransferSyntax(DcmTransferSyntax(c.ts).GetBit(), coder));
-    CodedCines images(coder, "D:\\scratch_" + std::to_string(c.compression) + ".bin");
-    testing::internal::CaptureStdout();
-    const DcmStatus& s = scu.ProcessStorage(images, c.ts);
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(s, DCM_NORMAL);
-    EXPECT_EQ(scu.Release(), DCM_NORMAL);
-    EXPECT_TRUE(peer.Stop());
-    std::vector<std::string> files = ListFiles(dir);
+    std::vector<std::string> files =
+        SendCodedCines(scu, peer, c.compression, coder, c.ts, "D:\\scratch_" + std::to_string(c.compression), dir);
     ASSERT_EQ(files.size(), 1u);
     std::string dump;
     ASSERT_EQ(dicomtest::RunTool({"dcmdump", "-Un", "+P", "0002,0010", "+P", "0028,2110", files[0]}, &dump), 0);
@@ -421,6 +440,76 @@ TEST_F(PeerTest, CompressedSyntaxesArriveDecodableAtStorescp) {
       } else {
         EXPECT_LT(sum / ours.size(), c.meanError) << k;
       }
+    }
+  }
+}
+
+// RLE offered with the plain syntaxes beside it: a peer that takes RLE
+// gets it and decodes every pixel as sent (colour stays RGB); one that
+// reads no compression still gets the object, uncompressed.
+TEST_F(PeerTest, RleArrivesPixelExactAndAPlainPeerStillGetsTheObject) {
+  if (!dicomtest::ToolAvailable("dcmdrle")) GTEST_SKIP() << "DCMTK tools are not installed";
+  for (const bool peerTakesRle : {true, false}) {
+    SCOPED_TRACE(peerTakesRle);
+    const std::string dir = m_host + (peerTakesRle ? "/rle" : "/plain");
+    mkdir(dir.c_str(), 0755);
+    uint16_t port = FreePort();
+    std::vector<std::string> args = {"storescp", "-aet", "ARCHIVE", "-od", dir, std::to_string(port)};
+    if (peerTakesRle) args.insert(args.begin() + 3, "+xa");
+    Peer peer(args, port);
+    ASSERT_TRUE(peer.Ready());
+    DcmStorageSCU scu;
+    DcmStorageConfigParam cfg(1);
+    FillRemote(cfg, "ARCHIVE", port);
+    cfg.m_vpLocalTransSyntax = {"1.2.840.10008.1.2.5", "1.2.840.10008.1.2.1", "1.2.840.10008.1.2"};
+    cfg.m_defaultTransferSyntax = "1.2.840.10008.1.2.5";
+    ASSERT_TRUE(nettest::Associate(scu, cfg, "1.2.840.10008.5.1.4.1.1.3.1"));
+    std::vector<std::string> files = SendCodedCines(scu, peer, 1, 1, "1.2.840.10008.1.2.5",
+                                                    "D:\\scratch_rle_" + std::to_string(peerTakesRle), dir);
+    ASSERT_EQ(files.size(), 1u);
+    std::string dump;
+    ASSERT_EQ(dicomtest::RunTool({"dcmdump", "-Un", "+P", "0002,0010", "+P", "0028,0004", files[0]}, &dump), 0);
+    EXPECT_NE(dump.find(peerTakesRle ? "1.2.840.10008.1.2.5" : "1.2.840.10008.1.2.1"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("[RGB]"), std::string::npos) << dump;
+    // pydicom decodes what arrived to the pixels sent, interleaved.
+    const std::string raw = files[0] + ".pydicom";
+    std::string out;
+    ASSERT_EQ(dicomtest::RunTool({Python3(), "-c",
+                                  "import sys, pydicom\n"
+                                  "d = pydicom.dcmread(sys.argv[1])\n"
+                                  "open(sys.argv[2], 'wb').write(d.pixel_array.tobytes())\n",
+                                  files[0], raw},
+                                 &out),
+              0)
+        << out;
+    std::ifstream decoded(raw, std::ios::binary);
+    const std::vector<uint8_t> fromPydicom{std::istreambuf_iterator<char>(decoded), {}};
+    std::vector<uint8_t> sent;
+    for (int32_t k = 0; k < CodedCines::kFrames; ++k) {
+      const std::vector<uint8_t> frame = CodedCines::Frame(k);
+      sent.insert(sent.end(), frame.begin(), frame.end());
+    }
+    EXPECT_TRUE(fromPydicom == sent) << "pydicom's pixels differ from those sent";
+    std::string native = files[0];
+    if (peerTakesRle) {
+      native += ".native";
+      ASSERT_EQ(dicomtest::RunTool({"dcmdrle", files[0], native}), 0);
+    }
+    std::vector<uint8_t> all = dicomtest::DcmtkNativePixels(native, native + ".raw");
+    ASSERT_EQ(all.size(), size_t(CodedCines::kFrameSize) * CodedCines::kFrames);
+    std::string planar;
+    dicomtest::RunTool({"dcmdump", "+P", "0028,0006", native}, &planar);
+    for (int32_t k = 0; k < CodedCines::kFrames; ++k) {
+      std::vector<uint8_t> theirs(all.begin() + long(k) * CodedCines::kFrameSize,
+                                  all.begin() + long(k + 1) * CodedCines::kFrameSize);
+      if (planar.find("US 1") != std::string::npos) {
+        // DCMTK hands RLE colour back by plane: put the samples side by side.
+        std::vector<uint8_t> planes = theirs;
+        const size_t n = planes.size() / 3;
+        for (size_t i = 0; i < n; ++i)
+          for (size_t c = 0; c < 3; ++c) theirs[3 * i + c] = planes[c * n + i];
+      }
+      EXPECT_EQ(theirs, CodedCines::Frame(k)) << k;
     }
   }
 }

@@ -43,13 +43,17 @@ TEST(WorklistIdentifier, OnlyTheGivenKeysCarryValues) {
   DcmDataset* keys = new DcmDataset();
   keys->PutString(0x0010, 0x0010, "DOE^*");
   std::unique_ptr<DcmDataset> id(Build(keys));
-  EXPECT_EQ(id->Card(), 38u);  // 34 attributes and 4 sequences
+  EXPECT_EQ(id->Card(), 44u);  // 38 attributes and 6 sequences
+  // An animal's species, neutered state, breed and responsible person are
+  // asked for.
+  for (const uint16_t e : {0x2201, 0x2203, 0x2292, 0x2297, 0x2298})
+    EXPECT_NE(id->FindElement(0x0010, e), nullptr) << std::hex << e;
   std::string name;
   EXPECT_TRUE(id->FindString(0x0010, 0x0010, name));
   EXPECT_EQ(name, "DOE^*");
   EXPECT_EQ(Valued(*id), (std::set<std::pair<uint16_t, uint16_t>>{{0x0010, 0x0010}}));
-  for (auto [g, e] : {std::pair<uint16_t, uint16_t>{0x0008, 0x1110}, {0x0008, 0x1120}, {0x0032, 0x1064},
-                      {0x0040, 0x0100}}) {
+  for (auto [g, e] : {std::pair<uint16_t, uint16_t>{0x0008, 0x1110}, {0x0008, 0x1120}, {0x0010, 0x2202},
+                      {0x0010, 0x2293}, {0x0032, 0x1064}, {0x0040, 0x0100}}) {
     DcmSequenceOfItems* s = Seq(*id, g, e);
     ASSERT_NE(s, nullptr) << std::hex << g << "," << e;
     EXPECT_EQ(s->Card(), 0u);

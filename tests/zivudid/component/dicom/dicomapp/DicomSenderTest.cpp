@@ -127,22 +127,77 @@ TEST(DicomExamAttributes, TextFormsFollowTheirRules) {
   EXPECT_LE(a.studyUid.size(), 64u);
 }
 
+// An animal's patient names its species by description and SNOMED CT code
+// ("Other" by description alone), carries the animal attributes (empty
+// where unknown), and says it is neutered only when the record knows: a
+// plain male may or may not be.
+TEST(DicomExamAttributes, AnAnimalPatientNamesItsSpeciesAndOnlyAKnownNeuteredState) {
+  ASSERT_TRUE(DcmDict::Instance().Load(true));
+  const struct {
+    int32_t species, sex;
+    const char *description, *code, *neutered;
+  } cases[] = {
+      {0, 0, "Canis lupus familiaris (domestic dog)", "448771007", ""},
+      {1, 3, "Felis catus (domestic cat)", "448169003", "ALTERED"},
+      {2, 1, "Equus caballus (domestic horse)", "35354009", ""},
+      {3, 2, "Bos taurus (domestic cow)", "34618005", "ALTERED"},
+      {4, 4, "Ovis aries (domestic sheep)", "125099002", ""},
+      {5, 0, "Other", nullptr, ""},
+      {-1, 0, nullptr, nullptr, nullptr},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.species);
+    HDicomExamContext c;
+    c.record.basic->TAG_AnimalSpecies = k.species;
+    c.record.basic->TAG_PatientsSex = k.sex;
+    DcmDataset ds;
+    ASSERT_TRUE(HDicomExamAttributes::BuildPatientAttributes(ds, c));
+    std::string text;
+    EXPECT_EQ(ds.FindString(0x0010, 0x2201, text), k.description != nullptr);
+    if (k.description) {
+      EXPECT_EQ(text, k.description);
+    }
+    auto* code = dynamic_cast<DcmSequenceOfItems*>(ds.FindElement(0x0010, 0x2202));
+    ASSERT_EQ(code != nullptr, k.code != nullptr);
+    if (code) {
+      ASSERT_EQ(code->Card(), 1u);
+      std::string value, scheme, meaning;
+      code->GetItem(0)->FindString(0x0008, 0x0100, value);
+      code->GetItem(0)->FindString(0x0008, 0x0102, scheme);
+      code->GetItem(0)->FindString(0x0008, 0x0104, meaning);
+      EXPECT_EQ(value + " " + scheme + " " + meaning, std::string(k.code) + " SCT " + k.description);
+    }
+    DcmElement* neutered = ds.FindElement(0x0010, 0x2203);
+    ASSERT_EQ(neutered != nullptr, k.neutered != nullptr);
+    text.clear();
+    ds.FindString(0x0010, 0x2203, text);
+    if (k.neutered) {
+      EXPECT_EQ(text, k.neutered) << "never UNALTERED for what the record does not know";
+    }
+    for (const uint16_t element : {0x2292, 0x2293, 0x2294, 0x2297, 0x2299})
+      EXPECT_EQ(ds.FindElement(0x0010, element) != nullptr, k.species >= 0) << std::hex << element;
+  }
+}
+
 // What a worklist entry scheduled goes into an image only when the entry
 // names both its requested procedure and its step; the protocol code and
-// the referenced study go with it.
+// the referenced study go with it. A step the worklist gave no protocol
+// code leaves the code sequence out (an empty one makes the object invalid).
 TEST(DicomExamAttributes, RequestAttributesNeedBothTheProcedureAndTheStep) {
   ASSERT_TRUE(DcmDict::Instance().Load(true));
-  for (const bool withProcedure : {true, false}) {
-    SCOPED_TRACE(withProcedure);
+  for (const auto& [withProcedure, withCode] : {std::pair{true, true}, {false, true}, {true, false}}) {
+    SCOPED_TRACE(testing::Message() << withProcedure << withCode);
     HDicomExamContext c;
     HPersistTree& series = c.trees.series;
     if (withProcedure) series.SetString(0x00401001, "RP7", nullptr, 0);
     HPersistTreeNode* step = series.AddNode(0x00400100, nullptr);
     series.SetString(0x00400009, "SPS7", step, 0);
     series.SetString(0x00400007, "Scan", step, 0);
-    HPersistTreeNode* code = series.AddNode(0x00400008, step);
-    series.SetString(0x00080100, "P5", code, 0);
-    series.SetString(0x00080102, "LOCAL", code, 0);
+    if (withCode) {
+      HPersistTreeNode* code = series.AddNode(0x00400008, step);
+      series.SetString(0x00080100, "P5", code, 0);
+      series.SetString(0x00080102, "LOCAL", code, 0);
+    }
     HPersistTreeNode* ref = c.trees.study.AddNode(0x00081110, nullptr);
     c.trees.study.SetString(0x00081150, "1.2.840.10008.3.1.2.3.1", ref, 0);
     c.trees.study.SetString(0x00081155, "1.2.3.4", ref, 0);
@@ -164,6 +219,10 @@ TEST(DicomExamAttributes, RequestAttributesNeedBothTheProcedureAndTheStep) {
     EXPECT_TRUE(item->FindString(0x0040, 0x1001, procedure) && item->FindString(0x0040, 0x0009, stepId));
     EXPECT_EQ(procedure + " " + stepId, "RP7 SPS7");
     auto* protocol = dynamic_cast<DcmSequenceOfItems*>(item->FindElement(0x0040, 0x0008));
+    if (!withCode) {
+      EXPECT_EQ(item->FindElement(0x0040, 0x0008), nullptr) << "no empty protocol code sequence";
+      continue;
+    }
     ASSERT_TRUE(protocol && protocol->Card() == 1u);
     EXPECT_TRUE(protocol->GetItem(0)->FindString(0x0008, 0x0100, value));
     EXPECT_EQ(value, "P5");
@@ -348,6 +407,9 @@ TEST(DicomExamObjects, AWrittenStillIsCleanAndAFileNotWrittenSaysWhyByTheWriters
   TempRoot root;
   HDicomExamContext c;
   c.record.basic->TAG_PatientID = "VET-9";
+  // A cat, male, neutered or not unknown: the animal's attributes are clean too.
+  c.record.basic->TAG_AnimalSpecies = 1;
+  c.record.basic->TAG_PatientsSex = 0;
   c.record.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
   HDicomExamAttributes::MakeExamUids(c);
   const auto still = [&](const std::string& path, int32_t width, int32_t height) {

@@ -59,11 +59,6 @@ double MeanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
   return sum / a.size();
 }
 
-std::vector<uint8_t> ToYbrFull(std::vector<uint8_t> rgb) {
-  EXPECT_TRUE(ConvertPhotometric(rgb.data(), static_cast<int64_t>(rgb.size()), CT_RGB, false, 3, 8, CT_YBR_FULL, false));
-  return rgb;
-}
-
 std::string Dump(const std::string& path) {
   std::string dump;
   EXPECT_EQ(RunTool({"dcmdump", "-M", "-Un", path}, &dump), 0) << dump;
@@ -82,7 +77,7 @@ struct Syntax {
 
 const Syntax kSyntaxes[] = {{BASELINE, "baseline", "1.2.840.10008.1.2.4.50", "YBR_FULL_422"},
                             {LOSSLESS, "lossless", "1.2.840.10008.1.2.4.70", "RGB"},
-                            {RLE, "rle", "1.2.840.10008.1.2.5", "YBR_FULL"},
+                            {RLE, "rle", "1.2.840.10008.1.2.5", "RGB"},
                             {J2K, "j2k", "1.2.840.10008.1.2.4.90", "YBR_RCT"}};
 
 }  // namespace
@@ -349,11 +344,6 @@ TEST_F(MyDcmPixelCodingTest, OurCompressedCinesReadBackInOursAndInDcmtk) {
     for (int f = 0; f < kFrames; ++f) {
       if (s.kind == BASELINE) {
         EXPECT_LT(MeanDifference(ours[f], original[f]), 2.5) << f;
-      } else if (s.kind == RLE) {
-        // RLE colour is coded as YBR_FULL; the 8-bit colour transform there
-        // and back rounds to the nearest step each way, so ours come back
-        // within one.
-        EXPECT_LE(MaxDifference(ours[f], original[f]), 1) << f;
       } else {
         EXPECT_EQ(ours[f], original[f]) << f;
       }
@@ -390,11 +380,9 @@ TEST_F(MyDcmPixelCodingTest, OurCompressedCinesReadBackInOursAndInDcmtk) {
       if (byPlane) {
         ASSERT_TRUE(PlanarToInterleaved(theirs.data(), static_cast<int64_t>(theirs.size()), 3, false));
       }
-      if (s.kind == RLE) {
-        // DCMTK leaves RLE colour in YBR_FULL: the planes we coded, unchanged.
-        EXPECT_NE(nativeDump.find("[YBR_FULL]"), std::string::npos) << nativeDump;
-        EXPECT_EQ(theirs, ToYbrFull(original[f])) << f;
-      } else if (s.kind == LOSSLESS) {
+      if (s.kind == RLE || s.kind == LOSSLESS) {
+        // Lossless means the pixels sent, every one.
+        EXPECT_NE(nativeDump.find("[RGB]"), std::string::npos) << nativeDump;
         EXPECT_EQ(theirs, original[f]) << f;
       } else {
         EXPECT_LE(MaxDifference(theirs, ours[f]), 3) << f;
@@ -606,7 +594,7 @@ TEST_F(MyDcmPixelCodingTest, WrittenFilesSayWhatTheCoderMadeOfTheirFrames) {
     const char* method;  // null: lossless, Lossy Image Compression stays "00"
   };
   const Case cases[] = {
-      {"1.2.840.10008.1.2.5", "YBR_FULL", "1", nullptr},
+      {"1.2.840.10008.1.2.5", "RGB", "1", nullptr},
       {"1.2.840.10008.1.2.4.70", "RGB", "0", nullptr},
       {"1.2.840.10008.1.2.4.90", "YBR_RCT", "0", nullptr},
       {"1.2.840.10008.1.2.4.50", "YBR_FULL_422", "0", "ISO_10918_1"},

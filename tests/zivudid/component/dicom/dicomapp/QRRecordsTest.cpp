@@ -14,7 +14,7 @@ TEST(QRSexCode, ConversionsBetweenDicomCodesAndTexts) {
     int32_t code;
     const char *letter, *neutered;
     int32_t back;
-  } codes[] = {{0, "M", "UNALTERED", 0}, {1, "F", "UNALTERED", 1}, {2, "M", "ALTERED", 2},
+  } codes[] = {{0, "M", "", 0}, {1, "F", "", 1}, {2, "M", "ALTERED", 2},
                {3, "F", "ALTERED", 3},   {4, "O", "", 4},           {-1, "O", "", 4}};
   for (const auto& c : codes) {
     SCOPED_TRACE(c.code);

@@ -184,6 +184,48 @@ TEST_F(WorklistDataLayerTest, TheServersAnswersToTheKeysAreCollected) {
   EXPECT_EQ(m_ends.load(), ends);
 }
 
+// The responsible person and role come back from the server and the new
+// patient takes the person; with the species and neutered state a server
+// gives beside them (DCMTK 3.6.7's wlmscpfs answers neither, so they are put
+// into its answer), the patient takes those too.
+TEST_F(WorklistDataLayerTest, AnAnimalsOwnerSpeciesAndNeuteredStateAreTaken) {
+  mkdir((m_root.Path() + "/vet").c_str(), 0755);
+  m_peer = nettest::StartWorklistPeer(m_root.Path() + "/vet",
+                                      {{7, "REX^DOG", "US", "20240102", nullptr, nullptr, "20200101",
+                                        "(0010,2297) PN [HOLM^ANNA]\n(0010,2298) CS [OWNER]\n"}},
+                                      m_port);
+  ASSERT_NE(m_peer, nullptr);
+  HWorkListDataLayer& layer = Layer(10000);
+  ASSERT_TRUE(layer.Query({}, m_local, 0));
+  ASSERT_TRUE(layer.WaitEnded(60));
+  std::vector<std::unique_ptr<DcmDataset>> results;
+  ASSERT_TRUE(layer.TakeQueryResult(results, nullptr));
+  ASSERT_EQ(results.size(), 1u);
+  DcmDataset& answer = *results[0];
+  std::string person, role;
+  EXPECT_TRUE(answer.FindString(0x0010, 0x2297, person) && answer.FindString(0x0010, 0x2298, role));
+  EXPECT_EQ(person + " " + role, "HOLM^ANNA OWNER");
+  HPatientRecord record;
+  ASSERT_TRUE(FillPatientFromWorklist(answer, record));
+  EXPECT_EQ(record.basic->TAG_AnimalHost, "HOLM^ANNA");
+  EXPECT_EQ(record.basic->TAG_AnimalSpecies, -1) << "no species given";
+  answer.PutString(0x0010, 0x2201, "Canis lupus familiaris (domestic dog)");
+  answer.PutString(0x0010, 0x0040, "M");
+  answer.PutString(0x0010, 0x2203, "ALTERED");
+  ASSERT_TRUE(FillPatientFromWorklist(answer, record));
+  EXPECT_EQ(record.basic->TAG_AnimalSpecies, 0);
+  EXPECT_EQ(record.basic->TAG_PatientsSex, 2) << "a neutered male";
+}
+
+// The registration's species by the descriptions servers send.
+TEST(WorklistPatient, SpeciesDescriptionsNameTheRegistrationsSpecies) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"", -1},          {"  ", -1},       {"Canis lupus familiaris", 0}, {"DOG", 0}, {"Felis catus (domestic cat)", 1},
+      {"Equine", 2},     {"Bos taurus", 3}, {"Cattle", 3},                 {"Ovis aries", 4}, {"Sheep", 4},
+      {"Sus scrofa", 5}};
+  for (const auto& [text, species] : cases) EXPECT_EQ(SpeciesOfDescription(text), species) << text;
+}
+
 TEST_F(WorklistDataLayerTest, ALimitAFailureAndAReplacedQueryEndAsTheySay) {
   std::vector<std::unique_ptr<DcmDataset>> results;
   int32_t state = 0;

@@ -97,7 +97,10 @@ TEST_F(UsRegions, BImagesCountUpToTheFirstWithNothingToShow) {
   convert.ScanToScreenPoint(64.0, 0.0, &top);
   EXPECT_EQ(r.referenceX, top.x - 160);
   EXPECT_EQ(r.referenceY, top.y - 60);
-  EXPECT_EQ(r.referenceValueX, static_cast<double>(static_cast<int32_t>(r.referenceX * r.deltaX)));
+  // Exact, not whole centimetres: a viewer reads depths from these.
+  EXPECT_DOUBLE_EQ(r.referenceValueX, r.referenceX * r.deltaX);
+  EXPECT_DOUBLE_EQ(r.referenceValueY, r.referenceY * r.deltaY);
+  EXPECT_NE(r.referenceValueX, std::trunc(r.referenceValueX)) << "the fixture's scan centre is no whole centimetre";
 }
 
 // A reversed spectrum from -50 to 100 cm/s over 200 rows: 0.75 cm/s a row,
@@ -117,7 +120,7 @@ TEST_F(UsRegions, SpectrumsReferenceRowIsItsZeroLine) {
   EXPECT_EQ(r.unitsY, 7);
   EXPECT_DOUBLE_EQ(r.deltaY, 0.75);
   EXPECT_EQ(r.referenceY, 67);
-  EXPECT_DOUBLE_EQ(r.referenceValueY, 50);
+  EXPECT_DOUBLE_EQ(r.referenceValueY, 50.25);
   EXPECT_DOUBLE_EQ(r.deltaX, pw.GetParaRec().SweepTime() / 1000.0);
 
   info.pwShown = 0;

@@ -163,6 +163,7 @@ bool BuildMppsCreate(const HPatientRecord& r, const HPatientInfoEx& info, int32_
   }
   ds.PutString(0x0010, 0x0030, birth.c_str());
   ds.PutString(0x0010, 0x0040, SexToDicomLetter(b.TAG_PatientsSex));
+  HDicomExamAttributes::AddSpecies(ds, b);
   Sequence(ds, 0x0008, 0x1120);
   ds.PutString(0x0040, 0x0253, stepId.c_str());
   ds.PutString(0x0040, 0x0241, c.aeTitle.c_str());

@@ -136,6 +136,8 @@ bool BuildPatientAttributes(DcmDataset& ds, const HDicomExamContext& c) {
   ds.PutString(0x0010, 0x0020, b.TAG_PatientID.c_str());
   ds.PutString(0x0010, 0x0030, birth.c_str());
   ds.PutString(0x0010, 0x0040, SexToDicomLetter(b.TAG_PatientsSex));
+  // Neutered is said only when the record knows it: a plain male or female
+  // may or may not be altered.
   if (*SexToDicomNeutered(b.TAG_PatientsSex)) ds.PutString(0x0010, 0x2203, SexToDicomNeutered(b.TAG_PatientsSex));
   // Other Patient IDs is retired: written only when the record has one.
   if (!b.TAG_OtherPatientID.empty()) ds.PutString(0x0010, 0x1000, b.TAG_OtherPatientID.c_str());
@@ -146,7 +148,49 @@ bool BuildPatientAttributes(DcmDataset& ds, const HDicomExamContext& c) {
     ds.PutString(0x0010, 0x2297, b.TAG_AnimalHost.c_str());
     ds.PutString(0x0010, 0x2298, "OWNER");
   }
+  AddSpeciesAttributes(ds, b);
   return true;
+}
+
+bool SpeciesCode(int32_t species, HDicomCode& code) {
+  // SNOMED CT, as the animal taxonomy context group lists them; "Other"
+  // names no animal, so it has a description and no code.
+  static const HDicomCode kCodes[] = {{"448771007", "SCT", "Canis lupus familiaris (domestic dog)"},
+                                      {"448169003", "SCT", "Felis catus (domestic cat)"},
+                                      {"35354009", "SCT", "Equus caballus (domestic horse)"},
+                                      {"34618005", "SCT", "Bos taurus (domestic cow)"},
+                                      {"125099002", "SCT", "Ovis aries (domestic sheep)"}};
+  if (species < 0 || species >= int32_t(std::size(kCodes))) return false;
+  code = kCodes[species];
+  return true;
+}
+
+bool AddSpecies(DcmItem& ds, const HPatientBasicRecord& b) {
+  // Species 5 is "Other"; below 0 the record names no animal.
+  if (b.TAG_AnimalSpecies < 0 || b.TAG_AnimalSpecies > 5) return false;
+  HDicomCode code;
+  const bool coded = SpeciesCode(b.TAG_AnimalSpecies, code);
+  ds.PutString(0x0010, 0x2201, coded ? code.meaning : "Other");
+  if (coded) {
+    DcmItem* item = AddItem(AddSequence(ds, 0x0010, 0x2202));
+    item->PutString(0x0008, 0x0100, code.value);
+    item->PutString(0x0008, 0x0102, code.scheme);
+    item->PutString(0x0008, 0x0104, code.meaning);
+  }
+  return true;
+}
+
+void AddSpeciesAttributes(DcmItem& ds, const HPatientBasicRecord& b) {
+  if (!AddSpecies(ds, b)) return;
+  // An animal's patient carries these, empty where the record has nothing:
+  // the neutered state, breed, breed registration, responsible person and
+  // organisation.
+  if (!ds.FindElement(0x0010, 0x2203)) ds.PutString(0x0010, 0x2203, "");
+  ds.PutString(0x0010, 0x2292, "");
+  if (!ds.FindElement(0x0010, 0x2293)) AddSequence(ds, 0x0010, 0x2293);
+  if (!ds.FindElement(0x0010, 0x2294)) AddSequence(ds, 0x0010, 0x2294);
+  if (!ds.FindElement(0x0010, 0x2297)) ds.PutString(0x0010, 0x2297, "");
+  if (!ds.FindElement(0x0010, 0x2299)) ds.PutString(0x0010, 0x2299, "");
 }
 
 bool BuildStudyAttributes(DcmDataset& ds, const HDicomExamContext& c) {
@@ -297,7 +341,7 @@ void BuildWorklistAttributes(DcmItem& ds, const HDicomExamContext& c) {
     CopyTreeValue(*request, 0x0040, 0x1001, series, nullptr);
     CopyTreeValue(*request, 0x0040, 0x0009, series, step);
     CopyTreeValue(*request, 0x0040, 0x0007, series, step);
-    CopyCodeItem(series, series.FindNode(0x00400008, step), AddSequence(*request, 0x0040, 0x0008));
+    AddCodeSequence(*request, 0x0040, 0x0008, series, series.FindNode(0x00400008, step));
   }
   AddReferenceSequence(ds, 0x0008, 0x1110, c.trees.study, 0x00081110, false);
   if (const std::string birth = TreeText(series, 0x00100032, nullptr); !birth.empty())

@@ -78,6 +78,21 @@ std::string StripLineBreaks(const std::string& text);
 void MakeExamUids(HDicomExamContext& context);
 
 bool BuildPatientAttributes(DcmDataset& ds, const HDicomExamContext& context);
+// A coded concept: value, scheme and meaning.
+struct HDicomCode {
+  const char* value = "";
+  const char* scheme = "";
+  const char* meaning = "";
+};
+// The code of a registration species (0 dog to 4 sheep); false for "Other"
+// and for none.
+bool SpeciesCode(int32_t species, HDicomCode& code);
+// The animal's species as description and code; false when the record
+// names none.
+bool AddSpecies(DcmItem& ds, const HPatientBasicRecord& record);
+// The animal's species, as description and code, and the attributes every
+// animal patient carries (empty where the record has nothing).
+void AddSpeciesAttributes(DcmItem& ds, const HPatientBasicRecord& record);
 bool BuildStudyAttributes(DcmDataset& ds, const HDicomExamContext& context);
 bool BuildSeriesAttributes(DcmDataset& ds, const HDicomExamContext& context);
 // What the worklist entry asked of the exam: the recipients of its

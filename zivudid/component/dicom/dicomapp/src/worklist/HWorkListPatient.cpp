@@ -45,6 +45,24 @@ const DcmItem* FirstStep(const DcmDataset& answer) {
 
 }  // namespace
 
+int32_t SpeciesOfDescription(const std::string& description) {
+  std::string text;
+  for (char c : description) text += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+  if (text.find_first_not_of(' ') == std::string::npos) return -1;
+  // The registration's species (0 dog to 4 sheep) by their common, Latin and
+  // clinical names; any other animal is "Other".
+  static const struct {
+    const char* word;
+    int32_t species;
+  } kWords[] = {{"canis", 0},  {"canine", 0}, {"dog", 0},   {"bos taurus", 3}, {"bovine", 3}, {"cattle", 3},
+                {"cow", 3},    {"felis", 1},  {"feline", 1}, {"cat", 1},        {"equus", 2},  {"equine", 2},
+                {"horse", 2},  {"ovis", 4},   {"ovine", 4},  {"sheep", 4}};
+  // Cattle before cat: the one word holds the other.
+  for (const auto& w : kWords)
+    if (text.find(w.word) != std::string::npos) return w.species;
+  return 5;
+}
+
 void SplitWorklistPersonName(const std::string& text, std::string& last, std::string& first, std::string& middle) {
   last.clear();
   first.clear();
@@ -141,6 +159,9 @@ bool FillPatientFromWorklistRow(const HWorkListRow& row, const WorklistTextOf& t
   basic.TAG_PatientsSex = row.TAG_PatientsSex;
   basic.TAG_Birth = row.TAG_Birth;
   basic.TAG_OtherPatientID = Cut(text(0x00101000), 64);
+  // An animal's species and the person responsible for it, as scheduled.
+  basic.TAG_AnimalSpecies = SpeciesOfDescription(text(0x00102201));
+  basic.TAG_AnimalHost = Cut(text(0x00102297), 64);
   basic.TAG_PatientEthnicGroup = Cut(text(0x00102160), 16);
   HDate today;
   GetCurrentDate(today);

@@ -36,6 +36,10 @@ void MapKnownElements(const DcmItem& item, HWorkListRow& row, bool topLevel);
 // (sex 4, birth -1, texts empty).
 HWorkListRow WorklistRowOf(const DcmDataset& answer);
 
+// The registration's species (0 dog, 1 cat, 2 horse, 3 cattle, 4 sheep,
+// 5 other) named by a Patient Species Description; -1 for an empty one.
+int32_t SpeciesOfDescription(const std::string& description);
+
 // The text of a top-level attribute by its tag number (group x 65536 +
 // element); empty when there is none.
 using WorklistTextOf = std::function<std::string(uint32_t tag)>;

@@ -15,6 +15,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmTransferSyntax.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmUID.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
@@ -1169,7 +1170,12 @@ class DcmStorageService final : public DcmSCUServiceProxy {
     scu->SetAllowMultiFrame(storage.m_allowMultiFrame != 0);
     scu->SetEnableStructuredReport(storage.m_enableSR != 0);
     scu->SetResponseTimeout(static_cast<int32_t>(storage.m_responseWaitSlice));
+    // A compressed syntax comes with the plain ones, which every storage
+    // provider reads: one that reads no compression still gets the images.
     storage.m_vpLocalTransSyntax = {m_syntax};
+    if (DcmTransferSyntax(m_syntax).IsEncapsulated())
+      storage.m_vpLocalTransSyntax.insert(storage.m_vpLocalTransSyntax.end(),
+                                          {"1.2.840.10008.1.2.1", "1.2.840.10008.1.2"});
     storage.m_defaultTransferSyntax = m_syntax;
     return scu;
   }

@@ -12,7 +12,9 @@
 
 bool DcmCoderParameters(uint32_t coder, int32_t& codec, int32_t& level, const char*& target) {
   switch (coder) {
-    case 1: codec = 2; level = 0; target = "YBR_FULL"; return true;
+    // RLE is lossless only on the samples as they are: a colour transform
+    // before it rounds, so colour is coded as the picture's own RGB.
+    case 1: codec = 2; level = 0; target = nullptr; return true;
     case 2: codec = 3; level = 0; target = "YBR_RCT"; return true;
     case 3: codec = 3; level = 1; target = "YBR_ICT"; return true;
     case 4: codec = 3; level = 2; target = "YBR_ICT"; return true;

@@ -300,10 +300,31 @@ const DcmStatus& DcmStorageSCU::Notify() {
   return *m_status;
 }
 
-bool DcmStorageSCU::PrepareDataset(DcmDataset* ds, const char* ts, int32_t frames, std::string& sopClass) {
-  if (!ds->FindString(0x0008, 0x0016, sopClass)) {
+namespace {
+// The class an object without one is sent as.
+std::string StorageClassOf(DcmDataset& ds, int32_t frames) {
+  std::string sopClass;
+  if (!ds.FindString(0x0008, 0x0016, sopClass))
     sopClass = frames > 1 ? "1.2.840.10008.5.1.4.1.1.3.1"
                           : (frames == 1 ? "1.2.840.10008.5.1.4.1.1.6.1" : "1.2.840.10008.5.1.4.1.1.88.33");
+  return sopClass;
+}
+}  // namespace
+
+const char* DcmStorageSCU::SyntaxForClass(const std::string& sopClass, const char* ts) {
+  std::string want = ts;
+  uint8_t id = 0;
+  if (!IsCompressedUID(ts) || FindAcceptedContext(want, sopClass.c_str(), id, false) == DCM_NORMAL) return ts;
+  for (const char* plain : {"1.2.840.10008.1.2.1", "1.2.840.10008.1.2"}) {
+    want = plain;
+    if (FindAcceptedContext(want, sopClass.c_str(), id, false) == DCM_NORMAL) return plain;
+  }
+  return ts;
+}
+
+bool DcmStorageSCU::PrepareDataset(DcmDataset* ds, const char* ts, int32_t frames, std::string& sopClass) {
+  if (!ds->FindString(0x0008, 0x0016, sopClass)) {
+    sopClass = StorageClassOf(*ds, frames);
     ds->PutString(0x0008, 0x0016, sopClass.c_str());
   }
   std::string instance;
@@ -419,7 +440,9 @@ const DcmStatus& DcmStorageSCU::ProcessStorage(DcmShareData& images, const char*
   DcmNetLog::Trace("DcmStorageSCU::ProcessStorage, start to send images. Image num: %d\n", n);
   double share = 100.0 / static_cast<double>(static_cast<uint32_t>(n));
   bool skipped = false;
+  const TmpFileShareParam asked = m_pixel;
   for (int32_t i = 0; i < n; ++i) {
+    m_pixel = asked;
     m_patient->Clear();
     DcmNetLog::Trace("DcmStorageSCU::ProcessStorage, send the image %d of %d image(s)\n", i, n);
     DcmDataset* ds = images.GetImageDataset(i);
@@ -445,8 +468,12 @@ const DcmStatus& DcmStorageSCU::ProcessStorage(DcmShareData& images, const char*
         break;
       }
     }
+    // The frames are made for the syntax they go in: plain when the peer
+    // took no compressed one for the class.
+    const char* syntax = SyntaxForClass(StorageClassOf(*ds, frames), ts);
+    if (syntax != ts) m_pixel.compression = 0;
     std::string sopClass;
-    if (!PrepareDataset(ds, ts, frames, sopClass) || m_status->IsError()) {
+    if (!PrepareDataset(ds, syntax, frames, sopClass) || m_status->IsError()) {
       DcmNetLog::Trace("DcmStorageSCU::ProcessStorage, corrupt data in the image %d of %d image(s)\n", i, n);
       delete ds;
       break;
@@ -465,13 +492,14 @@ const DcmStatus& DcmStorageSCU::ProcessStorage(DcmShareData& images, const char*
       delete ds;
       continue;
     }
-    m_status = &SendImage(images, share, ds, i, ts, frames);
+    m_status = &SendImage(images, share, ds, i, syntax, frames);
     delete ds;
     if (m_status->IsError()) {
       DcmNetLog::Trace("DcmStorageSCU::ProcessStorage, failed to process image index: %d\n", i);
       break;
     }
   }
+  m_pixel = asked;
   if (skipped && !m_status->IsError()) m_status = &DCM_DIMSE_SOP_CLASS_NOT_SUPPORTED;
   return *m_status;
 }

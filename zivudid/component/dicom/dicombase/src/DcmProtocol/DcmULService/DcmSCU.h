@@ -87,6 +87,10 @@ class DcmStorageSCU : public DcmSCU {
                              bool padEven);
   const DcmStatus& CStoreRSP();
   bool PrepareDataset(DcmDataset* ds, const char* transferSyntax, int32_t frames, std::string& sopClass);
+  // The syntax an object of the class goes in: the configured one when the
+  // peer took it for the class, else a plain one it took (a peer that reads
+  // no compressed syntax still gets the object).
+  const char* SyntaxForClass(const std::string& sopClass, const char* transferSyntax);
   // Announces the job's crop and colour conversion in the image pixel module
   // (the image provider delivers the frames that way).
   const DcmStatus& AdjustPixelModule(DcmDataset* ds, int32_t frames);
