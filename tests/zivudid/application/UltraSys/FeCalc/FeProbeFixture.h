@@ -9,6 +9,7 @@
 #include "support/SimUsbProbeSession.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HEcgCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/probedata/PodFixture.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
@@ -31,6 +32,10 @@ class FeProbeFixture : public PodFixture, public SimUsbProbeSession {
     calc->EndParaChange();
   }
   void TearDown() override {
+    // A case that switched the ECG channel on opened the module's line; its
+    // reader thread is joined here, as the program's image shut-down does,
+    // not left to outlive the test program's end.
+    HEcgCtrl::GetInstance().Stop();
     HFeParamCalc::DeleteInstance();
     GetFeParaInfo().Reset();
     GetFeRegImage().Clear();

@@ -70,6 +70,9 @@ class Surroundings {
   Surroundings() {
     presets.values = {{F::kMails[F::kDelayA], 100}, {F::kMails[F::kDelayB], 180}, {F::kMails[F::kInterval], 300}};
   }
+  // The switch's cases open the module's line; its reader thread is joined
+  // here, as the program's image shut-down does.
+  ~Surroundings() { HEcgCtrl::GetInstance().Stop(); }
   FrameRate rate;
   ScanMode mode;
   UiCentre ui;
