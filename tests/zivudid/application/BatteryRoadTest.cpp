@@ -21,6 +21,7 @@
 
 #include "AppFixture.h"
 #include "PhysioLamps.h"
+#include "ProbeHeld.h"
 #include "DialogStepDriver.h"
 #include "CineBars.h"
 #include "SavedCineRecords.h"
@@ -1604,12 +1605,22 @@ TEST_F(BatteryRoad, AFrozenCineOfCineCompareOverQuadrantsNeverScannedSavesTheSid
     Key(SDLK_F1);
     ASSERT_TRUE(Eventually([] { return Mode() == 0x1101 && !Frozen(); })) << std::hex << Mode();
     // Straight on to the fourth quadrant, the four presses taken in one pass
-    // of the loop: the second and third quadrants take no frame.
-    SetPanelSecondFunctionHeld(true);
-    for (int32_t press = 0; press < 4; ++press) WindowInputCapture().KeyDown(SDLK_q, 0, false, false);
-    Pump();
-    SetPanelSecondFunctionHeld(false);
-    ASSERT_EQ(Mode(), 0x1304);
+    // of the loop while the probe is held between two frames: the second and
+    // third quadrants take no frame. (The probe makes its frames on its own
+    // clock: a frame on its way as the presses came went to the second or
+    // third quadrant now and then.)
+    {
+      ProbeHeld held;
+      ASSERT_TRUE(held.Holds());
+      ASSERT_TRUE(Eventually([&] { return held.Drained(); })) << "the probe's last frame was not acquired";
+      SetPanelSecondFunctionHeld(true);
+      for (int32_t press = 0; press < 4; ++press) WindowInputCapture().KeyDown(SDLK_q, 0, false, false);
+      Pump();
+      SetPanelSecondFunctionHeld(false);
+      ASSERT_EQ(Mode(), 0x1304);
+      ASSERT_EQ(HBaseImgParam::GetInstance()->GetCurBcSn(), HBaseImgParam::GetBcSn(3))
+          << "the fourth quadrant is not scanned";
+    }
     ASSERT_TRUE(Eventually([ecg] {
       return StoredFrames(CINE_KIND_2D, 3) > 20 && (!ecg || (RecordedRWaves(3) >= 4 && StoredFrames(CINE_KIND_ECG, 3) > 40));
     }, 30)) << StoredFrames(CINE_KIND_2D, 3) << " frames, " << StoredFrames(CINE_KIND_ECG, 3) << " ECG records of area 3";
