@@ -27,6 +27,7 @@
 #include "SavedCineRecords.h"
 #include "SavedStills.h"
 #include "support/GoldenFrame.h"
+#include "support/StillFrame.h"
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/UltraSys/HImgMenuCtrl.h"
 #include "zivudid/application/periapp/BatMonitor/HBatMonitor.h"
@@ -791,8 +792,21 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   ToggleFreeze();
   ASSERT_TRUE(Frozen());
   ASSERT_EQ(Mode(), HDualTrigMode::kId);
-  Pump();
-  const std::vector<uint32_t> leftFrozen = ScreenPixels(left), rightFrozen = ScreenPixels(right);
+  // Both windows as they stand: a frozen frame is drawn by the 2-D thread in
+  // its own time, not in the loop's pass.
+  const auto windowsStanding = [&](std::vector<uint32_t>& leftShown, std::vector<uint32_t>& rightShown) {
+    StillFrame leftStill, rightStill;
+    const bool stood = Eventually([&] {
+      const bool leftStood = leftStill.Stands(ScreenPixels(left));
+      const bool rightStood = rightStill.Stands(ScreenPixels(right));
+      return leftStood && rightStood;
+    });
+    leftShown = leftStill.Frame();
+    rightShown = rightStill.Frame();
+    return stood;
+  };
+  std::vector<uint32_t> leftFrozen, rightFrozen;
+  ASSERT_TRUE(windowsStanding(leftFrozen, rightFrozen)) << "the frozen windows never stand";
   EXPECT_GT(Lit(leftFrozen), windowPixels / 20);
   EXPECT_GT(Lit(rightFrozen), windowPixels / 20);
   EXPECT_NE(leftFrozen, rightFrozen);
@@ -812,8 +826,8 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   EXPECT_EQ(stepBothWindows(leftFrozen, rightFrozen), "11");
   // A still of the two triggers keeps the frame of each window, under the
   // stored-loop display's code.
-  Pump();
-  const std::vector<uint32_t> leftSaved = ScreenPixels(left), rightSaved = ScreenPixels(right);
+  std::vector<uint32_t> leftSaved, rightSaved;
+  ASSERT_TRUE(windowsStanding(leftSaved, rightSaved)) << "the stepped windows never stand";
   ProgramResult read;
   ASSERT_NO_FATAL_FAILURE(SaveTheOneStill(read));
   EXPECT_NE(read.out.find("display-code 0x6001\n"), std::string::npos) << read.out;
