@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "LiveDisplayFixture.h"
+#include "ProbeHeld.h"
 #include "SavedCineRecords.h"
 #include "UsbStick.h"
 #include "SavedStills.h"
@@ -255,21 +256,29 @@ class WideViewConvexLive : public WideViewLive {
   // The menu's row and Update start a capture; the hand slides the fan
   // about travelMm in whole steps and stands, a few frames more come, and
   // Update ends the capture in the result display.
+  // The probe is held from before the capture starts until the hand's way
+  // is set: the hand moves a step with every frame the probe makes, and the
+  // frames made before the way was set (more on a loaded machine) took it
+  // that much further, over tissue that a later frame then laid over the
+  // first one's middle.
   void SlideTheFan(double travelMm, Slid& slid) {
     ASSERT_EQ(ScanHeadOf(FindSimulatedProbe(kConvexProbe)).kind, HSimScanHead::Kind::Convex);
     Press(MENU_FUNC_LORVEX);
     ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
-    Update();
-    ASSERT_EQ(Capturing(), 1);
-    ASSERT_TRUE(HAuxImagePara::Instance().ScanArea().set) << "the capture's region is not the fan's box";
-    slid.bPixelMm = BPixelMm();
-    ASSERT_GT(slid.bPixelMm, 0.0);
-    slid.handMm = HandStepMm(kConvexProbe);
-    ASSERT_GT(slid.handMm, 0.0);
     auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
     ASSERT_NE(probe, nullptr);
-    slid.frames = static_cast<int32_t>(std::lround(travelMm / slid.handMm));
-    probe->ChangeSlidePace(HAuxImagePara::kSweepLinesPerFrame, slid.frames * HAuxImagePara::kSweepLinesPerFrame);
+    {
+      const ProbeHeld held;
+      Update();
+      ASSERT_EQ(Capturing(), 1);
+      ASSERT_TRUE(HAuxImagePara::Instance().ScanArea().set) << "the capture's region is not the fan's box";
+      slid.bPixelMm = BPixelMm();
+      ASSERT_GT(slid.bPixelMm, 0.0);
+      slid.handMm = HandStepMm(kConvexProbe);
+      ASSERT_GT(slid.handMm, 0.0);
+      slid.frames = static_cast<int32_t>(std::lround(travelMm / slid.handMm));
+      probe->ChangeSlidePace(HAuxImagePara::kSweepLinesPerFrame, slid.frames * HAuxImagePara::kSweepLinesPerFrame);
+    }
     ASSERT_TRUE(Eventually([&] { return probe->SlideEnded(); })) << "the hand does not reach its way's end";
     RunFor(500);
     Update();
