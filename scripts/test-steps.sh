@@ -36,10 +36,14 @@ hal_test_configure() {
 # defined once, and no test assertion hides in an unbraced if (a warning only
 # a GCC build of the tests would show, and this command builds them with
 # clang).
+# All three run, and the step fails when any of them failed (the test
+# command runs its steps without errexit).
 hal_source_checks() {
-  python3 scripts/check-layers.py --build "$1"
-  python3 scripts/check-ids.py
-  python3 scripts/check-test-braces.py
+  local status=0
+  python3 scripts/check-layers.py --build "$1" || status=1
+  python3 scripts/check-ids.py || status=1
+  python3 scripts/check-test-braces.py || status=1
+  return "$status"
 }
 
 hal_test_build() {
@@ -73,10 +77,18 @@ hal_test_jobs() {
 # quarter more page faults that way and 2-4 % more processor time. Keeping
 # them changes nothing a sanitizer checks (freed blocks still wait in
 # quarantine, poisoned) and little of the peak memory.
-hal_test_run() {
+# ctest in the folder $1 with the sanitizers' options, and the further ctest
+# options after it (scripts/load-check.sh runs its shards so too).
+hal_sanitizer_ctest() {
+  local dir=$1
+  shift
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_release_to_os_interval_ms=-1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$1" --output-on-failure -j "$(hal_test_jobs)" --timeout 300
+    ctest --test-dir "$dir" --output-on-failure "$@"
+}
+
+hal_test_run() {
+  hal_sanitizer_ctest "$1" -j "$(hal_test_jobs)" --timeout 300
 }
 
 # The program as users run it: GCC at scripts/run.sh's build type. Static
@@ -108,20 +120,34 @@ hal_gcc_build() {
 # build fills; no test runs while they build, so nothing waits on a
 # processor but a compiler. The GCC build's output goes to build.log in its
 # folder, shown when it fails.
+# Each build's result stays in HAL_BUILD_STATUS (the sanitizer build's,
+# then the GCC build's), for the test command's summary; an empty folder
+# name leaves that build out (its configure failed), and it counts as
+# failed.
 hal_both_builds() {
   # Each run starts from a drive tree laid out afresh, as a fresh machine
   # has it: a tree kept from an earlier run holds the presets that run's
   # program saved, and the defaults built in since never reach them.
-  rm -rf "$1/root" "$2/root"
-  cmake --build "$2" -j "${HAL_JOBS:-$(nproc)}" --target halcyra test_application >"$2/build.log" 2>&1 &
-  local gcc=$!
-  local status=0 gcc_status=0
-  hal_test_build "$1" || status=$?
-  wait "$gcc" || gcc_status=$?
-  if [ "$gcc_status" != 0 ]; then
-    tail -n 60 "$2/build.log"
-    echo "the GCC build failed" >&2
+  local status=1 gcc_status=1 gcc=
+  if [ -n "$2" ]; then
+    rm -rf "$2/root"
+    cmake --build "$2" -j "${HAL_JOBS:-$(nproc)}" --target halcyra test_application >"$2/build.log" 2>&1 &
+    gcc=$!
   fi
+  if [ -n "$1" ]; then
+    rm -rf "$1/root"
+    status=0
+    hal_test_build "$1" || status=$?
+  fi
+  if [ -n "$gcc" ]; then
+    gcc_status=0
+    wait "$gcc" || gcc_status=$?
+    if [ "$gcc_status" != 0 ]; then
+      tail -n 60 "$2/build.log"
+      echo "the GCC build failed" >&2
+    fi
+  fi
+  HAL_BUILD_STATUS=("$status" "$gcc_status")
   [ "$status" = 0 ] && [ "$gcc_status" = 0 ]
 }
 
@@ -176,7 +202,78 @@ hal_gcc_test_jobs() {
   echo "${HAL_JOBS:-$(( n > 16 ? 16 : n ))}"
 }
 
+# The whole-program tests: the program started as a process, and the
+# whole-program test program's shards.
+HAL_WHOLE_PROGRAM_TESTS='^(halcyra_starts_and_ends|test_application(:[a-z0-9_]+)?)$'
+
 hal_gcc_run() {
-  ctest --test-dir "$1" --output-on-failure -j "$(hal_gcc_test_jobs)" --timeout 300 \
-        -R '^(halcyra_starts_and_ends|test_application(:[a-z0-9_]+)?)$'
+  ctest --test-dir "$1" --output-on-failure -j "$(hal_gcc_test_jobs)" --timeout 300 -R "$HAL_WHOLE_PROGRAM_TESTS"
+}
+
+# The test command's record of its two halves. Each half runs to its own
+# end whatever the other gives: the sanitizer half's failed tests still
+# leave the GCC half's tests and the benchmark programs to run, and the
+# command reports both halves at the end. Within a half a step that failed
+# is the end of what needs it (no build after a failed configure, no tests
+# after a failed build).
+declare -A HAL_HALF_BLOCKED=()
+HAL_STEP_RESULTS=()
+
+# hal_record HALF STEP STATUS [FOLDER]: the step's result, and for a failed
+# test run in FOLDER the tests ctest names as failed; returns STATUS.
+hal_record() {
+  local half=$1 step=$2 status=$3 folder=${4:-} failed
+  if [ "$status" = 0 ]; then
+    HAL_STEP_RESULTS+=("$half half: $step passed")
+  else
+    HAL_STEP_RESULTS+=("$half half: $step FAILED (status $status)")
+    failed=$folder/Testing/Temporary/LastTestsFailed.log
+    if [[ $step == *test* ]] && [ -n "$folder" ] && [ -s "$failed" ]; then
+      HAL_STEP_RESULTS+=("  failed: $(cut -d: -f2- "$failed" | tr '\n' ' ' | sed 's/ $//')")
+    fi
+  fi
+  return "$status"
+}
+
+# hal_half_step HALF STEP FOLDER...: hal_STEP on the folders unless the half
+# cannot go on; the result recorded.
+hal_half_step() {
+  local half=$1 step=$2 status=0
+  shift 2
+  if [ -n "${HAL_HALF_BLOCKED[$half]:-}" ]; then
+    HAL_STEP_RESULTS+=("$half half: $step not run (${HAL_HALF_BLOCKED[$half]} failed)")
+    return 1
+  fi
+  "hal_$step" "$@" || status=$?
+  hal_record "$half" "$step" "$status" "$1"
+}
+
+# The half's later steps do not run: what they need failed.
+hal_block_half() {
+  HAL_HALF_BLOCKED[$1]=${HAL_HALF_BLOCKED[$1]:-$2}
+}
+
+# The build's result (from HAL_BUILD_STATUS) as a step of the half.
+hal_half_built() {
+  if [ -n "${HAL_HALF_BLOCKED[$1]:-}" ]; then
+    HAL_STEP_RESULTS+=("$1 half: build not run (${HAL_HALF_BLOCKED[$1]} failed)")
+    return 1
+  fi
+  hal_record "$1" build "$2"
+}
+
+# The folder, unless the half cannot go on (then nothing).
+hal_half_folder() {
+  [ -n "${HAL_HALF_BLOCKED[$1]:-}" ] || echo "$2"
+}
+
+# Every step's result; fails when a step failed or did not run.
+hal_halves_summary() {
+  echo "== the test command's results"
+  printf '%s\n' "${HAL_STEP_RESULTS[@]}"
+  local line
+  for line in "${HAL_STEP_RESULTS[@]}"; do
+    [[ $line == *" FAILED "* || $line == *" not run "* ]] && { echo "the test command failed" >&2; return 1; }
+  done
+  echo "both halves passed"
 }

@@ -23,6 +23,7 @@
 #include "support/FindBArea.h"
 #include "support/GoldenFrame.h"
 #include "support/ImageArea.h"
+#include "support/StillFrame.h"
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/application/HProjectOptionStore.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
@@ -185,6 +186,13 @@ class AnatomicMLive : public LiveDisplayFixture {
     return lit;
   }
   // What the interface draws over a rectangle of the screen.
+  // What a screen rectangle shows once it stands (a frozen display is drawn
+  // again by the 2-D thread in its own time); empty when it never stands.
+  std::vector<uint32_t> StandingPixels(const HViewRect& r) {
+    StillFrame still;
+    if (!Eventually([&] { return still.Stands(ScreenArea::Pixels(r)); })) return {};
+    return still.Frame();
+  }
   static std::vector<uint32_t> Drawn(const HRect& r) {
     const std::vector<uint32_t> ui = ScreenArea::UiLayer();
     const int32_t width = GetDisplayDevice(0)->GetWidth();
@@ -1420,12 +1428,16 @@ TEST_F(AnatomicMLive, TheStripStandsWithItsAxesAndTheGainAndSpeedRows) {
 
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually(Frozen));
-  RunFor(300);
-  // The strip and its axes' margins; the values' rows.
+  // The strip and its axes' margins; the values' rows; each once the frozen
+  // display's redraw has left it standing.
   const HRect around(image.left, image.top, std::min(image.right + 45, GetDisplayDevice(0)->GetWidth()), image.bottom);
-  ExpectGoldenFrame(AppGoldenPath("am_strip_axes.png"), Drawn(around), around.Width(), around.Height());
+  StillFrame axes;
+  ASSERT_TRUE(Eventually([&] { return axes.Stands(Drawn(around)); })) << "the strip's margins never stand";
+  ExpectGoldenFrame(AppGoldenPath("am_strip_axes.png"), axes.Frame(), around.Width(), around.Height());
   const HRect rows = values->GetRect();
-  ExpectGoldenFrame(AppGoldenPath("am_values.png"), Drawn(rows), rows.Width(), rows.Height());
+  StillFrame valueRows;
+  ASSERT_TRUE(Eventually([&] { return valueRows.Stands(Drawn(rows)); })) << "the values never stand";
+  ExpectGoldenFrame(AppGoldenPath("am_values.png"), valueRows.Frame(), rows.Width(), rows.Height());
 
   // Frozen, the strip alone reviews the stored trace over the whole area,
   // with its axes and values.
@@ -1434,10 +1446,11 @@ TEST_F(AnatomicMLive, TheStripStandsWithItsAxesAndTheGainAndSpeedRows) {
   const HImgRect alone = AmRect();
   ASSERT_GT(alone.right - alone.left, image.right - image.left + 100);
   EXPECT_TRUE(Eventually([&] { return LitColumns(alone) > 250; })) << "the stored trace is not shown";
-  RunFor(300);
   // Between the value column and the thumbnails, under the top bar.
   const HRect area(140, 60, 845, 640);
-  ExpectGoldenFrame(AppGoldenPath("single_am.png"), Drawn(area), area.Width(), area.Height());
+  StillFrame single;
+  ASSERT_TRUE(Eventually([&] { return single.Stands(Drawn(area)); })) << "the display never stands";
+  ExpectGoldenFrame(AppGoldenPath("single_am.png"), single.Frame(), area.Width(), area.Height());
 }
 
 // The share of two pictures' pixels that agree, each colour channel to
@@ -1541,8 +1554,14 @@ TEST_F(AnatomicMLive, OnADualOrQuadPictureTheStripIsTakenFromThatPicture) {
       return player->GetCurrent() == frame;
     };
     ASSERT_TRUE(showAt(player->GetLast()));
-    RunFor(200);
-    const std::vector<uint32_t> stripLast = ScreenArea::Pixels(stripRect), pictureLast = ScreenArea::Pixels(picture);
+    // What the last frame shows, once the strip and the picture stand.
+    StillFrame stripStands, pictureStands;
+    ASSERT_TRUE(Eventually([&] {
+      const bool stripStood = stripStands.Stands(ScreenArea::Pixels(stripRect));
+      const bool pictureStood = pictureStands.Stands(ScreenArea::Pixels(picture));
+      return stripStood && pictureStood;
+    })) << "the last frame's strip and picture never stand";
+    const std::vector<uint32_t> stripLast = stripStands.Frame(), pictureLast = pictureStands.Frame();
     const int32_t back = player->GetFirst() + player->GetFrameCount() / 3;
     // The simulated scan stands still: the trace's lines of two moments
     // differ in their speckle alone, so pixels are compared exactly.
@@ -1589,8 +1608,8 @@ TEST_F(AnatomicMLive, AStoredCineOpensFromItsThumbnailAsItWasAndIsNotMadeOverCol
   const HViewRect stripRect{strip.left, strip.top, strip.right, strip.bottom};
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually(Frozen));
-  RunFor(300);
-  const std::vector<uint32_t> stripStored = ScreenArea::Pixels(stripRect), pictureStored = ScreenArea::Pixels(picture);
+  const std::vector<uint32_t> stripStored = StandingPixels(stripRect), pictureStored = StandingPixels(picture);
+  ASSERT_FALSE(stripStored.empty() || pictureStored.empty()) << "the frozen display never stands";
   const auto savedCines = [&] {
     int32_t n = 0;
     for (const auto& e : std::filesystem::recursive_directory_iterator(root.Path())) n += e.path().extension() == ".MFR";
@@ -1643,8 +1662,8 @@ TEST_F(AnatomicMLive, TheRightPicturesStoredCineOpensFromItsThumbnailAsItWas) {
   const HViewRect stripRect{strip.left, strip.top, strip.right, strip.bottom};
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually(Frozen));
-  RunFor(300);
-  const std::vector<uint32_t> stripStored = ScreenArea::Pixels(stripRect);
+  const std::vector<uint32_t> stripStored = StandingPixels(stripRect);
+  ASSERT_FALSE(stripStored.empty()) << "the frozen strip never stands";
   const std::string host = SaveFrozenCine(root, [this](const std::function<bool()>& done) { return Eventually(done); });
   ASSERT_FALSE(host.empty()) << "no cine saved";
   std::string file = "D:\\" + std::filesystem::relative(host, root.Host("D:\\")).string();

@@ -48,6 +48,8 @@
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/peripheral/file/HResourcePack.h"
 #include "zivudid/peripheral/file/HWinFile.h"
+#include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/framework/commontool/tasks/HUserConvention.h"
@@ -379,6 +381,19 @@ class AppFixture : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
+  // The loop runs on until the simulated probe has handed the program
+  // `count` more B frames or time-line blocks, made on its own clock: a
+  // case that wants a cine of its own, or a trace some beats long, waits for
+  // what the probe sent rather than for a time, which a loaded machine's
+  // threads may spend without reading a frame. False for no simulated
+  // probe, or when the probe sent too few before the limit.
+  bool UntilProbeSent(uint32_t count, int32_t seconds = 60) {
+    auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+    if (!probe) return false;
+    const auto sent = [probe] { return probe->FramesRead() + static_cast<uint32_t>(probe->TimeLineBlocksMade()); };
+    const uint32_t from = sent();
+    return Eventually([&] { return sent() - from >= count; }, seconds);
+  }
   // The Freeze soft key, pumped until the review has started or ended (the
   // frozen state has turned) and the screen has taken it in.
   void ToggleFreeze() {
@@ -469,10 +484,13 @@ class AppFixture : public ::testing::Test {
   void FreezeAFreshCine() {
     if (Frozen()) PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
     ASSERT_TRUE(Eventually([] { return !Frozen(); }));
-    RunFor(1500);
+    ASSERT_TRUE(UntilProbeSent(kFreshCineFrames)) << "the probe sends nothing";
     PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
     ASSERT_TRUE(Eventually(Frozen));
   }
+  // What a fresh cine holds at least: about a second of the simulated
+  // probe's B frames.
+  static constexpr uint32_t kFreshCineFrames = 30;
   // The display mode now shown.
   static intptr_t Mode() {
     HObject asker;

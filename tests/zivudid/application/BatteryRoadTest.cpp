@@ -21,11 +21,13 @@
 
 #include "AppFixture.h"
 #include "PhysioLamps.h"
+#include "ProbeHeld.h"
 #include "DialogStepDriver.h"
 #include "CineBars.h"
 #include "SavedCineRecords.h"
 #include "SavedStills.h"
 #include "support/GoldenFrame.h"
+#include "support/StillFrame.h"
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/UltraSys/HImgMenuCtrl.h"
 #include "zivudid/application/periapp/BatMonitor/HBatMonitor.h"
@@ -790,8 +792,21 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   ToggleFreeze();
   ASSERT_TRUE(Frozen());
   ASSERT_EQ(Mode(), HDualTrigMode::kId);
-  Pump();
-  const std::vector<uint32_t> leftFrozen = ScreenPixels(left), rightFrozen = ScreenPixels(right);
+  // Both windows as they stand: a frozen frame is drawn by the 2-D thread in
+  // its own time, not in the loop's pass.
+  const auto windowsStanding = [&](std::vector<uint32_t>& leftShown, std::vector<uint32_t>& rightShown) {
+    StillFrame leftStill, rightStill;
+    const bool stood = Eventually([&] {
+      const bool leftStood = leftStill.Stands(ScreenPixels(left));
+      const bool rightStood = rightStill.Stands(ScreenPixels(right));
+      return leftStood && rightStood;
+    });
+    leftShown = leftStill.Frame();
+    rightShown = rightStill.Frame();
+    return stood;
+  };
+  std::vector<uint32_t> leftFrozen, rightFrozen;
+  ASSERT_TRUE(windowsStanding(leftFrozen, rightFrozen)) << "the frozen windows never stand";
   EXPECT_GT(Lit(leftFrozen), windowPixels / 20);
   EXPECT_GT(Lit(rightFrozen), windowPixels / 20);
   EXPECT_NE(leftFrozen, rightFrozen);
@@ -811,8 +826,8 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   EXPECT_EQ(stepBothWindows(leftFrozen, rightFrozen), "11");
   // A still of the two triggers keeps the frame of each window, under the
   // stored-loop display's code.
-  Pump();
-  const std::vector<uint32_t> leftSaved = ScreenPixels(left), rightSaved = ScreenPixels(right);
+  std::vector<uint32_t> leftSaved, rightSaved;
+  ASSERT_TRUE(windowsStanding(leftSaved, rightSaved)) << "the stepped windows never stand";
   ProgramResult read;
   ASSERT_NO_FATAL_FAILURE(SaveTheOneStill(read));
   EXPECT_NE(read.out.find("display-code 0x6001\n"), std::string::npos) << read.out;
@@ -1604,12 +1619,22 @@ TEST_F(BatteryRoad, AFrozenCineOfCineCompareOverQuadrantsNeverScannedSavesTheSid
     Key(SDLK_F1);
     ASSERT_TRUE(Eventually([] { return Mode() == 0x1101 && !Frozen(); })) << std::hex << Mode();
     // Straight on to the fourth quadrant, the four presses taken in one pass
-    // of the loop: the second and third quadrants take no frame.
-    SetPanelSecondFunctionHeld(true);
-    for (int32_t press = 0; press < 4; ++press) WindowInputCapture().KeyDown(SDLK_q, 0, false, false);
-    Pump();
-    SetPanelSecondFunctionHeld(false);
-    ASSERT_EQ(Mode(), 0x1304);
+    // of the loop while the probe is held between two frames: the second and
+    // third quadrants take no frame. (The probe makes its frames on its own
+    // clock: a frame on its way as the presses came went to the second or
+    // third quadrant now and then.)
+    {
+      ProbeHeld held;
+      ASSERT_TRUE(held.Holds());
+      ASSERT_TRUE(Eventually([&] { return held.Drained(); })) << "the probe's last frame was not acquired";
+      SetPanelSecondFunctionHeld(true);
+      for (int32_t press = 0; press < 4; ++press) WindowInputCapture().KeyDown(SDLK_q, 0, false, false);
+      Pump();
+      SetPanelSecondFunctionHeld(false);
+      ASSERT_EQ(Mode(), 0x1304);
+      ASSERT_EQ(HBaseImgParam::GetInstance()->GetCurBcSn(), HBaseImgParam::GetBcSn(3))
+          << "the fourth quadrant is not scanned";
+    }
     ASSERT_TRUE(Eventually([ecg] {
       return StoredFrames(CINE_KIND_2D, 3) > 20 && (!ecg || (RecordedRWaves(3) >= 4 && StoredFrames(CINE_KIND_ECG, 3) > 40));
     }, 30)) << StoredFrames(CINE_KIND_2D, 3) << " frames, " << StoredFrames(CINE_KIND_ECG, 3) << " ECG records of area 3";

@@ -102,7 +102,9 @@ class ColourCineReview : public LiveDisplayFixture {
   // number, and no other frame's.
   void ExpectEachFrameHoldsItsOwnScannedColour();
   void Freeze() {
-    RunFor(3000);  // some beats of the pulse in the cine
+    // Some beats of the pulse in the cine: three seconds of frames at the
+    // colour rate.
+    ASSERT_TRUE(UntilProbeSent(45));
     ToggleFreeze();
     ASSERT_TRUE(Eventually(Frozen));
     RunFor(300);

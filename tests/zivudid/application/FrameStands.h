@@ -7,6 +7,7 @@
 
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HObject.h"
+#include "support/ImageArea.h"
 #include "support/StillFrame.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 
@@ -37,3 +38,7 @@ class LookStands {
   Look m_look;
   StillFrame m_still;
 };
+
+// The screen's main layer has stood still: a frozen picture is drawn again
+// after a change by the 2-D thread in its own time, not by the loop's pass.
+inline LookStands MainLayerStands() { return LookStands(&ScreenArea::Layer); }

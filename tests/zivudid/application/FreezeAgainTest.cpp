@@ -48,16 +48,15 @@ TEST_F(FreezeAgain, TheSecondFreezeReviewsAndSavesItsOwnCine) {
     const auto commands = probe->Commands();
     return std::find(commands.begin(), commands.end(), std::make_pair(code, value)) != commands.end();
   };
-  RunFor(1500);
+  ASSERT_TRUE(UntilProbeSent(kFreshCineFrames));
   EXPECT_TRUE(Eventually([&] { return heard(3, 0); })) << "no keep-alive";
   EXPECT_FALSE(heard(130, 1));
   probe->PressButton();
   ASSERT_TRUE(Eventually(Frozen)) << "the probe's Freeze button";
-  RunFor(500);
-  EXPECT_TRUE(heard(130, 1)) << "the probe is not told it is frozen";
+  EXPECT_TRUE(Eventually([&] { return heard(130, 1); })) << "the probe is not told it is frozen";
   ASSERT_GT(FrozenFrames(), 1);
   ToggleFreeze();  // scanning again
-  RunFor(1500);
+  ASSERT_TRUE(UntilProbeSent(kFreshCineFrames));
   ToggleFreeze();
   // The frames of the first period no longer share the channel with the
   // second's (their stamps restart), so the second cine is not thrown away.
@@ -65,18 +64,20 @@ TEST_F(FreezeAgain, TheSecondFreezeReviewsAndSavesItsOwnCine) {
 
   HObject keys;
   EXPECT_EQ(keys.PublishMail(HPatientApp::kSaveCineMail, 0, 0), 1);
-  Pump();
-  int32_t cines = 0;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(root.Path()))
-    cines += e.path().extension() == ".MFR";
-  EXPECT_EQ(cines, 1);
+  const auto cines = [&] {
+    int32_t n = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root.Path()))
+      n += e.path().extension() == ".MFR";
+    return n;
+  };
+  EXPECT_TRUE(Eventually([&] { return cines() == 1; })) << cines() << " cines";
 }
 
 // A user at a PC: Ctrl+S is the panel's Save Cine key, which stores the
 // frozen cine into the exam; the Freeze key, out of use while the frames
 // are written, runs the scan again afterwards.
 TEST_F(FreezeAgain, TheKeyboardsSaveCineKeySavesTheFrozenCine) {
-  RunFor(1500);
+  ASSERT_TRUE(UntilProbeSent(kFreshCineFrames));
   ToggleFreeze();
   ASSERT_GT(FrozenFrames(), 1);
   constexpr uint8_t kCtrl = 4;

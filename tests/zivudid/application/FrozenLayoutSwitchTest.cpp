@@ -334,8 +334,9 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
     const int32_t frame = ReviewedFrame(3914 + side), other = ReviewedFrame(3915 - side);
     Trackball(side == 0 ? -12 : 12, 0);
     ASSERT_TRUE(Eventually([&] { return ReviewedFrame(3914 + side) != frame; })) << "the trackball steps nothing";
-    Pump();
-    EXPECT_GT(Changed(before, side == 0 ? left : right), 0) << "the reviewed side's picture stays";
+    // The stepped frame is drawn by the 2-D thread in its own time.
+    EXPECT_TRUE(Eventually([&] { return Changed(before, side == 0 ? left : right) > 0; }))
+        << "the reviewed side's picture stays";
     EXPECT_EQ(Changed(before, side == 0 ? right : left), 0) << "the other side moved with it";
     EXPECT_EQ(ReviewedFrame(3915 - side), other);
   }

@@ -30,6 +30,7 @@
 #include "AppFixture.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "DialogStepDriver.h"
+#include "FrameStands.h"
 #include "GrayCurveSteps.h"
 #include "LoginSteps.h"
 #include "MeasImgFacadeRecorder.h"
@@ -400,7 +401,7 @@ TEST_F(GrayMapStoreRoad, TheMapStoredIsWhatThePictureShowsAlsoAfterARestart) {
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually(Frozen));
   showStraight();
-  RunFor(300);
+  ASSERT_TRUE(Eventually(MainLayerStands())) << "the picture never stands";
   const std::vector<uint32_t> echoes = ScreenArea::Layer();
   const int32_t count = HGrayMapStore::Instance().GetMapCount(0);
   ASSERT_GE(count, 2) << "the shipped store";
@@ -501,11 +502,11 @@ TEST_F(GrayMapStoreRoad, TheMapStoredIsWhatThePictureShowsAlsoAfterARestart) {
   EXPECT_EQ(shown.curve, steep);
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually(Frozen));
-  RunFor(300);
+  ASSERT_TRUE(Eventually(MainLayerStands())) << "the picture never stands";
   const std::vector<uint32_t> stored = ScreenArea::Layer();
   showStraight();
   ASSERT_TRUE(Eventually([&] { return ScreenArea::Layer() != stored; })) << "the straight map changed nothing";
-  RunFor(300);
+  ASSERT_TRUE(Eventually(MainLayerStands())) << "the picture never stands";
   const std::vector<uint32_t> levels = ScreenArea::Layer();
   const ThroughTheMap restarted = NumpyThroughTheMap(levels, stored, steep);
   EXPECT_TRUE(restarted.Holds()) << restarted.pixels << " " << restarted.matching << " " << restarted.changed;
@@ -1073,7 +1074,7 @@ TEST_F(GrayMapStoreRoad, TheFrozenPicturesHistogramIsCountedUnderTheMapAndItsBan
   }});
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually(Frozen));
-  RunFor(300);
+  ASSERT_TRUE(Eventually(MainLayerStands())) << "the picture never stands";
   const std::vector<uint32_t> frozen = ScreenArea::Layer();
   // The picture counted is the one the 2-D thread draws again into its copy
   // of the screen, asked for through the imaging side's facade and given

@@ -88,7 +88,7 @@ TEST_F(LiveSaveKeys, BothSaveKeysFreezeAndStoreWhatWasShown) {
     const std::string out = IndependentReading(root, path);
     EXPECT_NE(out.find(c.kind), std::string::npos) << out;
     Unfreeze();
-    RunFor(500);
+    ASSERT_TRUE(UntilProbeSent(kFreshCineFrames)) << "no frames after the unfreeze";
   }
   EXPECT_EQ(Sql("SELECT count(*) FROM PatientBasicInfo;"), "1\n") << "one quick exam for both";
 }

@@ -26,6 +26,7 @@
 #include "SavedCineRecords.h"
 #include "UltraSys/ImagingTreeSupport.h"
 #include "support/ImageArea.h"
+#include "support/StillFrame.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
@@ -255,13 +256,19 @@ TEST_F(MStripLive, TheColourKeyShowsTheFlowInTheTraceWhereTheVesselIs) {
   EXPECT_LT(bottomMm, 35.0) << topMm << " to " << bottomMm << " mm";
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually(Frozen));
-  RunFor(300);
-  // The frozen trace: its wall moves with the heart and the sweep stops
-  // where the freeze finds it, so the frame is compared loosely.
-  std::vector<uint32_t> frozen;
-  const std::vector<uint32_t> layer = ScreenArea::Layer();
-  for (int32_t y = r.top; y < r.bottom; ++y)
-    for (int32_t x = r.left; x < r.right; ++x) frozen.push_back(layer[static_cast<size_t>(y) * width + x]);
+  // The frozen trace, once the strip stands (the frozen display is drawn
+  // again in the 2-D thread's time): its wall moves with the heart and the
+  // sweep stops where the freeze finds it, so the frame is compared loosely.
+  const auto stripPixels = [&] {
+    std::vector<uint32_t> shown;
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      for (int32_t x = r.left; x < r.right; ++x) shown.push_back(layer[static_cast<size_t>(y) * width + x]);
+    return shown;
+  };
+  StillFrame still;
+  ASSERT_TRUE(Eventually([&] { return still.Stands(stripPixels()); })) << "the frozen strip never stands";
+  const std::vector<uint32_t> frozen = still.Frame();
   const std::string golden = AppGoldenPath("colour_m_strip.png");
   const int32_t w = r.right - r.left;
   const int64_t spare = static_cast<int64_t>(w) * height / 20;

@@ -97,7 +97,7 @@ class AviExportTest : public AppFixture {
 };
 
 TEST_F(AviExportTest, AFrozenCineSavedFromTheOtherMenuPlaysInFfmpeg) {
-  RunFor(1500);
+  ASSERT_TRUE(UntilProbeSent(kFreshCineFrames));
   ToggleFreeze();
   ASSERT_TRUE(Frozen());
   ASSERT_GT(FrozenFrames(), 1);

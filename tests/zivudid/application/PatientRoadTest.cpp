@@ -1066,7 +1066,7 @@ TEST_F(DicomRoad, ADualBStillCarriesARegionForEachPicture) {
   // 2B, the scan handed to the right and back: both pictures hold an image.
   for (int32_t i = 0; i < 3; ++i) {
     Key(SDLK_d, kCtrl);
-    RunFor(1000);
+    ASSERT_TRUE(UntilProbeSent(kFreshCineFrames)) << "no frames for the picture scanned";
   }
   const auto count = [&] { return std::distance(fs::directory_iterator(received), fs::directory_iterator{}); };
   WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);

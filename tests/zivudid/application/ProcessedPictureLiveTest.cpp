@@ -14,6 +14,7 @@
 #include "LiveDisplayFixture.h"
 #include "support/GoldenFrame.h"
 #include "support/ImageArea.h"
+#include "support/StillFrame.h"
 #include "zivudid/application/UltraSys/Image/Algm/HBEnhanceProcessor.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
@@ -50,12 +51,18 @@ class ProcessedPicture : public LiveDisplayFixture {
         << "no pictures come";
     ToggleFreeze();
     EXPECT_TRUE(Eventually(Frozen));
-    Pump();
-    const std::vector<uint32_t> layer = ScreenArea::Layer();
-    const int32_t pitch = GetDisplayDevice(0)->GetWidth();
-    std::vector<uint32_t> out;
-    for (int32_t y = rect.top + kStampRows; y < rect.bottom; ++y)
-      for (int32_t x = rect.left; x < rect.right; ++x) out.push_back(layer[static_cast<size_t>(y) * pitch + x]);
+    // The frozen frame as it stands: the 2-D thread draws it in its own time.
+    const auto shown = [&] {
+      const std::vector<uint32_t> layer = ScreenArea::Layer();
+      const int32_t pitch = GetDisplayDevice(0)->GetWidth();
+      std::vector<uint32_t> pixels;
+      for (int32_t y = rect.top + kStampRows; y < rect.bottom; ++y)
+        for (int32_t x = rect.left; x < rect.right; ++x) pixels.push_back(layer[static_cast<size_t>(y) * pitch + x]);
+      return pixels;
+    };
+    StillFrame still;
+    EXPECT_TRUE(Eventually([&] { return still.Stands(shown()); })) << "the frozen picture never stands";
+    const std::vector<uint32_t> out = still.Frame();
     ToggleFreeze();
     EXPECT_TRUE(Eventually([] { return !Frozen(); }));
     return out;

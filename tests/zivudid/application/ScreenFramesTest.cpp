@@ -906,8 +906,11 @@ TEST_F(BiplaneScreenFrames, TheSwitchShowsBothPlanesOfTheProbe) {
   EXPECT_GT(inside.levels, 100) << "no grey-map bar beside the left plane";
   ExpectGoldenFrame(AppGoldenPath("biplane.png"), ui, kScreenWidth, kScreenHeight);
   Freeze();
-  RunFor(300);
-  EXPECT_GT(DarkPixels("BBRWin"), DarkPixels("BBLWin") + 2000) << "frozen";
+  EXPECT_TRUE(Eventually([&] {
+    left = DarkPixels("BBLWin");
+    right = DarkPixels("BBRWin");
+    return right > left + 2000;
+  })) << "frozen: left " << left << " right " << right;
   ToggleFreeze();
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
   // Off: one plane in the single window, then the other; each shows its
@@ -916,20 +919,20 @@ TEST_F(BiplaneScreenFrames, TheSwitchShowsBothPlanesOfTheProbe) {
   ASSERT_TRUE(Eventually([] { return Mode() == HBiPSingleBMode::kFirstId; })) << std::hex << Mode();
   EXPECT_EQ(sender.SendMail(HRTBIPOnOff::kObjectId, HRTBIPOnOff::kMail, ParaOp::kQuery, 0), 0);
   // The window may still show the frame drawn before the switch: the
-  // counts start once the plane's own frames have had time to arrive.
+  // counts start once the probe has sent ten frames of the plane since, and
+  // take a look every few of its frames.
   auto singleDark = [&] {
-    RunFor(300);
     std::vector<int64_t> seen;
-    for (int32_t i = 0; i < 6; ++i) {
-      RunFor(100);
-      seen.push_back(DarkPixels("SingleBWin"));
-    }
+    if (!UntilProbeSent(10)) return seen;
+    for (int32_t i = 0; i < 6 && UntilProbeSent(3); ++i) seen.push_back(DarkPixels("SingleBWin"));
     return seen;
   };
   const std::vector<int64_t> first = singleDark();
   sender.SendMail(HDispModeContext::kObjectId, 2455, 0, 0);
   ASSERT_TRUE(Eventually([] { return Mode() == HBiPSingleBMode::kFirstId + 1; })) << std::hex << Mode();
   const std::vector<int64_t> second = singleDark();
+  ASSERT_EQ(first.size(), 6u) << "the probe sends no frames";
+  ASSERT_EQ(second.size(), 6u) << "the probe sends no frames";
   EXPECT_GT(*std::min_element(first.begin(), first.end()), *std::max_element(second.begin(), second.end()) + 10000)
       << ::testing::PrintToString(first) << " " << ::testing::PrintToString(second);
 }

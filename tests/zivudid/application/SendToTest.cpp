@@ -262,7 +262,7 @@ class SendTo : public AppFixture {
   // Live a moment, frozen, and the cine saved by the Save key's cine mail.
   void FreezeAndSaveACine() {
     ASSERT_NE(thumbs, nullptr);
-    RunFor(1500);
+    ASSERT_TRUE(UntilProbeSent(kFreshCineFrames));
     PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
     ASSERT_TRUE(Eventually(Frozen));
     HObject keys;
@@ -923,7 +923,7 @@ TEST_F(SendTo, TheCineKeyPutsTheFrozenCineOnTheStickAsAnAviClip) {
   ASSERT_NE(thumbs, nullptr);
   const DisplayTicks ticks;
   ASSERT_NO_FATAL_FAILURE(GivePanelKey(kFirstBlankKey, 45117));
-  RunFor(1500);
+  ASSERT_TRUE(UntilProbeSent(kFreshCineFrames));
   ASSERT_FALSE(Frozen());
   PostInputEvent(INPUT_FUNCTION, 0, kFirstBlankKey, 0);
   ASSERT_TRUE(Eventually([&] { return !boxes.shown.empty(); }));
@@ -975,7 +975,7 @@ TEST_F(SendTo, TheNetworkStorageKeysSaveIntoTheExamAndCopyThatFileToTheDefaultSh
       {"Ward PC", "Z:", "10.0.0.7", "vet", "s3cret!", "exams\\ward", false},
       {"Lab PC", "Z:", "10.0.0.8", "", "", "Public", false}};
   ASSERT_TRUE(StoreServices(services));
-  RunFor(1500);
+  ASSERT_TRUE(UntilProbeSent(kFreshCineFrames));
   for (const int32_t key : {kStillKey, kCineKey}) {
     SCOPED_TRACE(key);
     boxes.errors.clear();

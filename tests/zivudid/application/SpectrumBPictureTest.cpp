@@ -227,11 +227,17 @@ class SpectrumBPicture : public AppFixture, public testing::WithParamInterface<S
     Pump();
     ASSERT_EQ(Mode(), 0x4004) << "the spectrum side again";
     EXPECT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 5; }));
-    RunFor(300);
-    const int32_t stood = BFrames();
+    // Once the probe scans the spectrum alone (its scan-mode register), it
+    // makes no B frame while the spectrum runs on. (A count of the
+    // picture's frames after a fixed wait took a frame still on its way
+    // on a loaded machine.)
+    constexpr int32_t kScanModeRegister = 1;
+    ASSERT_TRUE(Eventually([&] { return probe->Register(kScanModeRegister) == 5u; }))
+        << "the probe scans mode " << probe->Register(kScanModeRegister);
+    const uint32_t made = probe->FramesMade();
     const int32_t pwLines = Lines(false);
     EXPECT_TRUE(Eventually([&] { return Lines(false) > pwLines + 10; })) << "the spectrum stands still";
-    EXPECT_EQ(BFrames(), stood) << "the picture scans on beside the spectrum alone";
+    EXPECT_EQ(probe->FramesMade(), made) << "the picture scans on beside the spectrum alone";
   }
   HHeadlessPresenter presenter;
   bool started = false;

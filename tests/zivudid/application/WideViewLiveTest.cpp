@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "LiveDisplayFixture.h"
+#include "ProbeHeld.h"
 #include "SavedCineRecords.h"
 #include "UsbStick.h"
 #include "SavedStills.h"
@@ -113,14 +114,14 @@ class WideViewLive : public LiveDisplayFixture {
     PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
     Pump();
   }
-  // The menu's row, a sweep of that many milliseconds, frozen into the
+  // The menu's row, a sweep that keeps that many frames, frozen into the
   // result display.
-  void SweepIntoTheResult(int32_t ms) {
+  void SweepIntoTheResult(int32_t frames) {
     Press(MENU_FUNC_LORVEX);
     ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
     Update();
     ASSERT_EQ(Capturing(), 1);
-    RunFor(ms);
+    ASSERT_TRUE(Eventually([&] { return BFrames() >= frames; }, 60)) << "the sweep keeps " << BFrames() << " frames";
     Update();
     ASSERT_TRUE(Eventually(Frozen)) << "the second Update does not end the capture";
     ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "no result display";
@@ -255,21 +256,29 @@ class WideViewConvexLive : public WideViewLive {
   // The menu's row and Update start a capture; the hand slides the fan
   // about travelMm in whole steps and stands, a few frames more come, and
   // Update ends the capture in the result display.
+  // The probe is held from before the capture starts until the hand's way
+  // is set: the hand moves a step with every frame the probe makes, and the
+  // frames made before the way was set (more on a loaded machine) took it
+  // that much further, over tissue that a later frame then laid over the
+  // first one's middle.
   void SlideTheFan(double travelMm, Slid& slid) {
     ASSERT_EQ(ScanHeadOf(FindSimulatedProbe(kConvexProbe)).kind, HSimScanHead::Kind::Convex);
     Press(MENU_FUNC_LORVEX);
     ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
-    Update();
-    ASSERT_EQ(Capturing(), 1);
-    ASSERT_TRUE(HAuxImagePara::Instance().ScanArea().set) << "the capture's region is not the fan's box";
-    slid.bPixelMm = BPixelMm();
-    ASSERT_GT(slid.bPixelMm, 0.0);
-    slid.handMm = HandStepMm(kConvexProbe);
-    ASSERT_GT(slid.handMm, 0.0);
     auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
     ASSERT_NE(probe, nullptr);
-    slid.frames = static_cast<int32_t>(std::lround(travelMm / slid.handMm));
-    probe->ChangeSlidePace(HAuxImagePara::kSweepLinesPerFrame, slid.frames * HAuxImagePara::kSweepLinesPerFrame);
+    {
+      const ProbeHeld held;
+      Update();
+      ASSERT_EQ(Capturing(), 1);
+      ASSERT_TRUE(HAuxImagePara::Instance().ScanArea().set) << "the capture's region is not the fan's box";
+      slid.bPixelMm = BPixelMm();
+      ASSERT_GT(slid.bPixelMm, 0.0);
+      slid.handMm = HandStepMm(kConvexProbe);
+      ASSERT_GT(slid.handMm, 0.0);
+      slid.frames = static_cast<int32_t>(std::lround(travelMm / slid.handMm));
+      probe->ChangeSlidePace(HAuxImagePara::kSweepLinesPerFrame, slid.frames * HAuxImagePara::kSweepLinesPerFrame);
+    }
     ASSERT_TRUE(Eventually([&] { return probe->SlideEnded(); })) << "the hand does not reach its way's end";
     RunFor(500);
     Update();
@@ -377,7 +386,7 @@ TEST_F(WideViewLive, TheSweepHoldsWhatWouldChangeItsPictureAndAFlipStartsItOver)
   EXPECT_TRUE(Eventually([&] { return NewestBStamp(true) > beforeFlip; }))
       << "the capture goes on from before the flip: " << BFrames() << " frames, progress " << progress();
   EXPECT_EQ(HelpText(), HWideViewCaptureMode::kCapturingPrompt);
-  RunFor(1000);
+  ASSERT_TRUE(Eventually([] { return BFrames() >= 12; }, 60)) << "the sweep keeps " << BFrames() << " frames";
   Update();
   ASSERT_TRUE(Eventually(Frozen)) << "the second Update does not end the capture";
   ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "no result display";
@@ -438,13 +447,6 @@ TEST_F(WideViewLive, TheGrowingPanoramaShowsThroughTheBPicturesGreyMap) {
   ASSERT_EQ(Capturing(), 1);
   HAuxImagePara& p = HAuxImagePara::Instance();
   ASSERT_TRUE(p.View(0).on);
-  RunFor(1500);
-  const auto* wide = dynamic_cast<const HWVImg*>(FindObjectById(HWVImg::kObjectId));
-  ASSERT_NE(wide, nullptr);
-  EXPECT_EQ(wide->GetParaRec().graySelection, 1) << "the wide view's map";
-  EXPECT_TRUE(std::equal(b->GetDispParaRec().grayCurve, b->GetDispParaRec().grayCurve + 256,
-                         wide->GetParaRec().grayCurve))
-      << "the wide view's curve is not the B picture's";
   // The panorama's pixels on the screen, as it grows.
   struct Shown {
     int64_t lit = 0, mapOnly = 0, foreign = 0;
@@ -463,19 +465,37 @@ TEST_F(WideViewLive, TheGrowingPanoramaShowsThroughTheBPicturesGreyMap) {
       }
     return s;
   };
-  const Shown growing = shown();
+  // The panorama grows as the sweep keeps frames: it is looked at once the
+  // sweep has kept a few and pictures were drawn since. (Until then the view
+  // may still show the B picture the capture display started with.)
+  const auto rendered = [] { return HImgDisplayRenderer::GetInstance()->RenderedCount(); };
+  int64_t drawnAtKept = -1;
+  Shown growing;
+  ASSERT_TRUE(Eventually([&] {
+    if (drawnAtKept < 0 && BFrames() >= 5) drawnAtKept = rendered();
+    if (drawnAtKept < 0 || rendered() <= drawnAtKept + 1) return false;
+    growing = shown();
+    return growing.lit > 1000;
+  }, 60)) << "no panorama on the screen: the sweep keeps " << BFrames() << " frames";
   std::printf("the growing panorama: %lld lit pixels, %lld in the map's greys alone, %lld in neither\n",
               static_cast<long long>(growing.lit), static_cast<long long>(growing.mapOnly),
               static_cast<long long>(growing.foreign));
-  ASSERT_GT(growing.lit, 1000) << "no panorama on the screen";
   EXPECT_GT(growing.mapOnly, growing.lit / 4) << "the panorama is not drawn through B's map";
   EXPECT_LT(growing.foreign, growing.lit / 100) << "greys that B's map does not give";
+  const auto* wide = dynamic_cast<const HWVImg*>(FindObjectById(HWVImg::kObjectId));
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(wide->GetParaRec().graySelection, 1) << "the wide view's map";
+  EXPECT_TRUE(std::equal(b->GetDispParaRec().grayCurve, b->GetDispParaRec().grayCurve + 256,
+                         wide->GetParaRec().grayCurve))
+      << "the wide view's curve is not the B picture's";
   Update();
   ASSERT_TRUE(Eventually(Frozen));
   ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "no result display";
-  RunFor(300);
-  const Shown frozen = shown();
-  EXPECT_GT(frozen.mapOnly, frozen.lit / 4) << "the frozen panorama lost B's map";
+  Shown frozen;
+  EXPECT_TRUE(Eventually([&] {
+    frozen = shown();
+    return frozen.lit > 1000 && frozen.mapOnly > frozen.lit / 4;
+  })) << "the frozen panorama lost B's map: " << frozen.mapOnly << " of " << frozen.lit;
   EXPECT_EQ(wide->GetParaRec().graySelection, 1);
   // Live again and back to B, the panorama gives the picture's place back.
   ToggleFreeze();
@@ -493,7 +513,7 @@ TEST_F(WideViewLive, TheGrowingPanoramaShowsThroughTheBPicturesGreyMap) {
 TEST_F(WideViewLive, TheZoomKeyBringsThePanoramaCloserAndGivesItTheKnobAndTheTrackball) {
   HViewRect rect;
   ExpectBImaging(rect);
-  SweepIntoTheResult(1500);
+  SweepIntoTheResult(20);
   ASSERT_FALSE(HasFatalFailure());
   HAuxImagePara& p = HAuxImagePara::Instance();
   const auto* wide = dynamic_cast<const HWVImg*>(FindObjectById(HWVImg::kObjectId));
@@ -651,7 +671,7 @@ TEST_F(WideViewLive, TheResultShowsItsMenu) {
 TEST_F(WideViewLive, AStartAfterAProgramEndedOnThePanoramaIsReadyOverTheBPicture) {
   HViewRect rect;
   ExpectBImaging(rect);
-  ASSERT_NO_FATAL_FAILURE(SweepIntoTheResult(1000));
+  ASSERT_NO_FATAL_FAILURE(SweepIntoTheResult(12));
   ASSERT_TRUE(HAuxImagePara::Instance().View(0).on) << "the result shows no panorama";
   Restart();
   ExpectBImaging(rect);
@@ -674,7 +694,7 @@ TEST_F(WideViewLive, EcgScanningRestsWhileThePanoramaOrItsFramesShow) {
   asker.SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kMailId, ParaOp::kSet, 1);
   HSimEcgPeer::Instance().Plug(true);
   ASSERT_TRUE(Eventually([&] { return fe.AuxChannel == 1; })) << "no ECG scanning in B";
-  SweepIntoTheResult(1000);
+  SweepIntoTheResult(12);
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(fe.AuxChannel, 0) << "ECG scanning under the panorama";
   Press(53436);
@@ -806,8 +826,14 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
     EXPECT_NEAR(step, slide, slide * 0.02) << "the panorama's columns are not the B picture's";
   }
   ASSERT_GT(step, 0);
-  // Two seconds of sweep at about 30 frames a second.
-  RunFor(2000);
+  // Two seconds of sweep at about 30 frames a second, as many as the cine
+  // keeps, and the progress bar counting them.
+  const auto counted = [] {
+    auto* bars = dynamic_cast<HProgressBarResManager*>(FindObjectById(PROGRESS_BAR_MANAGER_ID));
+    return bars && bars->GetProgressCtrl() ? bars->GetProgressCtrl()->GetPos() : 0;
+  };
+  ASSERT_TRUE(Eventually([&] { return BFrames() >= 60 && counted() > 0; }, 60))
+      << "the sweep keeps " << BFrames() << " frames, progress " << counted();
   {
     // The read thread keeps the capture's frames at the capture's own rate
     // and tells how full the B cine is: the progress bar shows it, in

@@ -338,6 +338,12 @@ uint32_t HSimProbe::FramesMade() {
   return m_framesMade;
 }
 
+bool HSimProbe::LastFrameCounter(uint32_t& counter) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  counter = (m_counter - 1) & 0x1FFFFFF;
+  return m_framesMade > 0;
+}
+
 uint32_t HSimProbe::FramesRead() {
   std::lock_guard<std::mutex> guard(m_lock);
   return m_framesRead;

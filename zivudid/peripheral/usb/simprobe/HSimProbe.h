@@ -248,6 +248,9 @@ class HSimProbe : public HUsbTransport {
   bool IsRunning();
   int32_t FpgaBytes();
   uint32_t FramesMade();
+  // The frame counter the newest B frame carries in its lines (see
+  // LineCounter); false before the first frame.
+  bool LastFrameCounter(uint32_t& counter);
   uint32_t FramesRead();
   // Colour frames read: a frame's colour lines come after its B lines.
   uint32_t ColourFramesRead();
