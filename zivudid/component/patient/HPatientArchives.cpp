@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <set>
 
@@ -30,6 +31,7 @@
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileFind.h"
+#include "zivudid/peripheral/file/HFileUtil.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 
 namespace {
@@ -775,6 +777,46 @@ void HPatientArchives::RemoveFolders(const std::vector<std::string>& folders) {
   // Deepest first; a folder that holds anything is someone's and stays.
   HFsObj fs;
   for (auto it = folders.rbegin(); it != folders.rend(); ++it) fs.RemoveDir(it->c_str());
+}
+
+void HPatientArchives::RemoveUnnamedFolders() {
+  if (IsReadOnly()) return;
+  std::set<std::string> named;
+  const HDBRowCallback collect = [](void* out, int, char** v, char**) {
+    if (v[0]) static_cast<std::set<std::string>*>(out)->insert(UpperText(v[0]));
+    return 0;
+  };
+  // The recycle bin's rows name folders in the same tree.
+  for (const std::string bak : {"", "Bak"}) {
+    const std::string patients = "SELECT TAG_PatientPath FROM PatientBasicInfo" + bak;
+    const std::string studies = "SELECT TAG_StudyPath FROM PatientStudyInfo" + bak;
+    const std::string series = "SELECT s.TAG_StudyPath || '\\' || e.TAG_SeriesPath FROM PatientSeriesInfo" + bak +
+                               " e JOIN (SELECT TAG_StudyIndex, TAG_StudyPath FROM PatientStudyInfo UNION ALL SELECT "
+                               "TAG_StudyIndex, TAG_StudyPath FROM PatientStudyInfo" + bak +
+                               ") s USING (TAG_StudyIndex)";
+    const bool read = m_session->Execute(patients.c_str(), collect, &named) &&
+                      m_session->Execute(studies.c_str(), collect, &named) &&
+                      m_session->Execute(series.c_str(), collect, &named);
+    // Without the live rows nothing is known to be unnamed.
+    if (!read && bak.empty()) return;
+  }
+  // Only the names the archive gives its folders, digits alone.
+  const auto ours = [](const std::string& name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); });
+  };
+  HFsObj fs;
+  // Patient, study, series: deepest first, so that a tree left empty goes whole.
+  std::function<void(const std::string&, int32_t)> sweep = [&](const std::string& relative, int32_t depth) {
+    const std::string path = relative.empty() ? m_folder : m_folder + "\\" + relative;
+    std::vector<std::string> children;
+    if (depth < 3 && HFileUtil::ListSubFolders(path.c_str(), children))
+      for (const std::string& child : children)
+        if (ours(child)) sweep(relative.empty() ? child : relative + "\\" + child, depth + 1);
+    if (!relative.empty() && !named.count(UpperText(relative)) && HFileUtil::IsFolderEmpty(path.c_str()) &&
+        fs.RemoveDir(path.c_str()))
+      LogArchiveLine(path + ": a folder no exam names, removed");
+  };
+  sweep("", 0);
 }
 
 bool HPatientArchives::RemoveCreatedExam(int32_t seriesIndex) {
@@ -1743,6 +1785,10 @@ HPatientArchives* HPatientArchivesManager::Open(const std::string& folder, HInfo
   const bool seenElsewhere = IsOpenElsewhere(key);
   auto archives = std::make_unique<HPatientArchives>(folder);
   if (!archives->Open(reporter, readOnly, seenElsewhere)) return nullptr;
+  // Nobody else has the machine's archive open: no registration is on its
+  // way, so what a cut-off one left is taken away now.
+  if (!readOnly && !seenElsewhere && key == FolderKey(PatientDataSettings::Instance().patientDataFolder))
+    archives->RemoveUnnamedFolders();
   // The application's default archives take over the exam's in-memory
   // measurement session: never those of a thread that closes them when it
   // ends.

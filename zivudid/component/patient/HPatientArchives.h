@@ -360,6 +360,14 @@ class HPatientArchives {
   std::unique_ptr<HRecycleArchives> m_recycle;
   void RemoveFolders(const std::vector<std::string>& folders);
 
+ public:
+  // The patient, study and series folders no row names (a registration
+  // cut off inside its transaction leaves them) are removed while empty; a
+  // folder that holds anything stays.
+  void RemoveUnnamedFolders();
+
+ private:
+
   std::string m_folder;
   std::string m_databasePath;  // empty: the folder's own
   bool m_readOnlyView = false;

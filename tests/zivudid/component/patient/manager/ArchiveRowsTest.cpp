@@ -539,3 +539,32 @@ TEST_F(PatientTest, AReadOnlyDatabaseIsMarkedForConversionUnderItsOwnFileNameByI
 }
 
 }  // namespace
+
+// What a registration cut off inside its transaction leaves (an empty
+// patient, study and series tree no row names) goes at the next opening;
+// a folder that holds a file, the exams' own and others' names stay.
+TEST_F(ArchiveRows, TheNextOpeningRemovesTheEmptyFoldersNoRowNames) {
+  namespace fs = std::filesystem;
+  const HPatientQueryRecord kept = AddExam("VET-1", 1);
+  std::string series;
+  ASSERT_TRUE(archives->GetSeriesFolder(kept, series));
+  const fs::path top = root.Host(archives->GetFolder());
+  const fs::path own = root.Host(series);
+  const fs::path cut = top / "202701040000000001" / "202701040000000002" / "202701040000000003";
+  const fs::path holding = top / "202701040000000004" / "202701040000000005";
+  const fs::path emptyStudyOfNamed = own.parent_path().parent_path() / "202701040000000006";
+  fs::create_directories(cut);
+  fs::create_directories(holding);
+  fs::create_directories(emptyStudyOfNamed);
+  fs::create_directories(top / "Keep");
+  std::ofstream(holding / "A.BMP") << "x";
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+  HPatientArchivesManager::Instance()->CloseAllArchives();
+  archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(archives, nullptr);
+  EXPECT_TRUE(fs::is_directory(own));
+  EXPECT_FALSE(fs::exists(top / "202701040000000001")) << "the cut-off tree goes whole";
+  EXPECT_FALSE(fs::exists(emptyStudyOfNamed));
+  EXPECT_TRUE(fs::exists(holding / "A.BMP"));
+  EXPECT_TRUE(fs::is_directory(top / "Keep"));
+}
