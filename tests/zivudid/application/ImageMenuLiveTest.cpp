@@ -11,11 +11,15 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <iterator>
+#include <thread>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "AppFixture.h"
+#include "pal/HMonotonicClock.h"
 #include "zivudid/component/imaging/dispmode/HContrastModeStates.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "DialogStepDriver.h"
@@ -119,6 +123,57 @@ TEST_F(ImageMenuLive, EachPressAndEachRepeatOfADepthKeyStepsTheDepthOnce) {
     EXPECT_TRUE(Eventually([&] { return DepthLabels() != labels; })) << "the depth axis stays as it was";
     EXPECT_EQ(GetFeParaInfo().DisplayH_Level, level + s.by) << "more than one step";
   }
+}
+
+// A depth step stops the probe and starts it at the new depth; the stop's
+// settle time is the probe's to declare, and the simulated probe stops at
+// once: the application thread takes no wait between the key and the
+// picture at the new depth (a third of a second at every step before).
+class SleepRecorder : public HOperationSystem::HMonotonicClock {
+ public:
+  SleepRecorder() : m_previous(HOperationSystem::InstallMonotonicClock(this)) {}
+  ~SleepRecorder() override { HOperationSystem::InstallMonotonicClock(m_previous); }
+  int64_t NowMs() override { return Clock().NowMs(); }
+  int64_t NowUs() override { return Clock().NowUs(); }
+  int32_t SleepMs(int32_t ms) override {
+    if (std::this_thread::get_id() == m_thread) {
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_sleeps.push_back(ms);
+    }
+    return Clock().SleepMs(ms);
+  }
+  // The sleeps of at least ms taken on the thread that made the recorder.
+  std::vector<int32_t> SleepsOfAtLeast(int32_t ms) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::vector<int32_t> out;
+    std::copy_if(m_sleeps.begin(), m_sleeps.end(), std::back_inserter(out), [ms](int32_t s) { return s >= ms; });
+    return out;
+  }
+
+ private:
+  HOperationSystem::HMonotonicClock& Clock() {
+    return m_previous ? *m_previous : HOperationSystem::HostMonotonicClock();
+  }
+  HOperationSystem::HMonotonicClock* m_previous;
+  const std::thread::id m_thread = std::this_thread::get_id();
+  std::mutex m_lock;
+  std::vector<int32_t> m_sleeps;
+};
+
+TEST_F(ImageMenuLive, ADepthStepReachesTheNewDepthWithoutAWaitOnTheApplicationThread) {
+  ASSERT_TRUE(Eventually([] { return SingleB() && !DepthRow().empty() && !DepthLabels().empty(); }));
+  for (int32_t i = 0; i < 20; ++i) Key(SDLK_COMMA, kCtrl);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().Scanning == 1; }));
+  SleepRecorder recorder;
+  for (int32_t step = 0; step < 3; ++step) {
+    const int32_t level = GetFeParaInfo().DisplayH_Level;
+    const auto labels = DepthLabels();
+    Key(SDLK_PERIOD, kCtrl);
+    ASSERT_EQ(GetFeParaInfo().DisplayH_Level, level + 1);
+    ASSERT_TRUE(Eventually([&] { return DepthLabels() != labels && GetFeParaInfo().Scanning == 1; }))
+        << "the picture at the new depth never came";
+  }
+  EXPECT_EQ(recorder.SleepsOfAtLeast(10), std::vector<int32_t>{}) << "the application thread waited for the probe";
 }
 
 // The "FrameRate" row states the rate the probe scans B at, at every depth,

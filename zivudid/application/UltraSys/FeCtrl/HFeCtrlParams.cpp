@@ -126,9 +126,12 @@ bool HFeCtrlParams::SetRunMode(int32_t mode, bool settle) {
                       HBackboneDev::kProbeRegisterBase + 4 * kRunModeReg);
   if (mode == 0 && settle) {
     // The probe finishes its frame before it stops; the short wait is for
-    // the sequencer state that stops at the end of a line.
+    // the sequencer state that stops at the end of a line. How long that
+    // takes is the probe's to say: a simulated one stops at once, and the
+    // picture must not stand still for a wait no hardware needs.
     const bool lineStop = ((GetFeRegImage().Ctrl(18) >> 2) & 7u) == 4;
-    HOperationSystem::GetMonotonicClock().SleepMs(lineStop ? 30 : 300);
+    const int32_t settleMs = HBackboneDev::StopSettleMs(lineStop);
+    if (settleMs > 0) HOperationSystem::GetMonotonicClock().SleepMs(settleMs);
   }
   return ok;
 }

@@ -205,6 +205,16 @@ bool HBackboneDev::WriteProbeRegs(uint32_t address, const uint32_t* buffer, int3
   return true;
 }
 
+int32_t HBackboneDev::StopSettleMs(bool lineStop) {
+  const int32_t kind = HProbeLink::GetInstance().GetLinkType();
+  if (kind == kLinkUsb) {
+    HUsbProbeMng* mng = HUsbProbeMng::Existing();
+    return mng ? mng->StopSettleMs(lineStop) : 0;
+  }
+  if (kind == kLinkWireless) return lineStop ? 30 : 300;
+  return 0;
+}
+
 bool HBackboneDev::ReadProbeBuffer(uint8_t* buffer, int32_t bytes) {
   if (HUsbProbeMng* mng = HUsbProbeMng::Existing()) mng->GetFrame(buffer, bytes);
   return true;

@@ -64,6 +64,10 @@ class HBackboneDev : public HBaseDevice {
   static bool ReadProbeRegs(uint32_t address, uint32_t* buffer, int32_t count);
   static bool WriteProbeRegs(uint32_t address, const uint32_t* buffer, int32_t count);
   static bool ReadProbeBuffer(uint8_t* buffer, int32_t bytes);
+  // How long the linked probe needs after a stop before a new start, as the
+  // probe declares it (a wireless probe's is the hardware's own); without a
+  // link nothing was stopped, so nothing settles.
+  static int32_t StopSettleMs(bool lineStop);
 
   // The register image callers read instead while the PCI face is closed
   // (a unit without the backbone board, the simulated unit among them): a

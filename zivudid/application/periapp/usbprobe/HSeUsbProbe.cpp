@@ -23,6 +23,11 @@ bool HSeUsbProbe::NeedsWritePauses() const {
   return !transport || transport->NeedsWritePauses();
 }
 
+int32_t HSeUsbProbe::StopSettleMs(bool lineStop) const {
+  const HUsbTransport* transport = GetUsbTransport();
+  return transport ? transport->StopSettleMs(lineStop) : HUsbProbe::StopSettleMs(lineStop);
+}
+
 int32_t HSeUsbProbe::StatusQuietMs(int32_t pollMs) {
   HUsbTransport* transport = GetUsbTransport();
   return transport && m_dev.device ? transport->StatusQuietMs(m_dev.device, pollMs) : pollMs;

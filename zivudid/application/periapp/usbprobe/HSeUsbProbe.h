@@ -31,6 +31,7 @@ class HSeUsbProbe : public HSUsbProbe {
   // As the controller's transport says.
   bool NeedsWritePauses() const override;
   int32_t StatusQuietMs(int32_t pollMs) override;
+  int32_t StopSettleMs(bool lineStop) const override;
 
  protected:
   int32_t BulkWrite(const uint8_t* data, int32_t length, int32_t timeoutMs) override;

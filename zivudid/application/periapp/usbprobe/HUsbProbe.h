@@ -82,6 +82,8 @@ class HUsbProbe {
   // How long the status poll may wait before the next pass (pollMs unless
   // the link knows when its status changes).
   virtual int32_t StatusQuietMs(int32_t pollMs) { return pollMs; }
+  // How long the probe needs after a stop before a new start.
+  virtual int32_t StopSettleMs(bool lineStop) const { return lineStop ? 30 : 300; }
 
   int32_t GetKind() const { return m_kind; }
   int8_t GetNumber() const { return m_number; }

@@ -262,6 +262,7 @@ int32_t HUsbProbeDevice::GetCurrentKind() HPROBE_FORWARD(GetCurrentKind, GetKind
 int32_t HUsbProbeDevice::TakeDroppedBlocks() HPROBE_FORWARD(TakeDroppedBlocks, TakeDroppedBlocks(), 0)
 bool HUsbProbeDevice::NeedsWritePauses() HPROBE_FORWARD(NeedsWritePauses, NeedsWritePauses(), true)
 int32_t HUsbProbeDevice::StatusQuietMs(int32_t p) HPROBE_FORWARD(StatusQuietMs, StatusQuietMs(p), p)
+int32_t HUsbProbeDevice::StopSettleMs(bool l) HPROBE_FORWARD(StopSettleMs, StopSettleMs(l), 0)
 #undef HPROBE_FORWARD
 
 int32_t HUsbProbeDevice::GetProbeIdAt(int32_t number) {

@@ -63,6 +63,8 @@ class HUsbProbeDevice {
   // How long the status poll may wait before its next pass: pollMs, or
   // without a current probe pollMs as well.
   int32_t StatusQuietMs(int32_t pollMs);
+  // The current probe's settle time after a stop; without one, none.
+  int32_t StopSettleMs(bool lineStop);
 
   int32_t GetProbeIdAt(int32_t number);
   int32_t GetProbeKindAt(int32_t number);

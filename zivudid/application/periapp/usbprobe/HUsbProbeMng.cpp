@@ -159,6 +159,7 @@ void HUsbProbeMng::ReportLoss() {
 }
 
 int32_t HUsbProbeMng::StatusPauseMs() { return m_device->StatusQuietMs(kStatusPollMs); }
+int32_t HUsbProbeMng::StopSettleMs(bool lineStop) { return m_device->StopSettleMs(lineStop); }
 
 void HUsbProbeMng::StatusPass() {
   int32_t status = m_device->PollStatus();

@@ -121,6 +121,8 @@ class HUsbProbeMng {
   int64_t LossReports() const { return m_lossReports.load(); }
 
   HUsbProbeDevice* Device() const { return m_device.get(); }
+  // The current probe's settle time after a stop (ms); without one, none.
+  int32_t StopSettleMs(bool lineStop);
   // The application thread (register reads close the probes only there).
   static void SetApplicationThread(uint32_t threadId);
 

@@ -52,6 +52,9 @@ class HUsbTransport {
   // again. A real probe cannot say, so it is asked every pollMs; a simulated
   // one knows when its next frame or block is due.
   virtual int32_t StatusQuietMs(intptr_t device, int32_t pollMs) { return pollMs; }
+  // How long the probe needs after a stop before it takes a new start: a
+  // real probe's sequencer finishes its frame (or, with lineStop, its line).
+  virtual int32_t StopSettleMs(bool lineStop) const { return lineStop ? 30 : 300; }
 };
 
 // The installed transport (null: none). Installed at start-up before any

@@ -54,6 +54,9 @@ struct HSimProbeConfig {
   // The volume phantom's structures move between sweeps (a 4D sweep shows
   // them beat and sway); still, every sweep sees the same volume.
   bool volumeMoves = true;
+  // How long the simulated sequencer takes to stop (ms): none, as it stops
+  // at once, unless a test asks for the wait a real probe declares.
+  int32_t stopSettleMs = 0;
 };
 
 // The probes the generated probe data describes, as the simulated probe
@@ -231,6 +234,7 @@ class HSimProbe : public HUsbTransport {
   int32_t BulkRead(intptr_t device, uint8_t endpoint, uint8_t* data, int32_t length, int32_t timeoutMs) override;
   bool Reset(intptr_t device) override;
   bool NeedsWritePauses() const override { return false; }
+  int32_t StopSettleMs(bool) const override { return m_config.stopSettleMs; }
   // Until the next frame or time-line block is due (at most a few
   // milliseconds more while nothing scans), on the host's clock; on another
   // clock, pollMs.

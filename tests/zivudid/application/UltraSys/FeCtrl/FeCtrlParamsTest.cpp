@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "support/SimUsbProbeSession.h"
@@ -81,26 +82,50 @@ TEST_F(FeCtrlTest, FrontEndChipWordsGoOutInTheirOrder) {
   EXPECT_EQ(AfeWords(), want);
 }
 
-TEST_F(FeCtrlTest, RunModesWriteRegisterFifteenAndAStopWaitsForTheProbe) {
+TEST_F(FeCtrlTest, RunModesWriteRegisterFifteenAndAStopTakesNoWaitTheProbeDoesNotDeclare) {
   struct Case {
     int32_t mode;
     uint32_t word18;  // bits 4:2 = 4 ask for the short stop
     int32_t runFlag;
-    int64_t waitMs;
     bool running;
   };
-  for (const Case& c : {Case{1, 0, 1, 0, true}, Case{0, 0, 0, 300, false}, Case{2, 0, 1, 0, true},
-                        Case{0, 4u << 2, 0, 30, false}, Case{1, 0, 1, 0, true}, Case{7, 0, 1, 0, false}}) {
+  for (const Case& c : {Case{1, 0, 1, true}, Case{0, 0, 0, false}, Case{2, 0, 1, true}, Case{0, 4u << 2, 0, false},
+                        Case{1, 0, 1, true}, Case{7, 0, 1, false}}) {
     GetFeRegImage().SetCtrl(18, c.word18);
     const int64_t before = clock->NowMs();
     ASSERT_TRUE(fe.SetRunMode(c.mode)) << c.mode;
     EXPECT_EQ(fe.GetRunFlag(), c.runFlag) << c.mode;
     EXPECT_EQ(sim.IsRunning(), c.running) << c.mode;
     EXPECT_EQ(Writes().back().address, 0x1FC3Cu);
-    // The simulated probe takes the write itself without the pause a real
-    // controller gets: all the time is the stop's wait.
-    EXPECT_EQ(clock->NowMs() - before, c.waitMs) << c.mode;
+    // The simulated probe stops at once and takes writes without the
+    // pause a real controller gets: no time passes on this thread.
+    EXPECT_EQ(clock->NowMs() - before, 0) << c.mode;
   }
+}
+
+// A probe that declares a settle time after a stop gets exactly that wait,
+// and only after a stop.
+class FeCtrlSettleTest : public ::testing::Test, public SimUsbProbeSession {
+ protected:
+  FeCtrlSettleTest() : SimUsbProbeSession(Config()) { EXPECT_TRUE(opened); }
+  static HSimProbeConfig Config() {
+    HSimProbeConfig config;
+    config.stopSettleMs = 7;
+    return config;
+  }
+  HFeCtrlParams& fe = HFeCtrlParams::GetInstance();
+};
+
+TEST_F(FeCtrlSettleTest, AStopWaitsTheProbesDeclaredSettleTime) {
+  for (const auto& [mode, waitMs] : {std::pair{1, 0}, std::pair{0, 7}, std::pair{2, 0}, std::pair{0, 7}}) {
+    const int64_t before = clock->NowMs();
+    ASSERT_TRUE(fe.SetRunMode(mode)) << mode;
+    EXPECT_EQ(clock->NowMs() - before, waitMs) << mode;
+  }
+  // A stop without the settle (the caller starts again at once) waits not.
+  const int64_t before = clock->NowMs();
+  ASSERT_TRUE(fe.SetRunMode(0, false));
+  EXPECT_EQ(clock->NowMs() - before, 0);
 }
 
 TEST_F(FeCtrlTest, FieldSettersKeepTheOtherBitsAndMarkOnlyWhereTheyShould) {
