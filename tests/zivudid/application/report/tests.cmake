@@ -16,7 +16,7 @@ endif()
 # The killed report's child runs with its syncs slowed, so that a kill lands
 # inside the writes of its OK.
 if(TARGET test_report_screens)
-  add_library(hal_slow_sync MODULE ${CMAKE_SOURCE_DIR}/tests/support/SlowSync.cpp)
+  add_library(hal_slow_sync MODULE ${CMAKE_SOURCE_DIR}/tests/support/preload/SlowSync.cpp)
   target_compile_options(hal_slow_sync PRIVATE -fno-sanitize=all)
   target_link_options(hal_slow_sync PRIVATE -fno-sanitize=all)
   target_link_libraries(hal_slow_sync PRIVATE ${CMAKE_DL_LIBS})

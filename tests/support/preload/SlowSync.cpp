@@ -1,7 +1,10 @@
 // Preloaded (LD_PRELOAD) into a child process a test kills: every fsync and
 // fdatasync first waits HALCYRA_SLOW_SYNC_MS milliseconds (default 40), so
 // that the writes of one operation take long enough for a kill to land
-// inside them. Built without the sanitizers, which the child brings.
+// inside them. Built without the sanitizers, which the child brings. It
+// lives apart from the support sources every test program compiles: linked
+// into one, it slowed every sync of that program (a database case waiting
+// on another thread's commits ran into its busy time-out).
 #include <dlfcn.h>
 #include <time.h>
 #include <unistd.h>
