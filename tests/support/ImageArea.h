@@ -98,15 +98,17 @@ class ScreenArea : public HScreenImageTarget {
     d->ReadSurface(MainLayerHandle(), pixels.data(), d->GetWidth(), nullptr);
     return pixels;
   }
-  // The main layer's pixels inside rect, row by row.
-  static std::vector<uint32_t> Pixels(const HViewRect& rect) {
-    const std::vector<uint32_t> layer = Layer();
+  // A whole screen's layer's pixels inside rect, row by row.
+  template <class Rect>
+  static std::vector<uint32_t> Cut(const std::vector<uint32_t>& layer, const Rect& rect) {
     const int32_t width = GetDisplayDevice(0)->GetWidth();
     std::vector<uint32_t> out;
     for (int32_t y = rect.top; y < rect.bottom; ++y)
       for (int32_t x = rect.left; x < rect.right; ++x) out.push_back(layer[static_cast<size_t>(y) * width + x]);
     return out;
   }
+  // The main layer's pixels inside rect, row by row.
+  static std::vector<uint32_t> Pixels(const HViewRect& rect) { return Cut(Layer(), rect); }
   // What the user interface draws over the picture (frame device 0), whole.
   static std::vector<uint32_t> UiLayer() {
     HDisplayDevice* d = GetDisplayDevice(0);

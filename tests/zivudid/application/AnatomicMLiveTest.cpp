@@ -256,14 +256,7 @@ class AnatomicMLive : public LiveDisplayFixture {
     ASSERT_TRUE(Eventually([] { return Mode() == 0x1212; })) << std::hex << Mode();
     ASSERT_TRUE(Eventually([] { return BFrames(1) > 12; }));
   }
-  static std::vector<uint32_t> Strip(const HImgRect& r) {
-    const std::vector<uint32_t> layer = ScreenArea::Layer();
-    const int32_t width = GetDisplayDevice(0)->GetWidth();
-    std::vector<uint32_t> out;
-    for (int32_t y = r.top; y < r.bottom; ++y)
-      for (int32_t x = r.left; x < r.right; ++x) out.push_back(layer[static_cast<size_t>(y) * width + x]);
-    return out;
-  }
+  static std::vector<uint32_t> Strip(const HImgRect& r) { return ScreenArea::Cut(ScreenArea::Layer(), r); }
 };
 
 TEST_F(AnatomicMLive, TheStripShowsTheTraceAlongTheLineAndFollowsTheTrackball) {

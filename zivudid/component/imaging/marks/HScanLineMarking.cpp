@@ -163,7 +163,12 @@ class HMarkIndirectModeIn2D : public IMarkScanLine {
   }
   bool OnUpdateKey() override {
     if (!m_open) return false;
-    EnterMode(m_control->GetKind());
+    const int32_t kind = m_control->GetKind();
+    EnterMode(kind);
+    // Update is the key that runs the spectrum: PW entered from the cursor
+    // stands on its B side waiting for it, so the same press starts it, as
+    // the user pressed it for.
+    if (kind == MARK_KIND_PW && InAny(Code(), {{0x4008, 0x400B}})) ToContext(HModeKeyCtrl::kUpdateKey);
     return true;
   }
   void OnBKey() override { CloseIfOpen(); }
