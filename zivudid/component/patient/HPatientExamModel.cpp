@@ -11,6 +11,7 @@ HPatientExamModel::HPatientExamModel(HObject* parent, HExamListSource* source, F
                                      HPatientFilter* filter)
     : HAbstractModel(parent), m_source(source), m_filter(filter), m_fill(fill) {
   if (m_source) m_series = m_source->QueryByDate(m_filter);
+  m_listed.insert(m_series.begin(), m_series.end());
 }
 
 HModelIndex HPatientExamModel::Index(int32_t row, int32_t column, const HModelIndex&) {
@@ -89,6 +90,7 @@ void HPatientExamModel::RefreshRow(const HModelIndex& index) {
 
 void HPatientExamModel::Reset() {
   m_series.clear();
+  m_listed.clear();
   m_cache.clear();
   PublishMail(MODEL_RESET, 0, reinterpret_cast<intptr_t>(this));
 }
@@ -100,6 +102,8 @@ bool HPatientExamModel::Sort(int32_t kind, int32_t order) {
   if (kind >= 0 && static_cast<size_t>(kind) < m_sortKinds.size()) kind = m_sortKinds[static_cast<size_t>(kind)];
   const std::vector<int32_t> before = m_series;
   m_series = m_source->QuerySorted(m_filter, kind, order);
+  m_listed.clear();
+  m_listed.insert(m_series.begin(), m_series.end());
   HModelReorderRecord reorder;
   reorder.model = this;
   reorder.rowMap.reserve(before.size());
@@ -117,6 +121,8 @@ void HPatientExamModel::SetColumns(HStudyListColumn* cells, int32_t count) {
 void HPatientExamModel::SetFilter(HPatientFilter* filter) {
   m_filter = filter;
   m_series = m_source ? m_source->QueryByDate(m_filter) : std::vector<int32_t>{};
+  m_listed.clear();
+  m_listed.insert(m_series.begin(), m_series.end());
 }
 
 const HExamNodeData* HPatientExamModel::GetRecord(int32_t series) {
@@ -147,6 +153,7 @@ void HPatientExamModel::RemoveExam(int32_t series) {
     const int32_t last = std::max(ColumnCount(HModelIndex()) - 1, 0);
     NotifyDataChanged(Index(row, 0, HModelIndex()), Index(row, last, HModelIndex()));
     m_series.erase(m_series.begin() + row);
+    m_listed.erase(series);
   }
   m_cache.erase(series);
   if (row >= 0) PublishRows(MODEL_ROWS_REMOVED, row, 1);
@@ -155,15 +162,14 @@ void HPatientExamModel::RemoveExam(int32_t series) {
 void HPatientExamModel::AppendExams(const std::vector<HExamNodeData>& exams) {
   const size_t before = m_series.size();
   for (const HExamNodeData& exam : exams)
-    if (std::find(m_series.begin(), m_series.begin() + static_cast<std::ptrdiff_t>(before), exam.TAG_SeriesIndex) ==
-        m_series.begin() + static_cast<std::ptrdiff_t>(before))
-      m_series.push_back(exam.TAG_SeriesIndex);
+    if (!m_listed.contains(exam.TAG_SeriesIndex)) m_series.push_back(exam.TAG_SeriesIndex);
+  m_listed.insert(m_series.begin() + static_cast<std::ptrdiff_t>(before), m_series.end());
   if (m_series.size() > before)
     PublishRows(MODEL_ROWS_INSERTED, static_cast<int32_t>(before), static_cast<int32_t>(m_series.size() - before));
 }
 
 void HPatientExamModel::AppendRecord(const HExamNodeData& record) {
-  if (RowOfSeries(record.TAG_SeriesIndex) >= 0) return;
+  if (!m_listed.insert(record.TAG_SeriesIndex).second) return;
   m_cache[record.TAG_SeriesIndex] = record;
   m_series.push_back(record.TAG_SeriesIndex);
   const int32_t row = static_cast<int32_t>(m_series.size()) - 1;

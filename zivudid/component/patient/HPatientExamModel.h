@@ -6,6 +6,7 @@
 // per column. Every change reaches the views as the item views' model mails.
 #include <cstdint>
 #include <map>
+#include <unordered_set>
 #include <vector>
 
 #include "zivudid/component/patient/HExamListSource.h"
@@ -71,6 +72,8 @@ class HPatientExamModel : public HAbstractModel {
   void PublishRows(int32_t mailId, int32_t first, int32_t count);
 
   std::vector<int32_t> m_series;
+  // The series of m_series, so that a row appended is checked at once.
+  std::unordered_set<int32_t> m_listed;
   HExamListSource* m_source;
   HPatientFilter* m_filter;
   std::vector<std::vector<HWidgetItemData>> m_header;

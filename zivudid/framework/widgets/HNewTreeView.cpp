@@ -239,6 +239,12 @@ void HNewTreeView::InsertRowItems(const HModelIndex& parent, int32_t first, int3
   // take their new model rows.
   const int32_t end = SubtreeEnd(p);
   int32_t at = p + 1;
+  // Rows added after every laid-out child, as a list being filled one row
+  // at a time adds them, go at the end without walking the children before.
+  int32_t tail = end - 1;
+  while (tail > p && m_rows[static_cast<size_t>(tail)].level > level) --tail;
+  if (tail > p && m_rows[static_cast<size_t>(tail)].level == level && m_rows[static_cast<size_t>(tail)].index.Row() < first)
+    at = end;
   while (at < end && m_rows[static_cast<size_t>(at)].index.Row() < first)
     at += m_rows[static_cast<size_t>(at)].descendants + 1;
   for (int32_t q = at; q < end; q += m_rows[static_cast<size_t>(q)].descendants + 1) {
