@@ -236,6 +236,31 @@ TEST_F(PatientRoad, ABirthDateTypedByKeysIsTheOneShownAndStored) {
   }
 }
 
+// The program quit while an animal's exam was open: the next start finds
+// that exam paused, to be continued from the list, and no exam active but
+// the one the scanner runs (two exams once stood "Active", neither current).
+TEST_F(PatientRoad, AnExamOpenAtQuitIsPausedAtTheNextStart) {
+  ASSERT_TRUE(UntilLive());
+  Register({[](HPatientInfoInputDialog* d) {
+              d->GetForm().animalId->SetText("VET-0077");
+              d->GetForm().lastName->SetText("Nala");
+            },
+            [](HPatientInfoInputDialog*) { Accept(); }});
+  ASSERT_EQ(CurrentId(), "VET-0077");
+  ASSERT_EQ(Sql("SELECT TAG_ExamStatus FROM PatientSeriesInfo;"), "3\n");
+
+  Restart();
+  ASSERT_TRUE(UntilLive());
+  EXPECT_EQ(Sql("SELECT s.TAG_ExamStatus FROM PatientSeriesInfo s JOIN PatientBasicInfo p USING (TAG_PatientIndex) "
+                "WHERE p.TAG_PatientID = 'VET-0077';"),
+            "1\n");
+  HPatientRecord current;
+  HPatientManager::Instance()->GetCurrentRecord(current);
+  const std::string active = Sql("SELECT TAG_SeriesIndex FROM PatientSeriesInfo WHERE TAG_ExamStatus = 3;");
+  EXPECT_TRUE(active.empty() || active == std::to_string(current.series->TAG_SeriesIndex) + "\n")
+      << active << " active, current " << current.series->TAG_SeriesIndex;
+}
+
 TEST_F(PatientRoad, AnAnimalRegisteredScannedSavedAndEndedIsKnownAfterARestart) {
   ASSERT_TRUE(UntilLive());
   // The birth date typed gives the age; the pages in use are offered.

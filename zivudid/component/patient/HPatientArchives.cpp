@@ -507,6 +507,12 @@ bool HPatientArchives::Open(HInfoHandlerStrategy* reporter, bool readOnly, bool 
     m_damage.mended = RestoreDatabase();
     m_damage.checked = true;
   }
+  // An exam still active here was open when the program last went off: it
+  // waits paused, to be continued, rather than standing beside the exam
+  // this start runs.
+  if (IsDefaultArchives() && IsApplicationThread() &&
+      !m_session->Execute("UPDATE PatientSeriesInfo SET TAG_ExamStatus = 1 WHERE TAG_ExamStatus = 3;"))
+    LogArchiveLine(GetDatabasePath() + ": exams left active could not be paused");
   TellRepair(reporter);
   m_exam = std::make_unique<HExamDataBase>(this);
   PatientDataSettings::Instance().countPatients ? CountPatients() : CountExams();
