@@ -195,6 +195,8 @@ void HPatientInfoInputDialog::OnShow() {
     m_form.pages->RemovePageById(id);
   SetTitle(Translate("Animal Info"));
   m_form.host->SetMaxLength(kHostLongest);
+  // Patient Breed Description is a DICOM long string.
+  m_form.breed->SetMaxLength(kHostLongest);
   m_form.animalId->SetMaxLength(kIdLongest);
   m_form.animalId->SetVerifier(new HPatientIdVerifier(false));
   if (m_form.firstName) {
@@ -335,6 +337,7 @@ void HPatientInfoInputDialog::ShowRecord() {
                               : basic.TAG_AnimalSpecies;
   m_form.species->SetCurSel(static_cast<int16_t>(species));
   m_form.host->SetText(basic.TAG_AnimalHost.c_str());
+  m_form.breed->SetText(basic.TAG_AnimalBreed.c_str());
   m_form.age->SetAge(m_record.study->TAG_PatientsAgeValue, m_record.study->TAG_PatientsAgeUnit);
 }
 
@@ -375,6 +378,7 @@ bool HPatientInfoInputDialog::CollectFields() {
   m_record.study->TAG_PatientsAgeUnit = unit;
   basic.TAG_AnimalSpecies = m_form.species->GetCurSel();
   basic.TAG_AnimalHost = m_form.host->GetText();
+  basic.TAG_AnimalBreed = m_form.breed->GetText();
   return true;
 }
 

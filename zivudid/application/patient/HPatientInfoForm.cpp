@@ -51,6 +51,9 @@ const FieldRow kFields[] = {
      kSpecies, {150, 190, 121, 40, 9}, {810, 30, 121, 40, 4}},
     {"Host", HPatientInfoForm::kHostLabelId, {380, 190, 111, 30}, {370, 160, 111, 30}, HPatientInfoForm::kHostId,
      kEdit, {510, 180, 191, 40}, {500, 150, 201, 40}},
+    // The free third column: beside Host in layout A, under the species in B.
+    {"Breed", HPatientInfoForm::kBreedLabelId, {720, 190, 81, 30}, {720, 100, 81, 30}, HPatientInfoForm::kBreedId,
+     kEdit, {810, 180, 131, 40}, {810, 90, 161, 40}},
 };
 
 struct ButtonRow {
@@ -113,6 +116,7 @@ void HPatientInfoForm::BuildFields(bool layoutB) {
         else if (row.id == kLastNameId) lastName = edit, lastNameLabel = label;
         else if (row.id == kMiId) mi = edit, miLabel = label;
         else if (row.id == kAnimalIdId) animalId = edit, animalIdLabel = label;
+        else if (row.id == kBreedId) breed = edit, breedLabel = label;
         else host = edit, hostLabel = label;
         break;
       }

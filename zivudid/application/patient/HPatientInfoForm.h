@@ -31,7 +31,8 @@ class HPatientInfoForm : public HExamPageHost {
     kCancelId = 32973, kOkId = 32974, kPatientBoxId = 32975, kAgeLabelId = 32976, kBirthId = 32977,
     kGenderLabelId = 32978, kBirthLabelId = 32979, kAgeId = 32980, kSexId = 32981, kAnimalIdId = 32982,
     kAnimalIdLabelId = 32983, kLastNameLabelId = 32984, kLastNameId = 32985, kSpeciesLabelId = 32986,
-    kSpeciesId = 32987, kHostLabelId = 32988, kHostId = 32989, kPageCtrlId = 32990,
+    kSpeciesId = 32987, kHostLabelId = 32988, kHostId = 32989, kPageCtrlId = 32990, kBreedLabelId = 32962,
+    kBreedId = 32963,
   };
 
   HPatientInfoForm();
@@ -82,6 +83,8 @@ class HPatientInfoForm : public HExamPageHost {
   HVetSpeciesComboBox* species = nullptr;
   HLabel* hostLabel = nullptr;
   HEditText* host = nullptr;
+  HLabel* breedLabel = nullptr;
+  HEditText* breed = nullptr;
   HGroupBox* dataInBox = nullptr;
   // Switches between the detail and the basic view; kept hidden.
   HBoolButton* viewToggle = nullptr;

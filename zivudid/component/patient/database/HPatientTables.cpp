@@ -21,7 +21,9 @@ const HDBColumnDef kBasicColumns[] = {
     DbColumn("TAG_AnimalNumber", T),      DbColumnInt("TAG_AnimalSpecies", I, 0), DbColumn("TAG_AnimalHost", T),
     DbColumn("TAG_PatientsLastName", T),  DbColumn("TAG_PatientsFirstName", T), DbColumn("TAG_PatientsMiName", T),
     DbColumn("TAG_PatientsSex", I),       DbColumn("TAG_Birth", I),            DbColumn("TAG_OtherPatientID", T),
-    DbColumn("TAG_PatientComment", T),    DbColumn("TAG_PatientEthnicGroup", T)};
+    DbColumn("TAG_PatientComment", T),    DbColumn("TAG_PatientEthnicGroup", T),
+    // Added after the first archives: rows from before read an empty breed.
+    DbColumnText("TAG_AnimalBreed", "")};
 const char* const kBasicKeys[] = {kP};
 const char* const kBasicPRelTables[] = {"PatientStudyInfo", "PatientSeriesInfo", "ExamFiles", "HistMeasTable"};
 const char* const kBasicPRelColumns[] = {kP, kP, kP, kP};
@@ -301,7 +303,8 @@ const HColumnDescriptor* PatientBasicInfoColumns() {
       {t, "TAG_PatientEthnicGroup", FieldOffset(&R::TAG_PatientEthnicGroup), T, true, true},
       {t, "TAG_AnimalNumber", FieldOffset(&R::TAG_AnimalNumber), T, true, true},
       {t, "TAG_AnimalSpecies", FieldOffset(&R::TAG_AnimalSpecies), I, true, true},
-      {t, "TAG_AnimalHost", FieldOffset(&R::TAG_AnimalHost), T, true, true}};
+      {t, "TAG_AnimalHost", FieldOffset(&R::TAG_AnimalHost), T, true, true},
+      {t, "TAG_AnimalBreed", FieldOffset(&R::TAG_AnimalBreed), T, true, true}};
   static_assert(std::size(columns) == kPatientBasicInfoColumnCount);
   return columns;
 }

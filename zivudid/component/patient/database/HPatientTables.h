@@ -8,7 +8,7 @@
 #include "zivudid/component/patient/database/HDBTableDef.h"
 
 // Registered versions of the tables and of the patient database.
-constexpr int32_t kPatientBasicInfoVersion = 10120;
+constexpr int32_t kPatientBasicInfoVersion = 10210;
 constexpr int32_t kPatientStudyInfoVersion = 10120;
 constexpr int32_t kPatientSeriesInfoVersion = 10200;
 constexpr int32_t kPatientStudyInfoExVersion = 10090;
@@ -17,7 +17,7 @@ constexpr int32_t kExamFilesVersion = 10120;
 constexpr int32_t kHistMeasTableVersion = 10020;
 constexpr int32_t kWorklistTablesVersion = 10010;
 constexpr int32_t kTeleArchivesListVersion = 10000;
-constexpr int32_t kPatientDatabaseVersion = 10200;
+constexpr int32_t kPatientDatabaseVersion = 10210;
 
 extern const HDBTableDef PatientBasicInfo;
 extern const HDBTableDef PatientStudyInfo;
@@ -51,6 +51,7 @@ struct HPatientBasicRecord {
   std::string TAG_AnimalNumber;
   int32_t TAG_AnimalSpecies = -1;
   std::string TAG_AnimalHost;
+  std::string TAG_AnimalBreed;
   std::string TAG_OtherPatientID;
   std::string TAG_PatientComment;
   std::string TAG_PatientEthnicGroup;
@@ -111,7 +112,7 @@ struct HWorkListRow {
 };
 
 // Descriptor arrays (built at first use, then constant) and their counts.
-constexpr int32_t kPatientBasicInfoColumnCount = 14;
+constexpr int32_t kPatientBasicInfoColumnCount = 15;
 constexpr int32_t kExternFileInfoColumnCount = 5;
 constexpr int32_t kTeleArchivesListColumnCount = 4;
 constexpr int32_t kPatientBrowserColumnCount = 21;

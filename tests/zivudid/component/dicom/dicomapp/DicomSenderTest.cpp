@@ -179,6 +179,23 @@ TEST(DicomExamAttributes, AnAnimalPatientNamesItsSpeciesAndOnlyAKnownNeuteredSta
   }
 }
 
+// The breed typed at registration is the animal's Patient Breed
+// Description, byte for byte; no animal, no breed.
+TEST(DicomExamAttributes, AnAnimalCarriesTheBreedOfItsRecord) {
+  ASSERT_TRUE(DcmDict::Instance().Load(true));
+  for (const int32_t species : {0, 5, -1}) {
+    SCOPED_TRACE(species);
+    HDicomExamContext c;
+    c.record.basic->TAG_AnimalSpecies = species;
+    c.record.basic->TAG_AnimalBreed = "Berner Sennenh\xfcnd";
+    DcmDataset ds;
+    ASSERT_TRUE(HDicomExamAttributes::BuildPatientAttributes(ds, c));
+    std::string breed;
+    EXPECT_EQ(ds.FindString(0x0010, 0x2292, breed), species >= 0);
+    EXPECT_EQ(breed, species >= 0 ? "Berner Sennenh\xfcnd" : "");
+  }
+}
+
 // What a worklist entry scheduled goes into an image only when the entry
 // names both its requested procedure and its step; the protocol code and
 // the referenced study go with it. A step the worklist gave no protocol

@@ -209,11 +209,14 @@ TEST_F(WorklistDataLayerTest, AnAnimalsOwnerSpeciesAndNeuteredStateAreTaken) {
   ASSERT_TRUE(FillPatientFromWorklist(answer, record));
   EXPECT_EQ(record.basic->TAG_AnimalHost, "HOLM^ANNA");
   EXPECT_EQ(record.basic->TAG_AnimalSpecies, -1) << "no species given";
+  EXPECT_EQ(record.basic->TAG_AnimalBreed, "");
   answer.PutString(0x0010, 0x2201, "Canis lupus familiaris (domestic dog)");
+  answer.PutString(0x0010, 0x2292, "Beagle");
   answer.PutString(0x0010, 0x0040, "M");
   answer.PutString(0x0010, 0x2203, "ALTERED");
   ASSERT_TRUE(FillPatientFromWorklist(answer, record));
   EXPECT_EQ(record.basic->TAG_AnimalSpecies, 0);
+  EXPECT_EQ(record.basic->TAG_AnimalBreed, "Beagle");
   EXPECT_EQ(record.basic->TAG_PatientsSex, 2) << "a neutered male";
 }
 

@@ -51,7 +51,7 @@ TEST_F(MaintenanceTest, CreatesEveryTableWithItsVersionRow) {
   Maintenance m(&db);
   ASSERT_TRUE(m.CreateSchema(kPatientDatabaseVersion));
   EXPECT_EQ(db.GetUserVersion(), kPatientDatabaseVersion);
-  EXPECT_EQ(Rows(), "T7|21|.PID|ExamFiles|10120\nT7|21|.PID|HistMeasTable|10020\nT7|21|.PID|PatientBasicInfo|10120\n"
+  EXPECT_EQ(Rows(), "T7|21|.PID|ExamFiles|10120\nT7|21|.PID|HistMeasTable|10020\nT7|21|.PID|PatientBasicInfo|10210\n"
                     "T7|21|.PID|PatientDBVersion|10020\nT7|21|.PID|PatientSeriesInfo|10200\n"
                     "T7|21|.PID|PatientSeriesInfoEx|10050\nT7|21|.PID|PatientStudyInfo|10120\n"
                     "T7|21|.PID|PatientStudyInfoEx|10090\n");

@@ -13,7 +13,7 @@ TEST(SqlText, CreateTableAndIndexesFromDefinitions) {
                "CREATE TABLE IF NOT EXISTS PatientBasicInfo (TAG_PatientIndex INTEGER PRIMARY KEY,TAG_PatientID,"
                "TAG_PatientPath,TAG_AnimalNumber,TAG_AnimalSpecies DEFAULT  0 ,TAG_AnimalHost,TAG_PatientsLastName,"
                "TAG_PatientsFirstName,TAG_PatientsMiName,TAG_PatientsSex,TAG_Birth,TAG_OtherPatientID,"
-               "TAG_PatientComment,TAG_PatientEthnicGroup);");
+               "TAG_PatientComment,TAG_PatientEthnicGroup,TAG_AnimalBreed DEFAULT '' );");
 
   const HDBColumnDef columns[] = {DbColumnKey("A", true), DbColumn("B", DB_TYPE_STRING),
                                   DbColumnInt("C", DB_TYPE_INT, 0), DbColumnText("D", ""),
@@ -44,24 +44,24 @@ TEST(SqlText, InsertAndUpdateNumberParametersByDescriptorPosition) {
   EXPECT_STREQ(text.BuildInsertSql(object),
                "INSERT INTO PatientBasicInfo (TAG_PatientID,TAG_PatientPath,TAG_PatientsLastName,"
                "TAG_PatientsFirstName,TAG_PatientsMiName,TAG_PatientsSex,TAG_Birth,TAG_OtherPatientID,"
-               "TAG_PatientComment,TAG_PatientEthnicGroup,TAG_AnimalNumber,TAG_AnimalSpecies,TAG_AnimalHost ) "
-               "VALUES(?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14);");
+               "TAG_PatientComment,TAG_PatientEthnicGroup,TAG_AnimalNumber,TAG_AnimalSpecies,TAG_AnimalHost,"
+               "TAG_AnimalBreed ) VALUES(?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15);");
   HQueryExpression where(2);
-  where.AddAnd(MakeSqlExpression("ROWID=?15"));
+  where.AddAnd(MakeSqlExpression("ROWID=?16"));
   where.AddAnd(MakeCharEqual("TAG_PatientID", "x"));
   EXPECT_STREQ(text.BuildUpdateSql(object, &where),
                "UPDATE PatientBasicInfo SET TAG_PatientsLastName=?4,TAG_PatientsFirstName=?5,TAG_PatientsMiName=?6,"
                "TAG_PatientsSex=?7,TAG_Birth=?8,TAG_OtherPatientID=?9,TAG_PatientComment=?10,"
-               "TAG_PatientEthnicGroup=?11,TAG_AnimalNumber=?12,TAG_AnimalSpecies=?13,TAG_AnimalHost=?14 "
-               "WHERE ROWID=?15 AND TAG_PatientID=?16");
-  EXPECT_EQ(text.GetValueBase(), 16);
+               "TAG_PatientEthnicGroup=?11,TAG_AnimalNumber=?12,TAG_AnimalSpecies=?13,TAG_AnimalHost=?14,"
+               "TAG_AnimalBreed=?15 WHERE ROWID=?16 AND TAG_PatientID=?17");
+  EXPECT_EQ(text.GetValueBase(), 17);
   ASSERT_EQ(text.GetValues().size(), 1u);
 
   object.SetSchema("Hist_DB");
   EXPECT_STREQ(text.BuildSelectObjectSql(object, nullptr, nullptr),
                "SELECT TAG_PatientIndex,TAG_PatientID,TAG_PatientPath,TAG_PatientsLastName,TAG_PatientsFirstName,"
                "TAG_PatientsMiName,TAG_PatientsSex,TAG_Birth,TAG_OtherPatientID,TAG_PatientComment,"
-               "TAG_PatientEthnicGroup,TAG_AnimalNumber,TAG_AnimalSpecies,TAG_AnimalHost,rowid FROM "
+               "TAG_PatientEthnicGroup,TAG_AnimalNumber,TAG_AnimalSpecies,TAG_AnimalHost,TAG_AnimalBreed,rowid FROM "
                "Hist_DB.PatientBasicInfo");
 
   HDBColumnValue values[] = {{"TAG_ImageNumber", "TAG_ImageNumber+1", true}, {"TAG_Comment", "c", false}};

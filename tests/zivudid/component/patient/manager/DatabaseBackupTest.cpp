@@ -217,7 +217,7 @@ TEST_F(DatabaseBackup, WithoutASoundCopyADamagedDatabaseIsKeptAsideAndReplacedBy
   HPatientArchivesManager::Instance()->ReleaseArchives(archives);
   EXPECT_EQ(reporter.warnings, std::vector<std::string>{"Warning PDB Damage"});
   EXPECT_EQ(RunProgram({"md5sum", DatabaseFile() + ".damaged"}).out.substr(0, 32), damaged);
-  EXPECT_EQ(Shell(DatabaseFile(), "PRAGMA user_version; PRAGMA integrity_check;"), "10200\nok\n");
+  EXPECT_EQ(Shell(DatabaseFile(), "PRAGMA user_version; PRAGMA integrity_check;"), "10210\nok\n");
   std::string fault;
   EXPECT_TRUE(CheckPatientDatabaseFile((std::string(kFolder) + "\\PATIENTINFO.UDB").c_str(), true, &fault)) << fault;
   EXPECT_FALSE(fs::exists(root.Host(std::string(kFolder) + "\\TempCopy.PID")));

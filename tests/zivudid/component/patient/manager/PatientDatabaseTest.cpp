@@ -21,7 +21,7 @@ const char* const kSchema =
     "CREATE TABLE PatientDBVersion (MachineType,FileType,FileStrType,FileDescription,PatientDBVersion);\n"
     "CREATE TABLE PatientBasicInfo (TAG_PatientIndex INTEGER PRIMARY KEY,TAG_PatientID,TAG_PatientPath,"
     "TAG_AnimalNumber,TAG_AnimalSpecies DEFAULT  0 ,TAG_AnimalHost,TAG_PatientsLastName,TAG_PatientsFirstName,"
-    "TAG_PatientsMiName,TAG_PatientsSex,TAG_Birth,TAG_OtherPatientID,TAG_PatientComment,TAG_PatientEthnicGroup);\n"
+    "TAG_PatientsMiName,TAG_PatientsSex,TAG_Birth,TAG_OtherPatientID,TAG_PatientComment,TAG_PatientEthnicGroup,TAG_AnimalBreed DEFAULT '' );\n"
     "CREATE INDEX PatientBasicInfo_INDEX ON PatientBasicInfo(TAG_PatientID);\n"
     "CREATE INDEX PatientBasicInfo_INDEX1 ON PatientBasicInfo(TAG_Birth);\n"
     "CREATE TABLE PatientStudyInfo (TAG_PatientIndex,TAG_StudyIndex INTEGER PRIMARY KEY,TAG_StudyDateTime,"
@@ -74,7 +74,7 @@ TEST_F(PatientTest, ANewDatabaseHasTheDefinedSchema) {
   HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
   ASSERT_NE(archives, nullptr);
   EXPECT_EQ(Sql(".schema"), kSchema);
-  EXPECT_EQ(Sql("PRAGMA user_version;"), "10200\n");
+  EXPECT_EQ(Sql("PRAGMA user_version;"), "10210\n");
   EXPECT_EQ(Sql("SELECT count(*) FROM PatientDBVersion WHERE MachineType = 'T7' AND FileType = 21;"), "8\n");
   EXPECT_EQ(Sql("PRAGMA integrity_check;"), "ok\n");
 }
@@ -126,10 +126,11 @@ TEST_F(PatientTest, OlderDatabasesAreUpgradedKeepingTheirRows) {
     Sql(old.sql);
     manager = HPatientManager::Instance();
     ASSERT_NE(HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter), nullptr) << old.name;
-    EXPECT_EQ(Sql("PRAGMA user_version;"), "10200\n") << old.name;
+    EXPECT_EQ(Sql("PRAGMA user_version;"), "10210\n") << old.name;
     EXPECT_EQ(Shape(*this), current) << old.name;
-    EXPECT_EQ(Sql("SELECT TAG_PatientID, TAG_PatientsLastName, TAG_AnimalSpecies FROM PatientBasicInfo;"),
-              "OLD-1|Rex|0\n")
+    EXPECT_EQ(Sql("SELECT TAG_PatientID, TAG_PatientsLastName, TAG_AnimalSpecies, quote(TAG_AnimalBreed) FROM "
+                  "PatientBasicInfo;"),
+              "OLD-1|Rex|0|''\n")
         << old.name;
     EXPECT_EQ(Sql("SELECT TAG_SeriesID, TAG_ImageNumber, TAG_PrimaryIndications FROM PatientSeriesInfo;"), "E1|0|\n")
         << old.name;
@@ -161,7 +162,7 @@ TEST_F(PatientTest, AnOlderDatabaseOnAStickIsBrowsedThroughItsConvertedCopy) {
   EXPECT_EQ(RunProgram({"md5sum", file}).out.substr(0, 32), md5) << "the stick's file is not touched";
   const std::string copy = root.Host(browsed->GetDatabasePath());
   EXPECT_EQ(RunProgram({"sqlite3", copy, "PRAGMA user_version; SELECT TAG_PatientID FROM PatientBasicInfo;"}).out,
-            "10200\nOLD-1\n");
+            "10210\nOLD-1\n");
   const std::string list = root.Host("D:\\T7\\temporary\\PatientInfo\\TeleArchives\\TeleArchivesList.PID");
   EXPECT_EQ(RunProgram({"sqlite3", list, "SELECT MD5Code, FilePath, FileLength > 0 FROM TeleArchivesList;"}).out,
             upper + "|" + browsed->GetDatabasePath() + "|1\n");
@@ -201,7 +202,7 @@ TEST_F(PatientTest, PythonWrittenOlderDatabasesUpgradeTheirTimesAndUsers) {
     ASSERT_NE(made.out.find("PatientStudyInfo|1|211813533296000\n"), std::string::npos);
     manager = HPatientManager::Instance();
     ASSERT_NE(HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter), nullptr);
-    EXPECT_EQ(Sql("PRAGMA user_version;"), "10200\n");
+    EXPECT_EQ(Sql("PRAGMA user_version;"), "10210\n");
     EXPECT_EQ(Sql("SELECT 'PatientStudyInfo', TAG_StudyIndex, TAG_StudyDateTime FROM PatientStudyInfo ORDER BY 2;"
                   "SELECT 'PatientSeriesInfo', TAG_SeriesIndex, TAG_SeriesDateTime FROM PatientSeriesInfo ORDER BY 2;"
                   "SELECT 'ExamFiles', TAG_ExamFileIndex, TAG_ImgSavedDateTime FROM ExamFiles ORDER BY 2;"
@@ -314,10 +315,12 @@ TEST_F(PatientTest, ABrowsedUsbArchiveIsReadOnlyAndAnotherStickIsAnotherArchive)
 TEST_F(PatientTest, NamesAreStoredAsUtf8AndOlderRowsReadAsWritten) {
   const std::string name = "\xD5\xC5\xC8\xFD";  // two Chinese characters in GBK
   HPatientRecord exam = Patient("CN-1", name.c_str());
+  exam.basic->TAG_AnimalBreed = name;
   ASSERT_TRUE(manager->NewExam(&exam, &reporter, nullptr, EXAM_OP_NEW));
   ASSERT_TRUE(manager->EndExam(&reporter, EXAM_OP_END_QUIET));
-  EXPECT_EQ(Sql("SELECT hex(TAG_PatientsLastName), length(TAG_PatientsLastName) FROM PatientBasicInfo;"),
-            "E5BCA0E4B889|2\n");
+  EXPECT_EQ(Sql("SELECT hex(TAG_PatientsLastName), length(TAG_PatientsLastName), hex(TAG_AnimalBreed) FROM "
+                "PatientBasicInfo;"),
+            "E5BCA0E4B889|2|E5BCA0E4B889\n");
   ProgramResult python = RunProgram({"python3", "-c",
                                      "import sqlite3, sys\n"
                                      "c = sqlite3.connect(sys.argv[1])\n"
@@ -333,6 +336,7 @@ TEST_F(PatientTest, NamesAreStoredAsUtf8AndOlderRowsReadAsWritten) {
     HPatientRecord read;
     ASSERT_TRUE(archives->LoadRecord(1, 1, 1, read));
     EXPECT_EQ(std::string(read.basic->TAG_PatientsLastName), name) << stored;
+    EXPECT_EQ(read.basic->TAG_AnimalBreed, name) << "the breed comes back in the program's bytes";
   }
 }
 
@@ -374,7 +378,7 @@ TEST_F(PatientTest, DamagedAndLockedDatabasesAreRefusedWithAMessageAndALogLine) 
   EXPECT_EQ(RunProgram({"sqlite3", db, "PRAGMA user_version; PRAGMA integrity_check; SELECT count(*) FROM "
                                        "PatientBasicInfo; SELECT count(*) FROM sqlite_master WHERE name LIKE '%Bak';"})
                 .out,
-            "10200\nok\n0\n7\n");
+            "10210\nok\n0\n7\n");
   EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\T7\\PATIENTDATA\\TempCopy.PID")));
 }
 

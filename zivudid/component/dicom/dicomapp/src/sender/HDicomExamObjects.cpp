@@ -186,7 +186,7 @@ void AddSpeciesAttributes(DcmItem& ds, const HPatientBasicRecord& b) {
   // the neutered state, breed, breed registration, responsible person and
   // organisation.
   if (!ds.FindElement(0x0010, 0x2203)) ds.PutString(0x0010, 0x2203, "");
-  ds.PutString(0x0010, 0x2292, "");
+  ds.PutString(0x0010, 0x2292, b.TAG_AnimalBreed.c_str());
   if (!ds.FindElement(0x0010, 0x2293)) AddSequence(ds, 0x0010, 0x2293);
   if (!ds.FindElement(0x0010, 0x2294)) AddSequence(ds, 0x0010, 0x2294);
   if (!ds.FindElement(0x0010, 0x2297)) ds.PutString(0x0010, 0x2297, "");

@@ -159,8 +159,9 @@ bool FillPatientFromWorklistRow(const HWorkListRow& row, const WorklistTextOf& t
   basic.TAG_PatientsSex = row.TAG_PatientsSex;
   basic.TAG_Birth = row.TAG_Birth;
   basic.TAG_OtherPatientID = Cut(text(0x00101000), 64);
-  // An animal's species and the person responsible for it, as scheduled.
+  // An animal's species, breed and the person responsible for it, as scheduled.
   basic.TAG_AnimalSpecies = SpeciesOfDescription(text(0x00102201));
+  basic.TAG_AnimalBreed = Cut(text(0x00102292), 64);
   basic.TAG_AnimalHost = Cut(text(0x00102297), 64);
   basic.TAG_PatientEthnicGroup = Cut(text(0x00102160), 16);
   HDate today;
