@@ -4846,6 +4846,9 @@ constexpr int32_t kMvPhtOperation = 104635, kMvPhtItem = 102856;  // MOPID.CAR.M
 // click on OK give the item's value in the result window and the exam. Then
 // the mitral valve's pressure half-time on the same strip.
 TEST_F(MeasureZivudid, TheHeartRateTypedInItsDialogIsTheHeartsValue) {
+  // The heart's exam mode first: its Probe & Exam dialog would otherwise be
+  // the first dialog the driver below takes for the heart rate's.
+  ASSERT_TRUE(ChooseExamMode(ExamModeOfPackage(2)));
   ASSERT_TRUE(ScanPw());
   DialogStepDriver driver(app, {});
   InputDialogGuard guard;
