@@ -5,18 +5,22 @@
 // opens its file through the patient application.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "AppFixture.h"
+#include "CineBars.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/application/patient/HImageListWindow.h"
 #include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/commontool/ui/HThumbCtrl.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HNewListView.h"
 
@@ -68,6 +72,68 @@ TEST_F(ImageListTest, SavedFilesAppearInTheOrderSaved) {
   std::string path;
   ASSERT_TRUE(thumbs->GetPath(0, path));
   EXPECT_EQ(path, strip->GetExamFolder() + "\\" + names[0]);
+}
+
+// A saved picture is the image and what belongs to it: where the strip (its
+// thumbnails and buttons) and the cine bar stand on the screen, the picture
+// holds what lies beneath them, the same whether the strip is empty or full.
+TEST_F(ImageListTest, SavedPicturesLeaveOutTheStripAndTheCineBar) {
+  ASSERT_NE(thumbs, nullptr);
+  SaveStillsOfTheFrozenPicture(1);
+  ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 1; }));
+  HObject keys;
+  ASSERT_EQ(keys.PublishMail(HPatientApp::kSaveStillMail, 0, 0), 1);
+  ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 2; }));
+  const std::vector<HCineProgressGraph*> bars = ShownCineBars();
+  ASSERT_FALSE(bars.empty()) << "the frozen image shows its cine bar";
+  HOwnFileInfo empty, full;
+  std::string path;
+  ASSERT_TRUE(thumbs->GetPath(0, path));
+  ASSERT_TRUE(HOwnFile::Load(path, empty));
+  ASSERT_TRUE(thumbs->GetPath(1, path));
+  ASSERT_TRUE(HOwnFile::Load(path, full));
+  // The still keeps the general settings' area, 936 x 544 from the factory.
+  const int32_t left = HLayoutInfoFile::Instance().GetValue("IMAGE_SAVE_AREA_640_480_POSI_X");
+  const int32_t top = HLayoutInfoFile::Instance().GetValue("IMAGE_SAVE_AREA_640_480_POSI_Y");
+  for (const HOwnFileInfo* info : {&empty, &full}) {
+    ASSERT_EQ(info->cover.width, 936);
+    ASSERT_EQ(info->cover.height, 544);
+  }
+  struct Control {
+    const char* name;
+    HRect rect;
+    uint32_t colour;
+  };
+  std::vector<Control> controls{{"strip", HRect(strip->GetX(), strip->GetY(), strip->GetX() + strip->GetWidth(),
+                                                 strip->GetY() + strip->GetHeight()),
+                                 HImageListWindow::kBackColour}};
+  for (HCineProgressGraph* bar : bars)
+    controls.push_back({"cine bar", HRect(bar->GetX(), bar->GetY(), bar->GetX() + bar->GetWidth(), bar->GetY() + bar->GetHeight()),
+                        bar->GetBar()->GetWidget()->GetOwnBackColor() & 0xFFFFFF});
+  HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+  ASSERT_NE(device, nullptr);
+  for (const Control& c : controls) {
+    SCOPED_TRACE(c.name);
+    const HRect r(std::max(c.rect.left, left), std::max(c.rect.top, top), std::min(c.rect.right, left + 936),
+                  std::min(c.rect.bottom, top + 544));
+    ASSERT_GT(r.Width(), 0);
+    ASSERT_GT(r.Height(), 0);
+    std::vector<uint32_t> shown(static_cast<size_t>(r.Width()) * static_cast<size_t>(r.Height()));
+    device->ReadBlockEx(r.left, r.top, r.Width(), r.Height(), shown.data(), r.Width());
+    EXPECT_NE(std::count_if(shown.begin(), shown.end(), [&](uint32_t p) { return (p & 0xFFFFFF) == c.colour; }), 0)
+        << "the screen shows the control there";
+    int32_t ownColour = 0, differing = 0;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      for (int32_t x = r.left; x < r.right; ++x) {
+        const size_t at = (static_cast<size_t>(y - top) * 936 + static_cast<size_t>(x - left)) * 3;
+        const uint8_t* p = &full.cover.pixels[at];
+        const uint32_t colour = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+        if (colour == c.colour) ++ownColour;
+        if (!std::equal(p, p + 3, &empty.cover.pixels[at])) ++differing;
+      }
+    EXPECT_EQ(ownColour, 0) << "no pixel of the control's colour in the picture";
+    EXPECT_EQ(differing, 0) << "the thumbnails shown leave the picture as it was";
+  }
 }
 
 TEST_F(ImageListTest, FileChangesOfAnotherExamLeaveTheStripAndNoneReloadsIt) {

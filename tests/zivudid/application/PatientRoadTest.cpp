@@ -418,12 +418,10 @@ TEST_F(PatientRoad, ASaveIsSentOnToDicomStorageWhenTheSettingAsks) {
   }
 }
 
-// DICOM print on save that cannot be made: without a default print server
-// the user is told to set one up; with one, a still whose file carries no
-// picture to put on a film is said to be unprintable (this road starts no
-// display, so its stills keep no picture of the screen; DicomRoad prints
-// stills saved while live onto films); the still stays in the exam each
-// time.
+// DICOM print on save: without a default print server the user is told to
+// set one up; with one, the still (whose picture is drawn from the screen
+// even where no display runs) goes to the film without a complaint; the
+// still stays in the exam each time.
 TEST_F(PatientRoad, ADicomPrintOnSaveThatCannotBeMadeIsSaidAndTheStillKept) {
   ASSERT_TRUE(UntilLive());
   const DicomServicesKept kept;
@@ -435,7 +433,7 @@ TEST_F(PatientRoad, ADicomPrintOnSaveThatCannotBeMadeIsSaidAndTheStillKept) {
   HDicomPresetCache::GetInstance().SetServiceSettings({FilmPrinter()}, {"FILM"});
   boxes.errors.clear();
   ASSERT_NO_FATAL_FAILURE(SaveWithF10(2));
-  EXPECT_EQ(boxes.errors, std::vector<std::string>{HPatientApp::kDicomPrintUnavailable});
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{});
   for (const fs::path& file : NamedFiles()) EXPECT_TRUE(fs::exists(file)) << file;
 }
 

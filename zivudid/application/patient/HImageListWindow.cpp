@@ -72,6 +72,7 @@ void ReleaseArchives(HPatientArchives* archives) {
 
 HImageListWindow::HImageListWindow(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t, int32_t)
     : HColorChangableWidget(parent, id, x, y, CurrentVariant().width, CurrentVariant().height) {
+  SetOutsideImage(true);
   const bool compact = IsCompact();
   const Variant& v = compact ? kCompact : kStandard;
   m_list = dynamic_cast<HNewListView*>(HCtrlAbstractFactory::GetFactory(0)->CreateByKind(

@@ -374,6 +374,10 @@ class HGraphObject : public HObject {
   bool GetVisibleFlag() const { return m_visibleFlag; }
   void SetShownFlag(bool flag) { m_shown = flag; }
   bool IsShown() const { return m_shown; }
+  // A control that works the screen (a file strip, a cine bar) and is no
+  // part of the image: saved pictures leave it, and all it holds, out.
+  void SetOutsideImage(bool flag) { m_outsideImage = flag; }
+  bool IsOutsideImage() const { return m_outsideImage; }
   bool IsHover() const { return m_hover; }
   void SetHoverFlag(bool flag) { m_hover = flag; }
   bool IsTouchPressed() const { return m_touchPressed; }
@@ -409,6 +413,7 @@ class HGraphObject : public HObject {
 
   bool m_keepsFocus = true;
   bool m_shown = false;
+  bool m_outsideImage = false;
   HRegion m_patternRegion;
   int16_t m_x = 0, m_y = 0;
   HRegion m_dirty;

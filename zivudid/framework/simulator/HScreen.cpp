@@ -265,7 +265,8 @@ void HScreen::CaptureInto(uint32_t* buffer) {
     HGraphObject* o = *it;
     // An excluded widget takes what it holds with it.
     if (std::any_of(skipped.begin(), skipped.end(), [o](HGraphObject* s) { return Within(o, s); })) continue;
-    if (std::find(m_exclusions.begin(), m_exclusions.end(), o->GetKind()) != m_exclusions.end()) {
+    if (std::find(m_exclusions.begin(), m_exclusions.end(), o->GetKind()) != m_exclusions.end() ||
+        (m_imageOnly && o->IsOutsideImage())) {
       skipped.push_back(o);
       continue;
     }
@@ -309,6 +310,9 @@ void HScreen::OnMail(HMessage& record) {
     case SCREEN_MAIL_CAPTURE_FLAG:
       record.result = m_captureFlag ? 1 : 0;
       return;
+    case SCREEN_MAIL_IMAGE_ONLY:
+      m_imageOnly = record.param != 0;
+      return;
     case SCREEN_MAIL_EXCLUSIONS: {
       m_exclusions.clear();
       const auto* values = reinterpret_cast<const int32_t*>(record.data);
@@ -328,6 +332,12 @@ void FillFromImagingLayers(uint32_t* pixels, int32_t width, int32_t height) {
   if (!display->CaptureScreen(true, lower.data(), width, nullptr)) return;
   for (size_t i = 0; i < count; ++i)
     if (pixels[i] == 0) pixels[i] = lower[i];
+}
+
+void DrawImageOverImaging(HObject& from, uint32_t* pixels, int32_t width, int32_t height) {
+  from.SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_IMAGE_ONLY, 1, 0);
+  DrawScreenOverImaging(from, pixels, width, height);
+  from.SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_IMAGE_ONLY, 0, 0);
 }
 
 void DrawScreenOverImaging(HObject& from, uint32_t* pixels, int32_t width, int32_t height) {

@@ -36,6 +36,9 @@ enum HScreenMail : int32_t {
   SCREEN_MAIL_FOCUS_TARGET = 0x4060,
   SCREEN_MAIL_CAPTURE_FLAG = 0x4074,
   SCREEN_MAIL_EXCLUSIONS = 0x4075,
+  // Parameter 1: captures leave out the controls outside the image; 0: they
+  // draw everything again.
+  SCREEN_MAIL_IMAGE_ONLY = 0x40a0,
 };
 
 // The whole screen as it stands, for a saved or printed copy: the drawn
@@ -43,6 +46,9 @@ enum HScreenMail : int32_t {
 // transparent (the display alone holds only what was presented last).
 // pixels holds width x height words; a display of another size adds nothing.
 void DrawScreenOverImaging(HObject& from, uint32_t* pixels, int32_t width, int32_t height);
+// The same with the controls that are no part of the image left out (the
+// picture a still or cine file keeps).
+void DrawImageOverImaging(HObject& from, uint32_t* pixels, int32_t width, int32_t height);
 // The second half of that: transparent pixels taken from the imaging layers.
 void FillFromImagingLayers(uint32_t* pixels, int32_t width, int32_t height);
 
@@ -145,6 +151,7 @@ class HScreen : public HAbstractScreen {
   HTouchScreenResApplicant* m_touchApplicant;
   bool m_captureFlag = false;
   std::vector<int32_t> m_exclusions;
+  bool m_imageOnly = false;
   HGraphObject* m_overlay = nullptr;  // child of the system layer
   uint32_t* m_overlayPixels = nullptr;
   // Kept from the first overlay to its removal; a second overlay reuses it.

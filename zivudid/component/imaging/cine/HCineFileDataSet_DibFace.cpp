@@ -1,7 +1,11 @@
 #include "zivudid/component/imaging/cine/HCineFileDataSet_DibFace.h"
 
+#include <algorithm>
+
 #include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/simulator/HGraphObject.h"
+#include "zivudid/framework/simulator/HScreen.h"
 
 namespace {
 constexpr int32_t kBits = 24;
@@ -29,11 +33,28 @@ bool HCineFileDataSet_DibFace::Take(const uint32_t* pixels, int32_t width, int32
 }
 
 bool HCineFileDataSet_DibFace::Capture(const HRect& area) {
-  HDisplayDevice* screen = GetDisplayDevice(0);
+  // The picture is the image with what belongs to it (scales, marks,
+  // comments, calipers), drawn from the screen's tree over the imaging
+  // layers, without the file strip or the cine bar beside it.
+  const auto* screen = dynamic_cast<const HGraphObject*>(FindObjectById(SCREEN_OBJECT_ID));
   const int32_t w = area.right - area.left, h = area.bottom - area.top;
-  if (!screen || w < 1 || h < 1 || w > HOwnFileCover::kMaxSide || h > HOwnFileCover::kMaxSide) return false;
+  if (w < 1 || h < 1 || w > HOwnFileCover::kMaxSide || h > HOwnFileCover::kMaxSide) return false;
+  if (!screen) {
+    // No drawn screen (a display alone): what it shows is all there is.
+    HDisplayDevice* display = GetDisplayDevice(0);
+    std::vector<uint32_t> shown(static_cast<size_t>(w) * static_cast<size_t>(h));
+    return display && display->CaptureScreen(false, shown.data(), w, &area) && Take(shown.data(), w, h);
+  }
+  const int32_t sw = screen->GetWidth(), sh = screen->GetHeight();
+  if (area.left < 0 || area.top < 0 || area.right > sw || area.bottom > sh) return false;
+  std::vector<uint32_t> whole(static_cast<size_t>(sw) * static_cast<size_t>(sh), 0);
+  HObject sender;
+  DrawImageOverImaging(sender, whole.data(), sw, sh);
   std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
-  return screen->CaptureScreen(false, pixels.data(), w, &area) && Take(pixels.data(), w, h);
+  for (int32_t y = 0; y < h; ++y)
+    std::copy_n(whole.data() + static_cast<size_t>(area.top + y) * static_cast<size_t>(sw) + static_cast<size_t>(area.left),
+                static_cast<size_t>(w), pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w));
+  return Take(pixels.data(), w, h);
 }
 
 bool HCineFileDataSet_DibFace::Write(HOwnFileAppData& data) {

@@ -183,6 +183,7 @@ void HTimeBar::UpdateGeometry() {
 HCineProgressGraph::HCineProgressGraph(HObject* parent, int32_t id, int32_t x, int32_t y,
                                        const HViewCinePlayer* player)
     : HGraphGroup(parent, id, x, y, ::Layout("CineBarWidth"), ::Layout("CineBarHeight")), m_player(player) {
+  SetOutsideImage(true);
   m_line = new HPlayProgress(this, -1);
   m_stored = new HTimeRect(m_line, -1);
   m_cones = new HTimeCone(m_line, -1);
