@@ -14,7 +14,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <optional>
 #include <future>
 #include <set>
 #include <string>
@@ -42,8 +41,6 @@
 #include "zivudid/application/patient/HPatientTaskMngDlg.h"
 #include "zivudid/component/patient/HExamInfoPages.h"
 #include "zivudid/component/patient/HPatientTransfer.h"
-#include "zivudid/peripheral/file/HDrvSymbol.h"
-#include "zivudid/peripheral/file/HWinFile.h"
 #include "zivudid/component/measure/HMeasLayer.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/preset/HDicomPresets.h"
@@ -509,59 +506,6 @@ TEST_F(PatientRoad, AFullScreenPictureOfAnEndedExamClosedFromReviewOpensTheNextE
 // With exams not started on their own at the first save, a save on the
 // anonymous exam stores nothing and opens the registration; the animal
 // registered there gets the next save.
-// D: full: no folder can be made on it, as a full or read-only drive refuses.
-struct RefusingDataDrive {
-  class Medium : public HWinFile {
-   public:
-    bool MakeDir(const char*) override {
-      m_error = FILE_ERR_NO_SPACE;
-      return false;
-    }
-  };
-  static HMediumFile* Create() { return new Medium; }
-  RefusingDataDrive() {
-    HDrvSymbol::Instance().RegisterCreator(Create, 20);
-    HDrvSymbol::Instance().SetFsType('D', 20);
-  }
-  ~RefusingDataDrive() { HDrvSymbol::Instance().ResetToHostDefaults(); }
-};
-
-// A registration the drive refuses says so and keeps the dialog with what
-// was typed; once the drive takes it again, OK registers the animal.
-TEST_F(PatientRoad, ARegistrationTheDriveRefusesIsSaidAndKeepsTheTypedData) {
-  ASSERT_TRUE(UntilLive());
-  const std::string rows = Sql("SELECT count(*) FROM PatientBasicInfo;");
-  std::optional<RefusingDataDrive> full;
-  full.emplace();
-  std::vector<std::string> said;
-  std::string id, name, rowsMeanwhile, examMeanwhile;
-  Register({[](HPatientInfoInputDialog* d) {
-              d->GetForm().animalId->SetText("VET-0077");
-              d->GetForm().lastName->SetFocus();
-            },
-            [](HPatientInfoInputDialog*) { TypeOnPcKeyboard("Bella"); },
-            [](HPatientInfoInputDialog*) { Accept(); },
-            // Still up after the refused OK, with what was typed.
-            [&](HPatientInfoInputDialog* d) {
-              said = boxes.shown;
-              id = d->GetForm().animalId->GetText();
-              name = d->GetForm().lastName->GetText();
-              rowsMeanwhile = Sql("SELECT count(*) FROM PatientBasicInfo;");
-              examMeanwhile = CurrentId();
-              full.reset();
-            },
-            [](HPatientInfoInputDialog*) { Accept(); }});
-  EXPECT_EQ(said, std::vector<std::string>{std::string("Warning: ") + HPatientInfoInputDialog::kRegistrationFailed});
-  EXPECT_EQ(id, "VET-0077");
-  EXPECT_EQ(name, "Bella");
-  EXPECT_EQ(rowsMeanwhile, rows) << "no row for the refused registration";
-  EXPECT_NE(examMeanwhile, "VET-0077");
-  EXPECT_EQ(CurrentId(), "VET-0077");
-  EXPECT_EQ(Sql("SELECT TAG_PatientID, TAG_PatientsLastName FROM PatientBasicInfo WHERE TAG_PatientID = 'VET-0077';"),
-            "VET-0077|Bella\n");
-  EXPECT_EQ(boxes.shown.size(), 1u);
-}
-
 TEST_F(PatientRoad, WithoutQuickExamsASaveOnTheAnonymousExamOpensTheRegistrationFirst) {
   ASSERT_TRUE(UntilLive());
   HObject asker;

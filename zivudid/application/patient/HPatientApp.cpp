@@ -615,10 +615,6 @@ void HPatientInfoInputDialog::OnWorkList() {
 
 void HPatientInfoInputDialog::OnOK() {
   if (!ValidateAndCollect()) return;
-  if (m_acceptStep) {
-    if (!m_acceptStep(*this)) return;
-    m_acceptStepRun = true;
-  }
   g_lastExamType = m_record.series->TAG_ExamType;
   HUserConvention& settings = GetUserConvention();
   if (settings.Begin()) {
@@ -887,17 +883,15 @@ intptr_t HPatientApp::ShowRegistration() {
   auto dialog = std::make_unique<HPatientInfoInputDialog>(&current, folder.c_str(), 0, 0,
                                                           HPatientInfoInputDialog::kWidth,
                                                           HPatientInfoInputDialog::kHeight);
-  // The exam is registered before the dialog closes, so that a drive that
-  // refuses it leaves the dialog up with what was typed.
-  const auto accept = [&](const HPatientInfoInputDialog& shown) {
-    HPatientRecord edited = shown.GetRecord();
+  const intptr_t result = dialog->DoModal();
+  if (result == DIALOG_OK) {
+    HPatientRecord edited = dialog->GetRecord();
     manager->GetCurrentRecord(current);
     const bool another = IsAnonymousPatientId(current.basic->TAG_PatientID.c_str()) ||
                          current.series->TAG_ExamStatus != EXAM_IN_PROGRESS ||
                          edited.basic->TAG_PatientIndex != current.basic->TAG_PatientIndex ||
                          edited.study->TAG_StudyIndex != current.study->TAG_StudyIndex ||
                          edited.series->TAG_SeriesIndex != current.series->TAG_SeriesIndex;
-    bool kept = true;
     if (another) {
       // The exam shown until now gives way first.
       if (current.series->TAG_ExamStatus == EXAM_IN_PROGRESS &&
@@ -905,22 +899,13 @@ intptr_t HPatientApp::ShowRegistration() {
         EndExamWithSettings(EXAM_OP_END_QUIET);
       edited.series->TAG_ExamStatus = EXAM_IN_PROGRESS;
       // An exam from the worklist keeps what its entry scheduled.
-      HPatientInfoEx* trees = edited.series->TAG_IsFromWorklist ? shown.GetWorklistTrees() : nullptr;
-      kept = manager->NewExam(&edited, &GetInfoHandlerBox(), trees, EXAM_OP_NEW);
+      HPatientInfoEx* trees = edited.series->TAG_IsFromWorklist ? dialog->GetWorklistTrees() : nullptr;
+      manager->NewExam(&edited, &GetInfoHandlerBox(), trees, EXAM_OP_NEW);
     } else {
-      kept = manager->UpdateExam(&edited, &GetInfoHandlerBox());
+      manager->UpdateExam(&edited, &GetInfoHandlerBox());
     }
     if (HImageListWindow* strip = GetImageList()) strip->Refresh(nullptr);
-    if (!kept) {
-      GetInfoHandlerBox().ShowMessage(Translate(HPatientInfoInputDialog::kRegistrationFailed), Translate("Warning"));
-    }
-    return kept;
-  };
-  dialog->SetAcceptStep(accept);
-  const intptr_t result = dialog->DoModal();
-  // An exam event that closed the dialog with OK took the fields as they
-  // stood without the step: the exam is registered now.
-  if (result == DIALOG_OK && !dialog->WasAcceptStepRun()) accept(*dialog);
+  }
   return result;
 }
 

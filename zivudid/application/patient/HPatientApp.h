@@ -8,7 +8,6 @@
 // management, "Preset", help).
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,8 +62,6 @@ class HPatientInfoInputDialog : public HBaseDialog {
   static constexpr int32_t kPatientListResult = HPatientInfoForm::kPatientListId;
   static constexpr const char* kIdExistsQuestion = "The ID existed, load data?";
   static constexpr const char* kExamExistedText = "The exam of the patient has already existed!";
-  // OK pressed and the patient database or its folders refused the exam.
-  static constexpr const char* kRegistrationFailed = "Save patient data failed.";
 
   // Edits a copy of the record, which comes from the patient database of
   // the folder (none: the current one). The dialog is always 1024 x 768,
@@ -88,10 +85,6 @@ class HPatientInfoInputDialog : public HBaseDialog {
   // when no entry was taken.
   HPatientInfoEx* GetWorklistTrees() const { return m_worklistTrees.get(); }
   bool IsEditable() const { return m_editable; }
-  // Run by OK once the fields are taken, before the dialog closes: false
-  // (the reason already shown) keeps the dialog open with what was typed.
-  void SetAcceptStep(std::function<bool(const HPatientInfoInputDialog&)> step) { m_acceptStep = std::move(step); }
-  bool WasAcceptStepRun() const { return m_acceptStepRun; }
   // An exam event closed the dialog with OK: the caller takes the record
   // as the exam's.
   bool IsExamAccepted() const { return m_examAccepted; }
@@ -168,8 +161,6 @@ class HPatientInfoInputDialog : public HBaseDialog {
   bool m_changed = false;
   bool m_autoId = false;
   bool m_examAccepted = false;
-  bool m_acceptStepRun = false;
-  std::function<bool(const HPatientInfoInputDialog&)> m_acceptStep;
   bool m_worklistOpen = false;
   bool m_capsHeld = false;
   bool m_obCarryOver = false;
