@@ -1159,12 +1159,7 @@ bool HPatientApp::SaveAndDistribute(HSaveFileToLocal& saver) {
 }
 
 int32_t HPatientApp::GetStillSaveFileType() {
-  // A still takes the area the general settings name; a program without
-  // them takes the 936 x 544 one.
-  HObject asker;
-  SetSaveArea(FindObjectById(GENERAL_STORE_ID)
-                  ? static_cast<int32_t>(asker.SendMail(GENERAL_STORE_ID, kScreenLayoutSettingMail, kSettingQuery, 0))
-                  : 2);
+  SetSaveArea(2);
   // Under a dialog or Setup the imaging is not what the user sees: the
   // screen is kept as a picture.
   return HBaseDialog::GetModalCount() > 0 || GetPatientManagerInterface().IsSetupOpen() ? 0 : 1;

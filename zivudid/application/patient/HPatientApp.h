@@ -418,7 +418,7 @@ class HPatientApp : public HObject {
   // Saves into the exam with the strategy, which sends the file on.
   bool SaveWithStrategy(int32_t type, HPatientFileSaveStrategy& strategy, int32_t value);
   // Still saves take a picture of the screen while a dialog covers it; the
-  // still's area is the general settings' choice (see SetSaveArea).
+  // still's area is the smaller one (see SetSaveArea).
   static int32_t GetStillSaveFileType();
   static int32_t GetCineSaveFileType();
   bool HasDefaultNetworkStorage();

@@ -50,7 +50,7 @@ const HFieldRecord kSystemFields[] = {
 };
 
 // How a field mail of the general store treats its field.
-enum GeneralOp : uint8_t { G_FLAG, G_FLAG_RANGE, G_RANGE, G_UNBOUNDED, G_COMMENT_FLAG, G_JPEG, G_LOG };
+enum GeneralOp : uint8_t { G_FLAG, G_FLAG_RANGE, G_RANGE, G_UNBOUNDED, G_COMMENT_FLAG, G_LAYOUT, G_JPEG, G_LOG };
 
 struct GeneralFieldMail {
   int32_t mail;
@@ -73,7 +73,7 @@ const GeneralFieldMail kGeneralMails[] = {
     GF(23570, confirmEndExam, G_FLAG, 0, 1),        GF(23571, examFlagB, G_FLAG, 0, 1),
     GF(23572, autoStartExam, G_FLAG, 0, 1),         GF(23573, examFlagD, G_FLAG, 0, 1),
     GF(23574, endExamDicomSend, G_FLAG, 0, 1),      GF(23575, patientDialogFocus, G_FLAG, 0, 1),
-    GF(23576, screenLayout, G_RANGE, 0, 2),         GF(23645, cineSaveCycles, G_RANGE, HGeneralPresetServer::kFewestCineCycles, HGeneralPresetServer::kMostCineCycles),
+    GF(23576, screenLayout, G_LAYOUT, 0, 2),        GF(23645, cineSaveCycles, G_RANGE, HGeneralPresetServer::kFewestCineCycles, HGeneralPresetServer::kMostCineCycles),
     GF(23577, generalChoiceE, G_RANGE, 1, 2),       GF(23578, jpegQualityLevel, G_JPEG, 1, 3),
     GF(23579, generalChoiceF, G_RANGE, 0, 2),       GF(23591, printOnSave, G_FLAG, 0, 1),
     GF(23592, dicomStoreOnSave, G_FLAG, 0, 1),      GF(23593, dicomPrintOnSave, G_FLAG, 0, 1),
@@ -257,6 +257,7 @@ void HGeneralPresetServer::OnMail(HMessage& r) {
         break;
       }
       case G_RANGE:
+      case G_LAYOUT:
       case G_JPEG: {
         int32_t& v = At<int32_t>(&m_record, m.offset);
         if (IsNextOp(p)) {
@@ -268,7 +269,8 @@ void HGeneralPresetServer::OnMail(HMessage& r) {
           if (m.op == G_JPEG) SetJpegQualityLevel(v);
         } else if (IsQueryOp(p)) {
           v = Clamp(v, m.min, m.max);
-          r.result = v;
+          // The result window always takes its smallest layout.
+          r.result = m.op == G_LAYOUT ? 2 : v;
         }
         break;
       }
