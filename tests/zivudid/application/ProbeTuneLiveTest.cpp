@@ -20,6 +20,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/application/UltraSys/probedata/HProbePodSet.h"
+#include "zivudid/framework/commontool/ui/HShell.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
@@ -87,6 +88,12 @@ TEST_F(ProbeTuneLive, ATunedApodisationBlockAndPulserSwitchReachTheScanningProbe
   const std::vector<uint8_t> package = PodPackage(
       static_cast<uint16_t>(GetFeParaInfo().ProbeCode),
       {{set->m_ApodizePara.GetId(), apodize}, {set->m_TxChipCtrl.GetId(), chip}});
+  // A probe data package needs the service login, as the console's shell
+  // does.
+  SetServiceShellAllowed(true);
+  struct LoggedOut {
+    ~LoggedOut() { SetServiceShellAllowed(false); }
+  } loggedOut;
   EXPECT_EQ(RunConsoleClient(HPidNetServer::GetInstance().GetPort(), {"raw", PodPackageMessage(package)},
                              [&](const std::atomic<bool>& done) { EXPECT_TRUE(Eventually([&] { return done.load(); }, 60)); }),
             std::vector<std::string>{"RAW 4f4b"});
