@@ -760,6 +760,7 @@ TEST(DicomText, TextsAreReadByTheirSetAndWhatCannotBeReadIsShownReplaced) {
   const Case cases[] = {
       {"DOE^JANE", "ISO_IR 2022 IR 87", true, "DOE^JANE"},     // ASCII needs no set
       {"M\xFCLLER", "", true, "M\xFCLLER"},                  // no set: read as Latin-1
+      {"M\xC3\xBCLLER", "", true, "M\xFCLLER"},              // or as UTF-8 when it is that
       {"M\xC3\xBCLLER", " ISO_IR 192 ", true, "M\xFCLLER"},  // the term's spaces trimmed
       {"\xC3\x28", "ISO_IR 192", false, "?("},               // not UTF-8
       {"JOS\x1B-A\xC9", "\\ISO 2022 IR 100", true, "JOS\xC9"},  // a code extension

@@ -138,6 +138,8 @@ TEST(DcmCharset, TextIsWrittenOnlyInASetThatHoldsIt) {
     SCOPED_TRACE(c.utf8);
     std::string bytes;
     EXPECT_EQ(DcmCharset::Encode(c.utf8, c.term, bytes), c.written);
-    if (c.written) EXPECT_EQ(bytes, c.bytes);
+    if (c.written) {
+      EXPECT_EQ(bytes, c.bytes);
+    }
   }
 }

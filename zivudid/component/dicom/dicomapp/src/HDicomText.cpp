@@ -5,7 +5,6 @@
 
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmCharset.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
-#include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
 #include "zivudid/component/patient/HPatientVerifiers.h"
 #include "zivudid/component/patient/database/HDBHost.h"
 
@@ -13,12 +12,6 @@ namespace {
 
 constexpr int32_t kChineseLanguage = 13;
 constexpr const char* kUnicode = "ISO_IR 192";
-
-size_t Replaced(const std::string& text, char mark) {
-  size_t n = 0;
-  for (char c : text) n += c == mark;
-  return n;
-}
 
 }  // namespace
 
@@ -34,29 +27,15 @@ void SetSpecificCharacterSet(DcmItem& item, int32_t languageCode) {
   item.PutString(0x0008, 0x0005, CharacterSetOfLanguage(languageCode));
 }
 
+namespace {
+std::string FromUtf8(const std::string& utf8) { return GetDBHost().LocalFromUtf8(utf8); }
+}  // namespace
+
 bool ToLocal(const std::string& text, const std::string& term, std::string& local, int32_t vr) {
-  local = text;
-  if (DcmCharset::IsAscii(text)) return true;
-  std::string utf8;
-  bool read = DcmCharset::Decode(text, term, DcmCharset::KindOf(vr), utf8);
-  local = GetDBHost().LocalFromUtf8(utf8);
-  // The code page shows what it lacks as "?": the text is not what was sent.
-  read = read && Replaced(local, '?') == Replaced(utf8, '?');
-  if (!read)
-    DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR,
-                                          "HDicomText::ToLocal, a text of %zu bytes under \"%s\" is shown with "
-                                          "replacements: not in that set, or not in the program's code page\n",
-                                          text.size(), term.c_str());
-  return read;
+  return DcmCharset::ReadText(text, term, vr, FromUtf8, local);
 }
 
-void ItemTextsToLocal(DcmItem& item, const std::string& term) {
-  DcmCharset::ForEachText(item, term, [](DcmElement& e, const std::string& value, const std::string& set) {
-    std::string local;
-    ToLocal(value, set, local, e.GetVRCode());
-    if (local != value) e.PutString(local.c_str());
-  });
-}
+void ItemTextsToLocal(DcmItem& item, const std::string& term) { DcmCharset::ReadItemTexts(item, term, FromUtf8); }
 
 void ItemTextsToPeer(DcmItem& item, int32_t languageCode, bool labelAscii) {
   struct Text {

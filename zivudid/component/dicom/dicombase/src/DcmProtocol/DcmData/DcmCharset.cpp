@@ -9,6 +9,7 @@
 
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
 
 namespace {
 
@@ -282,10 +283,17 @@ bool Decode(const std::string& bytes, const std::string& specificCharacterSet, T
   utf8.clear();
   const std::vector<std::string> values = Values(specificCharacterSet);
   // Without a set, the default repertoire; the bytes above it that peers
-  // send there anyway are read as Latin-1, the set most of them mean.
+  // send there anyway are UTF-8 when they read as UTF-8 (Latin-1 names
+  // hardly ever do: a letter followed by one or more symbols of 0x80 to
+  // 0xBF), else Latin-1, the set most of the others mean.
   if (values.size() == 1 && values[0].empty()) {
     if (IsAscii(bytes)) {
       utf8 = bytes;
+      return true;
+    }
+    std::string unicode;
+    if (ReadLeniently("UTF-8", bytes, unicode)) {
+      utf8 = std::move(unicode);
       return true;
     }
     return ReadLeniently("ISO-8859-1", bytes, utf8);
@@ -361,6 +369,39 @@ void ForEachText(DcmItem& item, const std::string& set, const TextVisitor& visit
     char* value = nullptr;
     if (text && e->GetString(value).IsGood() && value) visit(*e, std::string(value), mine);
   }
+}
+
+namespace {
+size_t Count(const std::string& text, char mark) {
+  size_t n = 0;
+  for (char c : text) n += c == mark;
+  return n;
+}
+}  // namespace
+
+bool ReadText(const std::string& bytes, const std::string& set, int32_t vr, const FromUtf8& fromUtf8,
+              std::string& local) {
+  local = bytes;
+  if (IsAscii(bytes)) return true;
+  std::string utf8;
+  bool read = Decode(bytes, set, KindOf(vr), utf8);
+  local = fromUtf8(utf8);
+  // The code page shows what it lacks as "?": the text is not what was sent.
+  read = read && Count(local, '?') == Count(utf8, '?');
+  if (!read)
+    DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR,
+                                          "DcmCharset::ReadText, a text of %zu bytes under \"%s\" is shown with "
+                                          "replacements: not in that set, or not in the program's code page\n",
+                                          bytes.size(), set.c_str());
+  return read;
+}
+
+void ReadItemTexts(DcmItem& item, const std::string& set, const FromUtf8& fromUtf8) {
+  ForEachText(item, set, [&](DcmElement& e, const std::string& value, const std::string& mine) {
+    std::string local;
+    ReadText(value, mine, e.GetVRCode(), fromUtf8, local);
+    if (local != value) e.PutString(local.c_str());
+  });
 }
 
 }  // namespace DcmCharset

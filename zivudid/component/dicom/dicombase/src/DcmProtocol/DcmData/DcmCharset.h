@@ -38,6 +38,16 @@ void ForEachText(DcmItem& item, const std::string& set, const TextVisitor& visit
 // No byte above 0x7F and no escape: the same text in every set.
 bool IsAscii(const std::string& text);
 
+// A peer's value in the program's code page: read by its set into UTF-8,
+// then made the program's by fromUtf8 (which shows what the page lacks as
+// "?"). False, with a line in the DICOM log, when any part is shown
+// replaced; the text is then never other text than was sent.
+using FromUtf8 = std::function<std::string(const std::string& utf8)>;
+bool ReadText(const std::string& bytes, const std::string& set, int32_t vr, const FromUtf8& fromUtf8,
+              std::string& local);
+// ReadText on every text value of the item and its sequences, in place.
+void ReadItemTexts(DcmItem& item, const std::string& set, const FromUtf8& fromUtf8);
+
 // How a value of that VR resets code extensions.
 TextKind KindOf(int32_t vr);
 
