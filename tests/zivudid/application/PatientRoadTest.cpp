@@ -992,7 +992,8 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   Register({[](HPatientInfoInputDialog* d) {
     const HPatientInfoForm& f = d->GetForm();
     f.animalId->SetText("VET-0061");
-    f.lastName->SetText("M\xFCller");
+    // "Müller" in the program's code page, whichever it is.
+    f.lastName->SetText(GetDBHost().LocalFromUtf8("M\xC3\xBCller").c_str());
     f.sex->SetCurSel(3);  // a spayed bitch
     Accept();
   }});
