@@ -106,6 +106,8 @@
 #include "zivudid/application/setup/HUserAccounts.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "zivudid/component/dicom/dicomapp/src/qr/HQRDlg.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmCharset.h"
+#include "zivudid/component/patient/database/HDBHost.h"
 #include "zivudid/component/dicom/dicomapp/src/mpps/HDiscontinuationReasonDialog.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "SetupRoad.h"
@@ -699,6 +701,9 @@ class DicomRoad : public PatientRoad {
   // Format" onto the drive, with "Attach DICOM Viewer" ticked when asked
   // (else it must not be offered); the list is left once done() holds.
   void BackUpInDicomFormat(const char* animal, char drive, bool viewer, std::function<bool()> done);
+  // Three names in three character sets from the archive (dcmqrscp or
+  // Orthanc) through the Query/Retrieve screen into the patient archive.
+  void RetrieveNamesInEachCharacterSet(bool orthanc);
   // How pydicom's FileSet reads the DICOMDIR in the folder.
   static std::string FileSetSummary(const std::string& folder);
   // The program's node HALCYRA (a fresh drive names none, and peers refuse
@@ -733,6 +738,28 @@ class DicomRoad : public PatientRoad {
     pacs.service.maxRetries = retries;
     pacs.service.intervalSeconds = retryInterval;
     HDicomPresetCache::GetInstance().SetServiceSettings({pacs}, {"PACS"});
+  }
+  // The archive's title ARCHIVE on the loopback port as the one
+  // query/retrieve server "QR".
+  static void UseQueryRetrieveServer(uint16_t port) {
+    AppDcmRemoteConfig qr;
+    std::snprintf(qr.associate.aeTitle, 17, "ARCHIVE");
+    std::snprintf(qr.associate.host, 64, "127.0.0.1");
+    qr.associate.port = port;
+    std::snprintf(qr.service.serviceName, sizeof(qr.service.serviceName), "QR");
+    qr.service.serviceType = 17;
+    HDicomPresetCache::GetInstance().SetServiceSettings({qr}, {"QR"});
+  }
+  // The default storage on that port, with each save sent there, and the
+  // worklist server "RIS" beside it: not a default, so the worklist dialog
+  // waits for the keys before it asks.
+  static void UseWorklistAndStoreOnSave(uint16_t storage, uint16_t worklist) {
+    UseDefaultStorage(storage);
+    HDicomServiceList services = HDicomPresetCache::GetInstance().GetServerList();
+    services.push_back(WorklistServer(worklist));
+    HDicomPresetCache::GetInstance().SetServiceSettings(services, {"PACS"});
+    HObject asker;
+    asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 1);
   }
   // storescp as ARCHIVE on `storagePort`, writing into `received`; none
   // when it did not start.
@@ -965,7 +992,8 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   Register({[](HPatientInfoInputDialog* d) {
     const HPatientInfoForm& f = d->GetForm();
     f.animalId->SetText("VET-0061");
-    f.lastName->SetText("M\xFCller");
+    // "Müller" in the program's code page, whichever it is.
+    f.lastName->SetText(GetDBHost().LocalFromUtf8("M\xC3\xBCller").c_str());
     f.sex->SetCurSel(3);  // a spayed bitch
     Accept();
   }});
@@ -2372,14 +2400,7 @@ TEST_F(DicomRoad, TheWorkListButtonFillsTheRegistrationFromTheServersAnswers) {
   nettest::Peer storage({"storescp", "+uf", "-aet", "ARCHIVE", "-od", received, std::to_string(port)}, port);
   ASSERT_TRUE(storage.Ready());
   ASSERT_TRUE(UntilLive());
-  UseDefaultStorage(port);
-  // The worklist server of the settings: not a default, so the dialog waits
-  // for the keys before it asks.
-  HDicomServiceList services = HDicomPresetCache::GetInstance().GetServerList();
-  services.push_back(WorklistServer(wlPort));
-  HDicomPresetCache::GetInstance().SetServiceSettings(services, {"PACS"});
-  HObject asker;
-  asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 1);
+  UseWorklistAndStoreOnSave(port, wlPort);
 
   constexpr int32_t kAnswersTop = 222;
   StillFrame frame;
@@ -2623,6 +2644,104 @@ TEST_F(DicomRoad, TheWorklistShowsAnEntryInFullAndRefusesAStudyTakenBefore) {
   EXPECT_EQ(Sql("SELECT p.TAG_PatientID FROM PatientStudyInfo s JOIN PatientBasicInfo p USING (TAG_PatientIndex) "
                 "WHERE s.TAG_StudyID = '1.2.826.0.1.98.1.2';"),
             "VET-WL2\n");
+}
+
+// Names from wlmscpfs, each entry in its own set (Latin-1 or UTF-8) that
+// the answer names, taken through the worklist screen and saved: the
+// program keeps each name as its code page holds it ("?" for what it
+// cannot, never other text), and the still storescp receives is labelled
+// by a set that holds the name, pydicom reading it back as kept and
+// dciodvfy finding nothing wrong.
+TEST_F(DicomRoad, WorklistNamesReachStorageInTheSetTheirLabelNames) {
+  for (const char* tool : {"wlmscpfs", "dump2dcm", "storescp", "dciodvfy"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
+  struct Row {
+    const char* id;
+    const char* charset;
+    const char* sent;  // the entry's bytes
+    const char* utf8;
+  };
+  const Row rows[] = {
+      {"VET-N1", "ISO_IR 100", "DOE^JANE", "DOE^JANE"},
+      {"VET-N2", "ISO_IR 100", "M\xFCller^Rex", "M\xC3\xBCller^Rex"},
+      {"VET-N3", "ISO_IR 100", "Zo\xE9^Bella", "Zo\xC3\xA9^Bella"},
+      {"VET-N4", "ISO_IR 100", "\xC6r\xF8^Max", "\xC3\x86r\xC3\xB8^Max"},
+      {"VET-N5", "ISO_IR 192", "\xE5\xB0\x8F\xE7\x99\xBD^Wang", "\xE5\xB0\x8F\xE7\x99\xBD^Wang"},
+      {"VET-N6", "ISO_IR 192", "\xD0\xA8\xD0\xB0\xD1\x80\xD0\xB8\xD0\xBA^\xD0\x91\xD0\xBE\xD0\xB1\xD0\xB8\xD0\xBA",
+       "\xD0\xA8\xD0\xB0\xD1\x80\xD0\xB8\xD0\xBA^\xD0\x91\xD0\xBE\xD0\xB1\xD0\xB8\xD0\xBA"},
+  };
+  std::vector<nettest::WorklistEntry> entries;
+  int number = 0;
+  for (const Row& r : rows) {
+    nettest::WorklistEntry e{++number, r.sent, "US", "20240102", r.id};
+    e.charset = r.charset;
+    entries.push_back(e);
+  }
+  uint16_t wlPort = 0;
+  auto worklist = nettest::StartWorklistPeer(root.Path(), entries, wlPort, true);
+  ASSERT_NE(worklist, nullptr);
+  auto storage = StartStorescp();
+  ASSERT_NE(storage, nullptr);
+  ASSERT_TRUE(UntilLive());
+  UseWorklistAndStoreOnSave(storagePort, wlPort);
+
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    // What the program's code page keeps of the name.
+    const std::string kept = GetDBHost().LocalToUtf8(GetDBHost().LocalFromUtf8(r.utf8));
+    std::string latin1;
+    const char* label = DcmCharset::Encode(kept, "ISO_IR 100", latin1) ? "ISO_IR 100" : "ISO_IR 192";
+    const size_t before = Received().size();
+    Waiter user(app, {
+        OpenTheWorklist,
+        [] {
+          auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
+          if (!w) return false;
+          QueryTheYear2024(w);
+          return true;
+        },
+        [&] {
+          auto* w = ListedWorklist();
+          if (!w || !ChooseRow(w, r.id)) return false;
+          ClickOn(w->TransferButton());
+          return true;
+        },
+        [] {
+          auto* d = Running<HPatientInfoInputDialog>(HPatientInfoInputDialog::kObjectId);
+          if (!d || FindObjectById(HWorkListDlg::kObjectId)) return false;
+          Accept();
+          return true;
+        },
+    });
+    Key(SDLK_i, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+    ASSERT_EQ(CurrentId(), r.id);
+    EXPECT_EQ(Sql("SELECT TAG_PatientsLastName || '^' || TAG_PatientsFirstName FROM PatientBasicInfo WHERE "
+                  "TAG_PatientID = '" + std::string(r.id) + "';"),
+              kept + "\n");
+    WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
+    ASSERT_TRUE(Eventually([&] { return Received().size() > before; })) << SendTasks();
+    ASSERT_TRUE(Eventually([] { return HBackgroundDicomSender::GetInstance().PendingCount() == 0; }));
+    // The still of this animal once storescp has written it whole.
+    std::string image;
+    ASSERT_TRUE(Eventually([&] {
+      for (const std::string& f : Received())
+        if (RunProgram({"dcmdump", "+P", "0010,0020", f}).out.find(std::string("[") + r.id + "]") != std::string::npos)
+          image = f;
+      return !image.empty();
+    }));
+    const ProgramResult read = RunProgram({Python3(), "-c",
+                                           "import sys, pydicom\n"
+                                           "d = pydicom.dcmread(sys.argv[1])\n"
+                                           "print(d.SpecificCharacterSet)\n"
+                                           "sys.stdout.buffer.write(str(d.PatientName).encode('utf-8') + b'\\n')\n",
+                                           image});
+    EXPECT_EQ(read.out, std::string(label) + "\n" + kept + "\n");
+    const ProgramResult check = RunProgram({"dciodvfy", image}, "", {}, true);
+    EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
+    Key(SDLK_n, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return CurrentId() != r.id; }));
+  }
 }
 
 // The worklist takes an entry only when what the server sent would pass as
@@ -2915,6 +3034,14 @@ bool PressQuery() {
   return true;
 }
 
+// Once the Query/Retrieve screen has closed, the Patient List is left.
+bool LeaveThePatientListAfterQR() {
+  auto* list = Running<HAmbreloDialog>(HAmbreloDialog::kObjectId);
+  if (!list || FindObjectById(HQRDlg::kObjectId)) return false;
+  list->OnCancel();
+  return true;
+}
+
 // The screen once its query has listed answers (the first row's text in
 // first); null before.
 HQRDlg* Answered(std::string& first) {
@@ -2944,13 +3071,7 @@ TEST_F(DicomRoad, TheQueryRetrieveKeyBringsAnArchivedStudyIntoThePatientList) {
   first.sopUid = "1.2.9.1.2";
   first.instanceNumber = "2";
   ASSERT_TRUE(archive.Store(first, 5));
-  AppDcmRemoteConfig qr;
-  std::snprintf(qr.associate.aeTitle, 17, "ARCHIVE");
-  std::snprintf(qr.associate.host, 64, "127.0.0.1");
-  qr.associate.port = archive.Port();
-  std::snprintf(qr.service.serviceName, sizeof(qr.service.serviceName), "QR");
-  qr.service.serviceType = 17;
-  HDicomPresetCache::GetInstance().SetServiceSettings({qr}, {"QR"});
+  UseQueryRetrieveServer(archive.Port());
 
   std::string listed, retrieved, chosen;
   int32_t rowsBefore = -1, rowsAfter = -1, pagesTurned = 0;
@@ -3007,6 +3128,77 @@ TEST_F(DicomRoad, TheQueryRetrieveKeyBringsAnArchivedStudyIntoThePatientList) {
             "VET-QR|Rex|1.2.9.1.1\nVET-QR|Rex|1.2.9.1.2\n");
   for (const fs::path& file : NamedFiles()) EXPECT_TRUE(fs::exists(file)) << file;
 }
+
+// Names an archive holds under ISO_IR 100, ISO_IR 192 and ISO 2022 IR 87
+// (stored there by DCMTK's storescu) are listed by the Query/Retrieve
+// screen and come into the patient archive exactly, each read by the
+// character set its answer names.
+void DicomRoad::RetrieveNamesInEachCharacterSet(bool orthanc) {
+  for (const char* tool : {orthanc ? "Orthanc" : "dcmqrscp", "dump2dcm", "storescu"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
+  auto* dicom = dynamic_cast<HDcmMng*>(FindObjectById(HDcmMng::kId));
+  ASSERT_NE(dicom, nullptr);
+  ASSERT_TRUE(Eventually([&] { return dicom->IsListening(); }));
+  UseLocalTitle();
+  // Orthanc set to answer in UTF-8: in its default Latin-1 it sends the
+  // Cyrillic and Japanese names as "^".
+  qrtest::ArchivePeer archive(root.Path() + "/archive", {{"HALCYRA", dicom->GetListenPort()}}, orthanc, "Utf8");
+  ASSERT_TRUE(archive.Ready());
+  struct Row {
+    const char* id;
+    const char* charset;
+    const char* name;
+    const char* stored;  // family|given as sqlite3 reads them
+  };
+  const Row rows[] = {
+      {"VET-C1", "ISO_IR 100", "M\xFCller^R\xE9x", "M\xC3\xBCller|R\xC3\xA9x"},
+      {"VET-C2", "ISO_IR 192", "\xD0\xA8\xD0\xB0\xD1\x80\xD0\xB8\xD0\xBA^\xD0\x91\xD0\xBE\xD0\xB1",
+       "\xD0\xA8\xD0\xB0\xD1\x80\xD0\xB8\xD0\xBA|\xD0\x91\xD0\xBE\xD0\xB1"},
+      {"VET-C3", "\\ISO 2022 IR 87", "\x1B$B;3ED\x1B(B^\x1B$BB@O:\x1B(B",
+       "\xE5\xB1\xB1\xE7\x94\xB0|\xE5\xA4\xAA\xE9\x83\x8E"},
+  };
+  std::string expected;
+  int n = 0;
+  for (const Row& r : rows) {
+    ++n;
+    const std::string study = "1.2.9." + std::to_string(n);
+    qrtest::Instance i(r.id, r.name, study, study + ".1", study + ".1.1", "US", "20240103");
+    i.charset = r.charset;
+    ASSERT_TRUE(archive.Store(i));
+    expected += std::string(r.id) + "|" + GetDBHost().LocalToUtf8(GetDBHost().LocalFromUtf8(r.stored)) + "\n";
+  }
+  UseQueryRetrieveServer(archive.Port());
+
+  int32_t pagesTurned = 0;
+  Waiter user(app, {
+      [&] { return Running<HAmbreloDialog>(HAmbreloDialog::kObjectId) && PressQueryRetrieveKey(pagesTurned); },
+      PressQuery,
+      [&] {
+        auto* d = Running<HQRDlg>(HQRDlg::kObjectId);
+        if (!d || d->IsQuerying() || d->SourceList()->GetItemCount() != 3) return false;
+        for (int32_t i = 0; i < 3; ++i) d->SourceList()->SetItemSelected(i, true);
+        ClickOn(d->RetrieveButton());
+        return true;
+      },
+      [&] {
+        auto* d = Running<HQRDlg>(HQRDlg::kObjectId);
+        if (!d || d->IsRetrieving() || d->DestList()->GetItemCount() != 3) return false;
+        ClickOn(d->ExitButton());
+        return true;
+      },
+      LeaveThePatientListAfterQR,
+  });
+  Key(SDLK_o, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HAmbreloDialog::kObjectId); }, 120));
+  EXPECT_TRUE(Eventually([&] {
+    return Sql("SELECT TAG_PatientID, TAG_PatientsLastName, TAG_PatientsFirstName FROM PatientBasicInfo WHERE "
+               "TAG_PatientID LIKE 'VET-C%' ORDER BY TAG_PatientID;") == expected;
+  })) << Sql("SELECT TAG_PatientID, TAG_PatientsLastName, TAG_PatientsFirstName FROM PatientBasicInfo;");
+}
+
+TEST_F(DicomRoad, NamesDcmqrscpHoldsInEachCharacterSetAreRetrievedExactly) { RetrieveNamesInEachCharacterSet(false); }
+
+TEST_F(DicomRoad, NamesOrthancHoldsInEachCharacterSetAreRetrievedExactly) { RetrieveNamesInEachCharacterSet(true); }
 
 void DicomRoad::BackUpInDicomFormat(const char* animal, char drive, bool viewer, std::function<bool()> done) {
   HDriverPanel::SetCapacityQuery([](char, uint32_t& total, uint32_t& available) {
@@ -3258,12 +3450,7 @@ TEST_F(QRSetupRoad, AServerSetUpInSetupIsPingedVerifiedAndQueriedFromThePatientL
         ClickOn(d->ExitButton());
         return true;
       },
-      [&] {
-        auto* patients = Running<HAmbreloDialog>(HAmbreloDialog::kObjectId);
-        if (!patients || FindObjectById(HQRDlg::kObjectId)) return false;
-        patients->OnCancel();
-        return true;
-      },
+      LeaveThePatientListAfterQR,
   });
   Key(SDLK_o, kCtrl);
   ASSERT_TRUE(Eventually([&] { return list.Done() && !FindObjectById(HAmbreloDialog::kObjectId); }, 60));

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmCharset.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmFile.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmIOBuffer.h"
@@ -19,6 +20,7 @@
 #include "zivudid/component/patient/HArchiveSql.h"
 #include "zivudid/component/patient/HDicomDirArchives.h"
 #include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/database/HDBHost.h"
 #include "zivudid/component/patient/database/HDBSession.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HDateTime.h"
@@ -44,7 +46,12 @@ class DcmFileReader {
     m_file.TransferInit();
     const DcmStatus& status = m_file.Read(stream);
     m_file.TransferEnd();
-    return !status.IsError() && m_file.GetDataset() != nullptr;
+    if (status.IsError() || !m_file.GetDataset()) return false;
+    // Every text in the program's bytes, read by the set its record or
+    // data set names.
+    DcmCharset::ReadItemTexts(*m_file.GetDataset(), "",
+                              [](const std::string& utf8) { return GetDBHost().LocalFromUtf8(utf8); });
+    return true;
   }
   DcmItem* Dataset() const { return m_file.GetDataset(); }
   int64_t Size() const { return m_size; }

@@ -43,7 +43,9 @@ TEST(WorklistIdentifier, OnlyTheGivenKeysCarryValues) {
   DcmDataset* keys = new DcmDataset();
   keys->PutString(0x0010, 0x0010, "DOE^*");
   std::unique_ptr<DcmDataset> id(Build(keys));
-  EXPECT_EQ(id->Card(), 44u);  // 38 attributes and 6 sequences
+  EXPECT_EQ(id->Card(), 45u);  // 39 attributes and 6 sequences
+  // The answers' character set is asked for even when the keys name none.
+  EXPECT_NE(id->FindElement(0x0008, 0x0005), nullptr);
   // An animal's species, neutered state, breed and responsible person are
   // asked for.
   for (const uint16_t e : {0x2201, 0x2203, 0x2292, 0x2297, 0x2298})

@@ -50,11 +50,14 @@ class PushedImportTest : public PresetFixture {
   }
   uint16_t Port() { return HDicomPresetCache::GetInstance().GetLocalConfig().associate.port; }
   // An ultrasound image of the instance; without patient, the patient ID is left out.
-  std::string Image(const std::string& instance, bool patient = true) {
+  // With charset, the name's bytes are in that set.
+  std::string Image(const std::string& instance, bool patient = true, const char* name = "Rex^Dog",
+                    const char* charset = nullptr) {
     const std::string dump = root.Path() + "/" + instance + ".txt";
-    std::ofstream(dump) << "(0008,0016) UI =UltrasoundImageStorage\n"
+    std::ofstream(dump) << (charset ? std::string("(0008,0005) CS [") + charset + "]\n" : std::string())
+                        << "(0008,0016) UI =UltrasoundImageStorage\n"
                            "(0008,0018) UI [" << instance << "]\n"
-                           "(0010,0010) PN [Rex^Dog]\n"
+                           "(0010,0010) PN [" << name << "]\n"
                         << (patient ? "(0010,0020) LO [PID77]\n" : "")
                         << "(0020,000d) UI [1.2.826.0.1.3680043.2.1143.88.2]\n"
                            "(0020,000e) UI [1.2.826.0.1.3680043.2.1143.88.3]\n";
@@ -104,6 +107,20 @@ TEST_F(PushedImportTest, WhatStorescuIsToldIsKeptIsInTheArchiveAlsoAfterARestart
   ASSERT_TRUE(FiledUntil("2\n"));
   EXPECT_TRUE(Received().empty());
   EXPECT_EQ(Archive("SELECT count(*) FROM PatientBasicInfo;"), "1\n");
+}
+
+// A pushed object's name is filed as its own character set reads it.
+TEST_F(PushedImportTest, APushedNameIsFiledAsItsCharacterSetReadsIt) {
+  std::string out;
+  ASSERT_EQ(Store(Image("1.2.826.0.1.3680043.2.1143.88.20", true,
+                        "\xD0\xA8\xD0\xB0\xD1\x80\xD0\xB8\xD0\xBA^\xD0\x91\xD0\xBE\xD0\xB1", "ISO_IR 192"),
+                  &out),
+            0)
+      << out;
+  ASSERT_TRUE(FiledUntil("1\n"));
+  EXPECT_EQ(Archive("SELECT TAG_PatientsLastName, TAG_PatientsFirstName FROM PatientBasicInfo;"),
+            GetDBHost().LocalToUtf8(GetDBHost().LocalFromUtf8(
+                "\xD0\xA8\xD0\xB0\xD1\x80\xD0\xB8\xD0\xBA|\xD0\x91\xD0\xBE\xD0\xB1\n")));
 }
 
 TEST_F(PushedImportTest, AnObjectTheArchiveCannotTakeIsRefusedAndNothingOfItStays) {

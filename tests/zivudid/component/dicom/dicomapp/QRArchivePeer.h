@@ -38,7 +38,8 @@ struct Instance {
         studyDate(std::move(date)), sex(std::move(sex_)) {}
   std::string patientId, patientName, studyUid, seriesUid, sopUid, modality, studyDate, sex;
   std::string instanceNumber = "1";
-  std::string weight;  // (0010,1030) when not empty
+  std::string weight;   // (0010,1030) when not empty
+  std::string charset;  // (0008,0005) when not empty; the name's bytes are in it
 };
 
 // The dialog's seven search keys in their order.
@@ -85,9 +86,10 @@ inline bool PydicomMissing() { return RunProgram({Python3(), "-c", "import pydic
 class ArchivePeer {
  public:
   // destinations: "TITLE port" pairs the archive may move to (on loopback).
-  // orthanc: the archive is Orthanc rather than DCMTK's dcmqrscp.
+  // orthanc: the archive is Orthanc rather than DCMTK's dcmqrscp, its
+  // answers in orthancEncoding when given (Orthanc's own default: Latin1).
   ArchivePeer(const std::string& folder, const std::vector<std::pair<std::string, uint16_t>>& destinations,
-              bool orthanc = false)
+              bool orthanc = false, const char* orthancEncoding = nullptr)
       : m_folder(folder) {
     mkdir(m_folder.c_str(), 0755);
     mkdir((m_folder + "/db").c_str(), 0755);
@@ -95,7 +97,9 @@ class ArchivePeer {
     if (orthanc) {
       std::ofstream json(m_folder + "/orthanc.json");
       json << "{ \"Name\" : \"archive\", \"StorageDirectory\" : \"" << m_folder << "/db\", \"IndexDirectory\" : \""
-           << m_folder << "/db\", \"HttpServerEnabled\" : false, \"HttpPort\" : " << nettest::FreePort()
+           << m_folder << "/db\", "
+           << (orthancEncoding ? std::string("\"DefaultEncoding\" : \"") + orthancEncoding + "\", " : std::string())
+           << "\"HttpServerEnabled\" : false, \"HttpPort\" : " << nettest::FreePort()
            << ", \"RemoteAccessAllowed\" : false, \"DicomServerEnabled\" : true, \"DicomAet\" : \"ARCHIVE\","
            << " \"DicomPort\" : " << m_port << ", \"DicomAlwaysAllowFind\" : true, \"DicomAlwaysAllowMove\" : true,"
            << " \"DicomModalities\" : {";
@@ -127,6 +131,7 @@ class ArchivePeer {
     const std::string name = m_folder + "/i" + std::to_string(m_count++);
     const bool us = i.modality == "US";
     std::ofstream dump(name + ".dump");
+    if (!i.charset.empty()) dump << "(0008,0005) CS [" << i.charset << "]\n";
     dump << "(0008,0016) UI =" << (us ? "UltrasoundImageStorage" : "SecondaryCaptureImageStorage") << "\n"
          << "(0008,0018) UI [" << i.sopUid << "]\n(0008,0020) DA [" << i.studyDate << "]\n"
          << "(0008,0030) TM [101010]\n(0008,0050) SH [ACC-" << i.patientId << "]\n"

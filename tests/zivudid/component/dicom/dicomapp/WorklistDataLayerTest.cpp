@@ -743,9 +743,9 @@ TEST_F(WorklistDataLayerTest, AnswersInOtherCharacterSetsAreTheProgramsTextAndAr
 }
 
 // A peer's text into the program's bytes by the set it names (Western
-// program, ISO-8859-15): what a set or the bytes do not allow is refused
-// and keeps its bytes.
-TEST(DicomText, TextsAreReadByTheirSetAndWhatCannotBeReadKeepsItsBytes) {
+// program, ISO-8859-15): what a set or the bytes do not allow, or the code
+// page cannot hold, is shown as "?", never as other text.
+TEST(DicomText, TextsAreReadByTheirSetAndWhatCannotBeReadIsShownReplaced) {
   DatabaseHostGuard host;
   struct LanguageGuard {
     ~LanguageGuard() { HCharsetCodecRegistry::Instance().SelectForLanguage(1); }
@@ -760,15 +760,61 @@ TEST(DicomText, TextsAreReadByTheirSetAndWhatCannotBeReadKeepsItsBytes) {
   const Case cases[] = {
       {"DOE^JANE", "ISO_IR 2022 IR 87", true, "DOE^JANE"},     // ASCII needs no set
       {"M\xFCLLER", "", true, "M\xFCLLER"},                  // no set: read as Latin-1
+      {"M\xC3\xBCLLER", "", true, "M\xFCLLER"},              // or as UTF-8 when it is that
       {"M\xC3\xBCLLER", " ISO_IR 192 ", true, "M\xFCLLER"},  // the term's spaces trimmed
-      {"\xC3\x28", "ISO_IR 192", false, "\xC3\x28"},         // not UTF-8
-      {"JOS\xC9", "\\ISO 2022 IR 100", false, "JOS\xC9"},    // code extensions are not read
-      {"\xCD\xF5", "GB18030", true, "?"},                    // not in the program's code page
+      {"\xC3\x28", "ISO_IR 192", false, "?("},               // not UTF-8
+      {"JOS\x1B-A\xC9", "\\ISO 2022 IR 100", true, "JOS\xC9"},  // a code extension
+      {"JOS\xC9", "\\ISO 2022 IR 100", false, "JOS?"},       // high bytes before any escape
+      {"\xCD\xF5", "GB18030", false, "?"},                    // not in the program's code page
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::string local;
     EXPECT_EQ(HDicomText::ToLocal(c.text, c.term, local), c.read);
     EXPECT_EQ(local, c.local);
+  }
+}
+
+// The program's texts (GBK here) written for a peer: under the language's
+// label while it holds every text of the data set, in its sequences too;
+// one text beyond it and the whole data set goes out as UTF-8 under
+// ISO_IR 192. The bytes always match the label.
+TEST(DicomText, ADataSetIsLabelledBySetThatHoldsAllItsTexts) {
+  DatabaseHostGuard host;
+  HCharsetCodecRegistry::Instance().SelectForLanguage(1);
+  struct Case {
+    int32_t language;
+    const char* name;
+    const char* step;  // in (0040,0275)'s item
+    const char* label;
+    const char* nameOut;
+    const char* stepOut;
+  };
+  const Case cases[] = {
+      {2, "Rex^Bello", "Scan", "ISO_IR 100", "Rex^Bello", "Scan"},
+      {2, "M\xA8\xB9ller^R\xA8\xA6x", "Scan", "ISO_IR 100", "M\xFCller^R\xE9x", "Scan"},
+      {2, "Zo\xA8\xA6", "\xA8\xB9", "ISO_IR 100", "Zo\xE9", "\xFC"},
+      {2, "\xD0\xA1\xB0\xD7", "Scan", "ISO_IR 192", "\xE5\xB0\x8F\xE7\x99\xBD", "Scan"},
+      {2, "M\xA8\xB9ller", "\xA7\xBA", "ISO_IR 192", "M\xC3\xBCller", "\xD0\xA8"},
+      {13, "\xD0\xA1\xB0\xD7", "\xA7\xBA", "GB18030", "\xD0\xA1\xB0\xD7", "\xA7\xBA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nameOut);
+    DcmDataset ds;
+    HDicomText::SetSpecificCharacterSet(ds, c.language);
+    ds.PutString(0x0010, 0x0010, c.name);
+    auto* seq = new DcmSequenceOfItems(DcmTag(0x0040, 0x0275, EVR_SQ), 0);
+    auto* item = new DcmItem();
+    item->PutString(0x0040, 0x0007, c.step);
+    seq->Append(item);
+    ds.Insert(seq, true);
+    HDicomText::ItemTextsToPeer(ds, c.language);
+    std::string label, name, step;
+    ds.FindString(0x0008, 0x0005, label);
+    ds.FindString(0x0010, 0x0010, name);
+    item->FindString(0x0040, 0x0007, step);
+    EXPECT_EQ(label, c.label);
+    EXPECT_EQ(name, c.nameOut);
+    EXPECT_EQ(step, c.stepOut);
   }
 }

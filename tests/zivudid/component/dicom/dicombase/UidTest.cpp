@@ -126,8 +126,11 @@ TEST(DcmCodeToolkitTest, Checks) {
   EXPECT_TRUE(IsValidFileID("A\\\\B", '\\'));
   EXPECT_FALSE(IsValidFileID("A\\\\B", '\\', true));
   EXPECT_FALSE(IsValidFileID("..\\A", '\\'));
-  EXPECT_FALSE(IsSupportedCharSet("ISO_IR 192"));
+  // Every set the reader decodes, UTF-8 and code extensions among them.
+  EXPECT_TRUE(IsSupportedCharSet("ISO_IR 192"));
+  EXPECT_TRUE(IsSupportedCharSet("\\ISO 2022 IR 87"));
   EXPECT_FALSE(IsSupportedCharSet("iso_ir 100"));
+  EXPECT_FALSE(IsSupportedCharSet(""));
   EXPECT_TRUE(IsSupportedCharSet("ISO_IR 100"));
   EXPECT_TRUE(IsCodeStringText("AB_1 "));
   EXPECT_FALSE(IsCodeStringText("ab"));

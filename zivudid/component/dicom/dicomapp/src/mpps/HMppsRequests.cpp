@@ -190,6 +190,7 @@ bool BuildMppsCreate(const HPatientRecord& r, const HPatientInfoEx& info, int32_
   ds.PutString(0x0008, 0x0013, now.time.c_str());
   Sequence(ds, 0x0040, 0x0281);
   FillBilling(r, ds);
+  HDicomText::ItemTextsToPeer(ds, c.languageCode);
   return true;
 }
 
@@ -198,5 +199,7 @@ bool BuildMppsSet(const HPatientRecord& r, const HPatientInfoEx& info, int32_t m
   if (!FillStepStatus(r, info.series, mode, status, c, ds)) return false;
   FillPerformedSeries(r, info.series, false, images, ds);
   FillBilling(r, ds);
+  // A step's changes name their set only when they need one.
+  HDicomText::ItemTextsToPeer(ds, c.languageCode, false);
   return true;
 }

@@ -1,5 +1,8 @@
 #include "zivudid/component/dicom/dicomapp/src/qr/HDataSetParse.h"
 
+#include <memory>
+
+#include "zivudid/component/dicom/dicomapp/src/HDicomText.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmByteString.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmNumber.h"
@@ -108,7 +111,10 @@ bool HDataSetParse::Parse(const std::vector<const DcmDataset*>* answers) {
         break;
       }
       m_uidCounter = 1;
-      ParseItem(key, answer, 0);
+      // The answer's texts in the program's bytes, read by the set it names.
+      std::unique_ptr<DcmDataset> local = answer ? std::make_unique<DcmDataset>(*answer) : nullptr;
+      if (local) HDicomText::ItemTextsToLocal(*local);
+      ParseItem(key, local.get(), 0);
       ok = EndRow();
       if (!ok) break;
     }

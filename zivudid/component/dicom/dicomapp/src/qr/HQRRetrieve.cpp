@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "zivudid/component/dicom/dicomapp/src/HDicomText.h"
 #include "zivudid/component/dicom/dicomapp/src/qr/HQRArchives.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
@@ -83,6 +84,7 @@ bool ImgSaveAgent::SaveImage(const std::string& sopInstanceUid, const std::strin
     DcmDataset* read = nullptr;
     if (reader.Read(read) == DCM_NORMAL && read) {
       DcmDataset& ds = *read;
+      HDicomText::ItemTextsToLocal(ds);
       std::string text;
       if (ds.FindString(0x0018, 0x1030, text)) record.series->TAG_ExamType = ExamTypeOfProtocol(text);
       if (ds.FindString(0x0008, 0x1070, text)) record.series->TAG_Operator = text;

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "zivudid/component/dicom/dicomapp/src/HDicomText.h"
 #include "zivudid/component/dicom/dicomapp/src/qr/HQRArchives.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
@@ -77,6 +78,7 @@ std::unique_ptr<DcmDataset> BuildStudyIdentifier(const SearchKeyWords& keys) {
                  {0x0020, 0x1206}, {0x0020, 0x1208}, {0x4008, 0x010C}});
   for (TagPair t : {TagPair{0x0008, 0x1032}, TagPair{0x0008, 0x1120}, TagPair{0x0008, 0x1110}})
     ds->Insert(new DcmSequenceOfItems(DcmTag(t.group, t.element, EVR_SQ), 0), true);
+  HDicomText::KeysToPeer(*ds);
   return ds;
 }
 
@@ -99,6 +101,7 @@ std::unique_ptr<DcmDataset> BuildImageIdentifier(const SeriesRecord& series) {
   DcmSequenceOfItems* alternate = AskedSequence({0x0008, 0x3001}, {{0x0020, 0x000E}, {0x0008, 0x1150}, {0x0008, 0x1155}});
   alternate->GetItem(0)->Insert(AskedSequence({0x0040, 0xA170}, code), true);
   ds->Insert(alternate, true);
+  HDicomText::KeysToPeer(*ds);
   return ds;
 }
 

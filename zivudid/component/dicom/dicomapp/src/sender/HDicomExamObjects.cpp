@@ -471,6 +471,7 @@ DcmDataset* MakeImageDataset(const HDicomExamContext& c, const char* sopClass, c
     ds->PutString(0x0018, 0x1014, time.c_str());
   }
   if (!SetPixelDataFromImage(*ds, rgb, width, height, frames)) return nullptr;
+  HDicomText::ItemTextsToPeer(*ds, c.device.Language());
   return ds.release();
 }
 

@@ -378,7 +378,10 @@ bool WriteInstance(const HDicomExamContext& c, const HDicomSRRequest& r, const s
   IDcmTransactionData* data = DcmInterfaceFactory::GetInstance().GetTransactionData();
   // Only this call knows the tree's ids, so its nodes' data sets are read
   // outside the interface's lock until the tree is deleted.
-  const bool written = data && HDicomExamObjects::WriteFile(NodeInstance(*data, nodes.Upwards()), path);
+  DcmDataset* instance = data ? NodeInstance(*data, nodes.Upwards()) : nullptr;
+  // The label is chosen once the report's texts and the exam's are together.
+  if (instance) HDicomText::ItemTextsToPeer(*instance, c.device.Language());
+  const bool written = instance && HDicomExamObjects::WriteFile(instance, path);
   if (data) data->DeleteNode(root);
   if (!written) error = "File write error";
   return written;

@@ -36,12 +36,6 @@ DcmDataset* HWorkListDataLayer::BuildQueryKeys(const WorkListQueryKeys& keys, co
       !SendableDate(keys.dateTo))
     return nullptr;
   auto ds = std::make_unique<DcmDataset>();
-  // Keys typed in the program's code page go out named by its set; asked
-  // for in any case, so that each answer names the set of its texts.
-  bool ascii = true;
-  for (const std::string* key : {&keys.animalId, &keys.patientName, &keys.accession, &keys.searchKeyValue})
-    for (unsigned char c : *key) ascii = ascii && c < 0x80;
-  ds->PutString(0x0008, 0x0005, ascii ? "" : HDicomText::LocalCharacterSet());
   ds->PutString(0x0010, 0x0020, keys.animalId.c_str());
   ds->PutString(0x0010, 0x0010, keys.patientName.c_str());
   ds->PutString(0x0008, 0x0050, keys.accession.c_str());
@@ -55,6 +49,7 @@ DcmDataset* HWorkListDataLayer::BuildQueryKeys(const WorkListQueryKeys& keys, co
   steps->Append(step);
   ds->Insert(steps, true);
   if (keys.searchKeyName == kRequestedProcedureKey) ds->PutString(0x0040, 0x1001, keys.searchKeyValue.c_str());
+  HDicomText::KeysToPeer(*ds);
   return ds.release();
 }
 

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmCharset.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
 
 namespace {
@@ -219,11 +220,9 @@ bool IsValidFileID(const char* text, char separator, bool rejectEmpty) {
 bool IsSupportedCharSet(const char* term) {
   DCM_ASSERT(0 != term);
   if (!term) return false;
-  static const char* const kSets[] = {"ISO_IR 100", "ISO_IR 101", "ISO_IR 109", "ISO_IR 110", "ISO_IR 144",
-                                      "ISO_IR 127", "ISO_IR 126", "ISO_IR 138", "ISO_IR 148"};
-  for (const char* s : kSets)
-    if (std::strcmp(s, term) == 0) return true;
-  return false;
+  // Every set the reader decodes, code extensions and UTF-8 among them:
+  // what a peer labels truthfully is read, whatever it is.
+  return *term && DcmCharset::IsReadable(term);
 }
 
 std::string ToLower(const std::string& text) {
