@@ -1923,7 +1923,10 @@ TEST_F(BatteryRoad, LiveRecordedCinesKeepTheirEcgRecordsAndReopenWithThatTrace) 
     }
     ASSERT_TRUE(Eventually([&] { return Mode() == c.mode; })) << std::hex << Mode();
     ASSERT_FALSE(Frozen());
-    RunFor(1500);
+    // A retrospective recording saves what the channel already holds: wait
+    // for records, not for a time a loaded machine may spend elsewhere.
+    ASSERT_TRUE(Eventually([&] { return StoredFrames(CINE_KIND_ECG, c.area) > 40; }, 30))
+        << StoredFrames(CINE_KIND_ECG, c.area) << " ECG records of area " << c.area;
     const bool endsByPress = c.item == kProspective;
     const std::vector<std::string> before = SavedCineFiles(root);
     // A prospective recording runs until the item is pressed again: the

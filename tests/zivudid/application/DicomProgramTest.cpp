@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -99,7 +100,10 @@ TEST_F(DicomProgramTest, EchoscuAndStorescuReachTheRunningProgram) {
         user = std::thread([&, child] {
           // The listener is up by now; an association waits for the next
           // idle turn of the application loop.
-          for (int i = 0; i < 40 && echo != 0 && !ended; ++i) {
+          // Bounded by the program's own run time, not by a number of tries:
+          // on a loaded machine the first idle turn can be late.
+          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+          while (echo != 0 && !ended && std::chrono::steady_clock::now() < until) {
             echo = RunProgram({"echoscu", "-to", "10", "-aec", "HALCYRA", "127.0.0.1", std::to_string(port)}, "", {},
                               true)
                        .status;
@@ -112,7 +116,8 @@ TEST_F(DicomProgramTest, EchoscuAndStorescuReachTheRunningProgram) {
           storeOut = sent.out;
           // What the sender was told is kept goes into the patient archive
           // at the program's next idle turns, and leaves the folder it came to.
-          for (int i = 0; i < 400 && filedWhileRunning.empty(); ++i) {
+          const auto filedBy = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+          while (filedWhileRunning.empty() && !ended && std::chrono::steady_clock::now() < filedBy) {
             filedWhileRunning = filed();
             if (filedWhileRunning.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
           }
