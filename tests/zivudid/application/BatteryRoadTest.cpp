@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -28,6 +29,7 @@
 #include "SavedStills.h"
 #include "support/GoldenFrame.h"
 #include "support/StillFrame.h"
+#include "zivudid/peripheral/log/HMonitorLog.h"
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/UltraSys/HImgMenuCtrl.h"
 #include "zivudid/application/periapp/BatMonitor/HBatMonitor.h"
@@ -2120,6 +2122,24 @@ TEST_F(BatteryRoad, ExternalPowerClosesTheCountdown) {
   EXPECT_TRUE(ended);
   Pump();
   EXPECT_FALSE(IsShuttingDown());
+}
+
+// The board monitor's trace lines reach its log from the start: on the
+// shipped settings today's error log of the monitor's folder, numbered.
+TEST_F(BatteryRoad, TheBoardMonitorsTraceLinesReachTodaysErrorLog) {
+  char day[16];
+  const time_t now = time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(day, sizeof day, "%Y%m%d", &local);
+  const std::string log = std::string(HMonitorLog::kDefaultFolder) + "errorlog" + day + ".txt";
+  // The battery status the first idle pass reads traces the packs' cycles.
+  ASSERT_TRUE(Eventually([&] {
+    return std::filesystem::exists(root.Host(log)) && root.ReadFile(log).find(" - Left Battery Cycle count is") != std::string::npos;
+  })) << (std::filesystem::exists(root.Host(log)) ? root.ReadFile(log) : "no " + log);
+  const std::string text = root.ReadFile(log);
+  EXPECT_EQ(text.rfind("Number:1 - ", 0), 0u) << text;
+  EXPECT_EQ(text.back(), '\n');
 }
 
 TEST_F(BatteryRoad, AStoppedFanIsReportedOnce) {
