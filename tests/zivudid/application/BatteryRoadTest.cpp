@@ -2133,13 +2133,13 @@ TEST_F(BatteryRoad, TheBoardMonitorsTraceLinesReachTodaysErrorLog) {
   localtime_r(&now, &local);
   std::strftime(day, sizeof day, "%Y%m%d", &local);
   const std::string log = std::string(HMonitorLog::kDefaultFolder) + "errorlog" + day + ".txt";
-  // The battery status the first idle pass reads traces the packs' cycles.
-  ASSERT_TRUE(Eventually([&] {
-    return std::filesystem::exists(root.Host(log)) && root.ReadFile(log).find(" - Left Battery Cycle count is") != std::string::npos;
-  })) << (std::filesystem::exists(root.Host(log)) ? root.ReadFile(log) : "no " + log);
+  // The power-save controller traces its times as the program starts.
+  ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(root.Host(log)) && !root.ReadFile(log).empty(); }))
+      << "no " << log;
+  const std::vector<std::string> traced = PowerTraceLines();
+  ASSERT_FALSE(traced.empty());
   const std::string text = root.ReadFile(log);
-  EXPECT_EQ(text.rfind("Number:1 - ", 0), 0u) << text;
-  EXPECT_EQ(text.back(), '\n');
+  EXPECT_EQ(text.rfind("Number:1 - " + traced[0] + "\r\n", 0), 0u) << text;
 }
 
 TEST_F(BatteryRoad, AStoppedFanIsReportedOnce) {
