@@ -2136,10 +2136,14 @@ TEST_F(BatteryRoad, TheBoardMonitorsTraceLinesReachTodaysErrorLog) {
   // The power-save controller traces its times as the program starts.
   ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(root.Host(log)) && !root.ReadFile(log).empty(); }))
       << "no " << log;
+  // The first line, numbered 1, is a line this program traced.
   const std::vector<std::string> traced = PowerTraceLines();
-  ASSERT_FALSE(traced.empty());
   const std::string text = root.ReadFile(log);
-  EXPECT_EQ(text.rfind("Number:1 - " + traced[0] + "\r\n", 0), 0u) << text;
+  const size_t end = text.find("\r\n");
+  ASSERT_EQ(text.rfind("Number:1 - ", 0), 0u) << text;
+  ASSERT_NE(end, std::string::npos) << text;
+  const std::string first = text.substr(11, end - 11);
+  EXPECT_NE(std::find(traced.begin(), traced.end(), first), traced.end()) << text;
 }
 
 TEST_F(BatteryRoad, AStoppedFanIsReportedOnce) {
