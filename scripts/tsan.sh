@@ -45,7 +45,7 @@ step "labelled programs: ${programs[*]}" \
 # The threaded cases of two larger programs, picked by GoogleTest's filter.
 in_tests() { (cd build-tsan/tests && "$@"); }
 step "task worker and message boxes" in_tests ./test_commontool --gtest_filter='TaskWorkerTest.*:InfoHandlerBox.*'
-step "task messages and the loop's wake" in_tests ./test_arch --gtest_filter='TaskMsgTest.*:LoopTest.AWake*'
+step "task messages, the loop's wake and its queue at exit" in_tests ./test_arch --gtest_filter='TaskMsgTest.*:LoopTest.AWake*:LoopTest.WorkersPosting*'
 step "DICOM job scheduling" in_tests ./test_dicomnet --gtest_filter='*JobSchedulerTest.*:*FrameworkTest.*'
 step "DICOM manager and transactions" in_tests ./test_dicomapp --gtest_filter='DcmMngTest.*:*DicomTransTest.*'
 step "the whole program under Xvfb" scripts/tsan-session.sh build-tsan

@@ -276,10 +276,10 @@ int32_t KernelResumeThread(KernelHandle handle) {
   return thread->Start() == PAL_OK ? 0 : -1;
 }
 
-int32_t KernelTerminateThread(KernelHandle handle) {
+int32_t KernelTerminateThread(KernelHandle handle, int32_t waitTicks) {
   KernelThread* thread = AsThread(handle);
   if (!thread) return -1;
-  return thread->Terminate() == PAL_OK ? 0 : -1;
+  return thread->Terminate(waitTicks) == PAL_OK ? 0 : -1;
 }
 
 bool KernelThreadStopRequested() { return CurrentThreadStopRequested(); }

@@ -78,8 +78,10 @@ KernelHandle KernelCreateThreadWithPriority(KernelThreadEntryWithArgument entry,
 int32_t KernelResumeThread(KernelHandle thread);
 // Asks the thread to stop (entries poll KernelThreadStopRequested; its
 // kernel waits and sleeps return at once), then waits a while for it to
-// end: 0 ended, -1 still running. Threads are never killed.
-int32_t KernelTerminateThread(KernelHandle thread);
+// end, for at most waitTicks: 0 ended, -1 still running. Threads are never
+// killed.
+constexpr int32_t KERNEL_TERMINATE_WAIT_TICKS = 300;
+int32_t KernelTerminateThread(KernelHandle thread, int32_t waitTicks = KERNEL_TERMINATE_WAIT_TICKS);
 // True on a kernel thread that was asked to stop.
 bool KernelThreadStopRequested();
 // Waits without limit for a thread to end or to take a semaphore unit.

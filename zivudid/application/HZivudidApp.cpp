@@ -124,6 +124,7 @@
 #include "zivudid/application/HBootstrap.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
+#include "zivudid/peripheral/log/HMonitorLog.h"
 #include "zivudid/application/periapp/HPeriObjects.h"
 #include "zivudid/application/periapp/powersave/HPowerSaveMode.h"
 #include "zivudid/application/periapp/media/HMediaObjects.h"
@@ -655,6 +656,8 @@ void HZivudidPeripheral::InitUltrasound() {
   InstallSendToClipWriter();
   InstallBoardBrightness();
   InstallLcdFirmwareService();
+  // The power board's and the board monitor's trace lines go to their log.
+  HMonitorLog::Instance().OpenFromSettings();
   HKT30MonitorCtr::Instance();
   m_batteries = new HBatMonitor(this);
   m_board = new HKT30Monitor(this);
@@ -698,6 +701,7 @@ void HZivudidPeripheral::ExitUltrasound() {
   DeleteMember(m_batteries);
   DeleteMember(m_board);
   HKT30MonitorCtr::Release();
+  HMonitorLog::Instance().Close();
   DeleteMember(m_display);
   RemoveDicomCineReplay();
   RemoveSendToClipWriter();

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -28,6 +29,7 @@
 #include "SavedStills.h"
 #include "support/GoldenFrame.h"
 #include "support/StillFrame.h"
+#include "zivudid/peripheral/log/HMonitorLog.h"
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/UltraSys/HImgMenuCtrl.h"
 #include "zivudid/application/periapp/BatMonitor/HBatMonitor.h"
@@ -2123,6 +2125,28 @@ TEST_F(BatteryRoad, ExternalPowerClosesTheCountdown) {
   EXPECT_TRUE(ended);
   Pump();
   EXPECT_FALSE(IsShuttingDown());
+}
+
+// The board monitor's trace lines reach its log from the start: on the
+// shipped settings today's error log of the monitor's folder, numbered.
+TEST_F(BatteryRoad, TheBoardMonitorsTraceLinesReachTodaysErrorLog) {
+  char day[16];
+  const time_t now = time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(day, sizeof day, "%Y%m%d", &local);
+  const std::string log = std::string(HMonitorLog::kDefaultFolder) + "errorlog" + day + ".txt";
+  // The power-save controller traces its times as the program starts.
+  ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(root.Host(log)) && !root.ReadFile(log).empty(); }))
+      << "no " << log;
+  // The first line, numbered 1, is a line this program traced.
+  const std::vector<std::string> traced = PowerTraceLines();
+  const std::string text = root.ReadFile(log);
+  const size_t end = text.find("\r\n");
+  ASSERT_EQ(text.rfind("Number:1 - ", 0), 0u) << text;
+  ASSERT_NE(end, std::string::npos) << text;
+  const std::string first = text.substr(11, end - 11);
+  EXPECT_NE(std::find(traced.begin(), traced.end(), first), traced.end()) << text;
 }
 
 TEST_F(BatteryRoad, AStoppedFanIsReportedOnce) {

@@ -8,5 +8,6 @@ class HTaskMngStateNotify;
 // The manager takes the listener over.
 void StartPatientTaskWorker(HTaskMngStateNotify* listener);
 // Ends the worker after the job it runs (queued ones are not started) and
-// deletes the manager with its listener.
+// deletes the manager with its listener; a job that will not stop is left
+// running in it and the exit goes on.
 void StopPatientTaskWorker();

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <mutex>
+#include <shared_mutex>
 
 #include "pal/HLog.h"
 #include "src/kernel/HInputQueues.h"
@@ -25,16 +27,32 @@ constexpr double kRepaintMs = 25.0;
 
 }  // namespace
 
-void SetAppMsgQueue(KernelMsgQueue* queue) { g_appQueue = queue; }
+// Senders hold it shared while they put a record into the queue; replacing
+// the queue takes it whole, so that once SetAppMsgQueue returns no worker
+// is still inside the old queue and its owner may delete it.
+std::shared_mutex& AppQueueLock() {
+  static std::shared_mutex* lock = new std::shared_mutex;
+  return *lock;
+}
+
+void SetAppMsgQueue(KernelMsgQueue* queue) {
+  std::unique_lock<std::shared_mutex> g(AppQueueLock());
+  g_appQueue = queue;
+}
 KernelMsgQueue* GetAppMsgQueue() { return g_appQueue; }
 
-bool PostToAppThread(int32_t mailId, uint16_t param, intptr_t data) {
-  KernelMsgQueue* q = g_appQueue;
-  if (!q) return false;
-  HMessage record(nullptr, MAIL_PUBLISH, mailId, param, data);
-  if (KernelSendMsg(q, &record, sizeof record) != 0) return false;
+bool SendToAppThread(const HMessage& record) {
+  {
+    std::shared_lock<std::shared_mutex> g(AppQueueLock());
+    KernelMsgQueue* q = g_appQueue;
+    if (!q || KernelSendMsg(q, &record, sizeof record) != 0) return false;
+  }
   HMsgManager::WakeLoop();
   return true;
+}
+
+bool PostToAppThread(int32_t mailId, uint16_t param, intptr_t data) {
+  return SendToAppThread(HMessage(nullptr, MAIL_PUBLISH, mailId, param, data));
 }
 
 HMsgManager::HMsgManager(HObject* parent, int32_t id) : HObject(parent, id) {

@@ -82,10 +82,14 @@ class HMsgManager : public HObject {
 };
 
 // The application thread's queue for records from worker threads; each such
-// record is published by its mail id.
+// record is published by its mail id. Setting it (to none at exit) waits
+// for the senders inside the old one, which may then be deleted.
 void SetAppMsgQueue(KernelMsgQueue* queue);
+// For the application thread's own reads only: a worker sends with the two
+// below, never through this pointer.
 KernelMsgQueue* GetAppMsgQueue();
 // From a worker thread: false when the queue is missing or full.
+bool SendToAppThread(const HMessage& record);
 bool PostToAppThread(int32_t mailId, uint16_t param, intptr_t data);
 
 // The abstract machine whose phases the application's Init and

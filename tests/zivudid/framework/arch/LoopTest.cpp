@@ -158,6 +158,38 @@ TEST_F(LoopTest, AWakeFromAnotherThreadMeetsNoEndedLoop) {
   window.join();
 }
 
+// Workers keep posting while the program ends and deletes the application
+// thread's queue: once the queue is taken away none of them is inside it
+// (the sanitizers see a freed queue touched).
+TEST_F(LoopTest, WorkersPostingAtTheEndNeverTouchTheDeletedQueue) {
+  constexpr int kRounds = 40;
+  for (int round = 0; round < kRounds; ++round) {
+    auto* buffer = new unsigned char[32 * sizeof(HMessage)];
+    KernelMsgQueue* ending = KernelCreateMsgQueue(buffer, 32 * sizeof(HMessage), sizeof(HMessage));
+    SetAppMsgQueue(ending);
+    std::atomic<int> posts{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w)
+      workers.emplace_back([&] {
+        while (!stop) {
+          PostToAppThread(1000, 0, 0);
+          ++posts;
+        }
+      });
+    while (posts < 64) std::this_thread::yield();
+    SetAppMsgQueue(nullptr);
+    KernelDeleteMsgQueue(ending);
+    delete[] buffer;
+    const int after = posts + 64;
+    while (posts < after) std::this_thread::yield();
+    stop = true;
+    for (auto& t : workers) t.join();
+    EXPECT_FALSE(PostToAppThread(1000, 0, 0));
+  }
+  SetAppMsgQueue(queue);
+}
+
 TEST_F(LoopTest, SourcesAreTakenInTheirFixedOrder) {
   Sink sink(app, 77, &trace);
   InstallItems({{0x100, 6, 0, 77, 501, 0, 0, 0, "one", "", 0}, {0x200, 6, 0, 77, 502, 0, 0, 0, "two", "", 0}});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "pal/HEvent.h"
+#include "pal/HLog.h"
 #include "pal/HSemaphore.h"
 #include "src/kernel/HObject.h"
 #include "support/FakeClock.h"
@@ -191,6 +193,50 @@ TEST_F(TaskWorkerTest, KillingAnIdleWorkerEndsIt) {
   EXPECT_TRUE(mng->KillWorker());
   EXPECT_TRUE(mng->IsWorkerEnded());
   EXPECT_TRUE(mng->StopWorker(true));
+}
+
+std::mutex g_logLock;
+std::vector<std::string> g_warnings;
+void KeepWarnings(HLogLevel level, const char* text) {
+  std::lock_guard<std::mutex> g(g_logLock);
+  if (level == HLogLevel::Warning) g_warnings.emplace_back(text);
+}
+
+// A job that ignores the stop does not hold the exit: the shut-down gives
+// up after its waits, says which job stayed, and leaves the manager to it.
+TEST_F(TaskWorkerTest, AJobThatIgnoresTheStopIsNamedAndTheExitGoesOn) {
+  mng->StartWorker(true, nullptr);
+  // Blocked outside the kernel's waits (a stalled device, a file system),
+  // which a stop request does not end.
+  std::mutex gateLock;
+  std::condition_variable gateOpened;
+  bool open = false;
+  auto stubborn = [&](Job& j) {
+    std::unique_lock<std::mutex> g(gateLock);
+    gateOpened.wait(g, [&] { return open; });
+    j.SetState(TASK_SUCCESS, nullptr, -1.0, nullptr, false);
+  };
+  ASSERT_TRUE(mng->AddTask(new Job(nullptr, "stubborn", &journal, stubborn), nullptr));
+  Wait(journal.started);
+  HLogSink previous = HSetLogSink(&KeepWarnings);
+  EXPECT_FALSE(ShutDownTaskMng(1, 1));
+  HSetLogSink(previous);
+  EXPECT_EQ(GetTaskMng(), mng) << "the job still works in it";
+  EXPECT_FALSE(mng->IsWorkerEnded());
+  {
+    std::lock_guard<std::mutex> g(g_logLock);
+    ASSERT_EQ(g_warnings.size(), 1u);
+    EXPECT_NE(g_warnings[0].find("the job of type 13 made "), std::string::npos) << g_warnings[0];
+    EXPECT_NE(g_warnings[0].find("did not stop within 10 ms"), std::string::npos) << g_warnings[0];
+  }
+  {
+    std::lock_guard<std::mutex> g(gateLock);
+    open = true;
+  }
+  gateOpened.notify_all();
+  Wait(journal.finished);
+  while (!mng->StopWorker(false)) std::this_thread::yield();
+  EXPECT_EQ(journal.Runs(), std::vector<std::string>{"stubborn"});
 }
 
 TEST_F(TaskWorkerTest, WithoutAThreadAJobRunsBeforeAddTaskReturns) {

@@ -14,6 +14,8 @@
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/log/HLogItem.h"
 #include "zivudid/peripheral/log/HLogStrategy.h"
+#include "zivudid/peripheral/log/HMonitorLog.h"
+#include "src/kernel/HEnvironmentConfig.h"
 
 namespace {
 
@@ -192,6 +194,56 @@ TEST_F(LogStrategy, TheOwnerWithoutAStrategyWritesNothing) {
   EXPECT_TRUE(item.WriteTo(file));
   file.Close();
   EXPECT_EQ(root.ReadFile("D:\\Log\\empty.txt"), "Number:1 - x\r\n");
+}
+
+// The board monitor's log as the settings choose it: numbered lines, each
+// kind's files where the settings put them, the daily error log without
+// any setting.
+TEST_F(LogStrategy, TheMonitorLogNumbersItsLinesIntoTheFilesItsSettingsChoose) {
+  struct Case {
+    const char* settings;
+    std::string file;  // where both lines are, or "" for a file a line
+    const char* folder;
+  };
+  const std::string daily = "errorlog" + Today("%Y%m%d") + ".txt";
+  const Case cases[] = {
+      {"", std::string(HMonitorLog::kDefaultFolder) + daily, HMonitorLog::kDefaultFolder},
+      {"MonitorLogKind=0\r\nMonitorLogFile=D:\\Log\\board.txt\r\n", "D:\\Log\\board.txt", "D:\\Log\\"},
+      {"MonitorLogKind=2\r\nMonitorLogDir=D:\\Log\\Days\r\n", "D:\\Log\\Days\\" + daily, "D:\\Log\\Days\\"},
+      {"MonitorLogKind=1\r\nMonitorLogDir=D:\\Log\\Each\\\r\n", "", "D:\\Log\\Each\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    // A file of its own for each: an ini file once read is kept.
+    const std::string settings = "C:\\envconfig" + std::to_string(&c - cases) + ".ini";
+    root.WriteFile(settings, std::string("[CONFIG]\r\n") + c.settings);
+    HEnvironmentConfig::Instance().Reset();
+    ASSERT_TRUE(HEnvironmentConfig::Instance().SetFile(settings.c_str()));
+    HEnvironmentConfig::Instance().Load();
+    HMonitorLog& log = HMonitorLog::Instance();
+    log.OpenFromSettings();
+    ASSERT_TRUE(log.IsOpen());
+    EXPECT_TRUE(log.Write("HKT30Monitor : Get AdapterStatus Failed"));
+    EXPECT_TRUE(log.Write("Left Battery Cycle count is 3"));
+    log.Close();
+    EXPECT_FALSE(log.Write("after the close"));
+    const std::string both = "Number:1 - HKT30Monitor : Get AdapterStatus Failed\r\nNumber:2 - Left Battery Cycle count is 3\r\n";
+    if (!c.file.empty()) {
+      EXPECT_EQ(root.ReadFile(c.file), both);
+      continue;
+    }
+    // One file a line, named by the second it was written in (the second
+    // line takes the first one's name when both fall in one second).
+    const std::vector<std::string> names = Files(c.folder);
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+      const std::string text = root.ReadFile(c.folder + name);
+      EXPECT_NE(both.find(text), std::string::npos) << name << ": " << text;
+      EXPECT_EQ(text.rfind("Number:", 0), 0u) << name;
+    }
+    EXPECT_EQ(root.ReadFile(c.folder + names.back()), "Number:2 - Left Battery Cycle count is 3\r\n");
+  }
+  HEnvironmentConfig::Instance().Reset();
 }
 
 }  // namespace

@@ -226,7 +226,13 @@ void HPidNetServer::ReceivePackage(HClientSocket& client, const uint8_t head[8])
     Post(PID_MAIL_FAILED, 0, 0);
     return;
   }
-  if (Post(PID_MAIL_PACKAGE, 0, reinterpret_cast<intptr_t>(package.get()))) package.release();
+  // A package the application thread never got was not taken: the PC hears
+  // no "OK" and the help bar says the transfer failed.
+  if (!Post(PID_MAIL_PACKAGE, 0, reinterpret_cast<intptr_t>(package.get()))) {
+    Post(PID_MAIL_FAILED, 0, 0);
+    return;
+  }
+  package.release();
   SendPieces(client, reinterpret_cast<const uint8_t*>(kOk), sizeof kOk, ReadTimeoutS(kReceiveTimeoutS));
 }
 

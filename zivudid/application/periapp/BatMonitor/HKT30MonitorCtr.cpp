@@ -9,6 +9,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/KernelGlue.h"
+#include "zivudid/peripheral/log/HMonitorLog.h"
 #include "zivudid/application/periapp/BatMonitor/HPowerBoardWire.h"
 #include "zivudid/application/periapp/BatMonitor/HSimPowerBoard.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
@@ -42,9 +43,12 @@ void PowerTrace(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  std::lock_guard<std::mutex> g(g_traceLock);
-  g_trace.emplace_back(text);
-  if (g_trace.size() > kTraceLines) g_trace.pop_front();
+  {
+    std::lock_guard<std::mutex> g(g_traceLock);
+    g_trace.emplace_back(text);
+    if (g_trace.size() > kTraceLines) g_trace.pop_front();
+  }
+  HMonitorLog::Instance().Write(text);
 }
 
 std::vector<std::string> PowerTraceLines() {

@@ -2,4 +2,4 @@
 # sends its commands and waits for answers, the report intake, the board
 # monitor with the battery icon and shut-down warnings, and the simulated
 # board that answers on a pseudo-terminal where no board is connected.
-hal_library(hal_powerboard DIRS zivudid/application/periapp/BatMonitor DEPS hal_periapp_driver hal_periserial hal_widgets hal_arch hal_kernel hal_pal)
+hal_library(hal_powerboard DIRS zivudid/application/periapp/BatMonitor DEPS hal_periapp_driver hal_periserial hal_perilog hal_widgets hal_arch hal_kernel hal_pal)

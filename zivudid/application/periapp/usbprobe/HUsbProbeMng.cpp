@@ -33,10 +33,7 @@ constexpr int32_t kStatusPollMs = 2;
 
 // A record for the application thread, published there by its mail id.
 void QueueMail(intptr_t receiver, int32_t mailId, uint16_t param, intptr_t data) {
-  KernelMsgQueue* q = GetAppMsgQueue();
-  if (!q) return;
-  HMessage record(nullptr, receiver, mailId, param, data);
-  if (KernelSendMsg(q, &record, sizeof record) == 0) HMsgManager::WakeLoop();
+  SendToAppThread(HMessage(nullptr, receiver, mailId, param, data));
 }
 }  // namespace
 

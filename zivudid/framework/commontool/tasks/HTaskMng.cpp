@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "pal/HPALFactory.h"
+#include "pal/HLog.h"
 #include "pal/HMonotonicClock.h"
 
 #include "zivudid/framework/commontool/HToolkit.h"
@@ -104,6 +105,16 @@ void DestroyTaskMng() {
   g_manager.store(nullptr, std::memory_order_release);
 }
 
+bool ShutDownTaskMng(int32_t stopTicks, int32_t killTicks) {
+  HTaskMng* tasks = GetTaskMng();
+  for (int32_t tick = 0; !tasks->StopWorker(false) && tick < stopTicks; ++tick) KernelSleepTicks(1);
+  if (!tasks->IsWorkerEnded() && !tasks->KillWorker(killTicks)) return false;
+  DestroyTaskMng();
+  // The stop asked the running job to abort; the next manager starts clean.
+  SetTaskAbortAll(false);
+  return true;
+}
+
 void ReportTaskStateChanged(HTaskObject* task, int32_t state) {
   if (HTaskMng* m = g_manager.load(std::memory_order_acquire)) m->OnTaskStateChanged(task, state);
 }
@@ -168,18 +179,42 @@ bool HTaskMng::StopWorker(bool finishQueued) {
   return true;
 }
 
-bool HTaskMng::KillWorker() {
+bool HTaskMng::KillWorker(int32_t waitTicks) {
   StopRetryTimer();
   if (!m_thread) return true;
   // Threads are never killed: the running job is told to abort and the
   // thread to stop, which ends the worker's wait for the next job.
   SetTaskAbortAll(true);
-  if (KernelTerminateThread(m_thread) != 0) return false;
+  if (KernelTerminateThread(m_thread, waitTicks) != 0) {
+    LogJobThatDidNotStop(waitTicks);
+    return false;
+  }
   KernelCloseHandle(m_thread);
   m_thread = nullptr;
   Hold t(m_tableLock);
   m_workerEnded = true;
   return true;
+}
+
+void HTaskMng::LogJobThatDidNotStop(int32_t waitTicks) {
+  int32_t type = -1;
+  std::string created, status, message;
+  {
+    Hold t(m_tableLock);
+    if (m_running) {
+      type = m_running->GetType();
+      created = FormatDateTime(m_running->GetCreationTime(), "%Y-%m-%d %H:%M:%S");
+      status = m_running->GetStatusText();
+      message = m_running->GetMessageText();
+    }
+  }
+  if (type < 0) {
+    HLogFormat(HLogLevel::Warning, "HTaskMng: the worker did not stop within %d ms, between jobs\n", waitTicks * 10);
+    return;
+  }
+  HLogFormat(HLogLevel::Warning,
+             "HTaskMng: the job of type %d made %s (\"%s\" \"%s\") did not stop within %d ms; it is left running\n",
+             static_cast<int>(type), created.c_str(), status.c_str(), message.c_str(), waitTicks * 10);
 }
 
 bool HTaskMng::IsBusy() {
@@ -243,7 +278,15 @@ void HTaskMng::WorkerLoop() {
         SubmitNotifierLocked();
       }
     }
+    {
+      Hold t(m_tableLock);
+      m_running = task;
+    }
     task->Run();
+    {
+      Hold t(m_tableLock);
+      m_running = nullptr;
+    }
     m_queue->Release();
     if (m_queue->GetCount() != 0) continue;
     Hold t(m_tableLock);

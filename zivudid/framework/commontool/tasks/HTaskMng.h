@@ -154,9 +154,11 @@ class HTaskMng {
   // again until it answers true.
   bool StopWorker(bool finishQueued);
   // The forced way out: sets the abort request and asks the worker thread to
-  // stop. False when it did not end in time; the handle is then kept, so
-  // that the manager's destruction still waits for it.
-  bool KillWorker();
+  // stop, waiting at most waitTicks for it. False when it did not end in
+  // time: the job it runs is named in the log, and the handle is kept, since
+  // the thread still works in this manager (which must then not be deleted).
+  static constexpr int32_t kKillWaitTicks = KERNEL_TERMINATE_WAIT_TICKS;
+  bool KillWorker(int32_t waitTicks = kKillWaitTicks);
   bool IsBusy();
   // Whether queued jobs run on the worker thread (not on the caller's).
   bool HasWorkerThread() const { return m_queue != nullptr && !m_stopQueued; }
@@ -209,6 +211,7 @@ class HTaskMng {
   void StopRetryTimer();
   // Under the table lock.
   bool AnyFailedLocked() const;
+  void LogJobThatDidNotStop(int32_t waitTicks);
   void SubmitNotifierLocked();
 
   KernelHandle m_thread = nullptr;
@@ -235,6 +238,8 @@ class HTaskMng {
   std::unordered_set<HTaskObject*> m_changedSet;
   bool m_busy = false;
   bool m_workerEnded = false;
+  // The job the worker runs now (table lock); named when it will not stop.
+  HTaskObject* m_running = nullptr;
   bool m_stopQueued = false;  // application thread only
   bool m_addingEnabled = true;
   bool m_cineStorageRunning = false;
@@ -247,5 +252,10 @@ HTaskMng* GetTaskMng();
 // Destroys the manager: waits for a worker thread still held (stop it
 // first), deletes every job of the table, the queue and the notifier.
 void DestroyTaskMng();
+// The shut-down: stops the worker after the job it runs (queued ones are not
+// started), waiting up to stopTicks for it, then forces the stop (killTicks)
+// and destroys the manager. A job that ignores both keeps the manager it
+// works in: it is left to that job (the log names it) and false returned.
+bool ShutDownTaskMng(int32_t stopTicks, int32_t killTicks);
 // Passes a task's state change to the manager when one exists.
 void ReportTaskStateChanged(HTaskObject* task, int32_t state);

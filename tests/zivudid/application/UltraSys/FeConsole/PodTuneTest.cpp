@@ -452,6 +452,23 @@ TEST_F(PodTune, APackageWithoutTheServiceLoginChangesNothing) {
   EXPECT_EQ(Bytes(set->m_B_Avg), avg);
 }
 
+// The application thread's queue refuses the received package (full, or
+// the program ending): the PC is not told "OK" for what nobody applied.
+bool RefuseThePackage(int32_t mailId, uint16_t param, intptr_t data) {
+  return mailId != PID_MAIL_PACKAGE && PostToAppThread(mailId, param, data);
+}
+
+TEST_F(PodTune, APackageTheApplicationNeverGotIsNotAnsweredOk) {
+  const std::vector<uint8_t> before = Bytes(set->m_B_Avg);
+  const std::vector<uint8_t> p = PodPackage(5, {{set->m_B_Avg.GetId(), AvgBlock(7.0f)}});
+  HPidNetServer::SetPoster(&RefuseThePackage);
+  const std::vector<std::string> answer = SendOn2012(p);
+  HPidNetServer::SetPoster(nullptr);
+  EXPECT_EQ(std::count(answer.begin(), answer.end(), "RAW 4f4b"), 0);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{kPidTransfering, kPidTransferFailed}));
+  EXPECT_EQ(Bytes(set->m_B_Avg), before);
+}
+
 TEST_F(PodTune, TheLinkAnswersItsProbeAndTheBoardImageStream) {
   HFeLinkConfig config;
   config.address = "127.0.0.1";
