@@ -40,6 +40,7 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 #include "MeasureSteps.h"
+#include "ExamModeSteps.h"
 #include "zivudid/component/measure/results/HMeasResultFactory.h"
 #include "zivudid/component/measure/runtime/HMeasStudyStates.h"
 #include "FetusValueSteps.h"
@@ -161,6 +162,20 @@ namespace {
 
 constexpr uint8_t kMeasKeyCtrl = 4;
 constexpr int32_t kDogObPackage = 10, kCatObPackage = 11;
+constexpr FactoryExamMode kObExam = {4, "OB"};
+// The factory exam mode that opens a package with Ctrl+M (the species' OB
+// packages open in the OB exam mode, by the exam's animal).
+FactoryExamMode ExamModeOfPackage(int32_t package) {
+  switch (package) {
+    case 2: return {1, "Cardiac"};
+    case 3: return {10, "SMP"};
+    case 4: return {18, "Orthopedic"};
+    case 5: return {2, "GYN"};
+    case 6: return {16, "Urology"};
+    case 8: return {33, "VAS"};
+    default: return package >= 10 && package <= 15 ? kObExam : FactoryExamMode{0, "ABD"};
+  }
+}
 constexpr int32_t kDistanceOperation = 100010;                     // B.MOPID.GEN.Distance
 constexpr int32_t kVolumeOperation = 100001, kVolumeItem = 100349;  // B.COPID.GEN.Vol3Dist, its Vol
 constexpr int32_t kDogHdOperation = 108966;                        // MOPID.DOG.OB.Dog.HD
@@ -258,17 +273,32 @@ class MeasureMode : public AppFixture {
     Key(SDLK_f, kMeasKeyCtrl);
     return Eventually(Frozen);
   }
-  // Ctrl+F, then Ctrl+M with the package offered first.
-  bool MeasureOb(int32_t package) {
-    if (!FreezeByKey()) return false;
-    HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
-    const int32_t mode = MeasCurrentExamMode();
-    if (mode < 0) return false;
-    defs.AddRow(mode, defs.FindPackDef(package), true);
+  // The OB exam mode chosen by its keys while the picture runs, Ctrl+F,
+  // then Ctrl+M: the OB package of the exam's species opens; another one is
+  // taken from the menu's title, as the user switches packages.
+  bool ChooseExamMode(const FactoryExamMode& mode) {
+    if (!UntilLive()) return false;
+    if (MeasCurrentExamMode() == mode.id) return true;
+    ChooseExamModeByKeys(app, mode.name, [&](const std::function<bool()>& done) { return Eventually(done); });
+    return !HasFatalFailure() && Eventually([&] { return MeasCurrentExamMode() == mode.id; });
+  }
+  // The exam mode whose own package it is (the OB one for the species'
+  // packages), chosen by its keys; Ctrl+F, Ctrl+M, and the package (which
+  // the key opens itself unless the title may switch to it).
+  bool MeasureOb(int32_t package, bool byTitle = true) {
+    if (!ChooseExamMode(ExamModeOfPackage(package)) || !FreezeByKey()) return false;
     Key(SDLK_m, kMeasKeyCtrl);
-    return Eventually([&] { return Study() && ActivePackage() == package; });
+    // The menu the key opened, then its title's entry for another package.
+    if (!Eventually([&] { return Manager()->HoldsMeasureResources() && Study() && Menus() && Menus()->IsMenuShown(); }))
+      return false;
+    opened = ActivePackage();
+    if (ActivePackage() != package &&
+        (!byTitle || !Eventually([&] { return SlotFor(MEAS_MAIL_SELECT_PACKAGE, package) >= 0; })))
+      return false;
+    return SwitchMeasPackageByTitle(package) && Eventually([&] { return Study() && ActivePackage() == package; });
   }
   bool MeasureDogOb() { return MeasureOb(kDogObPackage); }
+  int32_t opened = 0;  // the package the last Ctrl+M of MeasureOb opened
 };
 
 // Ctrl+F then Ctrl+C: the calipers measure with the General 2-D menu, its
@@ -339,16 +369,15 @@ TEST_F(MeasureMode, OnTheLiveScreenTheMeasurementKeysEnterNothing) {
   EXPECT_TRUE(Eventually([&] { return manager->CurrentStateIndex() == HMeasManager::STATE_CALIPER; }));
 }
 
-// Ctrl+M in an exam mode whose default application package is the dog OB
-// one opens its 2-D study; the menu's package switch opens the cat's; Ctrl+M
-// again ends measurement. Esc ends a caliper measurement as well.
+// Ctrl+M in the OB exam mode, chosen by its keys, opens the 2-D study of
+// the dog's OB package (the first exam's animal is a dog); the menu's
+// package switch opens the cat's; Ctrl+M again ends measurement. Esc ends
+// a caliper measurement as well.
 TEST_F(MeasureMode, MeasureKeyOpensTheExamsObPackageAndItsSwitchTheOther) {
+  ASSERT_TRUE(ChooseExamMode(kObExam));
   ASSERT_TRUE(FreezeByKey());
   HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
-  const int32_t mode = MeasCurrentExamMode();
-  ASSERT_GE(mode, 0);
-  defs.AddRow(mode, defs.FindPackDef(kDogObPackage), true);
-  ASSERT_EQ(DefaultPackageFor(1, mode), kDogObPackage);
+  ASSERT_EQ(DefaultPackageFor(1, MeasCurrentExamMode()), kDogObPackage);
 
   Key(SDLK_m, kMeasKeyCtrl);
   HMeasManager* manager = Manager();
@@ -971,6 +1000,26 @@ class MeasureModeWithProbe : public MeasureMode {
     return Eventually([] { return UiInputCount(1) == 0; }) &&
            Eventually([&] { return Study()->GetCurrentItem() == operation; }) &&
            Eventually([&] { return layer.GetCaliper() && layer.GetLastRequestedMethod() == method; });
+  }
+  // The line calipers the chosen item started, some 20 mm across with the
+  // trackball (straddling the image's centre, two pixels a step), each end
+  // [Set]; the ends and the image's spacing (mm a pixel).
+  void PlaceLineAcross(HMeasLayer& layer, HPoint& start, HPoint& end, float& spacing) {
+    HRuler* ruler = layer.GetCaliper();
+    ASSERT_NE(ruler, nullptr);
+    ASSERT_STREQ(ruler->GetClassName(), "HRulerLine");
+    spacing = HBImageRulerView().GetMmPerPixel();
+    ASSERT_GT(spacing, 0.0f);
+    const int32_t across = static_cast<int32_t>(std::ceil(20.0f / spacing));
+    const HPoint centre = ruler->GetCursor();
+    for (int i = 0; i < 2000 && ruler->GetCursor().x > centre.x - across / 2; ++i) Trackball(-2, 0, 1);
+    start = ruler->GetCursor();
+    Set();
+    ASSERT_TRUE(ruler->IsStarted());
+    for (int i = 0; i < 2000 && ruler->GetCursor().x < start.x + across; ++i) Trackball(2, 0, 1);
+    end = ruler->GetCursor();
+    ASSERT_LE(end.x - start.x, across + 2);
+    Set();
   }
   // From a trace's first point: right, down, left, and [Set] joins the
   // outline of an area to its start; a trace that measures a length is
@@ -2549,6 +2598,8 @@ struct ObLineCase {
   bool printed = false;
 };
 
+void PrintTo(const ObLineCase& c, std::ostream* out) { *out << c.item; }
+
 class MeasureObWithProbe : public MeasureModeWithProbe {
  protected:
   // The report prints with the program's own layouts and fonts.
@@ -2561,25 +2612,13 @@ class MeasureObWithProbe : public MeasureModeWithProbe {
     // A printed case's exam is a dog's in the OB exam mode, whose report
     // template is the dog's OB one.
     ASSERT_NO_FATAL_FAILURE(NewObExam(c.species));
-    ASSERT_TRUE(MeasureOb(c.package));
+    ASSERT_TRUE(MeasureOb(c.package, false)) << "Ctrl+M opens the species' own: " << ActivePackage();
     auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
     ASSERT_NE(layer, nullptr);
     ASSERT_TRUE(Choose(*layer, c.operation, 1)) << layer->GetLastRequestedMethod();
-    HRuler* ruler = layer->GetCaliper();
-    ASSERT_STREQ(ruler->GetClassName(), "HRulerLine");
-    const float spacing = HBImageRulerView().GetMmPerPixel();
-    ASSERT_GT(spacing, 0.0f);
-    // Some 20 mm across, straddling the image's centre, two pixels a step.
-    const int32_t across = static_cast<int32_t>(std::ceil(20.0f / spacing));
-    const HPoint centre = ruler->GetCursor();
-    for (int i = 0; i < 2000 && ruler->GetCursor().x > centre.x - across / 2; ++i) Trackball(-2, 0, 1);
-    const HPoint start = ruler->GetCursor();
-    Set();
-    ASSERT_TRUE(ruler->IsStarted());
-    for (int i = 0; i < 2000 && ruler->GetCursor().x < start.x + across; ++i) Trackball(2, 0, 1);
-    const HPoint end = ruler->GetCursor();
-    ASSERT_LE(end.x - start.x, across + 2);
-    Set();
+    HPoint start, end;
+    float spacing = 0.0f;
+    ASSERT_NO_FATAL_FAILURE(PlaceLineAcross(*layer, start, end, spacing));
 
     const int32_t table = SpeciesObTableOfItem(c.item);
     const HGAFormulaRow* formula = nullptr;
@@ -2832,13 +2871,123 @@ TEST_F(MeasureObWithProbe, ARegisteredDogsCaliperValuesReachItsObReportPrintoutA
   }
 }
 
+// The other species' OB items, each on its own animal's exam by the
+// species' gestation.
+class MeasureObOfEachSpecies : public MeasureObWithProbe, public ::testing::WithParamInterface<ObLineCase> {};
+TEST_P(MeasureObOfEachSpecies, TheItemPlacedWithTheCalipersShowsItsAgeAndDueDate) { PlaceOverTwoCentimetres(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(
+    OtherSpecies, MeasureObOfEachSpecies,
+    ::testing::Values(ObLineCase{SPECIES_EQUINE, 12, 108996, "EQUINE.OB.Equine.GS.H", "OB Equine GS H", 17, 330, "2w3d"},
+                      ObLineCase{SPECIES_BOVINE, 13, 109011, "BOVINE.OB.Bovine.CRL", "OB Bovine CRL", 39, 285, "5w4d"},
+                      ObLineCase{SPECIES_OVINE, 14, 109020, "OVINE.OB.Ovine.CRL", "OB Ovine CRL", 16, 145, "2w2d"}),
+    [](const ::testing::TestParamInfo<ObLineCase>& info) {
+      std::string name = info.param.item;
+      std::replace(name.begin(), name.end(), '.', '_');
+      return name;
+    });
+
+// Every exam mode of the factory tree, chosen by its keys: Ctrl+M on the
+// frozen image opens the exam mode's own application package, its title
+// naming it; one item of it (inside the named study where the package
+// gathers its items in studies), placed with the trackball and [Set], is
+// published with its value and shown in the result window. The hip's three
+// lines give its angles; the OB item its age and due date as well.
+struct ExamPackageCase {
+  FactoryExamMode mode;
+  int32_t package;
+  const char* title;
+  int32_t study;  // 0: the item is on the package's own menu
+  int32_t operation;
+  const char* label;  // of the item's row in the result window
+};
+TEST_F(MeasureModeWithProbe, EachFactoryExamModesMeasureKeyOpensItsOwnPackageAndMeasuresAnItem) {
+  const ExamPackageCase cases[] = {
+      {{0, "ABD"}, 9, "ABD", 0, 101590, "Liver"},
+      {{1, "Cardiac"}, 2, "CARD", 0, 104166, "RVAWd"},
+      {{2, "GYN"}, 5, "GYN", 109036, 101968, "UT L"},
+      {{4, "OB"}, 10, "OB", 0, 108966, "OB Dog HD"},
+      {{6, "Kidney"}, 6, "Urology", 109218, 108634, "Renal L"},
+      {{11, "Carotid"}, 8, "VAS", 109200, 108496, "Normal Diam"},
+      {{16, "Urology"}, 6, "Urology", 0, 108615, "Prostate L"},
+      {{18, "Orthopedic"}, 4, "Orthopedic", 0, 108935, "alpha"},
+      {{10, "SMP"}, 3, "SMP", 109224, 108888, "Thy L"},
+      {{23, "MSK"}, 3, "SMP", 109224, 108890, "Thy H"},
+      {{24, "Nerve Blocks"}, 3, "SMP", 109224, 108892, "Thy W"},
+      {{33, "VAS"}, 8, "VAS", 109200, 108496, "Normal Diam"},
+  };
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  for (const ExamPackageCase& c : cases) {
+    SCOPED_TRACE(c.mode.name);
+    ASSERT_TRUE(ChooseExamMode(c.mode));
+    ASSERT_TRUE(FreezeByKey());
+    Key(SDLK_m, kMeasKeyCtrl);
+    ASSERT_TRUE(Eventually([&] { return Study() && ActivePackage() == c.package; })) << ActivePackage();
+    EXPECT_EQ(MenuRows().front(), c.title);
+    if (c.study) {
+      int32_t slot = SlotFor(MEAS_MAIL_OPEN_STUDY, c.study);
+      if (slot < 0) slot = SlotFor(MEAS_MAIL_SELECT_ITEM, c.study);
+      ASSERT_GE(slot, 0) << ::testing::PrintToString(MenuRows());
+      PostUiInput(slot, UI_CLICK, 0);
+      ASSERT_TRUE(Eventually([&] { return SlotFor(MEAS_MAIL_SELECT_ITEM, c.operation) >= 0; }))
+          << ::testing::PrintToString(MenuRows());
+    }
+    ASSERT_TRUE(TurnMenuPagesTo(c.operation)) << ::testing::PrintToString(MenuRows());
+    ResultWatcher watcher;
+    // The last value published for the label.
+    auto published = [&](const std::string& label) {
+      const auto row = std::find_if(watcher.rows.rbegin(), watcher.rows.rend(), [&](const auto& r) { return r.label == label; });
+      return row != watcher.rows.rend() ? &*row : nullptr;
+    };
+    auto shown = [](const std::string& row) {
+      const std::vector<std::string> rows = WindowRows();
+      return std::find(rows.begin(), rows.end(), row) != rows.end();
+    };
+    if (c.operation == 108935) {
+      ASSERT_TRUE(Choose(*layer, c.operation, 14));
+      for (int32_t line = 0; line < 3; ++line) {
+        Knob(-5);
+        Set();
+      }
+      ASSERT_TRUE(Eventually([&] { return published("alpha") && published("beta"); }));
+      const std::string alpha = "alpha=" + std::to_string(std::lround(published("alpha")->value)) + " \f";
+      EXPECT_TRUE(Eventually([&] { return shown(alpha); })) << alpha << " " << ::testing::PrintToString(WindowRows());
+    } else {
+      HPoint start, end;
+      float spacing = 0.0f;
+      ASSERT_TRUE(Choose(*layer, c.operation, 1));
+      ASSERT_NO_FATAL_FAILURE(PlaceLineAcross(*layer, start, end, spacing));
+      const double cm = std::hypot(end.x - start.x, end.y - start.y) * spacing / 10.0;
+      ASSERT_TRUE(Eventually([&] { return published(c.label) != nullptr; })) << c.label;
+      char row[64];
+      std::snprintf(row, sizeof row, "%s=%.2f cm", c.label, cm);
+      EXPECT_TRUE(Eventually([&] { return shown(row); })) << row << " " << ::testing::PrintToString(WindowRows());
+      if (c.package == kDogObPackage) {
+        // The fetal item's age and due date beneath it.
+        const std::vector<std::string> rows = WindowRows();
+        const auto at = std::find(rows.begin(), rows.end(), std::string(row));
+        ASSERT_LE(at + 3, rows.end()) << ::testing::PrintToString(rows);
+        EXPECT_EQ(at[1].rfind("GA=", 0), 0u) << ::testing::PrintToString(rows);
+        EXPECT_EQ(at[2].rfind("EDD=", 0), 0u) << ::testing::PrintToString(rows);
+      }
+    }
+    Key(SDLK_m, kMeasKeyCtrl);
+    ASSERT_TRUE(Eventually([&] { return Manager()->CurrentStateIndex() == HMeasManager::STATE_OFF; }));
+    Key(SDLK_f, kMeasKeyCtrl);
+    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  }
+}
+
 // A species' OB package opened (Ctrl+M on the frozen image) in an exam of
 // each animal: its items are on the menu, and can be chosen, only when the
 // exam's patient is of that species; another animal's exam is offered none
 // of them, and another species' exam of the same package none either. The
 // exams follow one another in one program, as a user's animals do, each
 // measurement ended (Ctrl+M, then Ctrl+F back to live) before the next exam
-// begins: the cat's exam after the dog's was once offered the dog's items.
+// begins: the cat's exam after the dog's was once offered the dog's items,
+// and once opened the dog's empty menu, without a way to its own. Ctrl+M
+// opens the animal's own OB package; another is reached from the title,
+// whose entries stay when the package offers the animal nothing.
 struct SpeciesMenuCase {
   int32_t species, package;
   bool offered;
@@ -2847,7 +2996,7 @@ class MeasureBySpecies : public MeasureMode {
  protected:
   void ExpectOffered(const SpeciesMenuCase& c) {
     ASSERT_NO_FATAL_FAILURE(NewObExam(c.species));
-    ASSERT_TRUE(MeasureOb(c.package));
+    ASSERT_TRUE(MeasureOb(c.package)) << "package " << ActivePackage() << " " << ::testing::PrintToString(MenuRows());
     // The package's own measured operations, with the names the menu shows.
     HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
     std::vector<std::pair<int32_t, std::string>> own;
@@ -2865,7 +3014,10 @@ class MeasureBySpecies : public MeasureMode {
       EXPECT_EQ(std::find(rows.begin(), rows.end(), name) != rows.end(), c.offered)
           << name << " " << ::testing::PrintToString(rows);
     }
+    EXPECT_EQ(opened, kDogObPackage + c.species) << "Ctrl+M opens the OB package of the exam's animal";
     if (c.offered) return;
+    EXPECT_GE(SlotFor(MEAS_MAIL_SELECT_PACKAGE, kDogObPackage + c.species), 0)
+        << "the title offers the animal's own package";
     // The other animal's exam gets nothing from that package's study to measure.
     for (const HMeasMenuItem& e : Study()->GetItemList()->entries)
       EXPECT_NE(e.kind, 5) << e.text << " of package " << c.package << " offered to species " << c.species;
@@ -4694,6 +4846,9 @@ constexpr int32_t kMvPhtOperation = 104635, kMvPhtItem = 102856;  // MOPID.CAR.M
 // click on OK give the item's value in the result window and the exam. Then
 // the mitral valve's pressure half-time on the same strip.
 TEST_F(MeasureZivudid, TheHeartRateTypedInItsDialogIsTheHeartsValue) {
+  // The heart's exam mode first: its Probe & Exam dialog would otherwise be
+  // the first dialog the driver below takes for the heart rate's.
+  ASSERT_TRUE(ChooseExamMode(ExamModeOfPackage(2)));
   ASSERT_TRUE(ScanPw());
   DialogStepDriver driver(app, {});
   InputDialogGuard guard;
