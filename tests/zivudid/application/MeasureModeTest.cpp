@@ -41,6 +41,7 @@
 #include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 #include "MeasureSteps.h"
 #include "ExamModeSteps.h"
+#include "ReportTemplateSteps.h"
 #include "zivudid/component/measure/results/HMeasResultFactory.h"
 #include "zivudid/component/measure/runtime/HMeasStudyStates.h"
 #include "FetusValueSteps.h"
@@ -4001,19 +4002,19 @@ class MeasureImtOnScreen : public MeasureModeOnScreen {
 };
 
 TEST_F(MeasureImtOnScreen, TheImtRegionFindsTheFarWallsLayers) {
-  constexpr int32_t kCcaImtOperation = 113268, kCcaMaxItem = 107344, kCcaMeanItem = 107352, kExamMode = 4;
-  // A dog's exam in an exam mode whose report is the IMT report.
+  constexpr int32_t kCcaImtOperation = 113268, kCcaMaxItem = 107344, kCcaMeanItem = 107352;
+  // A dog's exam in the vessels' exam mode, chosen by its keys, whose
+  // report the user makes the IMT report in Setup's measurement presets.
   {
     HPatientRecord record;
     record.basic->TAG_PatientID = "DOG-IMT";
     record.basic->TAG_AnimalSpecies = SPECIES_DOG;
-    record.series->TAG_ExamMode = kExamMode;
     MessageBoxes boxes;
     ASSERT_TRUE(HPatientManager::Instance()->EndExam(&boxes, EXAM_OP_END_QUIET));
     ASSERT_TRUE(HPatientManager::Instance()->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
-    std::string key = "IMTReportTemplate";
-    HObject().SendMail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_SET_REPORT_TEMPLATE, kExamMode, reinterpret_cast<intptr_t>(&key));
   }
+  ASSERT_TRUE(ChooseExamMode(ExamModeOfPackage(kVascularPackage)));
+  ASSERT_NO_FATAL_FAILURE(ChooseReportTemplateBySetup("IMTReportTemplate", [&] { Pump(); }));
   HMeasLayer* layer = nullptr;
   auto* ruler = dynamic_cast<HIMTRuler*>(MeasureWith(kVascularPackage, kCcaImtOperation, 82, layer));
   ASSERT_NE(ruler, nullptr) << ::testing::PrintToString(MenuRows());

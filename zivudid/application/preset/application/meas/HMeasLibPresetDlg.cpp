@@ -1445,11 +1445,7 @@ void HGeneralPresetTopPage::OnPageShow() {
 namespace {
 
 // Exam modes whose report template is their emergency one, fixed here.
-constexpr int32_t kEmergencyExamModes[] = {22, 31, 32, 33, 34};
-bool IsEmergencyExamMode(int32_t examMode) {
-  return std::find(std::begin(kEmergencyExamModes), std::end(kEmergencyExamModes), examMode) !=
-         std::end(kEmergencyExamModes);
-}
+bool IsEmergencyExamMode(int32_t examMode) { return EmergencyTemplateOfExamMode(examMode) != nullptr; }
 
 // Templates the user neither edits, deletes nor exports.
 bool IsBuiltinTemplate(const HReportTemplate& t) { return t.IsImtTemplate() || t.IsEmergencyTemplate(); }
