@@ -2777,10 +2777,6 @@ TEST_F(MeasureObWithProbe, ARegisteredDogsCaliperValuesReachItsObReportPrintoutA
   ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 2; }));
   // The window's rows once it shows the finished ellipse's area: the
   // distance, the ellipse's axes, circumference and area.
-  struct Shown {
-    std::string label, value, unit;
-  };
-  std::vector<Shown> shown;
   ASSERT_TRUE(Eventually([&] {
     const auto area = std::find_if(watcher.rows.rbegin(), watcher.rows.rend(), [](const auto& r) { return r.label == "Area"; });
     if (area == watcher.rows.rend()) return false;
@@ -2789,18 +2785,45 @@ TEST_F(MeasureObWithProbe, ARegisteredDogsCaliperValuesReachItsObReportPrintoutA
     const std::vector<std::string> rows = WindowRows();
     return rows.size() == 5 && std::find(rows.begin(), rows.end(), row) != rows.end();
   })) << ::testing::PrintToString(WindowRows());
+
+  // Ctrl+C ends the calipers. Ctrl+M opens the dog's OB package, the OB
+  // exam mode's for a dog: its head diameter placed with the trackball
+  // shows its value with the age and the due date beneath it, beside the
+  // calipers' rows.
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Manager()->CurrentStateIndex() == HMeasManager::STATE_OFF; }));
+  Key(SDLK_m, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Study() && ActivePackage() == kDogObPackage; })) << ActivePackage();
+  ASSERT_TRUE(Choose(*layer, kDogHdOperation, 1)) << ::testing::PrintToString(MenuRows());
+  {
+    HPoint start, end;
+    float spacing = 0.0f;
+    ASSERT_NO_FATAL_FAILURE(PlaceLineAcross(*layer, start, end, spacing));
+  }
+  ASSERT_TRUE(Eventually([&] {
+    const std::vector<std::string> rows = WindowRows();
+    const auto hd = std::find_if(rows.begin(), rows.end(), [](const std::string& r) { return r.rfind("OB Dog HD=", 0) == 0; });
+    return rows.size() == 8 && rows.end() - hd >= 3 && hd[1].rfind("GA=", 0) == 0 && hd[2].rfind("EDD=", 0) == 0;
+  })) << ::testing::PrintToString(WindowRows());
+  Key(SDLK_m, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Manager()->CurrentStateIndex() == HMeasManager::STATE_OFF; }));
+  // Each row: its label, its value and its unit (none for the age and the
+  // due date).
+  struct Shown {
+    std::string label, value, unit;
+  };
+  std::vector<Shown> shown;
   for (const std::string& row : WindowRows()) {
     const size_t equals = row.find('='), blank = row.find(' ', equals);
-    ASSERT_NE(blank, std::string::npos) << row;
-    shown.push_back({row.substr(0, equals), row.substr(equals + 1, blank - equals - 1), row.substr(blank + 1)});
+    ASSERT_NE(equals, std::string::npos) << row;
+    shown.push_back({row.substr(0, equals), row.substr(equals + 1, blank == std::string::npos ? blank : blank - equals - 1),
+                     blank == std::string::npos ? std::string() : row.substr(blank + 1)});
   }
   ASSERT_TRUE(std::any_of(shown.begin(), shown.end(), [](const Shown& s) { return s.unit == "cm\x1A"; }))
       << "the area in square centimetres";
 
-  // Ctrl+C ends the calipers; Ctrl+R opens the report, whose Print prints
-  // it, "Print View" exports it into the file its dialog names, and the
-  // report key closes it.
-  Key(SDLK_c, kMeasKeyCtrl);
+  // Ctrl+R opens the report, whose Print prints it, "Print View" exports
+  // it into the file its dialog names, and the report key closes it.
   DialogStepDriver driver(app, {CURRENT_REPORT_DIALOG_ID, HFileManager::kDialogId});
   std::vector<std::vector<std::string>> rows;
   std::string exported, sheetLayout;
@@ -2837,9 +2860,9 @@ TEST_F(MeasureObWithProbe, ARegisteredDogsCaliperValuesReachItsObReportPrintoutA
   for (const Shown& s : shown)
     EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
                             [&](const std::vector<std::string>& r) {
-                              return r.size() == 3 && r[0] == s.label && r[1] == s.value && r[2] == s.unit;
+                              return r.size() >= 2 && r[0] == s.label && r[1] == s.value && (r.size() > 2 ? r[2] : "") == s.unit;
                             }))
-        << s.label << " " << s.value << " " << s.unit << " is no row of the report's page";
+        << s.label << " " << s.value << " " << s.unit << " is no row of the report's page " << ::testing::PrintToString(rows);
 
   if (!ProgramAvailable("pdftotext") || !ProgramAvailable("unrtf")) GTEST_SKIP() << "poppler-utils or unrtf missing";
   const ProgramResult pdf = RunProgram({"pdftotext", "-layout", root.Host(GetLastPrintJob().pdf), "-"});
@@ -2861,8 +2884,8 @@ TEST_F(MeasureObWithProbe, ARegisteredDogsCaliperValuesReachItsObReportPrintoutA
     const size_t heading = text.find("Measurements");
     ASSERT_NE(heading, std::string::npos) << text;
     for (const Shown& s : shown) {
-      const std::regex row("\n[ \t]*" + s.label + "\\s+" + std::regex_replace(s.value, std::regex("\\."), "\\.") + "\\s+" +
-                           UnitAsRead(s.unit) + "[ \t]*\n");
+      const std::regex row("\n[ \t]*" + s.label + "\\s+" + std::regex_replace(s.value, std::regex("\\."), "\\.") +
+                           (s.unit.empty() ? "" : "\\s+" + UnitAsRead(s.unit)) + "[ \t]*\n");
       std::smatch found;
       EXPECT_TRUE(std::regex_search(text, found, row)) << s.label << " " << s.value << "\n" << text;
       if (!found.empty()) {
