@@ -2609,10 +2609,27 @@ class MeasureObWithProbe : public MeasureModeWithProbe {
     WithProbeData(root);
     WithShippedProgramFolder(root);
   }
+  // Ctrl+I on the live picture: the animal's species chosen, its name
+  // typed on the keyboard, and Ctrl+I again registers it.
+  void RegisterAnimalByKeys(int32_t species, const char* name) {
+    ASSERT_TRUE(UntilLive());
+    InDialog user(app, {[species](HPatientInfoInputDialog* d) {
+                          d->GetForm().species->SetCurSel(species);
+                          d->GetForm().lastName->SetFocus();
+                        },
+                        [name](HPatientInfoInputDialog*) { TypeOnPcKeyboard(name); },
+                        [](HPatientInfoInputDialog*) { WindowInputCapture().KeyDown(SDLK_i, kCtrl, false, false); }});
+    Key(SDLK_i, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+    HPatientRecord exam;
+    HPatientManager::Instance()->GetCurrentRecord(exam);
+    ASSERT_EQ(exam.basic->TAG_PatientsLastName, name);
+    ASSERT_EQ(HMeasParamMng::GetInstance()->GetSpecies(), species);
+  }
   void PlaceOverTwoCentimetres(const ObLineCase& c) {
-    // A printed case's exam is a dog's in the OB exam mode, whose report
-    // template is the dog's OB one.
-    ASSERT_NO_FATAL_FAILURE(NewObExam(c.species));
+    // The animal registered by its keys; then the OB exam mode, chosen by
+    // its keys, whose report template is the dog's OB one.
+    ASSERT_NO_FATAL_FAILURE(RegisterAnimalByKeys(c.species, "Bella"));
     ASSERT_TRUE(MeasureOb(c.package, false)) << "Ctrl+M opens the species' own: " << ActivePackage();
     auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
     ASSERT_NE(layer, nullptr);
@@ -2742,20 +2759,9 @@ TEST_F(MeasureObWithProbe, ARegisteredDogsCaliperValuesReachItsObReportPrintoutA
     ASSERT_TRUE(user.ran) << "no Probe & Exam";
   }
   ASSERT_TRUE(Eventually([] { return !FindObjectById(HProbeSelectDlg::kObjectId) && MeasCurrentExamMode() == kObExamMode; }));
-  ASSERT_TRUE(UntilLive());
-  {
-    InDialog user(app, {[](HPatientInfoInputDialog* d) {
-                          d->GetForm().species->SetCurSel(SPECIES_DOG);
-                          d->GetForm().lastName->SetFocus();
-                        },
-                        [](HPatientInfoInputDialog*) { TypeOnPcKeyboard("Bella"); },
-                        [](HPatientInfoInputDialog*) { WindowInputCapture().KeyDown(SDLK_i, kCtrl, false, false); }});
-    Key(SDLK_i, kCtrl);
-    ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
-  }
+  ASSERT_NO_FATAL_FAILURE(RegisterAnimalByKeys(SPECIES_DOG, "Bella"));
   HPatientRecord exam;
   HPatientManager::Instance()->GetCurrentRecord(exam);
-  ASSERT_EQ(exam.basic->TAG_PatientsLastName, "Bella");
   ASSERT_EQ(exam.series->TAG_ExamMode, kObExamMode);
 
   HMeasLayer* layer = StartCalipers();
