@@ -190,24 +190,38 @@ constexpr int32_t kCrossOperation = 100379, kCrossDist1Item = 100073, kCrossDist
 constexpr int32_t kParallelOperation = 100373;  // B.MOPID.GEN.Parallel, its Dist1 to Dist4:
 constexpr int32_t kParallelItems[] = {100048, 100053, 100057, 100058};
 
-// A new exam of an animal of the species in the OB exam mode (whose report
-// template is the dog's OB one).
-void NewObExam(int32_t species) {
-  HPatientRecord record;
-  record.basic->TAG_PatientID = "OB-CALIPERS";
-  record.basic->TAG_AnimalSpecies = species;
-  record.series->TAG_ExamType = 0;
-  record.series->TAG_ExamMode = 4;
-  MessageBoxes boxes;
-  HPatientManager* patients = HPatientManager::Instance();
-  ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
-  ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
-  ASSERT_EQ(HMeasParamMng::GetInstance()->GetSpecies(), species);
-}
-
 class MeasureMode : public AppFixture {
  protected:
   MeasureMode() = default;
+  // The animal's exam as the user starts it: Ctrl+N ends the exam of an
+  // animal registered before; Ctrl+I on the live picture, the species
+  // chosen, the name typed on the keyboard, and Ctrl+I again registers it.
+  void RegisterAnimalByKeys(int32_t species, const char* name) {
+    HPatientRecord before;
+    HPatientManager::Instance()->GetCurrentRecord(before);
+    if (before.basic->TAG_PatientIndex > 0 && before.series->TAG_ExamStatus == EXAM_IN_PROGRESS) {
+      Key(SDLK_n, kCtrl);
+      ASSERT_TRUE(Eventually([&] {
+        HPatientRecord now;
+        HPatientManager::Instance()->GetCurrentRecord(now);
+        return now.series->TAG_SeriesIndex != before.series->TAG_SeriesIndex;
+      })) << "End Exam";
+    }
+    ASSERT_TRUE(UntilLive());
+    InDialog user(app, {[species](HPatientInfoInputDialog* d) {
+                          d->GetForm().species->SetCurSel(species);
+                          d->GetForm().lastName->SetFocus();
+                        },
+                        [name](HPatientInfoInputDialog*) { TypeOnPcKeyboard(name); },
+                        [](HPatientInfoInputDialog*) { WindowInputCapture().KeyDown(SDLK_i, kCtrl, false, false); }});
+    Key(SDLK_i, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+    HPatientRecord exam;
+    HPatientManager::Instance()->GetCurrentRecord(exam);
+    ASSERT_EQ(exam.basic->TAG_PatientsLastName, name);
+    ASSERT_NE(exam.series->TAG_SeriesIndex, before.series->TAG_SeriesIndex) << "an exam of its own";
+    ASSERT_EQ(HMeasParamMng::GetInstance()->GetSpecies(), species);
+  }
   explicit MeasureMode(void (*prepare)(const TempRoot& root)) : AppFixture(prepare) {}
   static HMeasManager* Manager() { return RunningMeasManager(); }
   static HMeasStudy* Study() { return RunningMeasStudy(); }
@@ -1135,7 +1149,7 @@ class MeasureModeWithProbe : public MeasureMode {
 TEST_F(MeasureModeWithProbe, TheFetalItemsGiveTheWeightReadInGramsAndPounds) {
   constexpr int32_t kTestObPackage = 15, kEfwItem = 100034;
   // The package's items are the "other" animals'.
-  ASSERT_NO_FATAL_FAILURE(NewObExam(SPECIES_OTHER));
+  ASSERT_NO_FATAL_FAILURE(RegisterAnimalByKeys(SPECIES_OTHER, "Rex"));
   ASSERT_TRUE(MeasureOb(kTestObPackage));
   HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
   ASSERT_NE(presets, nullptr);
@@ -2609,23 +2623,6 @@ class MeasureObWithProbe : public MeasureModeWithProbe {
     WithProbeData(root);
     WithShippedProgramFolder(root);
   }
-  // Ctrl+I on the live picture: the animal's species chosen, its name
-  // typed on the keyboard, and Ctrl+I again registers it.
-  void RegisterAnimalByKeys(int32_t species, const char* name) {
-    ASSERT_TRUE(UntilLive());
-    InDialog user(app, {[species](HPatientInfoInputDialog* d) {
-                          d->GetForm().species->SetCurSel(species);
-                          d->GetForm().lastName->SetFocus();
-                        },
-                        [name](HPatientInfoInputDialog*) { TypeOnPcKeyboard(name); },
-                        [](HPatientInfoInputDialog*) { WindowInputCapture().KeyDown(SDLK_i, kCtrl, false, false); }});
-    Key(SDLK_i, kCtrl);
-    ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
-    HPatientRecord exam;
-    HPatientManager::Instance()->GetCurrentRecord(exam);
-    ASSERT_EQ(exam.basic->TAG_PatientsLastName, name);
-    ASSERT_EQ(HMeasParamMng::GetInstance()->GetSpecies(), species);
-  }
   void PlaceOverTwoCentimetres(const ObLineCase& c) {
     // The animal registered by its keys; then the OB exam mode, chosen by
     // its keys, whose report template is the dog's OB one.
@@ -3025,7 +3022,7 @@ struct SpeciesMenuCase {
 class MeasureBySpecies : public MeasureMode {
  protected:
   void ExpectOffered(const SpeciesMenuCase& c) {
-    ASSERT_NO_FATAL_FAILURE(NewObExam(c.species));
+    ASSERT_NO_FATAL_FAILURE(RegisterAnimalByKeys(c.species, "Rex"));
     ASSERT_TRUE(MeasureOb(c.package)) << "package " << ActivePackage() << " " << ::testing::PrintToString(MenuRows());
     // The package's own measured operations, with the names the menu shows.
     HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
@@ -4034,14 +4031,7 @@ TEST_F(MeasureImtOnScreen, TheImtRegionFindsTheFarWallsLayers) {
   constexpr int32_t kCcaImtOperation = 113268, kCcaMaxItem = 107344, kCcaMeanItem = 107352;
   // A dog's exam in the vessels' exam mode, chosen by its keys, whose
   // report the user makes the IMT report in Setup's measurement presets.
-  {
-    HPatientRecord record;
-    record.basic->TAG_PatientID = "DOG-IMT";
-    record.basic->TAG_AnimalSpecies = SPECIES_DOG;
-    MessageBoxes boxes;
-    ASSERT_TRUE(HPatientManager::Instance()->EndExam(&boxes, EXAM_OP_END_QUIET));
-    ASSERT_TRUE(HPatientManager::Instance()->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
-  }
+  ASSERT_NO_FATAL_FAILURE(RegisterAnimalByKeys(SPECIES_DOG, "Rex"));
   ASSERT_TRUE(ChooseExamMode(ExamModeOfPackage(kVascularPackage)));
   ASSERT_NO_FATAL_FAILURE(ChooseReportTemplateBySetup("IMTReportTemplate", [&] { Pump(); }));
   HMeasLayer* layer = nullptr;
