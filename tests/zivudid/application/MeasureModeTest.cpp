@@ -42,6 +42,12 @@
 #include "MeasureSteps.h"
 #include "ExamModeSteps.h"
 #include "ReportTemplateSteps.h"
+#include "DialogSteps.h"
+#include "zivudid/application/patient/HAmbreloDialog.h"
+#include "zivudid/application/patient/HExamListColumns.h"
+#include "zivudid/application/patient/HImgReviewDialog.h"
+#include "SendToSteps.h"
+#include "UsbStick.h"
 #include "zivudid/component/measure/results/HMeasResultFactory.h"
 #include "zivudid/component/measure/runtime/HMeasStudyStates.h"
 #include "FetusValueSteps.h"
@@ -193,20 +199,23 @@ constexpr int32_t kParallelItems[] = {100048, 100053, 100057, 100058};
 class MeasureMode : public AppFixture {
  protected:
   MeasureMode() = default;
+  // Ctrl+N: End Exam, until the exam given is no longer the current one.
+  void EndExamByKeys(const HPatientRecord& exam) {
+    Key(SDLK_n, kCtrl);
+    ASSERT_TRUE(Eventually([&] {
+      HPatientRecord now;
+      HPatientManager::Instance()->GetCurrentRecord(now);
+      return now.series->TAG_SeriesIndex != exam.series->TAG_SeriesIndex;
+    })) << "End Exam";
+  }
   // The animal's exam as the user starts it: Ctrl+N ends the exam of an
   // animal registered before; Ctrl+I on the live picture, the species
   // chosen, the name typed on the keyboard, and Ctrl+I again registers it.
   void RegisterAnimalByKeys(int32_t species, const char* name) {
     HPatientRecord before;
     HPatientManager::Instance()->GetCurrentRecord(before);
-    if (before.basic->TAG_PatientIndex > 0 && before.series->TAG_ExamStatus == EXAM_IN_PROGRESS) {
-      Key(SDLK_n, kCtrl);
-      ASSERT_TRUE(Eventually([&] {
-        HPatientRecord now;
-        HPatientManager::Instance()->GetCurrentRecord(now);
-        return now.series->TAG_SeriesIndex != before.series->TAG_SeriesIndex;
-      })) << "End Exam";
-    }
+    if (before.basic->TAG_PatientIndex > 0 && before.series->TAG_ExamStatus == EXAM_IN_PROGRESS)
+      ASSERT_NO_FATAL_FAILURE(EndExamByKeys(before));
     ASSERT_TRUE(UntilLive());
     InDialog user(app, {[species](HPatientInfoInputDialog* d) {
                           d->GetForm().species->SetCurSel(species);
@@ -2896,6 +2905,127 @@ TEST_F(MeasureObWithProbe, ARegisteredDogsCaliperValuesReachItsObReportPrintoutA
       }
     }
   }
+}
+
+// A dog's visit on the factory tree, by keys from the start to the next
+// start: the OB exam mode (Ctrl+E), the dog registered (Ctrl+I), the
+// picture frozen and the fetal head measured (Ctrl+M) with its age and due
+// date, a still (F10) and the cine (Ctrl+S) saved into the exam, the report
+// printed (Ctrl+R) with every row the result window showed; End Exam
+// (Ctrl+N), the program off and on again: the Patient List (Ctrl+O) finds
+// the dog with its still and its cine, its Send To copies the still to a
+// USB stick, and its Review opens the still again.
+TEST_F(MeasureObWithProbe, ADogsVisitEndsWithItsStillOpenedAgainAfterARestart) {
+  ASSERT_TRUE(ChooseExamMode(kObExam));
+  ASSERT_NO_FATAL_FAILURE(RegisterAnimalByKeys(SPECIES_DOG, "Bella"));
+  HPatientRecord exam;
+  HPatientManager::Instance()->GetCurrentRecord(exam);
+  const auto files = [&] {
+    const std::string db = root.Host("D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB");
+    const ProgramResult r = RunProgram({"sqlite3", db, "SELECT f.TAG_ImgType FROM ExamFiles f JOIN PatientBasicInfo p USING "
+                                                       "(TAG_PatientIndex) WHERE p.TAG_PatientsLastName = 'Bella' ORDER BY 1;"});
+    return r.status == 0 ? r.out : std::string("(unread)");
+  };
+  ASSERT_TRUE(FreezeByKey());
+  Key(SDLK_m, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Study() && ActivePackage() == kDogObPackage; })) << ActivePackage();
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kDogHdOperation, 1)) << ::testing::PrintToString(MenuRows());
+  HPoint start, end;
+  float spacing = 0.0f;
+  ASSERT_NO_FATAL_FAILURE(PlaceLineAcross(*layer, start, end, spacing));
+  // The finished line's length, its age and due date beneath it.
+  char length[64];
+  std::snprintf(length, sizeof length, "OB Dog HD=%.2f cm", std::hypot(end.x - start.x, end.y - start.y) * spacing / 10.0);
+  std::vector<std::string> shown;
+  ASSERT_TRUE(Eventually([&] {
+    shown = WindowRows();
+    return shown.size() == 3 && shown[0] == length && shown[1].rfind("GA=", 0) == 0 && shown[2].rfind("EDD=", 0) == 0;
+  })) << ::testing::PrintToString(shown) << " want " << length;
+
+  WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
+  const auto count = [&] {
+    const std::string rows = files();
+    return std::count(rows.begin(), rows.end(), '\n');
+  };
+  ASSERT_TRUE(Eventually([&] { return count() == 1; })) << files();
+  Key(SDLK_s, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return count() == 2; })) << files();
+
+  if (ProgramAvailable("pdftotext")) {
+    ProgramResult text;
+    ASSERT_NO_FATAL_FAILURE(PrintReportByKeys(text));
+    for (const std::string& row : shown) {
+      const size_t equals = row.find('='), blank = row.find(' ', equals);
+      const std::string value = row.substr(equals + 1, blank == std::string::npos ? blank : blank - equals - 1);
+      const std::string unit = blank == std::string::npos ? std::string() : row.substr(blank + 1);
+      const std::regex printed("\n[ \\t]*" + row.substr(0, equals) + "\\s+" + std::regex_replace(value, std::regex("\\."), "\\.") +
+                               (unit.empty() ? "" : "\\s+" + UnitAsRead(unit)) + "[ \\t]*\n");
+      EXPECT_TRUE(std::regex_search(text.out, printed)) << row << "\n" << text.out;
+    }
+  }
+
+  ASSERT_NO_FATAL_FAILURE(EndExamByKeys(exam));
+  Restart();
+  ASSERT_TRUE(UntilLive());
+  // The stick goes in once the program runs again.
+  const std::string usb = root.Path() + "/usbstick";
+  const UsbStick stick(usb);
+  const auto list = [] { return dynamic_cast<HAmbreloDialog*>(FindObjectById(HAmbreloDialog::kObjectId)); };
+  const auto review = [] { return dynamic_cast<HImgReviewDialog*>(FindObjectById(HImgReviewDialog::kObjectId)); };
+  std::string listed, chosen, still;
+  DialogSteps user(app, {{HAmbreloDialog::kObjectId,
+                          [&] {
+                            HPatientExamPanel* exams = list()->GetExamPanel();
+                            int32_t row = -1;
+                            for (int32_t r = 0; r < exams->RowCount(); ++r) {
+                              listed += exams->CellText(r, kExamColumnName) + "|" + exams->CellText(r, kExamColumnImages) + "|" +
+                                        exams->CellText(r, kExamColumnClips) + ";";
+                              if (exams->CellText(r, kExamColumnName) == "Bella") row = r;
+                            }
+                            ASSERT_GE(row, 0) << listed;
+                            exams->SelectAll(false);
+                            exams->SelectRow(row);
+                            list()->SendMail(HAmbreloDialog::kObjectId, HAmbreloDialog::kSendToMail, 0, 0);
+                          }},
+                         {HSendToDialog::kObjectId, SendToTarget(std::string(1, stick.letter) + ":", HEquipmentList::kUsb)},
+                         {HAmbreloDialog::kObjectId,
+                          [&] {
+                            HChildMessage click{HAmbreloDialog::kReviewId, WN_CLICK, 0, 0, 0};
+                            list()->OnChildMail(click);
+                          }},
+                         {HImgReviewDialog::kObjectId, [&] {
+                            HImgReviewDialog* d = review();
+                            // The still, not the cine.
+                            int32_t row = -1;
+                            for (int32_t r = 0; r < d->GetThumbCtrl()->GetRowCount() && row < 0; ++r)
+                              if (std::string path; d->GetThumbCtrl()->GetPath(r, path) && path.find(".SFR") != std::string::npos) {
+                                row = r;
+                                still = path;
+                              }
+                            ASSERT_GE(row, 0);
+                            d->GetThumbCtrl()->SetCurrentRow(row);
+                            d->GetThumbCtrl()->SelectRows({row}, true);
+                            d->UpdateButtons();
+                            HChildMessage click{HImgReviewDialog::kOpenId, WN_CLICK, 0, 0, 0};
+                            d->OnChildMail(click);
+                            chosen = d->GetChosenFile();
+                          }}});
+  Key(SDLK_o, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !list() && !review(); })) << listed;
+  EXPECT_NE(listed.find("Bella|1|1;"), std::string::npos) << "a still and a cine: " << listed;
+  EXPECT_EQ(chosen, still);
+  EXPECT_TRUE(Eventually(Frozen)) << "the still is shown in review";
+  // The stick holds the exam's still as a picture under the dog's folder.
+  std::vector<std::string> sent;
+  EXPECT_TRUE(Eventually([&] {
+    sent.clear();
+    for (const auto& e : std::filesystem::recursive_directory_iterator(usb))
+      if (e.is_regular_file() && e.path().extension() == ".JPG")
+        sent.push_back(std::filesystem::relative(e.path(), usb).string());
+    return sent.size() == 1 && sent[0].rfind("Bella", 0) == 0;
+  })) << ::testing::PrintToString(sent);
 }
 
 // The other species' OB items, each on its own animal's exam by the
