@@ -214,8 +214,9 @@ class MeasureMode : public AppFixture {
   void RegisterAnimalByKeys(int32_t species, const char* name) {
     HPatientRecord before;
     HPatientManager::Instance()->GetCurrentRecord(before);
-    if (before.basic->TAG_PatientIndex > 0 && before.series->TAG_ExamStatus == EXAM_IN_PROGRESS)
+    if (before.basic->TAG_PatientIndex > 0 && before.series->TAG_ExamStatus == EXAM_IN_PROGRESS) {
       ASSERT_NO_FATAL_FAILURE(EndExamByKeys(before));
+    }
     ASSERT_TRUE(UntilLive());
     InDialog user(app, {[species](HPatientInfoInputDialog* d) {
                           d->GetForm().species->SetCurSel(species);
