@@ -25,6 +25,7 @@
 #include "AppFixture.h"
 #include "FetusValueSteps.h"
 #include "DialogStepDriver.h"
+#include "ExamModeSteps.h"
 #include "MeasureSteps.h"
 #include "PcKeyboard.h"
 #include "PointerClick.h"
@@ -1789,10 +1790,10 @@ TEST_F(MeasPresetRoad, ASavedCustomGaTableGivesADogExamItsAge) {
   ASSERT_TRUE(patients->EndExam(&reporter, EXAM_OP_END_QUIET));
   ASSERT_TRUE(patients->NewExam(&record, &reporter, nullptr, EXAM_OP_NEW));
   ASSERT_TRUE(UntilLive());
+  ChooseExamModeByKeys(app, "OB", [&](const std::function<bool()>& done) { return Eventually(done); });
+  ASSERT_TRUE(Eventually([] { return MeasCurrentExamMode() == kObExamMode && !Frozen(); }));
   Key(SDLK_f, kCtrl);
   ASSERT_TRUE(Eventually(Frozen));
-  HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
-  defs.AddRow(MeasCurrentExamMode(), defs.FindPackDef(kDogObPackage), true);
   Key(SDLK_m, kCtrl);
   ASSERT_TRUE(Eventually([] { return RunningMeasStudy() && RunningMeasPackage() == kDogObPackage; }));
   const int32_t slot = MeasMenuSlotFor(MEAS_MAIL_SELECT_ITEM, kDogHdOperation);

@@ -40,6 +40,14 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 #include "MeasureSteps.h"
+#include "ExamModeSteps.h"
+#include "ReportTemplateSteps.h"
+#include "DialogSteps.h"
+#include "zivudid/application/patient/HAmbreloDialog.h"
+#include "zivudid/application/patient/HExamListColumns.h"
+#include "zivudid/application/patient/HImgReviewDialog.h"
+#include "SendToSteps.h"
+#include "UsbStick.h"
 #include "zivudid/component/measure/results/HMeasResultFactory.h"
 #include "zivudid/component/measure/runtime/HMeasStudyStates.h"
 #include "FetusValueSteps.h"
@@ -161,6 +169,20 @@ namespace {
 
 constexpr uint8_t kMeasKeyCtrl = 4;
 constexpr int32_t kDogObPackage = 10, kCatObPackage = 11;
+constexpr FactoryExamMode kObExam = {4, "OB"};
+// The factory exam mode that opens a package with Ctrl+M (the species' OB
+// packages open in the OB exam mode, by the exam's animal).
+FactoryExamMode ExamModeOfPackage(int32_t package) {
+  switch (package) {
+    case 2: return {1, "Cardiac"};
+    case 3: return {10, "SMP"};
+    case 4: return {18, "Orthopedic"};
+    case 5: return {2, "GYN"};
+    case 6: return {16, "Urology"};
+    case 8: return {33, "VAS"};
+    default: return package >= 10 && package <= 15 ? kObExam : FactoryExamMode{0, "ABD"};
+  }
+}
 constexpr int32_t kDistanceOperation = 100010;                     // B.MOPID.GEN.Distance
 constexpr int32_t kVolumeOperation = 100001, kVolumeItem = 100349;  // B.COPID.GEN.Vol3Dist, its Vol
 constexpr int32_t kDogHdOperation = 108966;                        // MOPID.DOG.OB.Dog.HD
@@ -174,24 +196,42 @@ constexpr int32_t kCrossOperation = 100379, kCrossDist1Item = 100073, kCrossDist
 constexpr int32_t kParallelOperation = 100373;  // B.MOPID.GEN.Parallel, its Dist1 to Dist4:
 constexpr int32_t kParallelItems[] = {100048, 100053, 100057, 100058};
 
-// A new exam of an animal of the species in the OB exam mode (whose report
-// template is the dog's OB one).
-void NewObExam(int32_t species) {
-  HPatientRecord record;
-  record.basic->TAG_PatientID = "OB-CALIPERS";
-  record.basic->TAG_AnimalSpecies = species;
-  record.series->TAG_ExamType = 0;
-  record.series->TAG_ExamMode = 4;
-  MessageBoxes boxes;
-  HPatientManager* patients = HPatientManager::Instance();
-  ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
-  ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
-  ASSERT_EQ(HMeasParamMng::GetInstance()->GetSpecies(), species);
-}
-
 class MeasureMode : public AppFixture {
  protected:
   MeasureMode() = default;
+  // Ctrl+N: End Exam, until the exam given is no longer the current one.
+  void EndExamByKeys(const HPatientRecord& exam) {
+    Key(SDLK_n, kCtrl);
+    ASSERT_TRUE(Eventually([&] {
+      HPatientRecord now;
+      HPatientManager::Instance()->GetCurrentRecord(now);
+      return now.series->TAG_SeriesIndex != exam.series->TAG_SeriesIndex;
+    })) << "End Exam";
+  }
+  // The animal's exam as the user starts it: Ctrl+N ends the exam of an
+  // animal registered before; Ctrl+I on the live picture, the species
+  // chosen, the name typed on the keyboard, and Ctrl+I again registers it.
+  void RegisterAnimalByKeys(int32_t species, const char* name) {
+    HPatientRecord before;
+    HPatientManager::Instance()->GetCurrentRecord(before);
+    if (before.basic->TAG_PatientIndex > 0 && before.series->TAG_ExamStatus == EXAM_IN_PROGRESS) {
+      ASSERT_NO_FATAL_FAILURE(EndExamByKeys(before));
+    }
+    ASSERT_TRUE(UntilLive());
+    InDialog user(app, {[species](HPatientInfoInputDialog* d) {
+                          d->GetForm().species->SetCurSel(species);
+                          d->GetForm().lastName->SetFocus();
+                        },
+                        [name](HPatientInfoInputDialog*) { TypeOnPcKeyboard(name); },
+                        [](HPatientInfoInputDialog*) { WindowInputCapture().KeyDown(SDLK_i, kCtrl, false, false); }});
+    Key(SDLK_i, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+    HPatientRecord exam;
+    HPatientManager::Instance()->GetCurrentRecord(exam);
+    ASSERT_EQ(exam.basic->TAG_PatientsLastName, name);
+    ASSERT_NE(exam.series->TAG_SeriesIndex, before.series->TAG_SeriesIndex) << "an exam of its own";
+    ASSERT_EQ(HMeasParamMng::GetInstance()->GetSpecies(), species);
+  }
   explicit MeasureMode(void (*prepare)(const TempRoot& root)) : AppFixture(prepare) {}
   static HMeasManager* Manager() { return RunningMeasManager(); }
   static HMeasStudy* Study() { return RunningMeasStudy(); }
@@ -258,17 +298,32 @@ class MeasureMode : public AppFixture {
     Key(SDLK_f, kMeasKeyCtrl);
     return Eventually(Frozen);
   }
-  // Ctrl+F, then Ctrl+M with the package offered first.
-  bool MeasureOb(int32_t package) {
-    if (!FreezeByKey()) return false;
-    HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
-    const int32_t mode = MeasCurrentExamMode();
-    if (mode < 0) return false;
-    defs.AddRow(mode, defs.FindPackDef(package), true);
+  // The OB exam mode chosen by its keys while the picture runs, Ctrl+F,
+  // then Ctrl+M: the OB package of the exam's species opens; another one is
+  // taken from the menu's title, as the user switches packages.
+  bool ChooseExamMode(const FactoryExamMode& mode) {
+    if (!UntilLive()) return false;
+    if (MeasCurrentExamMode() == mode.id) return true;
+    ChooseExamModeByKeys(app, mode.name, [&](const std::function<bool()>& done) { return Eventually(done); });
+    return !HasFatalFailure() && Eventually([&] { return MeasCurrentExamMode() == mode.id; });
+  }
+  // The exam mode whose own package it is (the OB one for the species'
+  // packages), chosen by its keys; Ctrl+F, Ctrl+M, and the package (which
+  // the key opens itself unless the title may switch to it).
+  bool MeasureOb(int32_t package, bool byTitle = true) {
+    if (!ChooseExamMode(ExamModeOfPackage(package)) || !FreezeByKey()) return false;
     Key(SDLK_m, kMeasKeyCtrl);
-    return Eventually([&] { return Study() && ActivePackage() == package; });
+    // The menu the key opened, then its title's entry for another package.
+    if (!Eventually([&] { return Manager()->HoldsMeasureResources() && Study() && Menus() && Menus()->IsMenuShown(); }))
+      return false;
+    opened = ActivePackage();
+    if (ActivePackage() != package &&
+        (!byTitle || !Eventually([&] { return SlotFor(MEAS_MAIL_SELECT_PACKAGE, package) >= 0; })))
+      return false;
+    return SwitchMeasPackageByTitle(package) && Eventually([&] { return Study() && ActivePackage() == package; });
   }
   bool MeasureDogOb() { return MeasureOb(kDogObPackage); }
+  int32_t opened = 0;  // the package the last Ctrl+M of MeasureOb opened
 };
 
 // Ctrl+F then Ctrl+C: the calipers measure with the General 2-D menu, its
@@ -339,16 +394,15 @@ TEST_F(MeasureMode, OnTheLiveScreenTheMeasurementKeysEnterNothing) {
   EXPECT_TRUE(Eventually([&] { return manager->CurrentStateIndex() == HMeasManager::STATE_CALIPER; }));
 }
 
-// Ctrl+M in an exam mode whose default application package is the dog OB
-// one opens its 2-D study; the menu's package switch opens the cat's; Ctrl+M
-// again ends measurement. Esc ends a caliper measurement as well.
+// Ctrl+M in the OB exam mode, chosen by its keys, opens the 2-D study of
+// the dog's OB package (the first exam's animal is a dog); the menu's
+// package switch opens the cat's; Ctrl+M again ends measurement. Esc ends
+// a caliper measurement as well.
 TEST_F(MeasureMode, MeasureKeyOpensTheExamsObPackageAndItsSwitchTheOther) {
+  ASSERT_TRUE(ChooseExamMode(kObExam));
   ASSERT_TRUE(FreezeByKey());
   HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
-  const int32_t mode = MeasCurrentExamMode();
-  ASSERT_GE(mode, 0);
-  defs.AddRow(mode, defs.FindPackDef(kDogObPackage), true);
-  ASSERT_EQ(DefaultPackageFor(1, mode), kDogObPackage);
+  ASSERT_EQ(DefaultPackageFor(1, MeasCurrentExamMode()), kDogObPackage);
 
   Key(SDLK_m, kMeasKeyCtrl);
   HMeasManager* manager = Manager();
@@ -972,6 +1026,26 @@ class MeasureModeWithProbe : public MeasureMode {
            Eventually([&] { return Study()->GetCurrentItem() == operation; }) &&
            Eventually([&] { return layer.GetCaliper() && layer.GetLastRequestedMethod() == method; });
   }
+  // The line calipers the chosen item started, some 20 mm across with the
+  // trackball (straddling the image's centre, two pixels a step), each end
+  // [Set]; the ends and the image's spacing (mm a pixel).
+  void PlaceLineAcross(HMeasLayer& layer, HPoint& start, HPoint& end, float& spacing) {
+    HRuler* ruler = layer.GetCaliper();
+    ASSERT_NE(ruler, nullptr);
+    ASSERT_STREQ(ruler->GetClassName(), "HRulerLine");
+    spacing = HBImageRulerView().GetMmPerPixel();
+    ASSERT_GT(spacing, 0.0f);
+    const int32_t across = static_cast<int32_t>(std::ceil(20.0f / spacing));
+    const HPoint centre = ruler->GetCursor();
+    for (int i = 0; i < 2000 && ruler->GetCursor().x > centre.x - across / 2; ++i) Trackball(-2, 0, 1);
+    start = ruler->GetCursor();
+    Set();
+    ASSERT_TRUE(ruler->IsStarted());
+    for (int i = 0; i < 2000 && ruler->GetCursor().x < start.x + across; ++i) Trackball(2, 0, 1);
+    end = ruler->GetCursor();
+    ASSERT_LE(end.x - start.x, across + 2);
+    Set();
+  }
   // From a trace's first point: right, down, left, and [Set] joins the
   // outline of an area to its start; a trace that measures a length is
   // closed by bringing it back to its start. Python's fill of its corners;
@@ -1085,7 +1159,7 @@ class MeasureModeWithProbe : public MeasureMode {
 TEST_F(MeasureModeWithProbe, TheFetalItemsGiveTheWeightReadInGramsAndPounds) {
   constexpr int32_t kTestObPackage = 15, kEfwItem = 100034;
   // The package's items are the "other" animals'.
-  ASSERT_NO_FATAL_FAILURE(NewObExam(SPECIES_OTHER));
+  ASSERT_NO_FATAL_FAILURE(RegisterAnimalByKeys(SPECIES_OTHER, "Rex"));
   ASSERT_TRUE(MeasureOb(kTestObPackage));
   HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
   ASSERT_NE(presets, nullptr);
@@ -2549,6 +2623,8 @@ struct ObLineCase {
   bool printed = false;
 };
 
+void PrintTo(const ObLineCase& c, std::ostream* out) { *out << c.item; }
+
 class MeasureObWithProbe : public MeasureModeWithProbe {
  protected:
   // The report prints with the program's own layouts and fonts.
@@ -2558,28 +2634,16 @@ class MeasureObWithProbe : public MeasureModeWithProbe {
     WithShippedProgramFolder(root);
   }
   void PlaceOverTwoCentimetres(const ObLineCase& c) {
-    // A printed case's exam is a dog's in the OB exam mode, whose report
-    // template is the dog's OB one.
-    ASSERT_NO_FATAL_FAILURE(NewObExam(c.species));
-    ASSERT_TRUE(MeasureOb(c.package));
+    // The animal registered by its keys; then the OB exam mode, chosen by
+    // its keys, whose report template is the dog's OB one.
+    ASSERT_NO_FATAL_FAILURE(RegisterAnimalByKeys(c.species, "Bella"));
+    ASSERT_TRUE(MeasureOb(c.package, false)) << "Ctrl+M opens the species' own: " << ActivePackage();
     auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
     ASSERT_NE(layer, nullptr);
     ASSERT_TRUE(Choose(*layer, c.operation, 1)) << layer->GetLastRequestedMethod();
-    HRuler* ruler = layer->GetCaliper();
-    ASSERT_STREQ(ruler->GetClassName(), "HRulerLine");
-    const float spacing = HBImageRulerView().GetMmPerPixel();
-    ASSERT_GT(spacing, 0.0f);
-    // Some 20 mm across, straddling the image's centre, two pixels a step.
-    const int32_t across = static_cast<int32_t>(std::ceil(20.0f / spacing));
-    const HPoint centre = ruler->GetCursor();
-    for (int i = 0; i < 2000 && ruler->GetCursor().x > centre.x - across / 2; ++i) Trackball(-2, 0, 1);
-    const HPoint start = ruler->GetCursor();
-    Set();
-    ASSERT_TRUE(ruler->IsStarted());
-    for (int i = 0; i < 2000 && ruler->GetCursor().x < start.x + across; ++i) Trackball(2, 0, 1);
-    const HPoint end = ruler->GetCursor();
-    ASSERT_LE(end.x - start.x, across + 2);
-    Set();
+    HPoint start, end;
+    float spacing = 0.0f;
+    ASSERT_NO_FATAL_FAILURE(PlaceLineAcross(*layer, start, end, spacing));
 
     const int32_t table = SpeciesObTableOfItem(c.item);
     const HGAFormulaRow* formula = nullptr;
@@ -2702,20 +2766,9 @@ TEST_F(MeasureObWithProbe, ARegisteredDogsCaliperValuesReachItsObReportPrintoutA
     ASSERT_TRUE(user.ran) << "no Probe & Exam";
   }
   ASSERT_TRUE(Eventually([] { return !FindObjectById(HProbeSelectDlg::kObjectId) && MeasCurrentExamMode() == kObExamMode; }));
-  ASSERT_TRUE(UntilLive());
-  {
-    InDialog user(app, {[](HPatientInfoInputDialog* d) {
-                          d->GetForm().species->SetCurSel(SPECIES_DOG);
-                          d->GetForm().lastName->SetFocus();
-                        },
-                        [](HPatientInfoInputDialog*) { TypeOnPcKeyboard("Bella"); },
-                        [](HPatientInfoInputDialog*) { WindowInputCapture().KeyDown(SDLK_i, kCtrl, false, false); }});
-    Key(SDLK_i, kCtrl);
-    ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
-  }
+  ASSERT_NO_FATAL_FAILURE(RegisterAnimalByKeys(SPECIES_DOG, "Bella"));
   HPatientRecord exam;
   HPatientManager::Instance()->GetCurrentRecord(exam);
-  ASSERT_EQ(exam.basic->TAG_PatientsLastName, "Bella");
   ASSERT_EQ(exam.series->TAG_ExamMode, kObExamMode);
 
   HMeasLayer* layer = StartCalipers();
@@ -2737,10 +2790,6 @@ TEST_F(MeasureObWithProbe, ARegisteredDogsCaliperValuesReachItsObReportPrintoutA
   ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 2; }));
   // The window's rows once it shows the finished ellipse's area: the
   // distance, the ellipse's axes, circumference and area.
-  struct Shown {
-    std::string label, value, unit;
-  };
-  std::vector<Shown> shown;
   ASSERT_TRUE(Eventually([&] {
     const auto area = std::find_if(watcher.rows.rbegin(), watcher.rows.rend(), [](const auto& r) { return r.label == "Area"; });
     if (area == watcher.rows.rend()) return false;
@@ -2749,18 +2798,45 @@ TEST_F(MeasureObWithProbe, ARegisteredDogsCaliperValuesReachItsObReportPrintoutA
     const std::vector<std::string> rows = WindowRows();
     return rows.size() == 5 && std::find(rows.begin(), rows.end(), row) != rows.end();
   })) << ::testing::PrintToString(WindowRows());
+
+  // Ctrl+C ends the calipers. Ctrl+M opens the dog's OB package, the OB
+  // exam mode's for a dog: its head diameter placed with the trackball
+  // shows its value with the age and the due date beneath it, beside the
+  // calipers' rows.
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Manager()->CurrentStateIndex() == HMeasManager::STATE_OFF; }));
+  Key(SDLK_m, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Study() && ActivePackage() == kDogObPackage; })) << ActivePackage();
+  ASSERT_TRUE(Choose(*layer, kDogHdOperation, 1)) << ::testing::PrintToString(MenuRows());
+  {
+    HPoint start, end;
+    float spacing = 0.0f;
+    ASSERT_NO_FATAL_FAILURE(PlaceLineAcross(*layer, start, end, spacing));
+  }
+  ASSERT_TRUE(Eventually([&] {
+    const std::vector<std::string> rows = WindowRows();
+    const auto hd = std::find_if(rows.begin(), rows.end(), [](const std::string& r) { return r.rfind("OB Dog HD=", 0) == 0; });
+    return rows.size() == 8 && rows.end() - hd >= 3 && hd[1].rfind("GA=", 0) == 0 && hd[2].rfind("EDD=", 0) == 0;
+  })) << ::testing::PrintToString(WindowRows());
+  Key(SDLK_m, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Manager()->CurrentStateIndex() == HMeasManager::STATE_OFF; }));
+  // Each row: its label, its value and its unit (none for the age and the
+  // due date).
+  struct Shown {
+    std::string label, value, unit;
+  };
+  std::vector<Shown> shown;
   for (const std::string& row : WindowRows()) {
     const size_t equals = row.find('='), blank = row.find(' ', equals);
-    ASSERT_NE(blank, std::string::npos) << row;
-    shown.push_back({row.substr(0, equals), row.substr(equals + 1, blank - equals - 1), row.substr(blank + 1)});
+    ASSERT_NE(equals, std::string::npos) << row;
+    shown.push_back({row.substr(0, equals), row.substr(equals + 1, blank == std::string::npos ? blank : blank - equals - 1),
+                     blank == std::string::npos ? std::string() : row.substr(blank + 1)});
   }
   ASSERT_TRUE(std::any_of(shown.begin(), shown.end(), [](const Shown& s) { return s.unit == "cm\x1A"; }))
       << "the area in square centimetres";
 
-  // Ctrl+C ends the calipers; Ctrl+R opens the report, whose Print prints
-  // it, "Print View" exports it into the file its dialog names, and the
-  // report key closes it.
-  Key(SDLK_c, kMeasKeyCtrl);
+  // Ctrl+R opens the report, whose Print prints it, "Print View" exports
+  // it into the file its dialog names, and the report key closes it.
   DialogStepDriver driver(app, {CURRENT_REPORT_DIALOG_ID, HFileManager::kDialogId});
   std::vector<std::vector<std::string>> rows;
   std::string exported, sheetLayout;
@@ -2797,9 +2873,9 @@ TEST_F(MeasureObWithProbe, ARegisteredDogsCaliperValuesReachItsObReportPrintoutA
   for (const Shown& s : shown)
     EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
                             [&](const std::vector<std::string>& r) {
-                              return r.size() == 3 && r[0] == s.label && r[1] == s.value && r[2] == s.unit;
+                              return r.size() >= 2 && r[0] == s.label && r[1] == s.value && (r.size() > 2 ? r[2] : "") == s.unit;
                             }))
-        << s.label << " " << s.value << " " << s.unit << " is no row of the report's page";
+        << s.label << " " << s.value << " " << s.unit << " is no row of the report's page " << ::testing::PrintToString(rows);
 
   if (!ProgramAvailable("pdftotext") || !ProgramAvailable("unrtf")) GTEST_SKIP() << "poppler-utils or unrtf missing";
   const ProgramResult pdf = RunProgram({"pdftotext", "-layout", root.Host(GetLastPrintJob().pdf), "-"});
@@ -2821,8 +2897,8 @@ TEST_F(MeasureObWithProbe, ARegisteredDogsCaliperValuesReachItsObReportPrintoutA
     const size_t heading = text.find("Measurements");
     ASSERT_NE(heading, std::string::npos) << text;
     for (const Shown& s : shown) {
-      const std::regex row("\n[ \t]*" + s.label + "\\s+" + std::regex_replace(s.value, std::regex("\\."), "\\.") + "\\s+" +
-                           UnitAsRead(s.unit) + "[ \t]*\n");
+      const std::regex row("\n[ \t]*" + s.label + "\\s+" + std::regex_replace(s.value, std::regex("\\."), "\\.") +
+                           (s.unit.empty() ? "" : "\\s+" + UnitAsRead(s.unit)) + "[ \t]*\n");
       std::smatch found;
       EXPECT_TRUE(std::regex_search(text, found, row)) << s.label << " " << s.value << "\n" << text;
       if (!found.empty()) {
@@ -2832,13 +2908,244 @@ TEST_F(MeasureObWithProbe, ARegisteredDogsCaliperValuesReachItsObReportPrintoutA
   }
 }
 
+// A dog's visit on the factory tree, by keys from the start to the next
+// start: the OB exam mode (Ctrl+E), the dog registered (Ctrl+I), the
+// picture frozen and the fetal head measured (Ctrl+M) with its age and due
+// date, a still (F10) and the cine (Ctrl+S) saved into the exam, the report
+// printed (Ctrl+R) with every row the result window showed; End Exam
+// (Ctrl+N), the program off and on again: the Patient List (Ctrl+O) finds
+// the dog with its still and its cine, its Send To copies the still to a
+// USB stick, and its Review opens the still again.
+TEST_F(MeasureObWithProbe, ADogsVisitEndsWithItsStillOpenedAgainAfterARestart) {
+  ASSERT_TRUE(ChooseExamMode(kObExam));
+  ASSERT_NO_FATAL_FAILURE(RegisterAnimalByKeys(SPECIES_DOG, "Bella"));
+  HPatientRecord exam;
+  HPatientManager::Instance()->GetCurrentRecord(exam);
+  const auto files = [&] {
+    const std::string db = root.Host("D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB");
+    const ProgramResult r = RunProgram({"sqlite3", db, "SELECT f.TAG_ImgType FROM ExamFiles f JOIN PatientBasicInfo p USING "
+                                                       "(TAG_PatientIndex) WHERE p.TAG_PatientsLastName = 'Bella' ORDER BY 1;"});
+    return r.status == 0 ? r.out : std::string("(unread)");
+  };
+  ASSERT_TRUE(FreezeByKey());
+  Key(SDLK_m, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Study() && ActivePackage() == kDogObPackage; })) << ActivePackage();
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kDogHdOperation, 1)) << ::testing::PrintToString(MenuRows());
+  HPoint start, end;
+  float spacing = 0.0f;
+  ASSERT_NO_FATAL_FAILURE(PlaceLineAcross(*layer, start, end, spacing));
+  // The finished line's length, its age and due date beneath it.
+  char length[64];
+  std::snprintf(length, sizeof length, "OB Dog HD=%.2f cm", std::hypot(end.x - start.x, end.y - start.y) * spacing / 10.0);
+  std::vector<std::string> shown;
+  ASSERT_TRUE(Eventually([&] {
+    shown = WindowRows();
+    return shown.size() == 3 && shown[0] == length && shown[1].rfind("GA=", 0) == 0 && shown[2].rfind("EDD=", 0) == 0;
+  })) << ::testing::PrintToString(shown) << " want " << length;
+
+  WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
+  const auto count = [&] {
+    const std::string rows = files();
+    return std::count(rows.begin(), rows.end(), '\n');
+  };
+  ASSERT_TRUE(Eventually([&] { return count() == 1; })) << files();
+  Key(SDLK_s, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return count() == 2; })) << files();
+
+  if (ProgramAvailable("pdftotext")) {
+    ProgramResult text;
+    ASSERT_NO_FATAL_FAILURE(PrintReportByKeys(text));
+    for (const std::string& row : shown) {
+      const size_t equals = row.find('='), blank = row.find(' ', equals);
+      const std::string value = row.substr(equals + 1, blank == std::string::npos ? blank : blank - equals - 1);
+      const std::string unit = blank == std::string::npos ? std::string() : row.substr(blank + 1);
+      const std::regex printed("\n[ \\t]*" + row.substr(0, equals) + "\\s+" + std::regex_replace(value, std::regex("\\."), "\\.") +
+                               (unit.empty() ? "" : "\\s+" + UnitAsRead(unit)) + "[ \\t]*\n");
+      EXPECT_TRUE(std::regex_search(text.out, printed)) << row << "\n" << text.out;
+    }
+  }
+
+  ASSERT_NO_FATAL_FAILURE(EndExamByKeys(exam));
+  Restart();
+  ASSERT_TRUE(UntilLive());
+  // The stick goes in once the program runs again.
+  const std::string usb = root.Path() + "/usbstick";
+  const UsbStick stick(usb);
+  const auto list = [] { return dynamic_cast<HAmbreloDialog*>(FindObjectById(HAmbreloDialog::kObjectId)); };
+  const auto review = [] { return dynamic_cast<HImgReviewDialog*>(FindObjectById(HImgReviewDialog::kObjectId)); };
+  std::string listed, chosen, still;
+  DialogSteps user(app, {{HAmbreloDialog::kObjectId,
+                          [&] {
+                            HPatientExamPanel* exams = list()->GetExamPanel();
+                            int32_t row = -1;
+                            for (int32_t r = 0; r < exams->RowCount(); ++r) {
+                              listed += exams->CellText(r, kExamColumnName) + "|" + exams->CellText(r, kExamColumnImages) + "|" +
+                                        exams->CellText(r, kExamColumnClips) + ";";
+                              if (exams->CellText(r, kExamColumnName) == "Bella") row = r;
+                            }
+                            ASSERT_GE(row, 0) << listed;
+                            exams->SelectAll(false);
+                            exams->SelectRow(row);
+                            list()->SendMail(HAmbreloDialog::kObjectId, HAmbreloDialog::kSendToMail, 0, 0);
+                          }},
+                         {HSendToDialog::kObjectId, SendToTarget(std::string(1, stick.letter) + ":", HEquipmentList::kUsb)},
+                         {HAmbreloDialog::kObjectId,
+                          [&] {
+                            HChildMessage click{HAmbreloDialog::kReviewId, WN_CLICK, 0, 0, 0};
+                            list()->OnChildMail(click);
+                          }},
+                         {HImgReviewDialog::kObjectId, [&] {
+                            HImgReviewDialog* d = review();
+                            // The still, not the cine.
+                            int32_t row = -1;
+                            for (int32_t r = 0; r < d->GetThumbCtrl()->GetRowCount() && row < 0; ++r)
+                              if (std::string path; d->GetThumbCtrl()->GetPath(r, path) && path.find(".SFR") != std::string::npos) {
+                                row = r;
+                                still = path;
+                              }
+                            ASSERT_GE(row, 0);
+                            d->GetThumbCtrl()->SetCurrentRow(row);
+                            d->GetThumbCtrl()->SelectRows({row}, true);
+                            d->UpdateButtons();
+                            HChildMessage click{HImgReviewDialog::kOpenId, WN_CLICK, 0, 0, 0};
+                            d->OnChildMail(click);
+                            chosen = d->GetChosenFile();
+                          }}});
+  Key(SDLK_o, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !list() && !review(); })) << listed;
+  EXPECT_NE(listed.find("Bella|1|1;"), std::string::npos) << "a still and a cine: " << listed;
+  EXPECT_EQ(chosen, still);
+  EXPECT_TRUE(Eventually(Frozen)) << "the still is shown in review";
+  // The stick holds the exam's still as a picture under the dog's folder.
+  std::vector<std::string> sent;
+  EXPECT_TRUE(Eventually([&] {
+    sent.clear();
+    for (const auto& e : std::filesystem::recursive_directory_iterator(usb))
+      if (e.is_regular_file() && e.path().extension() == ".JPG")
+        sent.push_back(std::filesystem::relative(e.path(), usb).string());
+    return sent.size() == 1 && sent[0].rfind("Bella", 0) == 0;
+  })) << ::testing::PrintToString(sent);
+}
+
+// The other species' OB items, each on its own animal's exam by the
+// species' gestation.
+class MeasureObOfEachSpecies : public MeasureObWithProbe, public ::testing::WithParamInterface<ObLineCase> {};
+TEST_P(MeasureObOfEachSpecies, TheItemPlacedWithTheCalipersShowsItsAgeAndDueDate) { PlaceOverTwoCentimetres(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(
+    OtherSpecies, MeasureObOfEachSpecies,
+    ::testing::Values(ObLineCase{SPECIES_EQUINE, 12, 108996, "EQUINE.OB.Equine.GS.H", "OB Equine GS H", 17, 330, "2w3d"},
+                      ObLineCase{SPECIES_BOVINE, 13, 109011, "BOVINE.OB.Bovine.CRL", "OB Bovine CRL", 39, 285, "5w4d"},
+                      ObLineCase{SPECIES_OVINE, 14, 109020, "OVINE.OB.Ovine.CRL", "OB Ovine CRL", 16, 145, "2w2d"}),
+    [](const ::testing::TestParamInfo<ObLineCase>& info) {
+      std::string name = info.param.item;
+      std::replace(name.begin(), name.end(), '.', '_');
+      return name;
+    });
+
+// Every exam mode of the factory tree, chosen by its keys: Ctrl+M on the
+// frozen image opens the exam mode's own application package, its title
+// naming it; one item of it (inside the named study where the package
+// gathers its items in studies), placed with the trackball and [Set], is
+// published with its value and shown in the result window. The hip's three
+// lines give its angles; the OB item its age and due date as well.
+struct ExamPackageCase {
+  FactoryExamMode mode;
+  int32_t package;
+  const char* title;
+  int32_t study;  // 0: the item is on the package's own menu
+  int32_t operation;
+  const char* label;  // of the item's row in the result window
+};
+TEST_F(MeasureModeWithProbe, EachFactoryExamModesMeasureKeyOpensItsOwnPackageAndMeasuresAnItem) {
+  const ExamPackageCase cases[] = {
+      {{0, "ABD"}, 9, "ABD", 0, 101590, "Liver"},
+      {{1, "Cardiac"}, 2, "CARD", 0, 104166, "RVAWd"},
+      {{2, "GYN"}, 5, "GYN", 109036, 101968, "UT L"},
+      {{4, "OB"}, 10, "OB", 0, 108966, "OB Dog HD"},
+      {{6, "Kidney"}, 6, "Urology", 109218, 108634, "Renal L"},
+      {{11, "Carotid"}, 8, "VAS", 109200, 108496, "Normal Diam"},
+      {{16, "Urology"}, 6, "Urology", 0, 108615, "Prostate L"},
+      {{18, "Orthopedic"}, 4, "Orthopedic", 0, 108935, "alpha"},
+      {{10, "SMP"}, 3, "SMP", 109224, 108888, "Thy L"},
+      {{23, "MSK"}, 3, "SMP", 109224, 108890, "Thy H"},
+      {{24, "Nerve Blocks"}, 3, "SMP", 109224, 108892, "Thy W"},
+      {{33, "VAS"}, 8, "VAS", 109200, 108496, "Normal Diam"},
+  };
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  for (const ExamPackageCase& c : cases) {
+    SCOPED_TRACE(c.mode.name);
+    ASSERT_TRUE(ChooseExamMode(c.mode));
+    ASSERT_TRUE(FreezeByKey());
+    Key(SDLK_m, kMeasKeyCtrl);
+    ASSERT_TRUE(Eventually([&] { return Study() && ActivePackage() == c.package; })) << ActivePackage();
+    EXPECT_EQ(MenuRows().front(), c.title);
+    if (c.study) {
+      int32_t slot = SlotFor(MEAS_MAIL_OPEN_STUDY, c.study);
+      if (slot < 0) slot = SlotFor(MEAS_MAIL_SELECT_ITEM, c.study);
+      ASSERT_GE(slot, 0) << ::testing::PrintToString(MenuRows());
+      PostUiInput(slot, UI_CLICK, 0);
+      ASSERT_TRUE(Eventually([&] { return SlotFor(MEAS_MAIL_SELECT_ITEM, c.operation) >= 0; }))
+          << ::testing::PrintToString(MenuRows());
+    }
+    ASSERT_TRUE(TurnMenuPagesTo(c.operation)) << ::testing::PrintToString(MenuRows());
+    ResultWatcher watcher;
+    // The last value published for the label.
+    auto published = [&](const std::string& label) {
+      const auto row = std::find_if(watcher.rows.rbegin(), watcher.rows.rend(), [&](const auto& r) { return r.label == label; });
+      return row != watcher.rows.rend() ? &*row : nullptr;
+    };
+    auto shown = [](const std::string& row) {
+      const std::vector<std::string> rows = WindowRows();
+      return std::find(rows.begin(), rows.end(), row) != rows.end();
+    };
+    if (c.operation == 108935) {
+      ASSERT_TRUE(Choose(*layer, c.operation, 14));
+      for (int32_t line = 0; line < 3; ++line) {
+        Knob(-5);
+        Set();
+      }
+      ASSERT_TRUE(Eventually([&] { return published("alpha") && published("beta"); }));
+      const std::string alpha = "alpha=" + std::to_string(std::lround(published("alpha")->value)) + " \f";
+      EXPECT_TRUE(Eventually([&] { return shown(alpha); })) << alpha << " " << ::testing::PrintToString(WindowRows());
+    } else {
+      HPoint start, end;
+      float spacing = 0.0f;
+      ASSERT_TRUE(Choose(*layer, c.operation, 1));
+      ASSERT_NO_FATAL_FAILURE(PlaceLineAcross(*layer, start, end, spacing));
+      const double cm = std::hypot(end.x - start.x, end.y - start.y) * spacing / 10.0;
+      ASSERT_TRUE(Eventually([&] { return published(c.label) != nullptr; })) << c.label;
+      char row[64];
+      std::snprintf(row, sizeof row, "%s=%.2f cm", c.label, cm);
+      EXPECT_TRUE(Eventually([&] { return shown(row); })) << row << " " << ::testing::PrintToString(WindowRows());
+      if (c.package == kDogObPackage) {
+        // The fetal item's age and due date beneath it.
+        const std::vector<std::string> rows = WindowRows();
+        const auto at = std::find(rows.begin(), rows.end(), std::string(row));
+        ASSERT_LE(at + 3, rows.end()) << ::testing::PrintToString(rows);
+        EXPECT_EQ(at[1].rfind("GA=", 0), 0u) << ::testing::PrintToString(rows);
+        EXPECT_EQ(at[2].rfind("EDD=", 0), 0u) << ::testing::PrintToString(rows);
+      }
+    }
+    Key(SDLK_m, kMeasKeyCtrl);
+    ASSERT_TRUE(Eventually([&] { return Manager()->CurrentStateIndex() == HMeasManager::STATE_OFF; }));
+    Key(SDLK_f, kMeasKeyCtrl);
+    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  }
+}
+
 // A species' OB package opened (Ctrl+M on the frozen image) in an exam of
 // each animal: its items are on the menu, and can be chosen, only when the
 // exam's patient is of that species; another animal's exam is offered none
 // of them, and another species' exam of the same package none either. The
 // exams follow one another in one program, as a user's animals do, each
 // measurement ended (Ctrl+M, then Ctrl+F back to live) before the next exam
-// begins: the cat's exam after the dog's was once offered the dog's items.
+// begins: the cat's exam after the dog's was once offered the dog's items,
+// and once opened the dog's empty menu, without a way to its own. Ctrl+M
+// opens the animal's own OB package; another is reached from the title,
+// whose entries stay when the package offers the animal nothing.
 struct SpeciesMenuCase {
   int32_t species, package;
   bool offered;
@@ -2846,8 +3153,8 @@ struct SpeciesMenuCase {
 class MeasureBySpecies : public MeasureMode {
  protected:
   void ExpectOffered(const SpeciesMenuCase& c) {
-    ASSERT_NO_FATAL_FAILURE(NewObExam(c.species));
-    ASSERT_TRUE(MeasureOb(c.package));
+    ASSERT_NO_FATAL_FAILURE(RegisterAnimalByKeys(c.species, "Rex"));
+    ASSERT_TRUE(MeasureOb(c.package)) << "package " << ActivePackage() << " " << ::testing::PrintToString(MenuRows());
     // The package's own measured operations, with the names the menu shows.
     HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
     std::vector<std::pair<int32_t, std::string>> own;
@@ -2865,7 +3172,10 @@ class MeasureBySpecies : public MeasureMode {
       EXPECT_EQ(std::find(rows.begin(), rows.end(), name) != rows.end(), c.offered)
           << name << " " << ::testing::PrintToString(rows);
     }
+    EXPECT_EQ(opened, kDogObPackage + c.species) << "Ctrl+M opens the OB package of the exam's animal";
     if (c.offered) return;
+    EXPECT_GE(SlotFor(MEAS_MAIL_SELECT_PACKAGE, kDogObPackage + c.species), 0)
+        << "the title offers the animal's own package";
     // The other animal's exam gets nothing from that package's study to measure.
     for (const HMeasMenuItem& e : Study()->GetItemList()->entries)
       EXPECT_NE(e.kind, 5) << e.text << " of package " << c.package << " offered to species " << c.species;
@@ -3849,19 +4159,12 @@ class MeasureImtOnScreen : public MeasureModeOnScreen {
 };
 
 TEST_F(MeasureImtOnScreen, TheImtRegionFindsTheFarWallsLayers) {
-  constexpr int32_t kCcaImtOperation = 113268, kCcaMaxItem = 107344, kCcaMeanItem = 107352, kExamMode = 4;
-  // A dog's exam in an exam mode whose report is the IMT report.
-  {
-    HPatientRecord record;
-    record.basic->TAG_PatientID = "DOG-IMT";
-    record.basic->TAG_AnimalSpecies = SPECIES_DOG;
-    record.series->TAG_ExamMode = kExamMode;
-    MessageBoxes boxes;
-    ASSERT_TRUE(HPatientManager::Instance()->EndExam(&boxes, EXAM_OP_END_QUIET));
-    ASSERT_TRUE(HPatientManager::Instance()->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
-    std::string key = "IMTReportTemplate";
-    HObject().SendMail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_SET_REPORT_TEMPLATE, kExamMode, reinterpret_cast<intptr_t>(&key));
-  }
+  constexpr int32_t kCcaImtOperation = 113268, kCcaMaxItem = 107344, kCcaMeanItem = 107352;
+  // A dog's exam in the vessels' exam mode, chosen by its keys, whose
+  // report the user makes the IMT report in Setup's measurement presets.
+  ASSERT_NO_FATAL_FAILURE(RegisterAnimalByKeys(SPECIES_DOG, "Rex"));
+  ASSERT_TRUE(ChooseExamMode(ExamModeOfPackage(kVascularPackage)));
+  ASSERT_NO_FATAL_FAILURE(ChooseReportTemplateBySetup("IMTReportTemplate", [&] { Pump(); }));
   HMeasLayer* layer = nullptr;
   auto* ruler = dynamic_cast<HIMTRuler*>(MeasureWith(kVascularPackage, kCcaImtOperation, 82, layer));
   ASSERT_NE(ruler, nullptr) << ::testing::PrintToString(MenuRows());
@@ -4694,6 +4997,9 @@ constexpr int32_t kMvPhtOperation = 104635, kMvPhtItem = 102856;  // MOPID.CAR.M
 // click on OK give the item's value in the result window and the exam. Then
 // the mitral valve's pressure half-time on the same strip.
 TEST_F(MeasureZivudid, TheHeartRateTypedInItsDialogIsTheHeartsValue) {
+  // The heart's exam mode first: its Probe & Exam dialog would otherwise be
+  // the first dialog the driver below takes for the heart rate's.
+  ASSERT_TRUE(ChooseExamMode(ExamModeOfPackage(2)));
   ASSERT_TRUE(ScanPw());
   DialogStepDriver driver(app, {});
   InputDialogGuard guard;

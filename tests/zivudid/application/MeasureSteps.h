@@ -13,6 +13,7 @@
 #include "zivudid/component/measure/runtime/HMeasManager.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/measure/runtime/HMeasTree.h"
+#include "src/kernel/HInputQueues.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
@@ -34,6 +35,17 @@ inline int32_t MeasMenuSlotFor(int32_t mail, intptr_t data, int32_t param = -1) 
     if (f.mail == mail && f.data == data && (param < 0 || f.param == param)) return f.id;
   }
   return -1;
+}
+
+// The package's study from the menu's title, whose entries switch to the
+// exam mode's other application packages, clicked as the user does; true
+// when the menu offered it (or it runs already).
+inline bool SwitchMeasPackageByTitle(int32_t package) {
+  if (RunningMeasPackage() == package) return true;
+  const int32_t slot = MeasMenuSlotFor(MEAS_MAIL_SELECT_PACKAGE, package);
+  if (slot < 0) return false;
+  PostUiInput(slot, UI_CLICK, 0);
+  return true;
 }
 
 // Notes every result group published, as the result windows get them.

@@ -29,6 +29,7 @@
 #include "DialogSteps.h"
 #include "FrameStands.h"
 #include "PointerClick.h"
+#include "SendToSteps.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
@@ -125,19 +126,6 @@ DialogSteps::Step SendEveryExam() {
 void Click(HBaseDialog* dialog, int32_t id) {
   HChildMessage click{id, WN_CLICK, 0, 0, 0};
   dialog->OnChildMail(click);
-}
-
-// The Send To dialog's step of a case: the named target chosen and sent.
-std::function<void()> SendToTarget(const std::string& name, int32_t kind) {
-  return [name, kind] {
-    auto* send = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
-    ASSERT_NE(send, nullptr);
-    const int32_t row = send->FindTarget(name, kind);
-    ASSERT_GE(row, 0);
-    send->SelectTarget(row);
-    ASSERT_TRUE(send->GetOkButton()->IsOwnEnabled());
-    Click(send, DIALOG_OK_ID);
-  };
 }
 
 // The exams of the list, one "ID|Name|Images" per row.

@@ -1955,9 +1955,6 @@ TEST_F(CwGate, TheTrackballMovesTheCwGateTheProbeFocusesAndTheCursorShowsIt) {
   ASSERT_TRUE(Eventually([&] { return StoredFrames(CINE_KIND_CW) > lines + 300; }, 120));
   Key(SDLK_f, kCtrl);
   ASSERT_TRUE(Eventually(Frozen));
-  HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
-  ASSERT_GE(MeasCurrentExamMode(), 0);
-  defs.AddRow(MeasCurrentExamMode(), defs.FindPackDef(kCardiacPackage), true);
   DialogStepDriver driver(app, {});
   driver.OnNextDialog([] {
     HMeasStudy* study = RunningMeasStudy();
@@ -1966,7 +1963,11 @@ TEST_F(CwGate, TheTrackballMovesTheCwGateTheProbeFocusesAndTheCursorShowsIt) {
     ASSERT_NE(dialog, nullptr);
     dialog->OnCancel();
   });
+  // Ctrl+M opens the abdominal exam's own package; its title switches to
+  // the Cardiac one.
   Key(SDLK_m, kCtrl);
+  ASSERT_TRUE(Eventually([] { return RunningMeasStudy() && RunningMeasPackage() > 0; }));
+  ASSERT_TRUE(SwitchMeasPackageByTitle(kCardiacPackage));
   ASSERT_TRUE(Eventually([&] { return RunningMeasPackage() == kCardiacPackage && driver.ran; }));
   ASSERT_TRUE(Eventually([] { return HBaseDialog::GetModalCount() == 0; }));
   auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));

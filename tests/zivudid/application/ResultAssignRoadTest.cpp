@@ -13,6 +13,7 @@
 
 #include "AppFixture.h"
 #include "FetusValueSteps.h"
+#include "MeasureSteps.h"
 #include "support/ExamDatabaseCopy.h"
 #include "support/RunProgram.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
@@ -86,17 +87,14 @@ class ResultAssignRoad : public AppFixture {
     const bool started = Eventually([] { return Study() && Study()->GetCurrentItem() == kDistanceOp && Study()->GetController(); });
     return started ? layer : nullptr;
   }
-  // Ctrl+M with the package offered first: its menu.
+  // Ctrl+M: the exam mode's own package (the abdominal one); then the
+  // package's menu from the title, as the user switches packages.
   bool OpenThePackagesMenu(int32_t package) {
-    HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
-    const int32_t mode = MeasCurrentExamMode();
-    if (mode < 0) return false;
-    defs.AddRow(mode, defs.FindPackDef(package), true);
+    constexpr int32_t kGeneralPackage = 1;
     Key(SDLK_m, kCtrl);
-    return Eventually([package] {
-      HMeasPackage* p = Manager()->GetRoot()->GetActivePackage();
-      return Study() && p && p->GetKey() == package;
-    });
+    if (!Eventually([] { return Study() && RunningMeasPackage() > kGeneralPackage; }) || !SwitchMeasPackageByTitle(package))
+      return false;
+    return Eventually([package] { return Study() && RunningMeasPackage() == package; });
   }
   bool OpenTheDogsObMenu() { return OpenThePackagesMenu(kDogObPackage); }
   std::string Sqlite(const char* copyName, const std::string& query) {

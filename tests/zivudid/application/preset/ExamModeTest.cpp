@@ -350,6 +350,7 @@ TEST_F(ExamModes, AnExamModesUserPackageAndPWParametersComeInUnderNewIds) {
   RegisterProgress();
   const MeasFixture f = MakeMeasFixture();
   HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  // The preset tree runs here without the screens: the row is the one the package dialog's OK adds.
   defs.AddRow(0, defs.FindPackDef(f.package), true);
   for (int32_t store : {2155, 2150}) ASSERT_TRUE(AsDataServer(FindObjectById(store))->Save()) << store;
   HPWAutoTraceParameterData pw;
@@ -392,6 +393,7 @@ TEST_F(ExamModes, AnExamModeImportedOnAnotherRootWhoseIdsClashIsRenumbered) {
   RegisterProgress();
   HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
   const MeasFixture a = MakeMeasFixture();
+  // The preset tree runs here without the screens: the row is the one the package dialog's OK adds.
   defs.AddRow(0, defs.FindPackDef(a.package), true);
   for (int32_t store : {2155, 2150}) ASSERT_TRUE(AsDataServer(FindObjectById(store))->Save()) << store;
   ASSERT_EQ(Mail(EXAM_MODE_MANAGER_ID, MAIL_EXPORT_EXAM_MODE, 0, "D:\\abd.PSD"), EXPORT_DONE);
@@ -405,6 +407,7 @@ TEST_F(ExamModes, AnExamModeImportedOnAnotherRootWhoseIdsClashIsRenumbered) {
   const MeasFixture b = MakeMeasFixture();
   for (auto [theirs, ours] : {std::pair{a.package, b.package}, {a.study, b.study}, {a.op, b.op}, {a.pseudo, b.pseudo}})
     ASSERT_EQ(theirs, ours) << "the ids clash";
+  // The preset tree runs here without the screens: the row is the one the package dialog's OK adds.
   defs.AddRow(0, defs.FindPackDef(b.package), true);
   for (int32_t store : {2155, 2150}) ASSERT_TRUE(AsDataServer(FindObjectById(store))->Save()) << store;
   // Storing exam mode 0's PW record writes its file, the row with it.

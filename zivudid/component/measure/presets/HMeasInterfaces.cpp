@@ -282,6 +282,20 @@ bool IsSpecialCategory(int32_t value) { return value == 22 || (value >= 31 && va
 
 int32_t HMeasImgInterface::MapPackageCode(int32_t code) { return GetDefaultPackageOfCategory(code); }
 
+const char* EmergencyTemplateOfExamMode(int32_t examModeId) {
+  static HMeasImgInterface builtIn;
+  HMeasImgInterface* images = GetMeasImgInterfaceHolder().Get();
+  const char* name = (images ? images : &builtIn)->GetExamModeName(examModeId);
+  if (!name) return nullptr;
+  // The factory Vascular exam mode bears one of the emergency ids: it is an
+  // exam of its own application, whose report lists what was measured, and
+  // its template stays the user's to choose.
+  constexpr int32_t kEmergencyApplication = 9;
+  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
+  const int32_t application = presets ? presets->QueryExamModeConfig(examModeId) : -1;
+  return application < 0 || application == kEmergencyApplication ? name : nullptr;
+}
+
 const char* HMeasImgInterface::GetExamModeName(int32_t examModeId) {
   switch (examModeId) {
     case 22: return "EM_FAST";

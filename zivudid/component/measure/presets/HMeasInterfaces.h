@@ -80,6 +80,10 @@ struct HPoint;
 int32_t GetDefaultPackageOfCategory(int32_t category);
 // The emergency exam modes (22, 31 to 34), which keep their own templates.
 bool IsSpecialCategory(int32_t value);
+// The fixed emergency template of an exam mode, as the image side names it,
+// for an exam mode of the emergency application (or one the exam-mode
+// library does not know); null for every other exam mode.
+const char* EmergencyTemplateOfExamMode(int32_t examModeId);
 
 // The cycle the automatic spectral trace found last, as the imaging side
 // describes it: start and end (screen x, y and strip column), three points

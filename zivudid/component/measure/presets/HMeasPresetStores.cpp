@@ -183,13 +183,8 @@ const MetaTableDescriptor kExamMapTables[] = {{kExamMapTable, "ertm", kExamMapCo
 constexpr uint32_t kOldTemplateNameTag = 0x804000;
 constexpr uint32_t kOldTemplateNameBytes = 256;
 
-// The emergency-medicine modes' own templates, as the image side names
-// those modes; null for any other mode.
-const char* EmergencyTemplateOf(int32_t examModeId) {
-  static HMeasImgInterface builtIn;
-  HMeasImgInterface* images = GetMeasImgInterfaceHolder().Get();
-  return (images ? images : &builtIn)->GetExamModeName(examModeId);
-}
+// The emergency-medicine modes' own templates; null for any other mode.
+const char* EmergencyTemplateOf(int32_t examModeId) { return EmergencyTemplateOfExamMode(examModeId); }
 bool HasPresetHook() { return GetPresetFramworkInterfaceHolder().Get() != nullptr; }
 }  // namespace
 

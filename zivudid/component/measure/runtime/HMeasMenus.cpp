@@ -25,6 +25,9 @@ constexpr int32_t kMenuRows = 16;
 constexpr size_t kMaxEntryText = 127;
 constexpr int32_t kCategoryApplication = 1, kCategoryCaliper = 2;
 constexpr uint16_t kReturnParam = 6;
+// The species' OB packages, in the order of the species codes (dog, cat,
+// equine, bovine, ovine, other).
+constexpr int32_t kFirstSpeciesObPackage = 10, kSpeciesCount = 6;
 
 // The next slot of the package as a command to the manager; -1 when the
 // slots are used up (the entry is then left out).
@@ -154,8 +157,10 @@ std::unique_ptr<HMenuElemSpec> HMeasMenuBuilder::BuildSpec() {
   auto spec = std::make_unique<HCascadingMenuSpec>(nullptr, kMenuRows);
   spec->SetId(1);
   if (m_list.headerKind == 0) {
+    // A package with nothing to measure on this image still offers the
+    // others, so that its menu is never a dead end.
     auto* title = new HMenuSelectableTitleSpec(TopTitle(m_study));
-    if (m_list.Count() > 0) AddSwitchEntries(*title);
+    AddSwitchEntries(*title);
     spec->SetSubMenu(title);
   } else if (m_list.headerKind == 1 || m_list.headerKind == 2) {
     spec->SetSubMenu(new HMenuSelectableTitleSpec(m_study ? m_study->GetName() : ""));
@@ -202,14 +207,38 @@ std::unique_ptr<HMenuElemSpec> BuildStudyMenu(int32_t studyId, const HMeasStudyD
   return builder->BuildSpec();
 }
 
+int32_t OwnPackageOfExamMode(int32_t examModeId) {
+  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
+  const int32_t category = presets ? presets->QueryExamModeConfig(examModeId) : -1;
+  if (category < 0) return -1;
+  // An obstetric exam measures with the OB package of the animal's species.
+  constexpr int32_t kObstetricCategory = 1;
+  if (category == kObstetricCategory) {
+    const int32_t species = HMeasParamMng::GetInstance()->GetSpecies();
+    return kFirstSpeciesObPackage + (species >= 0 && species < kSpeciesCount ? species : 0);
+  }
+  HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
+  return image ? image->MapPackageCode(category) : GetDefaultPackageOfCategory(category);
+}
+
+bool IsObPackageOfAnotherSpecies(int32_t packageId) {
+  if (packageId < kFirstSpeciesObPackage || packageId >= kFirstSpeciesObPackage + kSpeciesCount) return false;
+  const int32_t species = HMeasParamMng::GetInstance()->GetSpecies();
+  return packageId != kFirstSpeciesObPackage + species;
+}
+
 int32_t DefaultPackageFor(int32_t kind, int32_t examModeId) {
   HMeasPackIterator it(examModeId, kind == 1 ? kCategoryApplication : kCategoryCaliper, false);
+  const int32_t own = kind == 1 ? OwnPackageOfExamMode(examModeId) : -1;
   int32_t first = -1, marked = -1;
+  bool ownOffered = false;
   while (it.Next()) {
     const HMeasPackDefEx* package = it.GetPackDef();
     if (!package) continue;
     if (first < 0) first = package->GetId();
     if (it.IsDefault()) marked = package->GetId();
+    ownOffered = ownOffered || package->GetId() == own;
   }
-  return marked >= 0 ? marked : first;
+  if (marked >= 0) return marked;
+  return ownOffered ? own : first;
 }

@@ -57,8 +57,18 @@ std::unique_ptr<HMenuElemSpec> BuildStudyMenu(int32_t studyId, const HMeasStudyD
 
 // The package a kind starts with in an exam mode: kind 1 the application
 // packages, kind 0 the caliper packages; the last one marked default, else
+// (application packages) the exam mode's own one when it offers it, else
 // the first; -1 when the exam mode offers none.
 int32_t DefaultPackageFor(int32_t kind, int32_t examModeId);
+
+// The application package an exam mode stands for: the one of its
+// application, and in an obstetric exam the OB package of the exam's
+// species; -1 when the exam mode is not known.
+int32_t OwnPackageOfExamMode(int32_t examModeId);
+
+// Whether the package is the OB package of a species other than the exam's
+// (whose items the exam's animal is never offered).
+bool IsObPackageOfAnotherSpecies(int32_t packageId);
 
 // The exam mode the image interface reports; -1 without one.
 int32_t MeasCurrentExamMode();

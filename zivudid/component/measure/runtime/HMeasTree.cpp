@@ -1131,7 +1131,10 @@ bool HMeasControlRootElement::SelectPackage(int32_t packageId) {
 }
 
 bool HMeasControlRootElement::SelectMeasureKind(int32_t kind) {
-  const int32_t id = kind == 1 && m_lastPackage > 0 ? m_lastPackage : DefaultPackageFor(kind, MeasCurrentExamMode());
+  // The last application package holds while it suits the exam's animal: a
+  // new exam of another species opens its own OB package again.
+  const bool last = kind == 1 && m_lastPackage > 0 && !IsObPackageOfAnotherSpecies(m_lastPackage);
+  const int32_t id = last ? m_lastPackage : DefaultPackageFor(kind, MeasCurrentExamMode());
   HMeasPackage* package = FindOrCreatePackage(id);
   if (!package || !package->HasStudyFor(HMeasStudyKindFromMask(MeasViewMask(*this)))) return false;
   package->SetApplication(kind == 1);

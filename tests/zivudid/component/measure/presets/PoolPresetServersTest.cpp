@@ -902,8 +902,11 @@ class TemplateNames : public HMeasPresetInfoAccessor {
   HReportTemplate* GetReportTemplate(const std::string&) override { return nullptr; }
   void GetReportTemplates(HReportTemplateList&) override {}
   bool SaveReportTemplates(const HReportTemplateList&) override { return false; }
-  void GetExamModeIds(std::vector<int32_t>& ids) override { ids = {3, 22, 27}; }
+  void GetExamModeIds(std::vector<int32_t>& ids) override { ids = {3, 22, 27, 33, 34}; }
   bool HasReportTemplate(const std::string& name) override { return name == "General" || name == "IMTReportTemplate"; }
+  // The library's applications: 33 the vessels' (as the factory tree has
+  // it), 34 the emergency one; the others unknown to it.
+  int32_t QueryExamModeConfig(int32_t examModeId) override { return examModeId == 33 ? 6 : examModeId == 34 ? 9 : -1; }
 };
 
 std::string TemplateOf(HMeasPresetSvr& exam, int32_t mode) {
@@ -1017,6 +1020,8 @@ TEST_F(PoolPresetServers, AnImportedPackageNamedLikeAHeldOneReplacesItOnlyWhenTh
 // name is answered only while a template bears it. The IMT mode starts with
 // its template and the emergency modes always get their own, both saved at
 // once; a mode outside the configured ones forgets a name no template bears.
+// An emergency id whose exam mode the library keeps under another
+// application (the factory vessels' exam mode) keeps the name it is given.
 TEST_F(PoolPresetServers, EachExamModesFileKeepsItsReportTemplateNameAndItsFixedDefaults) {
   GetMeasPresetInfoAccessorHolder().Set(new TemplateNames);
   struct Case {
@@ -1031,6 +1036,8 @@ TEST_F(PoolPresetServers, EachExamModesFileKeepsItsReportTemplateNameAndItsFixed
       {3, "Gone", nullptr, "Gone", "(unchanged)"},
       {27, "General", "IMTReportTemplate", "General", "General"},
       {22, "Mine", "EM_FAST", "EM_FAST", "(unchanged)"},
+      {34, "Mine", "EM_SF", "EM_SF", "(unchanged)"},
+      {33, "General", nullptr, "General", "General"},
       {40, "Gone", nullptr, "", "(unchanged)"},
       {40, "IMTReportTemplate", nullptr, "IMTReportTemplate", "IMTReportTemplate"},
   };

@@ -317,17 +317,34 @@ TEST_F(Runtime, ACaliperKeyWithoutImageOrResourcesStaysOff) {
 TEST_F(Runtime, PackagesStayAndTheLastApplicationPackageIsResumed) {
   ASSERT_TRUE(Root()->SelectPackage(10));
   HMeasStudy* dog = DeepestActiveStudy(Root());
-  ASSERT_TRUE(Root()->SelectPackage(11));
+  ASSERT_TRUE(Root()->SelectPackage(2));
   EXPECT_NE(DeepestActiveStudy(Root()), dog);
   ASSERT_TRUE(Root()->SelectMeasureKind(0));
   EXPECT_EQ(ActivePackage(), 1) << "the calipers' General";
   ASSERT_TRUE(Root()->SelectMeasureKind(1));
-  EXPECT_EQ(ActivePackage(), 11);
+  EXPECT_EQ(ActivePackage(), 2);
   ASSERT_TRUE(Root()->SelectPackage(10));
   EXPECT_EQ(DeepestActiveStudy(Root()), dog);
   Root()->Reset(false);
   EXPECT_EQ(Root()->GetLastPackageKey(), 0);
   EXPECT_EQ(ActivePackage(), -1);
+}
+
+// A species' OB package is resumed only while the exam's animal is of that
+// species: a cat's exam after the dog's opens no dog items again.
+TEST_F(Runtime, TheLastObPackageOfAnotherSpeciesIsNotResumed) {
+  HMeasParamMng& params = *HMeasParamMng::GetInstance();
+  const int32_t species = params.GetSpecies();
+  params.SetSpecies(SPECIES_DOG);
+  ASSERT_TRUE(Root()->SelectPackage(10));
+  ASSERT_TRUE(Root()->SelectMeasureKind(0));
+  ASSERT_TRUE(Root()->SelectMeasureKind(1));
+  EXPECT_EQ(ActivePackage(), 10) << "the dog's, on the dog's exam";
+  params.SetSpecies(SPECIES_CAT);
+  ASSERT_TRUE(Root()->SelectMeasureKind(0));
+  ASSERT_TRUE(Root()->SelectMeasureKind(1));
+  EXPECT_NE(ActivePackage(), 10) << "not the dog's, on a cat's exam";
+  params.SetSpecies(species);
 }
 
 // The image exam mode's change counts only as the imaging proxy announces

@@ -18,6 +18,7 @@
 #include "zivudid/component/report/presets/HReportCustomStudies.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/runtime/HMeasMenus.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HMeasPresetMails.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
@@ -218,14 +219,20 @@ void FillSequenceCombo(HComboBox* combo, int32_t value) {
   combo->SetCurSel(chosen);
 }
 
-// The factory package the exam mode's application stands for: its first
+// The factory package the exam mode's application stands for (the OB one
+// of the exam's species in an obstetric exam mode), else its first
 // built-in application package (a user package is never the source of
 // another's items).
 int32_t DefaultPackageOfExamMode(int32_t examMode) {
+  const int32_t own = OwnPackageOfExamMode(examMode);
+  int32_t first = -1;
   HMeasPackIterator it(examMode, kApplicationPackages, true);
   while (it.Next())
-    if (const HMeasPackDefEx* p = it.GetPackDef(); p && !p->IsCustom()) return p->GetId();
-  return -1;
+    if (const HMeasPackDefEx* p = it.GetPackDef(); p && !p->IsCustom()) {
+      if (p->GetId() == own) return own;
+      if (first < 0) first = p->GetId();
+    }
+  return first;
 }
 
 }  // namespace
@@ -1438,11 +1445,7 @@ void HGeneralPresetTopPage::OnPageShow() {
 namespace {
 
 // Exam modes whose report template is their emergency one, fixed here.
-constexpr int32_t kEmergencyExamModes[] = {22, 31, 32, 33, 34};
-bool IsEmergencyExamMode(int32_t examMode) {
-  return std::find(std::begin(kEmergencyExamModes), std::end(kEmergencyExamModes), examMode) !=
-         std::end(kEmergencyExamModes);
-}
+bool IsEmergencyExamMode(int32_t examMode) { return EmergencyTemplateOfExamMode(examMode) != nullptr; }
 
 // Templates the user neither edits, deletes nor exports.
 bool IsBuiltinTemplate(const HReportTemplate& t) { return t.IsImtTemplate() || t.IsEmergencyTemplate(); }
