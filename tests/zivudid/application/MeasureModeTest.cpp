@@ -3087,6 +3087,8 @@ constexpr int32_t kTrVmaxRvspItem = 103142, kRvspItem = 103735;  // CAR.TR.VmaxR
 // works out (4 x 2.5 squared + 12); the exam keeps both. Chosen again, the
 // dialog opens on the 12 mmHg kept.
 TEST_F(MeasureModeWithProbe, TheRapTypedOnTheHeartsBImageCompletesTheSystolicPressure) {
+  // The jet goes into the anonymous exam the program opens as it starts.
+  ASSERT_TRUE(Eventually([] { return HPatientManager::Instance()->GetStateId() == 2; }));
   HMeasQualifier none;
   ASSERT_TRUE(WriteMeasValue(HPatientManager::Instance()->GetMeasDatabase(), kTrVmaxRvspItem, 250.0f, 5002, none));
   ASSERT_TRUE(MeasureOb(2));

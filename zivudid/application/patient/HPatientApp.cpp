@@ -792,6 +792,10 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
   m_taskState = new HTaskMngStateNotifyImp;
   StartPatientTaskWorker(m_taskState);
   ReadPatientSettings();
+  // Scanning starts in the anonymous exam, so that what is measured and
+  // drawn before an animal is registered is the exam's: kept when the
+  // animal is registered, gone with End Exam.
+  PostMail(kObjectId, kExamOperationMail, kOpStart, 0);
   if (!GetFuncItemCatalog().Exists(kRecycleBinItem)) {
     HFuncItem item;
     item.Set(kRecycleBinItem, kItemKind, 0, kObjectId, kRecycleBinMail, 0, 0, 0, "Recycle Bin", 0, "", 0);
