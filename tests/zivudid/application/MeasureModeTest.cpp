@@ -45,6 +45,8 @@
 #include "FetusValueSteps.h"
 #include "PcKeyboard.h"
 #include "RegistrationSteps.h"
+#include "zivudid/component/patient/HExamInfoPages.h"
+#include "zivudid/component/patient/HExamState.h"
 #include "zivudid/application/UltraSys/HProbeSelectDlg.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -174,21 +176,6 @@ constexpr int32_t kCrossOperation = 100379, kCrossDist1Item = 100073, kCrossDist
 constexpr int32_t kParallelOperation = 100373;  // B.MOPID.GEN.Parallel, its Dist1 to Dist4:
 constexpr int32_t kParallelItems[] = {100048, 100053, 100057, 100058};
 
-// A new exam of an animal of the species in the OB exam mode (whose report
-// template is the dog's OB one).
-void NewObExam(int32_t species) {
-  HPatientRecord record;
-  record.basic->TAG_PatientID = "OB-CALIPERS";
-  record.basic->TAG_AnimalSpecies = species;
-  record.series->TAG_ExamType = 0;
-  record.series->TAG_ExamMode = 4;
-  MessageBoxes boxes;
-  HPatientManager* patients = HPatientManager::Instance();
-  ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
-  ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
-  ASSERT_EQ(HMeasParamMng::GetInstance()->GetSpecies(), species);
-}
-
 class MeasureMode : public AppFixture {
  protected:
   MeasureMode() = default;
@@ -269,6 +256,68 @@ class MeasureMode : public AppFixture {
     return Eventually([&] { return Study() && ActivePackage() == package; });
   }
   bool MeasureDogOb() { return MeasureOb(kDogObPackage); }
+  // The exam mode chosen in Probe & Exam (Ctrl+E) with a click on its row.
+  void ChooseExamModeByKeys(int32_t examMode) {
+    if (MeasCurrentExamMode() == examMode) return;
+    ASSERT_TRUE(UntilLive());
+    {
+      DialogStepDriver user(app, {HProbeSelectDlg::kObjectId});
+      user.OnNextDialog([&] {
+        auto* d = dynamic_cast<HProbeSelectDlg*>(FindObjectById(HProbeSelectDlg::kObjectId));
+        ASSERT_NE(d, nullptr);
+        HListView* exams = d->GetList(d->SelectedColumn());
+        for (int32_t i = 0; i < exams->GetItemCount(); ++i)
+          if (exams->GetItemData(i) == examMode) {
+            const HRect r = exams->GetItemRect(i);
+            const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+            WindowInputCapture().MouseMove(x, y);
+            WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
+            WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
+          }
+      });
+      Key(SDLK_e, kMeasKeyCtrl);
+      ASSERT_TRUE(user.ran) << "no Probe & Exam";
+    }
+    ASSERT_TRUE(Eventually(
+        [&] { return !FindObjectById(HProbeSelectDlg::kObjectId) && MeasCurrentExamMode() == examMode; }));
+    ASSERT_TRUE(UntilLive());
+  }
+  // A new exam of an animal of the species in the OB exam mode (whose report
+  // template is the dog's OB one), registered as the user does: the exam
+  // before ended (Ctrl+N), the OB exam mode chosen, Ctrl+I, the species
+  // chosen on the form, a name typed, Ctrl+I again. The registration opens
+  // on the OB page and the exam is an OB one.
+  void NewObExam(int32_t species) {
+    constexpr int32_t kObExamMode = 4;
+    HPatientRecord exam;
+    HPatientManager::Instance()->GetCurrentRecord(exam);
+    if (!exam.basic->TAG_PatientID.empty()) {
+      Key(SDLK_n, kMeasKeyCtrl);
+      ASSERT_TRUE(Eventually([&] {
+        HPatientManager::Instance()->GetCurrentRecord(exam);
+        return exam.basic->TAG_PatientID.empty() && HPatientManager::Instance()->GetStateId() == 2;
+      }));
+    }
+    ASSERT_NO_FATAL_FAILURE(ChooseExamModeByKeys(kObExamMode));
+    int32_t openedOn = -1;
+    InDialog user(app, {[&](HPatientInfoInputDialog* d) {
+                          if (auto* page = dynamic_cast<HExamInfoPageBase*>(d->GetPageCtrl()->GetCurrentPage()))
+                            openedOn = page->GetExamType();
+                          d->GetForm().species->SetCurSel(static_cast<int16_t>(species));
+                          d->GetForm().lastName->SetFocus();
+                        },
+                        [](HPatientInfoInputDialog*) { TypeOnPcKeyboard("Calipers"); },
+                        [](HPatientInfoInputDialog*) { WindowInputCapture().KeyDown(SDLK_i, kMeasKeyCtrl, false, false); }});
+    Key(SDLK_i, kMeasKeyCtrl);
+    ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+    HPatientManager::Instance()->GetCurrentRecord(exam);
+    ASSERT_EQ(exam.basic->TAG_PatientsLastName, "Calipers");
+    ASSERT_EQ(exam.series->TAG_ExamStatus, EXAM_IN_PROGRESS);
+    ASSERT_EQ(exam.series->TAG_ExamMode, kObExamMode);
+    ASSERT_EQ(openedOn, EXAM_TYPE_OB) << "the registration opens on the exam mode's page";
+    ASSERT_EQ(exam.series->TAG_ExamType, EXAM_TYPE_OB);
+    ASSERT_EQ(HMeasParamMng::GetInstance()->GetSpecies(), species);
+  }
 };
 
 // Ctrl+F then Ctrl+C: the calipers measure with the General 2-D menu, its
@@ -2672,37 +2721,16 @@ std::string UnitAsRead(const std::string& unit) {
 
 // From the factory start, by keys: the OB exam chosen in Probe & Exam
 // (Ctrl+E), a dog registered with Ctrl+I under a name typed on the keyboard
-// (the registration's first page, not the OB one), the image frozen, a
-// distance and an ellipse measured with the calipers (Ctrl+C). Ctrl+R's
-// report lays out every row the result window shows, with its value and
-// unit, under the template's "Measurements", and so do its printout (as
-// poppler reads the PDF) and its RTF export (as unrtf reads it), beside the
-// dog's name and species; its worksheet is the obstetric one. The exam's type is then not the obstetric one
-// while its template is: the rows were once left out, the heading alone
-// printed.
+// (the registration opens on the OB page), the image frozen, a distance and
+// an ellipse measured with the calipers (Ctrl+C). Ctrl+R's report lays out
+// every row the result window shows, with its value and unit, under the
+// template's "Measurements", and so do its printout (as poppler reads the
+// PDF) and its RTF export (as unrtf reads it), beside the dog's name and
+// species; its worksheet is the obstetric one. The rows were once left out,
+// the heading alone printed.
 TEST_F(MeasureObWithProbe, ARegisteredDogsCaliperValuesReachItsObReportPrintoutAndExport) {
   constexpr int32_t kObExamMode = 4;
-  ASSERT_TRUE(UntilLive());
-  {
-    DialogStepDriver user(app, {HProbeSelectDlg::kObjectId});
-    user.OnNextDialog([&] {
-      auto* d = dynamic_cast<HProbeSelectDlg*>(FindObjectById(HProbeSelectDlg::kObjectId));
-      ASSERT_NE(d, nullptr);
-      HListView* exams = d->GetList(d->SelectedColumn());
-      for (int32_t i = 0; i < exams->GetItemCount(); ++i)
-        if (exams->GetItemData(i) == kObExamMode) {
-          const HRect r = exams->GetItemRect(i);
-          const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-          WindowInputCapture().MouseMove(x, y);
-          WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
-          WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
-        }
-    });
-    Key(SDLK_e, kMeasKeyCtrl);
-    ASSERT_TRUE(user.ran) << "no Probe & Exam";
-  }
-  ASSERT_TRUE(Eventually([] { return !FindObjectById(HProbeSelectDlg::kObjectId) && MeasCurrentExamMode() == kObExamMode; }));
-  ASSERT_TRUE(UntilLive());
+  ASSERT_NO_FATAL_FAILURE(ChooseExamModeByKeys(kObExamMode));
   {
     InDialog user(app, {[](HPatientInfoInputDialog* d) {
                           d->GetForm().species->SetCurSel(SPECIES_DOG);
@@ -2717,6 +2745,7 @@ TEST_F(MeasureObWithProbe, ARegisteredDogsCaliperValuesReachItsObReportPrintoutA
   HPatientManager::Instance()->GetCurrentRecord(exam);
   ASSERT_EQ(exam.basic->TAG_PatientsLastName, "Bella");
   ASSERT_EQ(exam.series->TAG_ExamMode, kObExamMode);
+  EXPECT_EQ(exam.series->TAG_ExamType, EXAM_TYPE_OB) << "registered on the exam mode's page";
 
   HMeasLayer* layer = StartCalipers();
   ASSERT_NE(layer, nullptr);
