@@ -62,14 +62,9 @@ BENCHMARK(BM_OrderedMapOfAKnobTurn);
 void BM_ChangeBatchBesideMap(benchmark::State& state) {
   Chief c;
   size_t seen = 0;
-  benchratio::Alternate(
-      state, "100 change batches", "100 map batches",
-      [&] {
-        for (int32_t n = 0; n < 100; ++n) Batch(c.chief);
-      },
-      [&] {
-        for (int32_t n = 0; n < 100; ++n) MapBatch(seen);
-      });
+  benchratio::AlternateRepeated(
+      state, 100, "100 change batches", "100 map batches", [&] { Batch(c.chief); },
+      [&] { MapBatch(seen); });
 }
 BENCHMARK(BM_ChangeBatchBesideMap)->Unit(benchmark::kMicrosecond);
 

@@ -117,28 +117,18 @@ BENCHMARK(ReferenceMapLookup);
 void CursorMoveBesidePixelCopies(benchmark::State& state) {
   MovingCursor c(2);
   PixelCopies copies(2);
-  benchratio::Alternate(
-      state, "1000 cursor moves", "1000 pixel copies",
-      [&] {
-        for (int32_t n = 0; n < 1000; ++n) c.Move();
-      },
-      [&] {
-        for (int32_t n = 0; n < 1000; ++n) copies.Move();
-      });
+  benchratio::AlternateRepeated(
+      state, 1000, "1000 cursor moves", "1000 pixel copies", [&] { c.Move(); },
+      [&] { copies.Move(); });
 }
 BENCHMARK(CursorMoveBesidePixelCopies)->Unit(benchmark::kMicrosecond);
 
 void IconCacheHitBesideMapLookup(benchmark::State& state) {
   FilledIconLib icons;
   UpperCaseMap m;
-  benchratio::Alternate(
-      state, "1000 icon cache hits", "1000 map lookups",
-      [&] {
-        for (int32_t n = 0; n < 1000; ++n) benchmark::DoNotOptimize(icons.lib.GetIcon("IconPlay", false));
-      },
-      [&] {
-        for (int32_t n = 0; n < 1000; ++n) m.Find();
-      });
+  benchratio::AlternateRepeated(
+      state, 1000, "1000 icon cache hits", "1000 map lookups", [&] { benchmark::DoNotOptimize(icons.lib.GetIcon("IconPlay", false)); },
+      [&] { m.Find(); });
 }
 BENCHMARK(IconCacheHitBesideMapLookup)->Unit(benchmark::kMicrosecond);
 

@@ -107,14 +107,9 @@ BENCHMARK(BM_DirtyRectangleCopyOfADepthStep);
 void BM_DepthFanOutBesideDirtyCopy(benchmark::State& state) {
   FanOut fanOut;
   DirtyCopy copy;
-  benchratio::Alternate(
-      state, "100 depth fan-outs", "100 dirty copies",
-      [&] {
-        for (int32_t n = 0; n < 100; ++n) fanOut.Step();
-      },
-      [&] {
-        for (int32_t n = 0; n < 100; ++n) copy.Copy();
-      });
+  benchratio::AlternateRepeated(
+      state, 100, "100 depth fan-outs", "100 dirty copies", [&] { fanOut.Step(); },
+      [&] { copy.Copy(); });
 }
 BENCHMARK(BM_DepthFanOutBesideDirtyCopy)->Unit(benchmark::kMicrosecond);
 

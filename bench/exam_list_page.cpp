@@ -67,14 +67,21 @@ void BM_FirstPageThroughTheListSource(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstPageThroughTheListSource)->Unit(benchmark::kMillisecond);
 
-void BM_FirstPageDirectly(benchmark::State& state) {  // reference
-  Archive& a = TheArchive();
+// The archive's file opened read-only; null, the benchmark skipped, when
+// there is no archive.
+sqlite3* OpenArchiveFile(Archive& a, benchmark::State& state) {
   if (!a.archives) {
     state.SkipWithError("no archive");
-    return;
+    return nullptr;
   }
   sqlite3* db = nullptr;
   sqlite3_open_v2(a.file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  return db;
+}
+
+void BM_FirstPageDirectly(benchmark::State& state) {  // reference
+  sqlite3* db = OpenArchiveFile(TheArchive(), state);
+  if (!db) return;
   // The series key is the statements' first column.
   std::vector<std::string> row;
   for (auto _ : state)
@@ -86,12 +93,8 @@ BENCHMARK(BM_FirstPageDirectly)->Unit(benchmark::kMillisecond);
 
 void BM_FirstPageBesideTheSql(benchmark::State& state) {
   Archive& a = TheArchive();
-  if (!a.archives) {
-    state.SkipWithError("no archive");
-    return;
-  }
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(a.file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3* db = OpenArchiveFile(a, state);
+  if (!db) return;
   std::vector<std::string> row;
   bool same = true;
   benchratio::Alternate(

@@ -121,14 +121,9 @@ BENCHMARK(BM_PlainSplineReference);
 void BM_DragStepBesidePlainSpline(benchmark::State& state) {
   DraggedCurve ours;
   PlainCurve plain;
-  benchratio::Alternate(
-      state, "100 drag steps", "100 plain spline steps",
-      [&] {
-        for (int32_t n = 0; n < 100; ++n) ours.Step();
-      },
-      [&] {
-        for (int32_t n = 0; n < 100; ++n) plain.Step();
-      });
+  benchratio::AlternateRepeated(
+      state, 100, "100 drag steps", "100 plain spline steps", [&] { ours.Step(); },
+      [&] { plain.Step(); });
 }
 BENCHMARK(BM_DragStepBesidePlainSpline)->Unit(benchmark::kMicrosecond);
 

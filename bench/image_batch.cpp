@@ -100,14 +100,9 @@ BENCHMARK(BM_SameFacadeCallsDirectly);
 void BM_ImageBatchBesideFacadeCalls(benchmark::State& state) {
   LiveImage image;
   DirectCalls calls;
-  benchratio::Alternate(
-      state, "100 image batches", "100 facade call sets",
-      [&] {
-        for (int32_t n = 0; n < 100; ++n) image.Batch();
-      },
-      [&] {
-        for (int32_t n = 0; n < 100; ++n) calls.Batch();
-      });
+  benchratio::AlternateRepeated(
+      state, 100, "100 image batches", "100 facade call sets", [&] { image.Batch(); },
+      [&] { calls.Batch(); });
 }
 BENCHMARK(BM_ImageBatchBesideFacadeCalls)->Unit(benchmark::kMicrosecond);
 

@@ -221,14 +221,9 @@ BENCHMARK(BM_ConditionVariablePingPong);
 void BM_MailboxBesidePingPong(benchmark::State& state) {
   RunningEcho echo;
   PingPong pingPong;
-  benchratio::Alternate(
-      state, "100 mailbox round trips", "100 ping-pongs",
-      [&] {
-        for (int32_t n = 0; n < 100; ++n) echo.RoundTrip();
-      },
-      [&] {
-        for (int32_t n = 0; n < 100; ++n) pingPong.RoundTrip();
-      });
+  benchratio::AlternateRepeated(
+      state, 100, "100 mailbox round trips", "100 ping-pongs", [&] { echo.RoundTrip(); },
+      [&] { pingPong.RoundTrip(); });
 }
 BENCHMARK(BM_MailboxBesidePingPong)->Unit(benchmark::kMicrosecond);
 

@@ -110,14 +110,9 @@ void ListViewPageDownBesideCopy(benchmark::State& state) {
   Scene s;
   HPainter painter(&s.device, &s.paper, &s.clip, 0, 0);
   StackedPages pages(s);
-  benchratio::Alternate(
-      state, "10 pages down, painted", "10 page copies",
-      [&] {
-        for (int32_t n = 0; n < 10; ++n) PageDown(s, painter);
-      },
-      [&] {
-        for (int32_t n = 0; n < 10; ++n) pages.PageDown();
-      });
+  benchratio::AlternateRepeated(
+      state, 10, "10 pages down, painted", "10 page copies", [&] { PageDown(s, painter); },
+      [&] { pages.PageDown(); });
 }
 BENCHMARK(ListViewPageDownBesideCopy)->Unit(benchmark::kMicrosecond);
 

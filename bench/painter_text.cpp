@@ -115,14 +115,9 @@ BENCHMARK(PainterTextBesideDescriptor)->Unit(benchmark::kMicrosecond);
 void PainterWrappedBesideMeasure(benchmark::State& state) {
   Scene s;
   ScenePainter p(s);
-  benchratio::Alternate(
-      state, "100 wrapped texts", "100 wrapped measures",
-      [&] {
-        for (int32_t n = 0; n < 100; ++n) benchmark::DoNotOptimize(p.painter.DrawTextWrapped(0, 0, 300, kH, kLine, 2));
-      },
-      [&] {
-        for (int32_t n = 0; n < 100; ++n) MeasureWrapped(s);
-      });
+  benchratio::AlternateRepeated(
+      state, 100, "100 wrapped texts", "100 wrapped measures", [&] { benchmark::DoNotOptimize(p.painter.DrawTextWrapped(0, 0, 300, kH, kLine, 2)); },
+      [&] { MeasureWrapped(s); });
 }
 BENCHMARK(PainterWrappedBesideMeasure)->Unit(benchmark::kMicrosecond);
 

@@ -60,6 +60,18 @@ bool Usable(const ArchiveTree& tree, benchmark::State& state) {
   return tree.ready;
 }
 
+// The archive's database file opened beside the archive; null, the
+// benchmark skipped, when there is none.
+sqlite3* OpenDatabase(const ArchiveTree& tree, int flags, benchmark::State& state) {
+  sqlite3* db = nullptr;
+  if (!tree.ready || sqlite3_open_v2(tree.DatabaseFile().c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    state.SkipWithError("no archive");
+    sqlite3_close(db);
+    return nullptr;
+  }
+  return db;
+}
+
 // The statements of one AddExamFile, as plain SQL.
 std::string AddFileSql(int32_t series, int32_t n) {
   const std::string s = std::to_string(series);
@@ -94,12 +106,8 @@ BENCHMARK(BM_AddExamFileThroughArchive)->Unit(benchmark::kMicrosecond);
 
 void BM_AddExamFileStatementsDirectly(benchmark::State& state) {  // reference
   ArchiveTree tree("/tmp/hal-bench-archive-XXXXXX");
-  sqlite3* db = nullptr;
-  if (!tree.ready || sqlite3_open(tree.DatabaseFile().c_str(), &db) != SQLITE_OK) {
-    state.SkipWithError("no archive");
-    sqlite3_close(db);
-    return;
-  }
+  sqlite3* db = OpenDatabase(tree, SQLITE_OPEN_READWRITE, state);
+  if (!db) return;
   int32_t n = 0;
   for (auto _ : state)
     if (sqlite3_exec(db, AddFileSql(tree.exam.series->TAG_SeriesIndex, ++n).c_str(), nullptr, nullptr, nullptr) !=
@@ -112,12 +120,8 @@ BENCHMARK(BM_AddExamFileStatementsDirectly)->Unit(benchmark::kMicrosecond);
 
 void BM_AddExamFileBesideStatements(benchmark::State& state) {
   ArchiveTree tree("/tmp/hal-bench-archive-XXXXXX");
-  sqlite3* db = nullptr;
-  if (!tree.ready || sqlite3_open(tree.DatabaseFile().c_str(), &db) != SQLITE_OK) {
-    state.SkipWithError("no archive");
-    sqlite3_close(db);
-    return;
-  }
+  sqlite3* db = OpenDatabase(tree, SQLITE_OPEN_READWRITE, state);
+  if (!db) return;
   // Both add to the same series, each its own file names.
   int32_t n = 0, m = 0;
   bool ok = true;
@@ -219,13 +223,8 @@ void BM_CheckLargeArchiveFile(benchmark::State& state) {
 BENCHMARK(BM_CheckLargeArchiveFile)->Unit(benchmark::kMillisecond);
 
 void BM_IntegrityCheckLargeArchive(benchmark::State& state) {  // reference
-  const ArchiveTree& tree = LargeArchive();
-  sqlite3* db = nullptr;
-  if (!tree.ready || sqlite3_open_v2(tree.DatabaseFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    state.SkipWithError("no archive");
-    sqlite3_close(db);
-    return;
-  }
+  sqlite3* db = OpenDatabase(LargeArchive(), SQLITE_OPEN_READONLY, state);
+  if (!db) return;
   for (auto _ : state)
     if (sqlite3_exec(db, "PRAGMA integrity_check;", nullptr, nullptr, nullptr) != SQLITE_OK)
       state.SkipWithError(sqlite3_errmsg(db));
@@ -234,13 +233,8 @@ void BM_IntegrityCheckLargeArchive(benchmark::State& state) {  // reference
 BENCHMARK(BM_IntegrityCheckLargeArchive)->Unit(benchmark::kMillisecond);
 
 void BM_FileCheckBesideIntegrityCheck(benchmark::State& state) {
-  const ArchiveTree& tree = LargeArchive();
-  sqlite3* db = nullptr;
-  if (!tree.ready || sqlite3_open_v2(tree.DatabaseFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    state.SkipWithError("no archive");
-    sqlite3_close(db);
-    return;
-  }
+  sqlite3* db = OpenDatabase(LargeArchive(), SQLITE_OPEN_READONLY, state);
+  if (!db) return;
   const std::string path = std::string(kFolder) + "\\PATIENTINFO.UDB";
   bool ok = true;
   benchratio::Alternate(

@@ -194,21 +194,19 @@ void BM_NearestPlainReference(benchmark::State& state) {
 }
 BENCHMARK(BM_NearestPlainReference);
 
+template <class Shape>
+void ExportShape(Shape& shape, ArraySink& sink) {
+  shape.Export(&sink, 0);
+  benchmark::DoNotOptimize(sink.n);
+}
+
 void BM_LineBesidePlain(benchmark::State& state) {
   ArraySink sink;
   HLine line(0, 0, 1000, 377);
   std::vector<HPoint> out(1 << 20);
-  benchratio::Alternate(
-      state, "100 line shapes", "100 plain Bresenham lines",
-      [&] {
-        for (int32_t n = 0; n < 100; ++n) {
-          line.Export(&sink, 0);
-          benchmark::DoNotOptimize(sink.n);
-        }
-      },
-      [&] {
-        for (int32_t n = 0; n < 100; ++n) PlainLine(out);
-      });
+  benchratio::AlternateRepeated(
+      state, 100, "100 line shapes", "100 plain Bresenham lines", [&] { ExportShape(line, sink); },
+      [&] { PlainLine(out); });
 }
 BENCHMARK(BM_LineBesidePlain)->Unit(benchmark::kMicrosecond);
 
@@ -216,17 +214,9 @@ void BM_CircleBesidePlain(benchmark::State& state) {
   ArraySink sink;
   HEllipse e(HPoint(0, 200), HPoint(400, 200), HPoint(200, 0), HPoint(200, 400));
   std::vector<HPoint> out(1 << 20);
-  benchratio::Alternate(
-      state, "100 circle shapes", "100 plain midpoint circles",
-      [&] {
-        for (int32_t n = 0; n < 100; ++n) {
-          e.Export(&sink, 0);
-          benchmark::DoNotOptimize(sink.n);
-        }
-      },
-      [&] {
-        for (int32_t n = 0; n < 100; ++n) PlainCircle(out);
-      });
+  benchratio::AlternateRepeated(
+      state, 100, "100 circle shapes", "100 plain midpoint circles", [&] { ExportShape(e, sink); },
+      [&] { PlainCircle(out); });
 }
 BENCHMARK(BM_CircleBesidePlain)->Unit(benchmark::kMicrosecond);
 

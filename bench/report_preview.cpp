@@ -29,7 +29,7 @@ HCurExamReportData Exam(int32_t pictures) {
   data.examTypeCode = 0;
   data.findings = "Two sacs";
   for (int32_t i = 0; i < 12; ++i)
-    data.values.push_back({"OB Dog HD " + std::to_string(i), std::to_string(2 + i) + ".00", "cm", 108947});
+    data.values.push_back({"OB Dog HD " + std::to_string(i), std::to_string(2 + i) + ".00", "cm", 108947, "", -1});
   for (int32_t i = 0; i < pictures; ++i)
     data.pictures.push_back(std::string(HAL_DRIVE_ROOT) + "/D/T7/PATIENTDATA/VET-40/IMG" + std::to_string(i) + ".SFR");
   return data;

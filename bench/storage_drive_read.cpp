@@ -61,31 +61,43 @@ bool Dd(const Drive& d) {
   return benchspawn::Run({"/bin/dd", "if=" + d.drive->ImagePath(), "of=/dev/null", "bs=512K", count, "status=none"}) == 0;
 }
 
+// The stand-in drive opened through the block device.
+struct OpenDrive {
+  // False, the benchmark skipped, when the drive or its device is not there.
+  bool Ready(benchmark::State& state) {
+    if (!d.drive || !d.drive->Ready()) {
+      state.SkipWithError("no stand-in drive");
+      return false;
+    }
+    if (device.Open() < 0) {
+      state.SkipWithError("the block device did not open");
+      return false;
+    }
+    return true;
+  }
+  Drive d;
+  CStDriveLetter letter{'E'};
+  CStNTScsiBlockDevice device{letter};
+  std::vector<uint8_t> memory = std::vector<uint8_t>(kRun * 512);
+};
+
 template <bool kDirect>
 void ReadWhole(benchmark::State& state) {
-  Drive d;
-  if (!d.drive || !d.drive->Ready()) return state.SkipWithError("no stand-in drive");
-  CStDriveLetter letter('E');
-  CStNTScsiBlockDevice device(letter);
-  if (device.Open() < 0) return state.SkipWithError("the block device did not open");
-  std::vector<uint8_t> memory(kRun * 512);
+  OpenDrive o;
+  if (!o.Ready(state)) return;
   for (auto _ : state)
-    if (!ReadDrive(device, memory, kDirect)) return state.SkipWithError("read failed");
+    if (!ReadDrive(o.device, o.memory, kDirect)) return state.SkipWithError("read failed");
   state.SetBytesProcessed(state.iterations() * int64_t{kSectors} * 512);
 }
 
 // One way of reading beside dd, alternated.
 void BesideDd(benchmark::State& state, bool direct, const char* ours) {
-  Drive d;
-  if (!d.drive || !d.drive->Ready()) return state.SkipWithError("no stand-in drive");
-  CStDriveLetter letter('E');
-  CStNTScsiBlockDevice device(letter);
-  if (device.Open() < 0) return state.SkipWithError("the block device did not open");
-  std::vector<uint8_t> memory(kRun * 512);
+  OpenDrive o;
+  if (!o.Ready(state)) return;
   bool ok = true;
   benchratio::Alternate(
-      state, ours, direct ? "dd (beside the direct read)" : "dd", [&] { ok = ReadDrive(device, memory, direct) && ok; },
-      [&] { ok = Dd(d) && ok; });
+      state, ours, direct ? "dd (beside the direct read)" : "dd",
+      [&] { ok = ReadDrive(o.device, o.memory, direct) && ok; }, [&] { ok = Dd(o.d) && ok; });
   if (!ok) state.SkipWithError("a read failed");
 }
 

@@ -84,11 +84,9 @@ void BM_BoundedQueuePutGet(benchmark::State& state) {
 }
 BENCHMARK(BM_BoundedQueuePutGet);
 
-void BM_DequeUnderMutexPutGet(benchmark::State& state) {  // reference
-  std::mutex lock;
-  std::deque<Record> q;
-  Record in{1, {2, 3, 4}}, out{};
-  for (auto _ : state) {
+// The reference: a deque under a mutex, one record in and out.
+struct GuardedDeque {
+  void PutGet(const Record& in, Record& out) {
     {
       std::lock_guard<std::mutex> g(lock);
       q.push_back(in);
@@ -100,6 +98,14 @@ void BM_DequeUnderMutexPutGet(benchmark::State& state) {  // reference
     }
     benchmark::DoNotOptimize(out);
   }
+  std::mutex lock;
+  std::deque<Record> q;
+};
+
+void BM_DequeUnderMutexPutGet(benchmark::State& state) {  // reference
+  GuardedDeque d;
+  Record in{1, {2, 3, 4}}, out{};
+  for (auto _ : state) d.PutGet(in, out);
 }
 BENCHMARK(BM_DequeUnderMutexPutGet);
 
@@ -137,32 +143,16 @@ BENCHMARK(BM_MutexLockBesideStdMutex)->Unit(benchmark::kMicrosecond);
 
 void BM_QueueBesideDeque(benchmark::State& state) {
   HBoundedQueue q(sizeof(Record), 32);
-  std::mutex lock;
-  std::deque<Record> d;
+  GuardedDeque d;
   Record in{1, {2, 3, 4}}, out{};
-  benchratio::Alternate(
-      state, "1000 queue put and get", "1000 deque put and get under a mutex",
+  benchratio::AlternateRepeated(
+      state, 1000, "1000 queue put and get", "1000 deque put and get under a mutex",
       [&] {
-        for (int32_t i = 0; i < 1000; ++i) {
-          q.TryPut(&in);
-          q.TryGet(&out);
-          benchmark::DoNotOptimize(out);
-        }
+        q.TryPut(&in);
+        q.TryGet(&out);
+        benchmark::DoNotOptimize(out);
       },
-      [&] {
-        for (int32_t i = 0; i < 1000; ++i) {
-          {
-            std::lock_guard<std::mutex> g(lock);
-            d.push_back(in);
-          }
-          {
-            std::lock_guard<std::mutex> g(lock);
-            out = d.front();
-            d.pop_front();
-          }
-          benchmark::DoNotOptimize(out);
-        }
-      });
+      [&] { d.PutGet(in, out); });
 }
 BENCHMARK(BM_QueueBesideDeque)->Unit(benchmark::kMicrosecond);
 
