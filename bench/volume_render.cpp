@@ -15,8 +15,13 @@
 //    present period above.
 // Each pair alternates for its ratio (the maximum-intensity way, trilinear,
 // beside the maximum reduction); the quad frame's ratio is over the present
-// period, its budget.
+// period, its budget. The maximum-intensity port is also set beside VTK's
+// fixed-point ray caster (python3-vtk9, one thread, linear, sample distance
+// one voxel, 320 x 240, the same grid) rendering off screen in its own
+// process under Xvfb, its median time a render; goal: at most VTK's.
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +33,7 @@
 #include <vector>
 
 #include "bench/BenchRatio.h"
+#include "bench/BenchSpawn.h"
 #include "zivudid/component/VolumeAlgorithm/HVolumeRayCaster.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 #include "zivudid/component/VolumeAlgorithm/HVolumeResampler.h"
@@ -143,6 +149,56 @@ void BM_MaximumWayBesideReduction(benchmark::State& state) {
       state, "3D port, maximum, trilinear", "maximum reduction", [&] { port.Render(); }, [&] { reduction.Reduce(); });
 }
 BENCHMARK(BM_MaximumWayBesideReduction)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// VTK's median time a maximum-intensity render of the grid; -1 when python3
+// with VTK or Xvfb is not there.
+double VtkMaximumIntensitySeconds() {
+  const HVolumeGrid& g = Grid();
+  char raw[] = "/tmp/bench_volume_grid_XXXXXX";
+  const int fd = mkstemp(raw);
+  if (fd < 0) return -1;
+  const bool written = ::write(fd, g.voxels.data(), g.voxels.size()) == static_cast<ssize_t>(g.voxels.size());
+  ::close(fd);
+  double seconds = -1;
+  if (written) {
+    const std::string script =
+        "import sys, time\nimport numpy as np\nimport vtk\nfrom vtk.util import numpy_support\n"
+        "nx, ny, nz = " + std::to_string(g.nx) + ", " + std::to_string(g.ny) + ", " + std::to_string(g.nz) +
+        "\nvox = np.fromfile('" + raw + R"py(', dtype=np.uint8)
+assert vox.size == nx * ny * nz
+img = vtk.vtkImageData(); img.SetDimensions(nx, ny, nz)
+img.GetPointData().SetScalars(numpy_support.numpy_to_vtk(vox, deep=1, array_type=vtk.VTK_UNSIGNED_CHAR))
+m = vtk.vtkFixedPointVolumeRayCastMapper(); m.SetInputData(img); m.SetBlendModeToMaximumIntensity()
+m.SetAutoAdjustSampleDistances(0); m.SetSampleDistance(1.0); m.SetNumberOfThreads(1)
+p = vtk.vtkVolumeProperty(); p.SetInterpolationTypeToLinear()
+o = vtk.vtkPiecewiseFunction(); o.AddPoint(0, 1); o.AddPoint(255, 1); p.SetScalarOpacity(o)
+c = vtk.vtkColorTransferFunction(); c.AddRGBPoint(0, 0, 0, 0); c.AddRGBPoint(255, 1, 1, 1); p.SetColor(c)
+v = vtk.vtkVolume(); v.SetMapper(m); v.SetProperty(p)
+r = vtk.vtkRenderer(); r.AddVolume(v)
+w = vtk.vtkRenderWindow(); w.SetOffScreenRendering(1); w.SetSize(320, 240); w.AddRenderer(r)
+r.ResetCamera(); r.GetActiveCamera().Zoom(1.5); w.Render()
+times = []
+for i in range(9):
+    r.GetActiveCamera().Azimuth(2)
+    t = time.perf_counter(); w.Render(); times.append(time.perf_counter() - t)
+open(sys.argv[1], 'w').write(repr(sorted(times)[len(times) // 2]))
+)py";
+    seconds = benchspawn::PythonSeconds(script, {"/usr/bin/xvfb-run", "-a"});
+  }
+  std::remove(raw);
+  return seconds;
+}
+
+void BM_VtkFixedPointMaximumIntensity(benchmark::State& state) {
+  const double seconds = VtkMaximumIntensitySeconds();
+  if (seconds < 0) {
+    state.SkipWithError("python3 with VTK (python3-vtk9) under Xvfb is not there");
+    return;
+  }
+  benchratio::Record("VTK fixed-point ray cast, maximum", seconds);
+  for (auto _ : state) state.SetIterationTime(seconds);
+}
+BENCHMARK(BM_VtkFixedPointMaximumIntensity)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Reference: the frame time of a 50 Hz present, the budget a render shares.
 constexpr std::chrono::milliseconds kPresentPeriod{20};
@@ -429,6 +485,8 @@ BENCHMARK(BM_QuadFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 BENCH_RATIO_MAIN({"3D port, maximum, trilinear", "maximum reduction", "maximum-intensity port beside a reduction", 0},
+                 {"3D port, maximum, trilinear", "VTK fixed-point ray cast, maximum",
+                  "maximum-intensity port beside VTK", 1.0},
                  {"volume gather", "memcpy of the slices", "volume gather beside memcpy", 0},
                  {"10,000 posts to the active volume", "10,000 condition-variable round trips",
                   "posts beside condition-variable round trips", 0},
