@@ -4,7 +4,8 @@
 // colour overlay, write-back and drawing. The counter x_realtime is how many
 // 60 fps streams one core keeps up with (goal: 4); beside it, a plain copy
 // of the same package bytes, and the two alternated for their ratio (no goal
-// of its own: the copy is only the floor under any path).
+// of its own: the copy is only the floor under any path). The goal of four
+// streams is the frame's time over a quarter of a 60 fps period.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -135,9 +136,12 @@ void BM_BcFramePathBesideCopy(benchmark::State& state) {
         std::memcpy(copy.data(), path.package.data(), path.package.size());
         benchmark::ClobberMemory();
       });
+  // Four 60 fps streams on one core leave each frame a quarter of the period.
+  benchratio::Record("a quarter of a 60 fps period", 1.0 / 240);
 }
 BENCHMARK(BM_BcFramePathBesideCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCH_RATIO_MAIN({"package to screen", "memcpy of the package", "B + colour frame beside a copy", 0})
+BENCH_RATIO_MAIN({"package to screen", "memcpy of the package", "B + colour frame beside a copy", 0},
+                 {"package to screen", "a quarter of a 60 fps period", "B + colour frame, four 60 fps streams", 1.0})

@@ -3,7 +3,8 @@
 // picture turned by 15 degrees, beside the plain walk over a 56 x 70 bit
 // grid that gathers the same points (the least any composition costs), and
 // the two alternated for their ratio. The goal is under 5 ms a composition
-// (a time, not a ratio); past it the grid would be kept instead.
+// (printed as the composition's time over 5 ms); past it the grid would be
+// kept instead.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -68,9 +69,11 @@ void BM_PictogramBesideGridWalk(benchmark::State& state) {
   const std::vector<uint8_t> grid(static_cast<size_t>(kWidth * kHeight), 1);
   benchratio::Alternate(
       state, "pictogram into its pattern", "bit grid walk", [&] { Compose(picture); }, [&] { WalkGrid(grid); });
+  benchratio::Record("5 ms", 0.005);
 }
 BENCHMARK(BM_PictogramBesideGridWalk)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCH_RATIO_MAIN({"pictogram into its pattern", "bit grid walk", "body mark composition beside a grid walk", 0})
+BENCH_RATIO_MAIN({"pictogram into its pattern", "bit grid walk", "body mark composition beside a grid walk", 0},
+                 {"pictogram into its pattern", "5 ms", "body mark composition within 5 ms", 1.0})
