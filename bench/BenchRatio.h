@@ -79,6 +79,21 @@ void Alternate(benchmark::State& state, const char* ours, const char* reference,
   AlternateAfter(state, ours, reference, runOurs, runReference, [] {});
 }
 
+// Alternate, each run doing its work the given number of times: for work
+// too short for one run to be timed on its own.
+template <typename Ours, typename Reference>
+void AlternateRepeated(benchmark::State& state, int32_t times, const char* ours, const char* reference,
+                       Ours&& runOurs, Reference&& runReference) {
+  Alternate(
+      state, ours, reference,
+      [&] {
+        for (int32_t i = 0; i < times; ++i) runOurs();
+      },
+      [&] {
+        for (int32_t i = 0; i < times; ++i) runReference();
+      });
+}
+
 // Pushes what the caches hold out (64 MB written over), so that the run
 // after it meets its data as the program does between two frames, when the
 // other threads' work has been through the caches.

@@ -29,14 +29,17 @@ inline int Run(const std::vector<std::string>& args) {
 // A Python reference's time: the script, run by the system's python3 (the
 // one the Debian packages of numpy, scipy and scikit-image serve), writes
 // its seconds per call into the file named by its first argument. -1 when
-// it could not run.
-inline double PythonSeconds(const std::string& script) {
+// it could not run. A launcher (a program and its arguments) runs python3
+// under it when one is given.
+inline double PythonSeconds(const std::string& script, const std::vector<std::string>& launcher = {}) {
   char name[] = "/tmp/bench_python_XXXXXX";
   const int fd = mkstemp(name);
   if (fd < 0) return -1;
   close(fd);
   double seconds = -1;
-  if (Run({"/usr/bin/python3", "-c", script, name}) == 0) std::ifstream(name) >> seconds;
+  std::vector<std::string> args = launcher;
+  args.insert(args.end(), {"/usr/bin/python3", "-c", script, name});
+  if (Run(args) == 0) std::ifstream(name) >> seconds;
   std::remove(name);
   return seconds;
 }

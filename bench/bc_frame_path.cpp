@@ -3,12 +3,15 @@
 // the acquisition cine write, then fetch, persistence, scan conversion,
 // colour overlay, write-back and drawing. The counter x_realtime is how many
 // 60 fps streams one core keeps up with (goal: 4); beside it, a plain copy
-// of the same package bytes.
+// of the same package bytes, and the two alternated for their ratio (no goal
+// of its own: the copy is only the floor under any path). The goal of four
+// streams is the frame's time over a quarter of a 60 fps period.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
+#include "bench/BenchRatio.h"
 #include "tests/zivudid/application/UltraSys/SysCtrl/DscGeometry.h"
 #include "zivudid/application/UltraSys/Image/PostProc/HImgPostProcAlgm.h"
 #include "zivudid/application/UltraSys/Image/PreProc/HPreProcessing.h"
@@ -33,7 +36,29 @@ std::vector<uint8_t> Package() {
   return p;
 }
 
-void BM_BcFramePackageToScreen(benchmark::State& state) {
+// The engine set up for B + colour into a screen, taken down again after.
+struct FramePath {
+  FramePath();
+  ~FramePath();
+  FramePath(const FramePath&) = delete;
+  FramePath& operator=(const FramePath&) = delete;
+  void Frame() {
+    ++tag.frameNumber;
+    benchmark::DoNotOptimize(pre.Process(package.data(), kPackageBytes, tag));
+    benchmark::DoNotOptimize(live.Process(request));
+    benchmark::ClobberMemory();
+  }
+  std::vector<uint8_t> acquired = std::vector<uint8_t>(64 * 262176);
+  std::vector<uint8_t> display = std::vector<uint8_t>(64 * 393248);
+  std::vector<uint32_t> screen = std::vector<uint32_t>(1368 * 768);
+  HBcPreProcessor pre;
+  HImgPostProcAlgmRealBC live;
+  const std::vector<uint8_t> package = Package();
+  HFrameTag tag;
+  const int32_t request[4] = {0, -1, -1, -1};
+};
+
+FramePath::FramePath() {
   HFeImgParam& fe = HFeImgParam::GetInstance();
   fe.ResetForTests();
   fe.m_Bc.BPersistWeight = 128;
@@ -56,7 +81,6 @@ void BM_BcFramePackageToScreen(benchmark::State& state) {
   R->colourWindowChanged = true;
   R->colourThreshold = 10;
 
-  std::vector<uint8_t> acquired(64 * 262176), display(64 * 393248);
   HRealCinePartitionDesc d;
   d.kind = CINE_KIND_PRE_2D;
   d.storage = CINE_STORAGE_MEMORY;
@@ -69,29 +93,25 @@ void BM_BcFramePackageToScreen(benchmark::State& state) {
   d.frameSize = 32 + 3 * kLines * 512;
   d.block = display.data();
   HRealCineDevice::GetInstance().CreatePartition(d);
-  std::vector<uint32_t> screen(1368 * 768);
   HImgDisplayRenderer::GetInstance()->SetTarget(screen.data(), 1368, 768);
   SetModeB();
   SetModeC();
 
-  HBcPreProcessor pre;
   pre.Holder().Reset(true);
-  HImgPostProcAlgmRealBC live;
   live.Restart();
-  const std::vector<uint8_t> package = Package();
-  HFrameTag tag;
-  const int32_t request[4] = {0, -1, -1, -1};
-  for (auto _ : state) {
-    ++tag.frameNumber;
-    benchmark::DoNotOptimize(pre.Process(package.data(), kPackageBytes, tag));
-    benchmark::DoNotOptimize(live.Process(request));
-    benchmark::ClobberMemory();
-  }
-  state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(state.iterations()) / 60.0,
-                                                    benchmark::Counter::kIsRate);
+}
+
+FramePath::~FramePath() {
   HImgDisplayRenderer::GetInstance()->SetTarget(nullptr, 0, 0);
   HRealCineDevice::GetInstance().RemovePartition(-1, -1);
   ClearAllModes();
+}
+
+void BM_BcFramePackageToScreen(benchmark::State& state) {
+  FramePath path;
+  for (auto _ : state) path.Frame();
+  state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(state.iterations()) / 60.0,
+                                                    benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BcFramePackageToScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -107,6 +127,21 @@ void BM_CopyOfThePackage(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyOfThePackage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_BcFramePathBesideCopy(benchmark::State& state) {
+  FramePath path;
+  std::vector<uint8_t> copy(path.package.size());
+  benchratio::Alternate(
+      state, "package to screen", "memcpy of the package", [&] { path.Frame(); },
+      [&] {
+        std::memcpy(copy.data(), path.package.data(), path.package.size());
+        benchmark::ClobberMemory();
+      });
+  // Four 60 fps streams on one core leave each frame a quarter of the period.
+  benchratio::Record("a quarter of a 60 fps period", 1.0 / 240);
+}
+BENCHMARK(BM_BcFramePathBesideCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_RATIO_MAIN({"package to screen", "memcpy of the package", "B + colour frame beside a copy", 0},
+                 {"package to screen", "a quarter of a 60 fps period", "B + colour frame, four 60 fps streams", 1.0})

@@ -2,7 +2,8 @@
 // per point as the overlays make them, beside the same mathematics written
 // as one pass over arrays of points (what an array library does with its
 // vector operations), constants taken out of the loop, and that pass in
-// numpy, timed by Python.
+// numpy, timed by Python. The converter and the C++ pass alternate for
+// their ratio.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRatio.h"
 #include "bench/BenchSpawn.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 
@@ -53,35 +55,25 @@ struct Points {
   }
 };
 
+void PerPoint(HCoordiConvert& c, Points& p) {
+  for (size_t i = 0; i < p.line.size(); ++i) c.ScanToScreen(p.line[i], p.sample[i], &p.x[i], &p.y[i]);
+  benchmark::DoNotOptimize(p.x.data());
+  benchmark::ClobberMemory();
+}
+
 void BM_ConverterPerPoint(benchmark::State& state) {
   HScanGeometry g = Convex();
   HCoordiConvert c(&g);
   Points p;
-  for (auto _ : state) {
-    for (size_t i = 0; i < p.line.size(); ++i) c.ScanToScreen(p.line[i], p.sample[i], &p.x[i], &p.y[i]);
-    benchmark::DoNotOptimize(p.x.data());
-    benchmark::ClobberMemory();
-  }
+  for (auto _ : state) PerPoint(c, p);
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
 BENCHMARK(BM_ConverterPerPoint);
 
-void BM_ArrayPass(benchmark::State& state) {  // reference
-  const HScanGeometry g = Convex();
-  Points p;
-  const double step = g.SectorAngle / (g.LineCount - 1), centre = (g.LineCount - 1) / 2.0;
-  const double r0 = g.RadiusOffset + g.StartDepth, k = r0 - g.ArcHeight;
-  const double s = g.SampleSpacing / g.PixelsPerSample, half = s * g.AreaWidth / 2;
-  const double cx = (g.AreaWidth - 1) / 2.0, cy = (g.AreaHeight - 1) / 2.0, m = g.ImageScale * g.Zoom;
-  // A quarter turn is exact: the cosine of 90 degrees is 0, not the 3e-8
-  // that the angle constant gives.
-  const double a = g.RotationDeg * 3.1415926 / 180;
-  const int32_t quarter = g.RotationDeg % 90 == 0 ? ((g.RotationDeg / 90) % 4 + 4) % 4 : -1;
-  constexpr double kQuarterCos[] = {1, 0, -1, 0}, kQuarterSin[] = {0, 1, 0, -1};
-  const double ca = quarter >= 0 ? kQuarterCos[quarter] : std::cos(a);
-  const double sa = quarter >= 0 ? kQuarterSin[quarter] : std::sin(a);
-  const double fx = g.FlipX ? -m : m, fy = g.FlipY ? -m : m;
-  for (auto _ : state) {
+// The same mathematics as one pass, its constants worked out once.
+struct ArrayPass {
+  explicit ArrayPass(const HScanGeometry& geometry) : g(geometry) {}
+  void Run(Points& p) const {
     for (size_t i = 0; i < p.line.size(); ++i) {
       const double theta = step * (p.line[i] - centre), rho = r0 + g.SampleSpacing * (p.sample[i] + 0.5);
       const double px = (rho * std::sin(theta) + half) / s - 0.5 - cx + g.PanX * g.PixelsPerSample;
@@ -92,6 +84,26 @@ void BM_ArrayPass(benchmark::State& state) {  // reference
     benchmark::DoNotOptimize(p.x.data());
     benchmark::ClobberMemory();
   }
+  const HScanGeometry g;
+  const double step = g.SectorAngle / (g.LineCount - 1), centre = (g.LineCount - 1) / 2.0;
+  const double r0 = g.RadiusOffset + g.StartDepth, k = r0 - g.ArcHeight;
+  const double s = g.SampleSpacing / g.PixelsPerSample, half = s * g.AreaWidth / 2;
+  const double cx = (g.AreaWidth - 1) / 2.0, cy = (g.AreaHeight - 1) / 2.0, m = g.ImageScale * g.Zoom;
+  // A quarter turn is exact: the cosine of 90 degrees is 0, not the 3e-8
+  // that the angle constant gives.
+  const double a = g.RotationDeg * 3.1415926 / 180;
+  const int32_t quarter = g.RotationDeg % 90 == 0 ? ((g.RotationDeg / 90) % 4 + 4) % 4 : -1;
+  static constexpr double kQuarterCos[] = {1, 0, -1, 0}, kQuarterSin[] = {0, 1, 0, -1};
+  const double ca = quarter >= 0 ? kQuarterCos[quarter] : std::cos(a);
+  const double sa = quarter >= 0 ? kQuarterSin[quarter] : std::sin(a);
+  const double fx = g.FlipX ? -m : m, fy = g.FlipY ? -m : m;
+};
+
+void BM_ArrayPass(benchmark::State& state) {  // reference
+  const HScanGeometry g = Convex();
+  Points p;
+  const ArrayPass pass(g);
+  for (auto _ : state) pass.Run(p);
   // The pass must compute what the converter does, or the comparison says nothing.
   HScanGeometry same = g;
   HCoordiConvert c(&same);
@@ -103,6 +115,21 @@ void BM_ArrayPass(benchmark::State& state) {  // reference
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
 BENCHMARK(BM_ArrayPass);
+
+void BM_ConverterBesideArrayPass(benchmark::State& state) {
+  HScanGeometry g = Convex();
+  HCoordiConvert c(&g);
+  const ArrayPass pass(g);
+  Points ours, reference;
+  benchratio::Alternate(
+      state, "converter per point", "array pass", [&] { PerPoint(c, ours); }, [&] { pass.Run(reference); });
+  for (size_t i = 0; i < ours.x.size(); ++i)
+    if (std::fabs(ours.x[i] - reference.x[i]) > 1e-6 || std::fabs(ours.y[i] - reference.y[i]) > 1e-6) {
+      state.SkipWithError("the pass differs");
+      break;
+    }
+}
+BENCHMARK(BM_ConverterBesideArrayPass)->Unit(benchmark::kMicrosecond);
 
 // The array pass in numpy over the same points and geometry (a quarter
 // turn, flipped, zoomed and panned).
@@ -164,4 +191,4 @@ BENCHMARK(BM_NumpyPass)->UseManualTime()->Iterations(200);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_RATIO_MAIN({"converter per point", "array pass", "scan to screen beside one array pass", 0})

@@ -3,7 +3,8 @@
 // layer's change-interested views and their widgets, of which the axis, the
 // parameter row and the scan outline care about the depth. Beside it, the
 // least a redraw of those costs: copying the dirty rectangles of the axis
-// strip and the parameter row in a 1368x768 frame.
+// strip and the parameter row in a 1368x768 frame; the two alternated, 100
+// steps a run, for their ratio.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchRatio.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeInterested.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
@@ -47,41 +49,70 @@ struct ViewTree {
   std::unique_ptr<HChangeInterestedObject> layer;
 };
 
-void BM_DepthStepChangeFanOut(benchmark::State& state) {
-  HChangeCollector::CreateInstance();
-  UltraImgSysChiefCtrl chief(nullptr);
-  HChangeObserverForView toViews;
-  chief.AddObserver(&toViews);
-  ViewTree tree;
-  int32_t level = 0;
-  for (auto _ : state) {
+// The chief with the view observer over the image layer's tree.
+struct FanOut {
+  FanOut() {
+    HChangeCollector::CreateInstance();
+    chief.AddObserver(&toViews);
+    tree = std::make_unique<ViewTree>();
+  }
+  ~FanOut() {
+    chief.RemoveObserver(&toViews);
+    tree.reset();
+    HChangeCollector::DestroyInstance();
+  }
+  FanOut(const FanOut&) = delete;
+  FanOut& operator=(const FanOut&) = delete;
+  void Step() {
     chief.BeginChange();
     HChangeCollector::Record({kImage, kDepthValue, 65, level++ & 15});
     chief.EndChange();
   }
-  chief.RemoveObserver(&toViews);
-  HChangeCollector::DestroyInstance();
+  UltraImgSysChiefCtrl chief{nullptr};
+  HChangeObserverForView toViews;
+  std::unique_ptr<ViewTree> tree;
+  int32_t level = 0;
+};
+
+void BM_DepthStepChangeFanOut(benchmark::State& state) {
+  FanOut fanOut;
+  for (auto _ : state) fanOut.Step();
 }
 BENCHMARK(BM_DepthStepChangeFanOut);
 
-void BM_DirtyRectangleCopyOfADepthStep(benchmark::State& state) {  // reference
-  constexpr size_t kWidth = 1368, kHeight = 768;
-  std::vector<uint32_t> frame(kWidth * kHeight, 0x00202020u), composed(kWidth * kHeight);
+struct DirtyCopy {
+  static constexpr size_t kWidth = 1368, kHeight = 768;
   struct Rect {
     size_t x, y, width, height;
   };
-  // The depth axis beside the image and the depth cell of the parameter row.
-  const Rect dirty[] = {{1000, 60, 40, 640}, {1100, 60, 260, 20}};
-  for (auto _ : state) {
-    for (const Rect& r : dirty)
+  void Copy() {
+    // The depth axis beside the image and the depth cell of the parameter row.
+    static constexpr Rect kDirty[] = {{1000, 60, 40, 640}, {1100, 60, 260, 20}};
+    for (const Rect& r : kDirty)
       for (size_t row = r.y; row < r.y + r.height; ++row)
         std::memcpy(&composed[row * kWidth + r.x], &frame[row * kWidth + r.x], r.width * sizeof(uint32_t));
     benchmark::DoNotOptimize(composed.data());
     benchmark::ClobberMemory();
   }
+  std::vector<uint32_t> frame = std::vector<uint32_t>(kWidth * kHeight, 0x00202020u);
+  std::vector<uint32_t> composed = std::vector<uint32_t>(kWidth * kHeight);
+};
+
+void BM_DirtyRectangleCopyOfADepthStep(benchmark::State& state) {  // reference
+  DirtyCopy copy;
+  for (auto _ : state) copy.Copy();
 }
 BENCHMARK(BM_DirtyRectangleCopyOfADepthStep);
 
+void BM_DepthFanOutBesideDirtyCopy(benchmark::State& state) {
+  FanOut fanOut;
+  DirtyCopy copy;
+  benchratio::AlternateRepeated(
+      state, 100, "100 depth fan-outs", "100 dirty copies", [&] { fanOut.Step(); },
+      [&] { copy.Copy(); });
+}
+BENCHMARK(BM_DepthFanOutBesideDirtyCopy)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_RATIO_MAIN({"100 depth fan-outs", "100 dirty copies", "depth step fan-out beside its dirty copy", 0})

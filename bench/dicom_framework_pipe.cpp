@@ -1,6 +1,7 @@
 // Messages per second through the job framework's queued pipe (one writer,
 // the one reader that the framework's message thread is) beside a plain queue under
-// a mutex and a condition variable, the same records in the same pattern.
+// a mutex and a condition variable, the same records in the same pattern,
+// and the two alternated for their ratio.
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
@@ -8,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "bench/BenchRatio.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALFactory.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
 
@@ -15,21 +17,23 @@ namespace {
 
 constexpr int kMessages = 20000;
 
+void ThroughPipe(DcmAsyPipe& pipe) {
+  std::thread reader([&] {
+    DcmMessage m;
+    for (int i = 0; i < kMessages;)
+      if (pipe.ReceiveMessage(m)) {
+        benchmark::DoNotOptimize(m);
+        ++i;
+      }
+  });
+  for (int i = 0; i < kMessages; ++i) pipe.SendMessage(MSG_CLAIMED, nullptr);
+  reader.join();
+}
+
 void FrameworkPipe(benchmark::State& state) {
   MyDcmPALFactory::Install();
   DcmAsyPipe pipe;
-  for (auto _ : state) {
-    std::thread reader([&] {
-      DcmMessage m;
-      for (int i = 0; i < kMessages;)
-        if (pipe.ReceiveMessage(m)) {
-          benchmark::DoNotOptimize(m);
-          ++i;
-        }
-    });
-    for (int i = 0; i < kMessages; ++i) pipe.SendMessage(MSG_CLAIMED, nullptr);
-    reader.join();
-  }
+  for (auto _ : state) ThroughPipe(pipe);
   state.SetItemsProcessed(state.iterations() * kMessages);
 }
 BENCHMARK(FrameworkPipe)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -58,19 +62,30 @@ class CvQueue {
   std::deque<DcmMessage> m_queue;
 };
 
+void ThroughQueue(CvQueue& queue) {
+  std::thread reader([&] {
+    for (int i = 0; i < kMessages; ++i) benchmark::DoNotOptimize(queue.Receive());
+  });
+  for (int i = 0; i < kMessages; ++i) queue.Send(DcmMessage{MSG_CLAIMED, nullptr, 0, 0});
+  reader.join();
+}
+
 void ConditionVariableQueue(benchmark::State& state) {
   CvQueue queue;
-  for (auto _ : state) {
-    std::thread reader([&] {
-      for (int i = 0; i < kMessages; ++i) benchmark::DoNotOptimize(queue.Receive());
-    });
-    for (int i = 0; i < kMessages; ++i) queue.Send(DcmMessage{MSG_CLAIMED, nullptr, 0, 0});
-    reader.join();
-  }
+  for (auto _ : state) ThroughQueue(queue);
   state.SetItemsProcessed(state.iterations() * kMessages);
 }
 BENCHMARK(ConditionVariableQueue)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void FrameworkPipeBesideQueue(benchmark::State& state) {
+  MyDcmPALFactory::Install();
+  DcmAsyPipe pipe;
+  CvQueue queue;
+  benchratio::Alternate(
+      state, "framework pipe", "condition variable queue", [&] { ThroughPipe(pipe); }, [&] { ThroughQueue(queue); });
+}
+BENCHMARK(FrameworkPipeBesideQueue)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_RATIO_MAIN({"framework pipe", "condition variable queue", "20,000 messages beside a mutex queue", 0})

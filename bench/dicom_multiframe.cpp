@@ -1,7 +1,8 @@
 // Reading and writing a multi-frame ultrasound file (100 frames, 800 x 600
 // RGB, 144 MB of pixels) with the DICOM library, beside DCMTK's dcmconv doing
 // the same conversion in the same run. The files it writes (550 MB) lie in a
-// folder of its own, removed when the program ends.
+// folder of its own, removed when the program ends. The conversion and
+// dcmconv alternate, three of each, for their ratio.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRatio.h"
 #include "tests/zivudid/component/dicom/UltrasoundSample.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALFactory.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
@@ -132,10 +134,24 @@ void BM_DcmtkDcmconv(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t(kRows) * kColumns * 3 * kFrames);
 }
 
+void BM_ConvertBesideDcmconv(benchmark::State& state) {
+  Setup();
+  bool ok = true;
+  benchratio::Alternate(
+      state, "library convert", "dcmconv +ti",
+      [&] {
+        std::unique_ptr<DcmFile> file;
+        ok = ReadWhole("D:\\source.dcm", file) && WriteWhole(*file, "D:\\converted.dcm", EXS_LittleEndianImplicit) && ok;
+      },
+      [&] { ok = Run({"dcmconv", "+ti", g_host + "/source.dcm", g_host + "/dcmconv.dcm"}) == 0 && ok; });
+  if (!ok) state.SkipWithError("convert or dcmconv failed");
+}
+
 }  // namespace
 
 BENCHMARK(BM_LibraryRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibraryWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibraryConvert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DcmtkDcmconv)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_ConvertBesideDcmconv)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCH_RATIO_MAIN({"library convert", "dcmconv +ti", "100-frame convert beside dcmconv", 0})

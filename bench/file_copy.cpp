@@ -2,7 +2,8 @@
 // target, flushed to the disk and put in place when whole), 64 MiB and
 // 1 GiB, beside cp on the same files, alone and followed by sync of the
 // copy (the same durability). All read the same source from the page cache;
-// the target is removed between runs outside the timing.
+// the target is removed between runs outside the timing. At 64 MiB the copy
+// and cp with sync alternate for their ratio.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -13,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "BenchSpawn.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
 #include "zivudid/peripheral/file/HHostPath.h"
@@ -92,6 +94,26 @@ void BM_CpAndSync(benchmark::State& state) {
 }
 BENCHMARK(BM_CpAndSync)->Arg(64 << 20)->Arg(int64_t(1) << 30)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_CopyBesideCpAndSync(benchmark::State& state) {
+  const Tree tree(64 << 20);
+  if (tree.root.empty()) return state.SkipWithError("no temporary folder");
+  bool ok = true;
+  benchratio::AlternateAfter(
+      state, "file layer copy", "cp + sync",
+      [&] {
+        HFileUtil copier;
+        ok = copier.CopyOneFile("D:\\dst\\CINE0001.MFR", "D:\\src\\CINE0001.MFR") &&
+             std::filesystem::file_size(tree.Target()) == uintmax_t{64 << 20} && ok;
+      },
+      [&] {
+        ok = benchspawn::Run({"/bin/cp", tree.root + "/D/src/CINE0001.MFR", tree.Target()}) == 0 &&
+             benchspawn::Run({"/bin/sync", tree.Target()}) == 0 && ok;
+      },
+      [&] { RemoveTarget(tree); });
+  if (!ok) state.SkipWithError("a copy failed");
+}
+BENCHMARK(BM_CopyBesideCpAndSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_RATIO_MAIN({"file layer copy", "cp + sync", "64 MiB copy beside cp and sync", 0})

@@ -2,7 +2,8 @@
 // file layer's search, the single-name check, the type filter and the
 // case-blind sort; and the file view's rows of four cells), beside the same folder read with readdir through
 // std::filesystem and sorted alike: the reference of what listing costs at
-// all. Both sides read the same folder on tmpfs.
+// all. Both sides read the same folder on tmpfs; the listing and the
+// reference alternate for their ratio.
 #include <benchmark/benchmark.h>
 #include <strings.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/BenchRatio.h"
 #include "zivudid/application/periapp/player/HDirView.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/peripheral/file/HHostPath.h"
@@ -69,26 +71,40 @@ void BM_FilesListView(benchmark::State& state) {
 }
 BENCHMARK(BM_FilesListView)->Unit(benchmark::kMillisecond);
 
+void ReaddirList(const std::string& path, std::vector<std::string>& folders, std::vector<std::string>& files) {
+  folders.clear();
+  files.clear();
+  for (const auto& e : std::filesystem::directory_iterator(path)) {
+    if (e.is_symlink()) continue;
+    (e.is_directory() ? folders : files).push_back(e.path().filename().string());
+  }
+  std::sort(folders.begin(), folders.end(), NameBefore);
+  std::sort(files.begin(), files.end(), NameBefore);
+  folders.insert(folders.begin(), "..");
+  benchmark::DoNotOptimize(files.data());
+}
+
 void BM_ReaddirReference(benchmark::State& state) {
   FolderOfFiles folder;
   std::vector<std::string> folders, files;
-  for (auto _ : state) {
-    folders.clear();
-    files.clear();
-    for (const auto& e : std::filesystem::directory_iterator(folder.root + "/E/many")) {
-      if (e.is_symlink()) continue;
-      (e.is_directory() ? folders : files).push_back(e.path().filename().string());
-    }
-    std::sort(folders.begin(), folders.end(), NameBefore);
-    std::sort(files.begin(), files.end(), NameBefore);
-    folders.insert(folders.begin(), "..");
-    benchmark::DoNotOptimize(files.data());
-  }
+  for (auto _ : state) ReaddirList(folder.root + "/E/many", folders, files);
   if (files.size() != kFiles) state.SkipWithError("files missing");
   state.SetItemsProcessed(state.iterations() * kFiles);
 }
 BENCHMARK(BM_ReaddirReference)->Unit(benchmark::kMillisecond);
 
+void BM_ListingBesideReaddir(benchmark::State& state) {
+  FolderOfFiles folder;
+  std::vector<std::string> folders, files, refFolders, refFiles;
+  bool ok = true;
+  benchratio::Alternate(
+      state, "file dialog listing", "readdir and sort",
+      [&] { ok = dirview::ListFolder("E:\\many", "", folders, files) && ok; },
+      [&] { ReaddirList(folder.root + "/E/many", refFolders, refFiles); });
+  if (!ok || files.size() != kFiles || refFiles.size() != kFiles) state.SkipWithError("files missing");
+}
+BENCHMARK(BM_ListingBesideReaddir)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_RATIO_MAIN({"file dialog listing", "readdir and sort", "10,000-file listing beside readdir", 0})

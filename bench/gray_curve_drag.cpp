@@ -2,7 +2,8 @@
 // points sampled for the drawn curve and for the 256-entry map, and the
 // map turned into the picture's palette; beside a plain textbook natural
 // spline (double precision, the same two samplings) and scipy's
-// CubicSpline timed by Python in the same run.
+// CubicSpline timed by Python in the same run. The step and the plain
+// spline alternate, 100 steps a run, for their ratio.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "BenchSpawn.h"
 #include "src/kernel/HLoopMails.h"
 #include "zivudid/application/colormap/HGrayCurveGraphs.h"
@@ -27,22 +29,30 @@ void Palette(const std::vector<uint8_t>& map, std::array<uint32_t, 256>& out) {
   for (size_t i = 1; i < 256; ++i) out[i] = map[remap[i]] * 0x010101u;
 }
 
-void BM_GrayCurveDragStep(benchmark::State& state) {
-  std::array<uint8_t, 256> linear{};
-  for (int32_t i = 0; i < 256; ++i) linear[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
-  HGrayTransGraph graph(nullptr, -1, 10, 30, 192, 192, 256, 9);
-  graph.SetMap(linear.data(), kLevels);
-  graph.OnGraspNotice(4, GRASP_GRABBED, 0);
-  std::array<uint32_t, 256> palette{};
-  int32_t step = 1;
-  HMessage idle(nullptr, -1, LOOP_MAIL_IDLE, 0, 0);
-  for (auto _ : state) {
+// The curve's point grabbed, stepped up and down.
+struct DraggedCurve {
+  DraggedCurve() {
+    std::array<uint8_t, 256> linear{};
+    for (int32_t i = 0; i < 256; ++i) linear[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    graph.SetMap(linear.data(), kLevels);
+    graph.OnGraspNotice(4, GRASP_GRABBED, 0);
+  }
+  void Step() {
     step = -step;
     graph.OnGraspNotice(4, GRASP_MOVED, static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(step)) << 16));
     graph.OnMail(idle);  // the step's map, as at the next idle pass
     Palette(graph.GetMap(), palette);
     benchmark::DoNotOptimize(palette.data());
   }
+  HGrayTransGraph graph{nullptr, -1, 10, 30, 192, 192, 256, 9};
+  std::array<uint32_t, 256> palette{};
+  int32_t step = 1;
+  HMessage idle{nullptr, -1, LOOP_MAIL_IDLE, 0, 0};
+};
+
+void BM_GrayCurveDragStep(benchmark::State& state) {
+  DraggedCurve curve;
+  for (auto _ : state) curve.Step();
 }
 BENCHMARK(BM_GrayCurveDragStep);
 
@@ -74,20 +84,17 @@ void PlainSpline(const double* x, const double* y, int n, int samples, double ma
   }
 }
 
-void BM_PlainSplineReference(benchmark::State& state) {
-  double x[9], y[9], px[9], py[9];
-  for (int i = 0; i < 9; ++i) {
-    x[i] = kLevels[i];
-    y[i] = kLevels[i];
-    px[i] = 183.0 * kLevels[i] / 255;
-    py[i] = 187.0 * kLevels[i] / 255;
+// The same step through the textbook spline.
+struct PlainCurve {
+  PlainCurve() {
+    for (int i = 0; i < 9; ++i) {
+      x[i] = kLevels[i];
+      y[i] = kLevels[i];
+      px[i] = 183.0 * kLevels[i] / 255;
+      py[i] = 187.0 * kLevels[i] / 255;
+    }
   }
-  std::vector<double> m;
-  std::vector<int16_t> curve, map;
-  std::array<uint32_t, 256> palette{};
-  std::vector<uint8_t> bytes(256);
-  double step = 1;
-  for (auto _ : state) {
+  void Step() {
     step = -step;
     py[4] += step;
     y[4] = py[4] * 255 / 187;
@@ -97,8 +104,28 @@ void BM_PlainSplineReference(benchmark::State& state) {
     Palette(bytes, palette);
     benchmark::DoNotOptimize(palette.data());
   }
+  double x[9], y[9], px[9], py[9];
+  std::vector<double> m;
+  std::vector<int16_t> curve, map;
+  std::array<uint32_t, 256> palette{};
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(256);
+  double step = 1;
+};
+
+void BM_PlainSplineReference(benchmark::State& state) {
+  PlainCurve curve;
+  for (auto _ : state) curve.Step();
 }
 BENCHMARK(BM_PlainSplineReference);
+
+void BM_DragStepBesidePlainSpline(benchmark::State& state) {
+  DraggedCurve ours;
+  PlainCurve plain;
+  benchratio::AlternateRepeated(
+      state, 100, "100 drag steps", "100 plain spline steps", [&] { ours.Step(); },
+      [&] { plain.Step(); });
+}
+BENCHMARK(BM_DragStepBesidePlainSpline)->Unit(benchmark::kMicrosecond);
 
 // scipy's CubicSpline (natural) built and sampled at the 184 columns and
 // the 256 levels, timed by Python's timeit; reported as manual time.
@@ -118,4 +145,4 @@ BENCHMARK(BM_ScipySplineReference)->UseManualTime()->Iterations(1000);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_RATIO_MAIN({"100 drag steps", "100 plain spline steps", "gray curve step beside a plain spline", 0})

@@ -1,7 +1,9 @@
 // A report page of four growth-curve charts (669 x 324 each), drawn whole:
 // three curves of 45 rows, the axes with their ticks, a running mark and
 // ten earlier ones. Beside it PIL drawing the same polylines and marks into
-// four pictures of the same size, timed by Python's timeit (manual time).
+// four pictures of the same size, timed by Python's timeit (manual time);
+// the ratio is of our page's median over PIL's best time a page (Python
+// times it in its own process, so the two cannot alternate).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "BenchSpawn.h"
 #include "zivudid/component/measure/HGrowCurveChart.h"
 #include "zivudid/framework/simulator/HImage.h"
@@ -36,6 +39,7 @@ void BM_GrowthChartPage(benchmark::State& state) {
   const HTrendData record = Record();
   std::vector<HImage> pictures(kCharts, HImage(kW, kH, nullptr));
   for (auto _ : state) {
+    benchratio::Scope timed("growth chart page");
     for (HImage& picture : pictures) {
       HGrowCurveChart chart(record, kW, kH, true, true, 64);
       chart.Draw(picture, false, nullptr);
@@ -72,10 +76,11 @@ void BM_PilPolylinesReference(benchmark::State& state) {
   double seconds = 0;
   std::ifstream(out) >> seconds;
   std::remove(out.c_str());
+  benchratio::Record("PIL page", seconds);
   for (auto _ : state) state.SetIterationTime(seconds);
 }
 BENCHMARK(BM_PilPolylinesReference)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_RATIO_MAIN({"growth chart page", "PIL page", "four growth charts beside PIL", 0})

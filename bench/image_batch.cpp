@@ -2,11 +2,14 @@
 // record, pushed to the engine facade, published and recorded as changes)
 // beside the same facade calls made directly: what the image adds to a knob
 // turn. Two value sets alternate, so every round really changes the engine.
+// The two alternate, 100 batches a run, for their ratio.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "bench/BenchRatio.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
@@ -33,26 +36,36 @@ std::vector<HImgParaValue> MakeBatch(int32_t round) {
   return batch;
 }
 
-void BM_BImageBatchOf40(benchmark::State& state) {
-  HChangeCollector::CreateInstance()->Begin();
-  HBCImg image(nullptr, 3737);
-  image.Unfreeze();
-  std::vector<HImgParaValue> batches[2] = {MakeBatch(0), MakeBatch(1)};
-  int32_t round = 0;
-  for (auto _ : state) {
+// A live B image taking the two batches in turn.
+struct LiveImage {
+  LiveImage() {
+    HChangeCollector::CreateInstance()->Begin();
+    image = std::make_unique<HBCImg>(nullptr, 3737);
+    image->Unfreeze();
+  }
+  ~LiveImage() {
+    image.reset();
+    HChangeCollector::DestroyInstance();
+  }
+  LiveImage(const LiveImage&) = delete;
+  LiveImage& operator=(const LiveImage&) = delete;
+  void Batch() {
     HImgParaValue batch{HImgIds::kBatch, 0, reinterpret_cast<intptr_t>(&batches[round])};
-    image.SetParaValue(&batch);
+    image->SetParaValue(&batch);
     round ^= 1;
   }
-  HChangeCollector::DestroyInstance();
-}
-BENCHMARK(BM_BImageBatchOf40);
-
-void BM_SameFacadeCallsDirectly(benchmark::State& state) {  // reference
-  HDscParamFacade& f = *HDscParamFacade::GetInstance();
-  const int32_t index = f.AllocBImgIndex();
+  std::unique_ptr<HBCImg> image;
+  std::vector<HImgParaValue> batches[2] = {MakeBatch(0), MakeBatch(1)};
   int32_t round = 0;
-  for (auto _ : state) {
+};
+
+// The engine values of the same batches, set on the facade directly.
+struct DirectCalls {
+  DirectCalls() : index(f.AllocBImgIndex()) {}
+  ~DirectCalls() { f.ReleaseBImgIndex(index); }
+  DirectCalls(const DirectCalls&) = delete;
+  DirectCalls& operator=(const DirectCalls&) = delete;
+  void Batch() {
     const int32_t v = round + 1;
     const auto first = static_cast<int16_t>(round + 2);
     const auto last = static_cast<int16_t>(100 + round);
@@ -67,10 +80,32 @@ void BM_SameFacadeCallsDirectly(benchmark::State& state) {  // reference
     f.SetColourPriority(index, v, v);
     round ^= 1;
   }
-  f.ReleaseBImgIndex(index);
+  HDscParamFacade& f = *HDscParamFacade::GetInstance();
+  const int32_t index;
+  int32_t round = 0;
+};
+
+void BM_BImageBatchOf40(benchmark::State& state) {
+  LiveImage image;
+  for (auto _ : state) image.Batch();
+}
+BENCHMARK(BM_BImageBatchOf40);
+
+void BM_SameFacadeCallsDirectly(benchmark::State& state) {  // reference
+  DirectCalls calls;
+  for (auto _ : state) calls.Batch();
 }
 BENCHMARK(BM_SameFacadeCallsDirectly);
 
+void BM_ImageBatchBesideFacadeCalls(benchmark::State& state) {
+  LiveImage image;
+  DirectCalls calls;
+  benchratio::AlternateRepeated(
+      state, 100, "100 image batches", "100 facade call sets", [&] { image.Batch(); },
+      [&] { calls.Batch(); });
+}
+BENCHMARK(BM_ImageBatchBesideFacadeCalls)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_RATIO_MAIN({"100 image batches", "100 facade call sets", "40-value batch beside the facade calls", 0})

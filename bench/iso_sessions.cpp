@@ -1,6 +1,7 @@
 // ISO sessions: imaging a tree of files (a small one and a full-size one of
 // about 1 GB) beside xorriso's mkisofs imaging the same tree, and reading a burned session's blocks through the sector cache
-// beside pread on the medium image.
+// beside pread on the medium image. On the small tree the imaging and
+// xorriso alternate for their ratio, and so do the two reads.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRatio.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HCDRWRecorder.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
@@ -84,45 +86,67 @@ class NullWriter : public HISOWriter {
   int64_t written = 0;
 };
 
+bool ImageTree(const std::string& source) {
+  NullWriter w;
+  const bool built = buildIsoImage("BENCH", &w, {{source, ""}}, 0, 0xFFFFFFFFu, nullptr) == 60;
+  benchmark::DoNotOptimize(w.written);
+  return built;
+}
+
 void BM_ImageTree(benchmark::State& state) {
   const TreeSpec& spec = kTrees[state.range(0)];
   TreeFolder(spec);
   const std::string source = std::string("D:\\") + spec.folder;
-  for (auto _ : state) {
-    NullWriter w;
-    if (buildIsoImage("BENCH", &w, {{source, ""}}, 0, 0xFFFFFFFFu, nullptr) != 60) state.SkipWithError("build");
-    benchmark::DoNotOptimize(w.written);
-  }
+  for (auto _ : state)
+    if (!ImageTree(source)) state.SkipWithError("build");
   state.SetBytesProcessed(state.iterations() * TreeBytes(spec));
 }
 BENCHMARK(BM_ImageTree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The reference: xorriso's mkisofs emulation imaging the same tree.
-void BM_XorrisoImageTree(benchmark::State& state) {
-  const TreeSpec& spec = kTrees[state.range(0)];
-  const std::string src = TreeFolder(spec);
-  const std::string out = TheRoot().root + "/ref.iso";
-  std::vector<std::string> argv = {"xorriso", "-as", "mkisofs", "-quiet", "-J", "-o", out, src};
-  std::vector<char*> args;
-  for (auto& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  for (auto _ : state) {
+// The reference: xorriso's mkisofs emulation imaging the same tree, its
+// output quiet.
+class Xorriso {
+ public:
+  explicit Xorriso(const std::string& src) : m_out(TheRoot().root + "/ref.iso") {
+    m_argv = {"xorriso", "-as", "mkisofs", "-quiet", "-J", "-o", m_out, src};
+    for (auto& a : m_argv) m_args.push_back(a.data());
+    m_args.push_back(nullptr);
+    posix_spawn_file_actions_init(&m_actions);
+    posix_spawn_file_actions_addopen(&m_actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&m_actions, 2, "/dev/null", O_WRONLY, 0);
+  }
+  ~Xorriso() {
+    posix_spawn_file_actions_destroy(&m_actions);
+    std::error_code ec;
+    std::filesystem::remove(m_out, ec);
+  }
+  Xorriso(const Xorriso&) = delete;
+  Xorriso& operator=(const Xorriso&) = delete;
+  // Null when it ran and succeeded, else what went wrong.
+  const char* Run() {
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "xorriso", &actions, nullptr, args.data(), environ) != 0) {
-      state.SkipWithError("xorriso is not installed");
-      break;
-    }
+    if (posix_spawnp(&pid, "xorriso", &m_actions, nullptr, m_args.data(), environ) != 0)
+      return "xorriso is not installed";
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("xorriso failed");
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? nullptr : "xorriso failed";
   }
-  posix_spawn_file_actions_destroy(&actions);
-  std::error_code ec;
-  std::filesystem::remove(out, ec);
+
+ private:
+  std::string m_out;
+  std::vector<std::string> m_argv;
+  std::vector<char*> m_args;
+  posix_spawn_file_actions_t m_actions;
+};
+
+void BM_XorrisoImageTree(benchmark::State& state) {
+  const TreeSpec& spec = kTrees[state.range(0)];
+  Xorriso xorriso(TreeFolder(spec));
+  for (auto _ : state)
+    if (const char* failed = xorriso.Run()) {
+      state.SkipWithError(failed);
+      break;
+    }
   state.SetBytesProcessed(state.iterations() * TreeBytes(spec));
 }
 BENCHMARK(BM_XorrisoImageTree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -144,46 +168,85 @@ std::string& BurnedImage() {
   return image;
 }
 
+// The session's blocks through the sector cache; false when one is not read.
+bool CacheRead(int64_t& sum) {
+  for (uint32_t b = 0; b < kReadBlocks; ++b) {
+    const uint8_t* s = nullptr;
+    if (!HISOCacheMng::GetInstance().ReadSector('E', kFirstRead + b, &s)) return false;
+    sum += s[0];
+  }
+  return true;
+}
+
+bool PreadBlocks(int fd, std::vector<uint8_t>& buffer, int64_t& sum) {
+  for (uint32_t b = 0; b < kReadBlocks; ++b) {
+    if (::pread(fd, buffer.data(), 2048, static_cast<off_t>(kFirstRead + b) * 2048) != 2048) return false;
+    sum += buffer[0];
+  }
+  return true;
+}
+
 void BM_SectorCacheRead(benchmark::State& state) {
   BurnedImage();
-  const uint32_t blocks = kReadBlocks;
   int64_t sum = 0;
-  for (auto _ : state) {
-    for (uint32_t b = 0; b < blocks; ++b) {
-      const uint8_t* s = nullptr;
-      if (!HISOCacheMng::GetInstance().ReadSector('E', kFirstRead + b, &s)) {
-        state.SkipWithError("read");
-        return;
-      }
-      sum += s[0];
+  for (auto _ : state)
+    if (!CacheRead(sum)) {
+      state.SkipWithError("read");
+      return;
     }
-  }
   benchmark::DoNotOptimize(sum);
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(blocks) * 2048);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kReadBlocks) * 2048);
 }
 BENCHMARK(BM_SectorCacheRead)->Unit(benchmark::kMillisecond);
 
 // The reference: the same blocks read straight from the image with pread.
 void BM_PreadImage(benchmark::State& state) {
   const int fd = ::open(BurnedImage().c_str(), O_RDONLY | O_CLOEXEC);
-  const uint32_t blocks = kReadBlocks;
   std::vector<uint8_t> buffer(2048);
   int64_t sum = 0;
-  for (auto _ : state) {
-    for (uint32_t b = 0; b < blocks; ++b) {
-      if (::pread(fd, buffer.data(), 2048, static_cast<off_t>(kFirstRead + b) * 2048) != 2048) {
-        state.SkipWithError("pread");
-        break;
-      }
-      sum += buffer[0];
+  for (auto _ : state)
+    if (!PreadBlocks(fd, buffer, sum)) {
+      state.SkipWithError("pread");
+      break;
     }
-  }
   ::close(fd);
   benchmark::DoNotOptimize(sum);
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(blocks) * 2048);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kReadBlocks) * 2048);
 }
 BENCHMARK(BM_PreadImage)->Unit(benchmark::kMillisecond);
 
+void BM_ImageBesideXorriso(benchmark::State& state) {
+  const TreeSpec& spec = kTrees[0];
+  Xorriso xorriso(TreeFolder(spec));
+  const std::string source = std::string("D:\\") + spec.folder;
+  const char* failed = nullptr;
+  benchratio::Alternate(
+      state, "ISO imaging of 1,000 files", "xorriso -as mkisofs",
+      [&] {
+        if (!ImageTree(source)) failed = "build";
+      },
+      [&] {
+        if (const char* f = xorriso.Run()) failed = f;
+      });
+  if (failed) state.SkipWithError(failed);
+}
+BENCHMARK(BM_ImageBesideXorriso)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CacheReadBesidePread(benchmark::State& state) {
+  const int fd = ::open(BurnedImage().c_str(), O_RDONLY | O_CLOEXEC);
+  std::vector<uint8_t> buffer(2048);
+  int64_t sum = 0;
+  bool ok = true;
+  benchratio::Alternate(
+      state, "sector cache read", "pread of the blocks", [&] { ok = CacheRead(sum) && ok; },
+      [&] { ok = PreadBlocks(fd, buffer, sum) && ok; });
+  ::close(fd);
+  benchmark::DoNotOptimize(sum);
+  if (!ok) state.SkipWithError("read");
+}
+BENCHMARK(BM_CacheReadBesidePread)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_RATIO_MAIN({"ISO imaging of 1,000 files", "xorriso -as mkisofs", "ISO imaging beside xorriso", 0},
+                 {"sector cache read", "pread of the blocks", "session read beside pread", 0})

@@ -1,13 +1,15 @@
 // A 10,000-row details list scrolled one page at a time and painted through
 // its look (rows, cells, texts in the bitmap font), beside a plain copy of
 // the same visible rows' pixels out of a buffer painted once before: the
-// least any scrolling list must do per page.
+// least any scrolling list must do per page. The two alternate, 10 pages a
+// run, for their ratio.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/BenchRatio.h"
 #include "graphics/src/HFontConfig.h"
 #include "graphics/src/HGridFontManager.h"
 #include "graphics/src/Hfontdesc.h"
@@ -61,37 +63,59 @@ struct Scene {
   HListView* list = nullptr;
 };
 
+void PageDown(Scene& s, HPainter& painter) {
+  if (s.list->GetTopIndex() + s.list->GetFullRowCount() >= kRows) s.list->SetTopIndex(0);
+  s.list->PageDown();
+  s.look.Paint(painter, s.list);
+  benchmark::DoNotOptimize(s.device.GetBuffer());
+}
+
+// Every page once, stacked: scrolling is then a copy of the page's rows.
+struct StackedPages {
+  explicit StackedPages(Scene& s)
+      : page(s.list->GetFullRowCount()),
+        rowPixels(s.list->GetRowHeight() * kW),
+        pages(static_cast<size_t>(kRows + page) * static_cast<size_t>(rowPixels), 0x203040),
+        out(s.device.GetBuffer()) {}
+  void PageDown() {
+    top = top + 2 * page > kRows ? 0 : top + page;
+    std::memcpy(out, pages.data() + static_cast<size_t>(top) * static_cast<size_t>(rowPixels),
+                static_cast<size_t>(page) * static_cast<size_t>(rowPixels) * sizeof(uint32_t));
+    benchmark::DoNotOptimize(out);
+  }
+  const int32_t page;
+  const int32_t rowPixels;
+  std::vector<uint32_t> pages;
+  uint32_t* out;
+  int32_t top = 0;
+};
+
 void ListViewPageDown(benchmark::State& state) {
   Scene s;
   HPainter painter(&s.device, &s.paper, &s.clip, 0, 0);
-  for (auto _ : state) {
-    if (s.list->GetTopIndex() + s.list->GetFullRowCount() >= kRows) s.list->SetTopIndex(0);
-    s.list->PageDown();
-    s.look.Paint(painter, s.list);
-    benchmark::DoNotOptimize(s.device.GetBuffer());
-  }
+  for (auto _ : state) PageDown(s, painter);
   state.SetItemsProcessed(state.iterations() * s.list->GetFullRowCount());
 }
 BENCHMARK(ListViewPageDown);
 
 void VisibleRowsCopyReference(benchmark::State& state) {
   Scene s;
-  // Every page once, stacked: scrolling is then a copy of the page's rows.
-  const int32_t page = s.list->GetFullRowCount();
-  const int32_t rowPixels = s.list->GetRowHeight() * kW;
-  std::vector<uint32_t> pages(static_cast<size_t>(kRows + page) * static_cast<size_t>(rowPixels), 0x203040);
-  uint32_t* out = s.device.GetBuffer();
-  int32_t top = 0;
-  for (auto _ : state) {
-    top = top + 2 * page > kRows ? 0 : top + page;
-    std::memcpy(out, pages.data() + static_cast<size_t>(top) * static_cast<size_t>(rowPixels),
-                static_cast<size_t>(page) * static_cast<size_t>(rowPixels) * sizeof(uint32_t));
-    benchmark::DoNotOptimize(out);
-  }
-  state.SetItemsProcessed(state.iterations() * page);
+  StackedPages pages(s);
+  for (auto _ : state) pages.PageDown();
+  state.SetItemsProcessed(state.iterations() * pages.page);
 }
 BENCHMARK(VisibleRowsCopyReference);
 
+void ListViewPageDownBesideCopy(benchmark::State& state) {
+  Scene s;
+  HPainter painter(&s.device, &s.paper, &s.clip, 0, 0);
+  StackedPages pages(s);
+  benchratio::AlternateRepeated(
+      state, 10, "10 pages down, painted", "10 page copies", [&] { PageDown(s, painter); },
+      [&] { pages.PageDown(); });
+}
+BENCHMARK(ListViewPageDownBesideCopy)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_RATIO_MAIN({"10 pages down, painted", "10 page copies", "list page down beside a copy of its rows", 0})

@@ -2,13 +2,15 @@
 // holding the whole built-in catalogue, beside a plain std::unordered_map
 // from the same texts to the same definitions. Each run cycles through every
 // operation's text, so the mean covers near and far ends of the pool; a text
-// that names nothing is timed apart (the pool's worst case).
+// that names nothing is timed apart (the pool's worst case). The pool and the
+// map alternate, a pass over every text a run, for their ratio.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "bench/BenchRatio.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 
 namespace {
@@ -69,6 +71,23 @@ void BM_UnorderedMapFindMissing(benchmark::State& state) {  // reference
 }
 BENCHMARK(BM_UnorderedMapFindMissing);
 
+void BM_PoolBesideUnorderedMap(benchmark::State& state) {
+  const Catalogue& c = Loaded();
+  benchratio::Alternate(
+      state, "pool finds of every text", "map finds of every text",
+      [&] {
+        for (const std::string& text : c.texts)
+          benchmark::DoNotOptimize(HMeasPoolDefEx::GetInstance()->FindOpDefByName(text.c_str()));
+      },
+      [&] {
+        for (const std::string& text : c.texts) {
+          auto it = c.map.find(text.c_str());
+          benchmark::DoNotOptimize(it == c.map.end() ? nullptr : it->second);
+        }
+      });
+}
+BENCHMARK(BM_PoolBesideUnorderedMap)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_RATIO_MAIN({"pool finds of every text", "map finds of every text", "operation by id text beside unordered_map", 0})

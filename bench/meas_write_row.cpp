@@ -2,13 +2,15 @@
 // insert of the row, the average kept, then a recalculation request to each
 // dependant that a subscriber answers by reading the dependant's rows), with
 // 1, 10 and 100 dependants, beside the bare statements the write needs at the
-// least: one prepared DELETE and one prepared INSERT on the same table.
+// least: one prepared DELETE and one prepared INSERT on the same table. With
+// 10 dependants the write and the statements alternate for their ratio.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <vector>
 
 #include "bench/BareMeasTable.h"
+#include "bench/BenchRatio.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 
@@ -50,51 +52,83 @@ class Answerer : public HObject {
   int64_t answered = 0;
 };
 
-void BM_WriteRowWithDependants(benchmark::State& state) {
-  const int32_t dependants = static_cast<int32_t>(state.range(0));
+// The exam database with the given number of dependants of the item, and a
+// subscriber answering their requests.
+struct WritePath {
+  explicit WritePath(int32_t dependants) {
+    for (int32_t i = 0; i < dependants; ++i) list.push_back(8000 + i);
+    SetMeasDependentsProvider([this](int32_t item, int32_t) { return item == kItem ? list : std::vector<int32_t>{}; });
+  }
+  ~WritePath() { SetMeasDependentsProvider(nullptr); }
+  WritePath(const WritePath&) = delete;
+  WritePath& operator=(const WritePath&) = delete;
+  void Write() { benchmark::DoNotOptimize(db.WriteRow(Record(v += 0.5f), true)); }
   std::vector<int32_t> list;
-  for (int32_t i = 0; i < dependants; ++i) list.push_back(8000 + i);
-  SetMeasDependentsProvider([&](int32_t item, int32_t) { return item == kItem ? list : std::vector<int32_t>{}; });
   MeasPatientInfo info;
-  HDBMeasManage db(info, nullptr, nullptr);
+  HDBMeasManage db{info, nullptr, nullptr};
   Answerer answerer;
   float v = 1;
-  for (auto _ : state) benchmark::DoNotOptimize(db.WriteRow(Record(v += 0.5f), true));
-  state.counters["requests"] = benchmark::Counter(static_cast<double>(answerer.answered), benchmark::Counter::kAvgIterations);
-  SetMeasDependentsProvider(nullptr);
+};
+
+void BM_WriteRowWithDependants(benchmark::State& state) {
+  WritePath path(static_cast<int32_t>(state.range(0)));
+  for (auto _ : state) path.Write();
+  state.counters["requests"] =
+      benchmark::Counter(static_cast<double>(path.answerer.answered), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_WriteRowWithDependants)->Arg(1)->Arg(10)->Arg(100);
 
 // The reference: the same row replaced with two prepared statements, straight
 // on SQLite, no average, no requests.
-void BM_RawDeleteInsert(benchmark::State& state) {
-  sqlite3* db = OpenBareMeasTable();
-  sqlite3_stmt* del = nullptr;
-  sqlite3_stmt* ins = nullptr;
-  sqlite3_prepare_v2(db, "DELETE FROM TempHistTable WHERE DataId=? AND DataItemId=0 AND Qualifier=? AND ResultNo=0;", -1,
-                     &del, nullptr);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO TempHistTable (Category,Qualifier,DataId,DataItemId,ResultNo,Value,Unit,DataType,"
-                     "Valid) VALUES (2,?,?,0,0,?,3001,0,2);",
-                     -1, &ins, nullptr);
-  double v = 1;
-  for (auto _ : state) {
-    sqlite3_bind_int(del, 1, kItem);
-    sqlite3_bind_text(del, 2, "", -1, SQLITE_STATIC);
-    sqlite3_step(del);
-    sqlite3_reset(del);
-    sqlite3_bind_text(ins, 1, "", -1, SQLITE_STATIC);
-    sqlite3_bind_int(ins, 2, kItem);
-    sqlite3_bind_double(ins, 3, v += 0.5);
-    sqlite3_step(ins);
-    sqlite3_reset(ins);
+class RawStatements {
+ public:
+  RawStatements() : m_db(OpenBareMeasTable()) {
+    sqlite3_prepare_v2(m_db, "DELETE FROM TempHistTable WHERE DataId=? AND DataItemId=0 AND Qualifier=? AND ResultNo=0;",
+                       -1, &m_del, nullptr);
+    sqlite3_prepare_v2(m_db,
+                       "INSERT INTO TempHistTable (Category,Qualifier,DataId,DataItemId,ResultNo,Value,Unit,DataType,"
+                       "Valid) VALUES (2,?,?,0,0,?,3001,0,2);",
+                       -1, &m_ins, nullptr);
   }
-  sqlite3_finalize(del);
-  sqlite3_finalize(ins);
-  sqlite3_close(db);
+  ~RawStatements() {
+    sqlite3_finalize(m_del);
+    sqlite3_finalize(m_ins);
+    sqlite3_close(m_db);
+  }
+  RawStatements(const RawStatements&) = delete;
+  RawStatements& operator=(const RawStatements&) = delete;
+  void Write() {
+    sqlite3_bind_int(m_del, 1, kItem);
+    sqlite3_bind_text(m_del, 2, "", -1, SQLITE_STATIC);
+    sqlite3_step(m_del);
+    sqlite3_reset(m_del);
+    sqlite3_bind_text(m_ins, 1, "", -1, SQLITE_STATIC);
+    sqlite3_bind_int(m_ins, 2, kItem);
+    sqlite3_bind_double(m_ins, 3, m_v += 0.5);
+    sqlite3_step(m_ins);
+    sqlite3_reset(m_ins);
+  }
+
+ private:
+  sqlite3* m_db;
+  sqlite3_stmt* m_del = nullptr;
+  sqlite3_stmt* m_ins = nullptr;
+  double m_v = 1;
+};
+
+void BM_RawDeleteInsert(benchmark::State& state) {
+  RawStatements raw;
+  for (auto _ : state) raw.Write();
 }
 BENCHMARK(BM_RawDeleteInsert);
 
+void BM_WriteRowBesideRawStatements(benchmark::State& state) {
+  WritePath path(10);
+  RawStatements raw;
+  benchratio::Alternate(state, "row write, 10 dependants", "DELETE + INSERT", [&] { path.Write(); }, [&] { raw.Write(); });
+}
+BENCHMARK(BM_WriteRowBesideRawStatements)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_RATIO_MAIN({"row write, 10 dependants", "DELETE + INSERT", "result row write beside two statements", 0})

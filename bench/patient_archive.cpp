@@ -3,7 +3,9 @@
 // number read, the file row written, its counters raised, committed) beside the same
 // statements run in-process on SQLite and in the sqlite3 shell; and opening
 // an archive of 2,000 patients and 200,000 files (the version check and the
-// counts) and its full file check beside the engine's integrity check.
+// counts) and its full file check beside the engine's integrity check. The
+// save and its statements in-process alternate for their ratio, and so do
+// the file check and the integrity check.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -12,6 +14,7 @@
 #include <string>
 #include <system_error>
 
+#include "BenchRatio.h"
 #include "BenchSpawn.h"
 #include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/component/patient/HPatientArchives.h"
@@ -57,6 +60,18 @@ bool Usable(const ArchiveTree& tree, benchmark::State& state) {
   return tree.ready;
 }
 
+// The archive's database file opened beside the archive; null, the
+// benchmark skipped, when there is none.
+sqlite3* OpenDatabase(const ArchiveTree& tree, int flags, benchmark::State& state) {
+  sqlite3* db = nullptr;
+  if (!tree.ready || sqlite3_open_v2(tree.DatabaseFile().c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    state.SkipWithError("no archive");
+    sqlite3_close(db);
+    return nullptr;
+  }
+  return db;
+}
+
 // The statements of one AddExamFile, as plain SQL.
 std::string AddFileSql(int32_t series, int32_t n) {
   const std::string s = std::to_string(series);
@@ -69,31 +84,30 @@ std::string AddFileSql(int32_t series, int32_t n) {
          "; COMMIT;";
 }
 
+bool AddExamFile(ArchiveTree& tree, int32_t n) {
+  HExamFileRecord file;
+  file.TAG_PatientIndex = tree.exam.basic->TAG_PatientIndex;
+  file.TAG_StudyIndex = tree.exam.study->TAG_StudyIndex;
+  file.TAG_SeriesIndex = tree.exam.series->TAG_SeriesIndex;
+  file.TAG_ExamFiles = "F" + std::to_string(n) + ".SFR";
+  file.TAG_ImgType = 1;
+  return tree.archives->AddExamFile(file);
+}
+
 void BM_AddExamFileThroughArchive(benchmark::State& state) {
   ArchiveTree tree("/tmp/hal-bench-archive-XXXXXX");
   if (!Usable(tree, state)) return;
   int32_t n = 0;
-  for (auto _ : state) {
-    HExamFileRecord file;
-    file.TAG_PatientIndex = tree.exam.basic->TAG_PatientIndex;
-    file.TAG_StudyIndex = tree.exam.study->TAG_StudyIndex;
-    file.TAG_SeriesIndex = tree.exam.series->TAG_SeriesIndex;
-    file.TAG_ExamFiles = "F" + std::to_string(++n) + ".SFR";
-    file.TAG_ImgType = 1;
-    if (!tree.archives->AddExamFile(file)) state.SkipWithError("AddExamFile failed");
-  }
+  for (auto _ : state)
+    if (!AddExamFile(tree, ++n)) state.SkipWithError("AddExamFile failed");
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_AddExamFileThroughArchive)->Unit(benchmark::kMicrosecond);
 
 void BM_AddExamFileStatementsDirectly(benchmark::State& state) {  // reference
   ArchiveTree tree("/tmp/hal-bench-archive-XXXXXX");
-  sqlite3* db = nullptr;
-  if (!tree.ready || sqlite3_open(tree.DatabaseFile().c_str(), &db) != SQLITE_OK) {
-    state.SkipWithError("no archive");
-    sqlite3_close(db);
-    return;
-  }
+  sqlite3* db = OpenDatabase(tree, SQLITE_OPEN_READWRITE, state);
+  if (!db) return;
   int32_t n = 0;
   for (auto _ : state)
     if (sqlite3_exec(db, AddFileSql(tree.exam.series->TAG_SeriesIndex, ++n).c_str(), nullptr, nullptr, nullptr) !=
@@ -103,6 +117,25 @@ void BM_AddExamFileStatementsDirectly(benchmark::State& state) {  // reference
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_AddExamFileStatementsDirectly)->Unit(benchmark::kMicrosecond);
+
+void BM_AddExamFileBesideStatements(benchmark::State& state) {
+  ArchiveTree tree("/tmp/hal-bench-archive-XXXXXX");
+  sqlite3* db = OpenDatabase(tree, SQLITE_OPEN_READWRITE, state);
+  if (!db) return;
+  // Both add to the same series, each its own file names.
+  int32_t n = 0, m = 0;
+  bool ok = true;
+  benchratio::Alternate(
+      state, "AddExamFile", "its statements in-process", [&] { ok = AddExamFile(tree, ++n) && ok; },
+      [&] {
+        ok = sqlite3_exec(db, AddFileSql(tree.exam.series->TAG_SeriesIndex, ++m).c_str(), nullptr, nullptr,
+                          nullptr) == SQLITE_OK &&
+             ok;
+      });
+  sqlite3_close(db);
+  if (!ok) state.SkipWithError("a save failed");
+}
+BENCHMARK(BM_AddExamFileBesideStatements)->Unit(benchmark::kMicrosecond);
 
 void BM_AddExamFileStatementsInSqliteShell(benchmark::State& state) {  // reference
   ArchiveTree tree("/tmp/hal-bench-archive-XXXXXX");
@@ -190,13 +223,8 @@ void BM_CheckLargeArchiveFile(benchmark::State& state) {
 BENCHMARK(BM_CheckLargeArchiveFile)->Unit(benchmark::kMillisecond);
 
 void BM_IntegrityCheckLargeArchive(benchmark::State& state) {  // reference
-  const ArchiveTree& tree = LargeArchive();
-  sqlite3* db = nullptr;
-  if (!tree.ready || sqlite3_open_v2(tree.DatabaseFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    state.SkipWithError("no archive");
-    sqlite3_close(db);
-    return;
-  }
+  sqlite3* db = OpenDatabase(LargeArchive(), SQLITE_OPEN_READONLY, state);
+  if (!db) return;
   for (auto _ : state)
     if (sqlite3_exec(db, "PRAGMA integrity_check;", nullptr, nullptr, nullptr) != SQLITE_OK)
       state.SkipWithError(sqlite3_errmsg(db));
@@ -204,6 +232,21 @@ void BM_IntegrityCheckLargeArchive(benchmark::State& state) {  // reference
 }
 BENCHMARK(BM_IntegrityCheckLargeArchive)->Unit(benchmark::kMillisecond);
 
+void BM_FileCheckBesideIntegrityCheck(benchmark::State& state) {
+  sqlite3* db = OpenDatabase(LargeArchive(), SQLITE_OPEN_READONLY, state);
+  if (!db) return;
+  const std::string path = std::string(kFolder) + "\\PATIENTINFO.UDB";
+  bool ok = true;
+  benchratio::Alternate(
+      state, "archive file check", "PRAGMA integrity_check",
+      [&] { ok = CheckPatientDatabaseFile(path.c_str(), true) && ok; },
+      [&] { ok = sqlite3_exec(db, "PRAGMA integrity_check;", nullptr, nullptr, nullptr) == SQLITE_OK && ok; });
+  sqlite3_close(db);
+  if (!ok) state.SkipWithError("a check failed");
+}
+BENCHMARK(BM_FileCheckBesideIntegrityCheck)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_RATIO_MAIN({"AddExamFile", "its statements in-process", "a save's file row beside its SQL", 0},
+                 {"archive file check", "PRAGMA integrity_check", "200,000-file check beside integrity_check", 0})

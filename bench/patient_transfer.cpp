@@ -3,7 +3,8 @@
 // and their rows copied into the destination's database, one transaction
 // per exam, beside cp -r of the same archive folder (files and database,
 // no rows looked at). Each run writes into a new folder of its own; they
-// all go with the drive tree at the end.
+// all go with the drive tree at the end. The two alternate, three of each,
+// for their ratio.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -13,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "BenchSpawn.h"
 #include "src/kernel/HInterrupt.h"
 #include "zivudid/component/patient/HDBHostImp.h"
@@ -87,16 +89,25 @@ Archive& TheArchive() {
   return archive;
 }
 
+// One backup into a folder of its own; false when it failed.
+bool Backup(Archive& archive) {
+  static int run = 0;
+  const std::string to = "F:\\T7\\RUN" + std::to_string(run++);
+  HTaskObject* task = nullptr;
+  return StartPatientTransfer({kOwn, archive.exams}, to, false, nullptr, &task) && task->GetState() == TASK_SUCCESS;
+}
+
+bool CopyRecursive(Archive& archive) {
+  static int run = 0;
+  const std::string to = archive.root + "/F/CP" + std::to_string(run++);
+  return benchspawn::Run({"/bin/cp", "-r", archive.root + "/D/T7/PATIENTDATA", to}) == 0;
+}
+
 void BM_PatientBackup(benchmark::State& state) {
   Archive& archive = TheArchive();
   if (!archive.Ready()) return state.SkipWithError("the archive could not be made");
-  int run = 0;
-  for (auto _ : state) {
-    const std::string to = "F:\\T7\\RUN" + std::to_string(run++);
-    HTaskObject* task = nullptr;
-    if (!StartPatientTransfer({kOwn, archive.exams}, to, false, nullptr, &task) || task->GetState() != TASK_SUCCESS)
-      state.SkipWithError("the backup failed");
-  }
+  for (auto _ : state)
+    if (!Backup(archive)) state.SkipWithError("the backup failed");
   state.SetItemsProcessed(state.iterations() * kExams * kFilesPerExam);
   state.SetBytesProcessed(state.iterations() * kExams * kFilesPerExam * int64_t(kFileBytes));
 }
@@ -105,16 +116,24 @@ BENCHMARK(BM_PatientBackup)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRe
 void BM_CpRecursive(benchmark::State& state) {
   Archive& archive = TheArchive();
   if (!archive.Ready()) return state.SkipWithError("the archive could not be made");
-  int run = 0;
-  for (auto _ : state) {
-    const std::string to = archive.root + "/F/CP" + std::to_string(run++);
-    if (benchspawn::Run({"/bin/cp", "-r", archive.root + "/D/T7/PATIENTDATA", to}) != 0) state.SkipWithError("cp failed");
-  }
+  for (auto _ : state)
+    if (!CopyRecursive(archive)) state.SkipWithError("cp failed");
   state.SetItemsProcessed(state.iterations() * kExams * kFilesPerExam);
   state.SetBytesProcessed(state.iterations() * kExams * kFilesPerExam * int64_t(kFileBytes));
 }
 BENCHMARK(BM_CpRecursive)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_BackupBesideCp(benchmark::State& state) {
+  Archive& archive = TheArchive();
+  if (!archive.Ready()) return state.SkipWithError("the archive could not be made");
+  bool ok = true;
+  benchratio::Alternate(
+      state, "backup of 2,000 files", "cp -r of the archive", [&] { ok = Backup(archive) && ok; },
+      [&] { ok = CopyRecursive(archive) && ok; });
+  if (!ok) state.SkipWithError("the backup or cp failed");
+}
+BENCHMARK(BM_BackupBesideCp)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_RATIO_MAIN({"backup of 2,000 files", "cp -r of the archive", "patient backup beside cp -r", 0})

@@ -1,7 +1,7 @@
 // 10,000 C-FIND study answers written into the query/retrieve store (level
 // row, columns and attribute tree per answer, one transaction) beside the
 // reference: the same rows inserted with two prepared statements straight
-// on SQLite, with nothing parsed.
+// on SQLite, with nothing parsed; the two alternated for their ratio.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRatio.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALFactory.h"
 #include "zivudid/component/dicom/dicomapp/src/qr/HDataSetParse.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
@@ -49,20 +50,45 @@ const std::vector<std::unique_ptr<DcmDataset>>& Answers() {
   return answers;
 }
 
-void BM_StoreStudyAnswers(benchmark::State& state) {
+// The query/retrieve store in memory, taking the answers.
+struct AnswerStore {
+  AnswerStore() {
+    for (const auto& a : Answers()) list.push_back(a.get());
+    CreateQRTables(db);
+  }
+  void Store() { benchmark::DoNotOptimize(HStudyDataSetParse(db).Parse(&list)); }
   std::vector<const DcmDataset*> list;
-  for (const auto& a : Answers()) list.push_back(a.get());
-  HDBSession db(":memory:");
-  CreateQRTables(db);
-  for (auto _ : state) benchmark::DoNotOptimize(HStudyDataSetParse(db).Parse(&list));
+  HDBSession db{":memory:"};
+};
+
+void BM_StoreStudyAnswers(benchmark::State& state) {
+  AnswerStore store;
+  for (auto _ : state) store.Store();
   state.SetItemsProcessed(state.iterations() * kAnswers);
 }
 BENCHMARK(BM_StoreStudyAnswers)->Unit(benchmark::kMillisecond);
 
 // The reference: one level row and six tree rows per answer, the values
 // already at hand, in one transaction.
-void BM_BareSqliteInserts(benchmark::State& state) {
+class BareInserts {
+ public:
+  BareInserts();
+  ~BareInserts() {
+    sqlite3_finalize(row);
+    sqlite3_finalize(node);
+    sqlite3_close(db);
+  }
+  BareInserts(const BareInserts&) = delete;
+  BareInserts& operator=(const BareInserts&) = delete;
+  void Insert();
+
+ private:
   sqlite3* db = nullptr;
+  sqlite3_stmt* row = nullptr;
+  sqlite3_stmt* node = nullptr;
+};
+
+BareInserts::BareInserts() {
   sqlite3_open(":memory:", &db);
   sqlite3_exec(db,
                "CREATE TABLE QRTableName (TAG_PatientIndex INTEGER PRIMARY KEY,TAG_PatientID,TAG_PatientLastName,"
@@ -79,48 +105,57 @@ void BM_BareSqliteInserts(benchmark::State& state) {
                "CREATE INDEX g ON QRTableName(TAG_StudyInstanceUID); CREATE INDEX h ON QRTableName(TAG_PatientsSex);"
                "CREATE INDEX i ON QRTableName(TAG_Birth); CREATE INDEX j ON MultiQR(TAG_MultiQR_TreeID);",
                nullptr, nullptr, nullptr);
-  sqlite3_stmt* row = nullptr;
-  sqlite3_stmt* node = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO QRTableName VALUES (NULL,?1,?2,?3,'',?4,?5,?6,?7,'',?8,?9,?10,0,?11);", -1, &row,
                      nullptr);
   sqlite3_prepare_v2(db, "INSERT INTO MultiQR VALUES (?1,0,0,?2,?3);", -1, &node, nullptr);
+}
+
+void BareInserts::Insert() {
   const char* const tree[] = {"20240105", "101010", "Abdomen", "20200101", "42.5", "Vet^Anna"};
-  for (auto _ : state) {
-    sqlite3_exec(db, "BEGIN; DELETE FROM QRTableName; DELETE FROM MultiQR;", nullptr, nullptr, nullptr);
-    for (int i = 0; i < kAnswers; ++i) {
-      const std::string n = std::to_string(i), id = "VET-" + n, last = "Dog" + n, acc = "ACC" + n,
-                        uid = "1.2.826.0.1.99." + n;
-      sqlite3_bind_text(row, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(row, 2, last.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(row, 3, "Rex", -1, SQLITE_STATIC);
-      sqlite3_bind_int(row, 4, i % 2);
-      sqlite3_bind_text(row, 5, "20200101", -1, SQLITE_STATIC);
-      sqlite3_bind_text(row, 6, acc.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(row, 7, "20240105", -1, SQLITE_STATIC);
-      sqlite3_bind_text(row, 8, "Abdomen", -1, SQLITE_STATIC);
-      sqlite3_bind_text(row, 9, "S1", -1, SQLITE_STATIC);
-      sqlite3_bind_text(row, 10, "101010", -1, SQLITE_STATIC);
-      sqlite3_bind_text(row, 11, uid.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_step(row);
-      sqlite3_reset(row);
-      const sqlite3_int64 key = sqlite3_last_insert_rowid(db);
-      for (int t = 0; t < 6; ++t) {
-        sqlite3_bind_int64(node, 1, key);
-        sqlite3_bind_int64(node, 2, 0x00080020 + t);
-        sqlite3_bind_text(node, 3, tree[t], -1, SQLITE_STATIC);
-        sqlite3_step(node);
-        sqlite3_reset(node);
-      }
+  sqlite3_exec(db, "BEGIN; DELETE FROM QRTableName; DELETE FROM MultiQR;", nullptr, nullptr, nullptr);
+  for (int i = 0; i < kAnswers; ++i) {
+    const std::string n = std::to_string(i), id = "VET-" + n, last = "Dog" + n, acc = "ACC" + n,
+                      uid = "1.2.826.0.1.99." + n;
+    sqlite3_bind_text(row, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(row, 2, last.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(row, 3, "Rex", -1, SQLITE_STATIC);
+    sqlite3_bind_int(row, 4, i % 2);
+    sqlite3_bind_text(row, 5, "20200101", -1, SQLITE_STATIC);
+    sqlite3_bind_text(row, 6, acc.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(row, 7, "20240105", -1, SQLITE_STATIC);
+    sqlite3_bind_text(row, 8, "Abdomen", -1, SQLITE_STATIC);
+    sqlite3_bind_text(row, 9, "S1", -1, SQLITE_STATIC);
+    sqlite3_bind_text(row, 10, "101010", -1, SQLITE_STATIC);
+    sqlite3_bind_text(row, 11, uid.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(row);
+    sqlite3_reset(row);
+    const sqlite3_int64 key = sqlite3_last_insert_rowid(db);
+    for (int t = 0; t < 6; ++t) {
+      sqlite3_bind_int64(node, 1, key);
+      sqlite3_bind_int64(node, 2, 0x00080020 + t);
+      sqlite3_bind_text(node, 3, tree[t], -1, SQLITE_STATIC);
+      sqlite3_step(node);
+      sqlite3_reset(node);
     }
-    sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
   }
-  sqlite3_finalize(row);
-  sqlite3_finalize(node);
-  sqlite3_close(db);
+  sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+}
+
+void BM_BareSqliteInserts(benchmark::State& state) {
+  BareInserts bare;
+  for (auto _ : state) bare.Insert();
   state.SetItemsProcessed(state.iterations() * kAnswers);
 }
 BENCHMARK(BM_BareSqliteInserts)->Unit(benchmark::kMillisecond);
 
+void BM_StoreBesideBareInserts(benchmark::State& state) {
+  AnswerStore store;
+  BareInserts bare;
+  benchratio::Alternate(
+      state, "10,000 answers stored", "the same rows inserted bare", [&] { store.Store(); }, [&] { bare.Insert(); });
+}
+BENCHMARK(BM_StoreBesideBareInserts)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_RATIO_MAIN({"10,000 answers stored", "the same rows inserted bare", "C-FIND answers beside bare inserts", 0})

@@ -1,5 +1,6 @@
 // Reading a 200 KB report template into its node tree, beside the XML
-// library's DOM parse of the same bytes alone (what the reader cannot save).
+// library's DOM parse of the same bytes alone (what the reader cannot save);
+// the two alternated for their ratio.
 #include <benchmark/benchmark.h>
 
 #include <xercesc/framework/MemBufInputSource.hpp>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchRatio.h"
 #include "zivudid/component/XmlParser/HXMLParser.h"
 #include "zivudid/component/report/template/HXMLNode.h"
 
@@ -39,14 +41,25 @@ const std::string& Template() {
   return text;
 }
 
+void ReadTree(const std::string& xml) {
+  HXMLWorkSheetParser reader;
+  reader.ParseBytes(xml.data(), xml.size());
+  std::unique_ptr<HTemplateNodeList> tree(reader.TakeTemplate());
+  benchmark::DoNotOptimize(tree->GetCount());
+}
+
+void DomParse(const std::string& xml) {
+  xercesc::XercesDOMParser parser;
+  parser.setCreateCommentNodes(true);
+  parser.setLoadExternalDTD(false);
+  xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), xml.size(), u"template");
+  parser.parse(source);
+  benchmark::DoNotOptimize(parser.getDocument());
+}
+
 void ReadTemplateTree(benchmark::State& state) {
   const std::string& xml = Template();
-  for (auto _ : state) {
-    HXMLWorkSheetParser reader;
-    reader.ParseBytes(xml.data(), xml.size());
-    std::unique_ptr<HTemplateNodeList> tree(reader.TakeTemplate());
-    benchmark::DoNotOptimize(tree->GetCount());
-  }
+  for (auto _ : state) ReadTree(xml);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(xml.size()));
 }
 BENCHMARK(ReadTemplateTree)->Unit(benchmark::kMillisecond);
@@ -54,18 +67,19 @@ BENCHMARK(ReadTemplateTree)->Unit(benchmark::kMillisecond);
 void BareDomParse(benchmark::State& state) {
   const std::string& xml = Template();
   { HXMLWorkSheetParser initialise; }  // the library set up as the reader does
-  for (auto _ : state) {
-    xercesc::XercesDOMParser parser;
-    parser.setCreateCommentNodes(true);
-    parser.setLoadExternalDTD(false);
-    xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), xml.size(), u"template");
-    parser.parse(source);
-    benchmark::DoNotOptimize(parser.getDocument());
-  }
+  for (auto _ : state) DomParse(xml);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(xml.size()));
 }
 BENCHMARK(BareDomParse)->Unit(benchmark::kMillisecond);
 
+void ReadTreeBesideDomParse(benchmark::State& state) {
+  const std::string& xml = Template();
+  { HXMLWorkSheetParser initialise; }
+  benchratio::Alternate(
+      state, "template read into its tree", "bare DOM parse", [&] { ReadTree(xml); }, [&] { DomParse(xml); });
+}
+BENCHMARK(ReadTreeBesideDomParse)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_RATIO_MAIN({"template read into its tree", "bare DOM parse", "200 KB template beside a DOM parse", 0})

@@ -1,7 +1,8 @@
 // A mass-storage probe's drive read whole in runs of 1024 sectors through
 // the block device (the staging copy and the direct read), beside dd
 // reading the same bytes in the same blocks from the stand-in's image. All
-// read a 64 MiB image from the page cache.
+// read a 64 MiB image from the page cache. Each read alternates with dd for
+// its ratio.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "BenchSpawn.h"
 #include "zivudid/peripheral/usb/ddk/CStBlockDevice.h"
 #include "zivudid/peripheral/usb/simprobe/HSimStorageDrive.h"
@@ -44,22 +46,59 @@ struct Drive {
   }
 };
 
+// The whole drive through the block device; false when a run fails.
+bool ReadDrive(CStNTScsiBlockDevice& device, std::vector<uint8_t>& memory, bool direct) {
+  for (uint32_t s = 0; s < kSectors; s += kRun) {
+    const int32_t r = direct ? device.ReadSectorsDirect(s, kRun, memory.data()) : device.ReadSectors(s, kRun, memory.data());
+    if (r < 0) return false;
+  }
+  benchmark::DoNotOptimize(memory.data());
+  return true;
+}
+
+bool Dd(const Drive& d) {
+  const std::string count = "count=" + std::to_string(kSectors / kRun);
+  return benchspawn::Run({"/bin/dd", "if=" + d.drive->ImagePath(), "of=/dev/null", "bs=512K", count, "status=none"}) == 0;
+}
+
+// The stand-in drive opened through the block device.
+struct OpenDrive {
+  // False, the benchmark skipped, when the drive or its device is not there.
+  bool Ready(benchmark::State& state) {
+    if (!d.drive || !d.drive->Ready()) {
+      state.SkipWithError("no stand-in drive");
+      return false;
+    }
+    if (device.Open() < 0) {
+      state.SkipWithError("the block device did not open");
+      return false;
+    }
+    return true;
+  }
+  Drive d;
+  CStDriveLetter letter{'E'};
+  CStNTScsiBlockDevice device{letter};
+  std::vector<uint8_t> memory = std::vector<uint8_t>(kRun * 512);
+};
+
 template <bool kDirect>
 void ReadWhole(benchmark::State& state) {
-  Drive d;
-  if (!d.drive || !d.drive->Ready()) return state.SkipWithError("no stand-in drive");
-  CStDriveLetter letter('E');
-  CStNTScsiBlockDevice device(letter);
-  if (device.Open() < 0) return state.SkipWithError("the block device did not open");
-  std::vector<uint8_t> memory(kRun * 512);
-  for (auto _ : state) {
-    for (uint32_t s = 0; s < kSectors; s += kRun) {
-      const int32_t r = kDirect ? device.ReadSectorsDirect(s, kRun, memory.data()) : device.ReadSectors(s, kRun, memory.data());
-      if (r < 0) return state.SkipWithError("read failed");
-    }
-    benchmark::DoNotOptimize(memory.data());
-  }
+  OpenDrive o;
+  if (!o.Ready(state)) return;
+  for (auto _ : state)
+    if (!ReadDrive(o.device, o.memory, kDirect)) return state.SkipWithError("read failed");
   state.SetBytesProcessed(state.iterations() * int64_t{kSectors} * 512);
+}
+
+// One way of reading beside dd, alternated.
+void BesideDd(benchmark::State& state, bool direct, const char* ours) {
+  OpenDrive o;
+  if (!o.Ready(state)) return;
+  bool ok = true;
+  benchratio::Alternate(
+      state, ours, direct ? "dd (beside the direct read)" : "dd",
+      [&] { ok = ReadDrive(o.device, o.memory, direct) && ok; }, [&] { ok = Dd(o.d) && ok; });
+  if (!ok) state.SkipWithError("a read failed");
 }
 
 void BM_BlockDeviceRead(benchmark::State& state) { ReadWhole<false>(state); }
@@ -71,15 +110,19 @@ BENCHMARK(BM_BlockDeviceReadDirect)->Unit(benchmark::kMillisecond)->UseRealTime(
 void BM_Dd(benchmark::State& state) {
   Drive d;
   if (!d.drive || !d.drive->Ready()) return state.SkipWithError("no stand-in drive");
-  const std::string count = "count=" + std::to_string(kSectors / kRun);
-  for (auto _ : state) {
-    if (benchspawn::Run({"/bin/dd", "if=" + d.drive->ImagePath(), "of=/dev/null", "bs=512K", count, "status=none"}) != 0)
-      state.SkipWithError("dd failed");
-  }
+  for (auto _ : state)
+    if (!Dd(d)) state.SkipWithError("dd failed");
   state.SetBytesProcessed(state.iterations() * int64_t{kSectors} * 512);
 }
 BENCHMARK(BM_Dd)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_ReadBesideDd(benchmark::State& state) { BesideDd(state, false, "block device read"); }
+BENCHMARK(BM_ReadBesideDd)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReadDirectBesideDd(benchmark::State& state) { BesideDd(state, true, "block device direct read"); }
+BENCHMARK(BM_ReadDirectBesideDd)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_RATIO_MAIN({"block device read", "dd", "64 MiB drive read beside dd", 0},
+                 {"block device direct read", "dd (beside the direct read)", "64 MiB direct read beside dd", 0})

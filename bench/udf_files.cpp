@@ -1,7 +1,9 @@
 // A thousand files written onto a UDF volume of a simulated DVD+RW through
 // the file layer's UDF medium file, beside the same files written into a
 // folder of tmpfs. The disc's image lies on tmpfs too, so that both sides
-// write to memory and the difference is the UDF writer's own work.
+// write to memory and the difference is the UDF writer's own work. The two
+// alternate (each volume made, each folder emptied, outside the time) for
+// their ratio.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <string>
 #include <system_error>
 
+#include "bench/BenchRatio.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HDiscStatusMng.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
@@ -37,36 +40,70 @@ std::string FileBytes(int i) {
   return bytes;
 }
 
+// The thousand files onto the volume of drive E, unmounted after; null when
+// all went well, else what failed.
+const char* WriteUdfFiles() {
+  HUDFFile folder;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string dir = "E:\\DIR" + std::to_string(i / kPerFolder);
+    if (i % kPerFolder == 0 && !folder.MakeDir(dir.c_str())) return "folder";
+    const std::string path = dir + "\\FILE" + std::to_string(i) + ".DAT";
+    const std::string bytes = FileBytes(i);
+    HUDFFile f;
+    if (!f.Open(path.c_str(), UDF_OPEN_WRITE | UDF_OPEN_CREATE | UDF_OPEN_TRUNCATE) ||
+        f.Write(bytes.data(), static_cast<int32_t>(bytes.size())) != static_cast<int32_t>(bytes.size()) || !f.Close())
+      return "file";
+  }
+  return HUDFFile::UnmountVolume('E') ? nullptr : "unmount";
+}
+
+// The same files into the folder "copy" of a memory folder.
+const char* WriteTmpfsFiles(const std::string& root) {
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string dir = root + "/copy/DIR" + std::to_string(i / kPerFolder);
+    if (i % kPerFolder == 0) std::filesystem::create_directories(dir);
+    const std::string bytes = FileBytes(i);
+    const int fd = ::open((dir + "/FILE" + std::to_string(i) + ".DAT").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+      if (fd >= 0) ::close(fd);
+      return "file";
+    }
+    ::close(fd);
+  }
+  return nullptr;
+}
+
+// A memory folder as the drive tree with a simulated DVD+RW in drive E,
+// all removed after.
+struct DiscTree {
+  explicit DiscTree(benchmark::State& state) : root(MemoryFolder()) {
+    HHostPath::SetRoot(root);
+    InstallHostPeriPal();
+    HDiscStatusMng::GetInstance().SetPollPause(0);
+    if (!UseSimulatedDisc('E', root + "/D/disc.img", "DVD+RW")) state.SkipWithError("no simulated disc");
+  }
+  ~DiscTree() {
+    StopOpticalPeripherals();
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+  DiscTree(const DiscTree&) = delete;
+  DiscTree& operator=(const DiscTree&) = delete;
+  std::string root;
+};
+
 void BM_UdfDvdPlusRwFiles(benchmark::State& state) {
-  const std::string root = MemoryFolder();
-  HHostPath::SetRoot(root);
-  InstallHostPeriPal();
-  HDiscStatusMng::GetInstance().SetPollPause(0);
-  if (!UseSimulatedDisc('E', root + "/D/disc.img", "DVD+RW")) state.SkipWithError("no simulated disc");
+  DiscTree tree(state);
   for (auto _ : state) {
     state.PauseTiming();
     if (!HDiscStatusMng::GetInstance().MakeUdfFileSystem('E', "BENCH")) state.SkipWithError("no volume");
     state.ResumeTiming();
-    HUDFFile folder;
-    for (int i = 0; i < kFiles; ++i) {
-      const std::string dir = "E:\\DIR" + std::to_string(i / kPerFolder);
-      if (i % kPerFolder == 0 && !folder.MakeDir(dir.c_str())) state.SkipWithError("folder");
-      const std::string path = dir + "\\FILE" + std::to_string(i) + ".DAT";
-      const std::string bytes = FileBytes(i);
-      HUDFFile f;
-      if (!f.Open(path.c_str(), UDF_OPEN_WRITE | UDF_OPEN_CREATE | UDF_OPEN_TRUNCATE) ||
-          f.Write(bytes.data(), static_cast<int32_t>(bytes.size())) != static_cast<int32_t>(bytes.size()) ||
-          !f.Close()) {
-        state.SkipWithError("file");
-        break;
-      }
+    if (const char* failed = WriteUdfFiles()) {
+      state.SkipWithError(failed);
+      break;
     }
-    if (!HUDFFile::UnmountVolume('E')) state.SkipWithError("unmount");
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kFiles * kFileBytes));
-  StopOpticalPeripherals();
-  std::error_code ec;
-  std::filesystem::remove_all(root, ec);
 }
 BENCHMARK(BM_UdfDvdPlusRwFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -77,17 +114,9 @@ void BM_TmpfsFiles(benchmark::State& state) {
     std::error_code ec;
     std::filesystem::remove_all(root + "/copy", ec);
     state.ResumeTiming();
-    for (int i = 0; i < kFiles; ++i) {
-      const std::string dir = root + "/copy/DIR" + std::to_string(i / kPerFolder);
-      if (i % kPerFolder == 0) std::filesystem::create_directories(dir);
-      const std::string bytes = FileBytes(i);
-      const int fd = ::open((dir + "/FILE" + std::to_string(i) + ".DAT").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-        state.SkipWithError("file");
-        if (fd >= 0) ::close(fd);
-        break;
-      }
-      ::close(fd);
+    if (const char* failed = WriteTmpfsFiles(root)) {
+      state.SkipWithError(failed);
+      break;
     }
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kFiles * kFileBytes));
@@ -96,6 +125,30 @@ void BM_TmpfsFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_TmpfsFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_UdfBesideTmpfs(benchmark::State& state) {
+  DiscTree tree(state);
+  const std::string memory = MemoryFolder();
+  const char* failed = nullptr;
+  benchratio::AlternateAfter(
+      state, "1000 files onto UDF", "1000 files onto tmpfs",
+      [&] {
+        if (const char* f = WriteUdfFiles()) failed = f;
+      },
+      [&] {
+        if (const char* f = WriteTmpfsFiles(memory)) failed = f;
+      },
+      [&] {
+        // Each side starts from an empty volume and an empty folder.
+        if (!HDiscStatusMng::GetInstance().MakeUdfFileSystem('E', "BENCH")) failed = "no volume";
+        std::error_code ec;
+        std::filesystem::remove_all(memory + "/copy", ec);
+      });
+  std::error_code ec;
+  std::filesystem::remove_all(memory, ec);
+  if (failed) state.SkipWithError(failed);
+}
+BENCHMARK(BM_UdfBesideTmpfs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_RATIO_MAIN({"1000 files onto UDF", "1000 files onto tmpfs", "UDF files beside tmpfs", 0})

@@ -13,7 +13,15 @@
 //    presents them into a frame) beside the engine's render of the 3D view
 //    alone, and its whole quad frame at full quality beside the 20 ms
 //    present period above.
+// Each pair alternates for its ratio (the maximum-intensity way, trilinear,
+// beside the maximum reduction); the quad frame's ratio is over the present
+// period, its budget. The maximum-intensity port is also set beside VTK's
+// fixed-point ray caster (python3-vtk9, one thread, linear, sample distance
+// one voxel, 320 x 240, the same grid) rendering off screen in its own
+// process under Xvfb, its median time a render; goal: at most VTK's.
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +32,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchRatio.h"
+#include "bench/BenchSpawn.h"
 #include "zivudid/component/VolumeAlgorithm/HVolumeRayCaster.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 #include "zivudid/component/VolumeAlgorithm/HVolumeResampler.h"
@@ -78,31 +88,36 @@ const HVolumeGrid& Grid() {
   return grid;
 }
 
-void BM_RenderPort0(benchmark::State& state) {
-  HVolumeRayCaster caster;
-  caster.SetGrid(Grid());
-  HVolumeScene scene;
-  scene.way = static_cast<int32_t>(state.range(0));
-  scene.levelA = 120;
-  scene.zoom = 1.5F;
-  scene.trilinear = state.range(1) != 0;
-  std::vector<uint8_t> out(320 * 240);
-  for (auto _ : state) {
+// The 3D port's caster over the grid, one way and interpolation.
+struct PortRender {
+  PortRender(int32_t way, bool trilinear) {
+    caster.SetGrid(Grid());
+    scene.way = way;
+    scene.levelA = 120;
+    scene.zoom = 1.5F;
+    scene.trilinear = trilinear;
+  }
+  void Render() {
     caster.RenderPort(scene, 0, out.data(), 320, 240);
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetLabel(scene.trilinear ? "trilinear" : "nearest");
+  HVolumeRayCaster caster;
+  HVolumeScene scene;
+  std::vector<uint8_t> out = std::vector<uint8_t>(320 * 240);
+};
+
+void BM_RenderPort0(benchmark::State& state) {
+  PortRender port(static_cast<int32_t>(state.range(0)), state.range(1) != 0);
+  for (auto _ : state) port.Render();
+  state.SetLabel(port.scene.trilinear ? "trilinear" : "nearest");
 }
 BENCHMARK(BM_RenderPort0)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reference: numpy's g.min(axis=0) / g.max(axis=0) / g.mean(axis=0) over the
 // same grid, as plain loops.
-void BM_ReferenceAxisReduction(benchmark::State& state) {
-  const HVolumeGrid& g = Grid();
-  const auto way = state.range(0);
-  const size_t plane = static_cast<size_t>(g.nx) * g.ny;
-  std::vector<int32_t> acc(plane);
-  for (auto _ : state) {
+struct AxisReduction {
+  explicit AxisReduction(int64_t w) : way(w), acc(plane) {}
+  void Reduce() {
     std::fill(acc.begin(), acc.end(), way == 1 ? 255 : 0);
     for (int32_t z = 0; z < g.nz; ++z) {
       const uint8_t* p = g.voxels.data() + z * plane;
@@ -115,12 +130,81 @@ void BM_ReferenceAxisReduction(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(acc.data());
   }
+  const HVolumeGrid& g = Grid();
+  const int64_t way;
+  const size_t plane = static_cast<size_t>(g.nx) * g.ny;
+  std::vector<int32_t> acc;
+};
+
+void BM_ReferenceAxisReduction(benchmark::State& state) {
+  AxisReduction reduction(state.range(0));
+  for (auto _ : state) reduction.Reduce();
 }
 BENCHMARK(BM_ReferenceAxisReduction)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_MaximumWayBesideReduction(benchmark::State& state) {
+  PortRender port(2, true);
+  AxisReduction reduction(2);
+  benchratio::Alternate(
+      state, "3D port, maximum, trilinear", "maximum reduction", [&] { port.Render(); }, [&] { reduction.Reduce(); });
+}
+BENCHMARK(BM_MaximumWayBesideReduction)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// VTK's median time a maximum-intensity render of the grid; -1 when python3
+// with VTK or Xvfb is not there.
+double VtkMaximumIntensitySeconds() {
+  const HVolumeGrid& g = Grid();
+  char raw[] = "/tmp/bench_volume_grid_XXXXXX";
+  const int fd = mkstemp(raw);
+  if (fd < 0) return -1;
+  const bool written = ::write(fd, g.voxels.data(), g.voxels.size()) == static_cast<ssize_t>(g.voxels.size());
+  ::close(fd);
+  double seconds = -1;
+  if (written) {
+    const std::string script =
+        "import sys, time\nimport numpy as np\nimport vtk\nfrom vtk.util import numpy_support\n"
+        "nx, ny, nz = " + std::to_string(g.nx) + ", " + std::to_string(g.ny) + ", " + std::to_string(g.nz) +
+        "\nvox = np.fromfile('" + raw + R"py(', dtype=np.uint8)
+assert vox.size == nx * ny * nz
+img = vtk.vtkImageData(); img.SetDimensions(nx, ny, nz)
+img.GetPointData().SetScalars(numpy_support.numpy_to_vtk(vox, deep=1, array_type=vtk.VTK_UNSIGNED_CHAR))
+m = vtk.vtkFixedPointVolumeRayCastMapper(); m.SetInputData(img); m.SetBlendModeToMaximumIntensity()
+m.SetAutoAdjustSampleDistances(0); m.SetSampleDistance(1.0); m.SetNumberOfThreads(1)
+p = vtk.vtkVolumeProperty(); p.SetInterpolationTypeToLinear()
+o = vtk.vtkPiecewiseFunction(); o.AddPoint(0, 1); o.AddPoint(255, 1); p.SetScalarOpacity(o)
+c = vtk.vtkColorTransferFunction(); c.AddRGBPoint(0, 0, 0, 0); c.AddRGBPoint(255, 1, 1, 1); p.SetColor(c)
+v = vtk.vtkVolume(); v.SetMapper(m); v.SetProperty(p)
+r = vtk.vtkRenderer(); r.AddVolume(v)
+w = vtk.vtkRenderWindow(); w.SetOffScreenRendering(1); w.SetSize(320, 240); w.AddRenderer(r)
+r.ResetCamera(); r.GetActiveCamera().Zoom(1.5); w.Render()
+times = []
+for i in range(9):
+    r.GetActiveCamera().Azimuth(2)
+    t = time.perf_counter(); w.Render(); times.append(time.perf_counter() - t)
+open(sys.argv[1], 'w').write(repr(sorted(times)[len(times) // 2]))
+)py";
+    seconds = benchspawn::PythonSeconds(script, {"/usr/bin/xvfb-run", "-a"});
+  }
+  std::remove(raw);
+  return seconds;
+}
+
+void BM_VtkFixedPointMaximumIntensity(benchmark::State& state) {
+  const double seconds = VtkMaximumIntensitySeconds();
+  if (seconds < 0) {
+    state.SkipWithError("python3 with VTK (python3-vtk9) under Xvfb is not there");
+    return;
+  }
+  benchratio::Record("VTK fixed-point ray cast, maximum", seconds);
+  for (auto _ : state) state.SetIterationTime(seconds);
+}
+BENCHMARK(BM_VtkFixedPointMaximumIntensity)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // Reference: the frame time of a 50 Hz present, the budget a render shares.
+constexpr std::chrono::milliseconds kPresentPeriod{20};
+
 void BM_ReferencePresentBudget(benchmark::State& state) {
-  for (auto _ : state) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (auto _ : state) std::this_thread::sleep_for(kPresentPeriod);
 }
 BENCHMARK(BM_ReferencePresentBudget)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
@@ -151,17 +235,37 @@ struct MemoryStore : IVolumeFrameStore {
   }
 };
 
-void BM_GatherVolume(benchmark::State& state) {
-  MemoryStore store;
-  store.data = Slices(store.bytes);
-  HVolumeDataBuffer buffer;
-  HVolumeFrameStatus s;
-  s.count = kSlices;
-  for (auto _ : state) {
+// A volume gathered out of a store holding the slices.
+struct Gather {
+  Gather() {
+    store.data = Slices(store.bytes);
+    s.count = kSlices;
+  }
+  void Run() {
     buffer.GatherVolumeFrames(s, store);
     benchmark::DoNotOptimize(buffer.Data.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * store.bytes * kSlices);
+  MemoryStore store;
+  HVolumeDataBuffer buffer;
+  HVolumeFrameStatus s;
+};
+
+void BM_GatherBesideMemcpy(benchmark::State& state) {
+  Gather gather;
+  std::vector<uint8_t> out(gather.store.data.size());
+  benchratio::Alternate(
+      state, "volume gather", "memcpy of the slices", [&] { gather.Run(); },
+      [&] {
+        std::memcpy(out.data(), gather.store.data.data(), gather.store.data.size());
+        benchmark::DoNotOptimize(out.data());
+      });
+}
+BENCHMARK(BM_GatherBesideMemcpy)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_GatherVolume(benchmark::State& state) {
+  Gather gather;
+  for (auto _ : state) gather.Run();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * gather.store.bytes * kSlices);
 }
 BENCHMARK(BM_GatherVolume)->UseRealTime();
 
@@ -177,50 +281,80 @@ void BM_ReferenceMemcpyVolume(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferenceMemcpyVolume)->UseRealTime();
 
-
-void BM_TenThousandPostsToTheActiveVolume(benchmark::State& state) {
-  HWin32ActiveVolume volume([] { return std::make_unique<HIdleActiveVolume>(); });
-  volume.Start();
-  for (auto _ : state) {
+// The active volume's thread, started and stopped with the object.
+struct BusyVolume {
+  BusyVolume() { volume.Start(); }
+  ~BusyVolume() { volume.Stop(); }
+  BusyVolume(const BusyVolume&) = delete;
+  BusyVolume& operator=(const BusyVolume&) = delete;
+  void Posts() {
     for (int32_t i = 0; i < 10000; ++i) volume.ApplyArguments(nullptr);
     volume.Flush();
   }
-  volume.Stop();
+  HWin32ActiveVolume volume{[] { return std::make_unique<HIdleActiveVolume>(); }};
+};
+
+void BM_TenThousandPostsToTheActiveVolume(benchmark::State& state) {
+  BusyVolume volume;
+  for (auto _ : state) volume.Posts();
 }
 BENCHMARK(BM_TenThousandPostsToTheActiveVolume)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reference: 10,000 hand-overs to a worker through a mutex and condition
 // variable, each waited for.
-void BM_ReferenceConditionVariableRoundTrips(benchmark::State& state) {
-  std::mutex lock;
-  std::condition_variable cv;
-  int64_t posted = 0, done = 0;
-  bool quit = false;
-  std::thread worker([&] {
-    std::unique_lock<std::mutex> g(lock);
-    for (;;) {
-      cv.wait(g, [&] { return quit || posted > done; });
-      if (quit) return;
-      done = posted;
-      cv.notify_all();
+class RoundTripWorker {
+ public:
+  RoundTripWorker()
+      : m_worker([this] {
+          std::unique_lock<std::mutex> g(m_lock);
+          for (;;) {
+            m_cv.wait(g, [&] { return m_quit || m_posted > m_done; });
+            if (m_quit) return;
+            m_done = m_posted;
+            m_cv.notify_all();
+          }
+        }) {}
+  ~RoundTripWorker() {
+    {
+      std::lock_guard<std::mutex> g(m_lock);
+      m_quit = true;
     }
-  });
-  for (auto _ : state) {
+    m_cv.notify_all();
+    m_worker.join();
+  }
+  RoundTripWorker(const RoundTripWorker&) = delete;
+  RoundTripWorker& operator=(const RoundTripWorker&) = delete;
+  void RoundTrips() {
     for (int32_t i = 0; i < 10000; ++i) {
-      std::unique_lock<std::mutex> g(lock);
-      ++posted;
-      cv.notify_all();
-      cv.wait(g, [&] { return done >= posted; });
+      std::unique_lock<std::mutex> g(m_lock);
+      ++m_posted;
+      m_cv.notify_all();
+      m_cv.wait(g, [&] { return m_done >= m_posted; });
     }
   }
-  {
-    std::lock_guard<std::mutex> g(lock);
-    quit = true;
-  }
-  cv.notify_all();
-  worker.join();
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_cv;
+  int64_t m_posted = 0, m_done = 0;
+  bool m_quit = false;
+  std::thread m_worker;
+};
+
+void BM_ReferenceConditionVariableRoundTrips(benchmark::State& state) {
+  RoundTripWorker worker;
+  for (auto _ : state) worker.RoundTrips();
 }
 BENCHMARK(BM_ReferenceConditionVariableRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PostsBesideRoundTrips(benchmark::State& state) {
+  BusyVolume volume;
+  RoundTripWorker worker;
+  benchratio::Alternate(
+      state, "10,000 posts to the active volume", "10,000 condition-variable round trips", [&] { volume.Posts(); },
+      [&] { worker.RoundTrips(); });
+}
+BENCHMARK(BM_PostsBesideRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The program's surface: the engine's pictures copied into a 1368 x 768
 // frame.
@@ -276,35 +410,57 @@ struct RenderDisplay {
   }
 };
 
+void TrackballStep(RenderDisplay& d) {
+  const float step[3] = {0.0F, 2.0F, 0.0F};
+  d.image.RotateView(step);
+  benchmark::DoNotOptimize(d.surface.frame.data());
+}
+
 void BM_TrackballStep(benchmark::State& state) {
   RenderDisplay d;
   const int64_t before = d.volume->Renders();
-  const float step[3] = {0.0F, 2.0F, 0.0F};
-  for (auto _ : state) {
-    d.image.RotateView(step);
-    benchmark::DoNotOptimize(d.surface.frame.data());
-  }
+  for (auto _ : state) TrackballStep(d);
   if (d.volume->Renders() - before != static_cast<int64_t>(state.iterations())) state.SkipWithError("a step rendered no frame");
 }
 BENCHMARK(BM_TrackballStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reference: the engine's render of the same 3D view alone (the working
 // copy a step asks for), no facade, no sections, no present.
-void BM_ReferenceEngineRenderOf3DView(benchmark::State& state) {
-  RenderDisplay d;
-  HVolumeScene scene = d.image.Scene();
-  scene.quick = true;
-  const HRect& r = d.image.Record().rects[0];
-  HVolumeRayCaster caster;
-  caster.SetGrid(d.adapter.GridCopy());
-  std::vector<uint8_t> out(static_cast<size_t>(r.right - r.left) * static_cast<size_t>(r.bottom - r.top));
-  for (auto _ : state) {
+struct EngineRenderOf3DView {
+  explicit EngineRenderOf3DView(RenderDisplay& d)
+      : scene(d.image.Scene()),
+        r(d.image.Record().rects[0]),
+        out(static_cast<size_t>(r.right - r.left) * static_cast<size_t>(r.bottom - r.top)) {
+    scene.quick = true;
+    caster.SetGrid(d.adapter.GridCopy());
+  }
+  void Render() {
     scene.rotationDeg[1] += 2.0F;
     caster.RenderPort(scene, 0, out.data(), r.right - r.left, r.bottom - r.top);
     benchmark::DoNotOptimize(out.data());
   }
+  HVolumeScene scene;
+  const HRect r;
+  HVolumeRayCaster caster;
+  std::vector<uint8_t> out;
+};
+
+void BM_ReferenceEngineRenderOf3DView(benchmark::State& state) {
+  RenderDisplay d;
+  EngineRenderOf3DView view(d);
+  for (auto _ : state) view.Render();
 }
 BENCHMARK(BM_ReferenceEngineRenderOf3DView)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TrackballBesideEngineRender(benchmark::State& state) {
+  RenderDisplay d;
+  EngineRenderOf3DView view(d);
+  const int64_t before = d.volume->Renders();
+  benchratio::Alternate(
+      state, "trackball step", "engine render of the 3D view", [&] { TrackballStep(d); }, [&] { view.Render(); });
+  if (d.volume->Renders() - before != static_cast<int64_t>(state.iterations())) state.SkipWithError("a step rendered no frame");
+}
+BENCHMARK(BM_TrackballBesideEngineRender)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The quad frame at full quality (a view direction's new look): every view
 // rendered and presented; its budget is BM_ReferencePresentBudget.
@@ -313,10 +469,12 @@ void BM_QuadFrame(benchmark::State& state) {
   int32_t rotation = 0;
   const int64_t before = d.volume->Renders();
   for (auto _ : state) {
+    benchratio::Scope timed("quad frame");
     rotation = (rotation + 90) % 360;
     d.image.SetViewDirection(3, rotation);
     benchmark::DoNotOptimize(d.surface.frame.data());
   }
+  benchratio::Record("present period", std::chrono::duration<double>(kPresentPeriod).count());
   if (d.volume->Renders() - before != static_cast<int64_t>(state.iterations())) state.SkipWithError("a frame rendered nothing");
   int32_t shown = 0;
   for (int32_t v = 0; v < 4; ++v) shown += d.image.Record().valid[static_cast<size_t>(v)] ? 1 : 0;
@@ -326,4 +484,11 @@ BENCHMARK(BM_QuadFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_RATIO_MAIN({"3D port, maximum, trilinear", "maximum reduction", "maximum-intensity port beside a reduction", 0},
+                 {"3D port, maximum, trilinear", "VTK fixed-point ray cast, maximum",
+                  "maximum-intensity port beside VTK", 1.0},
+                 {"volume gather", "memcpy of the slices", "volume gather beside memcpy", 0},
+                 {"10,000 posts to the active volume", "10,000 condition-variable round trips",
+                  "posts beside condition-variable round trips", 0},
+                 {"trackball step", "engine render of the 3D view", "trackball step beside the 3D view alone", 0},
+                 {"quad frame", "present period", "quad frame within a 50 Hz present period", 1.0})
