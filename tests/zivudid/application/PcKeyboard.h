@@ -16,12 +16,12 @@ inline void TypeOnPcKeyboard(const std::string& keys) {
     SDL_Event press{};
     press.type = SDL_KEYDOWN;
     press.key.keysym.sym = c == '\b' ? SDLK_BACKSPACE : c == '\x01' ? SDLK_END : static_cast<SDL_Keycode>(c);
-    TranslateSdlEvent(press, kScreenWidth, kScreenHeight);
+    TranslateSdlEvent(press, ::kScreenWidth, ::kScreenHeight);
     if (c == '\b' || c == '\x01') continue;
     SDL_Event text{};
     text.type = SDL_TEXTINPUT;
     text.text.text[0] = c;
-    TranslateSdlEvent(text, kScreenWidth, kScreenHeight);
+    TranslateSdlEvent(text, ::kScreenWidth, ::kScreenHeight);
   }
 }
 
@@ -42,11 +42,11 @@ inline void TypeLayoutText(const std::string& utf8) {
     SDL_Event press{};
     press.type = SDL_KEYDOWN;
     press.key.keysym.sym = static_cast<SDL_Keycode>(cp);
-    TranslateSdlEvent(press, kScreenWidth, kScreenHeight);
+    TranslateSdlEvent(press, ::kScreenWidth, ::kScreenHeight);
     SDL_Event text{};
     text.type = SDL_TEXTINPUT;
     utf8.copy(text.text.text, n, i);
-    TranslateSdlEvent(text, kScreenWidth, kScreenHeight);
+    TranslateSdlEvent(text, ::kScreenWidth, ::kScreenHeight);
     i += n;
   }
 }
@@ -55,5 +55,5 @@ inline void TypeComposedText(const std::string& utf8) {
   SDL_Event text{};
   text.type = SDL_TEXTINPUT;
   utf8.copy(text.text.text, sizeof text.text.text - 1);
-  TranslateSdlEvent(text, kScreenWidth, kScreenHeight);
+  TranslateSdlEvent(text, ::kScreenWidth, ::kScreenHeight);
 }

@@ -15,6 +15,8 @@
 
 #include "AppFixture.h"
 #include "PcKeyboard.h"
+#include "ReportPrintout.h"
+#include "TypedRegistration.h"
 #include "PointerClick.h"
 #include "SetupRoad.h"
 #include "support/RunProgram.h"
@@ -34,40 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The user in the registration dialog's loop: a step is tried on each idle
-// pass and is done when it answers true. One not done within its limit fails
-// the case and cancels the dialog, so that the case never stays inside it.
-class RegistrationUser : public HObject {
- public:
-  using Step = std::function<bool(HPatientInfoInputDialog*)>;
-  explicit RegistrationUser(std::vector<Step> steps) : HObject(nullptr, HObject::AutoId{}), m_steps(std::move(steps)) {
-    SubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER);
-  }
-  ~RegistrationUser() override { UnsubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER); }
-  void OnMail(HMessage& r) override {
-    auto* d = dynamic_cast<HPatientInfoInputDialog*>(FindObjectById(HPatientInfoInputDialog::kObjectId));
-    if (r.mailId != LOOP_MAIL_IDLE || !d || !d->IsRunning() || Done()) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (m_timed != m_next) {
-      m_timed = m_next;
-      m_since = now;
-    }
-    if (m_steps[m_next](d)) {
-      ++m_next;
-    } else if (now - m_since > std::chrono::seconds(60)) {
-      ADD_FAILURE() << "registration step " << m_next + 1 << " did not come about";
-      m_next = m_steps.size();
-      d->OnCancel();
-    }
-  }
-  bool Done() const { return m_next == m_steps.size(); }
-
- private:
-  std::vector<Step> m_steps;
-  size_t m_next = 0, m_timed = SIZE_MAX;
-  std::chrono::steady_clock::time_point m_since{};
-};
-
 // One name typed into Last Name: how it is typed, what the field and the
 // archive then hold (UTF-8), and the box a refused character brings.
 struct TypedName {
@@ -79,6 +47,13 @@ struct TypedName {
 
 class TypedNamesRoad : public AppFixture {
  protected:
+  // The shipped drive C: its report templates and fonts print the report.
+  TypedNamesRoad() : AppFixture(&WithShippedDriveC) {}
+  ~TypedNamesRoad() override {
+    // The shipped drive's display ends with the program, for the next case.
+    app->ReleaseUiSources();
+    StopDisplay();
+  }
   std::string Sql(const std::string& command) const {
     const std::string db = root.Host("D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB");
     if (!fs::exists(db)) return "";
@@ -88,38 +63,21 @@ class TypedNamesRoad : public AppFixture {
   // then ends its exam; the name the field showed, as UTF-8.
   std::string RegisterTyped(const std::string& id, const TypedName& name) {
     std::string shown;
-    const auto field = [](HPatientInfoInputDialog* d) { return d->GetForm().lastName; };
-    RegistrationUser user({
-        [&](HPatientInfoInputDialog* d) {
-          ClickOn(d->GetForm().animalId);
-          return true;
-        },
-        [&](HPatientInfoInputDialog* d) {
-          if (!d->GetForm().animalId->IsFocused()) return false;
-          TypeOnPcKeyboard(id);
-          return true;
-        },
-        [&](HPatientInfoInputDialog* d) {
-          if (d->GetForm().animalId->GetText() != id) return false;
-          ClickOn(field(d));
-          return true;
-        },
-        [&](HPatientInfoInputDialog* d) {
-          if (!field(d)->IsFocused()) return false;
-          name.composed ? TypeComposedText(name.typed) : TypeLayoutText(name.typed);
-          return true;
-        },
-        [&](HPatientInfoInputDialog* d) {
-          shown = GetDBHost().LocalToUtf8(field(d)->GetText());
-          if (shown != name.kept || (name.box && boxes.shown.empty())) return false;
-          WindowInputCapture().KeyDown(SDLK_i, kCtrl, false, false);  // Ctrl+I: accept
-          return true;
-        },
-    });
+    RegistrationUser user(TypedRegistrationSteps(id, name.typed, name.composed, [&](HPatientInfoInputDialog* d) {
+      shown = GetDBHost().LocalToUtf8(d->GetForm().lastName->GetText());
+      return shown == name.kept && (!name.box || !boxes.shown.empty());
+    }));
     Key(SDLK_i, kCtrl);
     EXPECT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }))
         << "field shows '" << shown << "'";
     return shown;
+  }
+  // The printed report of an animal registered with that typed name holds it
+  // exactly.
+  void ExpectInPrintedReport(const std::string& id, const TypedName& name) {
+    EXPECT_EQ(RegisterTyped(id, name), name.kept);
+    const std::string text = PrintedReportText(app, root, [&] { Key(SDLK_r, kCtrl); });
+    EXPECT_NE(text.find(name.kept), std::string::npos) << text;
   }
   void TypeTable(const std::vector<TypedName>& names, const char* idPrefix) {
     int n = 0;
@@ -150,6 +108,7 @@ TEST_F(TypedNamesRoad, WesternNamesTypedOnALayoutAreShownAndStoredExactlyAndChar
              {"Bella \xE5\xB0\x8F", false, "Bella ", "U+5C0F"},
              {"\xE2\x82\xAC\xC5\x93uvre", false, "\xE2\x82\xAC\xC5\x93uvre", nullptr}},
             "VET-T");
+  ExpectInPrintedReport("VET-R1", {"M\xC3\xBCller-\xC3\x86r\xC3\xB8", false, "M\xC3\xBCller-\xC3\x86r\xC3\xB8", nullptr});
 }
 
 // Chinese is chosen on Setup's General page; names then come from the host's
@@ -199,6 +158,7 @@ TEST_F(TypedNamesRoad, ChineseNamesFromTheInputMethodAreShownAndStoredExactlyOnc
              {"\xE5\xBC\xA0\xE4\xB8\x89", true, "\xE5\xBC\xA0\xE4\xB8\x89", nullptr},
              {"\xC3\x86\xE7\x99\xBD", false, "\xE7\x99\xBD", "U+00C6"}},
             "2027-");
+  ExpectInPrintedReport("2027-9", {"\xE5\xB0\x8F\xE7\x99\xBD", true, "\xE5\xB0\x8F\xE7\x99\xBD", nullptr});
 }
 
 }  // namespace
