@@ -1,6 +1,8 @@
 #include "graphics/src/HCharsetCodec.h"
 
 #include <iterator>
+#include <map>
+#include <typeindex>
 
 #include "graphics/src/HTextSymbols.h"
 
@@ -25,6 +27,10 @@ struct Replacement {
 };
 constexpr Replacement kLatin5[] = {{0xD0, 0x011E}, {0xDD, 0x0130}, {0xDE, 0x015E},
                                    {0xF0, 0x011F}, {0xFD, 0x0131}, {0xFE, 0x015F}};
+// Windows-1252's 0x80 to 0x9F; 0 where the code page leaves a code unused.
+constexpr uint16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 constexpr Replacement kLatin9[] = {{0xA4, 0x20AC}, {0xA6, 0x0160}, {0xA8, 0x0161}, {0xB4, 0x017D},
                                    {0xB8, 0x017E}, {0xBC, 0x0152}, {0xBD, 0x0153}, {0xBE, 0x0178}};
 
@@ -129,7 +135,7 @@ uint32_t HGBKCodec::ToUnicode(uint16_t code) const {
 uint16_t HGBKCodec::FromUnicode(uint32_t u) const {
   if (u <= 128) return static_cast<uint16_t>(u);
   if (u == 0x20AC) return 0x80;
-  if (m_reverse.empty()) {
+  std::call_once(m_built, [this] {
     // Where two codes share a code point the first keeps it, as iconv answers.
     for (size_t i = 0; i < std::size(kGbkToUnicode); ++i) {
       if (kGbkToUnicode[i] == 0) continue;
@@ -137,7 +143,7 @@ uint16_t HGBKCodec::FromUnicode(uint32_t u) const {
       if (trail >= 0x7F) ++trail;
       m_reverse.emplace(kGbkToUnicode[i], static_cast<uint16_t>((0x81 + i / 190) << 8 | trail));
     }
-  }
+  });
   auto it = m_reverse.find(u);
   return it == m_reverse.end() ? 0 : it->second;
 }
@@ -149,10 +155,10 @@ uint32_t HISO8859_2Codec::ToUnicode(uint16_t code) const {
 
 uint16_t HISO8859_2Codec::FromUnicode(uint32_t u) const {
   if (u <= 0xA0) return static_cast<uint16_t>(u);
-  if (m_reverse.empty()) {
+  std::call_once(m_built, [this] {
     for (size_t i = 0; i < std::size(kIso8859_2High); ++i)
       if (kIso8859_2High[i] != 0) m_reverse.emplace(kIso8859_2High[i], static_cast<uint16_t>(0xA1 + i));
-  }
+  });
   auto it = m_reverse.find(u);
   return it == m_reverse.end() ? 0 : it->second;
 }
@@ -173,16 +179,51 @@ uint16_t HISO8859_5Codec::FromUnicode(uint32_t u) const {
   return 0;
 }
 
+uint32_t HWindows1252Codec::ToUnicode(uint16_t code) const {
+  if (code > 0xFF) return 0;
+  return code >= 0x80 && code <= 0x9F ? kCp1252High[code - 0x80] : code;
+}
+
+uint16_t HWindows1252Codec::FromUnicode(uint32_t u) const {
+  if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<uint16_t>(u);
+  for (size_t i = 0; i < std::size(kCp1252High); ++i)
+    if (kCp1252High[i] != 0 && kCp1252High[i] == u) return static_cast<uint16_t>(0x80 + i);
+  return 0;
+}
+
 uint32_t HISO8859_9Codec::ToUnicode(uint16_t code) const { return LatinToUnicode(kLatin5, code); }
 uint16_t HISO8859_9Codec::FromUnicode(uint32_t u) const { return LatinFromUnicode(kLatin5, u); }
 uint32_t HISO8859_15Codec::ToUnicode(uint16_t code) const { return LatinToUnicode(kLatin9, code); }
 uint16_t HISO8859_15Codec::FromUnicode(uint32_t u) const { return LatinFromUnicode(kLatin9, u); }
 
+std::string HCharsetCodec::Encode(uint32_t u) const {
+  // Control codes (C0 but for tab and the line ends, DEL, C1) are no
+  // characters: the low ones are the texts' own symbol codes.
+  if (u == 0 || (u < 0x20 && u != '\t' && u != '\n' && u != '\r') || (u >= 0x7F && u <= 0x9F)) return {};
+  const uint16_t code = u < 0x80 ? static_cast<uint16_t>(u) : FromUnicode(u);
+  if (code == 0 || (code < 0x80 && code != u)) return {};
+  std::string out;
+  if (code > 0xFF) out += static_cast<char>(code >> 8);
+  out += static_cast<char>(code & 0xFF);
+  return out;
+}
+
 std::unique_ptr<HCharsetCodec> MakeCodecForLanguage(int32_t language) {
   switch (language) {
-    case 1:
     case 13:
       return std::make_unique<HGBKCodec>();
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 11:
+    case 12:
+    case 14:
+    case 15:
+    case 16:
+      return std::make_unique<HWindows1252Codec>();
     case 7:
       return std::make_unique<HISO8859_5Codec>();
     case 8:
@@ -206,4 +247,17 @@ HCharsetCodec* HCharsetCodecRegistry::SelectForLanguage(int32_t language) {
   m_codec.reset();
   m_codec = MakeCodecForLanguage(language);
   return m_codec.get();
+}
+
+const char* DegreeCelsiusText() {
+  static std::mutex lock;
+  static std::map<std::type_index, std::string> texts;
+  const HCharsetCodec& codec = *HCharsetCodecRegistry::Instance().GetCodec();
+  std::lock_guard<std::mutex> hold(lock);
+  auto [it, added] = texts.try_emplace(std::type_index(typeid(codec)));
+  if (added) {
+    const std::string degree = codec.Encode(0xB0);
+    it->second = (degree.empty() ? std::string("'") : degree) + "C";
+  }
+  return it->second.c_str();
 }

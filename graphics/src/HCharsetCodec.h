@@ -2,10 +2,13 @@
 // Charset codecs: how a UI text in the language's code page is walked (one or
 // two bytes per character), where words and lines may break, and how a
 // character code maps to a Unicode code point and back. UI texts are byte
-// strings in one code page: GBK for English and Chinese, an ISO 8859 part for
-// the other languages.
+// strings in one code page, the installation's: Windows-1252 for the Western
+// languages, GBK for Chinese, an ISO 8859 part for the others. Every text a
+// user types, and every outside text the program takes in, is held in it.
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <unordered_map>
 
 class HCharsetCodec {
@@ -21,6 +24,11 @@ class HCharsetCodec {
   virtual uint32_t ToUnicode(uint16_t code) const = 0;
   // Character code of a code point, 0 when the charset has none.
   virtual uint16_t FromUnicode(uint32_t codePoint) const = 0;
+
+  // The bytes of a code point in this code page, or empty when the code
+  // page has no such character (a control code other than tab and line ends
+  // counts as none: typed, it would become a symbol of the texts).
+  std::string Encode(uint32_t codePoint) const;
 
   const char* Next(const char* p) const { return p + CharLength(p); }
   // Byte value, or the two bytes big-endian.
@@ -50,6 +58,8 @@ class HGBKCodec : public HCharsetCodec {
   uint16_t FromUnicode(uint32_t codePoint) const override;
 
  private:
+  // Built on first use; several threads convert at once.
+  mutable std::once_flag m_built;
   mutable std::unordered_map<uint32_t, uint16_t> m_reverse;
 };
 
@@ -67,7 +77,16 @@ class HISO8859_2Codec : public HISO8859Codec {
   uint16_t FromUnicode(uint32_t codePoint) const override;
 
  private:
+  mutable std::once_flag m_built;
   mutable std::unordered_map<uint32_t, uint16_t> m_reverse;
+};
+
+// Windows-1252: Latin-1 with printable characters (the euro sign, curly
+// quotes, the dashes, Œ, Š, Ž, Ÿ ...) where Latin-1 has C1 controls.
+class HWindows1252Codec : public HISO8859Codec {
+ public:
+  uint32_t ToUnicode(uint16_t code) const override;
+  uint16_t FromUnicode(uint32_t codePoint) const override;
 };
 
 class HISO8859_5Codec : public HISO8859Codec {
@@ -88,10 +107,14 @@ class HISO8859_15Codec : public HISO8859Codec {
   uint16_t FromUnicode(uint32_t codePoint) const override;
 };
 
-// A new codec for a UI language code (1 English and 13 Chinese: GBK; 7
-// Russian: 8859-5; 8 Polish and 9 Czech: 8859-2; 10 Turkish: 8859-9; any
-// other: 8859-15).
+// A new codec for a UI language code (13 Chinese: GBK; 7 Russian: 8859-5;
+// 8 Polish and 9 Czech: 8859-2; 10 Turkish: 8859-9; English and the other
+// Western languages: Windows-1252; a code no language has: 8859-15).
 std::unique_ptr<HCharsetCodec> MakeCodecForLanguage(int32_t language);
+
+// "°C" in the current code page ("'C" where it has no degree sign); the text
+// stays valid until exit.
+const char* DegreeCelsiusText();
 
 class HCharsetCodecRegistry {
  public:

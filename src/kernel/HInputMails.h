@@ -58,6 +58,11 @@ enum HInputMail : int32_t {
   INPUT_MAIL_HOLDER_ACCEL_LEVEL = 0x4088,
   INPUT_MAIL_FLUSH_MOVES = 0x4089,
   INPUT_MAIL_CURSOR_VISIBILITY = 0x4095,
+  // A character typed on the window for the holder of the focus: the data
+  // is its code in the code page of the texts (one byte, or two for a
+  // double-byte character), or minus its Unicode code point where the code
+  // page has no such character.
+  INPUT_MAIL_TYPED_TEXT = 0x40F1,
 };
 
 enum HPanelMail : int32_t {

@@ -107,7 +107,26 @@ TEST_P(SingleByteCodec, AgreesWithIconvBothWays) {
 
 INSTANTIATE_TEST_SUITE_P(Parts, SingleByteCodec,
                          ::testing::Values(SingleByteCase{8, "ISO-8859-2"}, SingleByteCase{7, "ISO-8859-5"},
-                                           SingleByteCase{10, "ISO-8859-9"}, SingleByteCase{2, "ISO-8859-15"}));
+                                           SingleByteCase{10, "ISO-8859-9"}, SingleByteCase{0, "ISO-8859-15"},
+                                           SingleByteCase{1, "CP1252"}, SingleByteCase{3, "CP1252"}));
+
+// What a typed or taken-in character becomes in the installation's code
+// page: its bytes, or nothing where the code page has no such character or
+// where it is a control code (the low ones are the texts' symbol codes).
+TEST(CharsetCodec, EncodeGivesTheCodePagesBytesOrNothing) {
+  struct Case {
+    int language;
+    uint32_t codePoint;
+    const char* bytes;
+  };
+  for (const Case& c : {Case{1, 'A', "A"}, Case{1, 0xFC, "\xFC"}, Case{1, 0x20AC, "\x80"}, Case{1, 0x0153, "\x9C"},
+                        Case{1, 0x5C0F, ""}, Case{1, 0x85, ""}, Case{1, 0x1F, ""}, Case{1, 0x7F, ""}, Case{1, 0, ""},
+                        Case{13, 0x5C0F, "\xD0\xA1"}, Case{13, 0xFC, "\xA8\xB9"}, Case{13, 0xC6, ""},
+                        Case{7, 0x0416, "\xB6"}, Case{7, 0xFC, ""}, Case{8, 0x0141, "\xA3"}}) {
+    EXPECT_EQ(MakeCodecForLanguage(c.language)->Encode(c.codePoint), c.bytes)
+        << "language " << c.language << " U+" << std::hex << c.codePoint;
+  }
+}
 
 TEST(CharsetCodec, GbkWalksOneOrTwoBytes) {
   HGBKCodec gbk;
@@ -146,7 +165,8 @@ TEST(CharsetCodec, SymbolsAndRegistry) {
   EXPECT_EQ(HCharsetCodec::MapSymbol(9), 9u);
   auto& reg = HCharsetCodecRegistry::Instance();
   EXPECT_NE(dynamic_cast<HGBKCodec*>(reg.SelectForLanguage(13)), nullptr);
-  EXPECT_NE(dynamic_cast<HGBKCodec*>(reg.SelectForLanguage(1)), nullptr);
+  EXPECT_NE(dynamic_cast<HWindows1252Codec*>(reg.SelectForLanguage(1)), nullptr);
+  EXPECT_NE(dynamic_cast<HWindows1252Codec*>(reg.SelectForLanguage(16)), nullptr);
   EXPECT_NE(dynamic_cast<HISO8859_15Codec*>(reg.SelectForLanguage(0)), nullptr);
   EXPECT_NE(dynamic_cast<HISO8859_2Codec*>(reg.SelectForLanguage(9)), nullptr);
   reg.SelectForLanguage(1);

@@ -205,7 +205,7 @@ TEST(PfbFontDriver, LanguageFacePicksCodePageLetters) {
     int language;
     uint16_t code;
     uint32_t unicode;
-  } cases[] = {{7, 0xB0, 0x0410}, {7, 0xEF, 0x044F}, {8, 0xB1, 0x0105}, {8, 0xA3, 0x0141}, {3, 0xA4, 0x20AC}, {3, 'A', 'A'}};
+  } cases[] = {{7, 0xB0, 0x0410}, {7, 0xEF, 0x044F}, {8, 0xB1, 0x0105}, {8, 0xA3, 0x0141}, {3, 0x80, 0x20AC}, {3, 'A', 'A'}};
   for (const Case& c : cases) {
     HPfbFontDriver d(folder.c_str(), 14, c.language);
     uint32_t gi = d.GetGlyphIndex(c.code);

@@ -62,7 +62,7 @@ class SolidBackground : public HBackgroundSource {
 };
 
 HCharsetCodec* Codec(int32_t language) {
-  static std::unique_ptr<HCharsetCodec> gbk = MakeCodecForLanguage(1), cyrillic = MakeCodecForLanguage(7),
+  static std::unique_ptr<HCharsetCodec> gbk = MakeCodecForLanguage(13), cyrillic = MakeCodecForLanguage(7),
                                         latin2 = MakeCodecForLanguage(8);
   return language == 7 ? cyrillic.get() : language == 8 ? latin2.get() : gbk.get();
 }

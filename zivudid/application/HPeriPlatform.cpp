@@ -30,16 +30,8 @@ int32_t g_language = 1;
 int64_t g_zoneOffset = 0;
 struct tm g_calendar {};
 
-std::unique_ptr<HCharsetCodec> CodecFor(int32_t language) {
-  switch (language) {
-    case 7: return std::make_unique<HISO8859_5Codec>();
-    case 8:
-    case 9: return std::make_unique<HISO8859_2Codec>();
-    case 10: return std::make_unique<HISO8859_9Codec>();
-    case 13: return std::make_unique<HGBKCodec>();
-    default: return std::make_unique<HISO8859_15Codec>();
-  }
-}
+// The one code page of the installation's language, as the texts have it.
+std::unique_ptr<HCharsetCodec> CodecFor(int32_t language) { return MakeCodecForLanguage(language); }
 
 // Days before each month, in a common and in a leap year; every year that
 // divides by 4 counts as a leap year (right from 1901 to 2099).

@@ -108,7 +108,7 @@ TEST_F(PeriPlatform, TheLanguagePicksTheCodecAndTheTimeZoneTheOffset) {
     int32_t language;
     uint16_t local, unicode;
   } cases[] = {{7, 0xB0, 0x0410}, {8, 0xA1, 0x0104}, {9, 0xA1, 0x0104}, {10, 0xD0, 0x011E},
-               {13, 0xB0A1, 0x554A}, {1, 0xA4, 0x20AC}, {3, 0xA4, 0x20AC}};
+               {13, 0xB0A1, 0x554A}, {1, 0x80, 0x20AC}, {3, 0x80, 0x20AC}, {16, 0x8A, 0x0160}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.language);
     Locale(c.language);

@@ -75,6 +75,8 @@
 #include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HHostPath.h"
+#include "zivudid/component/patient/database/HDBHost.h"
+#include "TypedRegistration.h"
 #include "zivudid/os/WinEnv/HDriveScan.h"
 
 namespace send_to_test {
@@ -293,6 +295,26 @@ class SendTo : public AppFixture {
         ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/send_to_usb.png",
                           DialogFrame(), HSendToDialog::kWidth, HSendToDialog::kHeight);
       }
+      Click(d, DIALOG_OK_ID);
+    });
+  }
+  // A blank CD-R in the simulated recorder E:, burnt as ISO 9660 with
+  // Joliet names into the image file; its path.
+  std::string BlankDiscInE() {
+    fs::create_directories(root.Path() + "/disc");
+    const std::string image = root.Path() + "/disc/send.img";
+    EXPECT_TRUE(UseSimulatedDisc('E', image, "CD-R"));
+    HBurnMng::Instance()->SetDiscFormat(BURN_FORMAT_ISO);
+    return image;
+  }
+  // The dialog on the disc drive E:, then OK.
+  static void ChooseDiscThenOk(DialogQueue& dialogs) {
+    dialogs.Then(HSendToDialog::kObjectId, [](HBaseDialog* d) {
+      auto* send = dynamic_cast<HSendToDialog*>(d);
+      const int32_t row = send->FindTarget("E:", HEquipmentList::kDvd);
+      ASSERT_GE(row, 0);
+      send->SelectTarget(row);
+      EXPECT_TRUE(send->GetOkButton()->IsOwnEnabled());
       Click(d, DIALOG_OK_ID);
     });
   }
@@ -683,20 +705,10 @@ TEST_F(SendTo, AClickOnATargetRowShowsItsPageAndOkSendsToThatTarget) {
 TEST_F(SendTo, TheStripSendsItsChosenStillsOntoADiscInOneBurn) {
   if (!ProgramAvailable("isoinfo")) GTEST_SKIP() << "isoinfo missing";
   ASSERT_NE(thumbs, nullptr);
-  fs::create_directories(root.Path() + "/disc");
-  const std::string image = root.Path() + "/disc/send.img";
-  ASSERT_TRUE(UseSimulatedDisc('E', image, "CD-R"));
-  HBurnMng::Instance()->SetDiscFormat(BURN_FORMAT_ISO);
+  const std::string image = BlankDiscInE();
   SaveTwoStills();
   DialogQueue dialogs(app);
-  dialogs.Then(HSendToDialog::kObjectId, [](HBaseDialog* d) {
-    auto* send = dynamic_cast<HSendToDialog*>(d);
-    const int32_t row = send->FindTarget("E:", HEquipmentList::kDvd);
-    ASSERT_GE(row, 0);
-    send->SelectTarget(row);
-    EXPECT_TRUE(send->GetOkButton()->IsOwnEnabled());
-    Click(d, DIALOG_OK_ID);
-  });
+  ChooseDiscThenOk(dialogs);
   SendBoth(dialogs);
   EXPECT_EQ(dialogs.unexpected, 0);
   ASSERT_NE(lastJob, nullptr);
@@ -856,6 +868,42 @@ TEST_F(SendTo, ExistingFilesAreAskedAboutUntilAnAllAnswerOrCancel) {
     ASSERT_EQ(Sent(), files) << "no temporary file is left behind";
     for (size_t i = 0; i < 2; ++i) EXPECT_EQ(Md5(files[i]), c.kept[i] ? marked : sent[i]) << i;
   }
+}
+
+// A last name typed with letters of the Western code page beyond Latin-1
+// (Š is 0x8A there) names the exam's folder on the stick in UTF-8 and on the
+// disc in its Joliet names exactly, as isoinfo lists them; the disc's
+// ISO 9660 names, which hold only A-Z, digits and "_", have "_" in its place.
+TEST_F(SendTo, ATypedNameNamesTheExamsFolderOnTheStickAndTheDiscExactly) {
+  if (!ProgramAvailable("isoinfo")) GTEST_SKIP() << "isoinfo missing";
+  ASSERT_NE(thumbs, nullptr);
+  const std::string image = BlankDiscInE();
+  const std::string name = "\xC5\xA0imek-Zo\xC3\xA9";
+  RegistrationUser user(TypedRegistrationSteps("VET-S1", name, false, [&](HPatientInfoInputDialog* d) {
+    return GetDBHost().LocalToUtf8(d->GetForm().lastName->GetText()) == name;
+  }));
+  Key(SDLK_i, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+  SaveTwoStills();
+  {
+    DialogQueue dialogs(app);
+    ChooseDiscThenOk(dialogs);
+    SendBoth(dialogs);
+    ASSERT_NE(lastJob, nullptr);
+    EXPECT_EQ(lastJob->PeekState(), TASK_SUCCESS) << JobTexts();
+  }
+  DialogQueue dialogs(app);
+  ChooseUsbThenOk(dialogs);
+  SendBoth(dialogs);
+  const std::vector<std::string> files = Sent();
+  ASSERT_EQ(files.size(), 2u) << JobTexts();
+  EXPECT_EQ(fs::relative(files[0], Usb()).begin()->string(), name + "VET-S1");
+  // isoinfo writes Joliet names in a charset it knows (none is UTF-8);
+  // ISO-8859-15 holds both letters, so what it prints is the names' UCS-2.
+  const std::string joliet = RunProgram({"isoinfo", "-J", "-j", "iso8859-15", "-l", "-i", image}).out;
+  EXPECT_NE(joliet.find("Directory listing of /\xA6imek-Zo\xE9VET-S1/"), std::string::npos) << joliet;
+  const std::string iso = RunProgram({"isoinfo", "-l", "-i", image}).out;
+  EXPECT_NE(iso.find("Directory listing of /_IMEK-ZO_VET-S1/"), std::string::npos) << iso;
 }
 
 TEST_F(SendTo, ALastNameThatClimbsStaysInsideTheDrive) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "graphics/src/HCharsetCodec.h"
 #include "AppFixture.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInputQueues.h"
@@ -76,10 +77,13 @@ TEST_F(Startup, BuildsTheObjectTreeWithItsWellKnownObjectsAndTakesItDown) {
   EXPECT_EQ(HCinePlayParaTable::Instance().GetApplyCount(), applied + 1);
   EXPECT_EQ(app->GetModalEnable(), 1);
   EXPECT_NE(app->GetUiInputSource(), nullptr);
-  // Edit texts reach the input area's Chinese word finder.
+  // Edit texts reach the input area's Chinese word finder (Chinese texts
+  // are GBK, the Chinese installation's code page).
   int32_t first = 0, end = 0;
+  HCharsetCodecRegistry::Instance().SelectForLanguage(13);
   HVocabularyFinder::Instance().FindWord("\xC4\xE3\xBA\xC3", 1, nullptr, first, end);
   EXPECT_NE(dynamic_cast<HChnVocabularyFindStrategy*>(HVocabularyFinder::Instance().GetStrategy()), nullptr);
+  HCharsetCodecRegistry::Instance().SelectForLanguage(1);
   // Thumbnail grids can tell clips from single pictures.
   ASSERT_NE(HThumbCtrl::GetMultiFrameChecker(), nullptr);
   EXPECT_TRUE(HThumbCtrl::GetMultiFrameChecker()->IsMultiFrame("D:\\Exam", "LOOP.MFR"));

@@ -17,6 +17,7 @@
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
 #include "PcKeyboard.h"
+#include "ReportPrintout.h"
 #include "LoginSteps.h"
 #include "SetupRoad.h"
 #include "pal/HPALFactory.h"
@@ -298,22 +299,7 @@ TEST_F(SystemPresetRoad, TheHospitalsNameTypedInSetupHeadsThePrintedReport) {
   if (!ProgramAvailable("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
   GetPageDeviceSettings().resolution = 50;
   Pump();
-  const auto print = [&] {
-    DialogStepDriver driver(app, {CURRENT_REPORT_DIALOG_ID});
-    driver.OnNextDialog([] {
-      auto* report = dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
-      ASSERT_NE(report, nullptr);
-      for (int32_t control : {CUR_REPORT_PRINT, CUR_REPORT_CLOSE}) {
-        HChildMessage click{control, WN_CLICK, 0, 0, 0};
-        report->OnChildMail(click);
-      }
-    });
-    Key(SDLK_r, 4);
-    EXPECT_TRUE(driver.ran) << "no report";
-    const ProgramResult text = RunProgram({"pdftotext", "-layout", root.Host(GetLastPrintJob().pdf), "-"});
-    EXPECT_EQ(text.status, 0) << text.out;
-    return text.out;
-  };
+  const auto print = [&] { return PrintedReportText(app, root, [&] { Key(SDLK_r, 4); }); };
   const std::string factory = print();
   ASSERT_NE(factory.find("Report"), std::string::npos) << factory;
   EXPECT_EQ(factory.find("Telephone"), std::string::npos) << "hospital lines without a hospital\n" << factory;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "graphics/src/HCharsetCodec.h"
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
@@ -395,8 +396,6 @@ void HDeliverManager::OnMail(HMessage& r) {
 
 namespace {
 
-const char kDegrees[] = "\xA1\xE3\x43";  // a degree sign in the GBK code page, then "C"
-
 // The deliver record of the parameter-view layouts: rows 22 pixels apart
 // from y = 22, 135 pixels wide.
 struct RowText {
@@ -406,7 +405,7 @@ struct RowText {
 const RowText kRowTable[HDeliverParaView::kRows] = {
     {"Start#01", ""}, {"Pains Start", ""},        {"Mode", ""},
     {"Water", "ml"},  {"Diam", "cm"},             {"Pains Freq", "Hz"},
-    {"Pains Strength", ""}, {"Setting Temp", kDegrees}, {"Real Temp", kDegrees},
+    {"Pains Strength", ""}, {"Setting Temp", nullptr}, {"Real Temp", nullptr},
 };
 // The place the screen layout gives the panel.
 constexpr int32_t kViewWidth = 135;
@@ -422,7 +421,8 @@ HDeliverParaView::HDeliverParaView(HObject* parent, int32_t x, int32_t y)
   m_title->SetFontColor(color);
   for (int32_t i = 0; i < kRows; ++i) {
     const RowText& r = kRowTable[i];
-    auto* item = new HValueItem(this, 0, {0, HValueItem::kRowHeight * (i + 1), kViewWidth, Translate(r.label), r.unit});
+    auto* item = new HValueItem(this, 0, {0, HValueItem::kRowHeight * (i + 1), kViewWidth, Translate(r.label),
+                                              r.unit ? r.unit : DegreeCelsiusText()});
     item->SetFontColor(color);
     m_rows[static_cast<size_t>(i)] = item;
   }

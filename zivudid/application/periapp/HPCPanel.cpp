@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+
+#include "graphics/src/HCharsetCodec.h"
 
 #include "src/kernel/HPowerIds.h"
 #include "src/kernel/HInterrupt.h"
@@ -133,6 +136,18 @@ void KavrinLogicalPanel::MapToUiRecord(const HStandardKio& record) {
     case INPUT_POINTER_ABS:
       MovePointerTo(sender, record.value);
       return;
+    case INPUT_TEXT: {
+      // In the code page of the installation's language, or refused (minus
+      // the code point) where it has no such character; after the keys typed
+      // before it, through the same queue.
+      const std::string local = HCharsetCodecRegistry::Instance().GetCodec()->Encode(static_cast<uint32_t>(record.value));
+      const auto* b = reinterpret_cast<const uint8_t*>(local.data());
+      const intptr_t code = local.empty() ? -static_cast<intptr_t>(record.value)
+                            : local.size() == 2 ? intptr_t{b[0]} << 8 | b[1]
+                                                : intptr_t{b[0]};
+      PostUiInput2(WINDOW_TEXT_ITEM, UI_CLICK, code);
+      return;
+    }
     case INPUT_LEFT_DOWN:
     case INPUT_LEFT_UP:
     case INPUT_LEFT_DOUBLE:
@@ -189,6 +204,9 @@ void RegisterWindowCharacterItem() {
   HFuncItem item;
   item.Set(WINDOW_CHARACTER_ITEM, 14, 0, FOCUS_MANAGER_ID, INPUT_MAIL_KEY, 0, 0, 0, "Character", 0, "", 0);
   GetFuncItemCatalog().AddItem(item);
+  HFuncItem text;
+  text.Set(WINDOW_TEXT_ITEM, 16, 0, FOCUS_MANAGER_ID, INPUT_MAIL_TYPED_TEXT, 0, 0, 0, "Text", 0, "", 0);
+  GetFuncItemCatalog().AddItem(text);
 }
 
 HPCPanel::HPCPanel(HObject* parent, HKeyHalInterface* hal, HKeyAppInterface* app, const HPanelConfig* config)

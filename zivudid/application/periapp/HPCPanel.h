@@ -14,6 +14,9 @@
 
 // The function item of a character or key typed on the window.
 constexpr int32_t WINDOW_CHARACTER_ITEM = 0x8003;
+// The function item of a character beyond ASCII typed on the window, in the
+// code page of the texts (or refused).
+constexpr int32_t WINDOW_TEXT_ITEM = 0x8017;
 // Makes the window's characters reach the holder of the focus.
 void RegisterWindowCharacterItem();
 // The raw touch items: a touch contact's records become the touch mails

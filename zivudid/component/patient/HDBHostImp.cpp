@@ -83,7 +83,15 @@ std::string HDBHostImp::LocalFromUtf8(const std::string& text) {
   return out;
 }
 
+namespace {
+std::string HostNameOf(const std::string& local) { return GetDBHost().LocalToUtf8(local); }
+std::string LocalNameOf(const std::string& host) { return GetDBHost().LocalFromUtf8(host); }
+}  // namespace
+
 void InstallDatabaseHost() {
   static HDBHostImp host;
   SetDBHost(&host);
+  // Host file names (a USB stick's folders, the files on the disk) are
+  // UTF-8 of the same code page.
+  HHostPath::SetNameConversions(&HostNameOf, &LocalNameOf);
 }

@@ -1,9 +1,13 @@
 #include "zivudid/framework/arch/HInputResManager.h"
 
+#include <cstdio>
+
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/framework/arch/HAcceleratorStrategy.h"
 #include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "src/kernel/HResourceSpecs.h"
 
@@ -46,6 +50,10 @@ const ResUserInfo* RequestOf(const HMessage& record) { return reinterpret_cast<c
 // ---------------------------------------------------------------- focus
 
 void HFocusResManager::OnMail(HMessage& record) {
+  if (record.mailId == INPUT_MAIL_TYPED_TEXT) {
+    DeliverTypedText(record);
+    return;
+  }
   if (record.mailId != INPUT_MAIL_KEY) {
     HResManager::OnMail(record);
     return;
@@ -64,6 +72,28 @@ void HFocusResManager::OnMail(HMessage& record) {
     }
   }
   OnResourceMail(record);
+}
+
+void HFocusResManager::DeliverTypedText(HMessage& record) {
+  if (record.data < 0) {
+    // Refused where it is typed: kept, it would be another character in
+    // every text, file and peer that reads it.
+    char text[160];
+    std::snprintf(text, sizeof text, Translate("The character U+%04X cannot be typed in the current language."),
+                  static_cast<unsigned>(-record.data));
+    ShowWarningBoxUi(text);
+    return;
+  }
+  // The edits take it as the input method's text (mail 0x401e), past the
+  // input method, which has composed nothing.
+  const auto code = static_cast<uint16_t>(record.data);
+  const char text[3] = {static_cast<char>(code > 0xFF ? code >> 8 : code), static_cast<char>(code > 0xFF ? code & 0xFF : 0),
+                        0};
+  HMessage typed = record;
+  typed.mailId = 0x401e;
+  typed.param = 0;
+  typed.data = reinterpret_cast<intptr_t>(text);
+  OnResourceMail(typed);
 }
 
 void HFocusResManager::OnResourceMail(HMessage& record) {

@@ -29,6 +29,11 @@ class HFocusResManager : public HPanelResManager {
   // A key (mail 3) passes the input-method manager first.
   void OnMail(HMessage& record) override;
   void OnResourceMail(HMessage& record) override;
+
+ private:
+  // A character typed on the window (mail INPUT_MAIL_TYPED_TEXT): to the
+  // holder as text, or refused with a message.
+  void DeliverTypedText(HMessage& record);
 };
 
 class HTouchScreenResManager : public HPanelResManager {

@@ -14,7 +14,7 @@ namespace {
 HHelpManualOpener g_helpManualOpener = nullptr;
 
 const int32_t kNeverMasked[] = {0x8003, 0x8004, 0x8005, 0x8007, 0x800e, 0x800f,
-                                0x8011, 0x8012, 0x8013, 0x8015, 0x8014, 0x8016};
+                                0x8011, 0x8012, 0x8013, 0x8015, 0x8014, 0x8016, 0x8017};
 
 
 // Texts shown to the user go through the translation of the current language.

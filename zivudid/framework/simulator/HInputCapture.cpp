@@ -295,7 +295,13 @@ void HInputCapture::Character(uint32_t character, uint8_t mods, bool repeat) {
     if (character == 23) PostPanelKey(61);
     return;
   }
-  if (character == 27 || character > 0xFF) return;
+  if (character == 27) return;
+  // Key codes above ASCII are the keys' own (arrows, Delete, F12 ...): a
+  // character there goes as text, never as the key of the same number.
+  if (character >= 0x80) {
+    PostInputEvent(INPUT_TEXT, static_cast<int32_t>(character), 0, 0);
+    return;
+  }
   PostKey((mods << 8) | static_cast<int32_t>(character));
 }
 

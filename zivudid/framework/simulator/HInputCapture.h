@@ -34,6 +34,8 @@ class HInputCapture {
   // key is a system key. A key with Ctrl and Alt held also switches the
   // mouse mode (see TakeMouseModeToggle).
   void KeyDown(int32_t sdlKey, uint8_t mods, bool repeat, bool systemKey);
+  // A typed character as a Unicode code point; one beyond ASCII goes on as
+  // text (INPUT_TEXT), for the application to put into its code page.
   void Character(uint32_t character, uint8_t mods, bool repeat);
 
   void ButtonDown(Button button, int32_t x, int32_t y, uint8_t mods, bool doubleClick);

@@ -31,6 +31,10 @@ enum HInputEventType : int32_t {
   INPUT_TOUCH_EXTRA = 11,
   INPUT_RIGHT_DOWN = 12,
   INPUT_ENCODER = 13,
+  // A character beyond ASCII typed on the window's keyboard: its Unicode
+  // code point. The application puts it into the code page of its texts,
+  // or refuses it where that has no such character.
+  INPUT_TEXT = 14,
 };
 
 constexpr int32_t INPUT_RING_SLOTS = 512;

@@ -52,6 +52,30 @@ bool RasterisesInSoftware(SDL_Renderer* renderer) {
          std::strstr(n, "Software Rasterizer");
 }
 
+// The code point of the UTF-8 sequence at i, which it passes; a broken or
+// overlong sequence is U+FFFD and passes one byte.
+uint32_t NextUtf8CodePoint(const unsigned char* s, size_t length, size_t& i) {
+  const unsigned char c = s[i];
+  if (c < 0x80) {
+    ++i;
+    return c;
+  }
+  const size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+  const uint32_t least = n == 4 ? 0x10000 : n == 3 ? 0x800 : 0x80;
+  uint32_t cp = n ? c & (0x7F >> n) : 0;
+  bool sound = n != 0 && i + n <= length;
+  for (size_t k = 1; sound && k < n; ++k) {
+    sound = (s[i + k] & 0xC0) == 0x80;
+    cp = cp << 6 | (s[i + k] & 0x3F);
+  }
+  if (!sound || cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++i;
+    return 0xFFFD;
+  }
+  i += n;
+  return cp;
+}
+
 // Whether the last key down was a repeat: the text it typed is one too.
 bool g_lastKeyRepeated = false;
 
@@ -128,27 +152,17 @@ bool TranslateSdlEvent(const SDL_Event& e, int32_t w, int32_t h) {
       return false;
     }
     case SDL_TEXTINPUT: {
-      // Text arrives as UTF-8; the program's texts are single bytes of the
-      // code page, so Latin-1 characters pass and others are dropped. The
-      // text is composed already: only Shift says anything about it, and
-      // Ctrl, whose keys are panel keys and type nothing (the host still
-      // sends text for some of them, Ctrl+comma for one). Ctrl with Alt may
-      // be a layout's third level and types.
+      // Text arrives as UTF-8, composed already (a layout's dead keys, the
+      // host's input method): every character goes on as its code point, and
+      // the application puts it into the code page of its texts or refuses
+      // it. Only Shift says anything about it, and Ctrl, whose keys are
+      // panel keys and type nothing (the host still sends text for some of
+      // them, Ctrl+comma for one). Ctrl with Alt may be a layout's third
+      // level and types.
       const uint8_t mods = TypedModifiers(ModifierBitsFromSdl(SDL_GetModState()));
       const auto* s = reinterpret_cast<const unsigned char*>(e.text.text);
-      for (size_t i = 0; i < sizeof e.text.text && s[i];) {
-        uint32_t cp = s[i];
-        size_t n = 1;
-        if (cp >= 0xC0 && cp < 0xE0 && i + 1 < sizeof e.text.text && (s[i + 1] & 0xC0) == 0x80) {
-          cp = ((cp & 0x1F) << 6) | (s[i + 1] & 0x3F);
-          n = 2;
-        } else if (cp >= 0x80) {
-          while (i + n < sizeof e.text.text && (s[i + n] & 0xC0) == 0x80) ++n;
-          cp = 0x100;
-        }
-        if (cp < 0x100) capture.Character(cp, mods, g_lastKeyRepeated);
-        i += n;
-      }
+      const size_t length = strnlen(e.text.text, sizeof e.text.text);
+      for (size_t i = 0; i < length;) capture.Character(NextUtf8CodePoint(s, length, i), mods, g_lastKeyRepeated);
       return false;
     }
     case SDL_KEYDOWN: {

@@ -9,12 +9,14 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
 namespace {
 
 std::mutex g_rootLock;
+std::atomic<HHostPath::NameConversion> g_toUtf8{nullptr}, g_fromUtf8{nullptr};
 std::string g_root;
 // Host folders mounted on letters, by letter index (guarded by the root lock).
 std::string g_mounted[26];
@@ -80,7 +82,25 @@ bool HasDriveLetter(const std::string& path) {
   return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
 }
 
+void SetNameConversions(NameConversion toUtf8, NameConversion fromUtf8) {
+  g_toUtf8 = toUtf8;
+  g_fromUtf8 = fromUtf8;
+}
+
+bool IsCharacterByte(unsigned char c) {
+  NameConversion convert = g_toUtf8.load();
+  if (!convert || c < 0x80) return convert != nullptr;
+  const auto u = convert(std::string(1, static_cast<char>(c)));
+  // U+FFFD: no character; U+0080 to U+009F (C2 80 to C2 9F): a control.
+  const bool replacement = u == "\xEF\xBF\xBD";
+  const bool c1 = u.size() == 2 && static_cast<unsigned char>(u[0]) == 0xC2 && static_cast<unsigned char>(u[1]) < 0xA0;
+  return !u.empty() && !replacement && !c1;
+}
+
 std::string ToHostName(const std::string& localName) {
+  bool ascii = true;
+  for (unsigned char c : localName) ascii = ascii && c < 0x80;
+  if (NameConversion convert = g_toUtf8.load(); convert && !ascii) return convert(localName);
   std::string out;
   out.reserve(localName.size());
   for (unsigned char c : localName) {
@@ -97,6 +117,7 @@ std::string ToHostName(const std::string& localName) {
 std::string ToLocalName(const std::string& hostName) {
   std::string out;
   out.reserve(hostName.size());
+  bool sound = true, ascii = true;
   for (size_t i = 0; i < hostName.size();) {
     unsigned char c = static_cast<unsigned char>(hostName[i]);
     if (c < 0x80) {
@@ -112,9 +133,13 @@ std::string ToLocalName(const std::string& hostName) {
       if ((t & 0xC0) != 0x80) ok = false;
       cp = (cp << 6) | (t & 0x3Fu);
     }
+    ascii = false;
+    const uint32_t least = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
+    sound = sound && ok && cp >= least && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
     out += (ok && cp <= 0xFF) ? static_cast<char>(cp) : '?';
     i += ok ? static_cast<size_t>(len) : 1;
   }
+  if (NameConversion convert = g_fromUtf8.load(); convert && sound && !ascii) return convert(hostName);
   return out;
 }
 

@@ -30,8 +30,17 @@ void SetDriveFolder(char driveLetter, const std::string& hostFolder);
 bool HasDriveLetter(const std::string& path);
 
 // Names cross the host edge as UTF-8 and live in the program in the code page
-// (ISO-8859-1 here); characters the code page lacks become '?'.
+// of the installation's language; characters the code page lacks become '?'.
+// Until start-up installs the code page's conversions, bytes are taken as
+// ISO-8859-1 (as they are where a host name is no valid UTF-8).
 std::string ToHostName(const std::string& localName);
 std::string ToLocalName(const std::string& hostName);
+using NameConversion = std::string (*)(const std::string&);
+// toUtf8 takes a local name; fromUtf8 is only handed valid UTF-8. Null for
+// both goes back to ISO-8859-1.
+void SetNameConversions(NameConversion toUtf8, NameConversion fromUtf8);
+// Whether a single byte from 0x80 to 0x9F is a character of that code page
+// (never without the conversions: ISO-8859-1 has controls there).
+bool IsCharacterByte(unsigned char c);
 
 }  // namespace HHostPath

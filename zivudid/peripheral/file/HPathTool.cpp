@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "zivudid/peripheral/file/HFileText.h"
+#include "zivudid/peripheral/file/HHostPath.h"
 
 namespace HPathTool {
 
@@ -86,7 +87,10 @@ void ReplaceInvalidChars(char* fileName, char replacement) {
       continue;
     }
     unsigned char c = static_cast<unsigned char>(*p);
-    if (c <= 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xAD || std::strchr(kBad, c)) *p = replacement;
+    // 0x80 to 0x9F are controls in ISO-8859 code pages but letters and
+    // signs in Windows-1252 (Š, Œ, €): the code page of the names decides.
+    const bool control = c == 0x7F || c == 0xA0 || (c >= 0x80 && c <= 0x9F && !HHostPath::IsCharacterByte(c));
+    if (c <= 0x20 || control || c == 0xAD || std::strchr(kBad, c)) *p = replacement;
     ++p;
   }
 }

@@ -27,6 +27,7 @@
 #include "support/PrivateCupsd.h"
 #include "support/RunProgram.h"
 #include "support/UserGaTable.h"
+#include "zivudid/application/look/HLanguageFiles.h"
 #include "zivudid/peripheral/OpticalDiscFunc/DiscFixture.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
@@ -336,6 +337,12 @@ class ReportWithStill : public ReportScreenTest {
 // shows the picture and gives the names back in its PDF, in fonts that travel
 // with the file.
 TEST_F(ReportWithStill, TheReportOfAnExamWithAStillPrintsItsPictureAndTheNamesInAnyScript) {
+  // GBK, with its Cyrillic letters, is the code page of the Chinese
+  // installation.
+  struct ChineseWhileItRuns {
+    ChineseWhileItRuns() { SetLanguage(13); }
+    ~ChineseWhileItRuns() { SetLanguage(1); }
+  } chinese;
   HPatientRecord record;
   record.basic->TAG_PatientID = "WANG-1";
   record.basic->TAG_PatientsLastName = "\xCD\xF5\xD0\xA1\xC3\xF7";  // in the code page (GBK)

@@ -128,6 +128,18 @@ TEST_F(InputCaptureTest, TextTypedWithCtrlIsDroppedButShiftAndThirdLevelType) {
   SDL_SetModState(KMOD_NONE);
 }
 
+// Text beyond ASCII goes on as code points, whole sequences of any length
+// (a host input method commits several characters at once); a broken
+// sequence is U+FFFD, which the application refuses, and never a key code.
+TEST_F(InputCaptureTest, TextBeyondAsciiGoesOnAsCodePoints) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::strcpy(e.text.text, "a\xC3\xA9\xE5\xB0\x8F\xF0\x9F\x90\xB6\xFF\xC3");
+  EXPECT_FALSE(TranslateSdlEvent(e, 1368, 768));
+  EXPECT_EQ(Drain(), (std::vector<std::string>{"0,97,0", "14,233,0", "14,23567,0", "14,128054,0", "14,65533,0",
+                                               "14,65533,0"}));
+}
+
 TEST_F(InputCaptureTest, LeftAltKeysCarryTheSystemBitAndCtrlAltSwitchesTheMouseMode) {
   capture.KeyDown(SDLK_x, kAlt | kShift, false, true);
   EXPECT_EQ(Drain(), (std::vector<std::string>{"0,4440,0"}));  // (0x11 << 8) | 'X'

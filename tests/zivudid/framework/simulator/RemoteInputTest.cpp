@@ -115,7 +115,9 @@ TEST_F(RemoteViewerInput, KeysGiveWhatTheSameKeysAtTheWindowGive) {
       {{kControlL}, 0xFFB8, {SDLK_LCTRL}, KMOD_LCTRL, SDLK_KP_8, nullptr, {"1,0,83"}},
       // The left Alt key makes a system key, which types nothing.
       {{kAltL}, 'x', {SDLK_LALT}, KMOD_LALT, SDLK_x, nullptr, {"0,4184,0"}},
-      {{}, 0xE9, {}, 0, 0xE9, "\xC3\xA9", {"0,233,0"}},
+      // A letter beyond ASCII goes as text (its code point), never as the key
+      // of the same number.
+      {{}, 0xE9, {}, 0, 0xE9, "\xC3\xA9", {"14,233,0"}},
   };
   for (const Case& c : cases) {
     PressAtWindow(c.windowModifiers, c.mod, c.key, c.text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "graphics/src/HCharsetCodec.h"
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/component/imaging/views/HVolumeParameterToStr.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -154,8 +155,7 @@ HCwParaAreaSpec::HCwParaAreaSpec() : HItemSpecRecord(88, true, true) {
 
 HDeliverParaViewSpec::HDeliverParaViewSpec() : HItemSpecRecord(198, true, true) {
   constexpr int32_t kCaptionWidth = 60, kRowWidth = 135;
-  // Degree sign of the double-byte code page, then "C".
-  static constexpr char kCelsius[] = "\xA1\xE3" "C";
+  const char* const kCelsius = DegreeCelsiusText();
   title.text = Translate("Deliver");
   title.width = kCaptionWidth;
   struct Row {

@@ -146,16 +146,15 @@ uint8_t RtfTextEncoder::CodePageStep(uint8_t b, int32_t mode) {
   static const Pair latin2[] = {{0xA1, 0xA5}, {0xA5, 0xBC}, {0xA6, 0x8C}, {0xA9, 0x8A}, {0xAB, 0x8D},
                                 {0xAC, 0x8F}, {0xAE, 0x8E}, {0xB1, 0xB9}, {0xB5, 0xBE}, {0xB6, 0x9C},
                                 {0xB7, 0xA1}, {0xB9, 0x9A}, {0xBB, 0x9D}, {0xBC, 0x9F}, {0xBE, 0x9E}};
-  static const Pair latin9[] = {{0xA4, 0x80}, {0xA6, 0x8A}, {0xA8, 0x9A}, {0xB4, 0x8E},
-                                {0xB8, 0x9E}, {0xBC, 0x8C}, {0xBD, 0x9C}, {0xBE, 0x9F}};
   auto look = [b](const Pair* table, size_t n) {
     for (size_t i = 0; i < n; ++i)
       if (table[i].from == b) return table[i].to;
     return b;
   };
   if (mode == 8 || mode == 9) return look(latin2, std::size(latin2));
-  if (mode == 10 || mode == 13) return b;
-  return look(latin9, std::size(latin9));
+  // Turkish and Chinese texts keep their bytes, and so do the Western
+  // languages': their code page is Windows-1252 itself.
+  return b;
 }
 
 const std::string& RtfTextEncoder::Encode(const std::string& text) {
@@ -167,22 +166,36 @@ const std::string& RtfTextEncoder::Encode(const std::string& text) {
       "\\uc1\\u215-", "\\uc1\\u8730-", "\\uc1\\u178-",  "\\uc1\\u179-",  "\\uc1\\u945-",  "\\uc1\\u946-",
       "\\uc1\\u947-", "\\uc1\\u961-"};
   static const char digits[] = "0123456789abcdef";
+  const HCharsetCodec& codec = *HCharsetCodecRegistry::Instance().GetCodec();
   output.clear();
-  for (char ch : text) {
+  for (size_t i = 0; i < text.size();) {
+    const char ch = text[i];
     const uint8_t b = static_cast<uint8_t>(ch);
-    if (b < 32 && symbols[b]) {
-      output += symbols[b];
-    } else if (ch == '\\' || ch == '{' || ch == '}') {
-      output += '\\';
-      output += ch;
-    } else if (b < 128) {
-      output += ch;
+    if (b < 128) {
+      if (b < 32 && symbols[b])
+        output += symbols[b];
+      else if (ch == '\\' || ch == '{' || ch == '}')
+        output += std::string("\\") + ch;
+      else
+        output += ch;
+      ++i;
+      continue;
+    }
+    // Every character beyond ASCII as its code point, which a reader takes
+    // whatever code page the file declares; then, for one that skips it, the
+    // byte of the language's code page (or "?" for a double-byte one).
+    const size_t size = std::min<size_t>(static_cast<size_t>(codec.CharLength(text.c_str() + i)), text.size() - i);
+    const uint32_t u = codec.ToUnicode(codec.Decode(text.c_str() + i));
+    if (u != 0) output += "\\uc1\\u" + std::to_string(static_cast<int16_t>(static_cast<uint16_t>(u)));
+    if (size == 2) {
+      output += u != 0 ? "?" : "??";
     } else {
       const uint8_t c = CodePageStep(b, mode);
       output += "\\'";
       output += digits[c >> 4];
       output += digits[c & 15];
     }
+    i += size;
   }
   return output;
 }

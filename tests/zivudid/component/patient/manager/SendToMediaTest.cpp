@@ -245,7 +245,7 @@ TEST(PictureOverlay, TheBlockListsItsTextsThenTheSavingsDateInTheChosenFormat) {
 // walks it byte by byte and draws it wrong.
 TEST(PictureOverlay, ADoubleByteNameDrawsAsTheDefaultFontDrawsIt) {
   HFreeTypeFontDriver hei("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 14);
-  const std::unique_ptr<HCharsetCodec> gbk = MakeCodecForLanguage(1);
+  const std::unique_ptr<HCharsetCodec> gbk = MakeCodecForLanguage(13);
   HFontDescriptor font;
   font.SetNarrowFace(0, &hei);
   font.SetWideFace(0, &hei);

@@ -15,7 +15,7 @@ class TextLayout : public ::testing::Test {
  protected:
   TextLayout() : format(device = new FixedFormatDC, true) {
     device->record = true;
-    HCharsetCodecRegistry::Instance().SelectForLanguage(1);
+    HCharsetCodecRegistry::Instance().SelectForLanguage(13);
   }
   void Begin(int32_t width, int32_t height = 100000, int32_t language = 1) {
     format.Clear();
@@ -129,7 +129,7 @@ TEST_F(TextLayout, CutsNeverSplitATwoByteCharacter) {
               << t->text;
         }
   }
-  HCharsetCodecRegistry::Instance().SelectForLanguage(1);
+  HCharsetCodecRegistry::Instance().SelectForLanguage(13);
 }
 
 TEST_F(TextLayout, PicturesWiderThanTheLineShrinkToItKeepingTheirShape) {

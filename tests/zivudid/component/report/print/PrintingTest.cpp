@@ -239,7 +239,7 @@ class Recording : public PrintDCCreator {
 };
 
 TEST(PrintDrawing, RunsOfOneWidthAreDrawnInTheirOwnFontsSideBySide) {
-  HCharsetCodecRegistry::Instance().SelectForLanguage(1);
+  HCharsetCodecRegistry::Instance().SelectForLanguage(13);
   Recording rec;
   HGlyphDocument doc;
   AddText(&doc, "ab\xD6\xD0" "cd");

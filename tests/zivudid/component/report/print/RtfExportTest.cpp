@@ -78,15 +78,54 @@ TEST_F(RtfExport, TextsCarryColourFontAndStyleAndEscapeTheirBytes) {
   EXPECT_NE(file.find("{\\f1\\fswiss\\fcharset0\\fprq2 Arial;}"), std::string::npos);
 }
 
-TEST(RtfEncoding, HighBytesTakeTheirLanguagesCodePageStep) {
+// Each character beyond ASCII goes as its code point, then the byte of the
+// language's Windows code page for a reader that skips it.
+TEST(RtfEncoding, HighBytesGoAsCodePointsThenTheirLanguagesCodePageStep) {
   struct Case {
     int32_t mode;
     uint8_t in, out;
-  } cases[] = {{2, 0xA4, 0x80}, {8, 0xA4, 0xA4}, {8, 0xA1, 0xA5}, {7, 0xB0, 0xC0},
-               {7, 0xA1, 0xA8}, {7, 0xF1, 0xB8}, {13, 0xA4, 0xA4}, {1, 0xBE, 0x9F}};
+  } cases[] = {{2, 0xA4, 0xA4}, {8, 0xA4, 0xA4}, {8, 0xA1, 0xA5}, {7, 0xB0, 0xC0},
+               {7, 0xA1, 0xA8}, {7, 0xF1, 0xB8}, {13, 0xA4, 0xA4}, {1, 0x80, 0x80}};
   for (const Case& c : cases) EXPECT_EQ(RtfTextEncoder::CodePageStep(c.in, c.mode), c.out) << c.mode << " " << +c.in;
+  HCharsetCodecRegistry::Instance().SelectForLanguage(2);
   RtfTextEncoder e(2);
-  EXPECT_EQ(e.Encode("\xA4\xD6"), "\\'80\\'d6");
+  EXPECT_EQ(e.Encode("\x80\xD6"), "\\uc1\\u8364\\'80\\uc1\\u214\\'d6");
+  HCharsetCodecRegistry::Instance().SelectForLanguage(13);
+  RtfTextEncoder chinese(13);
+  EXPECT_EQ(chinese.Encode("\xD0\xA1x"), "\\uc1\\u23567?x");
+  HCharsetCodecRegistry::Instance().SelectForLanguage(1);
+}
+
+// Names in the Western and the Chinese code page come back exactly from an
+// RTF reader (unrtf), whatever code page the file declares.
+TEST_F(RtfExport, NamesReadBackExactlyWithAnRtfReader) {
+  if (!ProgramAvailable("unrtf")) GTEST_SKIP() << "unrtf missing";
+  struct Case {
+    int32_t language;
+    const char* local;
+    const char* utf8;
+  };
+  for (const Case& c : {Case{1, "M\xFCller Zo\xE9 \xC6r\xF8 O\xB4Neil \xBD \x80\x9C",
+                             "M\xC3\xBCller Zo\xC3\xA9 \xC3\x86r\xC3\xB8 O\xC2\xB4Neil \xC2\xBD \xE2\x82\xAC\xC5\x93"},
+                        Case{13, "\xD0\xA1\xB0\xD7 \xD5\xC5\xC8\xFD", "\xE5\xB0\x8F\xE7\x99\xBD \xE5\xBC\xA0\xE4\xB8\x89"}}) {
+    SCOPED_TRACE(c.utf8);
+    HCharsetCodecRegistry::Instance().SelectForLanguage(c.language);
+    HGlyphDocument doc;
+    AddText(&doc, c.local);
+    Export(doc, c.language);
+    // Its HTML writer names every character beyond ASCII (its text writer
+    // leaves them out); without the tags of the font runs, decoded, the
+    // names are the text.
+    const ProgramResult text = RunProgram(
+        {"python3", "-c",
+         "import html, re, subprocess, sys\n"
+         "page = subprocess.run(['unrtf', '--html', sys.argv[1]], check=True, capture_output=True, text=True).stdout\n"
+         "sys.stdout.write(html.unescape(re.sub('<[^>]*>', '', page)))",
+         root.Host("D:\\report.rtf")});
+    ASSERT_EQ(text.status, 0) << text.out;
+    EXPECT_NE(text.out.find(c.utf8), std::string::npos) << text.out;
+  }
+  HCharsetCodecRegistry::Instance().SelectForLanguage(1);
 }
 
 TEST_F(RtfExport, TablesFollowParagraphsAndEndCellsWithTheCellMark) {

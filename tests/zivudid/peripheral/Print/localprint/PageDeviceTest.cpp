@@ -31,7 +31,7 @@ class PageDevice : public ::testing::Test {
     root.WriteFile("D:\\README", "");
     manager = std::make_unique<HFTFontManager>("C:\\Corbanite\\app\\exe");
     SetFontManager(manager.get());
-    HCharsetCodecRegistry::Instance().SelectForLanguage(1);
+    HCharsetCodecRegistry::Instance().SelectForLanguage(13);
     saved = GetPageDeviceSettings();
     GetPageDeviceSettings().resolution = 72;
     GetPageDeviceSettings().outputFolder = "D:\\Jobs";
