@@ -92,12 +92,8 @@
 
 namespace {
 
-HFuncToolButton* BatteryIcon() {
-  HObject* bar = FindObjectById(SYS_TOOL_BAR_ID);
-  for (HObject* c = bar ? bar->GetFirstChild() : nullptr; c; c = c->NextSibling() == bar->GetFirstChild() ? nullptr : c->NextSibling())
-    if (auto* b = dynamic_cast<HFuncToolButton*>(c); b && b->GetFuncId() == BATTERY_ICON_ITEM) return b;
-  return nullptr;
-}
+// In the bar's row or in its popup.
+HFuncToolButton* BatteryIcon() { return SysToolBarButton(BATTERY_ICON_ITEM); }
 
 std::string IconPicture() {
   HFuncToolButton* icon = BatteryIcon();
@@ -429,6 +425,10 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   ASSERT_NE(icon, nullptr);
   EXPECT_STREQ(icon->GetToolTipText(), "100%");
   int32_t w = 0, h = 0;
+  // With the disc's button beside it the full bar keeps the battery behind
+  // its expand arrow.
+  ReachStatusIcon(BATTERY_ICON_ITEM);
+  if (HasFatalFailure()) return;
   Pump();
   const std::vector<uint32_t> full = IconPixels(w, h);
   ExpectGoldenFrame(AppGoldenPath("battery_icon_100.png"), full, w, h);

@@ -13,6 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "support/StandInProgram.h"
 #include "support/BoxTexts.h"
@@ -25,6 +28,7 @@
 #include "support/HostFile.h"
 #include "support/PilPixels.h"
 #include "support/RunProgram.h"
+#include "support/TiedChild.h"
 #include "support/VersionCodeReference.h"
 #include "zivudid/application/maintenance/HInMaintenancePanel.h"
 #include "zivudid/application/maintenance/HMaintSysInfoDlg.h"
@@ -857,13 +861,14 @@ void WithShippedDriveCAndUpdateKey(const TempRoot& root) {
 
 class ShippedUpdate : public AppFixture {
  protected:
-  ShippedUpdate() : AppFixture(&WithShippedDriveCAndUpdateKey) {}
+  explicit ShippedUpdate(void (*prepare)(const TempRoot&) = &WithShippedDriveCAndUpdateKey) : AppFixture(prepare) {}
   static HMaintenance* Maintenance() { return dynamic_cast<HMaintenance*>(FindObjectById(HMaintenance::kId)); }
-  // A file of the medium and its signature.
-  void Signed(const std::string& host, const std::string& bytes) {
+  // A file of the medium and its signature (by the trusted key unless
+  // another is named).
+  void Signed(const std::string& host, const std::string& bytes, const std::string& key = "update.key") {
     std::filesystem::create_directories(std::filesystem::path(host).parent_path());
     std::ofstream(host, std::ios::binary) << bytes;
-    EXPECT_EQ(RunProgram({"openssl", "pkeyutl", "-sign", "-rawin", "-inkey", root.Path() + "/update.key", "-in", host,
+    EXPECT_EQ(RunProgram({"openssl", "pkeyutl", "-sign", "-rawin", "-inkey", root.Path() + "/" + key, "-in", host,
                           "-out", host + ".sig"})
                   .status,
               0);
@@ -1026,6 +1031,210 @@ TEST_F(ShippedUpdate, AnImageRowsPackageNeedsTheProductAndItsSignatureThenPowers
   EXPECT_EQ(reg57, 0);
   EXPECT_TRUE(Eventually([&] { return power->IsPending(); }, 5));
   EXPECT_TRUE(std::filesystem::exists(root.Host(HRestartJournal::kDefaultPath)));
+}
+
+// A peer a case starts on the loopback address (the log server, the update
+// server), ended by the case; it writes the port it listens on to a file.
+struct ServerPeer {
+  pid_t pid = -1;
+  int port = 0;
+};
+ServerPeer& Peer() {
+  static ServerPeer peer;
+  return peer;
+}
+void StartPeer(const std::vector<std::string>& args, const std::string& portFile) {
+  Peer().pid = SpawnTied(args, true);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!std::filesystem::exists(portFile) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::ifstream(portFile) >> Peer().port;
+  EXPECT_GT(Peer().port, 0) << args[1] << " did not start";
+}
+void EndPeer() {
+  if (Peer().pid > 0) {
+    kill(Peer().pid, SIGTERM);
+    waitpid(Peer().pid, nullptr, 0);
+  }
+  Peer() = {};
+}
+// A certificate for 127.0.0.1 and its key, made by openssl.
+int MakeCertificate(const std::string& key, const std::string& cert) {
+  return RunProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                     "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                     "subjectAltName=IP:127.0.0.1"})
+      .status;
+}
+// The installation's configuration file, this tree's own (the shipped one
+// is a link to the build's), with the lines added once.
+void AddToConfig(const TempRoot& root, const std::string& key, const std::string& lines) {
+  const std::string config = root.Host("C:\\Corbanite\\app\\exe\\envconfig.ini");
+  const std::string text = ReadHostFile(config);
+  if (text.find("\n" + key + "=") != std::string::npos) return;
+  std::filesystem::remove(config);
+  std::ofstream(config, std::ios::binary) << text << "\n" << lines;
+}
+const std::string kPeerScripts = std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/maintenance/";
+
+// The service log server (FTP over TLS, pyftpdlib) the installation names,
+// with its certificate's authority and the account's password file; one
+// wired adapter names the scanner's folder there.
+constexpr const char* kLogPassword = "Wq7-log-p4ss";
+
+void WithShippedDriveCAndLogServer(const TempRoot& root) {
+  LinkShippedDriveC(root);
+  const std::string home = root.Path() + "/ftp";
+  if (Peer().pid <= 0) {
+    std::filesystem::create_directories(home);
+    EXPECT_EQ(MakeCertificate(root.Path() + "/ftp.key", root.Host("C:\\T7\\logca.pem")), 0);
+    StartPeer({"/usr/bin/python3", kPeerScripts + "log_ftp_server.py", home, root.Host("C:\\T7\\logca.pem"),
+               root.Path() + "/ftp.key", "service", kLogPassword, root.Path() + "/ports"},
+              root.Path() + "/ports");
+  }
+  AddToConfig(root, "LOG_FTP_ADDR",
+              "LOG_FTP_ADDR=127.0.0.1:" + std::to_string(Peer().port) +
+                  "\nLOG_FTP_USER_NAME=service\nLOG_FTP_PWD_FILE=C:\\T7\\ftp.pwd\nLOG_FTP_CA=C:\\T7\\logca.pem\n");
+  const std::filesystem::path adapter = root.Path() + "/net/eth7";
+  std::filesystem::create_directories(adapter);
+  std::ofstream(adapter / "type") << "1\n";
+  std::ofstream(adapter / "ifindex") << "3\n";
+  std::ofstream(adapter / "address") << "02:00:5e:10:00:01\n";
+  HOperationLogger::SetAdapterFolder(root.Path() + "/net");
+  std::filesystem::create_directories(root.Path() + "/D");
+  LoadResourcePackFrom("C:\\Corbanite\\app\\exe\\");
+  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+}
+
+class LogUploadRoad : public AppFixture {
+ protected:
+  LogUploadRoad() : AppFixture(&WithShippedDriveCAndLogServer) {}
+  ~LogUploadRoad() override {
+    HOperationLogger::SetAdapterFolder("/sys/class/net");
+    EndPeer();
+  }
+  static HMaintenance* Maintenance() { return dynamic_cast<HMaintenance*>(FindObjectById(HMaintenance::kId)); }
+  void UploadRegularLogs() {
+    boxes.shown.clear();
+    boxes.errors.clear();
+    PostUiInput(0xC0C9, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([&] { return !boxes.shown.empty() || !boxes.errors.empty(); }));
+  }
+};
+
+// The maintenance menu's "Upload Log" > "Regular Log" sends the log tree,
+// less the operation logs, into the scanner's folder on the service server
+// over TLS. A wrong password is refused by the server and says so; the
+// password never reaches a log.
+TEST_F(LogUploadRoad, RegularLogsReachTheServiceServerAndThePasswordNoLog) {
+  const std::string log = "D:\\T7\\USERDATA\\Log\\";
+  root.WriteFile(log + "Error\\2026-03-04.txt", std::string(70000, 'e'));
+  root.WriteFile(log + "Operation\\2026-03-04.txt", "operation lines\r\n");
+  root.WriteFile("C:\\T7\\ftp.pwd", "not the password\n");
+  root.SetMode("C:\\T7\\ftp.pwd", 0600);
+  HObject sender;
+  sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_ENTER, 0, 0);
+  WindowInputCapture().KeyDown(SDLK_F8, 1, false, false);
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Maintenance()->GetMenuSpec() != nullptr; }, 5));
+  const std::string received = root.Path() + "/ftp/02-00-5E-10-00-01/Log/";
+
+  UploadRegularLogs();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{"Could not connect to server"});
+  EXPECT_FALSE(std::filesystem::exists(received));
+
+  root.WriteFile("C:\\T7\\ftp.pwd", std::string(kLogPassword) + "\n");
+  UploadRegularLogs();
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(boxes.errors.empty()) << boxes.errors.front();
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{"Upload successful: Upload successful"});
+  EXPECT_EQ(ReadHostFile(received + "Error/2026-03-04.txt"), std::string(70000, 'e'));
+  EXPECT_FALSE(std::filesystem::exists(received + "Operation"));
+  sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_LEAVE, 0, 0);
+
+  // Nothing the program wrote holds the password, but its own file.
+  for (auto it = std::filesystem::recursive_directory_iterator(root.Path());
+       it != std::filesystem::recursive_directory_iterator(); ++it) {
+    if (it->is_symlink() || !it->is_regular_file()) continue;
+    if (it->path() == root.Host("C:\\T7\\ftp.pwd") || it->path().string().rfind(root.Path() + "/ftp/", 0) == 0)
+      continue;
+    EXPECT_EQ(ReadHostFile(it->path().string()).find(kLogPassword), std::string::npos) << it->path();
+  }
+}
+
+// The update server the installation names (HTTPS, update_server.py) and
+// the authority its certificate must chain to.
+void WithShippedDriveCAndUpdateServer(const TempRoot& root) {
+  WithShippedDriveCAndUpdateKey(root);
+  if (Peer().pid <= 0) {
+    std::filesystem::create_directories(root.Path() + "/www");
+    EXPECT_EQ(MakeCertificate(root.Path() + "/www.key", root.Host("C:\\T7\\UpdateCA.pem")), 0);
+    StartPeer({"/usr/bin/python3", kPeerScripts + "update_server.py", root.Path() + "/www",
+               root.Host("C:\\T7\\UpdateCA.pem"), root.Path() + "/www.key", root.Path() + "/www.port",
+               root.Path() + "/requests"},
+              root.Path() + "/www.port");
+  }
+  AddToConfig(root, "UpdateServerAddr",
+              "UpdateServerAddr=https://127.0.0.1:" + std::to_string(Peer().port) +
+                  "\nUpdateServerCA=C:\\T7\\UpdateCA.pem\nUpdateTargetVersion=9.9.9\n");
+}
+
+class NetUpdateRoad : public ShippedUpdate {
+ protected:
+  NetUpdateRoad() : ShippedUpdate(&WithShippedDriveCAndUpdateServer) {}
+  ~NetUpdateRoad() override { EndPeer(); }
+  size_t Requests() const {
+    std::ifstream in(root.Path() + "/requests");
+    size_t n = 0;
+    for (std::string line; std::getline(in, line);) ++n;
+    return n;
+  }
+};
+
+// The maintenance menu's NetUpdate row asks the update server for its
+// strategy over HTTPS. A strategy signed by another key, a server whose
+// certificate the configured authority did not sign, and a connection cut
+// in the middle of a download each end with their own message, and nothing
+// is installed: no restart is asked for and the installed versions stay.
+TEST_F(NetUpdateRoad, AnUnsignedStrategyAnUntrustedServerAndACutConnectionEachSaySo) {
+  const std::string www = root.Path() + "/www/";
+  ASSERT_EQ(RunProgram({"openssl", "genpkey", "-algorithm", "ed25519", "-out", root.Path() + "/other.key"}).status, 0);
+  const std::string strategy =
+      "[UpdateStrategy]\r\nUpdatePolicynum=1\r\nUpdatePolicy=1_0_0--1_1_0\r\n[1_0_0--1_1_0]\r\nTagURL=/cut\r\n"
+      "TagSize=200\r\nTagCheckSum=0123456789abcdef0123456789abcdef\r\nPacketURL=/p.pac\r\nPacketSize=300\r\n"
+      "PacketCheckSum=0123456789abcdef0123456789abcdef\r\n";
+  const std::string trustedCa = root.ReadFile("C:\\T7\\UpdateCA.pem");
+  HObject sender;
+  sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_ENTER, 0, 0);
+  WindowInputCapture().KeyDown(SDLK_F8, 1, false, false);
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Maintenance()->GetMenuSpec() != nullptr; }, 5));
+  const std::string image = AboutLine("Image Data Version");
+  const auto netUpdate = [&](const char* what, const std::string& expected) {
+    SCOPED_TRACE(what);
+    boxes.shown.clear();
+    boxes.errors.clear();
+    PostUiInput(0xB057, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([&] { return !boxes.shown.empty() || !boxes.errors.empty(); }));
+    EXPECT_EQ(boxes.errors, std::vector<std::string>{expected});
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_FALSE(Maintenance()->IsRebootPending());
+    EXPECT_EQ(AboutLine("Image Data Version"), image);
+  };
+
+  Signed(www + "downloadStrategy.action", strategy, "other.key");
+  netUpdate("signed by another key", "strategy is not signed by the trusted update key.");
+  EXPECT_EQ(root.ReadFile("D:\\T7\\USERDATA\\UpdateStrategy.ini").find("UpdatePolicynum"), std::string::npos);
+
+  const size_t asked = Requests();
+  ASSERT_EQ(MakeCertificate(root.Path() + "/stranger.key", root.Host("C:\\T7\\UpdateCA.pem")), 0);
+  netUpdate("another authority", "The update server's certificate could not be verified.");
+  EXPECT_EQ(Requests(), asked) << "nothing is asked of a server that did not prove itself";
+  root.WriteFile("C:\\T7\\UpdateCA.pem", trustedCa);
+
+  Signed(www + "downloadStrategy.action", strategy);
+  netUpdate("cut in the tag's download", "InternetConnect failed!");
+  sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_LEAVE, 0, 0);
 }
 
 // The help tool button's item opens the manual's browser on pages drawn by

@@ -335,6 +335,7 @@ std::string UpdateResultText(int32_t code, const std::string& subject, bool& err
       {65, false, false, "Compability parse error."},
       {67, false, true, "Update failed."},
       {BATCH_UNSIGNED, true, true, "is not signed by the trusted update key."},
+      {71, false, true, "The update server's certificate could not be verified."},
   };
   for (const Row& r : rows)
     if (r.code == code) {

@@ -206,7 +206,8 @@ void HDownloadFile::DownloadThreadProc(HDownloadThreadData& data) {
     HLogFormat(HLogLevel::Error, "The download of %s failed (%s, status %ld%s).\n", data.url.c_str(),
                curl_easy_strerror(r), status,
                IsServerErrorPage(t.errorText.data(), t.errorText.size()) ? ", the server's error page" : "");
-    PostDownloadProgress(DOWNLOAD_FAILED, 0);
+    const bool untrusted = r == CURLE_PEER_FAILED_VERIFICATION || r == CURLE_SSL_CACERT_BADFILE;
+    PostDownloadProgress(untrusted ? DOWNLOAD_UNTRUSTED : DOWNLOAD_FAILED, 0);
     return;
   }
   if (!t.file.Commit()) {
@@ -277,7 +278,7 @@ void HDownloadDlg::StartDownload() {
   if (m_download->Start() == 0)
     m_download->RunThread();
   else
-    EndDialog(0x4000);
+    EndDialog(kDownloadFailedEnd);
 }
 
 void HDownloadDlg::OnDownloadProgress(const HMessage& record) {
@@ -297,7 +298,10 @@ void HDownloadDlg::OnDownloadProgress(const HMessage& record) {
       EndDialog(DIALOG_OK);
       break;
     case DOWNLOAD_FAILED:
-      EndDialog(0x4000);
+      EndDialog(kDownloadFailedEnd);
+      break;
+    case DOWNLOAD_UNTRUSTED:
+      EndDialog(kDownloadUntrustedEnd);
       break;
     case DOWNLOAD_ERROR_PAGE:
       EndDialog(DIALOG_OK);

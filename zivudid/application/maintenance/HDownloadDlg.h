@@ -29,7 +29,11 @@ enum HDownloadCode : uint16_t {
   DOWNLOAD_COMPLETE = 1,
   DOWNLOAD_FAILED = 2,
   DOWNLOAD_ERROR_PAGE = 3,
+  // The server's certificate did not check against the configured authority.
+  DOWNLOAD_UNTRUSTED = 4,
 };
+// The dialog's end codes beside OK and Cancel.
+constexpr intptr_t kDownloadFailedEnd = 0x4000, kDownloadUntrustedEnd = 0x4003;
 // The setting that names the certificate authorities the update server's
 // certificate must chain to (a PEM file); without it the host's own.
 constexpr const char* kUpdateServerCaSetting = "UpdateServerCA";

@@ -23,7 +23,6 @@
 #include "zivudid/peripheral/file/HSafeFile.h"
 
 namespace {
-constexpr intptr_t kDownloadFailed = 0x4000;
 constexpr int32_t kFirstConditionGroup = static_cast<int32_t>(0xF0000000u);
 // Components whose condition a device may miss.
 constexpr int32_t kOptional[] = {0xF01E, 0xF01F, 0xF048, 0xF054, 0xF059};
@@ -53,7 +52,8 @@ std::string SignatureUrl(const std::string& url) {
 int32_t EndToResult(intptr_t end) {
   if (end == DIALOG_OK) return BATCH_OK;
   if (end == DIALOG_CANCEL) return BATCH_CANCELLED;
-  if (end == kDownloadFailed) return REMOTE_DOWNLOAD_FAILED;
+  if (end == kDownloadFailedEnd) return REMOTE_DOWNLOAD_FAILED;
+  if (end == kDownloadUntrustedEnd) return REMOTE_UNTRUSTED_SERVER;
   return BATCH_REFUSED;
 }
 

@@ -21,6 +21,7 @@ enum HRemoteResult : int32_t {
   REMOTE_PACKET_CHECKSUM = 25,
   REMOTE_DOWNLOAD_FAILED = 28,
   REMOTE_TAG_UNREADABLE = 30,
+  REMOTE_UNTRUSTED_SERVER = 71,
 };
 // The setting naming the version a remote update goes to.
 constexpr const char* kUpdateTargetSetting = "UpdateTargetVersion";
@@ -30,7 +31,8 @@ class HRemoteBatchUpdate : public HBatchUpdate {
   HRemoteBatchUpdate(std::string currentVersion, const char* productWord);
 
   // How a file is fetched: the modal download dialog, ending with 0x4001
-  // (complete), 0x4002 (cancelled) or 0x4000 (failed). Tests replace it.
+  // (complete), 0x4002 (cancelled), 0x4000 (failed) or 0x4003 (the server's
+  // certificate did not check). Tests replace it.
   using HDownloader =
       std::function<intptr_t(const std::string& url, const std::string& local, int64_t size, const char* caption)>;
   static void SetDownloader(HDownloader downloader);

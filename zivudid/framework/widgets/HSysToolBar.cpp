@@ -87,6 +87,26 @@ void HSysToolBar::CreateExpandButton(int32_t x, int32_t y) {
   m_expand->Show();
 }
 
+namespace {
+
+bool Yields(const HToolButton* b) {
+  const auto* f = dynamic_cast<const HFuncToolButton*>(b);
+  return f && f->YieldsPlace();
+}
+
+}  // namespace
+
+void HSysToolBar::AddButtonBySpec(const HToolButtonSpec& spec) {
+  HToolButton* button = spec.CreateButton();
+  if (!button) return;
+  button->SetHeight(m_rowHeight);
+  size_t at = m_buttons.size();
+  if (!Yields(button))
+    while (at > 0 && Yields(m_buttons[at - 1])) --at;
+  Insert(button, static_cast<int32_t>(at));
+  Relayout();
+}
+
 void HSysToolBar::LayoutForward() {
   DeleteExpandButton();
   if (m_buttons.empty()) {

@@ -24,6 +24,8 @@ class HSysToolBar : public HToolBar {
   void OnMail(HMessage& record) override;
   void OnChildMail(HChildMessage& record) override;
   void OnChildNotify(HChildMessage& record) override;
+  // A new icon goes before the trailing icons that yield their place.
+  void AddButtonBySpec(const HToolButtonSpec& spec) override;
   void LayoutForward() override;
   void LayoutBackward() override;
   // Moves the button of the function forwards until the bar shows it.

@@ -394,6 +394,38 @@ TEST_F(RemoteUpdate, FailuresEndThePreparationWithTheirCodesAndInstallNothing) {
   EXPECT_EQ(root.ReadFile("C:\\T7\\Strategy.ini").find("UpdatePolicynum"), std::string::npos);
 }
 
+// A server whose certificate is not of the configured authority is never
+// asked (the handshake ends first), and a connection cut in the middle of a
+// packet fails the download: each says why, and nothing is installed.
+TEST_F(RemoteUpdate, AnUntrustedServerOrACutConnectionSaySoAndInstallNothing) {
+  WriteServer();
+  policies[1].packetUrl = "/cut";
+  WriteStrategy();
+  root.WriteFile("C:\\T7\\Strategy.ini", "[UpdateStrategy]\r\n");
+  const std::string trusted = root.ReadFile("C:\\T7\\ca.pem");
+  ASSERT_EQ(Openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                     Host("stranger.key"), "-out", root.Host("C:\\T7\\ca.pem"), "-days", "2", "-subj", "/CN=127.0.0.1",
+                     "-addext", "subjectAltName=IP:127.0.0.1"}),
+            0);
+  EXPECT_EQ(Run(true), REMOTE_UNTRUSTED_SERVER);
+  EXPECT_TRUE(Requests().empty()) << "nothing was asked of a server that did not prove itself";
+  EXPECT_EQ(root.ReadFile("C:\\T7\\Strategy.ini").find("UpdatePolicynum"), std::string::npos)
+      << "no strategy of that server";
+  bool error = false;
+  EXPECT_EQ(UpdateResultText(REMOTE_UNTRUSTED_SERVER, "", error),
+            "The update server's certificate could not be verified.");
+  EXPECT_TRUE(error);
+
+  root.WriteFile("C:\\T7\\ca.pem", trusted);
+  EXPECT_EQ(Run(true), REMOTE_DOWNLOAD_FAILED);
+  EXPECT_EQ(Requests().back(), "/cut");
+  EXPECT_EQ(Status(), STRATEGY_UPDATE_ERRO);
+  EXPECT_FALSE(std::filesystem::exists(root.Host(kMonitor)));
+  EXPECT_EQ(CurrentSoftwareVersion(), "1.0.0");
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(UpdateResultText(REMOTE_DOWNLOAD_FAILED, "", error), "InternetConnect failed!");
+}
+
 TEST_F(RemoteUpdate, CancelInTheDownloadDialogEndsWith20) {
   WriteServer();
   policies[1].packetUrl = "/stall";

@@ -6,7 +6,8 @@ update_server.py ROOT CERT KEY PORTFILE LOGFILE
 Serves the files below ROOT by their URL path (the query is ignored, so the
 strategy query gets ROOT/downloadStrategy.action); a missing file answers 404
 with an error page. A path ending in "stall" sends its headers and then
-nothing until the client goes. Every request line is appended to LOGFILE;
+nothing until the client goes; one ending in "cut" sends its headers and a
+few bytes and then closes the connection. Every request line is appended to LOGFILE;
 the port it listens on (127.0.0.1) is written to PORTFILE once it listens.
 """
 import http.server
@@ -38,6 +39,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     time.sleep(0.1)
             except OSError:
                 pass
+            return
+        if path.endswith("cut"):
+            self.send_response(200)
+            self.send_header("Content-Length", "100000")
+            self.end_headers()
+            self.wfile.write(b"x" * 1000)
+            self.wfile.flush()
+            self.close_connection = True
             return
         file = os.path.join(root, path)
         if ".." in path.split("/") or not os.path.isfile(file):

@@ -146,4 +146,27 @@ TEST_F(SysToolBarTest, AHiddenIconIsBroughtForwardUntilItShows) {
   EXPECT_TRUE(bar->Buttons()[4]->IsShown());
 }
 
+// An icon of a resting state (a disc that merely sits in the drive) stays
+// behind the icons that come after it, so that a full bar hides it and not
+// them; a job brings it forward like any other.
+TEST_F(SysToolBarTest, AnIconThatYieldsItsPlaceStaysBehindTheLaterIcons) {
+  ASSERT_NE(bar, nullptr);
+  HFuncToolButtonSpec resting(0x5A01, "DiscExist", nullptr, "tip", 0x7A01);
+  resting.yieldsPlace = 1;
+  m_sender.SendMail(24, TOOLBAR_ADD_SPEC, 0, reinterpret_cast<intptr_t>(&resting));
+  Add(6);
+  std::vector<int32_t> ids;
+  for (HToolButton* b : bar->Buttons()) ids.push_back(b->GetObjectId() - 0x7A00);
+  EXPECT_EQ(ids, (std::vector<int32_t>{2, 3, 4, 5, 6, 7, 1}));
+  EXPECT_FALSE(bar->Buttons().back()->IsShown()) << "behind the arrow";
+  for (size_t i = 0; i < 5; ++i) EXPECT_TRUE(bar->Buttons()[i]->IsShown()) << i;
+  ClickExpand();
+  ASSERT_NE(bar->GetPopup(), nullptr);
+  EXPECT_EQ(bar->Buttons().back()->GetParent(), bar->GetPopup());
+  ClickExpand();
+  m_sender.SendMail(24, SYSBAR_BRING_INTO_VIEW, 0, 0x5A01);
+  EXPECT_TRUE(bar->Buttons()[4]->IsShown());
+  EXPECT_EQ(bar->Buttons()[4]->GetObjectId(), 0x7A01);
+}
+
 }  // namespace
