@@ -3,6 +3,7 @@
 #include <iterator>
 #include <map>
 #include <typeindex>
+#include <typeinfo>
 
 #include "graphics/src/HTextSymbols.h"
 
@@ -236,7 +237,10 @@ std::unique_ptr<HCharsetCodec> MakeCodecForLanguage(int32_t language) {
   }
 }
 
-HCharsetCodecRegistry::HCharsetCodecRegistry() : m_codec(std::make_unique<HGBKCodec>()) {}
+HCharsetCodecRegistry::HCharsetCodecRegistry() {
+  m_made.push_back(std::make_unique<HGBKCodec>());
+  m_codec.store(m_made.back().get(), std::memory_order_release);
+}
 
 HCharsetCodecRegistry& HCharsetCodecRegistry::Instance() {
   static HCharsetCodecRegistry registry;
@@ -244,9 +248,18 @@ HCharsetCodecRegistry& HCharsetCodecRegistry::Instance() {
 }
 
 HCharsetCodec* HCharsetCodecRegistry::SelectForLanguage(int32_t language) {
-  m_codec.reset();
-  m_codec = MakeCodecForLanguage(language);
-  return m_codec.get();
+  std::unique_ptr<HCharsetCodec> made = MakeCodecForLanguage(language);
+  std::lock_guard<std::mutex> hold(m_lock);
+  // One codec of each kind: switching languages back and forth reuses it.
+  HCharsetCodec* codec = nullptr;
+  for (const auto& m : m_made)
+    if (typeid(*m) == typeid(*made)) codec = m.get();
+  if (!codec) {
+    m_made.push_back(std::move(made));
+    codec = m_made.back().get();
+  }
+  m_codec.store(codec, std::memory_order_release);
+  return codec;
 }
 
 const char* DegreeCelsiusText() {

@@ -5,11 +5,13 @@
 // strings in one code page, the installation's: Windows-1252 for the Western
 // languages, GBK for Chinese, an ISO 8859 part for the others. Every text a
 // user types, and every outside text the program takes in, is held in it.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class HCharsetCodec {
  public:
@@ -119,19 +121,24 @@ const char* DegreeCelsiusText();
 class HCharsetCodecRegistry {
  public:
   static HCharsetCodecRegistry& Instance();
-  HCharsetCodec* GetCodec() const { return m_codec.get(); }
+  HCharsetCodec* GetCodec() const { return m_codec.load(std::memory_order_acquire); }
   HCharsetCodec* SelectForLanguage(int32_t language);
 
-  const char* Next(const char* p) const { return m_codec->Next(p); }
-  const char* WordEnd(const char* p) const { return m_codec->WordEnd(p); }
-  const char* NextWord(const char* p) const { return m_codec->NextWord(p); }
-  uint16_t Decode(const char* p) const { return m_codec->Decode(p); }
-  int32_t GetCharCount(const char* p) const { return m_codec->GetCharCount(p); }
-  int32_t CountChars(const char* p, int32_t n) const { return m_codec->CountChars(p, n); }
-  uint32_t ToDisplayCode(uint16_t code) const { return m_codec->ToDisplayCode(code); }
-  int32_t CharLength(const char* p) const { return m_codec->CharLength(p); }
+  const char* Next(const char* p) const { return GetCodec()->Next(p); }
+  const char* WordEnd(const char* p) const { return GetCodec()->WordEnd(p); }
+  const char* NextWord(const char* p) const { return GetCodec()->NextWord(p); }
+  uint16_t Decode(const char* p) const { return GetCodec()->Decode(p); }
+  int32_t GetCharCount(const char* p) const { return GetCodec()->GetCharCount(p); }
+  int32_t CountChars(const char* p, int32_t n) const { return GetCodec()->CountChars(p, n); }
+  uint32_t ToDisplayCode(uint16_t code) const { return GetCodec()->ToDisplayCode(code); }
+  int32_t CharLength(const char* p) const { return GetCodec()->CharLength(p); }
 
  private:
   HCharsetCodecRegistry();
-  std::unique_ptr<HCharsetCodec> m_codec;
+  // Workers (the archive's text conversion, printing) hold the codec they
+  // were given while the application thread changes the language: a codec
+  // once made stays until the process ends, and the current one is swapped.
+  std::mutex m_lock;
+  std::vector<std::unique_ptr<HCharsetCodec>> m_made;
+  std::atomic<HCharsetCodec*> m_codec{nullptr};
 };

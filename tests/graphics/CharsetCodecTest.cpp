@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "graphics/src/HCharsetCodec.h"
 
@@ -169,6 +171,28 @@ TEST(CharsetCodec, SymbolsAndRegistry) {
   EXPECT_NE(dynamic_cast<HWindows1252Codec*>(reg.SelectForLanguage(16)), nullptr);
   EXPECT_NE(dynamic_cast<HISO8859_15Codec*>(reg.SelectForLanguage(0)), nullptr);
   EXPECT_NE(dynamic_cast<HISO8859_2Codec*>(reg.SelectForLanguage(9)), nullptr);
+  reg.SelectForLanguage(1);
+}
+
+// A worker converting text while the application thread changes the
+// language keeps a codec that stays whole: the one it was given is never
+// freed under it.
+TEST(CharsetCodec, AWorkerKeepsAWholeCodecWhileTheLanguageChanges) {
+  auto& reg = HCharsetCodecRegistry::Instance();
+  std::atomic<bool> stop{false};
+  std::thread worker([&] {
+    while (!stop) {
+      const HCharsetCodec* codec = reg.GetCodec();
+      for (int i = 0; i < 50; ++i) {
+        (void)codec->Encode(0xFC);
+        (void)codec->FromUnicode(0x767D);
+      }
+    }
+  });
+  for (int i = 0; i < 400; ++i) reg.SelectForLanguage(i % 2 ? 13 : 1);
+  stop = true;
+  worker.join();
+  EXPECT_EQ(reg.SelectForLanguage(13), reg.SelectForLanguage(13)) << "one codec of each kind";
   reg.SelectForLanguage(1);
 }
 
