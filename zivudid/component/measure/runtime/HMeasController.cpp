@@ -266,6 +266,10 @@ int32_t HBaseMeasController::GetRangeClass(const HUnivMeasData& record) {
 }
 
 void HBaseMeasController::FillQualifier(HMeasQualifier& qualifier, const HBaseMeasItemDefEx* item) const {
+  FillCurrentQualifier(qualifier, item);
+}
+
+void FillCurrentQualifier(HMeasQualifier& qualifier, const HBaseMeasItemDefEx* item) {
   if (!item) return;
   const HMeasParamMng* params = HMeasParamMng::GetInstance();
   const auto applies = [&](int32_t key) {

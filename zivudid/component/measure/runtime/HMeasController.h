@@ -172,6 +172,10 @@ struct HMeasLimit;
 // (converted to the unit, 1e-6 of slack), else 1.
 int32_t HRangeState(float value, int32_t unit, const HMeasLimit& upper, const HMeasLimit& lower);
 
+// The current fetus, side, position, wall and angle, each only where the
+// item asks for it.
+void FillCurrentQualifier(HMeasQualifier& qualifier, const HBaseMeasItemDefEx* item);
+
 // What every controller of one measurement shares: the number that labels
 // it on the image and in the result window, its start, and its results as
 // stored records, one per result item, which it shows (mail 3460), reads
