@@ -623,22 +623,6 @@ void HMeasStudy::MoveAfter(int32_t operationId) {
            next.itemId);
 }
 
-namespace {
-// The qualifier of the current measurement parameters in the slots the item
-// uses: what a value measured now would be stored under.
-HMeasQualifier CurrentQualifierOf(int32_t itemId) {
-  HMeasQualifier q;
-  const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(itemId);
-  if (!def) return q;
-  const HMeasParamMng& p = *HMeasParamMng::GetInstance();
-  if (def->GetProperty(MEAS_PROP_FETUS) == 1 && p.GetQualifierFetus() > 0) q.SetFetus(p.GetQualifierFetus());
-  if (def->GetProperty(MEAS_PROP_LOC) == 1) q.SetLoc(p.GetSide());
-  if (def->GetProperty(MEAS_PROP_DIST) == 1) q.SetDist(p.GetLocation());
-  if (def->GetProperty(MEAS_PROP_WALL) == 1) q.SetWall(p.GetWall());
-  if (def->GetProperty(MEAS_PROP_ANGLE) == 1) q.SetAngle(p.GetAngle());
-  return q;
-}
-}  // namespace
 
 void HMeasStudy::UpdateItemStates(uint32_t modeMask) {
   EnsureItemList();
@@ -658,7 +642,8 @@ bool HMeasStudy::RefreshPageMarks() {
     bool measured = false;
     for (int32_t k = 0; k < op->GetEntryCount() && !measured; ++k)
       if (const HMeasResultEntry* result = op->GetEntry(k); result && result->itemId >= 0) {
-        HMeasQualifier current = CurrentQualifierOf(result->itemId);
+        // What a value measured now would be stored under.
+        HMeasQualifier current = ItemQualifier(result->itemId);
         measured = values.HasItemValue(result->itemId, &current);
       }
     if (measured == e.measured) continue;
