@@ -3019,6 +3019,12 @@ TEST_F(MeasureObWithProbe, ALittersTwoFetusesAreMeasuredAndReportedEachWithItsOw
     EXPECT_TRUE(std::regex_search(printed[fetus], row)) << printed[fetus];
     EXPECT_EQ(printed[fetus].find(measured[other].first + " cm"), std::string::npos) << printed[fetus];
   }
+  // Ctrl+N: the next animal's exam carries one, and measures fetus A's.
+  Key(SDLK_n, kMeasKeyCtrl);
+  EXPECT_TRUE(Eventually([] {
+    const HMeasParamMng* params = HMeasParamMng::GetInstance();
+    return params->GetFetusCount() == 1 && params->GetFetus() == 1;
+  })) << HMeasParamMng::GetInstance()->GetFetusCount() << " " << HMeasParamMng::GetInstance()->GetFetus();
 }
 
 // The other species' OB items, each on its own animal's exam by the
