@@ -83,8 +83,13 @@ TEST_F(DicomProgramTest, EchoscuAndStorescuReachTheRunningProgram) {
 
   const std::string received = tree + "/D/DcmFramework/StorageSCP";
   const std::string archive = tree + "/D/T7/PATIENTDATA/PATIENTINFO.UDB";
+  // The program writes the archive meanwhile: a read that meets its lock
+  // waits for it, and one that still fails reads as nothing filed yet, not
+  // as a file name.
   auto filed = [&] {
-    return RunProgram({"sqlite3", archive, "SELECT TAG_ExamFiles FROM ExamFiles;"}, "", {}, true).out;
+    const ProgramResult read =
+        RunProgram({"sqlite3", "-cmd", ".timeout 5000", archive, "SELECT TAG_ExamFiles FROM ExamFiles;"}, "", {}, true);
+    return read.status == 0 ? read.out : std::string();
   };
   std::string filedWhileRunning;
   std::atomic<bool> ended{false};

@@ -781,7 +781,12 @@ TEST(DicomText, TextsAreReadByTheirSetAndWhatCannotBeReadIsShownReplaced) {
 // ISO_IR 192. The bytes always match the label.
 TEST(DicomText, ADataSetIsLabelledBySetThatHoldsAllItsTexts) {
   DatabaseHostGuard host;
-  HCharsetCodecRegistry::Instance().SelectForLanguage(1);
+  struct LanguageGuard {
+    ~LanguageGuard() { HCharsetCodecRegistry::Instance().SelectForLanguage(1); }
+  } language;
+  // The program's bytes are GBK (a Chinese installation's code page), the
+  // labels the language's under test.
+  HCharsetCodecRegistry::Instance().SelectForLanguage(13);
   struct Case {
     int32_t language;
     const char* name;
