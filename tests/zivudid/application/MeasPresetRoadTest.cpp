@@ -188,12 +188,17 @@ class MeasPresetRoad : public AppFixture {
     return at == std::string::npos ? std::string() : r.out.substr(at, r.out.find('\n', at) - at);
   }
   // Every file of the drive tree with its bytes, but the day's operation
-  // log, which records the user's keys and dialogs whatever they decide.
+  // log, which records the user's keys and dialogs whatever they decide,
+  // and the board monitor's log, which the power board's trace fills on its
+  // own clock.
   std::map<std::string, std::string> Files() {
     std::map<std::string, std::string> files;
     for (const auto& e : std::filesystem::recursive_directory_iterator(root.Path())) {
-      if (!e.is_regular_file() || e.path().string().find("/USERDATA/Log/Operation/") != std::string::npos) continue;
-      files[e.path().string()] = ReadHostFile(e.path().string());
+      const std::string path = e.path().string();
+      if (!e.is_regular_file() || path.find("/USERDATA/Log/Operation/") != std::string::npos ||
+          path.find("/USERDATA/Log/Monitor/") != std::string::npos)
+        continue;
+      files[path] = ReadHostFile(path);
     }
     return files;
   }
