@@ -306,10 +306,13 @@ TEST_F(MaintenanceKeys, ExportLogCopiesTheLogTreeToTheUsbStick) {
   };
 
   ASSERT_TRUE(exportBy(0xC0C8)) << "Regular Log";
+  // The board monitor's log goes on filling after the copy, on the power
+  // board's clock: it is compared by its presence only.
+  EXPECT_TRUE(std::filesystem::exists(stick + "/Log/Monitor") || !std::filesystem::exists(root.Host(log + "Monitor")));
   EXPECT_TRUE(driver.ran);
   EXPECT_EQ(offered, std::string(1, usb.letter)) << "only USB drives are offered";
   EXPECT_EQ(boxes.shown, std::vector<std::string>{"Information: Export succeed"});
-  EXPECT_EQ(diff({"-x", "*Operation*"}, log, "Log"), "same");
+  EXPECT_EQ(diff({"-x", "*Operation*", "-x", "Monitor"}, log, "Log"), "same");
   EXPECT_FALSE(std::filesystem::exists(stick + "/Log/Operation"));
   EXPECT_FALSE(std::filesystem::exists(stick + "/Log/Error/Deep/OperationNotes.txt"));
 
@@ -319,7 +322,7 @@ TEST_F(MaintenanceKeys, ExportLogCopiesTheLogTreeToTheUsbStick) {
   ASSERT_TRUE(exportBy(0xC0C8));
   EXPECT_EQ(boxes.questions.size(), 1u);
   EXPECT_EQ(boxes.shown, std::vector<std::string>{"Information: Export succeed"});
-  EXPECT_EQ(diff({"-x", "*Operation*"}, log, "Log"), "same");
+  EXPECT_EQ(diff({"-x", "*Operation*", "-x", "Monitor"}, log, "Log"), "same");
 
   // The operation log waits for the presets' leave.
   sender.SendMail(GENERAL_STORE_ID, HOperationLogger::PRESET_MAIL_OPERATION_LOG, 20, 0);
