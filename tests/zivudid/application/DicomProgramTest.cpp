@@ -84,7 +84,10 @@ TEST_F(DicomProgramTest, EchoscuAndStorescuReachTheRunningProgram) {
   const std::string received = tree + "/D/DcmFramework/StorageSCP";
   const std::string archive = tree + "/D/T7/PATIENTDATA/PATIENTINFO.UDB";
   auto filed = [&] {
-    return RunProgram({"sqlite3", archive, "SELECT TAG_ExamFiles FROM ExamFiles;"}, "", {}, true).out;
+    // The program may be writing the archive: the reader waits for its
+    // lock rather than taking the error for what was filed.
+    return RunProgram({"sqlite3", "-cmd", ".timeout 10000", archive, "SELECT TAG_ExamFiles FROM ExamFiles;"}, "", {}, true)
+        .out;
   };
   std::string filedWhileRunning;
   std::atomic<bool> ended{false};
