@@ -784,7 +784,8 @@ TEST_F(FrozenLayoutSwitch, CineCompareBesideASpectrumOrAnAnatomicalMTraceKeepsTh
         ASSERT_TRUE(Eventually([] { return !Frozen(); }));
         ASSERT_TRUE(UntilProbeSent(kFreshCineFrames)) << "the probe sends nothing";
       }
-      ASSERT_TRUE(Eventually([&] { return StoredFrames(CINE_KIND_2D) > 30 && StoredFrames(traceKind) > 100; }));
+      ASSERT_TRUE(Eventually([&] { return StoredFrames(CINE_KIND_2D) > 30 && StoredFrames(traceKind) > 100; }))
+          << "start " << start << ": " << StoredFrames(CINE_KIND_2D) << " pictures, " << StoredFrames(traceKind) << " lines";
       ToggleFreeze();
       ASSERT_TRUE(Eventually(Frozen));
     }
