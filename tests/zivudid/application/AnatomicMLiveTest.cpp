@@ -319,8 +319,9 @@ TEST_F(AnatomicMLive, TheStripShowsTheTraceAlongTheLineAndFollowsTheTrackball) {
   // the strip shows it.
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually(Frozen));
-  RunFor(300);
-  const int32_t stored = AmLines();
+  // The baseline is what the freeze kept: a line written after it would be one too many.
+  ASSERT_TRUE(Eventually([] { return HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Am, 0).count > 0; }));
+  const int32_t stored = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Am, 0).last + 1;
   const std::vector<uint8_t> frozenLine = AmLine(stored - 1);
   const std::vector<uint32_t> shown = Strip(strip);
   PostUiInput(IMG_FUNC_AM_LINE_1, UI_CLICK, 0);
@@ -377,7 +378,7 @@ TEST_F(AnatomicMLive, TheStripShowsTheTraceAlongTheLineAndFollowsTheTrackball) {
   ASSERT_TRUE(Eventually([] { return Points()[240].line != -1; })) << "the second line stays on";
   Key(SDLK_F1);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << "not back in B";
-  RunFor(300);
+  ASSERT_TRUE(UntilProbeSent(3)) << "B does not scan again";
   HSysFileHandler handler(FindObjectById(260));
   ASSERT_TRUE(handler.LoadFile(file.c_str()));
   ASSERT_TRUE(Frozen());
@@ -473,13 +474,11 @@ TEST_F(AnatomicMLive, TheStripIsDrawnThroughItsDisplayMap) {
   HDscParamFacade::GetInstance()->SetAmColorMap(amber.data());
   std::pair<int32_t, int32_t> seen;
   EXPECT_TRUE(Eventually([&] {
-    RunFor(200);
     seen = through(amber);
     return seen.second > 1000 && seen.first == seen.second;
   })) << seen.first << " of " << seen.second << " lit pixels drawn through the map";
   HDscParamFacade::GetInstance()->SetAmColorMap(grey.data());
   EXPECT_TRUE(Eventually([&] {
-    RunFor(200);
     seen = through(grey);
     return seen.second > 1000 && seen.first == seen.second;
   })) << seen.first << " of " << seen.second << " lit pixels grey again";
@@ -495,7 +494,6 @@ TEST_F(AnatomicMLive, TheStripIsDrawnThroughItsDisplayMap) {
   for (int32_t level = 1; level <= 21; ++level) EXPECT_EQ(rejected[static_cast<size_t>(level)], 0u) << level;
   EXPECT_NE(rejected[200], 0u);
   EXPECT_TRUE(Eventually([&] {
-    RunFor(200);
     seen = through(rejected);
     return seen.second > 1000 && seen.first == seen.second;
   })) << seen.first << " of " << seen.second << " lit pixels drawn through the rejecting map";
@@ -820,14 +818,14 @@ TEST_F(AnatomicMLive, AfterColourOnAndOffTheStripShowsTheTissue) {
   constexpr int32_t kBWithColour = 8;
   Key(SDLK_F3);
   ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == kBWithColour; })) << "no colour";
-  RunFor(300);
+  ASSERT_TRUE(UntilProbeSent(10)) << "no colour frames come";
   Key(SDLK_F3);
   ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 0; })) << GetFeParaInfo().CurScanMode;
   ASSERT_TRUE(Eventually([] {
     const auto* b = dynamic_cast<const HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId));
     return b && b->GetQueryProxy() && b->GetQueryProxy()->GetColorMode() == 0;
   })) << "the B image keeps the colour mode";
-  RunFor(300);
+  ASSERT_TRUE(UntilProbeSent(10)) << "no B frames come after the colour";
   PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; })) << "the AM key gives no anatomical M";
   const HImgRect strip = AmRect();
@@ -1525,7 +1523,7 @@ TEST_F(AnatomicMLive, OnADualOrQuadPictureTheStripIsTakenFromThatPicture) {
     ASSERT_TRUE(Eventually([&] { return AmLines(k) > width * 3 / 2; })) << AmLines(k) << " lines";
     PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
     ASSERT_TRUE(Eventually(Frozen));
-    RunFor(300);
+    ASSERT_TRUE(Eventually([&] { return HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Am, k).count > 300; }));
     EXPECT_EQ(Mode(), 0xA000 + k) << std::hex << Mode();
     EXPECT_GT(HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Am, k).count, 300)
         << "the area's trace is not frozen";
@@ -1543,7 +1541,6 @@ TEST_F(AnatomicMLive, OnADualOrQuadPictureTheStripIsTakenFromThatPicture) {
     auto showAt = [&](int32_t frame) {
       player->SetCurrent(frame);
       Pump();
-      RunFor(300);
       return player->GetCurrent() == frame;
     };
     ASSERT_TRUE(showAt(player->GetLast()));
@@ -1583,6 +1580,7 @@ TEST_F(AnatomicMLive, AStoredCineOpensFromItsThumbnailAsItWasAndIsNotMadeOverCol
   Key(SDLK_F3);
   ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == kBWithColour; })) << "no colour";
   PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  // A refused key leaves no state to wait for: the loop runs on a while to give a wrong switch its chance.
   RunFor(500);
   EXPECT_EQ(Mode(), 0x1101) << "anatomical M over colour";
   EXPECT_EQ(GetFeParaInfo().CurScanMode, kBWithColour);
@@ -1675,7 +1673,6 @@ TEST_F(AnatomicMLive, TheRightPicturesStoredCineOpensFromItsThumbnailAsItWas) {
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
   Key(SDLK_F1);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << "not back in B: " << std::hex << Mode();
-  RunFor(300);
 
   auto* list = dynamic_cast<HImageListWindow*>(FindObjectById(HImageListWindow::kObjectId));
   ASSERT_NE(list, nullptr);

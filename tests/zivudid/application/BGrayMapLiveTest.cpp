@@ -586,7 +586,6 @@ TEST_F(BGrayMapLive, InColourMTheColourKeysChangeTheTracesFlowColours) {
   };
   const HImgRect strip = HBaseImgParam::GetMRect(HBaseImgParam::GetMSn(0));
   const auto stripFlow = [&](const std::array<uint32_t, 256>& one, const std::array<uint32_t, 256>& other) {
-    RunFor(300);
     return FlowPixels(strip.left, strip.top, strip.right, strip.bottom, one, other);
   };
   // The colour bar beside the trace, read off the screen top to bottom,
@@ -653,7 +652,6 @@ TEST_F(BGrayMapLive, InColourMTheColourKeysChangeTheTracesFlowColours) {
   // The mean velocity step (0..63 a direction) of the strip's flow pixels,
   // read back through the palette: aliased flow spreads over every step.
   const auto meanStep = [&] {
-    RunFor(300);
     std::map<uint32_t, int32_t> steps;
     std::set<uint32_t> twice;
     for (uint32_t code = kColourAwayFirst; code < 256; ++code) {
@@ -675,8 +673,8 @@ TEST_F(BGrayMapLive, InColourMTheColourKeysChangeTheTracesFlowColours) {
     return n > 20 ? static_cast<double>(sum) / static_cast<double>(n) : -1.0;
   };
   EXPECT_TRUE(aliasesAtTheEnds()) << probe->ColourNyquistMs() << " m/s";
-  const double stepBefore = meanStep();
-  ASSERT_GE(stepBefore, 0.0) << "no flow in the trace";
+  double stepBefore = -1.0;
+  ASSERT_TRUE(Eventually([&] { return (stepBefore = meanStep()) >= 0.0; })) << "no flow in the trace";
   const int32_t scale = GetFeParaInfo().CM_Scale_Level;
   for (int32_t i = 0; i < 40 && GetFeParaInfo().CM_Scale_Level > 0; ++i) {
     WindowInputCapture().KeyDown(SDLK_LEFTBRACKET, kCtrl, false, false);
@@ -697,7 +695,9 @@ TEST_F(BGrayMapLive, InColourMTheColourKeysChangeTheTracesFlowColours) {
   constexpr int32_t kBWithColour = 8;
   Key(SDLK_F1);
   ASSERT_TRUE(Eventually([] { return Mode() != 0x2001; })) << "still M/B";
-  if (!Eventually([] { return GetFeParaInfo().CurScanMode == kBWithColour; }, 3)) Key(SDLK_F3);
+  // B is entered without colour; its own colour key turns it on.
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101 && GetFeParaInfo().CurScanMode == 0; })) << std::hex << Mode();
+  Key(SDLK_F3);
   ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == kBWithColour; })) << std::hex << Mode();
   Press(kColourMapFunction);
   EXPECT_NE(pictureMap(), picture) << "in B the key no longer reaches the picture";

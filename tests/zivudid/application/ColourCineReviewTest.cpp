@@ -198,7 +198,6 @@ TEST_F(ColourCineReview, DualLivesTwoPicturesStepTogetherEachWithItsFramesFlow) 
   Pump();
   int32_t twin[4] = {};
   ASSERT_TRUE(Eventually([&] { return Mode() == 0x1401 && HBaseImgParam::GetBcTwin(0, twin); })) << "Dual Live";
-  RunFor(300);
   {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
     rect = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
@@ -230,7 +229,7 @@ TEST_F(ColourCineReview, ASavedColourCineOpensWithEachFramesOwnColour) {
   ASSERT_TRUE(Eventually([&] { return files() == 1; })) << "no cine saved";
   ToggleFreeze();
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
-  RunFor(1000);
+  ASSERT_TRUE(UntilProbeSent(kFreshCineFrames)) << "the probe sends nothing";
   auto* strip = dynamic_cast<HImageListWindow*>(FindObjectById(HImageListWindow::kObjectId));
   ASSERT_NE(strip, nullptr);
   ASSERT_TRUE(Eventually([&] { return strip->GetThumbCtrl()->GetRowCount() == 1; }));

@@ -860,7 +860,7 @@ TEST_F(ColourScaleLive, ColourStartsAtTheFlowStatesScaleAndComesAtAUsableRate) {
   // probe's own count of the pulse periods a frame takes.
   auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
   ASSERT_NE(probe, nullptr);
-  RunFor(1000);
+  ASSERT_TRUE(UntilProbeSent(10)) << "no colour frames come";
   const HSimProbe::SequenceTiming timing = probe->Timing();
   ASSERT_GT(timing.FramePeriodUs(), 0.0) << "the sequence completes no frame";
   const double stated = GetFeParaInfo().FrameRate;

@@ -743,7 +743,7 @@ TEST_F(FrozenLayoutSwitch, FrozenDuplexReviewStepsThePictureAndTheSpectrumTogeth
     }
     ToggleFreeze();
     ASSERT_TRUE(Eventually([] { return !Frozen(); }));
-    RunFor(1500);
+    ASSERT_TRUE(UntilProbeSent(kFreshCineFrames)) << "the probe sends nothing";
   }
 }
 
@@ -782,9 +782,10 @@ TEST_F(FrozenLayoutSwitch, CineCompareBesideASpectrumOrAnAnatomicalMTraceKeepsTh
       if (start == 1) {
         ToggleFreeze();
         ASSERT_TRUE(Eventually([] { return !Frozen(); }));
-        RunFor(1500);
+        ASSERT_TRUE(UntilProbeSent(kFreshCineFrames)) << "the probe sends nothing";
       }
-      ASSERT_TRUE(Eventually([&] { return StoredFrames(CINE_KIND_2D) > 30 && StoredFrames(traceKind) > 100; }));
+      ASSERT_TRUE(Eventually([&] { return StoredFrames(CINE_KIND_2D) > 30 && StoredFrames(traceKind) > 100; }))
+          << "start " << start << ": " << StoredFrames(CINE_KIND_2D) << " pictures, " << StoredFrames(traceKind) << " lines";
       ToggleFreeze();
       ASSERT_TRUE(Eventually(Frozen));
     }

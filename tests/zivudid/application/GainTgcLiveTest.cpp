@@ -236,7 +236,11 @@ TEST_F(GainTgcLive, AClickedGainRowTakesTheKnobAndItsTurnsStepTheGain) {
   ClickOn(row);
   ASSERT_TRUE(Eventually([&] { return row->IsAdjusting(); })) << "the click gives the row the knob";
   ASSERT_EQ(row->GetBackColor() & 0xFFFFFF, active);
-  EXPECT_TRUE(Eventually([&] { return activeShown() > rowArea / 2; }, 2)) << activeShown() << " of " << rowArea;
+  // The row lets the knob go three seconds on; a click again where that came first.
+  EXPECT_TRUE(Eventually([&] {
+    if (!row->IsAdjusting()) ClickOn(row);
+    return Eventually([&] { return row->IsAdjusting(); }) && activeShown() > rowArea / 2;
+  })) << activeShown() << " of " << rowArea;
   // Steps while the row holds the knob (a click again when the three
   // seconds ran out on the way).
   for (int32_t i = 0; i < 10; ++i) {

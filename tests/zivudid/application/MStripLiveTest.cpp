@@ -225,13 +225,11 @@ TEST_F(MStripLive, TheColourKeyShowsTheFlowInTheTraceWhereTheVesselIs) {
   EXPECT_NE(b->GetPostParaSnap().Values().block2, decltype(HBePostParams::block2){}) << "no enhancement came";
   std::vector<int32_t> rows;
   ASSERT_TRUE(Eventually([&] {
-    RunFor(200);
     rows = ColouredRows(r, ScreenArea::Layer(), width);
     return rows.size() >= 3;
   })) << "no flow in the trace";
   // The mode's change starts the strip again: the sweep crosses it whole.
   ASSERT_TRUE(Eventually([&] {
-    RunFor(200);
     const std::vector<uint32_t> layer = ScreenArea::Layer();
     for (int32_t x = r.left; x < r.right; ++x) {
       bool drawn = false;
@@ -355,7 +353,6 @@ TEST_F(MStripLive, TheColourKeyShowsTheFlowInTheTraceWhereTheVesselIs) {
   Chord shown;
   double shade = 1.0;
   EXPECT_TRUE(Eventually([&] {
-    RunFor(300);
     const std::vector<uint32_t> layer = ScreenArea::Layer();
     shown = ColouredDepths(ColouredRows(r, layer, width), r, mmPerRow);
     shade = cystShade(layer);
@@ -385,7 +382,6 @@ TEST_F(MStripLive, TheColourKeyShowsTheFlowInTheTraceWhereTheVesselIs) {
   ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == kBWithM; }));
   EXPECT_EQ(Image()->GetColourMode()->GetMode(), 0);
   EXPECT_TRUE(Eventually([&] {
-    RunFor(200);
     return ColouredRows(r, ScreenArea::Layer(), width).empty();
   })) << "colour stays after the key";
 }
@@ -796,7 +792,7 @@ TEST_F(MStripLive, TheFrozenTracesCineBarTellsTimeAtTheSpeedItWasSweptAt) {
   const int32_t step = pace < 3 ? 1 : -1;
   PostUiInput(53361, UI_INC_DEC, step);
   ASSERT_TRUE(Eventually([&] { return speed() == pace + step; })) << "the M page's Speed steps nothing";
-  RunFor(500);
+  ASSERT_TRUE(UntilProbeSent(10)) << "no trace comes at the new speed";
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually(Frozen));
   const auto trace = [] () -> HCineProgressGraph* {
@@ -848,7 +844,7 @@ TEST_F(ColourMValues, TheTracesColourValuesStandBesideItOnTheScreen) {
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << "colour B: " << std::hex << Mode();
   MKeysToMB();
   ASSERT_TRUE(Eventually([] { return Mode() == 0x2001 && View() != nullptr; })) << "M/B: " << std::hex << Mode();
-  RunFor(500);
+  ASSERT_TRUE(UntilProbeSent(10)) << "grey M scans nothing";
   EXPECT_EQ(Area(), nullptr) << "colour values in grey M";
   Key(SDLK_F3);
   ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == kBWithColourMAndM; }))

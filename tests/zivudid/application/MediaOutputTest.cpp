@@ -197,7 +197,7 @@ TEST_F(AviExportTest, AFrozenCineSavedFromTheOtherMenuPlaysInFfmpeg) {
 }
 
 TEST_F(AviExportTest, WhileScanningTheUserIsToldToFreezeAndNothingIsWritten) {
-  RunFor(500);
+  ASSERT_TRUE(UntilLive());
   ASSERT_FALSE(Frozen());
   SaveNamer* namer = nullptr;
   SaveAviAs("live", namer);

@@ -500,6 +500,7 @@ TEST_F(PatientRoad, AFullScreenPictureOfAnEndedExamClosedFromReviewOpensTheNextE
       ASSERT_TRUE(Eventually([] {
         return HPatientManager::Instance()->GetLastOperation() == HPatientApp::kOpAfterReview;
       }));
+      // No registration leaves no state to wait for: the loop runs on a while to give a wrong one its chance.
       RunFor(300);
       EXPECT_FALSE(registered) << "no registration in this mode";
     }

@@ -335,6 +335,7 @@ TEST_F(ProbeExam, CtrlEAgainLeavesTheDialogAndTheProbeStays) {
   Key(SDLK_e, kExamKeyCtrl);
   ASSERT_TRUE(user.ran);
   ASSERT_TRUE(Eventually([] { return Dialog() == nullptr; }));
+  // Staying with the probe leaves no state to wait for: the loop runs on a while to give a wrong switch its chance.
   RunFor(200);
   EXPECT_EQ(Slots()->CurrentProbe(), kConvexProbe);
   EXPECT_EQ(Probe()->ActiveSocket(), 0);

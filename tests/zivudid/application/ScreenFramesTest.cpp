@@ -892,7 +892,6 @@ TEST_F(BiplaneScreenFrames, TheSwitchShowsBothPlanesOfTheProbe) {
   EXPECT_EQ(sender.SendMail(HRTBIPOnOff::kObjectId, HRTBIPOnOff::kMail, ParaOp::kQuery, 0), 1);
   int64_t left = 0, right = 0;
   ASSERT_TRUE(Eventually([&] {
-    RunFor(100);
     left = DarkPixels("BBLWin");
     right = DarkPixels("BBRWin");
     return right > left + 2000;
@@ -1126,7 +1125,7 @@ TEST_F(ScreenFrames, TheWideViewResultMatchesTheCommittedFrame) {
   PressFunctionKey(sender, MENU_FUNC_LORVEX);
   ASSERT_TRUE(Eventually([] { return Mode() == HWideViewCaptureMode::kId; })) << std::hex << Mode();
   update();
-  RunFor(1000);
+  ASSERT_TRUE(UntilProbeSent(kFreshCineFrames)) << "the probe sends nothing";
   update();
   ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "no result display " << std::hex
                                                                                  << Mode();

@@ -369,7 +369,6 @@ TEST_P(SpectrumBPicture, TheFormatKeyStepsThroughTheLayoutsToTheSpectrumAlone) {
   const HViewRect strip = Strip(c.cw);
   std::pair<int32_t, int32_t> seen;
   EXPECT_TRUE(Eventually([&] {
-    RunFor(200);
     const std::vector<uint32_t> layer = ScreenArea::Layer();
     const int32_t pitch = GetDisplayDevice(0)->GetWidth();
     seen = {0, 0};

@@ -650,7 +650,7 @@ TEST_F(WideViewLive, TheResultShowsItsMenu) {
   asker.SendMail(kMenuManagerId, MENU_RES_SHOW, 0, 0);
   Pump();
   ASSERT_FALSE(menus->IsMenuShown());
-  RunFor(1000);
+  ASSERT_TRUE(UntilProbeSent(kFreshCineFrames)) << "the probe sends nothing";
   Update();
   ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "no result display";
   EXPECT_TRUE(resultMenuShown()) << "the result's menu stays put away";
