@@ -15,7 +15,7 @@ SOUND = {
     'zivudid/low/A.h': '#pragma once\n',
     'zivudid/low/A.cpp': '#include "zivudid/low/A.h"\n',
     'zivudid/high/B.h': '#pragma once\n',
-    'zivudid/high/B.cpp': '#include "zivudid/low/A.h"\n#include "B.h"\n',
+    'zivudid/high/B.cpp': '#include "zivudid/low/A.h"\n#include "B.h"\n#include <zivudid/low/A.h>\n#include <vector>\n',
 }
 
 
@@ -41,6 +41,19 @@ class LayerCheck(unittest.TestCase):
             ('an include of a library not linked, by path or beside the file',
              {'zivudid/low/A.cpp': '#include "zivudid/low/A.h"\n#include "../high/B.h"\n'},
              'zivudid/low/A.cpp:2: hal_low includes zivudid/high/B.h of hal_high, which it does not link'),
+            ('an angle-bracket include of a library not linked',
+             {'zivudid/low/A.cpp': '#include <vector>\n#include <zivudid/high/B.h>\n'},
+             'zivudid/low/A.cpp:2: hal_low includes zivudid/high/B.h of hal_high, which it does not link'),
+            ('a link to a higher layer through a variable',
+             {'CMakeLists.txt': 'set(low_links hal_high)\n'
+                                'hal_library(hal_low DIRS zivudid/low DEPS ${low_links})\n'
+                                'hal_library(hal_high DIRS zivudid/high)\n'},
+             'hal_low (bottom) links hal_high of the higher layer top'),
+            ('a later link to a higher layer through a listed variable',
+             {'cmake/Links.cmake': 'set(low_links Threads::Threads)\n',
+              'CMakeLists.txt': SOUND['CMakeLists.txt'] + 'list(APPEND low_links hal_high)\n'
+                                'target_link_libraries(hal_low PRIVATE ${low_links})\n'},
+             'hal_low (bottom) links hal_high of the higher layer top'),
             ('a library in no layer',
              {'CMakeLists.txt': SOUND['CMakeLists.txt'] + 'hal_library(hal_mid DIRS zivudid/mid)\n',
               'zivudid/mid/C.cpp': '\n'},
