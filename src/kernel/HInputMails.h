@@ -30,6 +30,10 @@ constexpr int32_t INPUT_MAIL_SELECT = 58;
 // steps a menu's parameter row down).
 constexpr int32_t INPUT_MAIL_CLOSE2 = 112;
 constexpr int32_t CURSOR_COOL_BAR_ID = 25;
+// The cursor's tool bar: a right click (select) or a left click (the next
+// button) on the button under the pointer.
+constexpr int32_t CURSOR_BAR_MAIL_SELECT = 0x4044;
+constexpr int32_t CURSOR_BAR_MAIL_NEXT = 0x4045;
 
 enum HInputMail : int32_t {
   INPUT_MAIL_KEY = 3,
@@ -85,6 +89,10 @@ enum HPanelMail : int32_t {
   PANEL_MAIL_SWALLOW = 0x4054,
   PANEL_MAIL_LOOKUP_KEY = 0x50c3,
   PANEL_MAIL_SET_KEY_ITEM = 0x50ed,
+  // The depth knob turned a step down or up, as a parameter that steps the
+  // depth asks it: the panel posts the knob's key.
+  PANEL_MAIL_DEPTH_DOWN = 20490,
+  PANEL_MAIL_DEPTH_UP = 20491,
   PANEL_MAIL_LEVEL = 20718,
   PANEL_MAIL_SLIDER_BLOCK = 24321,
 };

@@ -91,7 +91,7 @@ void HMonitorTestCtrl::Start(const char* path) {
     m_mask.count = static_cast<int32_t>(m_keyMask.size());
     m_mask.exclusive = 1;
     SendMail(UI_CENTER_ID, UI_MAIL_PUSH_MASK, 0, reinterpret_cast<intptr_t>(&m_mask));
-    SendMail(5, 28, 0, SendMail(kLocaleStore, kLocaleAsk, kLocaleValue, 0));
+    SendMail(IME_MANAGER_ID, 28, 0, SendMail(kLocaleStore, kLocaleAsk, kLocaleValue, 0));
     SendMail(6, 65, 0, 0);
     SendMail(HPhotoView::kId, kPhotoViewHold, 0, 0);
     SubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
@@ -155,7 +155,7 @@ void HMonitorTestCtrl::End() {
   m_lastShown.clear();
   SendMail(UI_CENTER_ID, UI_MAIL_POP_MASK, 0, reinterpret_cast<intptr_t>(this));
   m_keyMask.clear();
-  SendMail(5, 27, 0, SendMail(kLocaleStore, kLocaleAsk, kLocaleValue, 0));
+  SendMail(IME_MANAGER_ID, 27, 0, SendMail(kLocaleStore, kLocaleAsk, kLocaleValue, 0));
   SendMail(6, 66, 0, 0);
   SendMail(HPhotoView::kId, kPhotoViewHold, 0, 1);
   UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
@@ -322,7 +322,7 @@ void ColorPicture::Paint(HPainter& painter) {
 }
 
 LcdTest::LcdTest() : HBaseDialog(kDialogId, 0, 0, 1024, 768) {
-  SendMail(5, 77, 0, 0);
+  SendMail(IME_MANAGER_ID, 77, 0, 0);
   m_picture = new ColorPicture(this, kPictureId, 0, 0, 1024, 768);
   m_picture->SetBackColor(0x00FF00);
   m_picture->SetTextColor(0x010101);
@@ -332,7 +332,7 @@ LcdTest::LcdTest() : HBaseDialog(kDialogId, 0, 0, 1024, 768) {
 }
 
 LcdTest::~LcdTest() {
-  SendMail(5, 26, 0, SendMail(kLocaleStore, kLocaleAsk, kLocaleValue, 0));
+  SendMail(IME_MANAGER_ID, 26, 0, SendMail(kLocaleStore, kLocaleAsk, kLocaleValue, 0));
   delete m_picture;
 }
 

@@ -35,7 +35,7 @@ HImeBase::~HImeBase() {
 }
 
 void HImeBase::FollowCapsLock() {
-  m_bCapsLock = SendMail(PANEL_OBJECT_ID, 0x4082, 9, 0) == 1;
+  m_bCapsLock = SendMail(PANEL_OBJECT_ID, PANEL_MAIL_CAPS_LOCK, 9, 0) == 1;
   if (!m_bFollowingCaps) SubscribeMail(32, ANY_SENDER);
   m_bFollowingCaps = true;
 }
@@ -330,7 +330,7 @@ void HAbstractImeManager::OnMail(HMessage& record) {
       return;
     }
     case INPUT_MAIL_CLOSE:
-    case 0x4031:
+    case INPUT_MAIL_LEFT_BUTTON:
       if (m_pCurIme) {
         m_pCurIme->Close();
         MarkHandled(record);

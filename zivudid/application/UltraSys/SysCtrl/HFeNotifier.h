@@ -22,6 +22,21 @@ constexpr int32_t kFrameRate = 3612;
 constexpr int32_t kMiti = 3685;
 constexpr int32_t kVolumeCaptureRate = 3496;
 constexpr int32_t kProbeSlotManager = 3663;
+// The probe slot manager's mails: choose a probe (its slot written at the
+// data's address), select the slot of the probe in data, switch slot param
+// to probe data, the current slot (op 4 sets it, op 9 asks), check the
+// connection, show an abnormal connection (param), choose probe and exam
+// (slot, probe, exam written at data), an unsupported slot (data), and the
+// slots of an exam mode's name (param 255) or of a probe.
+constexpr int32_t kSlotChooseProbe = 24335;
+constexpr int32_t kSlotSelectProbe = 24338;
+constexpr int32_t kSlotSwitch = 24339;
+constexpr int32_t kSlotCurrent = 24464;
+constexpr int32_t kSlotCheckConnection = 24470;
+constexpr int32_t kSlotAbnormalConnection = 24523;
+constexpr int32_t kSlotChooseProbeAndExam = 24552;
+constexpr int32_t kSlotUnsupported = 24553;
+constexpr int32_t kSlotFindProbe = 24562;
 // The parameter of a value notification.
 constexpr uint16_t kValueChanged = 65;
 // Parameter operations: set and query.

@@ -9,6 +9,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HVolumeProbeData.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/peripheral/file/HHostPath.h"
+#include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 
 namespace {
 // Written in the GBK code page: "swing finished" and "swing not finished".
@@ -151,7 +152,7 @@ void HVolumeProbeCmdMng::ReportSweep() {
   int32_t frames = out.effective_frame_count_pervolume;
   // The volume capture (3476) takes the frames of one sweep (2228).
   HObject sender(nullptr, HObject::AutoId{});
-  sender.SendMail(3476, 2228, 0, reinterpret_cast<intptr_t>(&frames));
+  sender.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kSweepFrames, 0, reinterpret_cast<intptr_t>(&frames));
 }
 
 void HVolumeProbeCmdMng::PointDiagnose() {
