@@ -9,7 +9,10 @@ when
   - a library links one of a higher layer (cmake/layers.txt), or
   - a library's file includes a header of a library it does not link,
     directly or through the libraries it links (in quotes or angle
-    brackets: the source root is on every library's include path).
+    brackets: the source root is on every library's include path), or
+  - a file outside the platform layer (pal, pel) includes a host header
+    (POSIX, Linux) that scripts/host-includes-allowed.txt does not list;
+    the listed ones are shown on every run.
 Links are read from hal_library()'s DEPS and target_link_libraries(), with
 the variables they name (set() and list(APPEND) in the files read, and
 cmake/*.cmake) put in, so that a link cannot hide behind a variable.
@@ -183,6 +186,31 @@ def resolve(includer, target, angled=False):
     return None
 
 
+# The host's own headers (POSIX, Linux, sockets, terminals): only the
+# platform layer includes them, behind interfaces a fake host can replace.
+# The C and C++ standard headers are not the host's.
+HOST_HEADER = re.compile(r'(?:sys|linux|scsi|net|netinet|arpa|asm)/[\w/.]+|(?:unistd|fcntl|termios|pthread|dirent|poll|dlfcn'
+                         r'|netdb|semaphore|pwd|grp|spawn|sched|ifaddrs|syslog|utime|libgen|fnmatch|glob|mntent'
+                         r'|wordexp|elf|link|sysexits|libudev|ftw)\.h')
+PLATFORM_TOPS = ('pal/', 'pel/')
+# The files outside the platform layer that included host headers before
+# the check refused them: path and header, one line each. A host header
+# not listed fails; the listed ones are shown on every run until they go.
+ALLOWED_HOST = 'scripts/host-includes-allowed.txt'
+
+
+def read_allowed_host():
+    path = os.path.join(ROOT, ALLOWED_HOST)
+    allowed = set()
+    if os.path.exists(path):
+        with open(path, encoding='utf-8') as f:
+            for line in f:
+                words = line.split('#', 1)[0].split()
+                if len(words) == 2:
+                    allowed.add((words[0], words[1]))
+    return allowed
+
+
 def closure(libs):
     reach = {}
     for name in libs:
@@ -282,12 +310,23 @@ def main():
                 findings.append(f'cmake/layers.txt names {lib}, which the build does not define')
 
     pairs = defaultdict(list)
+    allowed_host = read_allowed_host()
+    listed_host = defaultdict(list)
     for rel in sorted(source_files(ROOT)):
+        with open(os.path.join(ROOT, rel), encoding='utf-8', errors='replace') as f:
+            text = f.read()
+        if not rel.startswith(PLATFORM_TOPS):
+            for m in INCLUDE.finditer(text):
+                if m.group(2) and HOST_HEADER.fullmatch(m.group(2)):
+                    if (rel, m.group(2)) in allowed_host:
+                        listed_host[rel].append(m.group(2))
+                    else:
+                        line = text.count('\n', 0, m.start()) + 1
+                        findings.append(f'{rel}:{line}: includes the host header <{m.group(2)}> outside the '
+                                        f'platform layer (pal, pel)')
         lib = owner(rel)
         if lib is None:
             continue
-        with open(os.path.join(ROOT, rel), encoding='utf-8', errors='replace') as f:
-            text = f.read()
         for m in INCLUDE.finditer(text):
             target = resolve(rel, m.group(1) or m.group(2), angled=m.group(1) is None)
             if target is None:
@@ -311,6 +350,11 @@ def main():
             print(f'{len(where):5} {a} -> {b}{mark}')
         return 0
 
+    if listed_host:
+        print(f'host headers outside the platform layer, listed in {ALLOWED_HOST} until they move into it: '
+              f'{sum(len(v) for v in listed_host.values())} in {len(listed_host)} files')
+        for rel, headers in sorted(listed_host.items()):
+            print(f'  {rel}: {" ".join(headers)}')
     for f in findings:
         print(f)
     if findings:
