@@ -100,8 +100,10 @@ EXCEPTIONS = {
     ('mail', 32): ('PANEL_MAIL_CAPS_LOCK_STATE CALENDAR_MAIL_CHOSEN', 'the panel\'s caps lock broadcast; the '
                   'calendar\'s notice to its owner'),
     ('mail', 26): ('GN_FOCUS_LEFT IME_MAIL_SET_LANGUAGE', 'a graph object\'s focus move; the input-method manager\'s language'),
-    ('mail', 28): ('GN_FOCUS_UP kMailRestoreLanguage kVolumeSwitch', 'a graph object\'s focus move; the input-method '
+    ('mail', 27): ('GN_FOCUS_RIGHT IME_MAIL_ENGLISH', 'a graph object\'s focus move; the input-method manager\'s'),
+    ('mail', 28): ('GN_FOCUS_UP IME_MAIL_PASS_THROUGH kVolumeSwitch', 'a graph object\'s focus move; the input-method '
                    'manager\'s; a display-mode event'),
+    ('mail', 29): ('GN_FOCUS_DOWN IME_MAIL_TYPE', 'a graph object\'s focus move; the input-method manager\'s'),
     ('mail', 30): ('INPUT_MAIL_ERASE_COUNT GN_FOCUS_IGNORED', 'the input managers\'; a graph object\'s'),
     ('mail', 31): ('MAIL_LOCALE_LANGUAGE_QUERY GN_FOCUS_RELEASE', 'the locale store\'s; a graph object\'s'),
     ('mail', 35): ('MENU_RES_LEFT TV_ACTIVATED', 'the menu manager\'s; a tree view\'s notice'),
@@ -576,7 +578,7 @@ ALLOWED_LITERALS = 'scripts/literal-ids-allowed.txt'
 
 
 def literal_key(path, what, value):
-    where = next(w for w in ('receiver', 'mail', 'item', 'case') if w in what)
+    where = next(w for w in ('receiver', 'item', 'case', 'mail') if w in what)
     return f'{path} {value} {where}'
 
 

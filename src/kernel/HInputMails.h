@@ -15,6 +15,17 @@ constexpr int32_t MOUSE_MANAGER_ID = 13;
 constexpr int32_t TOUCH_MANAGER_ID = 14;
 constexpr int32_t MODE_MANAGER_ID = 27;
 constexpr int32_t IME_MANAGER_ID = 5;
+// The input-method manager's own mails: the system language changed (data:
+// its code), English, pass-through, its input method's type (17: none), an
+// option (parameter 0 toggles the input, 9 asks the type, any other sets
+// the data), and its input on or off (data, either mail).
+constexpr int32_t IME_MAIL_SET_LANGUAGE = 26;
+constexpr int32_t IME_MAIL_ENGLISH = 27;
+constexpr int32_t IME_MAIL_PASS_THROUGH = 28;
+constexpr int32_t IME_MAIL_TYPE = 29;
+constexpr int32_t IME_MAIL_OPTION = 0x4022;
+constexpr int32_t IME_MAIL_ENABLE = 0x4071;
+constexpr int32_t IME_MAIL_ENABLE2 = 0x408d;
 // The close broadcast, and the same mail sent to the input-method manager
 // alone: the input method drops what it composes, a running dialog cancels,
 // a shown picture or player closes, a reviewed cine leaves its review and a

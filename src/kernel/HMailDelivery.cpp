@@ -5,6 +5,7 @@
 #include "src/kernel/HObject.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HLoopMails.h"
+#include "src/kernel/HUiObjectIds.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ intptr_t HObject::SendMailPackData(int32_t receiverId, int32_t mailId, uint16_t 
   return SendMail(receiverId, mailId, param, PackData(dataHigh, dataLow));
 }
 
-intptr_t HObject::SendTickMail() { return SendMail(2, INPUT_MAIL_POINTER_ACTIVITY, 0, 0); }
+intptr_t HObject::SendTickMail() { return SendMail(SCREEN_OBJECT_ID, INPUT_MAIL_POINTER_ACTIVITY, 0, 0); }
 
 // -------------------------------------------------------------------- post
 

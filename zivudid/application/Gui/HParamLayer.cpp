@@ -421,7 +421,7 @@ void HParamLayer::OnChildMail(HChildMessage& record) {
     HLayer::OnChildMail(record);
     return;
   }
-  if (record.senderId == 359) SendMail(USB_MANAGER_ID, 4502, 3, 0);
+  if (record.senderId == 359) SendMail(USB_MANAGER_ID, USB_MAIL_PROBE_PATIENT, 3, 0);
   if (record.senderId == 1381) PostInputEvent(1, 0, 4, 0);
 }
 
@@ -433,7 +433,7 @@ void HParamLayer::OnChildNotify(HChildMessage& record) {
   } else if (press && record.senderId == PARAM_ID_LOGO) {
     PostUiInput(SETUP_FUNC_ENTER, 2, 0);
   } else if (press && record.senderId == PARAM_ID_USB_SPOT) {
-    SendMail(kPatientAppObjectId, 25878, 0, 0);
+    SendMail(kPatientAppObjectId, PATIENT_MAIL_USB_STILL, 0, 0);
   } else {
     HLayer::OnChildNotify(record);
   }

@@ -45,7 +45,6 @@
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HRegion.h"
 #include "zivudid/peripheral/file/HFileFind.h"
-#include "zivudid/application/preset/HBodyMarkPresetDlg.h"
 #include "zivudid/application/preset/keypresets/HImgKPMPreset.h"
 #include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
 
@@ -664,13 +663,17 @@ void HExamModeServer::OnMail(HMessage& r) {
   HObject* target = nullptr;
   int32_t mail = r.mailId;
   switch (r.mailId) {
-    case MAIL_KPM_LAYOUTS_CHANGED: case MEAS_MAIL_GET_REPORT_TEMPLATE: case MEAS_MAIL_SET_REPORT_TEMPLATE: case PW_MAIL_STORE_PRESET: case PW_MAIL_FETCH_PRESET: target = m_meas; break;
+    case MAIL_KPM_LAYOUTS_CHANGED: case MEAS_MAIL_GET_REPORT_TEMPLATE: case MEAS_MAIL_SET_REPORT_TEMPLATE:
+    case PW_MAIL_STORE_PRESET: case PW_MAIL_FETCH_PRESET: target = m_meas; break;
     case MAIL_RELOAD_EXAM_IMAGE: target = m_image; mail = MAIL_PRESET_RELOAD; break;
-    case MAIL_PRESET_RESTORE_BLOCK: case IMG_PRESET_MAIL_EXAM_ENTRY_CHANGED: case IMG_PRESET_MAIL_FETCH: case IMG_PRESET_MAIL_STORE: case IMG_PRESET_MAIL_END_FACTORY: case IMG_PRESET_MAIL_TAKE_LIVE: target = m_image; break;
-    case MAIL_POD_SET: case MAIL_POD_RELOAD_DEFAULTS: case MAIL_POD_SET_MAP: case MAIL_POD_GET_MAP: case EXAM_MAIL_POD_GET: target = m_podMap; break;
+    case MAIL_PRESET_RESTORE_BLOCK: case IMG_PRESET_MAIL_EXAM_ENTRY_CHANGED: case IMG_PRESET_MAIL_FETCH:
+    case IMG_PRESET_MAIL_STORE: case IMG_PRESET_MAIL_END_FACTORY: case IMG_PRESET_MAIL_TAKE_LIVE:
+      target = m_image; break;
+    case MAIL_POD_SET: case MAIL_POD_RELOAD_DEFAULTS: case MAIL_POD_SET_MAP: case MAIL_POD_GET_MAP:
+    case EXAM_MAIL_POD_GET: target = m_podMap; break;
     case EXAM_MAIL_SAVE_BODYMARK: target = m_bodyMark; mail = MAIL_PRESET_SAVE; break;
-    case 27490: target = m_bodyMark; mail = MAIL_PRESET_RELOAD; break;
-    case 27491: target = m_bodyMark; mail = MAIL_PRESET_RESTORE_BLOCK; break;
+    case EXAM_MAIL_RELOAD_BODYMARK: target = m_bodyMark; mail = MAIL_PRESET_RELOAD; break;
+    case EXAM_MAIL_FACTORY_BODYMARK: target = m_bodyMark; mail = MAIL_PRESET_RESTORE_BLOCK; break;
     case EXAM_MAIL_RELOAD_COMMENT: target = m_comment; mail = MAIL_PRESET_RELOAD; break;
     case EXAM_MAIL_FACTORY_COMMENT: target = m_comment; mail = MAIL_PRESET_RESTORE_BLOCK; break;
     case EXAM_MAIL_SAVE_COMMENT: target = m_comment; mail = MAIL_PRESET_SAVE; break;
@@ -1197,9 +1200,14 @@ void HExamModeServerMng::OnMail(HMessage& r) {
       }
       return;
     case MAIL_SET_PROGRESS: m_progress = reinterpret_cast<const PresetProgressCallback*>(r.data); return;
-    case MAIL_POD_SET: case MAIL_POD_RELOAD_DEFAULTS: case MAIL_POD_SET_MAP: case MAIL_POD_GET_MAP: case MAIL_PRESET_RESTORE_BLOCK: case IMG_PRESET_MAIL_EXAM_ENTRY_CHANGED: case EXAM_MAIL_POD_GET: case MEAS_MAIL_GET_REPORT_TEMPLATE: case MEAS_MAIL_SET_REPORT_TEMPLATE:
-    case PW_MAIL_STORE_PRESET: case PW_MAIL_FETCH_PRESET: case EXAM_MAIL_SAVE_BODYMARK: case 27490: case 27491: case EXAM_MAIL_RELOAD_COMMENT: case EXAM_MAIL_FACTORY_COMMENT: case EXAM_MAIL_SAVE_COMMENT: case IMG_PRESET_MAIL_FETCH:
-    case IMG_PRESET_MAIL_STORE: case IMG_PRESET_MAIL_END_FACTORY: case IMG_PRESET_MAIL_TAKE_LIVE:
+    case MAIL_POD_SET: case MAIL_POD_RELOAD_DEFAULTS: case MAIL_POD_SET_MAP: case MAIL_POD_GET_MAP:
+    case MAIL_PRESET_RESTORE_BLOCK: case IMG_PRESET_MAIL_EXAM_ENTRY_CHANGED: case EXAM_MAIL_POD_GET:
+    case MEAS_MAIL_GET_REPORT_TEMPLATE: case MEAS_MAIL_SET_REPORT_TEMPLATE:
+    case PW_MAIL_STORE_PRESET: case PW_MAIL_FETCH_PRESET:
+    case EXAM_MAIL_SAVE_BODYMARK: case EXAM_MAIL_RELOAD_BODYMARK: case EXAM_MAIL_FACTORY_BODYMARK:
+    case EXAM_MAIL_RELOAD_COMMENT: case EXAM_MAIL_FACTORY_COMMENT: case EXAM_MAIL_SAVE_COMMENT:
+    case IMG_PRESET_MAIL_FETCH: case IMG_PRESET_MAIL_STORE: case IMG_PRESET_MAIL_END_FACTORY:
+    case IMG_PRESET_MAIL_TAKE_LIVE:
       if (HExamModeServer* node = GetNode(FindExamModeIndex(static_cast<int16_t>(r.param)))) node->OnMail(r);
       return;
     case MAIL_PRESET_RELOAD: ReloadAll(); return;

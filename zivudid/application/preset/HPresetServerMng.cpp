@@ -228,14 +228,14 @@ std::string HPresetServerMng::FactoryPathOf(const std::string& dataPath) const {
 // ------------------------------------------------------------------ Setup
 
 bool HPresetServerMng::OnModeEntered() {
-  SendMail(APP_LAYER_OBJECT, 1311, 0, 1);
-  SendMail(MEAS_MANAGER_OBJECT_ID, 26575, 0, 0);
+  SendMail(APP_LAYER_OBJECT, APP_LAYER_MAIL_BLANK_COVER, 0, 1);
+  SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_CLEAR_LAYER, 0, 0);
   uint8_t answer[32] = {};
   SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_READ, 149, reinterpret_cast<intptr_t>(answer));
   m_imagingStoppedBySetup = SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) != 0 ? 1 : 0;
   SendMail(IMAGING_SYSTEM_ID, VolumeRenderMail::kDescribeHandSweepMail, 0, 0);
   SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_CAPTURE_ON, 0, 0);
-  SendMail(MAINTENANCE_ID, 528, 0, 0);
+  SendMail(MAINTENANCE_ID, MAINTENANCE_MAIL_REFRESH_COMPATIBILITY, 0, 0);
   HMaskFuncReqParam mask;
   mask.owner = this;
   mask.ids = kSetupMaskedItems;
@@ -244,7 +244,7 @@ bool HPresetServerMng::OnModeEntered() {
   SendMail(UI_CENTER_ID, UI_MAIL_PUSH_MASK, 0, reinterpret_cast<intptr_t>(&mask));
   SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, 1, reinterpret_cast<intptr_t>(kSetupItem));
   m_setupActive = 1;
-  SendMail(IMAGE_LIST_WINDOW_ID, 23040, 0, 0);
+  SendMail(IMAGE_LIST_WINDOW_ID, IMAGE_LIST_MAIL_DISABLE, 0, 0);
   SendMail(MEAS_PROCESSOR_ID, OB_FORMULA_MAIL_SET_GROWTH_CHOICE, 0, 0);
   SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, 0, reinterpret_cast<intptr_t>(Translate("Push [Esc] or 'Return' in the menu to exit Setup")));
   if (g_setupRunner) {
@@ -256,7 +256,7 @@ bool HPresetServerMng::OnModeEntered() {
 }
 
 void HPresetServerMng::OnModeLeft() {
-  SendMail(APP_LAYER_OBJECT, 1311, 0, 0);
+  SendMail(APP_LAYER_OBJECT, APP_LAYER_MAIL_BLANK_COVER, 0, 0);
   if (m_setupActive != 1) return;
   m_setupActive = 0;
   m_imagingStoppedBySetup = 0;
@@ -265,7 +265,7 @@ void HPresetServerMng::OnModeLeft() {
   PostMail(MAIL_BROADCAST, MAIL_END_SETUP, 0, m_measPresetsChanged);
   SendMail(UI_CENTER_ID, UI_MAIL_POP_MASK, 0, reinterpret_cast<intptr_t>(this));
   SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, 257, reinterpret_cast<intptr_t>(kSetupItem));
-  SendMail(IMAGE_LIST_WINDOW_ID, 23041, 0, 0);
+  SendMail(IMAGE_LIST_WINDOW_ID, IMAGE_LIST_MAIL_ENABLE, 0, 0);
 }
 
 void HPresetServerMng::EndSetup(HMessage& r) {

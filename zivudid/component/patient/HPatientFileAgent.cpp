@@ -202,7 +202,7 @@ bool HPatientFileAgent::RegisterExamFile(HExamFileRequest& request, int32_t type
   const bool ok = archives->AddExamFile(file);
   Archives().ReleaseArchives(archives);
   if (!ok) return false;
-  HPatientManager::Instance()->PostMail(-20, PATIENT_MAIL_FILE_SAVED, 0, 0);
+  HPatientManager::Instance()->PostMail(MAIL_BROADCAST, PATIENT_MAIL_FILE_SAVED, 0, 0);
   if (Face().IsAutoSendEnabled() && type == 1) {
     HPatientRecord current;
     HPatientManager::Instance()->GetCurrentRecord(current);

@@ -4,7 +4,6 @@
 
 #include "pal/HMonotonicClock.h"
 #include "src/kernel/HObject.h"
-#include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
 uint32_t g_newestReport = 0;

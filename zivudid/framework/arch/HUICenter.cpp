@@ -284,7 +284,7 @@ bool HUICenter::TranslateInput(const HStandardUi& input, HMessage& record) {
 
   if (m_helpMode && item.hasHelp) {
     if (SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, 1, reinterpret_cast<intptr_t>(item.help.c_str())) == 1)
-      SendMail(HELP_BAR_MANAGER_ID, 0x4026, 15, reinterpret_cast<intptr_t>(this));
+      SendMail(HELP_BAR_MANAGER_ID, HELP_BAR_MAIL_DELAYED_RELEASE, 15, reinterpret_cast<intptr_t>(this));
     m_helpMode = 0;
     return true;
   }

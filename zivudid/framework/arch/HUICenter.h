@@ -12,18 +12,6 @@
 
 constexpr int32_t UI_CENTER_ID = 9;
 constexpr int32_t FUNC_ITEM_NOT_FOUND = -10;
-// The items the logical panels post for input that is no key of a key map:
-// a typed character, the pointer's buttons and moves, the touch pad.
-enum HUiInputItem : int32_t {
-  UI_ITEM_CHARACTER = 0x8003,
-  UI_ITEM_LEFT_BUTTON = 0x8004,
-  UI_ITEM_RIGHT_BUTTON = 0x8005,
-  UI_ITEM_POINTER_MOVE = 0x8007,
-  UI_ITEM_CHARACTER2 = 0x8008,
-  UI_ITEM_TOUCH_MOVE = 0x800e,
-  UI_ITEM_TOUCH_BUTTON = 0x800f,
-  UI_ITEM_TOUCH_FIRST = 0x8011,
-};
 
 enum HFuncItemFlag : uint8_t {
   FUNC_FLAG_OFF = 1,

@@ -7,6 +7,8 @@
 // subscribers that filter on that sender take them. Holds nothing.
 #include <cstdint>
 
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+
 struct FeAcousticOutput;
 
 
@@ -18,7 +20,7 @@ constexpr int32_t kCScale = 3625;
 constexpr int32_t kCProbeFrq = 3626;
 constexpr int32_t kPwProbeFrq = 3628;
 constexpr int32_t kModeProbeFrq = 3664;
-constexpr int32_t kFrameRate = 3612;
+constexpr int32_t kFrameRate = 3612, kFrameRateMail = 24397;
 constexpr int32_t kMiti = 3685;
 constexpr int32_t kVolumeCaptureRate = 3496;
 constexpr int32_t kProbeSlotManager = 3663;
@@ -49,8 +51,8 @@ constexpr int32_t kBDispDensity = 3594, kBDispDensityMail = 24368;
 constexpr int32_t kBDispLineRange = 3610, kBDispLineRangeMail = 24367;
 constexpr int32_t kBDispPointRange = 3657, kBDispPointRangeMail = 24431;
 constexpr int32_t kHolderBatchOpen = 24453, kHolderBatchClose = 24454;
-constexpr int32_t kProbeExamRequest = 24463;
-constexpr int32_t kFeExamMode = 3586, kFeExamModeMail = 24502;
+constexpr int32_t kProbeExamRequest = PROBE_MAIL_EXAM_REQUEST;
+constexpr int32_t kFeExamMode = 3586, kFeExamModeMail = EXAM_PARAM_MAIL_MODE;
 }  // namespace FeNotice
 
 class HFeNotifier {

@@ -113,7 +113,7 @@ void HVolumeProbeCmdMng::Apply() {
   if (!m_block) return;
   HObject asker(nullptr, HObject::AutoId{});
   // The frame rate parameter's value (24397, query).
-  const intptr_t answer = asker.SendMail(FeNotice::kFrameRate, 24397, FeNotice::kOpQuery, 0);
+  const intptr_t answer = asker.SendMail(FeNotice::kFrameRate, FeNotice::kFrameRateMail, FeNotice::kOpQuery, 0);
   const auto* reported = reinterpret_cast<const float*>(answer);
   const float frameRate = reported ? *reported : 0.0F;
   H4DProbeParams& in = m_block->Input();

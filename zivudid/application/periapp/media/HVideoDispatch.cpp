@@ -590,7 +590,7 @@ void HVcr::EnterVcrMode(bool enter) {
   m_vcrMode = enter;
   static constexpr char kEmpty[] = "";
   if (enter) {
-    SendMail(SCREEN_OBJECT_ID, 20766, 0, 0);
+    SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_HIDE_APP_LAYER, 0, 0);
     SendMail(kHelpBar, RES_MAIL_APPLY, 1, reinterpret_cast<intptr_t>(kEmpty));
     SendMail(kSoftKeys, LAYER_MAIL_HIDE_BARS, 0, 0);
     // Absolute, through the screen, the cursor shown: the tool buttons.
@@ -619,7 +619,7 @@ void HVcr::EnterVcrMode(bool enter) {
     return;
   }
   ReleaseMenu();
-  SendMail(SCREEN_OBJECT_ID, 20767, 0, 0);
+  SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_SHOW_APP_LAYER, 0, 0);
   SendMail(kImageInput, kPlaybackControlMails, 71, m_savedAnswer);
   SetVcrLayer(*this, VcrLayer::kPlain);
 }

@@ -169,14 +169,16 @@ Hdvr::Hdvr(HObject* parent) : HFixedIdObject(parent), m_menu(std::make_unique<HM
   m_context = new HDvrContext(this, DVR_CONTEXT_ID, PORT_SLOT_RECORDER);
   m_state = new HDvrState(this, DVR_STATE_ID);
   m_state->SetContext(m_context);
-  for (const int32_t mail : {int32_t{LOOP_MAIL_IDLE_TICKS}, INPUT_MAIL_CLOSE, POWER_MAIL_OFF, VIDEO_MAIL_RECORDERS_CLOSE}) SubscribeMail(mail, ANY_SENDER);
+  for (const int32_t mail : {int32_t{LOOP_MAIL_IDLE_TICKS}, INPUT_MAIL_CLOSE, POWER_MAIL_OFF, VIDEO_MAIL_RECORDERS_CLOSE})
+    SubscribeMail(mail, ANY_SENDER);
   ApplySettings();
 }
 
 Hdvr::~Hdvr() {
   ReleaseMenu();
   RemoveRecorderItems(kFuncMails, std::size(kFuncMails));
-  for (const int32_t mail : {int32_t{LOOP_MAIL_IDLE_TICKS}, INPUT_MAIL_CLOSE, POWER_MAIL_OFF, VIDEO_MAIL_RECORDERS_CLOSE}) UnsubscribeMail(mail, ANY_SENDER);
+  for (const int32_t mail : {int32_t{LOOP_MAIL_IDLE_TICKS}, INPUT_MAIL_CLOSE, POWER_MAIL_OFF, VIDEO_MAIL_RECORDERS_CLOSE})
+    UnsubscribeMail(mail, ANY_SENDER);
 }
 
 HDvrStatus Hdvr::Status() const {

@@ -19,8 +19,8 @@
 namespace {
 
 constexpr int32_t kAcquisitionMail = 24565;
-constexpr int32_t kLogUploadQuery = 22575;
-constexpr int32_t kLogUpload = 22573;
+constexpr int32_t kLogUploadQuery = OPLOG_MAIL_UPLOAD_DUE;
+constexpr int32_t kLogUpload = OPLOG_MAIL_UPLOAD;
 constexpr int32_t kMinuteMs = 60000;
 constexpr uint32_t kStandbyPollUs = 500000;
 // The line the machine's wake-up from standby is told on.

@@ -255,7 +255,7 @@ void HWlanProbeObject::OnProbeValue(uint8_t code, const std::vector<uint8_t>& p)
       // Outlives the post.
       static int32_t record[3];
       record[0] = 0, record[1] = ConnectedProbeId(), record[2] = p[0];
-      PostMail(CHIEF_CTRL_ID, 24463, 0, reinterpret_cast<intptr_t>(record));
+      PostMail(CHIEF_CTRL_ID, PROBE_MAIL_EXAM_REQUEST, 0, reinterpret_cast<intptr_t>(record));
       return;
     }
     case 192:

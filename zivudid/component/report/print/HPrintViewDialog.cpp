@@ -13,6 +13,7 @@
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HScrollView.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 namespace {
@@ -149,7 +150,7 @@ void HPrintViewDialog::OnMail(HMessage& mail) {
     case FREEZE_MAIL_ANNOUNCE:
       if (IsRunning() && m_freezeWatch.Changed(mail)) OnCancel();
       return;
-    case 3467:
+    case REPORT_MAIL_PRINT_VIEW:
       OnCancel();
       MarkHandled(mail);
       return;
