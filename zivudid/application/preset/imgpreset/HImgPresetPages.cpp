@@ -692,7 +692,7 @@ void HPagePwPreset::BuildScaleList(bool snap) {
   HPresetValueList list;
   q.list = &list;
   HObject asker;
-  asker.SendMailPackParam(kPresetRangeManagerId, 24369, 0, ParaOp::kValueList, reinterpret_cast<intptr_t>(&q));
+  asker.SendMailPackParam(kPresetRangeManagerId, PW_SCALE_MAIL, 0, ParaOp::kValueList, reinterpret_cast<intptr_t>(&q));
   TakeRangeList(list, *box);
   if (IsBuilt()) FillBoxTexts(*box, "cm/s", false, nullptr);
   if (snap && !box->values.empty()) {

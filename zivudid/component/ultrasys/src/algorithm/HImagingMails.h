@@ -127,6 +127,8 @@ constexpr int32_t PROBE_MAIL_EXAM_REQUEST = 24463;
 constexpr int32_t EXAM_PARAM_MAIL_MODE = 24502;
 // Asked of an image object: its cine player (an HImgCinePlayer).
 constexpr int32_t IMG_MAIL_CINE_PLAYER = 25231;
+// The PW scale (the preset range manager answers its value list too).
+constexpr int32_t PW_SCALE_MAIL = 24369;
 constexpr int32_t CW_SCALE_MAIL = 24444;
 constexpr int32_t COLOUR_SCALE_MAIL_LIMITS = 24465;
 constexpr int32_t PW_OPTIMISE_MAIL = 24477;
