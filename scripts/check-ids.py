@@ -29,6 +29,12 @@ enumerators and #define lines whose value is an integer literal.
 
   scripts/check-ids.py           the check (exit 1, a line per finding)
   scripts/check-ids.py --list    every id it recognises, by kind and number
+
+It also refuses a number written where an id is expected: the receiver and
+the mail of SendMail, PostMail and SendMailPackParam (either end of a choice
+too), the item of PostUiInput*, a case label of a switch on a mail id (not
+of a switch nested in it). Sites written before this rule stand in
+scripts/literal-ids-allowed.txt until they get their names.
 """
 import argparse
 import bisect
@@ -94,8 +100,10 @@ EXCEPTIONS = {
     ('mail', 32): ('PANEL_MAIL_CAPS_LOCK_STATE CALENDAR_MAIL_CHOSEN', 'the panel\'s caps lock broadcast; the '
                   'calendar\'s notice to its owner'),
     ('mail', 26): ('GN_FOCUS_LEFT IME_MAIL_SET_LANGUAGE', 'a graph object\'s focus move; the input-method manager\'s language'),
-    ('mail', 28): ('GN_FOCUS_UP kMailRestoreLanguage kVolumeSwitch', 'a graph object\'s focus move; the input-method '
+    ('mail', 27): ('GN_FOCUS_RIGHT IME_MAIL_ENGLISH', 'a graph object\'s focus move; the input-method manager\'s'),
+    ('mail', 28): ('GN_FOCUS_UP IME_MAIL_PASS_THROUGH kVolumeSwitch', 'a graph object\'s focus move; the input-method '
                    'manager\'s; a display-mode event'),
+    ('mail', 29): ('GN_FOCUS_DOWN IME_MAIL_TYPE', 'a graph object\'s focus move; the input-method manager\'s'),
     ('mail', 30): ('INPUT_MAIL_ERASE_COUNT GN_FOCUS_IGNORED', 'the input managers\'; a graph object\'s'),
     ('mail', 31): ('MAIL_LOCALE_LANGUAGE_QUERY GN_FOCUS_RELEASE', 'the locale store\'s; a graph object\'s'),
     ('mail', 35): ('MENU_RES_LEFT TV_ACTIVATED', 'the menu manager\'s; a tree view\'s notice'),
@@ -236,6 +244,8 @@ LEFT_NAME = re.compile(r'(?<![\w:])' + NAME_TOKEN + r'$')
 RIGHT_NAME = re.compile(NAME_TOKEN + r'(?![\w(])')
 SWITCH_MAIL = re.compile(r'switch\s*\(\s*[\w.>-]*(?:mailId|GetMailId\s*\(\s*\))\s*\)\s*\{')
 CASE = re.compile(r'\bcase\s+' + NAME_TOKEN + r'\s*:(?!:)')
+SWITCH_ANY = re.compile(r'\bswitch\s*\((?:[^(){}]|\([^(){}]*\))*\)\s*\{')
+CASE_LITERAL = re.compile(r'\bcase\s+(-?\s*' + INT + r')\s*(?:\.\.\.[^:]*)?:')
 
 MAIL_NAME = re.compile(r'mail', re.I)
 # Receiver codes, queue sizes and limits of the mail kernel are no mail ids.
@@ -387,20 +397,40 @@ def last_name(arg):
     return m.group(1).split('::')[-1] if m else None
 
 
+def choices(arg):
+    """The values an argument passes: itself, or both ends of a choice
+    (up ? kStepUp : kStepDown), so that a mail sent either way is one."""
+    depth, ask = 0, None
+    for i, c in enumerate(arg):
+        if c in '([{<':
+            depth += 1
+        elif c in ')]}>':
+            depth -= 1
+        elif depth == 0 and c == '?' and ask is None:
+            ask = i
+        elif depth == 0 and c == ':' and ask is not None and arg[i - 1] != ':' and arg[i + 1:i + 2] != ':':
+            return [arg[ask + 1:i], arg[i + 1:]]
+    return [arg]
+
+
+def chosen_names(arg):
+    return [last_name(a) for a in choices(arg)]
+
+
 def uses(text, mails, functions, objects):
     """Names that the code uses as mails, function items and receivers."""
     for m in CALL.finditer(text):
         word = word_at(text, m.start())
         args = arguments(text, m.end() - 1) if text[m.end() - 1] in '({' else []
         if word in RECEIVER_MAIL and len(args) >= 2:
-            add(objects, last_name(args[0]))
-            add(mails, last_name(args[1]))
+            add(objects, *chosen_names(args[0]))
+            add(mails, *chosen_names(args[1]))
         elif word in MAIL_FIRST and args:
-            add(mails, last_name(args[0]))
+            add(mails, *chosen_names(args[0]))
         elif word == 'HMessage' and len(args) >= 3:
-            add(mails, last_name(args[2]))
+            add(mails, *chosen_names(args[2]))
         elif word.startswith('PostUiInput') and args:
-            add(functions, last_name(args[0]))
+            add(functions, *chosen_names(args[0]))
     for m in COMPARE.finditer(text):
         left = text[max(0, m.start() - 80):m.start()].rstrip()
         right = text[m.end():m.end() + 80].lstrip()
@@ -415,16 +445,53 @@ def uses(text, mails, functions, objects):
             target = functions if right_tail.group(0).endswith(('unctionId', 'itemId')) else mails
             add(target, left_name.group(1).split('::')[-1])
     for m in SWITCH_MAIL.finditer(text):
-        depth, i = 1, m.end()
-        while i < len(text) and depth:
-            c = text[i]
-            if c == '{':
-                depth += 1
-            elif c == '}':
-                depth -= 1
-            i += 1
-        for c in CASE.finditer(text, m.end(), i):
+        for c in CASE.finditer(text, m.end(), block_end(text, m.end())):
             add(mails, c.group(1).split('::')[-1])
+
+
+def literal_ids(text):
+    """(offset, what, literal) of each number written where an id is
+    expected: the receiver and mail of a send or post, the item of a UI
+    input, the case label of a switch on a mail id."""
+    found = []
+
+    def check(at, what, arg):
+        for part in choices(arg):
+            if literal(part) is not None:
+                found.append((at, what, part.strip()))
+
+    for m in CALL.finditer(text):
+        word = word_at(text, m.start())
+        if text[m.end() - 1] != '(':
+            continue
+        if word in RECEIVER_MAIL or word.startswith('PostUiInput'):
+            args = arguments(text, m.end() - 1)
+            if word in RECEIVER_MAIL and len(args) >= 2:
+                check(m.start(), f'the receiver of {word}', args[0])
+                check(m.start(), f'the mail of {word}', args[1])
+            elif word.startswith('PostUiInput') and args:
+                check(m.start(), f'the item of {word}', args[0])
+    for m in SWITCH_MAIL.finditer(text):
+        end = block_end(text, m.end())
+        # A switch inside it (on an operation, a parameter) has labels of its own.
+        inner = [(i.start(), block_end(text, i.end())) for i in SWITCH_ANY.finditer(text, m.end(), end)]
+        for c in CASE_LITERAL.finditer(text, m.end(), end):
+            if not any(a <= c.start() < b for a, b in inner):
+                found.append((c.start(), 'a case of a switch on a mail id', c.group(1)))
+    return sorted(found)
+
+
+def block_end(text, start):
+    """The offset just past the } that closes the block opened before start."""
+    depth, i = 1, start
+    while i < len(text) and depth:
+        c = text[i]
+        if c == '{':
+            depth += 1
+        elif c == '}':
+            depth -= 1
+        i += 1
+    return i
 
 
 def word_at(text, pos):
@@ -438,9 +505,10 @@ def word_at(text, pos):
     return text[start:end]
 
 
-def add(names, name):
-    if name:
-        names.add(name)
+def add(names, *found):
+    for name in found:
+        if name:
+            names.add(name)
 
 
 def kind_of(d, used_as):
@@ -471,8 +539,12 @@ def scan():
     # includes a header that does), never by a like name somewhere else.
     used = {}
     found = []
+    literals = []
     includers = defaultdict(set)
     for rel, text in texts.items():
+        if 'case' in text or 'Mail' in text or 'PostUiInput' in text:
+            lines = LineIndex(text)
+            literals += [(rel, lines.at(at), what, value) for at, what, value in literal_ids(text)]
         used[rel] = (set(), set(), set())
         uses(text, *used[rel])
         found += definitions(rel, text)
@@ -496,7 +568,39 @@ def scan():
         kind = kind_of(d, used_as)
         if kind:
             by_kind[kind][d.value].append(d)
-    return by_kind
+    return by_kind, literals
+
+
+# The numbers written at send sites and mail cases before the check refused
+# them, each still to be given its owner's name: path, number, where
+# (receiver, mail, item or case), one line each. A site not listed fails.
+ALLOWED_LITERALS = 'scripts/literal-ids-allowed.txt'
+
+
+def literal_key(path, what, value):
+    where = next(w for w in ('receiver', 'item', 'case', 'mail') if w in what)
+    return f'{path} {value} {where}'
+
+
+def without_allowed(literals):
+    """The literals the list does not allow, and the list's lines that
+    allow nothing any more."""
+    allowed = defaultdict(int)
+    path = os.path.join(ROOT, ALLOWED_LITERALS)
+    if os.path.exists(path):
+        with open(path, encoding='utf-8') as f:
+            for line in f:
+                line = line.split('#', 1)[0].strip()
+                if line:
+                    allowed[' '.join(line.split())] += 1
+    left = []
+    for lit in literals:
+        key = literal_key(lit[0], lit[2], lit[3])
+        if allowed.get(key, 0) > 0:
+            allowed[key] -= 1
+        else:
+            left.append(lit)
+    return left, sorted(k for k, n in allowed.items() for _ in range(n))
 
 
 def main():
@@ -506,7 +610,7 @@ def main():
     args = ap.parse_args()
     global ROOT
     ROOT = chosen_root(args)
-    by_kind = scan()
+    by_kind, literals = scan()
     if args.list:
         for kind in sorted(by_kind):
             for value in sorted(by_kind[kind]):
@@ -529,13 +633,22 @@ def main():
             for d in defs[1:]:
                 findings.append(f'{d.path}:{d.line}: {kind} id {value} ({d.name}) is defined again; '
                                 f'first as {first.name} at {first.path}:{first.line}')
+    literals, stale = without_allowed(literals)
+    for path, line, what, value in literals:
+        findings.append(f'{path}:{line}: {value} written as {what}; use the name its owner gives it')
+    for entry in stale:
+        print(f'note: {ALLOWED_LITERALS} lists {entry}, which is no longer written: take the line out')
     for f in findings:
         print(f)
     if findings:
         summary = ', '.join(f'{counts[k]} {k} id(s)' for k in sorted(counts))
-        print(f'{len(findings)} second definition(s): {summary}', file=sys.stderr)
+        if summary:
+            print(f'{len(findings) - len(literals)} second definition(s): {summary}', file=sys.stderr)
+        if literals:
+            print(f'{len(literals)} literal id(s)', file=sys.stderr)
         return 1
-    print('ids: every mail, function and fixed object id has one definition')
+    print('ids: every mail, function and fixed object id has one definition and is used by its name'
+          f' (but the sites {ALLOWED_LITERALS} lists)')
     return 0
 
 

@@ -8,7 +8,14 @@ when
   - the link graph has a cycle,
   - a library links one of a higher layer (cmake/layers.txt), or
   - a library's file includes a header of a library it does not link,
-    directly or through the libraries it links.
+    directly or through the libraries it links (in quotes or angle
+    brackets: the source root is on every library's include path), or
+  - a file outside the platform layer (pal, pel) includes a host header
+    (POSIX, Linux) that scripts/host-includes-allowed.txt does not list;
+    the listed ones are shown on every run.
+Links are read from hal_library()'s DEPS and target_link_libraries(), with
+the variables they name (set() and list(APPEND) in the files read, and
+cmake/*.cmake) put in, so that a link cannot hide behind a variable.
 
   scripts/check-layers.py            the check (exit 1 on any finding)
   scripts/check-layers.py --graph    every library with its layer and links
@@ -40,6 +47,38 @@ def cmake_calls(text, command):
         yield m.group(1).split()
 
 
+def read_variables(texts):
+    """Each variable's words from set() and list(APPEND), in reading order."""
+    values = {}
+    for text in texts:
+        for m in re.finditer(r'\b(set|list)\s*\(([^)]*)\)', text):
+            words = m.group(2).split()
+            if m.group(1) == 'list':
+                if len(words) >= 2 and words[0] == 'APPEND':
+                    values.setdefault(words[1], []).extend(words[2:])
+                continue
+            if not words:
+                continue
+            rest = words[1:]
+            for stop in ('CACHE', 'PARENT_SCOPE'):
+                if stop in rest:
+                    rest = rest[:rest.index(stop)]
+            values[words[0]] = rest
+    return values
+
+
+def expand(words, values, depth=0):
+    """Words with each ${NAME} word replaced by that variable's words."""
+    out = []
+    for w in words:
+        m = re.fullmatch(r'\$\{(\w+)\}', w)
+        if m and m.group(1) in values and depth < 8:
+            out += expand(values[m.group(1)], values, depth + 1)
+        else:
+            out.append(w)
+    return out
+
+
 def read_libraries():
     files = [os.path.join(ROOT, 'CMakeLists.txt')]
     for top, dirs, names in os.walk(ROOT):
@@ -49,12 +88,24 @@ def read_libraries():
             continue
         if 'area.cmake' in names:
             files.append(os.path.join(top, 'area.cmake'))
+    texts = {}
+    helpers = os.path.join(ROOT, 'cmake')
+    for path in sorted(os.listdir(helpers)) if os.path.isdir(helpers) else []:
+        if path.endswith('.cmake'):
+            with open(os.path.join(helpers, path), encoding='utf-8') as f:
+                texts[os.path.join(helpers, path)] = strip_comments(f.read())
+    for path in files:
+        with open(path, encoding='utf-8') as f:
+            texts[path] = strip_comments(f.read())
+    values = read_variables(texts.values())
+    # The shell's ${hal_areas} is put in below: every library defined before it.
+    values.pop('hal_areas', None)
     libs = {}
     extra_links = []
     for path in files:
-        with open(path, encoding='utf-8') as f:
-            text = strip_comments(f.read())
+        text = texts[path]
         for words in cmake_calls(text, 'hal_library'):
+            words = expand(words, values)
             name, rest = words[0], words[1:]
             entry = {'dirs': [], 'deps': [], 'file': os.path.relpath(path, ROOT)}
             key = None
@@ -67,6 +118,7 @@ def read_libraries():
                     entry['deps'].append(w)
             libs[name] = entry
         for words in cmake_calls(text, 'target_link_libraries'):
+            words = expand(words, values)
             if words and words[0].startswith('hal_'):
                 extra_links.append((words[0], [w for w in words[1:] if w not in ('PUBLIC', 'PRIVATE', 'INTERFACE')],
                                     os.path.relpath(path, ROOT)))
@@ -117,16 +169,46 @@ def owner_map(libs):
     return owner
 
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.M)
 
 
-def resolve(includer, target):
+def resolve(includer, target, angled=False):
+    """The included file relative to the root; an angled include is looked
+    for on the include path only (the root), a quoted one beside its file
+    first. None for a header outside the tree (the system's)."""
+    if angled:
+        return os.path.normpath(target) if os.path.isfile(os.path.join(ROOT, target)) else None
     here = os.path.normpath(os.path.join(os.path.dirname(includer), target))
     if os.path.exists(os.path.join(ROOT, here)):
         return here
     if os.path.exists(os.path.join(ROOT, target)):
         return os.path.normpath(target)
     return None
+
+
+# The host's own headers (POSIX, Linux, sockets, terminals): only the
+# platform layer includes them, behind interfaces a fake host can replace.
+# The C and C++ standard headers are not the host's.
+HOST_HEADER = re.compile(r'(?:sys|linux|scsi|net|netinet|arpa|asm)/[\w/.]+|(?:unistd|fcntl|termios|pthread|dirent|poll|dlfcn'
+                         r'|netdb|semaphore|pwd|grp|spawn|sched|ifaddrs|syslog|utime|libgen|fnmatch|glob|mntent'
+                         r'|wordexp|elf|link|sysexits|libudev|ftw)\.h')
+PLATFORM_TOPS = ('pal/', 'pel/')
+# The files outside the platform layer that included host headers before
+# the check refused them: path and header, one line each. A host header
+# not listed fails; the listed ones are shown on every run until they go.
+ALLOWED_HOST = 'scripts/host-includes-allowed.txt'
+
+
+def read_allowed_host():
+    path = os.path.join(ROOT, ALLOWED_HOST)
+    allowed = set()
+    if os.path.exists(path):
+        with open(path, encoding='utf-8') as f:
+            for line in f:
+                words = line.split('#', 1)[0].split()
+                if len(words) == 2:
+                    allowed.add((words[0], words[1]))
+    return allowed
 
 
 def closure(libs):
@@ -228,14 +310,25 @@ def main():
                 findings.append(f'cmake/layers.txt names {lib}, which the build does not define')
 
     pairs = defaultdict(list)
+    allowed_host = read_allowed_host()
+    listed_host = defaultdict(list)
     for rel in sorted(source_files(ROOT)):
+        with open(os.path.join(ROOT, rel), encoding='utf-8', errors='replace') as f:
+            text = f.read()
+        if not rel.startswith(PLATFORM_TOPS):
+            for m in INCLUDE.finditer(text):
+                if m.group(2) and HOST_HEADER.fullmatch(m.group(2)):
+                    if (rel, m.group(2)) in allowed_host:
+                        listed_host[rel].append(m.group(2))
+                    else:
+                        line = text.count('\n', 0, m.start()) + 1
+                        findings.append(f'{rel}:{line}: includes the host header <{m.group(2)}> outside the '
+                                        f'platform layer (pal, pel)')
         lib = owner(rel)
         if lib is None:
             continue
-        with open(os.path.join(ROOT, rel), encoding='utf-8', errors='replace') as f:
-            text = f.read()
         for m in INCLUDE.finditer(text):
-            target = resolve(rel, m.group(1))
+            target = resolve(rel, m.group(1) or m.group(2), angled=m.group(1) is None)
             if target is None:
                 continue
             other = owner(target)
@@ -257,6 +350,11 @@ def main():
             print(f'{len(where):5} {a} -> {b}{mark}')
         return 0
 
+    if listed_host:
+        print(f'host headers outside the platform layer, listed in {ALLOWED_HOST} until they move into it: '
+              f'{sum(len(v) for v in listed_host.values())} in {len(listed_host)} files')
+        for rel, headers in sorted(listed_host.items()):
+            print(f'  {rel}: {" ".join(headers)}')
     for f in findings:
         print(f)
     if findings:

@@ -15,6 +15,17 @@ constexpr int32_t MOUSE_MANAGER_ID = 13;
 constexpr int32_t TOUCH_MANAGER_ID = 14;
 constexpr int32_t MODE_MANAGER_ID = 27;
 constexpr int32_t IME_MANAGER_ID = 5;
+// The input-method manager's own mails: the system language changed (data:
+// its code), English, pass-through, its input method's type (17: none), an
+// option (parameter 0 toggles the input, 9 asks the type, any other sets
+// the data), and its input on or off (data, either mail).
+constexpr int32_t IME_MAIL_SET_LANGUAGE = 26;
+constexpr int32_t IME_MAIL_ENGLISH = 27;
+constexpr int32_t IME_MAIL_PASS_THROUGH = 28;
+constexpr int32_t IME_MAIL_TYPE = 29;
+constexpr int32_t IME_MAIL_OPTION = 0x4022;
+constexpr int32_t IME_MAIL_ENABLE = 0x4071;
+constexpr int32_t IME_MAIL_ENABLE2 = 0x408d;
 // The close broadcast, and the same mail sent to the input-method manager
 // alone: the input method drops what it composes, a running dialog cancels,
 // a shown picture or player closes, a reviewed cine leaves its review and a
@@ -30,6 +41,10 @@ constexpr int32_t INPUT_MAIL_SELECT = 58;
 // steps a menu's parameter row down).
 constexpr int32_t INPUT_MAIL_CLOSE2 = 112;
 constexpr int32_t CURSOR_COOL_BAR_ID = 25;
+// The cursor's tool bar: a right click (select) or a left click (the next
+// button) on the button under the pointer.
+constexpr int32_t CURSOR_BAR_MAIL_SELECT = 0x4044;
+constexpr int32_t CURSOR_BAR_MAIL_NEXT = 0x4045;
 
 enum HInputMail : int32_t {
   INPUT_MAIL_KEY = 3,
@@ -90,6 +105,10 @@ enum HPanelMail : int32_t {
   PANEL_MAIL_SWALLOW = 0x4054,
   PANEL_MAIL_LOOKUP_KEY = 0x50c3,
   PANEL_MAIL_SET_KEY_ITEM = 0x50ed,
+  // The depth knob turned a step down or up, as a parameter that steps the
+  // depth asks it: the panel posts the knob's key.
+  PANEL_MAIL_DEPTH_DOWN = 20490,
+  PANEL_MAIL_DEPTH_UP = 20491,
   PANEL_MAIL_LEVEL = 20718,
   PANEL_MAIL_SLIDER_BLOCK = 24321,
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "src/kernel/HObject.h"
+#include "src/kernel/HInputMails.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ void ClearKeyInputs() {
 void FlushKeyInput() {
   // The control panel (object 10) drains key queue 1 on this mail.
   HObject sender;
-  sender.SendMail(10, 0x404c, 0, 0);
+  sender.SendMail(PANEL_OBJECT_ID, PANEL_MAIL_PUMP, 0, 0);
 }
 
 void ResetInputQueues() {

@@ -24,6 +24,23 @@ enum HUiAction : int32_t {
   UI_SET_VALUE = 5,
 };
 
+// The items the logical panels post for input that is no key of a key map:
+// a typed character, the pointer's buttons and moves, the touch pad.
+enum HUiInputItem : int32_t {
+  UI_ITEM_CHARACTER = 0x8003,
+  UI_ITEM_LEFT_BUTTON = 0x8004,
+  UI_ITEM_RIGHT_BUTTON = 0x8005,
+  UI_ITEM_POINTER_MOVE = 0x8007,
+  UI_ITEM_CHARACTER2 = 0x8008,
+  UI_ITEM_TOUCH_MOVE = 0x800e,
+  UI_ITEM_TOUCH_BUTTON = 0x800f,
+  UI_ITEM_TOUCH_FIRST = 0x8011,
+  // A character beyond ASCII, in the code page of the texts.
+  UI_ITEM_TEXT = 0x8017,
+  // The freeze key, which the input ring posts for the simulated panel's key.
+  UI_ITEM_FREEZE = 0xD008,
+};
+
 struct HStandardKio {
   int32_t type = 0;
   int32_t value = 0;

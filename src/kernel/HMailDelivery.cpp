@@ -3,6 +3,9 @@
 
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HObject.h"
+#include "src/kernel/HInputMails.h"
+#include "src/kernel/HLoopMails.h"
+#include "src/kernel/HUiObjectIds.h"
 
 namespace {
 
@@ -172,7 +175,7 @@ intptr_t HObject::SendMailPackData(int32_t receiverId, int32_t mailId, uint16_t 
   return SendMail(receiverId, mailId, param, PackData(dataHigh, dataLow));
 }
 
-intptr_t HObject::SendTickMail() { return SendMail(2, 0x4020, 0, 0); }
+intptr_t HObject::SendTickMail() { return SendMail(SCREEN_OBJECT_ID, INPUT_MAIL_POINTER_ACTIVITY, 0, 0); }
 
 // -------------------------------------------------------------------- post
 
@@ -263,7 +266,7 @@ void HObject::CreateChildMailQueue(int32_t capacity) {
 void HObject::PostChildMail(const HChildMessage& record) {
   if (m_childQueue) {
     m_childQueue->Push(record);
-    PostMail(MAIL_BROADCAST, 0x401a, 0, 0);
+    PostMail(MAIL_BROADCAST, LOOP_MAIL_CHILD_DRAIN, 0, 0);
   } else if (m_parent) {
     m_parent->PostChildMail(record);
   }

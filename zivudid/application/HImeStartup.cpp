@@ -23,5 +23,5 @@ void StartInputMethods(HObject* architecture) {
 
 void SetInputLanguageFromLocale(HObject* sender) {
   const intptr_t language = sender->SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, 24, 0);
-  sender->SendMail(HImeManager::kObjectId, 26, 0, language);
+  sender->SendMail(HImeManager::kObjectId, IME_MAIL_SET_LANGUAGE, 0, language);
 }

@@ -27,6 +27,9 @@
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFileError.h"
+#include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 
 #include <algorithm>
 #include <cstring>
@@ -45,13 +48,13 @@ class HPatientManagerInterfaceImp : public HPatientManagerInterface {
   void PublishExamQuery() override { m_sender.PublishMail(1313, 0, 0); }
   void PublishPatientRecordDone() override { m_sender.PublishMail(1328, 0, 0); }
   void PublishExamStateChanged() override { m_sender.PublishMail(1329, 0, 0); }
-  void PostFetusCount(int32_t count) override { m_sender.PostMail(2141, 26439, 0, count); }
-  void RefreshMeasStudy() override { m_sender.SendMail(2141, 26451, 0, 0); }
+  void PostFetusCount(int32_t count) override { m_sender.PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_FETUS_COUNT, 0, count); }
+  void RefreshMeasStudy() override { m_sender.SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_ASSIGNED_RESULTS, 0, 0); }
   // Posted: the save that asks for it is still under way and would refuse
   // the exam the registration starts.
-  void OpenRegistration() override { m_sender.PostMail(1660, 25888, 0, 0); }
-  void OpenPatientEntry(int32_t value) override { m_sender.PostMail(1660, 3177, 0, value); }
-  bool IsSetupOpen() override { return m_sender.SendMail(870, 23860, 0, 0) == 1; }
+  void OpenRegistration() override { m_sender.PostMail(PATIENT_APP_OBJECT_ID, HPatientApp::kOpenRegistrationMail, 0, 0); }
+  void OpenPatientEntry(int32_t value) override { m_sender.PostMail(PATIENT_APP_OBJECT_ID, HPatientApp::kPatientEntryMail, 0, value); }
+  bool IsSetupOpen() override { return m_sender.SendMail(PRESET_MANAGER_ID, MAIL_SETUP_ACTIVE, 0, 0) == 1; }
   bool IsImagingFrozen() override { return m_sender.SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) != 0; }
   int32_t UnfreezeImaging() override {
     if (!IsImagingFrozen()) return 0;

@@ -26,8 +26,8 @@ void HVolumeKeyArbiter::OnMail(HMessage& record) {
   int32_t receiver = 0;
   switch (record.mailId) {
     case kVideoVolume:
-    case 25212:
-    case 25236:
+    case HKeyArbiter::kTdiAudioVolumeMail:
+    case HKeyArbiter::kAudioSwitchMail:
       receiver = IMAGING_KEY_ARBITER_ID;
       break;
     case kVolumeUp:

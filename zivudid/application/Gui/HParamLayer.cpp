@@ -11,6 +11,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HSettingsPresetServers.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/component/patient/HPatientText.h"
@@ -30,6 +31,9 @@
 #include "zivudid/framework/widgets/HToolBar.h"
 #include "zivudid/framework/widgets/HWidget.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/application/UltraSys/HKeyArbiter.h"
+#include "zivudid/application/preset/HExamModeConfigLibServer.h"
+#include "zivudid/component/Maintenance/HMaintMails.h"
 
 namespace {
 constexpr int32_t kUsbFunction = USB_TOOL_FUNC, kPatientFunction = 0xB003;
@@ -193,8 +197,8 @@ HParamLayer::~HParamLayer() {
 
 void HParamLayer::ShowHospitalName(bool applicationRunning) {
   const char* name = "";
-  if (applicationRunning && SendMail(GENERAL_STORE_ID, 23565, 9, 0) != 0) {
-    if (const auto* text = reinterpret_cast<const char*>(SendMail(LOCALE_STORE_ID, 23610, 9, 0))) name = text;
+  if (applicationRunning && SendMail(GENERAL_STORE_ID, MAIL_GENERAL_SHOW_HOSPITAL_NAME, 9, 0) != 0) {
+    if (const auto* text = reinterpret_cast<const char*>(SendMail(LOCALE_STORE_ID, MAIL_LOCALE_HOSPITAL_NAME, 9, 0))) name = text;
   }
   m_hospitalName->SetText(name);
   if (*name) ApplyTopFont(m_hospitalName);
@@ -209,7 +213,7 @@ void HParamLayer::Init() {
   const bool running = SendMail(APPLICATION_OBJECT_ID, APP_MAIL_IS_PRESENT, 0, 0) == 1;
   ShowHospitalName(running);
   if (running && !m_dateCtrl) {
-    const auto* format = reinterpret_cast<const HDateFormat*>(SendMail(LOCALE_STORE_ID, 23606, 9, 0));
+    const auto* format = reinterpret_cast<const HDateFormat*>(SendMail(LOCALE_STORE_ID, MAIL_LOCALE_DATE_FORMAT_OBJECT, 9, 0));
     const HDateFormat fallback(1, 29);
     const HDateFormat& f = format ? *format : fallback;
     m_dateCtrl = new HDateCtrl(this, PARAM_ID_DATE, Layout("PARAMLAYER_DATE_POSI_X"), Layout("PARAMLAYER_DATE_POSI_Y"),
@@ -231,8 +235,8 @@ void HParamLayer::Init() {
 void HParamLayer::RefreshLogoAndHospital() {
   delete m_logoPicture;
   m_logoPicture = nullptr;
-  if (SendMail(MAINTENANCE_SERVER_ID, 574, 9, 0) != 0) {
-    if (const auto* bitmap = reinterpret_cast<const HDIB*>(SendMail(MAINTENANCE_SERVER_ID, 573, 9, 0))) {
+  if (SendMail(MAINTENANCE_SERVER_ID, MAINT_MAIL_PRODUCT_LOGO_ON, MAINT_QUERY_PARAM, 0) != 0) {
+    if (const auto* bitmap = reinterpret_cast<const HDIB*>(SendMail(MAINTENANCE_SERVER_ID, MAINT_MAIL_PRODUCT_LOGO, MAINT_QUERY_PARAM, 0))) {
       m_logoImage = std::make_unique<HImage>(*bitmap);
       m_logoPicture = m_factory->CreatePicture(this, PARAM_ID_LOGO, Layout("LOGO_POSI_X"), Layout("LOGO_POSI_Y"),
                                                m_logoImage->GetWidth(), m_logoImage->GetHeight());
@@ -251,15 +255,15 @@ void HParamLayer::RefreshLogoAndHospital() {
 void HParamLayer::UpdatePatientTexts(uint16_t param, const HPatientRecord* record) {
   if ((param & 0xff) != 'A' || !record) return;
   HObject asker;
-  asker.SendMail(0, 23555, 24, asker.SendMail(EXAM_LIBRARY_ID, 24071, 0, 0));
-  const bool showName = asker.SendMail(GENERAL_STORE_ID, 24068, 24, 0) != 0;
-  const bool showId = asker.SendMail(GENERAL_STORE_ID, 24067, 24, 0) != 0;
-  const bool showAge = asker.SendMail(GENERAL_STORE_ID, 24069, 24, 0) != 0;
-  const bool showSex = asker.SendMail(GENERAL_STORE_ID, 24070, 24, 0) != 0;
+  asker.SendMail(0, MAIL_EXAM_APPLICATION, 24, asker.SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_CURRENT, 0, 0));
+  const bool showName = asker.SendMail(GENERAL_STORE_ID, MAIL_GENERAL_TITLE_SHOW_NAME, 24, 0) != 0;
+  const bool showId = asker.SendMail(GENERAL_STORE_ID, MAIL_GENERAL_TITLE_SHOW_ID, 24, 0) != 0;
+  const bool showAge = asker.SendMail(GENERAL_STORE_ID, MAIL_GENERAL_TITLE_SHOW_AGE, 24, 0) != 0;
+  const bool showSex = asker.SendMail(GENERAL_STORE_ID, MAIL_GENERAL_TITLE_SHOW_SEX, 24, 0) != 0;
   std::string patient, operatorText, accession;
   ComposePatientText(*record, patient, showName, showId, showAge, showSex, false);
   if (!IsAnonymousPatientId(record->basic->TAG_PatientID.c_str())) {
-    if (asker.SendMail(GENERAL_STORE_ID, 23564, 24, 0) != 0) operatorText = record->series->TAG_Operator;
+    if (asker.SendMail(GENERAL_STORE_ID, MAIL_GENERAL_TITLE_SHOW_EXAM_TEXT, 24, 0) != 0) operatorText = record->series->TAG_Operator;
     accession = record->study->TAG_Accession;
   }
   m_patientInfo->SetText(patient.c_str());
@@ -293,7 +297,7 @@ void HParamLayer::ShowVolumeLevel(int32_t which, HMessage& record) {
 }
 
 void HParamLayer::ShowVolumeMute(int32_t which, HMessage& record) {
-  m_volumeLevel[which] = static_cast<int32_t>(SendMail(IMAGING_KEY_ARBITER_ID, 25243, 9, 0));
+  m_volumeLevel[which] = static_cast<int32_t>(SendMail(IMAGING_KEY_ARBITER_ID, HKeyArbiter::kVolumeKnobMail, 9, 0));
   DeleteVolume(1 - which);
   const bool sounding = record.data != 0;
   if (m_volume[which] && m_volume[which]->IsSounding() != sounding) DeleteVolume(which);
@@ -417,7 +421,7 @@ void HParamLayer::OnChildMail(HChildMessage& record) {
     HLayer::OnChildMail(record);
     return;
   }
-  if (record.senderId == 359) SendMail(USB_MANAGER_ID, 4502, 3, 0);
+  if (record.senderId == 359) SendMail(USB_MANAGER_ID, USB_MAIL_PROBE_PATIENT, 3, 0);
   if (record.senderId == 1381) PostInputEvent(1, 0, 4, 0);
 }
 
@@ -429,7 +433,7 @@ void HParamLayer::OnChildNotify(HChildMessage& record) {
   } else if (press && record.senderId == PARAM_ID_LOGO) {
     PostUiInput(SETUP_FUNC_ENTER, 2, 0);
   } else if (press && record.senderId == PARAM_ID_USB_SPOT) {
-    SendMail(kPatientAppObjectId, 25878, 0, 0);
+    SendMail(kPatientAppObjectId, PATIENT_MAIL_USB_STILL, 0, 0);
   } else {
     HLayer::OnChildNotify(record);
   }

@@ -2,12 +2,13 @@
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
-constexpr int32_t kCheckConnection = 24470;
+constexpr int32_t kCheckConnection = FeNotice::kSlotCheckConnection;
 constexpr uint16_t kResetParam = 128;
 }  // namespace
 

@@ -27,7 +27,7 @@ class HKeyArbiter : public HObject {
   static constexpr int32_t kObjectId = IMAGING_KEY_ARBITER_ID;
   // The scale knob, and the PW and CW scales as their own controls send them.
   static constexpr int32_t kScaleKnobMail = 2268;
-  static constexpr int32_t kPwScaleMail = 24369, kCwScaleMail = CW_SCALE_MAIL;
+  static constexpr int32_t kPwScaleMail = PW_SCALE_MAIL, kCwScaleMail = CW_SCALE_MAIL;
   // The scale parameters by kind: colour, CW, PW, colour M.
   static constexpr int32_t kColourScale = COLOUR_SCALE_ID, kColourScaleMail = HCScale::kMailId;
   static constexpr int32_t kCwScale = CW_SCALE_ID, kPwScale = PW_SCALE_ID;

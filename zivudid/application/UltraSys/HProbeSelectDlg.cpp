@@ -39,7 +39,7 @@ constexpr int32_t kExamKeyItem = 53305;
 constexpr int32_t kExamKeyItems[] = {kExamKeyItem};
 // The probe key's notice (normal form) and the exam key's (exam form); the
 // other notices that close the dialog.
-constexpr int32_t kProbeKeyNotice = PROBE_MAIL_KEY_EVENT, kExamKeyNotice = 2437;
+constexpr int32_t kProbeKeyNotice = PROBE_MAIL_KEY_EVENT, kExamKeyNotice = PROBE_MAIL_DUAL_KEY;
 constexpr int32_t kCloseNotices[] = {2455, PROBE_MAIL_CONNECTION};
 constexpr int32_t kLateCloseNotices[] = {8, 2036};
 // Items usable while the dialog is modal besides the key that opened it.

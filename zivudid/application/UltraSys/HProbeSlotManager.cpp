@@ -26,6 +26,7 @@
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HMenuOperate.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
+#include "zivudid/component/imaging/image/H2PQuickSwitchCtrl.h"
 
 namespace {
 using namespace UltraSysIds;
@@ -367,12 +368,12 @@ void HProbeSlotManager::OnMail(HMessage& record) {
       else
         OnProbeEvent(record.mailId);
       return;
-    case 24334:
+    case H2PQuickSwitchCtrl::kProbeInSlotMail:
       Rescan();
       record.result = data != 0 && std::find(m_slots.begin(), m_slots.begin() + kSlotCount, data) !=
                                        m_slots.begin() + kSlotCount;
       return;
-    case 24335: {
+    case FeNotice::kSlotChooseProbe: {
       Rescan();
       int32_t exam = 0;
       auto* slot = reinterpret_cast<int32_t*>(record.data);
@@ -381,7 +382,7 @@ void HProbeSlotManager::OnMail(HMessage& record) {
       if (slot && record.result) *slot = chosen;
       return;
     }
-    case 24338:
+    case FeNotice::kSlotSelectProbe:
       if (data != m_currentProbe) {
         Rescan();
         int32_t slot = m_currentSlot;
@@ -390,7 +391,7 @@ void HProbeSlotManager::OnMail(HMessage& record) {
         SelectSlot(slot, data);
       }
       return;
-    case 24339:
+    case FeNotice::kSlotSwitch:
       if (record.param < kSlotCount) {
         m_currentSlot = record.param;
         m_slots[record.param] = data;
@@ -401,21 +402,21 @@ void HProbeSlotManager::OnMail(HMessage& record) {
     case kWarnUnsupportedSlot:
       Warn(record.mailId);
       return;
-    case 24464:
+    case FeNotice::kSlotCurrent:
       if (record.param == 4) record.result = HFeParamFacade::SetProbeSlot(m_currentSlot);
       if (record.param == 9) record.result = m_currentSlot;
       return;
-    case 24470:
+    case FeNotice::kSlotCheckConnection:
       if (SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) == 0) {
         Rescan();
         const int32_t g = m_slots[static_cast<size_t>(std::clamp(m_currentSlot, 0, kSlotCount - 1))];
         ShowAbnormalConnection(g == 0 || !IsProbeKnown(g) || g != m_currentProbe);
       }
       return;
-    case 24523:
+    case FeNotice::kSlotAbnormalConnection:
       ShowAbnormalConnection(record.param != 0);
       return;
-    case 24552: {
+    case FeNotice::kSlotChooseProbeAndExam: {
       const int32_t before = m_validCount;
       Choice c;
       const bool chosen = SelectProbe(c);
@@ -427,10 +428,10 @@ void HProbeSlotManager::OnMail(HMessage& record) {
       record.result = chosen ? 1 : (before != m_validCount);
       return;
     }
-    case 24553:
+    case FeNotice::kSlotUnsupported:
       m_unsupportedSlot = data != 0;
       return;
-    case 24562:
+    case FeNotice::kSlotFindProbe:
       if (record.param == 255) {
         const char* name = reinterpret_cast<const char*>(record.data);
         if (!name) return;

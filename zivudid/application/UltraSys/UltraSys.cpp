@@ -90,6 +90,8 @@
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/application/colormap/HGrayTransDlg.h"
+#include "zivudid/application/preset/HExamModeConfigLibServer.h"
 
 namespace {
 using namespace UltraSysIds;
@@ -171,7 +173,7 @@ constexpr int32_t kSwitchPreset = 31146;
 constexpr int32_t kCinePlayer = HCinePlayerCtrl::kObjectId;
 constexpr uint16_t kQueryOp = 9;
 constexpr uint16_t kExamReset = 83;
-constexpr int32_t kSelectSlot = 24338;
+constexpr int32_t kSelectSlot = FeNotice::kSlotSelectProbe;
 constexpr int32_t kScanZoom = SCAN_ZOOM_PARAMETER_ID;
 constexpr int32_t kBiopsyBracketMail = HPunctureShelf::kShownMail;
 constexpr int32_t kHeartRateMark = HHeartRateMark::kObjectId, kHeartRateSet = HHeartRateMark::kRestoreMail;
@@ -780,7 +782,7 @@ struct DualSwitch {
   int32_t from, to;
 };
 constexpr DualSwitch kDualSwitches[] = {{0x1101, 0x1102}, {0x1102, 0x1101}, {0x1211, 0x1212}, {0x1212, 0x1211}};
-constexpr int32_t kChooseSlot = 24335;
+constexpr int32_t kChooseSlot = FeNotice::kSlotChooseProbe;
 constexpr int32_t kZoomCtrlRefresh = 25225;
 }  // namespace
 
@@ -1055,8 +1057,8 @@ bool UltraSys::CheckProbeHardware() {
   if (!m_engine.readRegister) return true;
   if (link == 5) {
     int32_t zero = 0;
-    SendMail(WIRELESS_PROBE_ID, 661, 100, reinterpret_cast<intptr_t>(&zero));
-    SendMail(WIRELESS_PROBE_ID, 661, 161, reinterpret_cast<intptr_t>(&zero));
+    SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_READ, 100, reinterpret_cast<intptr_t>(&zero));
+    SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_READ, 161, reinterpret_cast<intptr_t>(&zero));
   }
   for (int32_t attempt = 0; attempt < kHardwareTries; ++attempt) {
     if (attempt > 0) m_clock.SleepMs(500);
@@ -1090,7 +1092,7 @@ void UltraSys::SwitchProbeAndExam(int32_t slot, int32_t probe, int32_t exam) {
 }
 
 void UltraSys::ReportImageInactive() {
-  SendMail(HAsyncCineSaveCtrl::kObjectId, 24560, 0, 0);
+  SendMail(HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kImageInactive, 0, 0);
   ShowMessageBoxUi(Translate("Warning: The Image got inactive! Please freeze and unfreeze the machine, then check if "
                              "the image is active. If this dialog appears again, restart the machine please."),
                    Translate("Warning"));
@@ -1101,14 +1103,14 @@ void UltraSys::HoldImaging(bool release) {
   if (release) {
     if (!m_heldByMail) return;
     if (chief) chief->BeginChange();
-    SendMail(HOLDER_MANAGER_ID, 2059, 0, 0);
+    SendMail(HOLDER_MANAGER_ID, HolderMail::kBatchClosed, 0, 0);
     ReleaseFrontEnd();
     m_heldByMail = false;
   } else {
     if (m_frozen || m_heldByMail) return;
     if (chief) chief->BeginChange();
     HoldFrontEnd();
-    SendMail(HOLDER_MANAGER_ID, 2058, 0, 0);
+    SendMail(HOLDER_MANAGER_ID, HolderMail::kBatchOpened, 0, 0);
     m_heldByMail = true;
   }
   if (chief) chief->EndChange();
@@ -1153,23 +1155,23 @@ void UltraSys::OnMail(HMessage& record) {
     case MAIL_PACKAGE_LOST:
       ReportImageInactive();
       HoldFrontEnd();
-      SendMail(HOLDER_MANAGER_ID, 2058, 0, 0);
-      SendMail(HOLDER_MANAGER_ID, 2059, 0, 0);
+      SendMail(HOLDER_MANAGER_ID, HolderMail::kBatchOpened, 0, 0);
+      SendMail(HOLDER_MANAGER_ID, HolderMail::kBatchClosed, 0, 0);
       ReleaseFrontEnd();
       return;
-    case 24463:
+    case FeNotice::kProbeExamRequest:
       if (const auto* c = reinterpret_cast<const int32_t*>(record.data)) SwitchProbeAndExam(c[0], c[1], c[2]);
       return;
-    case 24527:
-      SendMail(HAsyncCineSaveCtrl::kObjectId, 24527, record.param, record.data);
+    case HAsyncCineSaveCtrl::kScanStopped:
+      SendMail(HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kScanStopped, record.param, record.data);
       return;
-    case 24560:
+    case HAsyncCineSaveCtrl::kImageInactive:
       ReportImageInactive();
       return;
     case 24565:
       HoldImaging(record.data != 0);
       return;
-    case 24952:
+    case VolumeRenderMail::kDescribeHandSweepMail:
       StopForWireless();
       return;
     case MAIL_IMAGING_STOPPED:
@@ -1193,19 +1195,19 @@ void UltraSys::OnMail(HMessage& record) {
       if (!m_rulerQuery) m_rulerQuery = std::make_unique<HRulerParamQuery>(&m_dispMode->ModeInfo());
       record.result = reinterpret_cast<intptr_t>(m_rulerQuery->Run(reinterpret_cast<const char*>(record.data)));
       return;
-    case 25087:
+    case DispModeIds::kIsUnfreezing:
       record.result = m_switching;
       return;
     case kVolumeRenderState:
       // The volume render display entered (data 1) or left.
       m_adjust->SetVolumeMode(record.data != 0);
       return;
-    case 25226:
+    case HGrayTransDlg::kStoreRightQuery:
       // The gray-map store's keys are for the users who may change the
       // stored maps.
       record.result = SendMail(LOGIN_MANAGER_ID, SESSION_MAIL_HAS_RIGHT, 0, kGrayMapStoreRight) != 0 ? 1 : 0;
       return;
-    case 25259:
+    case DispModeIds::kRestartInMode:
       m_switching = 1;
       {
         HProbeSlotManager::Choice choice;
@@ -1230,9 +1232,9 @@ void UltraSys::OnMail(HMessage& record) {
 
 void UltraSys::OnChildNotify(HChildMessage& record) {
   switch (record.mailId) {
-    case 4001:
+    case NOTIFY_OPEN_MODE_PANEL:
       return;
-    case 4002:
+    case NOTIFY_SAVE_AS:
       if (Holds(kDoneSenders, record.senderId)) m_adjust->OnParaObjectChanged(record.senderId);
       if (Holds(kRefreshSenders, record.senderId)) m_adjust->Refresh();
       return;

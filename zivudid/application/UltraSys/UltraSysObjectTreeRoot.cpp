@@ -315,11 +315,10 @@ void UltraSysObjectTreeRoot::OnChildNotify(HChildMessage& record) {
     record.result = IsVolumeImagingAvailable() ? 1 : 0;
     return;
   }
-  // The patient application's cine to USB (25879) and notice (23859); the
-  // image list window's disable (23040) and enable (23041), ids of their own
-  // libraries.
+  // The patient application's cine to USB and notice (23859); the image
+  // list window's disable and enable.
   if (record.mailId == kSaveCineToUsb) {
-    record.result = SendMail(PATIENT_APP_OBJECT_ID, 25879, 0, record.data);
+    record.result = SendMail(PATIENT_APP_OBJECT_ID, PATIENT_MAIL_USB_CINE, 0, record.data);
     return;
   }
   if (record.mailId == kOwnCineNotice) {
@@ -327,7 +326,7 @@ void UltraSysObjectTreeRoot::OnChildNotify(HChildMessage& record) {
     return;
   }
   if (record.mailId == kImageListLock) {
-    record.result = SendMail(IMAGE_LIST_WINDOW_ID, record.data != 0 ? 23040 : 23041, 0, 0);
+    record.result = SendMail(IMAGE_LIST_WINDOW_ID, record.data != 0 ? IMAGE_LIST_MAIL_DISABLE : IMAGE_LIST_MAIL_ENABLE, 0, 0);
     return;
   }
   if (const std::span<const int32_t> items = ModeItems(record.mailId); !items.empty()) {

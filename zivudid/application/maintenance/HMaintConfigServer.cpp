@@ -316,8 +316,8 @@ void HMaintConfigServer::OnMail(HMessage& r) {
     case MAIL_BOOT_LOGO_PATH:
       answer(m_resources.BootLogoPath().empty() ? nullptr : m_resources.BootLogoPath().c_str());
       return;
-    case 650:
-    case 651:
+    case MAINT_MAIL_UNSET_TEXT_1:
+    case MAINT_MAIL_UNSET_TEXT_2:
       answer(nullptr);
       return;
     case MAIL_HOSPITAL_LOGO:

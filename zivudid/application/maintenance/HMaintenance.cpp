@@ -49,7 +49,7 @@ constexpr int32_t kOperationLogger = 42, kRemoteDesktop = HRemoteDesktopManager:
 // The colour test's pictures: full screen, then the title picture's path.
 constexpr int32_t kMonitorTest = HMonitorTestCtrl::kId, kMonitorTestFullScreen = MONITOR_MAIL_FULL_SCREEN;
 constexpr int32_t kMonitorTestPictures = MONITOR_MAIL_START;
-constexpr int32_t kRefreshCompatibilityMail = 528, kColourTestMail = 567, kKeyboardProgramMail = 630;
+constexpr int32_t kRefreshCompatibilityMail = MAINTENANCE_MAIL_REFRESH_COMPATIBILITY, kColourTestMail = 567, kKeyboardProgramMail = 630;
 // Published before the user data goes: open files close.
 constexpr int32_t kUserDataGoesMail = HPatientApp::kAppExitMail;
 constexpr int32_t kEnterWindowsMail = 20798;
@@ -100,7 +100,7 @@ constexpr MenuItem kItems[] = {
     {0xC0C8, "Regular Log", HMaintenance::kId, kExportLogMail, 82},
     {0xC0C7, "Operation Log", HMaintenance::kId, kExportLogMail, 79},
     {0xC0C9, "Regular Log", kOperationLogger, 22574, 0},
-    {0xC054, "Operation Log", kOperationLogger, 22573, 0, 1},
+    {0xC054, "Operation Log", kOperationLogger, OPLOG_MAIL_UPLOAD, 0, 1},
     {0xC0AF, "Delete User Data", HMaintenance::kId, kDeleteUserDataMail, 0},
     {0xC0B9, "Set Regulation Type", HMaintenance::kId, kRegulationTypeMail, 0},
     {0xC05C, "Exit", HMaintenance::kId, HMaintenance::MAINT_MAIL_LEAVE, 0},

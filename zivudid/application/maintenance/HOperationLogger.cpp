@@ -603,13 +603,13 @@ void HOperationLogger::OnMail(HMessage& r) {
     case UI_MAIL_LOG_INPUT:
       Entry(static_cast<int32_t>(r.param), r.data);
       return;
-    case 22573:  // upload the operation logs (param 0: automatic)
+    case OPLOG_MAIL_UPLOAD:
       UploadOperationLogs(r.param != 0);
       return;
     case MAIL_UPLOAD_REGULAR:
       UploadRegularLogs();
       return;
-    case 22575:  // is an automatic upload due
+    case OPLOG_MAIL_UPLOAD_DUE:
       r.result = IsUploadDue() ? 1 : 0;
       return;
     case MAIL_AUTO_UPLOAD_SWITCH:
@@ -622,7 +622,7 @@ void HOperationLogger::OnMail(HMessage& r) {
       else
         CloseLog();
       return;
-    case 22581:  // the system has finished starting
+    case OPLOG_MAIL_SYSTEM_READY:
       if (m_log) WriteSystemInfoHeader();
       m_systemReady = true;
       return;

@@ -242,7 +242,7 @@ void HImageListWindow::OnChildNotify(HChildMessage& record) {
 
 void HImageListWindow::LoadCurrentExam() {
   HPatientRecord current;
-  if (SendMail(kPatientAppObjectId, 23056, 9, reinterpret_cast<intptr_t>(&current)) == 0)
+  if (SendMail(kPatientAppObjectId, PATIENT_MAIL_CURRENT_RECORD, 9, reinterpret_cast<intptr_t>(&current)) == 0)
     HPatientManager::Instance()->GetCurrentRecord(current);
   m_exam = current;
 }

@@ -31,7 +31,7 @@ class HImageListWindow : public HColorChangableWidget {
   static constexpr int32_t kFilesChangedMail = 3188;
   static constexpr int32_t kExamChangedMail = 1328, kListResetMail = 3172;
   static constexpr int32_t kOpenItemMail = 3203, kSelectionMail = 3204;
-  static constexpr int32_t kDisableMail = 23040, kEnableMail = 23041;
+  static constexpr int32_t kDisableMail = IMAGE_LIST_MAIL_DISABLE, kEnableMail = IMAGE_LIST_MAIL_ENABLE;
   // Broadcast by the patient manager when a file was saved into the exam.
   static constexpr int32_t kFileSavedBroadcast = PATIENT_MAIL_FILE_SAVED;
   // To the patient application: open this exam file (an HPatientQueryRecord).

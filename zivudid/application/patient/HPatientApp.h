@@ -271,9 +271,9 @@ class HPatientApp : public HObject {
   static constexpr const char* kBackgroundBusy = "Backgroud task is running, please retry later.";
   // A picture of the whole screen onto the USB stick, not into the exam
   // (the header's USB spot sends it).
-  static constexpr int32_t kUsbStillMail = 25878;
+  static constexpr int32_t kUsbStillMail = PATIENT_MAIL_USB_STILL;
   // The frozen cine as an AVI clip onto the stick (answered 1 when saved).
-  static constexpr int32_t kUsbCineMail = 25879;
+  static constexpr int32_t kUsbCineMail = PATIENT_MAIL_USB_CINE;
   // A still (25881) or cine (25882) saved into the exam and sent on to the
   // default DICOM storage servers; a still printed on the default DICOM
   // print servers (25883); a still (3202) or cine (3203) saved and copied to

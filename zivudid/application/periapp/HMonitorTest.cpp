@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "src/kernel/HInputMails.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/maintenance/update/HFlasherUpdate.h"
 #include "zivudid/application/periapp/player/HMediaPlayList.h"
@@ -16,6 +17,7 @@
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/simulator/HPainter.h"
+#include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
@@ -91,8 +93,8 @@ void HMonitorTestCtrl::Start(const char* path) {
     m_mask.count = static_cast<int32_t>(m_keyMask.size());
     m_mask.exclusive = 1;
     SendMail(UI_CENTER_ID, UI_MAIL_PUSH_MASK, 0, reinterpret_cast<intptr_t>(&m_mask));
-    SendMail(5, 28, 0, SendMail(kLocaleStore, kLocaleAsk, kLocaleValue, 0));
-    SendMail(6, 65, 0, 0);
+    SendMail(IME_MANAGER_ID, IME_MAIL_PASS_THROUGH, 0, SendMail(kLocaleStore, kLocaleAsk, kLocaleValue, 0));
+    SendMail(TOPMOST_LAYER_ID, LAYER_MAIL_HIDE_BARS, 0, 0);
     SendMail(HPhotoView::kId, kPhotoViewHold, 0, 0);
     SubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
     m_running = true;
@@ -155,8 +157,8 @@ void HMonitorTestCtrl::End() {
   m_lastShown.clear();
   SendMail(UI_CENTER_ID, UI_MAIL_POP_MASK, 0, reinterpret_cast<intptr_t>(this));
   m_keyMask.clear();
-  SendMail(5, 27, 0, SendMail(kLocaleStore, kLocaleAsk, kLocaleValue, 0));
-  SendMail(6, 66, 0, 0);
+  SendMail(IME_MANAGER_ID, IME_MAIL_ENGLISH, 0, SendMail(kLocaleStore, kLocaleAsk, kLocaleValue, 0));
+  SendMail(TOPMOST_LAYER_ID, LAYER_MAIL_SHOW_BARS, 0, 0);
   SendMail(HPhotoView::kId, kPhotoViewHold, 0, 1);
   UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
   m_running = false;
@@ -322,7 +324,7 @@ void ColorPicture::Paint(HPainter& painter) {
 }
 
 LcdTest::LcdTest() : HBaseDialog(kDialogId, 0, 0, 1024, 768) {
-  SendMail(5, 77, 0, 0);
+  SendMail(IME_MANAGER_ID, POWER_MAIL_OFF, 0, 0);
   m_picture = new ColorPicture(this, kPictureId, 0, 0, 1024, 768);
   m_picture->SetBackColor(0x00FF00);
   m_picture->SetTextColor(0x010101);
@@ -332,7 +334,7 @@ LcdTest::LcdTest() : HBaseDialog(kDialogId, 0, 0, 1024, 768) {
 }
 
 LcdTest::~LcdTest() {
-  SendMail(5, 26, 0, SendMail(kLocaleStore, kLocaleAsk, kLocaleValue, 0));
+  SendMail(IME_MANAGER_ID, IME_MAIL_SET_LANGUAGE, 0, SendMail(kLocaleStore, kLocaleAsk, kLocaleValue, 0));
   delete m_picture;
 }
 

@@ -10,18 +10,19 @@
 
 #include "zivudid/application/periapp/keyboard/HPanelBase.h"
 #include "zivudid/framework/arch/HLogicalPanel.h"
+#include "src/kernel/HInputQueues.h"
 #include "src/kernel/HObject.h"
 
 // The function item of a character or key typed on the window.
-constexpr int32_t WINDOW_CHARACTER_ITEM = 0x8003;
+constexpr int32_t WINDOW_CHARACTER_ITEM = UI_ITEM_CHARACTER;
 // The function item of a character beyond ASCII typed on the window, in the
 // code page of the texts (or refused).
-constexpr int32_t WINDOW_TEXT_ITEM = 0x8017;
+constexpr int32_t WINDOW_TEXT_ITEM = UI_ITEM_TEXT;
 // Makes the window's characters reach the holder of the focus.
 void RegisterWindowCharacterItem();
 // The raw touch items: a touch contact's records become the touch mails
 // (moved, down, up, and the further three) of the touch-screen manager.
-constexpr int32_t WINDOW_TOUCH_FIRST_ITEM = 0x8011;
+constexpr int32_t WINDOW_TOUCH_FIRST_ITEM = UI_ITEM_TOUCH_FIRST;
 constexpr int32_t WINDOW_TOUCH_ITEMS = 6;
 void RegisterWindowTouchItems();
 

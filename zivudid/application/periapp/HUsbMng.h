@@ -24,10 +24,6 @@
 struct HDeviceRecord;
 
 constexpr int32_t MAIL_DRIVE_CHANGE = 94;
-// A button of the imaging parameters asks for the USB probe's probe and
-// patient dialog: the probe slots are told (mail 1941, data 255), and a
-// mass-storage probe is woken with parameter 3 = 128.
-constexpr int32_t USB_MAIL_PROBE_PATIENT = 4502;
 constexpr int32_t USB_MAIL_REMOVE = 4503;
 constexpr int32_t USB_MAIL_DRIVE_TABLE = 4504;
 // Opens the removal dialog.

@@ -27,10 +27,6 @@
 
 namespace {
 
-// The exam-mode store's mails for its body-mark preset, by exam mode (the
-// save mail comes with the page's header).
-constexpr int32_t EXAM_MAIL_RELOAD_BODYMARK = 27490;
-constexpr int32_t EXAM_MAIL_FACTORY_BODYMARK = 27491;
 // Told to whoever shows body marks once the page applied its library.
 constexpr int32_t BODYMARK_MAIL_PRESET_APPLIED = 3774;
 constexpr int32_t FUNC_BODYMARK_PRESET_PAGE = 0xC0F2;

@@ -33,10 +33,6 @@ class HBodyMarkListCell : public HListCell {
   int32_t m_id;
 };
 
-// The exam-mode manager's mail that saves an exam mode's body-mark preset
-// (parameter: the exam mode).
-constexpr int32_t EXAM_MAIL_SAVE_BODYMARK = 27393;
-
 class HBodyMarkPresetDlg : public HListPresetPage {
  public:
   enum Control : int32_t {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
@@ -281,8 +282,8 @@ HExamModeDesc HExamModeConfigLibServer::Describe(const ExamModeRecord& r) const 
 
 void HExamModeConfigLibServer::RefreshCurrent() {
   if (m_currentProbe != 0) return;
-  m_currentExamMode = static_cast<uint16_t>(SendMail(CURRENT_EXAM_PARAM_ID, 24502, 9, 0) & 0xFFFF);
-  m_currentProbe = static_cast<uint16_t>(SendMail(CURRENT_PROBE_PARAM_ID, 24434, 9, 0) & 0xFFFF);
+  m_currentExamMode = static_cast<uint16_t>(SendMail(CURRENT_EXAM_PARAM_ID, EXAM_PARAM_MAIL_MODE, 9, 0) & 0xFFFF);
+  m_currentProbe = static_cast<uint16_t>(SendMail(CURRENT_PROBE_PARAM_ID, PROBE_MAIL_CURRENT, 9, 0) & 0xFFFF);
 }
 
 bool HExamModeConfigLibServer::ReplaceLibrary(const ExamModeConfigLib* edited, bool touchPad) {

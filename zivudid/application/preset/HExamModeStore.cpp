@@ -45,6 +45,8 @@
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HRegion.h"
 #include "zivudid/peripheral/file/HFileFind.h"
+#include "zivudid/application/preset/keypresets/HImgKPMPreset.h"
+#include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
 
 namespace {
 
@@ -466,15 +468,15 @@ class HMeasPresetInfoAccessorImp : public HMeasPresetInfoAccessor {
   // The report template store answers these once it exists.
   HReportTemplate* GetReportTemplate(const std::string& id) override {
     HObject sender;
-    return reinterpret_cast<HReportTemplate*>(sender.SendMail(2147, 26609, 0, reinterpret_cast<intptr_t>(&id)));
+    return reinterpret_cast<HReportTemplate*>(sender.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_OF_KEY, 0, reinterpret_cast<intptr_t>(&id)));
   }
   void GetReportTemplates(HReportTemplateList& list) override {
     HObject sender;
-    sender.SendMail(2147, 26605, 0, reinterpret_cast<intptr_t>(&list));
+    sender.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_WORKING, 0, reinterpret_cast<intptr_t>(&list));
   }
   bool SaveReportTemplates(const HReportTemplateList& list) override {
     HObject sender;
-    return sender.SendMail(2147, 26598, 0, reinterpret_cast<intptr_t>(&list)) != 0;
+    return sender.SendMail(REPORT_TEMPLATE_STORE_ID, MEAS_PRESET_MAIL_PUT_DATA, 0, reinterpret_cast<intptr_t>(&list)) != 0;
   }
   // The exam-mode manager routes these blocks to the stores of the exam
   // mode the kind names.
@@ -661,16 +663,20 @@ void HExamModeServer::OnMail(HMessage& r) {
   HObject* target = nullptr;
   int32_t mail = r.mailId;
   switch (r.mailId) {
-    case 1131: case 26494: case 26495: case 26607: case 26608: target = m_meas; break;
+    case MAIL_KPM_LAYOUTS_CHANGED: case MEAS_MAIL_GET_REPORT_TEMPLATE: case MEAS_MAIL_SET_REPORT_TEMPLATE:
+    case PW_MAIL_STORE_PRESET: case PW_MAIL_FETCH_PRESET: target = m_meas; break;
     case MAIL_RELOAD_EXAM_IMAGE: target = m_image; mail = MAIL_PRESET_RELOAD; break;
-    case 23300: case 24066: case 31139: case 31140: case 31142: case 31143: target = m_image; break;
-    case 1156: case 1173: case 1184: case 1185: case 24579: target = m_podMap; break;
-    case 27393: target = m_bodyMark; mail = MAIL_PRESET_SAVE; break;
-    case 27490: target = m_bodyMark; mail = MAIL_PRESET_RELOAD; break;
-    case 27491: target = m_bodyMark; mail = MAIL_PRESET_RESTORE_BLOCK; break;
-    case 27916: target = m_comment; mail = MAIL_PRESET_RELOAD; break;
-    case 27917: target = m_comment; mail = MAIL_PRESET_RESTORE_BLOCK; break;
-    case 27918: target = m_comment; mail = MAIL_PRESET_SAVE; break;
+    case MAIL_PRESET_RESTORE_BLOCK: case IMG_PRESET_MAIL_EXAM_ENTRY_CHANGED: case IMG_PRESET_MAIL_FETCH:
+    case IMG_PRESET_MAIL_STORE: case IMG_PRESET_MAIL_END_FACTORY: case IMG_PRESET_MAIL_TAKE_LIVE:
+      target = m_image; break;
+    case MAIL_POD_SET: case MAIL_POD_RELOAD_DEFAULTS: case MAIL_POD_SET_MAP: case MAIL_POD_GET_MAP:
+    case EXAM_MAIL_POD_GET: target = m_podMap; break;
+    case EXAM_MAIL_SAVE_BODYMARK: target = m_bodyMark; mail = MAIL_PRESET_SAVE; break;
+    case EXAM_MAIL_RELOAD_BODYMARK: target = m_bodyMark; mail = MAIL_PRESET_RELOAD; break;
+    case EXAM_MAIL_FACTORY_BODYMARK: target = m_bodyMark; mail = MAIL_PRESET_RESTORE_BLOCK; break;
+    case EXAM_MAIL_RELOAD_COMMENT: target = m_comment; mail = MAIL_PRESET_RELOAD; break;
+    case EXAM_MAIL_FACTORY_COMMENT: target = m_comment; mail = MAIL_PRESET_RESTORE_BLOCK; break;
+    case EXAM_MAIL_SAVE_COMMENT: target = m_comment; mail = MAIL_PRESET_SAVE; break;
     default: return;
   }
   HMessage routed = r;
@@ -1194,9 +1200,14 @@ void HExamModeServerMng::OnMail(HMessage& r) {
       }
       return;
     case MAIL_SET_PROGRESS: m_progress = reinterpret_cast<const PresetProgressCallback*>(r.data); return;
-    case 1156: case 1173: case 1184: case 1185: case 23300: case 24066: case 24579: case 26494: case 26495:
-    case 26607: case 26608: case 27393: case 27490: case 27491: case 27916: case 27917: case 27918: case 31139:
-    case 31140: case 31142: case 31143:
+    case MAIL_POD_SET: case MAIL_POD_RELOAD_DEFAULTS: case MAIL_POD_SET_MAP: case MAIL_POD_GET_MAP:
+    case MAIL_PRESET_RESTORE_BLOCK: case IMG_PRESET_MAIL_EXAM_ENTRY_CHANGED: case EXAM_MAIL_POD_GET:
+    case MEAS_MAIL_GET_REPORT_TEMPLATE: case MEAS_MAIL_SET_REPORT_TEMPLATE:
+    case PW_MAIL_STORE_PRESET: case PW_MAIL_FETCH_PRESET:
+    case EXAM_MAIL_SAVE_BODYMARK: case EXAM_MAIL_RELOAD_BODYMARK: case EXAM_MAIL_FACTORY_BODYMARK:
+    case EXAM_MAIL_RELOAD_COMMENT: case EXAM_MAIL_FACTORY_COMMENT: case EXAM_MAIL_SAVE_COMMENT:
+    case IMG_PRESET_MAIL_FETCH: case IMG_PRESET_MAIL_STORE: case IMG_PRESET_MAIL_END_FACTORY:
+    case IMG_PRESET_MAIL_TAKE_LIVE:
       if (HExamModeServer* node = GetNode(FindExamModeIndex(static_cast<int16_t>(r.param)))) node->OnMail(r);
       return;
     case MAIL_PRESET_RELOAD: ReloadAll(); return;

@@ -12,6 +12,7 @@
 #include "zivudid/framework/commontool/pictures/HBmpIconFileParser.h"
 #include "zivudid/framework/widgets/HDateTimeCtrl.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/component/Maintenance/HMaintMails.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ void HLocalePresetServer::SetDefaults() {
   std::strcpy(m_record.datePattern, "m d, y");
   m_record.timeZone = 56;
   // The maintenance server names the default logo picture.
-  auto* path = reinterpret_cast<const char*>(SendMail(MAINTENANCE_SERVER_ID, 652, 9, 0));
+  auto* path = reinterpret_cast<const char*>(SendMail(MAINTENANCE_SERVER_ID, MAINT_MAIL_HOSPITAL_LOGO, MAINT_QUERY_PARAM, 0));
   if (path && *path) {
     HBmpIconFileParser parser;
     std::unique_ptr<HImage> picture(parser.Load(path));
@@ -331,13 +332,13 @@ void HLocalePresetServer::OnMail(HMessage& r) {
         r.result = reinterpret_cast<intptr_t>(rec.hospitalName);
       }
       return;
-    case 23611: r.result = reinterpret_cast<intptr_t>(rec.address); return;
-    case 23612: r.result = reinterpret_cast<intptr_t>(rec.telephone); return;
-    case 23613: r.result = reinterpret_cast<intptr_t>(rec.fax); return;
-    case 23614: r.result = reinterpret_cast<intptr_t>(rec.website); return;
-    case 23615: r.result = reinterpret_cast<intptr_t>(rec.location); return;
-    case 23616: r.result = reinterpret_cast<intptr_t>(rec.director); return;
-    case 23617: r.result = reinterpret_cast<intptr_t>(rec.associate); return;
+    case MAIL_LOCALE_ADDRESS: r.result = reinterpret_cast<intptr_t>(rec.address); return;
+    case MAIL_LOCALE_TELEPHONE: r.result = reinterpret_cast<intptr_t>(rec.telephone); return;
+    case MAIL_LOCALE_FAX: r.result = reinterpret_cast<intptr_t>(rec.fax); return;
+    case MAIL_LOCALE_WEBSITE: r.result = reinterpret_cast<intptr_t>(rec.website); return;
+    case MAIL_LOCALE_LOCATION: r.result = reinterpret_cast<intptr_t>(rec.location); return;
+    case MAIL_LOCALE_DIRECTOR: r.result = reinterpret_cast<intptr_t>(rec.director); return;
+    case MAIL_LOCALE_ASSOCIATE: r.result = reinterpret_cast<intptr_t>(rec.associate); return;
     case MAIL_LOCALE_LOGO: {
       const HImage& logo = *rec.logo;
       const bool empty = !logo.GetPixels() || logo.GetWidth() <= 0 || logo.GetHeight() <= 0;

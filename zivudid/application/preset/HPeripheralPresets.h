@@ -57,6 +57,9 @@ int32_t AskPeriPresetWord(HObject* asker, uint32_t offset);
 // printer's mode.
 constexpr int32_t VIDEO_PRINT_SERVICE_ID = 366;
 constexpr int32_t MAIL_VIDEO_PRINT_MODE = 20482;
+// The VCR's replay starts and stops: the video print service hears it.
+constexpr int32_t VIDEO_PRINT_MAIL_REPLAY_ON = 632;
+constexpr int32_t VIDEO_PRINT_MAIL_REPLAY_OFF = 633;
 // The video input settings changed (data: the whole peripheral record).
 constexpr int32_t MAIL_VIDEO_PRINT_INPUT = 20480;
 // Stores the mode as the record's first word (the store takes the record

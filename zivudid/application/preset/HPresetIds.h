@@ -44,6 +44,8 @@ enum HPresetObjectId : int32_t {
 };
 
 enum HPresetMailId : int32_t {
+  // To the maintenance (Setup opens): its model compatibility looked up again.
+  MAINTENANCE_MAIL_REFRESH_COMPATIBILITY = 528,
   // To the general store: the unit system (0 metric, 1 imperial).
   MAIL_GENERAL_UNIT_SYSTEM = 23567,
   // To the general store: the screen layout (0 800 x 600, 1 1024 x 768,
@@ -60,6 +62,11 @@ enum HPresetMailId : int32_t {
   EXAM_MAIL_RELOAD_COMMENT = 27916,
   EXAM_MAIL_FACTORY_COMMENT = 27917,
   EXAM_MAIL_SAVE_COMMENT = 27918,
+  // The same for its body-mark preset: saved, read again, put back to its
+  // factory block.
+  EXAM_MAIL_SAVE_BODYMARK = 27393,
+  EXAM_MAIL_RELOAD_BODYMARK = 27490,
+  EXAM_MAIL_FACTORY_BODYMARK = 27491,
   // To the restore data set: whether it answers the default queries now.
   MAIL_RESTORE_PHASE = 24340,
   MAIL_INSTALL_FACTORY = 527,

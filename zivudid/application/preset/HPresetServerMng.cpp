@@ -28,6 +28,11 @@
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
+#include "src/kernel/HDeviceMails.h"
+#include "zivudid/application/preset/HExamModeConfigLibServer.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
+#include "zivudid/component/measure/model/HObFormulaMails.h"
+#include "zivudid/framework/simulator/HScreen.h"
 
 int32_t imagingScreenShown = 1;
 
@@ -223,14 +228,14 @@ std::string HPresetServerMng::FactoryPathOf(const std::string& dataPath) const {
 // ------------------------------------------------------------------ Setup
 
 bool HPresetServerMng::OnModeEntered() {
-  SendMail(APP_LAYER_OBJECT, 1311, 0, 1);
-  SendMail(MEAS_MANAGER_OBJECT_ID, 26575, 0, 0);
+  SendMail(APP_LAYER_OBJECT, APP_LAYER_MAIL_BLANK_COVER, 0, 1);
+  SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_CLEAR_LAYER, 0, 0);
   uint8_t answer[32] = {};
-  SendMail(WIRELESS_PROBE_ID, 661, 149, reinterpret_cast<intptr_t>(answer));
+  SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_READ, 149, reinterpret_cast<intptr_t>(answer));
   m_imagingStoppedBySetup = SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) != 0 ? 1 : 0;
-  SendMail(IMAGING_SYSTEM_ID, 24952, 0, 0);
-  SendMail(SCREEN_OBJECT_ID, 16400, 0, 0);
-  SendMail(MAINTENANCE_ID, 528, 0, 0);
+  SendMail(IMAGING_SYSTEM_ID, VolumeRenderMail::kDescribeHandSweepMail, 0, 0);
+  SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_CAPTURE_ON, 0, 0);
+  SendMail(MAINTENANCE_ID, MAINTENANCE_MAIL_REFRESH_COMPATIBILITY, 0, 0);
   HMaskFuncReqParam mask;
   mask.owner = this;
   mask.ids = kSetupMaskedItems;
@@ -239,9 +244,9 @@ bool HPresetServerMng::OnModeEntered() {
   SendMail(UI_CENTER_ID, UI_MAIL_PUSH_MASK, 0, reinterpret_cast<intptr_t>(&mask));
   SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, 1, reinterpret_cast<intptr_t>(kSetupItem));
   m_setupActive = 1;
-  SendMail(IMAGE_LIST_WINDOW_ID, 23040, 0, 0);
-  SendMail(MEAS_PROCESSOR_ID, 26611, 0, 0);
-  SendMail(17, 0x4016, 0, reinterpret_cast<intptr_t>(Translate("Push [Esc] or 'Return' in the menu to exit Setup")));
+  SendMail(IMAGE_LIST_WINDOW_ID, IMAGE_LIST_MAIL_DISABLE, 0, 0);
+  SendMail(MEAS_PROCESSOR_ID, OB_FORMULA_MAIL_SET_GROWTH_CHOICE, 0, 0);
+  SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, 0, reinterpret_cast<intptr_t>(Translate("Push [Esc] or 'Return' in the menu to exit Setup")));
   if (g_setupRunner) {
     HObject* dialog = g_setupRunner();
     imagingScreenShown = 0;
@@ -251,16 +256,16 @@ bool HPresetServerMng::OnModeEntered() {
 }
 
 void HPresetServerMng::OnModeLeft() {
-  SendMail(APP_LAYER_OBJECT, 1311, 0, 0);
+  SendMail(APP_LAYER_OBJECT, APP_LAYER_MAIL_BLANK_COVER, 0, 0);
   if (m_setupActive != 1) return;
   m_setupActive = 0;
   m_imagingStoppedBySetup = 0;
-  SendMail(SCREEN_OBJECT_ID, 16401, 0, 0);
+  SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_CAPTURE_OFF, 0, 0);
   m_examModesChanged = 0;
   PostMail(MAIL_BROADCAST, MAIL_END_SETUP, 0, m_measPresetsChanged);
   SendMail(UI_CENTER_ID, UI_MAIL_POP_MASK, 0, reinterpret_cast<intptr_t>(this));
   SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, 257, reinterpret_cast<intptr_t>(kSetupItem));
-  SendMail(IMAGE_LIST_WINDOW_ID, 23041, 0, 0);
+  SendMail(IMAGE_LIST_WINDOW_ID, IMAGE_LIST_MAIL_ENABLE, 0, 0);
 }
 
 void HPresetServerMng::EndSetup(HMessage& r) {
@@ -272,7 +277,7 @@ void HPresetServerMng::EndSetup(HMessage& r) {
   Leave();
   MarkHandled(r);
   m_measPresetsChanged = 0;
-  SendMail(17, 0x4017, 0, 0);
+  SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
   imagingScreenShown = 1;
 }
 
@@ -504,9 +509,9 @@ void HPresetServerMng::OnMail(HMessage& r) {
     case MAIL_SET_PROGRESS: m_transferProgress = reinterpret_cast<const PresetProgressCallback*>(r.data); return;
     case MAIL_OPEN_EXAM_MODE_SETUP:
       if (m_setupActive == 0) Enter(this, SetupRunMode);
-      SendMail(EXAM_LIBRARY_ID, 23556, 0, 0);
+      SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_OPEN_PANEL, 0, 0);
       return;
-    case MAIL_LOAD_PRESET: PostMail(MAIL_BROADCAST, 5, 0, 0); return;
+    case MAIL_LOAD_PRESET: PostMail(MAIL_BROADCAST, LOOP_MAIL_CLOSE_DIALOGS, 0, 0); return;
     case MAIL_SAVE_PRESET: return;
     case MAIL_REBUILD_PRESETS: RebuildSubServers(); return;
     case MAIL_SETUP_ACTIVE: r.result = m_setupActive; return;

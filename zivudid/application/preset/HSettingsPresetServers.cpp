@@ -61,13 +61,18 @@ struct GeneralFieldMail {
 
 #define GF(mail, member, op, lo, hi) GeneralFieldMail{mail, offsetof(G, member), op, lo, hi}
 const GeneralFieldMail kGeneralMails[] = {
-    GF(24070, titleShowSex, G_FLAG, 0, 1),          GF(24069, titleShowAge, G_FLAG, 0, 1),
-    GF(23564, titleShowExamText, G_FLAG, 0, 1),     GF(24067, titleShowId, G_FLAG, 0, 1),
-    GF(24068, titleShowName, G_FLAG, 0, 1),         GF(23565, showHospitalName, G_FLAG, 0, 1),
+    GF(MAIL_GENERAL_TITLE_SHOW_SEX, titleShowSex, G_FLAG, 0, 1),
+    GF(MAIL_GENERAL_TITLE_SHOW_AGE, titleShowAge, G_FLAG, 0, 1),
+    GF(MAIL_GENERAL_TITLE_SHOW_EXAM_TEXT, titleShowExamText, G_FLAG, 0, 1),
+    GF(MAIL_GENERAL_TITLE_SHOW_ID, titleShowId, G_FLAG, 0, 1),
+    GF(MAIL_GENERAL_TITLE_SHOW_NAME, titleShowName, G_FLAG, 0, 1),
+    GF(MAIL_GENERAL_SHOW_HOSPITAL_NAME, showHospitalName, G_FLAG, 0, 1),
     GF(23567, patientChoiceA, G_RANGE, 0, 1),       GF(23568, patientChoiceB, G_RANGE, 0, 1),
     GF(23583, generalChoiceC, G_UNBOUNDED, 0, 0),   GF(23584, generalMinutes, G_RANGE, 5, 60),
-    GF(23585, screenSaverEnabled, G_FLAG_RANGE, 0, 1), GF(23586, standbyEnabled, G_FLAG_RANGE, 0, 1),
-    GF(23587, screenSaverMinutes, G_RANGE, 1, 60),  GF(23588, standbyMinutes, G_RANGE, 30, 60),
+    GF(MAIL_GENERAL_SCREEN_SAVER_ON, screenSaverEnabled, G_FLAG_RANGE, 0, 1),
+    GF(MAIL_GENERAL_STANDBY_ON, standbyEnabled, G_FLAG_RANGE, 0, 1),
+    GF(MAIL_GENERAL_SCREEN_SAVER_MINUTES, screenSaverMinutes, G_RANGE, 1, 60),
+    GF(MAIL_GENERAL_STANDBY_MINUTES, standbyMinutes, G_RANGE, 30, 60),
     GF(23581, commentChoiceA, G_RANGE, 0, 2),       GF(23580, commentChoiceB, G_RANGE, 0, 2),
     GF(23582, commentFlag, G_COMMENT_FLAG, 0, 1),   GF(23569, patientKeyAction, G_RANGE, 0, 2),
     GF(23570, confirmEndExam, G_FLAG, 0, 1),        GF(23571, examFlagB, G_FLAG, 0, 1),

@@ -77,6 +77,19 @@ static_assert(sizeof(SystemPresetRecord) == 40, "the system pages exchange this 
 
 enum HSettingsMail : int32_t {
   MAIL_GENERAL_RECORD = 23563,
+  // Fields of the general record (op 9 asks, 24 too; the store's field table
+  // gives each its bounds): what the title shows of the patient, the
+  // hospital name, the screen saver's and standby's switches and minutes.
+  MAIL_GENERAL_TITLE_SHOW_SEX = 24070,
+  MAIL_GENERAL_TITLE_SHOW_AGE = 24069,
+  MAIL_GENERAL_TITLE_SHOW_EXAM_TEXT = 23564,
+  MAIL_GENERAL_TITLE_SHOW_ID = 24067,
+  MAIL_GENERAL_TITLE_SHOW_NAME = 24068,
+  MAIL_GENERAL_SHOW_HOSPITAL_NAME = 23565,
+  MAIL_GENERAL_SCREEN_SAVER_ON = 23585,
+  MAIL_GENERAL_STANDBY_ON = 23586,
+  MAIL_GENERAL_SCREEN_SAVER_MINUTES = 23587,
+  MAIL_GENERAL_STANDBY_MINUTES = 23588,
   MAIL_GENERAL_CINE_SECONDS = 23644,
   MAIL_GENERAL_CINE_CYCLES = 23645,
   MAIL_GENERAL_CINE_RECORD = 23646,

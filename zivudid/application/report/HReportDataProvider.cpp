@@ -43,6 +43,7 @@
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/HUnits.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
+#include "zivudid/component/Maintenance/HMaintMails.h"
 
 std::string ReportValueText(const HMeasRowData& row) {
   if (row.value.empty()) return "-";
@@ -1184,14 +1185,14 @@ struct SiteTag {
   bool blankWhenEmpty;
 };
 const SiteTag kSiteTags[] = {{"MainOfficeName", LOCALE_STORE_ID, MAIL_LOCALE_HOSPITAL_NAME, false},
-                             {"HospitalAddress", LOCALE_STORE_ID, 23611, false},
-                             {"Telephone", LOCALE_STORE_ID, 23612, true},
-                             {"Fax", LOCALE_STORE_ID, 23613, true},
-                             {"Website", LOCALE_STORE_ID, 23614, true},
-                             {"Medical Director", LOCALE_STORE_ID, 23616, false},
-                             {"Associate", LOCALE_STORE_ID, 23617, false},
-                             {"Location", LOCALE_STORE_ID, 23615, false},
-                             {"Equipment", MAINTENANCE_SERVER_ID, 572, false}};
+                             {"HospitalAddress", LOCALE_STORE_ID, MAIL_LOCALE_ADDRESS, false},
+                             {"Telephone", LOCALE_STORE_ID, MAIL_LOCALE_TELEPHONE, true},
+                             {"Fax", LOCALE_STORE_ID, MAIL_LOCALE_FAX, true},
+                             {"Website", LOCALE_STORE_ID, MAIL_LOCALE_WEBSITE, true},
+                             {"Medical Director", LOCALE_STORE_ID, MAIL_LOCALE_DIRECTOR, false},
+                             {"Associate", LOCALE_STORE_ID, MAIL_LOCALE_ASSOCIATE, false},
+                             {"Location", LOCALE_STORE_ID, MAIL_LOCALE_LOCATION, false},
+                             {"Equipment", MAINTENANCE_SERVER_ID, MAINT_MAIL_PRODUCT_NAME, false}};
 
 }  // namespace
 

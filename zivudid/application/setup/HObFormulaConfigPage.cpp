@@ -228,7 +228,7 @@ void HObFormulaConfigPage::OnMail(HMessage& r) {
         if (!s->deletedIds.empty()) m_modified = true;
       }
       return;
-    case 26477:  // data: the modified flag
+    case MEAS_MAIL_RESTORE_GRAPHICS:  // data: the modified flag
       m_modified = r.data != 0;
       if (m_modified) m_formulasChanged = true;
       return;

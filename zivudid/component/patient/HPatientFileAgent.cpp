@@ -13,6 +13,7 @@
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileFind.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ intptr_t HPatientFileManager::Tell(int32_t type, uint16_t what, const char* path
 
 bool HPatientFileManager::OpenFile(int32_t type, const char* path) {
   if (IsPicture(type) && !GetPatientFileHandler().CheckPictureSize(path)) return false;
-  if (IsBmpOrJpeg(type) && !Face().IsImagingFrozen()) SendMail(IMAGING_SYSTEM_ID, 24972, 0, 1);
+  if (IsBmpOrJpeg(type) && !Face().IsImagingFrozen()) SendMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 1);
   if (m_fileShown) Tell(m_shownType, 2, nullptr);
   if (!Tell(type, 1, path)) return false;
   m_shownType = type;
@@ -201,7 +202,7 @@ bool HPatientFileAgent::RegisterExamFile(HExamFileRequest& request, int32_t type
   const bool ok = archives->AddExamFile(file);
   Archives().ReleaseArchives(archives);
   if (!ok) return false;
-  HPatientManager::Instance()->PostMail(-20, PATIENT_MAIL_FILE_SAVED, 0, 0);
+  HPatientManager::Instance()->PostMail(MAIL_BROADCAST, PATIENT_MAIL_FILE_SAVED, 0, 0);
   if (Face().IsAutoSendEnabled() && type == 1) {
     HPatientRecord current;
     HPatientManager::Instance()->GetCurrentRecord(current);

@@ -24,11 +24,11 @@ void ShowError(HInfoHandlerStrategy* reporter, const char* text) {
 
 // Shows a status text on the help bar; true when it is shown.
 bool ShowStatus(const std::string& text) {
-  return Sender().SendMail(HELP_BAR_MANAGER_ID, 16406, 1, reinterpret_cast<intptr_t>(text.c_str())) != 0;
+  return Sender().SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, 1, reinterpret_cast<intptr_t>(text.c_str())) != 0;
 }
 
 void ClearStatus(bool shown) {
-  if (shown) Sender().SendMail(HELP_BAR_MANAGER_ID, 16407, 0, 0);
+  if (shown) Sender().SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
 }
 
 // Hands a query record to the patient application, which owns it from then
@@ -147,7 +147,7 @@ bool HDcmStorageStrategy::Save(int32_t type, HExamFileRequest& request, int32_t 
   }
   if (!SaveLocally(type, request, flags, captureArea, reporter)) return false;
   const bool shown = ShowStatus(Translate(StatusText(type)));
-  if (shown) Sender().SendMail(SCREEN_OBJECT_ID, 16390, 0, 0);
+  if (shown) Sender().SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_REPAINT_TICK, 0, 0);
   PostToPatientApp(SendMailId(), QueryOf(request));
   m_registered = true;
   ClearStatus(shown);

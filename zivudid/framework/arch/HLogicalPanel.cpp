@@ -103,29 +103,29 @@ void HLogicalPanel::MapToUiRecord(const HStandardKio& r) {
   int32_t item = -10;
   switch (r.type) {
     case RAW_CHARACTER:
-      PostUiInput2(0x8003, UI_CLICK, RemapCharacter(r.value));
+      PostUiInput2(UI_ITEM_CHARACTER, UI_CLICK, RemapCharacter(r.value));
       return;
     case RAW_KEY_PRESSED:
       if (LookupKey(r.key, item)) PostUiInput2(item, UI_CLICK, 0);
       return;
     case RAW_POINTER_MOVE:
-      PostUiInput2(0x8007, UI_INC_DEC, r.value);
+      PostUiInput2(UI_ITEM_POINTER_MOVE, UI_INC_DEC, r.value);
       return;
     case RAW_KEY_ACTION:
       if (LookupKey(r.key, item)) PostUiInput2(item, r.value, r.extra);
       return;
     case RAW_TOUCH_MOVE:
-      PostUiInput2(0x800e, UI_INC_DEC, r.value);
+      PostUiInput2(UI_ITEM_TOUCH_MOVE, UI_INC_DEC, r.value);
       return;
     case RAW_TOUCH_BUTTON:
-      PostUiInput2(0x800f, r.value, 0);
+      PostUiInput2(UI_ITEM_TOUCH_BUTTON, r.value, 0);
       return;
     case RAW_KNOB:
       if (LookupKey(r.key, item)) PostUiInput2(item, UI_INC_DEC, r.value);
       return;
     default:
       if (r.type >= RAW_TOUCH_FIRST && r.type <= RAW_TOUCH_LAST)
-        PostUiInput2(0x8011 + (r.type - RAW_TOUCH_FIRST), UI_INC_DEC, r.value);
+        PostUiInput2(UI_ITEM_TOUCH_FIRST + (r.type - RAW_TOUCH_FIRST), UI_INC_DEC, r.value);
       return;
   }
 }

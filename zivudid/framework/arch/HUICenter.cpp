@@ -8,13 +8,15 @@
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/arch/HWlanProbeKeys.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "src/kernel/HResManager.h"
 
 namespace {
 // The help manual's item: its mail opens the manual's browser.
 HHelpManualOpener g_helpManualOpener = nullptr;
 
-const int32_t kNeverMasked[] = {0x8003, 0x8004, 0x8005, 0x8007, 0x800e, 0x800f,
-                                0x8011, 0x8012, 0x8013, 0x8015, 0x8014, 0x8016, 0x8017};
+const int32_t kNeverMasked[] = {UI_ITEM_CHARACTER, UI_ITEM_LEFT_BUTTON, UI_ITEM_RIGHT_BUTTON, UI_ITEM_POINTER_MOVE,
+                                UI_ITEM_TOUCH_MOVE, UI_ITEM_TOUCH_BUTTON, UI_ITEM_TOUCH_FIRST, 0x8012, 0x8013, 0x8015, 0x8014,
+                                0x8016, UI_ITEM_TEXT};
 
 
 // Texts shown to the user go through the translation of the current language.
@@ -250,7 +252,7 @@ void HUICenter::OnMail(HMessage& record) {
     }
     case UI_MAIL_HELP_MODE:
       m_helpMode = 1;
-      SendMail(HELP_BAR_MANAGER_ID, 0x4016, 1, reinterpret_cast<intptr_t>(ShownText("Online help")));
+      SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, 1, reinterpret_cast<intptr_t>(ShownText("Online help")));
       return;
     case UI_MAIL_HELP_MANUAL:
       RunHelpManualOpener();
@@ -281,8 +283,8 @@ bool HUICenter::TranslateInput(const HStandardUi& input, HMessage& record) {
   if (item.id == FUNC_ITEM_NOT_FOUND) return false;
 
   if (m_helpMode && item.hasHelp) {
-    if (SendMail(HELP_BAR_MANAGER_ID, 0x4016, 1, reinterpret_cast<intptr_t>(item.help.c_str())) == 1)
-      SendMail(HELP_BAR_MANAGER_ID, 0x4026, 15, reinterpret_cast<intptr_t>(this));
+    if (SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, 1, reinterpret_cast<intptr_t>(item.help.c_str())) == 1)
+      SendMail(HELP_BAR_MANAGER_ID, HELP_BAR_MAIL_DELAYED_RELEASE, 15, reinterpret_cast<intptr_t>(this));
     m_helpMode = 0;
     return true;
   }

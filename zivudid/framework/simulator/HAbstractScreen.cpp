@@ -144,7 +144,7 @@ void HAbstractScreen::Erase() {
     HPainter painter(m_device, m_patterns.get(), &m_screenRegion, 0, 0);
     Paint(painter);
   }
-  SendMail(2, INPUT_MAIL_POINTER_ACTIVITY, 0, 0);
+  SendMail(SCREEN_OBJECT_ID, INPUT_MAIL_POINTER_ACTIVITY, 0, 0);
 }
 
 void HAbstractScreen::Paint(HPainter& painter) {

@@ -10,6 +10,7 @@
 
 #include "src/kernel/HObject.h"
 #include "src/kernel/HResManager.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/framework/simulator/HRectView.h"
 
@@ -17,7 +18,6 @@ class HBackgroundSource;
 class HFrameDevice;
 class HPatternManager;
 
-constexpr int32_t SCREEN_OBJECT_ID = 2;
 // The start-up's progress, from the application and the preset servers while
 // they load: the start-up picture's line of text (data) and the steps its
 // bar moves on by (param). The main view answers it, as the screen.

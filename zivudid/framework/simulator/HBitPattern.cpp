@@ -6,6 +6,7 @@
 #include "src/kernel/HInputMails.h"
 #include "zivudid/framework/simulator/HPainter.h"
 #include "zivudid/framework/simulator/HPatternManager.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
 
 namespace {
 int16_t ReadI16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))); }
@@ -91,7 +92,7 @@ void HBitPtnBase::OrdinaryErase() {
   a.UnionWith(recorded);
   if (!a.IsEmpty())
     if (HPatternManager* pm = GetPatternManager()) pm->AddDirtyRegion(this, a);
-  SendMail(2, INPUT_MAIL_POINTER_ACTIVITY, 0, 0);
+  SendMail(SCREEN_OBJECT_ID, INPUT_MAIL_POINTER_ACTIVITY, 0, 0);
 }
 
 void HBitPtnBase::RecomputeRegions() {

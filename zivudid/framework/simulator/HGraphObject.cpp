@@ -178,7 +178,7 @@ void HGraphObjectState::OnEnter(HMessage& mail) {
 }
 
 void HGraphObjectState::OnLeave() {
-  m_owner->SendMail(2, INPUT_MAIL_POINTER_ACTIVITY, 0, 0);
+  m_owner->SendMail(SCREEN_OBJECT_ID, INPUT_MAIL_POINTER_ACTIVITY, 0, 0);
   m_owner->SetHoverFlag(false);
   if (m_owner->GetHoverObject() == m_owner) m_owner->SetHoverObject(nullptr);
   m_owner->OnMouseLeave();
@@ -503,7 +503,7 @@ void HGraphObject::SetPointerTarget(HObject* object) {
   if (HGraphObject* s = GetScreen(); s && s != this) s->SetPointerTarget(object);
 }
 
-void HGraphObject::SendHoverCheck() { SendMail(2, INPUT_MAIL_POINTER_ACTIVITY, 0, 0); }
+void HGraphObject::SendHoverCheck() { SendMail(SCREEN_OBJECT_ID, INPUT_MAIL_POINTER_ACTIVITY, 0, 0); }
 
 // --- geometry ---
 

@@ -27,9 +27,9 @@ Ring& TheRing() {
 void PostInputEvent(int32_t type, int32_t code, int16_t value, uint8_t modifiers) {
   if (value == 23) {
     if (code == 1) {
-      PostUiInput(0xD008, 5, 1);
+      PostUiInput(UI_ITEM_FREEZE, UI_SET_VALUE, 1);
     } else {
-      PostUiInput(0xD008, 2, 0);
+      PostUiInput(UI_ITEM_FREEZE, UI_CLICK, 0);
     }
   } else {
     Ring& r = TheRing();

@@ -4,6 +4,7 @@
 
 #include "src/kernel/HInputMails.h"
 #include "zivudid/framework/simulator/HPatternManager.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
 
 namespace {
 HDelegateLookup g_lookup = nullptr;
@@ -40,7 +41,7 @@ void HRectView::Erase() {
   a.UnionWith(recorded);
   if (!a.IsEmpty())
     if (HPatternManager* pm = GetPatternManager()) pm->AddDirtyRegion(this, a);
-  SendMail(2, INPUT_MAIL_POINTER_ACTIVITY, 0, 0);
+  SendMail(SCREEN_OBJECT_ID, INPUT_MAIL_POINTER_ACTIVITY, 0, 0);
 }
 
 HAbstractUIDelegate* HRectView::GetUIDelegate() const {

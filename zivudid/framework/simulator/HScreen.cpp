@@ -55,7 +55,7 @@ void HSysLayer::OnChildNotify(HChildMessage& record) {
   if (record.mailId == 113 || record.mailId == 112) {
     // The system menu changed its size or page, or rows of its title menu
     // came or went.
-    auto* menu = reinterpret_cast<HObject*>(SendMail(16, 0x4076, 0, 0));
+    auto* menu = reinterpret_cast<HObject*>(SendMail(MENU_MANAGER_ID, MENU_MAIL_ACTIVE_MENU, 0, 0));
     if (!menu || !g_menuRelayout) return;
     int32_t count = 0, firstId = -10;
     g_menuRelayout(menu, count, firstId);

@@ -181,7 +181,7 @@ void HBaseDialog::RemoveOwnFuncItems() {
 
 intptr_t HBaseDialog::DoModal() {
   for (int32_t mail : kHookedMails) SubscribeMail(mail, ANY_SENDER);
-  if (SendMail(1, LOOP_MAIL_MODAL_VALUE, 9, 0) == 0) {
+  if (SendMail(APPLICATION_OBJECT_ID, LOOP_MAIL_MODAL_VALUE, 9, 0) == 0) {
     for (int32_t mail : kHookedMails) UnsubscribeMail(mail, ANY_SENDER);
     return DIALOG_CANCEL;
   }
@@ -212,7 +212,7 @@ intptr_t HBaseDialog::RunModalLoop() {
   OnModalStart();
   if (m_title) LogOperation(kLogDialogOpened, reinterpret_cast<intptr_t>(m_title->GetText()));
   HDlgInnermsgLoopInfo info(this);
-  SendMail(1, LOOP_MAIL_RUN_MODAL, 0, reinterpret_cast<intptr_t>(&info));
+  SendMail(APPLICATION_OBJECT_ID, LOOP_MAIL_RUN_MODAL, 0, reinterpret_cast<intptr_t>(&info));
   if (m_title) LogOperation(kLogDialogClosed, reinterpret_cast<intptr_t>(m_title->GetText()));
   return m_result;
 }

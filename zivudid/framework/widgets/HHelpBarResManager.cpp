@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "src/kernel/HLoopMails.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -98,7 +99,7 @@ void HHelpBarResManager::OnMail(HMessage& record) {
       m_bar->SetText(reinterpret_cast<const char*>(record.data));
       m_bar->Show();
       return;
-    case 2:
+    case LOOP_MAIL_IDLE_TICKS:
       if (m_transientShown && m_ticks > 500) {
         m_bar->SetText("");
         m_transientShown = false;

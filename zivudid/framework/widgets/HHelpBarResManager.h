@@ -7,12 +7,12 @@
 
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HResManager.h"
+#include "src/kernel/HUiObjectIds.h"
 
 class HHelpBar;
 
 constexpr int32_t HELP_BAR_ID = 20;
 constexpr int32_t HELP_BAR_MAIL_TRANSIENT = 118;
-constexpr int32_t HELP_BAR_MAIL_DELAYED_RELEASE = 0x4026;
 
 class HHelpBarManagerAlarmee : public HInterrupt {
  public:

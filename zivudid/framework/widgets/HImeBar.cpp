@@ -5,6 +5,7 @@
 #include <string>
 
 #include "zivudid/framework/arch/HLogicalPanel.h"
+#include "src/kernel/HInputMails.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -35,7 +36,7 @@ HImeBase::~HImeBase() {
 }
 
 void HImeBase::FollowCapsLock() {
-  m_bCapsLock = SendMail(PANEL_OBJECT_ID, 0x4082, 9, 0) == 1;
+  m_bCapsLock = SendMail(PANEL_OBJECT_ID, PANEL_MAIL_CAPS_LOCK, 9, 0) == 1;
   if (!m_bFollowingCaps) SubscribeMail(32, ANY_SENDER);
   m_bFollowingCaps = true;
 }
@@ -305,7 +306,7 @@ void HAbstractImeManager::ShowIndicator(const char* icon, const char* caption) {
 
 void HAbstractImeManager::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case 3: {
+    case INPUT_MAIL_KEY: {
       if (!m_bEnabled) {
         record.result = 0;
         return;
@@ -330,21 +331,21 @@ void HAbstractImeManager::OnMail(HMessage& record) {
       return;
     }
     case INPUT_MAIL_CLOSE:
-    case 0x4031:
+    case INPUT_MAIL_LEFT_BUTTON:
       if (m_pCurIme) {
         m_pCurIme->Close();
         MarkHandled(record);
       }
       return;
-    case 26: SetLanguage(record); return;
-    case 27: SwitchToEnglish(); return;
-    case 28: SwitchToPassThrough(); return;
+    case IME_MAIL_SET_LANGUAGE: SetLanguage(record); return;
+    case IME_MAIL_ENGLISH: SwitchToEnglish(); return;
+    case IME_MAIL_PASS_THROUGH: SwitchToPassThrough(); return;
     case POWER_MAIL_OFF: CloseInput(); return;
-    case 29: record.result = m_pCurIme ? m_pCurIme->GetType() : 17; return;
-    case 30:
+    case IME_MAIL_TYPE: record.result = m_pCurIme ? m_pCurIme->GetType() : 17; return;
+    case INPUT_MAIL_ERASE_COUNT:
       if (m_pCurIme) record.result = m_pCurIme->GetReplaceCount();
       return;
-    case 0x4022:
+    case IME_MAIL_OPTION:
       if (record.param == 0) {
         ToggleInput();
       } else if (record.param == 9) {
@@ -354,8 +355,8 @@ void HAbstractImeManager::OnMail(HMessage& record) {
         SetOption(record.data);
       }
       return;
-    case 0x4071:
-    case 0x408d:
+    case IME_MAIL_ENABLE:
+    case IME_MAIL_ENABLE2:
       m_bEnabled = record.data != 0;
       return;
     default:

@@ -10,6 +10,7 @@
 #include "zivudid/framework/widgets/HAbstractItemView.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HScrollView.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
 
 HListView::HListView(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
                      HCtrlAbstractFactory* factory)
@@ -572,7 +573,7 @@ void HListView::MoveCursorToItem(int32_t index) {
   GetMouseInfo(px, py, cw, ch);
   const int32_t y = m_y + GetItemY(index) + GetRowHeight() / 2;
   const int32_t x = m_viewMode != LV_MODE_THUMBNAILS ? px : m_x + GetItemX(index) + m_thumbWidth / 2;
-  if (x != px || y != py) SendMail(2, RES_MAIL_CURSOR_POS, 0, PackData(y, x));
+  if (x != px || y != py) SendMail(SCREEN_OBJECT_ID, RES_MAIL_CURSOR_POS, 0, PackData(y, x));
 }
 
 void HListviewAlarmee::OnInterrupt() { m_view->ClearSearchActive(); }

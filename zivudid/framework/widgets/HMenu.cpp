@@ -931,7 +931,7 @@ void HCascadingMenu::TurnPage(bool next) {
   if (hadCurrent) active->SetCurrentItem(nullptr);
   RebuildPage();
   NotifyParent(MENU_NOTIFY_SIZE_CHANGED, 0, 0);
-  PostMail(-20, next ? MENU_MAIL_PAGE_SHOWN_NEXT : MENU_MAIL_PAGE_SHOWN_PREVIOUS, 0, 0);
+  PostMail(MAIL_BROADCAST, next ? MENU_MAIL_PAGE_SHOWN_NEXT : MENU_MAIL_PAGE_SHOWN_PREVIOUS, 0, 0);
   if (!hadCurrent) return;
   if (auto* first = dynamic_cast<HMenuItemElem*>(FirstNavigable(true))) first->RequestCurrent(true);
 }

@@ -62,7 +62,6 @@ enum HMenuMail : int32_t {
   MENU_MAIL_PIN_PRESSED = 0x4077,
   MENU_MAIL_PIN_STATE = 0x4078,
   MENU_MAIL_PIN_CHANGEABLE = 0x407d,
-  MENU_MAIL_ACTIVE_MENU = 0x4076,
 };
 
 constexpr int32_t kMenuPinButtonId = 16422;

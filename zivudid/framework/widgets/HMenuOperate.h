@@ -8,6 +8,7 @@
 
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
+#include "src/kernel/HUiObjectIds.h"
 
 class HObject;
 
@@ -31,7 +32,7 @@ class HMenuOperateItem {
 // Mails the strategies act on, besides the select broadcast (INPUT_MAIL_SELECT).
 constexpr int32_t MENU_MAIL_QUERY_OPERABLE = 38;
 // The menu resource manager, which answers them.
-constexpr int32_t kMenuManagerId = 16;
+constexpr int32_t kMenuManagerId = MENU_MANAGER_ID;
 constexpr uint16_t MENU_ENCODER_REVERSE = 3;
 
 // The hooks answer true when they consumed the record.

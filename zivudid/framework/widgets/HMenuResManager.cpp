@@ -198,9 +198,9 @@ void HMenuResManager::ShowMenu() {
   }
   m_shown = 1;
   static const int32_t kFunction = MENU_SHOW_FUNCTION;
-  SendMail(9, 0x4024, 1, reinterpret_cast<intptr_t>(&kFunction));
+  SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, 1, reinterpret_cast<intptr_t>(&kFunction));
   PublishMail(21, 0, 1);
-  SendMail(2, 0x4010, 0, 0);
+  SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_CAPTURE_ON, 0, 0);
   SelectStartItem(true);
   SendTickMail();
 }
@@ -266,7 +266,7 @@ bool HMenuResManager::HotspotKeepsMenu() {
 
 void HMenuResManager::HideMenu() {
   if (m_disabled || HotspotKeepsMenu()) return;
-  SendMail(2, 0x4011, 0, 0);
+  SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_CAPTURE_OFF, 0, 0);
   if (m_menu) {
     m_strategy->Hide(m_menu);
     m_menu->SetVisibleFlag(false);
@@ -274,7 +274,7 @@ void HMenuResManager::HideMenu() {
   }
   m_shown = 0;
   static const int32_t kFunction = MENU_SHOW_FUNCTION;
-  SendMail(9, 0x4024, 0x101, reinterpret_cast<intptr_t>(&kFunction));
+  SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, 0x101, reinterpret_cast<intptr_t>(&kFunction));
   PublishMail(21, 0, 0);
 }
 

@@ -8,6 +8,7 @@
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HPainter.h"
 #include "zivudid/framework/simulator/HScreen.h"
+#include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
 
@@ -463,7 +464,7 @@ HPopupScrollView::HPopupScrollView(HObject* parent, int32_t id, int32_t x, int32
 }
 
 HPopupScrollView::~HPopupScrollView() {
-  if (m_ownerId != -1) SendMail(m_ownerId, 88, 0, reinterpret_cast<intptr_t>(this));
+  if (m_ownerId != -1) SendMail(m_ownerId, MAIL_POPUP_GONE, 0, reinterpret_cast<intptr_t>(this));
 }
 
 bool HPopupScrollView::Inside(const HMessage& mail) const {

@@ -26,8 +26,8 @@ namespace {
 constexpr int32_t kValueParamPicture = 4;
 constexpr int32_t kFrameTicks = 50;
 constexpr int32_t kIconYRole = 384;
-constexpr int32_t kCursorSelectMail = 0x4044;
-constexpr int32_t kCursorNextMail = 0x4045;
+constexpr int32_t kCursorSelectMail = CURSOR_BAR_MAIL_SELECT;
+constexpr int32_t kCursorNextMail = CURSOR_BAR_MAIL_NEXT;
 constexpr int32_t kCoolBarColourRole = 377;
 // Child notifications of the buttons: a tip is shown, lay out again (whether
 // a tip is shown is the buttons' WN_TIP_ARMED).

@@ -17,7 +17,7 @@
 #include "src/kernel/HInputMails.h"
 
 namespace {
-constexpr int32_t kMailImeType = 0x4022;
+constexpr int32_t kMailImeType = IME_MAIL_OPTION;
 constexpr uint32_t kLabelColour = 0xC8C8C8;
 constexpr int32_t kUnitsWide = 253, kUnitsHigh = 48;
 constexpr int32_t kPopupIdBase = 0x8000;

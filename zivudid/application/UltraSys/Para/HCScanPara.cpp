@@ -122,7 +122,7 @@ HCMbp::HCMbp(HObject* parent, int32_t id) : HDataParameter(parent, id) {
 }
 
 void HCMbp::Recalculate() {
-  const auto density = SendMail(3595, 24373, ParaOp::kQuery, 0);
+  const auto density = SendMail(HCDispDensity::kObjectId, HCDispDensity::kMailId, ParaOp::kQuery, 0);
   if (density >= 0 && density <= 2) {
     m_maximum = m_minimum = 0;
     if (m_value != 0) {

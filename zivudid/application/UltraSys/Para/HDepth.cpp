@@ -62,7 +62,7 @@ void HDepth::OnBroadcast(HMessage& record) {
   m_lastActivity = Now();
   const uint8_t op = ParaOpOf(record);
   if (op == ParaOp::kStepUpBy || op == ParaOp::kStepDownBy)
-    SendMail(PANEL_OBJECT_ID, op == ParaOp::kStepUpBy ? DepthMail::kPanelDepthUp : DepthMail::kPanelDepthDown,
+    SendMail(PANEL_OBJECT_ID, op == ParaOp::kStepUpBy ? PANEL_MAIL_DEPTH_UP : PANEL_MAIL_DEPTH_DOWN,
              record.param, record.data);
 }
 

@@ -19,8 +19,6 @@ class HMultiEncoderResApplicant;
 
 namespace DepthMail {
 constexpr int32_t kDepthTable = 24354;
-constexpr int32_t kPanelDepthDown = 20490;  // knob op 3
-constexpr int32_t kPanelDepthUp = 20491;    // knob op 2
 }  // namespace DepthMail
 
 class HDepth : public HDataParameter {

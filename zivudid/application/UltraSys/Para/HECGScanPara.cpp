@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int32_t kFrameRateId = FeNotice::kFrameRate, kFrameRateMail = 24397;
+constexpr int32_t kFrameRateId = FeNotice::kFrameRate, kFrameRateMail = FeNotice::kFrameRateMail;
 
 // The scan modes in which a trigger can run.
 bool TriggerScanMode(int32_t code) {

@@ -42,11 +42,11 @@ void HFeNotifier::SetModeProbeFrq(const void* value) { Send(kModeProbeFrq, 24437
 void HFeNotifier::SetFrameRate(float value) { Send(kFrameRate, 24397, kOpSet, Ptr(&value)); }
 void HFeNotifier::SetMiti(const FeAcousticOutput& record) { Send(kMiti, 24342, kOpSet, Ptr(&record)); }
 void HFeNotifier::SetVolumeCaptureRate(float value) { Send(kVolumeCaptureRate, 24916, kOpSet, Ptr(&value)); }
-void HFeNotifier::SendProbeSlotRequest(uint16_t param, intptr_t data) { Send(kProbeSlotManager, 24339, param, data); }
+void HFeNotifier::SendProbeSlotRequest(uint16_t param, intptr_t data) { Send(kProbeSlotManager, kSlotSwitch, param, data); }
 void HFeNotifier::SendProbeSlotNotice() { Send(kProbeSlotManager, 24436, 0, 0); }
-void HFeNotifier::SendProbeSlotFlag(bool on) { Send(kProbeSlotManager, 24553, 0, on ? 0 : 1); }
+void HFeNotifier::SendProbeSlotFlag(bool on) { Send(kProbeSlotManager, kSlotUnsupported, 0, on ? 0 : 1); }
 void HFeNotifier::SendProbeSlotMode(int32_t mode) {
-  Send(kProbeSlotManager, 24523, static_cast<uint16_t>(mode & 0xFF), 0);
+  Send(kProbeSlotManager, kSlotAbnormalConnection, static_cast<uint16_t>(mode & 0xFF), 0);
 }
 void HFeNotifier::BeginHolderBatch() { Send(HOLDER_MANAGER_ID, 2058, 0, 0); }
 void HFeNotifier::EndHolderBatch() { Send(HOLDER_MANAGER_ID, 2059, 0, 0); }

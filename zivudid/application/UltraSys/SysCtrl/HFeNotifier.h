@@ -7,6 +7,8 @@
 // subscribers that filter on that sender take them. Holds nothing.
 #include <cstdint>
 
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+
 struct FeAcousticOutput;
 
 
@@ -18,10 +20,25 @@ constexpr int32_t kCScale = 3625;
 constexpr int32_t kCProbeFrq = 3626;
 constexpr int32_t kPwProbeFrq = 3628;
 constexpr int32_t kModeProbeFrq = 3664;
-constexpr int32_t kFrameRate = 3612;
+constexpr int32_t kFrameRate = 3612, kFrameRateMail = 24397;
 constexpr int32_t kMiti = 3685;
 constexpr int32_t kVolumeCaptureRate = 3496;
 constexpr int32_t kProbeSlotManager = 3663;
+// The probe slot manager's mails: choose a probe (its slot written at the
+// data's address), select the slot of the probe in data, switch slot param
+// to probe data, the current slot (op 4 sets it, op 9 asks), check the
+// connection, show an abnormal connection (param), choose probe and exam
+// (slot, probe, exam written at data), an unsupported slot (data), and the
+// slots of an exam mode's name (param 255) or of a probe.
+constexpr int32_t kSlotChooseProbe = 24335;
+constexpr int32_t kSlotSelectProbe = 24338;
+constexpr int32_t kSlotSwitch = 24339;
+constexpr int32_t kSlotCurrent = 24464;
+constexpr int32_t kSlotCheckConnection = 24470;
+constexpr int32_t kSlotAbnormalConnection = 24523;
+constexpr int32_t kSlotChooseProbeAndExam = 24552;
+constexpr int32_t kSlotUnsupported = 24553;
+constexpr int32_t kSlotFindProbe = 24562;
 // The parameter of a value notification.
 constexpr uint16_t kValueChanged = 65;
 // Parameter operations: set and query.
@@ -34,8 +51,8 @@ constexpr int32_t kBDispDensity = 3594, kBDispDensityMail = 24368;
 constexpr int32_t kBDispLineRange = 3610, kBDispLineRangeMail = 24367;
 constexpr int32_t kBDispPointRange = 3657, kBDispPointRangeMail = 24431;
 constexpr int32_t kHolderBatchOpen = 24453, kHolderBatchClose = 24454;
-constexpr int32_t kProbeExamRequest = 24463;
-constexpr int32_t kFeExamMode = 3586, kFeExamModeMail = 24502;
+constexpr int32_t kProbeExamRequest = PROBE_MAIL_EXAM_REQUEST;
+constexpr int32_t kFeExamMode = 3586, kFeExamModeMail = EXAM_PARAM_MAIL_MODE;
 }  // namespace FeNotice
 
 class HFeNotifier {

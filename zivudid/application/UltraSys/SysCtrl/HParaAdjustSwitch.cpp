@@ -67,7 +67,7 @@ int32_t ProbeType() { return PodGetProbeType() & 0x0F; }
 void MarkItem(int32_t functionId, bool set) {
   HObject sender;
   int32_t id = functionId;
-  sender.SendMail(9, UI_MAIL_SET_OFF, static_cast<uint16_t>((set ? 0x100 : 0) | 1), reinterpret_cast<intptr_t>(&id));
+  sender.SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, static_cast<uint16_t>((set ? 0x100 : 0) | 1), reinterpret_cast<intptr_t>(&id));
 }
 
 // A volume display state (render, volume, reset ROI).

@@ -9,6 +9,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HVolumeProbeData.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/peripheral/file/HHostPath.h"
+#include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 
 namespace {
 // Written in the GBK code page: "swing finished" and "swing not finished".
@@ -112,7 +113,7 @@ void HVolumeProbeCmdMng::Apply() {
   if (!m_block) return;
   HObject asker(nullptr, HObject::AutoId{});
   // The frame rate parameter's value (24397, query).
-  const intptr_t answer = asker.SendMail(FeNotice::kFrameRate, 24397, FeNotice::kOpQuery, 0);
+  const intptr_t answer = asker.SendMail(FeNotice::kFrameRate, FeNotice::kFrameRateMail, FeNotice::kOpQuery, 0);
   const auto* reported = reinterpret_cast<const float*>(answer);
   const float frameRate = reported ? *reported : 0.0F;
   H4DProbeParams& in = m_block->Input();
@@ -151,7 +152,7 @@ void HVolumeProbeCmdMng::ReportSweep() {
   int32_t frames = out.effective_frame_count_pervolume;
   // The volume capture (3476) takes the frames of one sweep (2228).
   HObject sender(nullptr, HObject::AutoId{});
-  sender.SendMail(3476, 2228, 0, reinterpret_cast<intptr_t>(&frames));
+  sender.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kSweepFrames, 0, reinterpret_cast<intptr_t>(&frames));
 }
 
 void HVolumeProbeCmdMng::PointDiagnose() {

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int32_t kOperationLogMail = 22581;
+constexpr int32_t kOperationLogMail = OPLOG_MAIL_SYSTEM_READY;
 constexpr int32_t kAdapterStateMail = PHYSIO_MAIL_PLUG;
 constexpr int32_t kProbeTerminalMail = MAIL_PROBE_READ;
 constexpr uint32_t kLowBatteryValue = 10;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "zivudid/application/periapp/media/Hdvr.h"
 #include "zivudid/application/periapp/serial/HDvrLink.h"
 #include "zivudid/component/patient/database/HDBText.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -51,7 +52,7 @@ constexpr int32_t kCompletedMail = DVR_MAIL_NO_DISC;            // 20657
 constexpr int32_t kWaitingCloseMail = DVR_MAIL_WINDOW_TIMEOUT;  // 20658
 constexpr int32_t kProgressPosMail = DVR_MAIL_REPORT_17;        // 20660, parameter: the position
 constexpr int32_t kTitleDataMail = DVR_MAIL_TITLES_CLOSED;      // 20667
-constexpr int32_t kPacketMail = 20643;
+constexpr int32_t kPacketMail = DVR_MAIL_DATA_MANAGER_PACKET;
 
 std::string FromUtf8(const std::string& text) {
   std::string buffer;

@@ -55,7 +55,7 @@ constexpr KeyEntry kDvrKeys[] = {{1, 0},   {2, 1},   {11, 2},  {3, 4},   {4, 5},
                                  {10, 7},  {12, 10}, {13, 11}, {14, 18}, {5, 33},  {6, 34},
                                  {7, 35},  {8, 36},  {15, 37}, {21, 254}, {22, 30}, {23, 31}};
 constexpr KeyEntry kVcrKeys[] = {{1, 20750},  {2, 20749},  {11, 20755}, {3, 20747},  {4, 20751},  {16, 20752},
-                                 {17, 20762}, {0, 20746},  {18, 20757}, {19, 20756}, {20, 20748}, {12, 20745}};
+                                 {17, 20762}, {0, VCR_MAIL_STOP},  {18, 20757}, {19, 20756}, {20, 20748}, {12, 20745}};
 
 template <size_t N>
 int32_t Lookup(const KeyEntry (&table)[N], uint8_t key, int32_t none) {
@@ -127,7 +127,7 @@ void HVideoDispatch::PlaybackKey(const uint8_t* data, int32_t target) {
       reinterpret_cast<const HPanelCfgPresetSpec*>(SendMail(PANEL_CFG_STORE_ID, MAIL_PANEL_CFG, kKeyFunctionsQuery, 0));
   if (!keys) return;
   for (const HPanelCfgPresetSpec::HPanelCfgSpec& e : keys->Entries())
-    if (e.key == key && e.values.size() == 1 && e.values[0] == VIDEO_KEY_FUNC) SendMail(target, 20770, 0, 0);
+    if (e.key == key && e.values.size() == 1 && e.values[0] == VIDEO_KEY_FUNC) SendMail(target, VIDEO_MAIL_TOGGLE, 0, 0);
 }
 
 void HVideoDispatch::StepChannel(HMessage& record) {
@@ -169,8 +169,8 @@ void HVideoDispatch::OnMail(HMessage& record) {
   const int32_t recorder = Recorder();
   const int32_t target = recorder == 1 ? Hdvr::kId : recorder == 2 ? HVcr::kId : kVideoPlayer;
   switch (record.mailId) {
-    case 518:
-      record.result = recorder == 0 ? 1 : SendMail(target, 518, record.param, record.data);
+    case VIDEO_MAIL_SETUP_ALLOWED:
+      record.result = recorder == 0 ? 1 : SendMail(target, VIDEO_MAIL_SETUP_ALLOWED, record.param, record.data);
       if (record.result == 0)
         ShowMessageBoxUi(Translate("To Ensure the Reliability of System's Setup,Please quit recording first!"),
                          Translate("Warning"));
@@ -178,27 +178,27 @@ void HVideoDispatch::OnMail(HMessage& record) {
     // The key carries no packet: the recorders read a mail's data as one.
     case VIDEO_MAIL_NOTICE: SendMail(target, VIDEO_MAIL_TOGGLE, 0, 0); return;
     case VIDEO_MAIL_TOGGLE: SendMail(target, VIDEO_MAIL_TOGGLE, record.param, record.data); return;
-    case 604:
-    case 621:
+    case VIDEO_MAIL_ENDED:
+    case VIDEO_MAIL_RECORDER_STOP:
       if (recorder == 0) record.result = 1;
-      else SendMail(target, recorder == 2 && record.mailId == 604 ? 20746 : record.mailId, record.param, record.data);
+      else SendMail(target, recorder == 2 && record.mailId == VIDEO_MAIL_ENDED ? VCR_MAIL_STOP : record.mailId, record.param, record.data);
       return;
-    case 605: {
+    case VIDEO_MAIL_MESSAGE: {
       auto* packet = reinterpret_cast<uint8_t*>(record.data);
       if (!packet || recorder == 0) return;
       if (recorder == 1) {
         const int32_t command = DvrKeyCommand(packet[0]);
         if (command < 0) return;
         packet[0] = static_cast<uint8_t>(command);
-        SendMail(target, 605, record.param, record.data);
+        SendMail(target, VIDEO_MAIL_MESSAGE, record.param, record.data);
       } else if (const int32_t mail = VcrKeyMail(packet[0])) {
         SendMail(target, mail, record.param, record.data);
       }
       return;
     }
-    case 646: PlaybackKey(reinterpret_cast<const uint8_t*>(record.data), target); return;
+    case VIDEO_MAIL_MESSAGE_26: PlaybackKey(reinterpret_cast<const uint8_t*>(record.data), target); return;
     case VIDEO_MAIL_CHANNEL: StepChannel(record); return;
-    case 645:
+    case VIDEO_MAIL_MESSAGE_25:
       if (const auto* data = reinterpret_cast<const uint8_t*>(record.data)) {
         m_channel = data[1];
         PublishMail(644, 65, m_channel);
@@ -368,7 +368,7 @@ HVcr::HVcr(HObject* parent)
   m_context = std::make_unique<HVcrContext>(VCR_CONTEXT_ID, PORT_SLOT_RECORDER);
   AddRecorderItems(kVcrItems, std::size(kVcrItems), kId);
   EnableFuncItem(*this, kVcrItem, true);
-  for (const int32_t mail : {77, 3173}) SubscribeMail(mail, ANY_SENDER);
+  for (const int32_t mail : {POWER_MAIL_OFF, VIDEO_MAIL_RECORDERS_CLOSE}) SubscribeMail(mail, ANY_SENDER);
   SetVcrLayer(*this, VcrLayer::kPlain);
   SetFuncItemLock(*this, kRecordItem, true);
 }
@@ -380,7 +380,7 @@ HVcr::~HVcr() {
   ReleaseMenu();
   RemoveRecorderItems(kVcrItems, std::size(kVcrItems));
   Empty();
-  for (const int32_t mail : {77, 3173}) UnsubscribeMail(mail, ANY_SENDER);
+  for (const int32_t mail : {POWER_MAIL_OFF, VIDEO_MAIL_RECORDERS_CLOSE}) UnsubscribeMail(mail, ANY_SENDER);
   SendMail(UI_CENTER_ID, UI_MAIL_POP_MASK, 0, reinterpret_cast<intptr_t>(this));
 }
 
@@ -452,7 +452,7 @@ void HVcr::Reset() {
   m_busy = false;
   Empty();
   if (m_context) m_context->Current().Abort();
-  SendMail(VIDEO_PRINT_SERVICE_ID, 633, 0, 0);
+  SendMail(VIDEO_PRINT_SERVICE_ID, VIDEO_PRINT_MAIL_REPLAY_OFF, 0, 0);
   SetVcrLayer(*this, VcrLayer::kPlain);
   SetFuncItemLock(*this, kRecordItem, true);
   SetFuncItemLock(*this, VIDEO_KEY_FUNC, true);
@@ -461,7 +461,7 @@ void HVcr::Reset() {
 void HVcr::StopReplay() {
   if (m_context) m_context->Current().CloseDown();
   SetFuncItemLock(*this, VIDEO_KEY_FUNC, true);
-  SendMail(VIDEO_PRINT_SERVICE_ID, 633, 0, 0);
+  SendMail(VIDEO_PRINT_SERVICE_ID, VIDEO_PRINT_MAIL_REPLAY_OFF, 0, 0);
   SendMail(kInputSwitch, kPlaybackOffMail, 0, 0);
   m_replayStopped = true;
 }
@@ -480,7 +480,7 @@ void HVcr::ReplayToggle() {
     Reset();
     return;
   }
-  SendMail(VIDEO_PRINT_SERVICE_ID, 632, 0, 0);
+  SendMail(VIDEO_PRINT_SERVICE_ID, VIDEO_PRINT_MAIL_REPLAY_ON, 0, 0);
   SendMail(kInputSwitch, kPlaybackOnMail, 0, 0);
   SetFuncItemLock(*this, VIDEO_KEY_FUNC, false);
   if (m_context) m_context->ChangeState(VcrReplay());
@@ -573,7 +573,7 @@ void HVcr::StatusAnswer() {
   }
   VCR_Msg next;
   const bool any = m_queue.Pop(next);
-  if (any && (next.mail == 20736 || next.mail == 20746 || next.mail == VIDEO_MAIL_TOGGLE)) {
+  if (any && (next.mail == 20736 || next.mail == VCR_MAIL_STOP || next.mail == VIDEO_MAIL_TOGGLE)) {
     Execute(next);
     m_busy = false;
     Empty();
@@ -590,22 +590,22 @@ void HVcr::EnterVcrMode(bool enter) {
   m_vcrMode = enter;
   static constexpr char kEmpty[] = "";
   if (enter) {
-    SendMail(SCREEN_OBJECT_ID, 20766, 0, 0);
+    SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_HIDE_APP_LAYER, 0, 0);
     SendMail(kHelpBar, RES_MAIL_APPLY, 1, reinterpret_cast<intptr_t>(kEmpty));
-    SendMail(kSoftKeys, 65, 0, 0);
+    SendMail(kSoftKeys, LAYER_MAIL_HIDE_BARS, 0, 0);
     // Absolute, through the screen, the cursor shown: the tool buttons.
     m_mouse->Apply(true, true, 0, RES_DEFAULT_PRIORITY, true, nullptr, true, nullptr, 0);
     SetVcrLayer(*this, VcrLayer::kMode);
     EnableFuncItem(*this, kVcrModeItems[0], true);
   } else {
     SendMail(kHelpBar, RES_MAIL_APPLY, 1, reinterpret_cast<intptr_t>(kEmpty));
-    SendMail(kSoftKeys, 66, 0, 0);
+    SendMail(kSoftKeys, LAYER_MAIL_SHOW_BARS, 0, 0);
     if (m_mouse->Query(RES_TAG_ANY) != 0) m_mouse->Release(RES_TAG_ANY);
   }
   EnableFuncItem(*this, kVcrModeItemA, enter);
   EnableFuncItem(*this, kVcrModeItemB, enter);
   SendMail(kInputSwitch, kInputSwitchMail, 0, enter ? 1 : 0);
-  SendMail(kMenus, enter ? 18 : 19, 0, 0);
+  SendMail(kMenus, enter ? PANEL_MAIL_ADD_KEY_MAP : PANEL_MAIL_REMOVE_KEY_MAP, 0, 0);
   if (enter) {
     // The VCR's menu takes the tool area before the area is shown, so that
     // the show opens this menu whatever owned the area a moment before (an
@@ -619,7 +619,7 @@ void HVcr::EnterVcrMode(bool enter) {
     return;
   }
   ReleaseMenu();
-  SendMail(SCREEN_OBJECT_ID, 20767, 0, 0);
+  SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_SHOW_APP_LAYER, 0, 0);
   SendMail(kImageInput, kPlaybackControlMails, 71, m_savedAnswer);
   SetVcrLayer(*this, VcrLayer::kPlain);
 }
@@ -627,19 +627,19 @@ void HVcr::EnterVcrMode(bool enter) {
 void HVcr::OnMail(HMessage& record) {
   HVcrState* s = m_context ? &m_context->Current() : nullptr;
   switch (record.mailId) {
-    case 47:
+    case CLOCK_MAIL_TIME:
       if (s) s->Tick();
       return;
-    case 77:
+    case POWER_MAIL_OFF:
       Empty();
       Halt();
       HVideoPlayback::Instance().Stop();
       return;
-    case 518: record.result = !s || s == &VcrIdle() ? 1 : 0; return;
-    case 3173:
+    case VIDEO_MAIL_SETUP_ALLOWED: record.result = !s || s == &VcrIdle() ? 1 : 0; return;
+    case VIDEO_MAIL_RECORDERS_CLOSE:
       if (ProcessRuns()) return;
       [[fallthrough]];
-    case 621:
+    case VIDEO_MAIL_RECORDER_STOP:
       if (ProcessRuns()) {
         HVideoPlayback::Instance().Stop();
         record.result = 0;

@@ -22,6 +22,15 @@ int32_t VcrKeyMail(uint8_t key);
 // 119 and 123); 0 for others.
 int32_t PlaybackKeyOf(uint8_t code);
 
+// The setup's question whether it may open, which the dispatcher asks the
+// recorder in use: 0 while it records (and the setup stays shut).
+constexpr int32_t VIDEO_MAIL_SETUP_ALLOWED = 518;
+// Stop the recorder in use (its playback program, its commands), routed to
+// it as VIDEO_MAIL_ENDED is; with no recorder it is answered 1.
+constexpr int32_t VIDEO_MAIL_RECORDER_STOP = 621;
+// Published: the recorders' controls leave their menus (the VCR's, outside a
+// playback, stops as on VIDEO_MAIL_RECORDER_STOP).
+constexpr int32_t VIDEO_MAIL_RECORDERS_CLOSE = 3173;
 // The video channel: mail 20788 with type 0 or 2 steps it while the
 // playback program runs, type 9 asks it.
 constexpr int32_t VIDEO_MAIL_CHANNEL = 20788;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HInputMails.h"
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/HPowerIds.h"
 #include "src/kernel/HResManager.h"
@@ -40,24 +41,24 @@ bool Idle(int32_t state) { return state == 0 || state == 7; }
 // What each item asks of the control: the playback's transport and disc
 // operations, the record key, the record medium, the menus' ends.
 constexpr HRecorderItem kFuncMails[] = {
-    {DVR_FUNC_PLAY, 20649, "DVR Play"},
-    {DVR_FUNC_RECORD, 20769, "DVR Record"},
-    {DVR_FUNC_PAUSE, 20648, "DVR Pause"},
-    {DVR_FUNC_STOP, 20661, "DVR Stop"},
-    {DVR_FUNC_DATA_MANAGER, 20629, "DVR Data Manager"},
-    {DVR_FUNC_MEDIA, 20644, "DVR Media"},
-    {DVR_FUNC_FORWARD, 20640, "DVR Fast Forward"},
-    {DVR_FUNC_REWIND, 20627, "DVR Rewind"},
-    {DVR_FUNC_PREVIOUS, 20646, "DVR Previous"},
-    {DVR_FUNC_NEXT, 20651, "DVR Next"},
-    {DVR_FUNC_FINALIZE, 20636, "Finalize Disc"},
-    {DVR_FUNC_ERASE, 20639, "Erase Disc"},
-    {DVR_FUNC_EXIT_PLAYBACK, 20637, "Exit DVR Playback"},
-    {DVR_FUNC_RECOVER, 20663, "Recover Disc"},
-    {DVR_FUNC_TITLE_RECORD, 20653, "Record With Title Name"},
-    {DVR_FUNC_MEDIA_DVD, 20633, "DVD"},
-    {DVR_FUNC_MEDIA_HDD, 20642, "HDD"},
-    {DVR_FUNC_EXIT_RECORD, 20638, "Exit DVR Record"},
+    {DVR_FUNC_PLAY, DVR_MAIL_PLAY, "DVR Play"},
+    {DVR_FUNC_RECORD, DVR_MAIL_RECORD, "DVR Record"},
+    {DVR_FUNC_PAUSE, DVR_MAIL_PAUSE, "DVR Pause"},
+    {DVR_FUNC_STOP, DVR_MAIL_STOP, "DVR Stop"},
+    {DVR_FUNC_DATA_MANAGER, DVR_MAIL_READY_3, "DVR Data Manager"},
+    {DVR_FUNC_MEDIA, DVR_MAIL_MEDIA, "DVR Media"},
+    {DVR_FUNC_FORWARD, DVR_MAIL_FORWARD, "DVR Fast Forward"},
+    {DVR_FUNC_REWIND, DVR_MAIL_REWIND, "DVR Rewind"},
+    {DVR_FUNC_PREVIOUS, DVR_MAIL_PREVIOUS, "DVR Previous"},
+    {DVR_FUNC_NEXT, DVR_MAIL_NEXT, "DVR Next"},
+    {DVR_FUNC_FINALIZE, DVR_MAIL_FINALIZE, "Finalize Disc"},
+    {DVR_FUNC_ERASE, DVR_MAIL_ERASE, "Erase Disc"},
+    {DVR_FUNC_EXIT_PLAYBACK, DVR_MAIL_EXIT_PLAYBACK, "Exit DVR Playback"},
+    {DVR_FUNC_RECOVER, DVR_MAIL_RECOVER, "Recover Disc"},
+    {DVR_FUNC_TITLE_RECORD, DVR_MAIL_TITLE_RECORD, "Record With Title Name"},
+    {DVR_FUNC_MEDIA_DVD, DVR_MAIL_MEDIA_DVD, "DVD"},
+    {DVR_FUNC_MEDIA_HDD, DVR_MAIL_MEDIA_HDD, "HDD"},
+    {DVR_FUNC_EXIT_RECORD, DVR_MAIL_EXIT_RECORD, "Exit DVR Record"},
 };
 constexpr int32_t kPlainKeyKind = 21;
 
@@ -168,14 +169,16 @@ Hdvr::Hdvr(HObject* parent) : HFixedIdObject(parent), m_menu(std::make_unique<HM
   m_context = new HDvrContext(this, DVR_CONTEXT_ID, PORT_SLOT_RECORDER);
   m_state = new HDvrState(this, DVR_STATE_ID);
   m_state->SetContext(m_context);
-  for (const int32_t mail : {int32_t{LOOP_MAIL_IDLE_TICKS}, 8, 77, 3173}) SubscribeMail(mail, ANY_SENDER);
+  for (const int32_t mail : {int32_t{LOOP_MAIL_IDLE_TICKS}, INPUT_MAIL_CLOSE, POWER_MAIL_OFF, VIDEO_MAIL_RECORDERS_CLOSE})
+    SubscribeMail(mail, ANY_SENDER);
   ApplySettings();
 }
 
 Hdvr::~Hdvr() {
   ReleaseMenu();
   RemoveRecorderItems(kFuncMails, std::size(kFuncMails));
-  for (const int32_t mail : {int32_t{LOOP_MAIL_IDLE_TICKS}, 8, 77, 3173}) UnsubscribeMail(mail, ANY_SENDER);
+  for (const int32_t mail : {int32_t{LOOP_MAIL_IDLE_TICKS}, INPUT_MAIL_CLOSE, POWER_MAIL_OFF, VIDEO_MAIL_RECORDERS_CLOSE})
+    UnsubscribeMail(mail, ANY_SENDER);
 }
 
 HDvrStatus Hdvr::Status() const {
@@ -526,11 +529,11 @@ void Hdvr::RunDataManager() {
 void Hdvr::OnMail(HMessage& record) {
   switch (record.mailId) {
     case LOOP_MAIL_IDLE_TICKS: CountRecordTime(GetTickCount10ms() * 10u); return;
-    case 8:
+    case INPUT_MAIL_CLOSE:
     case 20665: return;
-    case 518: record.result = Idle(Status().state) ? 1 : 0; return;
-    case 538: SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, 1, record.data); return;
-    case 77:
+    case VIDEO_MAIL_SETUP_ALLOWED: record.result = Idle(Status().state) ? 1 : 0; return;
+    case DVR_MAIL_TEXT: SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, 1, record.data); return;
+    case POWER_MAIL_OFF:
       if (m_playback) {
         Command(52, 0);
         Command(52, 0);
@@ -542,7 +545,7 @@ void Hdvr::OnMail(HMessage& record) {
       }
       return;
     case DVR_MAIL_REPLY_3: ShowRecordMenu(); return;
-    case 20650:
+    case DVR_MAIL_PLAYBACK_MENU:
       if (m_playbackMenu) HidePlaybackMenu();
       else ShowPlaybackMenu();
       return;
@@ -551,7 +554,7 @@ void Hdvr::OnMail(HMessage& record) {
       Command(52, 0);
       LeavePlayback();
       return;
-    case 3173:
+    case VIDEO_MAIL_RECORDERS_CLOSE:
       if (!m_playback && m_recordMenu) {
         Command(2, 0);
         HideRecordMenu();
@@ -560,17 +563,17 @@ void Hdvr::OnMail(HMessage& record) {
     case DVR_MAIL_READY_1:
     case VIDEO_MAIL_TOGGLE: PlayKey(); return;
     case DVR_MAIL_READY_2:
-    case 20769: RecordKey(); return;
-    case 20637:
+    case DVR_MAIL_RECORD: RecordKey(); return;
+    case DVR_MAIL_EXIT_PLAYBACK:
       Command(52, 0);
       Command(52, 0);
       LeavePlayback();
       return;
-    case 20638:
+    case DVR_MAIL_EXIT_RECORD:
       if (m_recordMenu && Status().state != 7) Command(2, 0);
       HideRecordMenu();
       return;
-    case 20644:
+    case DVR_MAIL_MEDIA:
       if (m_playback) {
         MediumCommand(51, 52);
       } else if (m_recordMenu) {
@@ -580,12 +583,12 @@ void Hdvr::OnMail(HMessage& record) {
         Command(25, 0);
       }
       return;
-    case 20649: MediumCommand(0, 37); return;
-    case 20653:
+    case DVR_MAIL_PLAY: MediumCommand(0, 37); return;
+    case DVR_MAIL_TITLE_RECORD:
       SendTitleName();
       Command(3, 0);
       return;
-    case 20661:
+    case DVR_MAIL_STOP:
       if (m_playback) MediumCommand(55, 51);
       else if (m_recordMenu) Command(2, 0);
       else Command(25, 0);
@@ -597,35 +600,35 @@ void Hdvr::OnMail(HMessage& record) {
         UpdateStatusText();
       }
       return;
-    case 605:
+    case VIDEO_MAIL_MESSAGE:
       if (record.data) OnPanelPacket(reinterpret_cast<const uint8_t*>(record.data));
       return;
-    case 20627: Command(5, 0); return;
+    case DVR_MAIL_REWIND: Command(5, 0); return;
     case DVR_MAIL_READY_3: RunDataManager(); return;
     case DVR_MAIL_STATUS: SetFuncItemLock(*this, kRecordItem, record.param != 0); return;
-    case 20633:
-    case 20642:
-      m_context->Settings().item1 = record.mailId == 20642 ? 1 : 0;
+    case DVR_MAIL_MEDIA_DVD:
+    case DVR_MAIL_MEDIA_HDD:
+      m_context->Settings().item1 = record.mailId == DVR_MAIL_MEDIA_HDD ? 1 : 0;
       Command(16, 11);
       return;
-    case 20636: Command(11, 0); return;
-    case 20639: Command(18, 0); return;
-    case 20640: Command(4, 0); return;
-    case 20643:
+    case DVR_MAIL_FINALIZE: Command(11, 0); return;
+    case DVR_MAIL_ERASE: Command(18, 0); return;
+    case DVR_MAIL_FORWARD: Command(4, 0); return;
+    case DVR_MAIL_DATA_MANAGER_PACKET:
       if (record.data) OnDataManagerPacket(reinterpret_cast<const uint8_t*>(record.data));
       return;
-    case 20645: PublishRecordMedia(); return;
-    case 20646: Command(6, 0); return;
-    case 20648: Command(1, 0); return;
-    case 20651: Command(7, 0); return;
-    case 20652: ApplySettings(); return;
-    case 20654: UpdateMenuItems(); return;
-    case 20655:
+    case DVR_MAIL_SET_11_LOST: PublishRecordMedia(); return;
+    case DVR_MAIL_PREVIOUS: Command(6, 0); return;
+    case DVR_MAIL_PAUSE: Command(1, 0); return;
+    case DVR_MAIL_NEXT: Command(7, 0); return;
+    case DVR_MAIL_CLOCK_SET: ApplySettings(); return;
+    case DVR_MAIL_MENU_UPDATE: UpdateMenuItems(); return;
+    case DVR_MAIL_RECORD_MENU_UPDATE:
       if (!m_playback) UpdateMenuItems();
       return;
-    case 20656: SetRecordMedia(record.param == 1 ? 1 : 0); return;
-    case 20663: Command(10, 0); return;
-    case 20666:
+    case DVR_MAIL_SET_FAILED: SetRecordMedia(record.param == 1 ? 1 : 0); return;
+    case DVR_MAIL_RECOVER: Command(10, 0); return;
+    case DVR_MAIL_STATUS_SHOWN:
       UpdateMenuItems();
       UpdateStatusIcon();
       UpdateStatusText();

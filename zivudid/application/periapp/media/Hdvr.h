@@ -40,6 +40,34 @@ enum HDvrFunc : int32_t {
   DVR_FUNC_MEDIA_HDD = 57428,
   DVR_FUNC_EXIT_RECORD = 57429,
 };
+// The recorder control's own mails: first those its function items send
+// (the data manager's item sends DVR_MAIL_READY_3).
+enum HDvrItemMail : int32_t {
+  DVR_MAIL_REWIND = 20627,
+  DVR_MAIL_MEDIA_DVD = 20633,
+  DVR_MAIL_FINALIZE = 20636,
+  DVR_MAIL_EXIT_PLAYBACK = 20637,
+  DVR_MAIL_EXIT_RECORD = 20638,
+  DVR_MAIL_ERASE = 20639,
+  DVR_MAIL_FORWARD = 20640,
+  DVR_MAIL_MEDIA_HDD = 20642,
+  DVR_MAIL_MEDIA = 20644,
+  DVR_MAIL_PREVIOUS = 20646,
+  DVR_MAIL_PAUSE = 20648,
+  DVR_MAIL_PLAY = 20649,
+  DVR_MAIL_NEXT = 20651,
+  DVR_MAIL_TITLE_RECORD = 20653,
+  DVR_MAIL_STOP = 20661,
+  DVR_MAIL_RECOVER = 20663,
+  DVR_MAIL_RECORD = 20769,
+  // The data manager's packet to the recorder (HDvrDataMngDlg.h).
+  DVR_MAIL_DATA_MANAGER_PACKET = 20643,
+  // The playback menu shown or hidden, the menus' items brought up to date
+  // (the second only outside a playback).
+  DVR_MAIL_PLAYBACK_MENU = 20650,
+  DVR_MAIL_MENU_UPDATE = 20654,
+  DVR_MAIL_RECORD_MENU_UPDATE = 20655,
+};
 // The mail each of the recorder's function items sends; 0 for none.
 int32_t DvrFuncMail(int32_t function);
 

@@ -298,7 +298,7 @@ void HUltraPlayer::OnMail(HMessage& record) {
     case INPUT_MAIL_CLOSE:
       // The picture's Exit: the picture goes, and the patient side leaves the review.
       Close();
-      PostMail(1660, MEDIA_MAIL_REVIEW_CLOSED, 0, 0);
+      PostMail(PATIENT_APP_OBJECT_ID, MEDIA_MAIL_REVIEW_CLOSED, 0, 0);
       return;
     default:
       HObject::OnMail(record);

@@ -8,6 +8,7 @@
 #include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
 #include "zivudid/application/periapp/powersave/HPowerSaveMode.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HSettingsPresetServers.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -18,8 +19,8 @@
 namespace {
 
 constexpr int32_t kAcquisitionMail = 24565;
-constexpr int32_t kLogUploadQuery = 22575;
-constexpr int32_t kLogUpload = 22573;
+constexpr int32_t kLogUploadQuery = OPLOG_MAIL_UPLOAD_DUE;
+constexpr int32_t kLogUpload = OPLOG_MAIL_UPLOAD;
 constexpr int32_t kMinuteMs = 60000;
 constexpr uint32_t kStandbyPollUs = 500000;
 // The line the machine's wake-up from standby is told on.
@@ -519,10 +520,10 @@ void HPowerSaveCtrlContext::Change(int32_t state) {
 void HPowerSaveCtrlContext::LoadPresets() {
   // Idle times count on the program's clock from here.
   m_stopwatch.Start();
-  m_saverEnabled = SendMail(GENERAL_STORE_ID, 23585, 9, 0) != 0;
-  m_standbyEnabled = SendMail(GENERAL_STORE_ID, 23586, 9, 0) != 0;
-  m_saverMs = static_cast<int32_t>(SendMail(GENERAL_STORE_ID, 23587, 9, 0)) * kMinuteMs;
-  m_standbyMs = static_cast<int32_t>(SendMail(GENERAL_STORE_ID, 23588, 9, 0)) * kMinuteMs;
+  m_saverEnabled = SendMail(GENERAL_STORE_ID, MAIL_GENERAL_SCREEN_SAVER_ON, 9, 0) != 0;
+  m_standbyEnabled = SendMail(GENERAL_STORE_ID, MAIL_GENERAL_STANDBY_ON, 9, 0) != 0;
+  m_saverMs = static_cast<int32_t>(SendMail(GENERAL_STORE_ID, MAIL_GENERAL_SCREEN_SAVER_MINUTES, 9, 0)) * kMinuteMs;
+  m_standbyMs = static_cast<int32_t>(SendMail(GENERAL_STORE_ID, MAIL_GENERAL_STANDBY_MINUTES, 9, 0)) * kMinuteMs;
   PowerTrace("PSM Ctrl: screen saver %s after %d ms, standby %s after %d ms", m_saverEnabled ? "on" : "off", m_saverMs,
              m_standbyEnabled ? "on" : "off", m_standbyMs);
   Arm(m_saverMs);

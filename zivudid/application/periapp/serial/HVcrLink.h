@@ -39,6 +39,9 @@ enum HVcrMail : int32_t {
   VCR_MAIL_TIME_CODE = 20740,
   VCR_MAIL_TIMEOUT = 20743,
   VCR_MAIL_SEARCH_DONE = 20758,
+  // A playback's end (VIDEO_MAIL_ENDED) as the VCR's control takes it: stop
+  // the playback program and, unless stopped already, the replay.
+  VCR_MAIL_STOP = 20746,
   VCR_MAIL_BYTE_1 = 20763,
   VCR_MAIL_STATUS = 20765,
   VCR_MAIL_RECORD_STARTED = VIEW_RECORD_MAIL_LABEL_ON,

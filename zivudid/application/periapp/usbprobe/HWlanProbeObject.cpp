@@ -9,6 +9,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "src/kernel/HPowerIds.h"
 
 namespace {
 // The protocol's parameters: code, default payload bytes, the function item
@@ -254,7 +255,7 @@ void HWlanProbeObject::OnProbeValue(uint8_t code, const std::vector<uint8_t>& p)
       // Outlives the post.
       static int32_t record[3];
       record[0] = 0, record[1] = ConnectedProbeId(), record[2] = p[0];
-      PostMail(3562, 24463, 0, reinterpret_cast<intptr_t>(record));
+      PostMail(CHIEF_CTRL_ID, PROBE_MAIL_EXAM_REQUEST, 0, reinterpret_cast<intptr_t>(record));
       return;
     }
     case 192:
@@ -262,7 +263,7 @@ void HWlanProbeObject::OnProbeValue(uint8_t code, const std::vector<uint8_t>& p)
       return;
     case 193:
       m_battery = static_cast<uint8_t>(ProbeBatteryPercent(word));
-      SendMail(381, 20817, 181, reinterpret_cast<intptr_t>(&m_battery));
+      SendMail(BOARD_MONITOR_ID, BOARD_MAIL_REPORT, 181, reinterpret_cast<intptr_t>(&m_battery));
       return;
     case 194:
     case 197: {

@@ -30,6 +30,7 @@
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HWidget.h"
+#include "zivudid/application/UltraSys/Para/HSteerPara.h"
 
 namespace W = ImgPresetWord;
 
@@ -691,7 +692,7 @@ void HPagePwPreset::BuildScaleList(bool snap) {
   HPresetValueList list;
   q.list = &list;
   HObject asker;
-  asker.SendMailPackParam(kPresetRangeManagerId, 24369, 0, ParaOp::kValueList, reinterpret_cast<intptr_t>(&q));
+  asker.SendMailPackParam(kPresetRangeManagerId, PW_SCALE_MAIL, 0, ParaOp::kValueList, reinterpret_cast<intptr_t>(&q));
   TakeRangeList(list, *box);
   if (IsBuilt()) FillBoxTexts(*box, "cm/s", false, nullptr);
   if (snap && !box->values.empty()) {
@@ -730,7 +731,7 @@ void HPagePwPreset::RefreshProbeLists(int16_t probe) {
   angles.indices = steer->values;
   HPresetAngleRequest q{probe, &angles};
   HObject asker;
-  asker.SendMailPackParam(kPresetRangeManagerId, 24382, 0, ParaOp::kValueList, reinterpret_cast<intptr_t>(&q));
+  asker.SendMailPackParam(kPresetRangeManagerId, HPwSteer::kMailId, 0, ParaOp::kValueList, reinterpret_cast<intptr_t>(&q));
   if (angles.intValues.size() != steer->values.size()) return;
   steer->isFloat = false;
   steer->intValues = angles.intValues;

@@ -370,7 +370,7 @@ void HPageCwPreset::BuildScaleList() {
   HPresetValueList list;
   q.list = &list;
   HObject asker;
-  asker.SendMailPackParam(kPresetRangeManagerId, 24444, 0, ParaOp::kValueList, reinterpret_cast<intptr_t>(&q));
+  asker.SendMailPackParam(kPresetRangeManagerId, CW_SCALE_MAIL, 0, ParaOp::kValueList, reinterpret_cast<intptr_t>(&q));
   TakeRangeList(list, *box);
   if (IsBuilt()) FillBoxTexts(*box, "cm/s", false, nullptr);
 }

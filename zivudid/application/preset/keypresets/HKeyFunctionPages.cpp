@@ -422,15 +422,15 @@ bool HKeyAndFootPage::OnPageNotice(HChildMessage& m) {
       if (m.param == kQueryOp) m.result = reinterpret_cast<intptr_t>(&m_table);
       if (m.param == kTakeOp && m.data) m_table = *reinterpret_cast<const HPanelCfgPresetSpec*>(m.data);
       return true;
-    case 4019:
+    case NOTIFY_PRESET_READ_ENABLE:
     case 4067:
-    case 4020:  // a key's row was chosen: its function shows among the functions
+    case NOTIFY_PRESET_VERSION:  // a key's row was chosen: its function shows among the functions
       m_key = static_cast<int32_t>(m.data);
       if (HFuncPageBase* functions = CurrentFunctionPage()) functions->Reload(SelectedFunction());
       return true;
-    case 4018:  // the panel page has (re)filled its list
+    case NOTIFY_PRESET_RELOAD_BLOCK:  // the panel page has (re)filled its list
       return true;
-    case 4017:  // a function was activated: it goes on the chosen key
+    case NOTIFY_PRESET_RELOAD:  // a function was activated: it goes on the chosen key
       if (HFuncPageBase* functions = CurrentFunctionPage(); functions && functions->GetList())
         Assign(functions->GetFunctionIdAt(functions->GetList()->GetFirstSelectedIndex()));
       return true;

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "src/kernel/HInputMails.h"
+#include "src/kernel/HInputQueues.h"
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/HMail.h"
 #include "src/kernel/HResManager.h"
@@ -35,9 +36,10 @@ constexpr int32_t kProgressWidget = 22;
 // What stays open through the whole function (the imaging keys that do not
 // move the volume), and the same without the first three while frames are
 // recorded or played.
-constexpr int32_t kCommon[] = {0x8007, 0x8004, 0x8005, 0x800E, 0x800F, 0xC079, 0xC07B, 0xC07D, 0xC081, 0xC083,
-                               0xC085, 0xC07A, 0xC07C, 0xC07E, 0xC082, 0xC084, 0xC086, 0xC07F, 0xC080, 0xC097,
-                               0xC098, 0xC099, 0xC09A, 0xC09B, 0x9031, 0x8009, 0xB010, 0xB040, 0xB025, 0xC074};
+constexpr int32_t kCommon[] = {UI_ITEM_POINTER_MOVE, UI_ITEM_LEFT_BUTTON, UI_ITEM_RIGHT_BUTTON, UI_ITEM_TOUCH_MOVE,
+                               UI_ITEM_TOUCH_BUTTON, 0xC079, 0xC07B, 0xC07D, 0xC081, 0xC083, 0xC085, 0xC07A, 0xC07C,
+                               0xC07E, 0xC082, 0xC084, 0xC086, 0xC07F, 0xC080, 0xC097, 0xC098, 0xC099, 0xC09A, 0xC09B,
+                               0x9031, 0x8009, 0xB010, 0xB040, 0xB025, 0xC074};
 constexpr int32_t kCommonRunning = 3;
 // The menu's own items: direction, set as start, set as end, repeat mode,
 // the two ranges, step, speed, running, pass to cine and exit.

@@ -109,9 +109,9 @@ bool HVolumeImgParaRec::Query(int32_t mailId, intptr_t& out) const {
   switch (mailId) {
     case 24846: out = value2155; return true;
     case 24847: out = value2156; return true;
-    case 24892: out = dataCaptureMode; return true;
-    case 24893: out = capturedSplay; return true;
-    case 24894: out = capturedQuality; return true;
+    case VolumeRenderMail::kCaptureModeMail: out = dataCaptureMode; return true;
+    case VolumeCaptureMail::kSplayMail: out = capturedSplay; return true;
+    case VolumeCaptureMail::kQualityMail: out = capturedQuality; return true;
     case VolumeRenderMail::kCaptureRateMail: out = reinterpret_cast<intptr_t>(&value2164); return true;
     // Both halves as they were given: the rows of 1967 as B keeps them.
     case 1967: out = Pack16(bc.bPointRange); return true;
@@ -406,7 +406,7 @@ bool HVolumePreviewImage::Forward(HMessage& record) {
     case kSwingType: to = m_swingType; break;
     case kSwingAngle: to = m_swingAngle; break;
     case kSwingRange: to = m_swingRange; break;
-    case VolumeCaptureBoxMail::kRoiMail: case 24873: to = m_roi; break;
+    case VolumeCaptureBoxMail::kRoiMail: case VolumeRenderMail::kCaptureBoxCurveMail: to = m_roi; break;
     default:
       if (HVolumePreviewTexture::IsOwnMail(record.mailId)) to = m_texture;
       break;
@@ -425,9 +425,9 @@ bool HVolumePreviewImage::QueryBePara(int32_t mailId, intptr_t& out) const {
   if (m_volume.Query(mailId, out)) return true;
   const int32_t* g = m_rec.texture.Group();
   switch (mailId) {
-    case 24881: out = m_rec.texture.mode; return true;
-    case 24945: out = m_rec.texture.set; return true;
-    case 24885: out = reinterpret_cast<intptr_t>(&m_rec.roi); return true;
+    case VolumeRenderMail::kTextureMode: out = m_rec.texture.mode; return true;
+    case VolumeRenderMail::kTextureSet: out = m_rec.texture.set; return true;
+    case VolumeRenderMail::kCaptureBoxRoiMail: out = reinterpret_cast<intptr_t>(&m_rec.roi); return true;
     case kTextureRecordMail: out = reinterpret_cast<intptr_t>(&m_rec.texture); return true;
     case kPackage: out = m_rec.package; return true;
     case VolumeControls::kViewDirection.paraMail: out = m_rec.viewDirection; return true;

@@ -1587,15 +1587,15 @@ bool HVolumeRenderImage::Route(HMessage& record) {
     case HVolumeCutToolkit::kToolMail: to = &m_cutToolkit->Tool(); break;
     case HVolumeCutToolkit::kDepthMail: to = &m_cutToolkit->Depth(); break;
     case HVolumeCutToolkit::kFullDepthMail: to = &m_cutToolkit->FullDepth(); break;
-    case 24905: to = m_adjustingVoi; break;
-    case 24946: to = m_showSliceMark; break;
-    case 24922: to = m_sliceMarkStyle; break;
+    case VolumeRenderMail::kAdjustingVoiMail: to = m_adjustingVoi; break;
+    case VolumeRenderMail::kShowSliceMarkMail: to = m_showSliceMark; break;
+    case VolumeRenderMail::kSliceMarkStyleMail: to = m_sliceMarkStyle; break;
     case VolumeGeometryMail::kCoordA: to = m_coords[0]; break;
     case VolumeGeometryMail::kCoordB: to = m_coords[1]; break;
     case VolumeGeometryMail::kCoordC: to = m_coords[2]; break;
     case VolumeGeometryMail::kVoi: to = m_voi; break;
     case VolumeGeometryMail::kCamber: to = m_camber; break;
-    case 24873: to = m_curver; break;
+    case VolumeRenderMail::kCaptureBoxCurveMail: to = m_curver; break;
     default:
       if (m_texture->IsOwnMail(record.mailId)) to = m_texture;
       break;
@@ -1879,8 +1879,8 @@ bool HVolumeRenderImgQueryProxy::QueryChannelValue(int32_t channel, int32_t mail
   const auto view = static_cast<size_t>(channel);
   intptr_t v = 0;
   switch (mailId) {
-    case 24898: v = m_rec.valid[view] ? 1 : 0; break;
-    case 24899: v = reinterpret_cast<intptr_t>(&m_rec.rects[view]); break;
+    case VolumeRenderMail::kViewValid: v = m_rec.valid[view] ? 1 : 0; break;
+    case VolumeRenderMail::kViewRect: v = reinterpret_cast<intptr_t>(&m_rec.rects[view]); break;
     case VolumeGeometryMail::kCoordC: v = reinterpret_cast<intptr_t>(m_rec.coordinates[2]); break;
     case VolumeGeometryMail::kCoordA:
     case VolumeGeometryMail::kCoordB: return true;
@@ -1897,8 +1897,8 @@ namespace {
 // holds one.
 bool AnswersAddress(int32_t mailId) {
   switch (mailId) {
-    case VolumeGeometryMail::kVoi: case 24850: case 24873: case VolumeGeometryMail::kCamber:
-    case VolumeRenderMail::kCaptureBoxRoiMail: case VolumeRenderMail::kTextureRecord: case 24980:
+    case VolumeGeometryMail::kVoi: case 24850: case VolumeRenderMail::kCaptureBoxCurveMail: case VolumeGeometryMail::kCamber:
+    case VolumeRenderMail::kCaptureBoxRoiMail: case VolumeRenderMail::kTextureRecord: case IMG_MAIL_GRAY_CURVE:
       return true;
     default: return HVolumeImgParaRec::AnswersAddress(mailId);
   }
@@ -1924,11 +1924,11 @@ bool HVolumeRenderImgQueryProxy::QueryValue(int32_t mailId, intptr_t* out) const
   switch (mailId) {
     case VolumeGeometryMail::kVoi: v = address(m_rec.voi); break;
     case 24850: v = address(m_rec.sceneSize); break;
-    case 24873: v = address(m_rec.curver); break;
+    case VolumeRenderMail::kCaptureBoxCurveMail: v = address(m_rec.curver); break;
     case VolumeGeometryMail::kCamber: v = address(m_rec.camber); break;
     case VolumeRenderMail::kCaptureBoxRoiMail: v = address(m_rec.roi); break;
     case VolumeRenderMail::kTextureRecord: v = address(m_rec.texture); break;
-    case 24980: v = address(m_rec.colourTable); break;
+    case IMG_MAIL_GRAY_CURVE: v = address(m_rec.colourTable); break;
     case VolumeControls::kZoom.paraMail: v = m_rec.zoom; break;
     case VolumeControls::kViewDirection.paraMail: v = m_rec.viewDirection; break;
     case VolumeControls::kViewRotation.paraMail: v = m_rec.viewRotation; break;
@@ -1943,16 +1943,16 @@ bool HVolumeRenderImgQueryProxy::QueryValue(int32_t mailId, intptr_t* out) const
     case kColourWord1: v = m_rec.texture.Group()[1]; break;
     case kPseudoOn: v = m_rec.texture.Group()[3]; break;
     case kPseudoMap: v = m_rec.texture.Group()[4]; break;
-    case 24905: v = m_rec.adjustingVoi ? 1 : 0; break;
-    case 24946: v = m_rec.showSliceMark ? 1 : 0; break;
-    case 24922: v = m_rec.sliceMarkStyle; break;
-    case 24902: v = m_rec.sweepType; break;
-    case 24903: v = m_rec.sweepAngle; break;
-    case 24904: v = m_rec.sweepRange; break;
+    case VolumeRenderMail::kAdjustingVoiMail: v = m_rec.adjustingVoi ? 1 : 0; break;
+    case VolumeRenderMail::kShowSliceMarkMail: v = m_rec.showSliceMark ? 1 : 0; break;
+    case VolumeRenderMail::kSliceMarkStyleMail: v = m_rec.sliceMarkStyle; break;
+    case VolumePreviewMail::kSwingType: v = m_rec.sweepType; break;
+    case VolumePreviewMail::kSwingAngle: v = m_rec.sweepAngle; break;
+    case VolumePreviewMail::kSwingRange: v = m_rec.sweepRange; break;
     case 24919: v = m_rec.freehandQuality; break;
     case 24986: v = m_rec.colourCount; break;
-    case 24981: v = m_rec.lastColour[0]; break;
-    case 24982: v = m_rec.lastColour[1]; break;
+    case IMG_MAIL_GRAY_REJECTION: v = m_rec.lastColour[0]; break;
+    case IMG_MAIL_GRAY_GAMMA: v = m_rec.lastColour[1]; break;
     default: known = false; break;
   }
   if (known && out) *out = v;

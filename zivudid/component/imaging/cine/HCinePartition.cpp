@@ -8,6 +8,8 @@
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
 #include "zivudid/component/imaging/image/HFeParaValues.h"
 #include "zivudid/component/imaging/image/HSystemBodyMarkParaKeeper.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 
 namespace {
 // Bytes after a block's id that a reset clears; the rest belongs to the
@@ -250,7 +252,7 @@ void HCinePartition::FetchBodyMarks() {
     ResetBlock(b);
     std::memcpy(blocks + i * kBodyMarkBytes, b.data(), kBodyMarkBytes);
   }
-  SendMail(kBodyMarkKeeper, 25055, 0, reinterpret_cast<intptr_t>(blocks));
+  SendMail(kBodyMarkKeeper, HSystemBodyMarkParaKeeper::kReadMail, 0, reinterpret_cast<intptr_t>(blocks));
   for (int32_t i = 0; i < 2; ++i) std::memcpy(m_blocks[static_cast<size_t>(i)].data(), blocks + i * kBodyMarkBytes, kBodyMarkBytes);
 }
 
@@ -276,9 +278,9 @@ std::unique_ptr<HCineFrameTable> HCinePartition::BuildFrameTable() const {
 void HCinePartition::OnMail(HMessage& record) {
   auto* bytes = reinterpret_cast<uint8_t*>(record.data);
   switch (record.mailId) {
-    case 24961: SetBodyMarkBlock(record.param, bytes); break;
-    case 24962: GetBodyMarkBlock(record.param, bytes); break;
-    case 25026:
+    case BODYMARK_MAIL_STORE_BLOCK: SetBodyMarkBlock(record.param, bytes); break;
+    case BODYMARK_MAIL_LOAD_BLOCK: GetBodyMarkBlock(record.param, bytes); break;
+    case HolderMail::kZivudidDirect:
       if (record.data) ApplyParameterChange(*reinterpret_cast<const HCineParaChange*>(record.data));
       break;
     default: break;

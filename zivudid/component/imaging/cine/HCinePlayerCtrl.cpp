@@ -20,7 +20,7 @@
 #include "zivudid/framework/simulator/HInputEventRing.h"
 
 namespace {
-constexpr int32_t kLeftClick = 16453, kRightClick = 16452;
+constexpr int32_t kLeftClick = CURSOR_BAR_MAIL_NEXT, kRightClick = CURSOR_BAR_MAIL_SELECT;
 // The input event that review started: panel key 71 through the input
 // ring, as the window's keys come (the input layer gives it its meaning).
 // Through the key queue its value would be read as panel key 0, the

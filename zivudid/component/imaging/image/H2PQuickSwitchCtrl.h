@@ -12,6 +12,7 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/imaging/image/HImgParaRecordBC.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 class HBCImg;
 
@@ -35,7 +36,7 @@ class H2PQuickSwitchCtrl : public HObject {
   // imaging root's switch with the record under the same id. The imaging
   // root's thaw (the holders' freeze mail, data 0) is answered 1 when the
   // kept state was handed back.
-  static constexpr int32_t kKeyMail = 2437;
+  static constexpr int32_t kKeyMail = PROBE_MAIL_DUAL_KEY;
   static constexpr int32_t kKeyItem = 53709;
   // Data 0 keeps the controller from restoring at the next thaw.
   static constexpr int32_t kEnableMail = 25235;

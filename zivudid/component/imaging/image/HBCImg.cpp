@@ -26,6 +26,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/component/imaging/image/HColorModeCtrl.h"
 
 namespace {
 
@@ -504,7 +505,7 @@ void HBCImg::QueryPara(HImgParaQuery* query) {
   if (!query) return;
   if (!m_answersRecordColour) {
     switch (query->mailId) {
-      case 2455: case 25043: case 25044: case 25143: case 25144:
+      case MODE_MAIL_B_KEY: case HColorModeCtrl::kColourKey: case HColorModeCtrl::kPowerKey: case 25143: case 25144:
         return;  // the result stays as the asker set it
       default:
         break;

@@ -514,7 +514,7 @@ void HCDDispRange::OnMail(HMessage& record) {
     case ADJUST_MAIL_FINISHED:
       if (m_adjustState == kAdjusting) Settle();
       return;
-    case 2314:
+    case DISP_MODE_MAIL_CHANGING:
     case DISP_MODE_CHANGED_MAIL: {
       const HViewImgQuery* b = QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN);
       if (!b || !b->IsLive() || !EnsureSet()) return;

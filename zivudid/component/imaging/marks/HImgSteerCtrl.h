@@ -11,6 +11,7 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HSteerPara.h"
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/component/imaging/marks/HDImgAngleCtrl.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -20,7 +21,7 @@ class HImgSteerCtrl : public HObject {
   static constexpr int32_t kObjectId = IMG_STEER_CTRL_ID;
   static constexpr int32_t kBSteerMail = HBSteer::kMailId, kColourSteerMail = HCSteer::kMailId,
                            kPwSteerMail = HPwSteer::kMailId;
-  static constexpr int32_t kBSteer = HBSteer::kObjectId, kBLineRange = 3610, kColourSteer = HCSteer::kObjectId,
+  static constexpr int32_t kBSteer = HBSteer::kObjectId, kBLineRange = FeNotice::kBDispLineRange, kColourSteer = HCSteer::kObjectId,
                            kPwSteer = HPwSteer::kObjectId;
   // The system settings: the two steers independent; invert on a sign change.
   static constexpr int32_t kIndependentSetting = SteerHandOver::kIndependentSetting, kAutoInvertSetting = 23657;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "src/kernel/HInputMails.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/UltraSys/Para/HDispFormatPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
@@ -53,7 +54,7 @@ void HTrackballTransform::Map(int32_t dx, int32_t dy, int32_t& x, int32_t& y) co
 }
 
 bool HTrackballKeys::Handle(HObject& holder, int32_t mailId, intptr_t& result) {
-  constexpr int32_t kClick = 0x1C, kLeftClick = 16453, kRightClick = 16452;
+  constexpr int32_t kClick = 0x1C, kLeftClick = CURSOR_BAR_MAIL_NEXT, kRightClick = CURSOR_BAR_MAIL_SELECT;
   const bool left = mailId == INPUT_MAIL_LEFT_BUTTON || mailId == INPUT_MAIL_LEFT_BUTTON + 1;
   const bool right = mailId == INPUT_MAIL_RIGHT_BUTTON || mailId == INPUT_MAIL_RIGHT_BUTTON + 1;
   if (!left && !right) return false;

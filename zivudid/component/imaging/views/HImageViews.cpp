@@ -819,7 +819,7 @@ const HViewCinePlayer* HBImageView::GetShownCinePlayer() const {
 const HCinePlayer* HBImageView::PickBImage() {
   HObject asker;
   auto playerOf = [&](int32_t imageId) {
-    auto* player = reinterpret_cast<const HImgCinePlayer*>(asker.SendMail(imageId, 25231, 0, 0));
+    auto* player = reinterpret_cast<const HImgCinePlayer*>(asker.SendMail(imageId, IMG_MAIL_CINE_PLAYER, 0, 0));
     return dynamic_cast<const HCinePlayer*>(player);
   };
   const HCinePlayer* first = playerOf(kFirstBImageId);

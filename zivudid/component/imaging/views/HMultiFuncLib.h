@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HInputQueues.h"
 #include "zivudid/application/preset/keypresets/HImgKPMPreset.h"
 
 class HParamToStr;
@@ -275,7 +276,7 @@ enum HImgTouchFuncId : int32_t {
   // spectrum's scale, base line and gain.
   IMG_FUNC_OPTIMIZE = 53255,
   // The freeze key.
-  IMG_FUNC_FREEZE = 53256,
+  IMG_FUNC_FREEZE = UI_ITEM_FREEZE,
   // A drag of the mark or window under the pointer.
   IMG_FUNC_MARK_MOVE = 0xD219,
   // The panel's scale knob: the spectral or colour scale of the scan mode.

@@ -5,6 +5,7 @@
 
 #include "src/kernel/HObject.h"
 #include "src/kernel/HPowerIds.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/Maintenance/HMaintMails.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HGestation.h"
@@ -123,10 +124,10 @@ intptr_t HMeasPresetInfoAccessor::Send(int32_t object, int32_t mail, uint16_t pa
 namespace {
 int32_t ToExamModeStore(int32_t mail, int32_t examMode, HPWAutoTraceParameterData* record) {
   HObject sender;
-  // The exam-mode server manager (object 258) routes the record to the exam
-  // mode named in the parameter.
+  // The exam-mode server manager routes the record to the exam mode named
+  // in the parameter.
   const intptr_t answer =
-      sender.SendMail(258, mail, static_cast<uint16_t>(examMode), reinterpret_cast<intptr_t>(record));
+      sender.SendMail(EXAM_MODE_MANAGER_ID, mail, static_cast<uint16_t>(examMode), reinterpret_cast<intptr_t>(record));
   return answer > 0 ? 1 : 0;
 }
 }  // namespace

@@ -70,7 +70,6 @@ enum HMeasRuntimeMail : int32_t {
   MEAS_MAIL_IGNORED = 26497,
   MEAS_MAIL_LAYER_RESET_DONE = 26499,
   MEAS_MAIL_REPORT_PRESETS = 26503,
-  MEAS_MAIL_CLEAR_LAYER = 26575,
   MEAS_MAIL_RELEASE_OR_FINISH = 26576,
   MEAS_MAIL_REBUILD = 26577,
   MEAS_MAIL_PRESETS_CHANGED = 26578,
@@ -98,7 +97,6 @@ enum HMeasRuntimeMail : int32_t {
 // The report keys, which the manager hands to its report processor.
 enum HReportKeyMail : int32_t {
   REPORT_MAIL_KEY = 3441,
-  REPORT_MAIL_PRINT_VIEW = 3467,
   // Parameter 5: the report of a stored exam. The data points to five
   // texts: the patient, study and series keys (decimal), the archive folder
   // and the exam mode (decimal, -1 the current one). Answers 1 when the

@@ -13,6 +13,8 @@
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HScrollView.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "src/kernel/HUiObjectIds.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 namespace {
 
@@ -143,12 +145,12 @@ void HPrintViewDialog::OnMail(HMessage& mail) {
     case MAIL_PREVIEW_NEXT:
       previewWidget->scrollDirection = 2;
       return previewWidget->ShowNextPages();
-    case 2455:
-    case 2456: return OnCancel();
+    case MODE_MAIL_B_KEY:
+    case PROBE_MAIL_CONNECTION: return OnCancel();
     case FREEZE_MAIL_ANNOUNCE:
       if (IsRunning() && m_freezeWatch.Changed(mail)) OnCancel();
       return;
-    case 3467:
+    case REPORT_MAIL_PRINT_VIEW:
       OnCancel();
       MarkHandled(mail);
       return;

@@ -11,6 +11,7 @@
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "src/kernel/HResManager.h"
 
 // Error codes set by the picture files themselves (others are the file layer's).
 enum HPhotoFileError : int32_t {
@@ -40,9 +41,9 @@ class HPhotoFileNullNotify : public HPhotoFileNotify {
 class HPhotoFileProgressNotify : public HPhotoFileNotify {
  public:
   static constexpr int32_t kProgressBarId = PROGRESS_BAR_MANAGER_ID;
-  void Begin(int32_t total) override { m_sender.SendMail(kProgressBarId, 0x4016, 0, total); }
+  void Begin(int32_t total) override { m_sender.SendMail(kProgressBarId, RES_MAIL_APPLY, 0, total); }
   void Step(int32_t value) override { m_sender.SendMail(kProgressBarId, PROGRESS_MAIL_STEP, static_cast<uint16_t>(value), 0); }
-  void End() override { m_sender.SendMail(kProgressBarId, 0x4017, 0, 0); }
+  void End() override { m_sender.SendMail(kProgressBarId, RES_MAIL_RELEASE, 0, 0); }
 
  private:
   HObject m_sender;

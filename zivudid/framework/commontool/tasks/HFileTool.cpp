@@ -13,6 +13,7 @@
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileFind.h"
+#include "src/kernel/HResManager.h"
 
 std::atomic<int32_t> LastFileError{0};
 
@@ -76,12 +77,12 @@ bool HFileCopyProgress::DisplayExists() const { return FindObjectById(kProgressB
 
 void HFileCopyProgress::BeginDisplay() {
   OnBegin(100);
-  if (DisplayExists()) m_sender.SendMail(kProgressBarId, 0x4016, 0, 100);
+  if (DisplayExists()) m_sender.SendMail(kProgressBarId, RES_MAIL_APPLY, 0, 100);
 }
 
 void HFileCopyProgress::EndDisplay() {
   OnEnd();
-  if (DisplayExists()) m_sender.SendMail(kProgressBarId, 0x4017, 0, 0);
+  if (DisplayExists()) m_sender.SendMail(kProgressBarId, RES_MAIL_RELEASE, 0, 0);
 }
 
 int32_t HFileCopyProgress::OnProgress(uint64_t, uint64_t done) {
@@ -90,7 +91,7 @@ int32_t HFileCopyProgress::OnProgress(uint64_t, uint64_t done) {
   if (steps > 0) {
     m_reported = static_cast<int64_t>(done);
     OnStep(static_cast<int32_t>(steps));
-    if (DisplayExists()) m_sender.SendMail(kProgressBarId, 53, static_cast<uint16_t>(steps), 0);
+    if (DisplayExists()) m_sender.SendMail(kProgressBarId, PROGRESS_MAIL_STEP, static_cast<uint16_t>(steps), 0);
   }
   return 0;
 }

@@ -89,7 +89,7 @@ void HImeManager::ToggleInput() {
   if (!m_pLanguageState) return;
   m_pLanguageState->Toggle();
   HObject sender;
-  sender.SendMail(TOUCH_KEYBOARD_MANAGER_ID, 23888, 2, 0);
+  sender.SendMail(TOUCH_KEYBOARD_MANAGER_ID, MAIL_TOUCH_KEYBOARD, 2, 0);
 }
 
 void HImeManager::ReplaceInputMethod(HImeBase* ime) {

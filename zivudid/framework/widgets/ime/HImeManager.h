@@ -38,10 +38,7 @@ class HImeManager : public HAbstractImeManager {
   void PublishSwitch(const char* icon = nullptr, const char* caption = nullptr);
 };
 
-// To the manager: the system language changed (data: its code).
-constexpr int32_t IME_MAIL_SET_LANGUAGE = 26;
-
-// Language codes of mail 26.
+// Language codes of IME_MAIL_SET_LANGUAGE.
 enum HImeLanguage : int32_t { IME_LANG_ENGLISH = 1, IME_LANG_CHINESE = 13, IME_LANG_SWEDISH = 16 };
 
 // The record of mail 12 with parameter 4.

@@ -294,8 +294,8 @@ TEST_F(DepthTest, KnobTurnsByAnAmountBecomeDepthKeysAtThePanel) {
     HMessage knob(nullptr, 0, INPUT_MAIL_KNOB_STEP, param, 7, 0, 0);
     depth.OnBroadcast(knob);
   }
-  EXPECT_EQ(panel.seen, (std::vector<std::vector<intptr_t>>{{DepthMail::kPanelDepthUp, 0x0102, 7},
-                                                              {DepthMail::kPanelDepthDown, 3, 7}}));
+  EXPECT_EQ(panel.seen, (std::vector<std::vector<intptr_t>>{{PANEL_MAIL_DEPTH_UP, 0x0102, 7},
+                                                              {PANEL_MAIL_DEPTH_DOWN, 3, 7}}));
 }
 
 TEST(BScanPara, MembersReachTheFrontEndWithTheirLimits) {

@@ -116,6 +116,19 @@ constexpr int32_t PROBE_MAIL_KEY_EVENT = 1941;
 // The Exam key's second notice: the probe slots take it as the first, and
 // the patient dialog takes the fields as they stand on either.
 constexpr int32_t PROBE_MAIL_KEY_EVENT_B = 2036;
+// The Dual Probe key's notice, published: the two-probe switch and the
+// probe choice's dialog take it; the imaging root takes the switch's record
+// under the same id.
+constexpr int32_t PROBE_MAIL_DUAL_KEY = 2437;
+// To the chief controller: a probe's exam request (data: its record), which
+// the wireless probe posts when it reports its probe.
+constexpr int32_t PROBE_MAIL_EXAM_REQUEST = 24463;
+// Asked of the current exam parameter (op 9): the exam mode, low word.
+constexpr int32_t EXAM_PARAM_MAIL_MODE = 24502;
+// Asked of an image object: its cine player (an HImgCinePlayer).
+constexpr int32_t IMG_MAIL_CINE_PLAYER = 25231;
+// The PW scale (the preset range manager answers its value list too).
+constexpr int32_t PW_SCALE_MAIL = 24369;
 constexpr int32_t CW_SCALE_MAIL = 24444;
 constexpr int32_t COLOUR_SCALE_MAIL_LIMITS = 24465;
 constexpr int32_t PW_OPTIMISE_MAIL = 24477;

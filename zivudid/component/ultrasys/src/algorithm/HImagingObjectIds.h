@@ -6,7 +6,8 @@
 // owner takes its own id from here too.
 #include <cstdint>
 
-constexpr int32_t EXAM_MODE_MANAGER_ID = 258;
+#include "src/kernel/HUiObjectIds.h"
+
 constexpr int32_t IMAGING_TREE_ROOT_ID = 3561;
 constexpr int32_t CHIEF_CTRL_ID = 3562;
 // The current exam mode's image presets (the exam-mode manager re-points it).
