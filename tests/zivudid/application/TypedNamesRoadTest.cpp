@@ -23,6 +23,7 @@
 #include "zivudid/application/look/HLanguageFiles.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/application/patient/HPatientInfoForm.h"
+#include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/application/setup/HSystemPresetDlg.h"
 #include "zivudid/application/setup/HSystemPresetPages.h"
 #include "zivudid/component/patient/HPatientVerifiers.h"
