@@ -17,6 +17,7 @@
 #include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
 #include "PcKeyboard.h"
+#include "DicomSetupPages.h"
 #include "SetupRoad.h"
 #include "support/FreePort.h"
 #include "support/RunProgram.h"
@@ -137,11 +138,8 @@ TEST_F(DicomSetupRoad, KeysTypeAfterPingAndAServiceWithoutAnAeTitleIsRefused) {
   ASSERT_TRUE(peer.Ready());
   RealWaitingBox waiting(boxes);
   Pump();
-  const auto servers = [] { return dynamic_cast<HDcmPresetServerDlg*>(CurrentSetupPage); };
-  const auto tab = [] {
-    auto* page = dynamic_cast<HDcmServicePresetDlg*>(CurrentSetupPage);
-    return page ? page->CurrentPage() : nullptr;
-  };
+  const auto servers = DicomServerPage;
+  const auto tab = DicomServiceTab;
   using Tab = HDcmServicePresetGeneralTabPage;
   // A step of keys typed, and one of a click on the control it names.
   const auto Type = [](std::string keys) {

@@ -55,7 +55,13 @@
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/widgets/HEditText.h"
+#include "DicomSetupPages.h"
 #include "SetupRoad.h"
+#include "zivudid/component/dicom/dicomapp/src/settings/HDcmLocalPresetDlg.h"
+#include "zivudid/component/dicom/dicomapp/src/settings/HDcmPresetServerDlg.h"
+#include "zivudid/component/dicom/dicomapp/src/settings/HDcmServicePresetDlg.h"
+#include "zivudid/component/patient/HPatientInputWidgets.h"
+#include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "pal/HLog.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
@@ -247,7 +253,25 @@ class SendTo : public AppFixture {
     ResourcePackInstance().Unload();
   }
 
+  // The DICOM settings cache outlives the program in this process: each
+  // case's servers and node are put back for the next.
+  struct DicomKept {
+    HDicomServiceList list = HDicomPresetCache::GetInstance().GetServerList();
+    HDicomTextList defaults = HDicomPresetCache::GetInstance().GetDefaultServiceNames();
+    DcmFrmDataStruct::DcmLocalConfig node = HDicomPresetCache::GetInstance().GetLocalConfig();
+    ~DicomKept() {
+      HDicomPresetCache::GetInstance().SetServiceSettings(list, defaults);
+      HDicomPresetCache::GetInstance().SetLocalConfig(node);
+    }
+  } dicomKept;
   std::string Usb() const { return root.Path() + "/usbstick"; }
+  // storescp as `aet` on a free port, keeping what it gets in `folder`.
+  static std::unique_ptr<nettest::Peer> Storescp(const char* aet, const std::string& folder, uint16_t& port) {
+    fs::create_directories(folder);
+    port = nettest::FreePort();
+    return std::make_unique<nettest::Peer>(
+        std::vector<std::string>{"storescp", "-aet", aet, "-od", folder, std::to_string(port)}, port);
+  }
   std::string Sql(const std::string& db, const std::string& command) const {
     return RunProgram({"sqlite3", db, command}).out;
   }
@@ -445,10 +469,9 @@ TEST_F(SendTo, TheStripSendsItsChosenStillsToTheDicomServerChosenInTheDialog) {
     if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
   ASSERT_NE(thumbs, nullptr);
   const std::string received = root.Path() + "/received";
-  fs::create_directories(received);
-  const uint16_t port = nettest::FreePort();
-  nettest::Peer peer({"storescp", "-aet", "ARCHIVE", "-od", received, std::to_string(port)}, port);
-  ASSERT_TRUE(peer.Ready());
+  uint16_t port = 0;
+  const auto peer = Storescp("ARCHIVE", received, port);
+  ASSERT_TRUE(peer->Ready());
   // One storage server that is no default: only the dialog's choice sends.
   HDicomServiceList servers = StorageServerPacs(port, 2);
   const bool films = ProgramAvailable("dcmprscp");
@@ -1572,6 +1595,165 @@ TEST_F(SendTo, BrowseOnTheNetworkStoragePageWalksAFileServersShareToAAndB) {
   EXPECT_EQ(pathLabel, "share\\a\\b");
   EXPECT_NE(letter, 0);
   EXPECT_FALSE(anyNetworkLetter());
+}
+
+// A dog's breed typed in the registration reaches a DICOM server with the
+// still: the server and its storage service set up on Setup's DICOM pages
+// by keys and clicks, the dog registered with "Beagle" typed into Breed, a
+// still saved with F10 and sent by the strip's Send To onto that server.
+// storescp keeps an instance dciodvfy finds clean, whose species and breed
+// pydicom reads as typed.
+TEST_F(SendTo, ABreedTypedInTheRegistrationReachesTheServerSetUpInSetup) {
+  using namespace SetupRoad;
+  for (const char* tool : {"storescp", "dciodvfy"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
+  ASSERT_NE(thumbs, nullptr);
+  const std::string received = root.Path() + "/received";
+  uint16_t port = 0;
+  const auto peer = Storescp("BREEDS", received, port);
+  ASSERT_TRUE(peer->Ready());
+  Pump();
+  const auto servers = DicomServerPage;
+  const auto tab = DicomServiceTab;
+  using Tab = HDcmServicePresetGeneralTabPage;
+  const auto clickThenType = [](std::function<HGraphObject*()> control, std::string keys) {
+    return std::vector<std::function<bool()>>{[control] {
+                                                if (!control()) return false;
+                                                ClickCentre(control());
+                                                return true;
+                                              },
+                                              [keys] {
+                                                TypeOnPcKeyboard(keys);
+                                                return true;
+                                              }};
+  };
+  // The node's own AE title first: the factory data leave it empty.
+  const auto local = [] { return dynamic_cast<HDcmLocalPresetDlg*>(CurrentSetupPage); };
+  std::vector<std::function<bool()>> steps{[] { return ClickSetupEntry("DICOM Local Setting"); }};
+  for (auto& s : clickThenType([&] { return local() ? local()->AeTitle() : nullptr; }, "\x01\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\bVETNODE"))
+    steps.push_back(s);
+  steps.push_back([&] {
+    ClickCentre(local()->ApplyButton());
+    return true;
+  });
+  steps.push_back([] { return ClickSetupEntry("DICOM Server Setting"); });
+  for (auto& s : clickThenType([&] { return servers() ? servers()->AddressEdit() : nullptr; }, "127.0.0.1"))
+    steps.push_back(s);
+  for (auto& s : clickThenType([&] { return servers()->NameEdit(); }, "BREEDS")) steps.push_back(s);
+  steps.push_back([&] {
+    ClickCentre(servers()->Button(HDcmPresetServerDlg::kAdd));
+    return true;
+  });
+  steps.push_back([&] {
+    ClickCentre(servers()->Button(HDcmPresetServerDlg::kApply));
+    return true;
+  });
+  steps.push_back([] { return ClickSetupEntry("DICOM Service Setting"); });
+  steps.push_back([&] {
+    if (!tab()) return false;
+    if (tab()->Kind() == 3) return true;
+    ClickCentre(dynamic_cast<HDcmServicePresetDlg*>(CurrentSetupPage)->Pages()->GetEntry(0)->GetTab());
+    return false;
+  });
+  for (auto& s : clickThenType([&] { return tab()->AeTitle(); }, "BREEDS")) steps.push_back(s);
+  for (auto& s : clickThenType([&] { return tab()->Port(); }, "\x01\b\b\b\b\b\b" + std::to_string(port)))
+    steps.push_back(s);
+  steps.push_back([&] {
+    ClickCentre(tab()->Button(Tab::kAdd));
+    return true;
+  });
+  steps.push_back([&] { return tab()->List()->GetItemCount() > 0 && ClickSetupEntry("Exit"); });
+  const size_t setupSteps = steps.size();
+  SetupUser setup(std::move(steps));
+  Key(SDLK_g, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return setup.done == setupSteps && !FindObjectById(SETUP_TREE_DIALOG_ID); }, 120))
+      << "Setup step " << setup.done + 1;
+  const auto stored = HDicomPresetCache::GetInstance().GetServicesOfType(3);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_STREQ(stored[0].associate.host, "127.0.0.1");
+  EXPECT_EQ(stored[0].associate.port, port);
+  EXPECT_STREQ(HDicomPresetCache::GetInstance().GetLocalConfig().associate.aeTitle, "VETNODE");
+
+  // Dog, then "Beagle" typed into Breed.
+  std::vector<RegistrationUser::Step> registration{
+      [](HPatientInfoInputDialog* d) {
+        ClickOn(d->GetForm().species);
+        return true;
+      },
+      [](HPatientInfoInputDialog* d) {
+        if (!d->GetForm().species->IsDropDownOpen()) return false;
+        ClickOn(d->GetForm().species->GetDropDownList()->GetItemRect(0));  // "Dog"
+        return true;
+      },
+      [](HPatientInfoInputDialog* d) {
+        if (d->GetForm().species->IsDropDownOpen()) return false;
+        ClickOn(d->GetForm().breed);
+        return true;
+      },
+      [](HPatientInfoInputDialog* d) {
+        if (!d->GetForm().breed->IsFocused()) return false;
+        TypeOnPcKeyboard("Beagle");
+        return true;
+      },
+  };
+  for (auto& s : TypedRegistrationSteps("VET-B7", "Rex", false, [](HPatientInfoInputDialog* d) {
+         return std::string(d->GetForm().breed->GetText()) == "Beagle" && d->GetForm().species->GetCurSel() == 0 &&
+                std::string(d->GetForm().lastName->GetText()) == "Rex";
+       }))
+    registration.push_back(s);
+  RegistrationUser user(std::move(registration));
+  Key(SDLK_i, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+  ASSERT_TRUE(UntilLive());
+  Key(SDLK_F10, 0);
+  ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 1; }));
+
+  DialogQueue dialogs(app);
+  dialogs.Then(HSendToDialog::kObjectId, [&](HBaseDialog* d) {
+    auto* send = dynamic_cast<HSendToDialog*>(d);
+    const int32_t row = send->FindTarget("DICOM", HSendToDialog::kDicomKind);
+    ASSERT_GE(row, 0);
+    const HRect r = send->GetTargetList()->GetItemRect(row);
+    ClickAt(send->GetTargetList()->GetX() + 60, (r.top + r.bottom) / 2);
+  });
+  dialogs.Then(
+      HSendToDialog::kObjectId,
+      [&](HBaseDialog* d) { ClickListRow(dynamic_cast<HSendToDialog*>(d)->GetStorageList(), 0); },
+      [&] {
+        auto* d = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
+        return d && d->GetStorageList()->GetItemCount() == 1;
+      });
+  dialogs.Then(
+      HSendToDialog::kObjectId, [&](HBaseDialog* d) { ClickOn(dynamic_cast<HSendToDialog*>(d)->GetOkButton()); },
+      [&] {
+        auto* d = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
+        return d && d->GetStorageList()->GetFirstSelectedIndex() == 0;
+      });
+  thumbs->SelectRows({0}, true);
+  strip->UpdateButtons();
+  ASSERT_TRUE(strip->GetButton(HImageListWindow::kSendToId)->IsOwnEnabled());
+  HChildMessage press{HImageListWindow::kSendToId, WN_CLICK, 0, 0, 0};
+  strip->OnChildMail(press);
+  const auto arrived = [&] {
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(received)) files.push_back(e.path().string());
+    return files;
+  };
+  ASSERT_TRUE(Eventually([&] { return dialogs.Done() && arrived().size() == 1; }, 120))
+      << "dialog steps left: " << !dialogs.Done() << ", unexpected: " << dialogs.unexpected << ", told "
+      << ::testing::PrintToString(boxes.shown) << ::testing::PrintToString(boxes.errors);
+  EXPECT_EQ(dialogs.unexpected, 0);
+  const std::string file = arrived()[0];
+  const ProgramResult check = RunProgram({"dciodvfy", file}, "", {}, true);
+  EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
+  const ProgramResult read = RunProgram({Python3(), "-c",
+                                         "import sys, pydicom\n"
+                                         "d = pydicom.dcmread(sys.argv[1])\n"
+                                         "print(d.PatientID, '|', d.PatientSpeciesDescription, '|', d.PatientBreedDescription,\n"
+                                         "      '|', d.PatientSpeciesCodeSequence[0].CodeValue)\n",
+                                         file});
+  ASSERT_EQ(read.status, 0) << read.out;
+  EXPECT_EQ(read.out, "VET-B7 | Canis lupus familiaris (domestic dog) | Beagle | 448771007\n");
 }
 
 }  // namespace send_to_test

@@ -138,6 +138,25 @@ TEST_F(DcmMngTest, EchoscuAndStorescuReachTheListenerWhoseChecksStay) {
   EXPECT_TRUE(IdleUntil([&] { return m_mng->AreAllJobsFinished(); }));
 }
 
+// getscu proposes every storage class with its role items, a request far
+// longer than the data PDU length the node offers: it is answered, refused
+// for a called AE title that is not ours, accepted under ours, never
+// dropped unanswered.
+TEST_F(DcmMngTest, ALongAssociationRequestIsAnsweredNotDropped) {
+  MakeManager();
+  ASSERT_TRUE(m_mng->IsListening());
+  std::string out;
+  const auto get = [&](const char* called) {
+    return RunWithIdle({"getscu", "-d", "-to", "10", "-S", "-k", "QueryRetrieveLevel=STUDY", "-aec", called,
+                        "127.0.0.1", std::to_string(Port())}, &out);
+  };
+  EXPECT_NE(get("SOMEBODY"), 0);
+  EXPECT_NE(out.find("Reason: Called AE Title Not Recognized"), std::string::npos) << out;
+  get("HALCYRA");
+  EXPECT_NE(out.find("Association Accepted"), std::string::npos) << out;
+  EXPECT_TRUE(IdleUntil([&] { return m_mng->AreAllJobsFinished(); }));
+}
+
 // A peer that connects and says nothing holds one of the associations the
 // node serves at once, never the others: echoscu is answered while the
 // silent connection is still open (the case holds it open until echoscu has

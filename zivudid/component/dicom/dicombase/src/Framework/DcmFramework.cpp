@@ -1346,7 +1346,8 @@ const DcmStatus& DcmServiceJobProcessor::ProcessNetReceived(DcmJob& job) {
   if (!cfg.m_socket) return DCM_ERR_ILLEGAL_PARAMETER;
   IDcmSocket* socket = cfg.m_socket;
   cfg.m_socket = nullptr;
-  if (m_pduBuffer.size() < cfg.m_local.maxPDU + 128) m_pduBuffer.resize(cfg.m_local.maxPDU + 128);
+  const size_t room = std::max<size_t>(size_t(cfg.m_local.maxPDU) + 128, DcmSCP::kAssociationRequestLimit);
+  if (m_pduBuffer.size() < room) m_pduBuffer.resize(room);
   const DcmStatus* s;
   {
     DcmSCP scp;

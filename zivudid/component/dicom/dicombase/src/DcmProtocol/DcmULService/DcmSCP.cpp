@@ -70,12 +70,16 @@ const DcmStatus& DcmSCP::AcceptAssociation() {
   m_assoc.timeout = m_receiveTimeout;
   StateEvent(EVT_TRANSPORT_INDICATION, m_assoc.state);
   int32_t event = EVT_RECEIVE_FAILED;
+  const uint32_t dataLimit = m_assoc.receiveLimit;
+  if (m_assoc.receiveLimit < kAssociationRequestLimit) m_assoc.receiveLimit = kAssociationRequestLimit;
   const DcmStatus& w = WaitForPDU(event);
   if (w.IsError()) {
+    m_assoc.receiveLimit = dataLimit;
     CloseConnection();
     return w;
   }
   const DcmStatus& r = StateEvent(event, m_assoc.state);
+  m_assoc.receiveLimit = dataLimit;
   if (event != A_ASSOCIATE_RQ_PDU_RCV || r.IsError()) {
     CloseConnection();
     return r.IsError() ? r : DCM_ERR_PROTOCOL;

@@ -13,6 +13,10 @@ class DcmFileBuffer;
 
 class DcmSCP : public DcmULService {
  public:
+  // An association request is bounded by what it can hold (128 contexts,
+  // each with its syntaxes and roles), not by the data PDU length we offer:
+  // a peer proposing every storage class sends far more than 16 KB.
+  static constexpr uint32_t kAssociationRequestLimit = 256 * 1024;
   DcmSCP();
   ~DcmSCP() override;
   // Takes the accepted socket only when none is set yet.
