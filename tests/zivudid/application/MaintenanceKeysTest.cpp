@@ -90,6 +90,18 @@ class MaintenanceKeys : public AppFixture {
   }
   // The menu Shift+F8 made, shown by the Menu key (Ctrl+X) as the screen
   // shows it, once two frames in a row are the same.
+  // The service login, made through its dialog as an engineer makes it:
+  // the session holds every right the service rows ask for.
+  void LogInAsEngineer() {
+    ASSERT_TRUE(HUserCollection::Instance().AddUser(HUser("eng", "pw", "Engineer", "eng.conf", false)));
+    ServiceLoginThroughTheDialog engineer(app, "eng", "pw");
+    HObject sender;
+    sender.PostMail(LOGIN_MANAGER_ID, SESSION_MAIL_SERVICE_LOGIN, 0, 0);
+    ASSERT_TRUE(Eventually([&] { return engineer.done && HCurrentUser::Instance().Get(); }, 5));
+  }
+  struct LoggedOutAtTheEnd {
+    ~LoggedOutAtTheEnd() { HCurrentUser::Instance().Logout(); }
+  };
   void ExpectMenuGolden(const char* name) {
     auto* menus = dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId));
     ASSERT_NE(menus, nullptr);
@@ -114,9 +126,11 @@ TEST_F(MaintenanceKeys, TheHardwareVersionIsTheProbesRegister18HalvesSwapped) {
   EXPECT_EQ(HardwareVersionText(), "56781234");
 }
 
-// Shift+F8 builds the menu by the rights held: four rows without a login (no
-// network update, no remote desktop: those hand the scanner to the network),
-// all seventeen in an engineer's session (logged in through the service
+// Shift+F8 builds the menu by the rights held: only Exit without a login (no
+// network update, no remote desktop: those hand the scanner to the network;
+// no logs, which name patients and users; no user test, which restarts the
+// scanner),
+// all eighteen in an engineer's session (logged in through the service
 // login's dialog), each as its frame shows it.
 TEST_F(MaintenanceKeys, ShiftF8ShowsTheMenuOnlyWhileTheMaintenancePageIsOpen) {
   HMaintenance* maintenance = Maintenance();
@@ -127,27 +141,24 @@ TEST_F(MaintenanceKeys, ShiftF8ShowsTheMenuOnlyWhileTheMaintenancePageIsOpen) {
   sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_ENTER, 0, 0);
   ShiftF8();
   ASSERT_TRUE(Eventually([&] { return maintenance->GetMenuSpec() != nullptr; }, 5));
-  // Nobody is logged in: four rows.
-  EXPECT_EQ(maintenance->GetMenuSpec()->GetChildCount(), 4);
+  // Nobody is logged in: Exit alone.
+  EXPECT_EQ(maintenance->GetMenuSpec()->GetChildCount(), 1);
   std::map<int32_t, int32_t> path;
-  EXPECT_GE(maintenance->GetMenuSpec()->FindFunctionPath(path, 0xC073), 0) << "User Test";
+  EXPECT_GE(maintenance->GetMenuSpec()->FindFunctionPath(path, 0xC05C), 0) << "Exit";
+  for (const int32_t service : {0xC073, 0xC0C8, 0xC0C7, 0xC0C9, 0xC054})
+    EXPECT_LT(maintenance->GetMenuSpec()->FindFunctionPath(path, service), 0) << std::hex << service;
   EXPECT_LT(maintenance->GetMenuSpec()->FindFunctionPath(path, 0xC071), 0) << "Manufactory Test needs its right";
   EXPECT_LT(maintenance->GetMenuSpec()->FindFunctionPath(path, 0xC0CF), 0) << "Remote Desktop needs the service right";
   EXPECT_LT(maintenance->GetMenuSpec()->FindFunctionPath(path, 0xB057), 0) << "NetUpdate needs the update right";
   ExpectMenuGolden("maintenance_menu_no_login.png");
   sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_LEAVE, 0, 0);
 
-  // An engineer's service session holds every right: all 17 rows.
-  ASSERT_TRUE(HUserCollection::Instance().AddUser(HUser("eng", "pw", "Engineer", "eng.conf", false)));
-  ServiceLoginThroughTheDialog engineer(app, "eng", "pw");
-  sender.PostMail(LOGIN_MANAGER_ID, SESSION_MAIL_SERVICE_LOGIN, 0, 0);
-  ASSERT_TRUE(Eventually([&] { return engineer.done && HCurrentUser::Instance().Get(); }, 5));
-  struct LogOut {
-    ~LogOut() { HCurrentUser::Instance().Logout(); }
-  } logOut;
+  // An engineer's service session holds every right: all 18 rows.
+  const LoggedOutAtTheEnd logOut;
+  LogInAsEngineer();
   sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_ENTER, 0, 0);
   ShiftF8();
-  ASSERT_TRUE(Eventually([&] { return maintenance->GetMenuSpec() && maintenance->GetMenuSpec()->GetChildCount() == 17; }, 5))
+  ASSERT_TRUE(Eventually([&] { return maintenance->GetMenuSpec() && maintenance->GetMenuSpec()->GetChildCount() == 18; }, 5))
       << (maintenance->GetMenuSpec() ? maintenance->GetMenuSpec()->GetChildCount() : -1);
   EXPECT_GE(maintenance->GetMenuSpec()->FindFunctionPath(path, 0xC071), 0) << "Manufactory Test";
   EXPECT_GE(maintenance->GetMenuSpec()->FindFunctionPath(path, 0xC0CF), 0) << "Remote Desktop";
@@ -256,6 +267,53 @@ TEST_F(MaintenanceKeys, TheFirstLoginOnTheEmptyPasswordSetsOneAndIsRefusedWithou
   EXPECT_EQ(boxes.texts, std::vector<std::string>{"New password accepted"});
 }
 
+// The service row "Check Patient Database" runs the engine's whole check:
+// a sound database is said to be sound; a page damaged under the running
+// program is told, and on OK the next start sets the file aside and keeps
+// what still reads, whole by sqlite3's own check.
+TEST_F(MaintenanceKeys, TheDatabaseCheckRowTellsADamagedPageAndTheNextStartSetsItAside) {
+  const LoggedOutAtTheEnd logOut;
+  LogInAsEngineer();
+  HObject sender;
+  sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_ENTER, 0, 0);
+  ShiftF8();
+  ASSERT_TRUE(Eventually([&] { return Maintenance()->GetMenuSpec() != nullptr; }, 5));
+  std::map<int32_t, int32_t> path;
+  ASSERT_GE(Maintenance()->GetMenuSpec()->FindFunctionPath(path, 0xC0D3), 0);
+  boxes.shown.clear();
+  PostUiInput(0xC0D3, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return !boxes.shown.empty(); }));
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{"Information: The patient database passed its integrity check."});
+
+  const std::string db = root.Host("D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB");
+  ASSERT_TRUE(std::filesystem::exists(db));
+  {
+    std::fstream file(db, std::ios::in | std::ios::out | std::ios::binary);
+    // The change counter moves on, so that the engine reads its pages again.
+    file.seekp(24);
+    file.write("\x7f\x7f\x7f\x7f", 4);
+    file.seekp(8192);
+    std::string garbage(4096, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 2654435761u) >> 13);
+    file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    ASSERT_TRUE(file.good());
+  }
+  ASSERT_NE(RunProgram({"sqlite3", db, "PRAGMA integrity_check;"}).out, "ok\n");
+  boxes.shown.clear();
+  boxes.questions.clear();
+  boxes.answer = true;
+  PostUiInput(0xC0D3, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return !boxes.shown.empty() || !boxes.errors.empty(); }));
+  ASSERT_EQ(boxes.questions.size(), 1u);
+  EXPECT_EQ(boxes.questions[0].rfind("Confirm: The patient database is damaged: ", 0), 0u) << boxes.questions[0];
+  EXPECT_EQ(boxes.shown,
+            std::vector<std::string>{"Information: The patient database is repaired when the system starts again."});
+  sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_LEAVE, 0, 0);
+  Restart();
+  EXPECT_TRUE(std::filesystem::exists(db + ".damaged"));
+  EXPECT_EQ(RunProgram({"sqlite3", db, "PRAGMA integrity_check;"}).out, "ok\n");
+}
+
 // The maintenance menu's "Export Log" rows copy the logs to the folder
 // picked on the USB stick: "Regular Log" the log tree less every entry that
 // names the operation log, "Operation Log" that folder alone once the
@@ -269,13 +327,25 @@ TEST_F(MaintenanceKeys, ExportLogCopiesTheLogTreeToTheUsbStick) {
   const std::string stick = root.Path() + "/stick";
   UsbStick usb(stick);
   ASSERT_NE(usb.letter, 0);
-
   HObject sender;
+  DialogStepDriver driver(app, {MODAL_CHOICE_DIALOG_ID});
+  // The logs name patients and users: without the service login the row
+  // is refused (a folder dialog it opened instead is cancelled).
+  driver.OnNextDialog([] {
+    if (auto* dialog = dynamic_cast<HDirSelDialog*>(FindObjectById(MODAL_CHOICE_DIALOG_ID))) dialog->OnCancel();
+  });
+  PostUiInput(0xC0C8, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return !boxes.errors.empty() || driver.ran; }));
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{"Permission denied!"});
+  EXPECT_FALSE(driver.ran);
+  boxes.errors.clear();
+  const LoggedOutAtTheEnd logOut;
+  LogInAsEngineer();
+
   sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_ENTER, 0, 0);
   ShiftF8();
   ASSERT_TRUE(Eventually([&] { return Maintenance()->GetMenuSpec() != nullptr; }, 5));
 
-  DialogStepDriver driver(app, {MODAL_CHOICE_DIALOG_ID});
   std::string offered;
   auto pickTheStick = [&] {
     auto* dialog = dynamic_cast<HDirSelDialog*>(FindObjectById(MODAL_CHOICE_DIALOG_ID));
@@ -585,6 +655,15 @@ TEST_F(MaintenanceKeys, TheUserTestFailsAnOverheatedBoardShowsTheReportAndPowers
   } cool{bus};
   bus.SetRegister(SMBUS_MONITOR_CHIP, 0x8c, 0);
   bus.SetRegister(SMBUS_MONITOR_CHIP, 0x8d, 64 + 95);
+  // Without the service login the test is refused before it asks anything.
+  boxes.answer = false;
+  PostUiInput(0xC073, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return !boxes.errors.empty() || !boxes.questions.empty(); }));
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{"Permission denied!"});
+  EXPECT_TRUE(boxes.questions.empty());
+  boxes.errors.clear();
+  const LoggedOutAtTheEnd logOut;
+  LogInAsEngineer();
   boxes.answer = false;
   PostUiInput(0xC073, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return !boxes.questions.empty(); }));

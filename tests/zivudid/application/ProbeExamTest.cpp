@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,40 @@ class ProbeExam : public AppFixture {
     mouse.ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
   }
 };
+
+
+// The connected convex probe's data package cut short on the drive: the
+// program images on another probe's data, and the screen says why.
+class DamagedProbeData : public AppFixture {
+ protected:
+  static void TheConvexPackageCutShort(const TempRoot& root) {
+    setenv("HALCYRA_SIM_PROBES", "33", 1);
+    WithShippedDriveC(root);
+    // The drive's file is a link to the build's: a short copy replaces it.
+    const std::filesystem::path package = root.Path() + "/C/T7/image/PID/Cv-33/Pattern0/normal.pod";
+    std::string head(30, '\0');
+    {
+      std::ifstream in(package, std::ios::binary);
+      in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    }
+    std::filesystem::remove(package);
+    std::ofstream(package, std::ios::binary) << head;
+    HPodProbeDirectory::GetInstance().UseStore();
+  }
+  DamagedProbeData() : AppFixture(&TheConvexPackageCutShort) {}
+  ~DamagedProbeData() override {
+    unsetenv("HALCYRA_SIM_PROBES");
+    app->ReleaseUiSources();
+    StopDisplay();
+    ResourcePackInstance().Unload();
+  }
+};
+
+TEST_F(DamagedProbeData, TheScreenSaysTheProbesDataCouldNotBeRead) {
+  const std::string told = "Warning: The probe's data could not be read: Cv-33";
+  ASSERT_TRUE(Eventually([&] { return std::find(boxes.shown.begin(), boxes.shown.end(), told) != boxes.shown.end(); }))
+      << testing::PrintToString(boxes.shown);
+}
 
 TEST_F(ProbeExam, CtrlEShowsTheThreeProbesAndTheLinearProbesExamGoesLiveOnIt) {
   Pump();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pal/HLog.h"
 #include "src/kernel/HMail.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
@@ -35,6 +36,9 @@ constexpr int32_t kVolumeProbeAngle = 3730;
 constexpr int32_t kVolumeProbeAngleMail = 24525;
 constexpr int32_t kWarnNoProbe = 24435;
 constexpr int32_t kWarnUnsupportedSlot = 24436;
+// Not a mail of the slot manager's table: its own, posted to itself so that
+// the box comes up from the loop, after the start-up steps.
+constexpr int32_t kWarnUnreadableData = 24449;
 constexpr int32_t kProbeEventA = PROBE_MAIL_KEY_EVENT;
 constexpr int32_t kProbeEventB = PROBE_MAIL_KEY_EVENT_B;
 // A post is handled after the mail that made it returns; no mail makes this
@@ -206,8 +210,13 @@ void HProbeSlotManager::TellProbesWithoutData() {
     std::string folders;
     if (const HPodFileSys* store = HPodFileSys::Existing())
       for (const std::string& name : store->UnreadableProbes()) folders += (folders.empty() ? "" : ", ") + name;
-    std::fprintf(stderr, "Imaging: no probe data for the connected probe %d%s%s%s\n", id,
-                 folders.empty() ? "" : "; the data of ", folders.c_str(), folders.empty() ? "" : " could not be read");
+    HLogFormat(HLogLevel::Error, "Imaging: no probe data for the connected probe %d%s%s%s\n", id,
+               folders.empty() ? "" : "; the data of ", folders.c_str(), folders.empty() ? "" : " could not be read");
+    // The user is imaging with another probe's geometry: the screen says so.
+    if (!folders.empty()) {
+      m_unreadableFolders = folders;
+      PostMail(kObjectId, kWarnUnreadableData, 0, 0);
+    }
   }
 }
 
@@ -402,6 +411,11 @@ void HProbeSlotManager::OnMail(HMessage& record) {
     case kWarnUnsupportedSlot:
       Warn(record.mailId);
       return;
+    case kWarnUnreadableData: {
+      const std::string text = std::string(Translate("The probe's data could not be read:")) + " " + m_unreadableFolders;
+      ShowMessageBoxUi(text.c_str(), Translate("Warning"));
+      return;
+    }
     case FeNotice::kSlotCurrent:
       if (record.param == 4) record.result = HFeParamFacade::SetProbeSlot(m_currentSlot);
       if (record.param == 9) record.result = m_currentSlot;

@@ -134,6 +134,7 @@ class HProbeSlotManager : public HObject {
   bool m_abnormalShown = false;
   bool m_warningShown[2] = {};
   std::vector<int32_t> m_toldWithoutData;
+  std::string m_unreadableFolders;
   // Every switch request posted has its own record: a second post before
   // the first is handled must not change what the first carries.
   std::deque<std::array<int32_t, 3>> m_posted;

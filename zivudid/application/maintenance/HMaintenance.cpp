@@ -7,6 +7,7 @@
 #include "src/kernel/HPowerIds.h"
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
@@ -55,10 +56,18 @@ constexpr int32_t kUserDataGoesMail = HPatientApp::kAppExitMail;
 constexpr int32_t kEnterWindowsMail = 20798;
 // The configuration server applies a product configuration file.
 constexpr int32_t kApplyProductConfigMail = HMaintConfigServer::MAIL_APPLY_CONFIG;
+// The patient database's integrity check (our own row and mail).
+// Its repair moves the database aside: a service row, under the service
+// login's right.
+constexpr int32_t kCheckDatabaseFunction = 0xC0D3, kCheckDatabaseMail = 22592, kCheckDatabaseRight = 7;
 constexpr int32_t kExportLogMail = 22576, kRegulationTypeMail = 20816, kDeleteUserDataMail = 22579, kViewLogMail = 566;
 // Shift+F8 while the maintenance page is open: the menu's function item.
 constexpr int32_t kMenuFunction = 0x900C, kShiftF8Key = 0x1F8;
 const HKeyPair kMenuKey[] = {{kShiftF8Key, kMenuFunction}};
+
+// Logs name patients and users: exporting or uploading them is the service
+// rows' work, under the right of the menu's own "LOG" row.
+constexpr int32_t kLogRight = 17;
 
 bool UserHolds(int32_t right) {
   HObject asker;
@@ -103,6 +112,7 @@ constexpr MenuItem kItems[] = {
     {0xC054, "Operation Log", kOperationLogger, OPLOG_MAIL_UPLOAD, 0, 1},
     {0xC0AF, "Delete User Data", HMaintenance::kId, kDeleteUserDataMail, 0},
     {0xC0B9, "Set Regulation Type", HMaintenance::kId, kRegulationTypeMail, 0},
+    {kCheckDatabaseFunction, "Check Patient Database", HMaintenance::kId, kCheckDatabaseMail, 0},
     {0xC05C, "Exit", HMaintenance::kId, HMaintenance::MAINT_MAIL_LEAVE, 0},
     {kMenuFunction, "Shift + F8", HMaintenance::kId, HMaintenance::MAINT_MAIL_MENU, 0},
 };
@@ -153,14 +163,20 @@ std::unique_ptr<HCascadingMenuSpec> HMaintenance::BuildMaintenanceMenu() {
       {8, 0xC05A, nullptr, {}},
       {17, 0xC060, nullptr, {}},
       {15, 0xC05E, nullptr, {}},
-      {-1, 0, "System Test", {{11, 0xC071}, {10, 0xC072}, {-1, 0xC073}}},
+      {-1,
+       0,
+       "System Test",
+       {{HSelfTest::kKindRights[HSelfTest::KIND_MANUFACTORY], 0xC071},
+        {HSelfTest::kKindRights[HSelfTest::KIND_MAINTENANCE], 0xC072},
+        {HSelfTest::kKindRights[HSelfTest::KIND_USER], 0xC073}}},
       {14, 0, "Update#01", updates},
-      {-1, 0, "Export Log", {{-1, 0xC0C8}, {-1, 0xC0C7}}},
-      {-1, 0, "Upload Log", {{-1, 0xC0C9}, {-1, 0xC054}}},
+      {kLogRight, 0, "Export Log", {{-1, 0xC0C8}, {-1, 0xC0C7}}},
+      {kLogRight, 0, "Upload Log", {{-1, 0xC0C9}, {-1, 0xC054}}},
       {21, 0xC0AD, nullptr, {}},
       {25, 0xB059, nullptr, {}},
       {22, 0xC0AF, nullptr, {}},
       {23, 0xC0B9, nullptr, {}},
+      {kCheckDatabaseRight, kCheckDatabaseFunction, nullptr, {}},
       {-1, 0xC05C, nullptr, {}},
   };
   for (const MenuRow& row : rows) {
@@ -169,6 +185,10 @@ std::unique_ptr<HCascadingMenuSpec> HMaintenance::BuildMaintenanceMenu() {
       spec->AddElement(new HMenuCmdItemSpec(row.function));
       continue;
     }
+    // A sub-menu none of whose rows the user may see is left out.
+    if (std::none_of(row.children.begin(), row.children.end(),
+                     [](const std::pair<int32_t, int32_t>& c) { return c.first < 0 || UserHolds(c.first); }))
+      continue;
     auto* sub = new HMenuPopupItemSpec(Translate(row.title));
     AddRows(*sub, row.children);
     spec->AddElement(sub);
@@ -513,7 +533,14 @@ void HMaintenance::OnMail(HMessage& r) {
       ShowMenu();
       return;
     case kExportLogMail:
+      if (!UserHolds(kLogRight)) {
+        ShowErrorBoxUi(Translate("Permission denied!"));
+        return;
+      }
       ExportLogs(static_cast<int32_t>(r.data));
+      return;
+    case kCheckDatabaseMail:
+      if (UserHolds(kCheckDatabaseRight)) CheckPatientDatabase();
       return;
     case kViewLogMail:
       ViewTextLog();
@@ -533,6 +560,33 @@ void HMaintenance::OnMail(HMessage& r) {
     default:
       HObject::OnMail(r);
   }
+}
+
+// The engine's whole check on the default patient database. A damaged one
+// is set aside and what still reads kept at the next start, the road the
+// start-up check takes: others may hold the archive now.
+void HMaintenance::CheckPatientDatabase() {
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives = manager->GetDefaultArchives(nullptr);
+  if (!archives) {
+    ShowErrorBoxUi(Translate("The patient database cannot be opened."));
+    return;
+  }
+  std::string fault;
+  if (archives->CheckIntegrity(fault)) {
+    ShowMessageBoxUi(Translate("The patient database passed its integrity check."), Translate("Information"));
+  } else {
+    const std::string question = std::string(Translate("The patient database is damaged:")) + " " + fault + "\n" +
+                                 Translate("Set it aside and keep what still reads from it at the next start?");
+    if (ShowConfirmBoxUi(question.c_str(), Translate("Confirm"), Translate("OK"), Translate("Cancel"))) {
+      if (archives->MarkForRepair())
+        ShowMessageBoxUi(Translate("The patient database is repaired when the system starts again."),
+                         Translate("Information"));
+      else
+        ShowErrorBoxUi(Translate("The repair could not be prepared: the patient data folder cannot be written."));
+    }
+  }
+  manager->ReleaseArchives(archives);
 }
 
 void RegisterMaintenanceFunctionItems() {

@@ -50,6 +50,8 @@ class HMaintenance : public HObject {
   static void ShowColourTestPictures();
 
  private:
+  // The maintenance row that runs the patient database's integrity check.
+  void CheckPatientDatabase();
   void EnterMaintenance();
   void LeaveMaintenance(HMessage& record);
   void ShowMenu();

@@ -124,7 +124,13 @@ bool HSelfTest::HasTestResult() const {
 
 void HSelfTest::OnMail(HMessage& r) {
   if (r.mailId == kRunMail) {
-    RunSelfTest(static_cast<int32_t>(r.data));
+    // A key or a stale menu row reaches the test without the menu's check.
+    const int32_t kind = static_cast<int32_t>(r.data);
+    if (kind < 0 || kind > KIND_USER || SendMail(LOGIN_MANAGER_ID, SESSION_MAIL_HAS_RIGHT, 0, kKindRights[kind]) == 0) {
+      ShowErrorBoxUi(Translate("Permission denied!"));
+      return;
+    }
+    RunSelfTest(kind);
     return;
   }
   HObject::OnMail(r);

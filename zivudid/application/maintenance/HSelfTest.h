@@ -48,6 +48,10 @@ class HSelfTest : public HObject {
   static constexpr int32_t kId = 873;
   static constexpr int32_t kRunMail = 526;
   enum Kind : int32_t { KIND_MANUFACTORY = 0, KIND_MAINTENANCE = 1, KIND_USER = 2 };
+  // The right each kind needs. The user test restarts the scanner and
+  // writes the system's details out: the service login's right, as the
+  // other service rows of the maintenance menu.
+  static constexpr int32_t kKindRights[] = {11, 10, 7};
 
   explicit HSelfTest(HObject* parent);
   ~HSelfTest() override;

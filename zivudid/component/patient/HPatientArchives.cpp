@@ -630,9 +630,20 @@ bool HPatientArchives::CheckDamage(HInfoHandlerStrategy* reporter) {
   }
   // Others may hold the archive now: it is mended when it opens again.
   LogArchiveLine(path + ": damaged (" + fault + "), to be repaired at the next opening");
-  WriteFileReplacing((m_folder + "\\" + kDamageMarkName).c_str(), [](HFile&) { return true; });
+  MarkForRepair();
   if (reporter) reporter->ShowWarning(Translate(kDamagedUntilRestart));
   return true;
+}
+
+bool HPatientArchives::CheckIntegrity(std::string& fault) const {
+  fault.clear();
+  if (!IsPatientDatabaseDamaged(GetDatabasePath().c_str(), &fault)) return true;
+  LogArchiveLine(GetDatabasePath() + ": damaged (" + fault + "), found by the integrity check");
+  return false;
+}
+
+bool HPatientArchives::MarkForRepair() {
+  return WriteFileReplacing((m_folder + "\\" + kDamageMarkName).c_str(), [](HFile&) { return true; });
 }
 
 void HPatientArchives::TellRepair(HInfoHandlerStrategy* reporter) {

@@ -158,6 +158,12 @@ class HPatientArchives {
   // logical fault (rows without their parents, tables not as defined) is
   // only logged. True when damage was found.
   bool CheckDamage(HInfoHandlerStrategy* reporter);
+  // The engine's whole check of the database file, run now (the
+  // maintenance menu's): true when sound, else the first fault in fault.
+  bool CheckIntegrity(std::string& fault) const;
+  // Marks the database for the repair its next opening makes (set aside,
+  // what still reads kept), as a damage seen while the program runs.
+  bool MarkForRepair();
   std::atomic<bool>& DamageSeen() { return m_damage.seen; }
 
   const std::string& GetFolder() const { return m_folder; }

@@ -117,10 +117,8 @@ TEST_F(BatchUpdatePage, ListsWhatTheScannerIsAndShiftF8ShowsTheMenuOfTheRightsHe
   EXPECT_EQ(rows[1], "System-Version|V2.3.30");
   EXPECT_EQ(rows[2].substr(0, 11), "HW Version|");
   EXPECT_EQ(rows[3], std::string("Manufacturer|") + kConfigManufacturer);
-  // Nobody is logged in: only the rows every user has.
-  const std::vector<std::string> expected = {"System Test: User Test",
-                                             "Export Log: Regular Log Operation Log",
-                                             "Upload Log: Regular Log Operation Log", "Exit"};
+  // Nobody is logged in: only the row every user has.
+  const std::vector<std::string> expected = {"Exit"};
   EXPECT_EQ(menu, expected);
 }
 

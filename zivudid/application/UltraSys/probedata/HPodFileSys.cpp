@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "pal/HLog.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HProgramEnd.h"
 #include "zivudid/application/UltraSys/probedata/HPodPackage.h"
@@ -138,8 +139,8 @@ void HPodFileSys::ScanRoot() {
     if (!results.empty()) {
       // A probe whose data is damaged must not pass for one that has none.
       m_unreadable.push_back(p);
-      std::fprintf(stderr, "Probe data: the package %s%s of probe %s could not be read; the probe has no data\n",
-                   GetPodRoot().c_str(), package.c_str(), p.c_str());
+      HLogFormat(HLogLevel::Error, "Probe data: the package %s%s of probe %s could not be read; the probe has no data\n",
+                 GetPodRoot().c_str(), package.c_str(), p.c_str());
       continue;
     }
     const auto probeId = static_cast<uint16_t>(scratch.m_GenInfo.Data()[32] | scratch.m_GenInfo.Data()[33] << 8);

@@ -157,6 +157,18 @@ TEST_F(DcmMngTest, ALongAssociationRequestIsAnsweredNotDropped) {
   EXPECT_TRUE(IdleUntil([&] { return m_mng->AreAllJobsFinished(); }));
 }
 
+// A receive killed half-way leaves its working file: the listener's next
+// start removes it, and a file of somebody else's in the folder stays.
+TEST_F(DcmMngTest, TheListenersStartRemovesTheWorkingFilesOfAKilledReceiveOnly) {
+  root.WriteFile("D:\\DcmFramework\\StorageSCP\\1_2_3.part", "torn");
+  root.WriteFile("D:\\DcmFramework\\StorageSCP\\Notes.txt", "mine");
+  MakeManager();
+  ASSERT_TRUE(m_mng->IsListening());
+  const auto left = ListFiles(root.Host("D:\\DcmFramework\\StorageSCP"));
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_NE(left[0].find("Notes.txt"), std::string::npos) << left[0];
+}
+
 // A peer that connects and says nothing holds one of the associations the
 // node serves at once, never the others: echoscu is answered while the
 // silent connection is still open (the case holds it open until echoscu has

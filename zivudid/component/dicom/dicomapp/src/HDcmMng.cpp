@@ -118,7 +118,12 @@ std::vector<std::string> DropPartialObjects(const std::string& folder, YesToAll&
   HFileUtil util;
   std::vector<std::string> entries, kept, partial;
   util.ListFilesInFolder(folder.c_str(), entries);
-  for (const std::string& e : entries) (EndsWith(e, ".dcm") ? kept : partial).push_back(e);
+  // Only the listener's own working files go: anything else someone put in
+  // the folder is theirs.
+  for (const std::string& e : entries) {
+    if (EndsWith(e, ".dcm")) kept.push_back(e);
+    else if (EndsWith(e, DcmSCP::kPartialEnding)) partial.push_back(e);
+  }
   util.DeleteFiles(partial, nullptr, &yes);
   return kept;
 }
