@@ -132,8 +132,9 @@ TEST_F(DiscOptionRoad, TheDiscButtonFollowsTheDiscAndItsJobsAndDiscOptionErasesI
   ASSERT_TRUE(Eventually([] { return Picture() == "DiscExist"; }));
   // The resting disc's button fills the bar and waits behind the arrow; the
   // battery's charge stays in sight.
-  EXPECT_FALSE(InSysBarRow(DISC_BUTTON_FUNC));
+  ASSERT_TRUE(Eventually([] { return SysToolBarButton(BATTERY_ICON_ITEM) != nullptr; }));
   EXPECT_TRUE(InSysBarRow(BATTERY_ICON_ITEM));
+  EXPECT_FALSE(InSysBarRow(DISC_BUTTON_FUNC));
   BoxTexts boxes(app);
   std::vector<std::string> blankInfo;
   InDiscOption(
