@@ -114,6 +114,13 @@ inline HFuncToolButton* SysToolBarButton(int32_t function) {
   return nullptr;
 }
 
+// Whether the function's status icon stands in the bar's own row, where the
+// user sees it without opening the expand arrow's popup.
+inline bool InSysBarRow(int32_t function) {
+  HFuncToolButton* b = SysToolBarButton(function);
+  return b && b->IsShown() && b->GetParent() == FindObjectById(SYS_TOOL_BAR_ID);
+}
+
 // The window's Ctrl modifier bit, as AppFixture::Key takes its modifiers.
 inline constexpr uint8_t kCtrl = 4;
 

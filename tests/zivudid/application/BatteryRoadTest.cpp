@@ -36,6 +36,7 @@
 #include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
 #include "zivudid/application/periapp/BatMonitor/HPowerBoardWire.h"
 #include "zivudid/application/periapp/BatMonitor/HSimPowerBoard.h"
+#include "zivudid/application/periapp/media/HOpticalDiscUI.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/driver/HSmbusDev.h"
 #include "src/kernel/HPowerIds.h"
@@ -425,10 +426,11 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   ASSERT_NE(icon, nullptr);
   EXPECT_STREQ(icon->GetToolTipText(), "100%");
   int32_t w = 0, h = 0;
-  // With the disc's button beside it the full bar keeps the battery behind
-  // its expand arrow.
-  ReachStatusIcon(BATTERY_ICON_ITEM);
-  if (HasFatalFailure()) return;
+  // The shipped disc's button fills the bar: it goes behind the expand
+  // arrow, and the battery keeps its place in the row.
+  EXPECT_NE(SysToolBarButton(DISC_BUTTON_FUNC), nullptr);
+  EXPECT_FALSE(InSysBarRow(DISC_BUTTON_FUNC));
+  ASSERT_TRUE(InSysBarRow(BATTERY_ICON_ITEM));
   Pump();
   const std::vector<uint32_t> full = IconPixels(w, h);
   ExpectGoldenFrame(AppGoldenPath("battery_icon_100.png"), full, w, h);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "zivudid/application/periapp/BatMonitor/HBatMonitor.h"
 #include "DialogStepDriver.h"
 #include "SetupRoad.h"
 #include "support/BoxTexts.h"
@@ -129,6 +130,11 @@ TEST_F(DiscOptionRoad, TheDiscButtonFollowsTheDiscAndItsJobsAndDiscOptionErasesI
   // disc is usable, and its button offers everything at once.
   app->SendMail(HOpticalDiscUI::kId, MAIL_DISC_MOUNTED, 1, 'E');
   ASSERT_TRUE(Eventually([] { return Picture() == "DiscExist"; }));
+  // The resting disc's button fills the bar and waits behind the arrow; the
+  // battery's charge stays in sight.
+  ASSERT_TRUE(Eventually([] { return SysToolBarButton(BATTERY_ICON_ITEM) != nullptr; }));
+  EXPECT_TRUE(InSysBarRow(BATTERY_ICON_ITEM));
+  EXPECT_FALSE(InSysBarRow(DISC_BUTTON_FUNC));
   BoxTexts boxes(app);
   std::vector<std::string> blankInfo;
   InDiscOption(
