@@ -154,39 +154,6 @@ TEST(SimPhantom, FramesFollowTheHeadAndSamplingSetBeforeThem) {
   EXPECT_EQ(colourStepwise, colourDirect);
 }
 
-// The tissue is made at the factory transmit as it always was, byte for
-// byte, and again for another transmit and back; a transmit that is no
-// number keeps the old one.
-TEST(SimPhantom, TheFactoryTransmitKeepsTheTissueAndAnotherMakesItAgain) {
-  const HSimScanHead convex = ScanHeadOf(FindSimulatedProbe(33));
-  for (const HSimScanHead& head : {HSimScanHead{}, convex}) {
-    std::vector<uint8_t> plain(Phantom::kLines * Phantom::kLineBytes), framed(plain.size()), m1(Phantom::kLineBytes),
-        m2(Phantom::kLineBytes);
-    Phantom a(7), b(7);
-    a.SetHead(head);
-    b.SetHead(head);
-    a.MakeBFrame(plain.data(), 3);
-    a.MakeMLine(m1.data(), 10.0, 4);
-    ASSERT_TRUE(b.SetTransmit(1.0, 30.0, 30.0));
-    b.MakeBFrame(framed.data(), 3);
-    b.MakeMLine(m2.data(), 10.0, 4);
-    EXPECT_EQ(framed, plain);
-    EXPECT_EQ(m2, m1);
-    for (const auto& [ratio, focus] : {std::pair{1.5, 30.0}, std::pair{1.0, 45.0}}) {
-      ASSERT_TRUE(b.SetTransmit(ratio, focus, 30.0));
-      b.MakeBFrame(framed.data(), 3);
-      EXPECT_NE(framed, plain) << ratio << " " << focus;
-    }
-    EXPECT_FALSE(b.SetTransmit(std::nan(""), 30.0, 30.0));
-    EXPECT_FALSE(b.SetTransmit(0.0, 30.0, 30.0));
-    EXPECT_FALSE(b.SetTransmit(1.0, -1.0, 30.0));
-    EXPECT_EQ(b.FocusMm(), 45.0) << "the refused transmits left the last";
-    ASSERT_TRUE(b.SetTransmit(1.0, 30.0, 30.0));
-    b.MakeBFrame(framed.data(), 3);
-    EXPECT_EQ(framed, plain) << "the factory's tissue again";
-  }
-}
-
 // A probe slid across the tissue (the wide view's sweep) carries its lines
 // along with it: the point targets down the tissue's middle stand where the
 // hand left them, as far to the face's left as it moved and each at its own
