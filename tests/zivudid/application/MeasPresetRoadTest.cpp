@@ -1850,9 +1850,7 @@ TEST_F(MeasPresetRoad, ASavedCustomGaTableGivesADogExamItsAge) {
   EXPECT_EQ(rows.out, "2.00\n" + std::to_string(table->tableId) + "\n")
       << RunProgram({"sqlite3", "-header", copy, "SELECT * FROM TempHistTable WHERE DataId = " + item + ";"}).out;
   HDBInterface db(meas, -1);
-  // The calipers measured the first fetus's.
   HMeasQualifier first;
-  first.SetFetus(1);
   HDBIntData age;
   db.GetGAData(&age, kDogHd, db.GetSelectMode(kDogHd, &first), &first);
   EXPECT_EQ(age.state, 2);

@@ -112,10 +112,7 @@ void ReadMeasuredValues(HDBMeasManage& meas, std::vector<HReportValueRow>& out) 
       std::snprintf(item, sizeof item, "%s %d", Translate("Item"), key.first);
       label = item;
     }
-    // The page is one fetus's: its rows name the other qualifiers only.
-    HMeasQualifier shownQualifier;
-    shownQualifier.SetText(key.second);
-    if (const std::string named = shownQualifier.TextWithoutFetus(); !named.empty()) label += " (" + named + ")";
+    if (!key.second.empty()) label += " (" + key.second + ")";
     // An average of one repetition is typed over in that repetition, which
     // keeps a backup and carries the average with it.
     const HMeasRowData* only = nullptr;

@@ -225,8 +225,6 @@ int32_t HReportDataProvider::GetCurrentFetus() {
   return fetus >= 1 && fetus <= 15 ? fetus : -1;
 }
 
-int32_t HReportDataProvider::PageFetus() const { return m_fetus >= 1 && m_fetus <= 15 ? m_fetus : GetCurrentFetus(); }
-
 void HReportDataProvider::SetPageData(std::unique_ptr<HRptPageData> page, int32_t fetus) {
   m_fetus = fetus;
   m_page = std::move(page);
@@ -384,10 +382,10 @@ bool HReportDataProvider::FillPatientField(HReportDataPair& tag, const std::stri
   // method, and the due date it gives: what the report's age cells show.
   if (key == "Avg Ga") {
     tag.value.clear();
-    FormatItemGA(m_database, m_template, PageFetus(), tag.value, nullptr);
+    FormatItemGA(m_database, m_template, GetCurrentFetus(), tag.value, nullptr);
   } else if (key == "Ultrasound EDD") {
     tag.value.clear();
-    FormatEddFromItemGA(m_database, m_template, PageFetus(), tag.value, nullptr);
+    FormatEddFromItemGA(m_database, m_template, GetCurrentFetus(), tag.value, nullptr);
   }
   tag.caption = GetCaption(tag.key);
   if (tag.key == "LMP" || tag.key == "ClinicalGAMethod")
@@ -415,7 +413,7 @@ bool HReportDataProvider::FillPatientField(HReportDataPair& tag, const std::stri
   }
   if (key == "Select Fetus") {
     // The fetus the report is on, and every fetus of the exam to choose.
-    const int32_t fetus = PageFetus();
+    const int32_t fetus = GetCurrentFetus();
     tag.value = fetus > 0 ? ReportFetusName(fetus) : std::string();
     MeasPatientInfo exam;
     if (m_database) m_database->GetPatientData(&exam);
@@ -478,8 +476,7 @@ void HReportDataProvider::FillMeasurementRow(int32_t itemId, const std::string& 
         if (tag.value.empty()) tag.value = GetItemName(itemId);
         // Without the side and position words the row tells its slot by
         // the qualifier's own text.
-        // The page is one fetus's: the fetus is not named again.
-        if (const std::string named = q->TextWithoutFetus(); !prefix && !named.empty()) tag.value += " (" + named + ")";
+        if (!prefix && !q->GetText().empty()) tag.value += " (" + q->GetText() + ")";
         if (tag.value.empty()) tag.value = std::string(Translate("Item")) + " " + std::to_string(itemId);
         tag.marked = IsStudyItem(itemId);
         break;

@@ -90,14 +90,6 @@ void HMeasQualifier::SetText(const char* text) {
   }
 }
 
-std::string HMeasQualifier::TextWithoutFetus() const {
-  HMeasQualifier others = *this;
-  others.SetFetus(-1);
-  std::vector<int32_t> set;
-  others.GetSetSlotTypes(set);
-  return set.empty() ? std::string() : others.GetText();
-}
-
 void HMeasQualifier::GetSetSlotTypes(std::vector<int32_t>& out) const {
   out.clear();
   if (!m_valid) return;

@@ -40,10 +40,6 @@ class HMeasQualifier {
   void SetText(const char* text);
   void SetText(const std::string& text) { SetText(text.c_str()); }
 
-  // The text of every slot but the fetus (a page of one fetus's values
-  // names the others only); empty when no other slot is set.
-  std::string TextWithoutFetus() const;
-
   void GetSetSlotTypes(std::vector<int32_t>& out) const;
   bool MatchSlots(const HMeasQualifier& other, const std::vector<int32_t>& types) const;
   bool HasExactlySlots(const std::vector<int32_t>& types) const;

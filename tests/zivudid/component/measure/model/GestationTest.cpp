@@ -181,28 +181,6 @@ TEST(Gestation, WeightTexts) {
   EXPECT_EQ(FormatGAOrDate(45, 6), "");
 }
 
-// A page of one fetus's values names a value's other slots only; what is
-// left reads back to the same slots, the fetus gone.
-TEST(Qualifier, TheTextWithoutTheFetusKeepsTheOtherSlots) {
-  const struct {
-    const char* text;
-    const char* without;
-  } cases[] = {{"Fetus=B", ""}, {"", ""}, {"Loc=Left;Fetus=C", "Loc=Left"}, {"Fetus=A;Wall=Near;Angle=90", "Wall=Near;Angle=90"}};
-  for (const auto& c : cases) {
-    HMeasQualifier q;
-    q.SetText(c.text);
-    const std::string without = q.TextWithoutFetus();
-    HMeasQualifier back, want;
-    back.SetText(without);
-    want.SetText(c.without);
-    EXPECT_EQ(back.GetText(), want.GetText()) << c.text << " gave " << without;
-    EXPECT_EQ(back.GetFetus(), -1) << c.text;
-    EXPECT_EQ(back.GetLoc(), q.GetLoc()) << c.text;
-    EXPECT_EQ(back.GetWall(), q.GetWall()) << c.text;
-    EXPECT_EQ(q.GetText(), std::string(c.text)) << "the qualifier itself keeps its fetus";
-  }
-}
-
 TEST(Qualifier, TextsRoundTrip) {
   struct Case {
     const char* text;

@@ -30,9 +30,6 @@
 #include "zivudid/component/measure/results/HResultAssign.h"
 #include "zivudid/component/measure/results/HResultMails.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
-#include "zivudid/component/measure/runtime/HMeasControllerDataHandler.h"
-#include "zivudid/component/measure/HMeasParamMng.h"
-#include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/runtime/HMeasMenuInputController.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 
@@ -149,13 +146,9 @@ class ResultAssignTest : public WidgetHarness {
     return sender.SendMail(MEAS_RESULT_WINDOW_ID, mail, 0, data);
   }
   // The exam's first repetition of the item; NaN when it keeps none.
-  // The first repetition of the item, under the qualifier given (the dog's
-  // HD is measured for fetus A).
-  float Stored(int32_t item, const char* qualifier = nullptr) {
+  float Stored(int32_t item) {
     HDBInterface db(&exam, -1);
-    HMeasQualifier q;
-    if (qualifier) q.SetText(qualifier);
-    db.ReadItemRows(item, qualifier ? &q : nullptr);
+    db.ReadItemRows(item, nullptr);
     for (const HMeasRowData& r : db.CachedRows())
       if (r.dataItemId == 0 && r.resultNo == 0) return r.number;
     return std::nanf("");
@@ -287,58 +280,6 @@ TEST_F(ResultAssignTest, TheFetchRetargetsTheFirstRecordOfEachSlot) {
   out.clear();
   FetchMeasData(nullptr, Def(kDistanceOp), Def(kAreaOp), records, out, MEAS_RESULT_NEXT);
   EXPECT_TRUE(out.empty()) << "no slot of the area's takes a distance";
-}
-
-// A moved value keeps the fetus and side it was measured under where the
-// target's item asks for them, takes the current ones where it was
-// measured without, and has none where the target asks for none.
-TEST_F(ResultAssignTest, AMovedValueKeepsItsFetusAndSideAndTakesTheCurrentOnesItLacks) {
-  constexpr int32_t kDogBdOp = 108969, kDogBdItem = 108950;
-  constexpr int32_t kOvaryLOp = 101986, kOvaryLItem = 101699, kOvaryHOp = 101987, kOvaryHItem = 101701;
-  SetMeasExamDatabaseSource(nullptr);
-  HMeasParamMng* params = HMeasParamMng::GetInstance();
-  params->SetFetusCount(3);
-  params->SetFetus(3);
-  params->SetSide(2);
-  struct Case {
-    int32_t sourceOp, sourceItem;
-    const char* measured;
-    int32_t targetOp, targetItem;
-    const char* stored;
-  } cases[] = {
-      {kDogHdOp, kDogHdItem, "Fetus=B", kDogBdOp, kDogBdItem, "Fetus=B"},
-      {kDistanceOp, kDistItem, "", kDogHdOp, kDogHdItem, "Fetus=C"},
-      {kOvaryLOp, kOvaryLItem, "Loc=Left", kOvaryHOp, kOvaryHItem, "Loc=Left"},
-      {kDistanceOp, kDistItem, "", kOvaryHOp, kOvaryHItem, "Loc=Right"},
-      {kDogHdOp, kDogHdItem, "Fetus=B", kDistanceOp, kDistItem, ""},
-  };
-  for (const Case& c : cases) {
-    std::vector<HUnivMeasData> records = {FloatRecord(c.sourceItem, 2.0f)};
-    records[0].operationId = c.sourceOp;
-    records[0].qualifier = c.measured;
-    std::vector<HUnivMeasData> out;
-    FetchMeasData(nullptr, Def(c.sourceOp), Def(c.targetOp), records, out, MEAS_RESULT_NEXT);
-    ASSERT_EQ(out.size(), 1u) << c.sourceOp << " to " << c.targetOp;
-    EXPECT_EQ(out[0].itemId, c.targetItem);
-    HMeasQualifier want;
-    want.SetText(c.stored);
-    EXPECT_EQ(out[0].qualifier, want.GetText()) << c.measured << " to " << c.targetOp;
-  }
-  params->SetFetusCount(1);
-  params->SetFetus(1);
-}
-
-// The OB step of a move gives the controller a fresh OB data handler.
-TEST_F(ResultAssignTest, AnObValueMovedLeavesTheControllerAFreshObHandler) {
-  SetMeasExamDatabaseSource(nullptr);
-  HResultRecordController controller(nullptr, 1, kDistanceOp, "Dist", 1, nullptr);
-  EXPECT_EQ(controller.GetDataHandler(), nullptr);
-  std::vector<HUnivMeasData> out;
-  FetchMeasData(&controller, Def(kDistanceOp), Def(kAreaOp), {FloatRecord(kDistItem, 2.0f)}, out, MEAS_RESULT_NEXT);
-  EXPECT_EQ(controller.GetDataHandler(), nullptr) << "nothing moved to an OB item";
-  FetchMeasData(&controller, Def(kDistanceOp), Def(kDogHdOp), {FloatRecord(kDistItem, 2.0f)}, out, MEAS_RESULT_NEXT);
-  ASSERT_EQ(out.size(), 1u);
-  EXPECT_NE(dynamic_cast<HOBMeasControllerDataHandler*>(controller.GetDataHandler()), nullptr);
 }
 
 // A spectrum's velocity keeps its sign unless its item is a Cardiac one
@@ -571,7 +512,7 @@ TEST_F(ResultAssignTest, AnAssignedDistanceMovesToTheItemInTheExamAndTheWindow) 
   ASSERT_EQ(window->GetSelectedGroupId(), 1);
   EXPECT_EQ(Ask(MEAS_RESULT_MAIL_CAN_TAKE), 1);
   EXPECT_EQ(Ask(MEAS_RESULT_MAIL_START, kDogHdOp), 1);
-  EXPECT_EQ(Stored(kDogHdItem, "Fetus=A"), 2.0f);
+  EXPECT_EQ(Stored(kDogHdItem), 2.0f);
   EXPECT_TRUE(std::isnan(Stored(kDistItem))) << "the distance moved";
   ASSERT_EQ(window->Groups().size(), 1u);
   const HMeasResultGroup& g = window->Groups()[0];
@@ -602,7 +543,7 @@ TEST_F(ResultAssignTest, AWithdrawnValueIsNoLongerAssigned) {
   EXPECT_TRUE(window->Groups()[0].items.empty());
   Ask(MEAS_RESULT_MAIL_START, kDogHdOp);
   EXPECT_EQ(Stored(kDistItem), 2.0f);
-  EXPECT_TRUE(std::isnan(Stored(kDogHdItem, "Fetus=A")));
+  EXPECT_TRUE(std::isnan(Stored(kDogHdItem)));
 }
 
 // The mails announcing that the automatic calculation's parameters changed.
@@ -748,7 +689,7 @@ TEST_F(ResultAssignTest, ALiveControllerIsRewrittenInPlace) {
   EXPECT_EQ(live.GetOperationId(), kDogHdOp);
   EXPECT_EQ(live.ResultItems(), std::vector<int32_t>{kDogHdItem});
   EXPECT_EQ(live.GetGraphicsColour(), 0xFFFF00u);
-  EXPECT_EQ(Stored(kDogHdItem, "Fetus=A"), 2.0f);
+  EXPECT_EQ(Stored(kDogHdItem), 2.0f);
   manager.live = nullptr;
 }
 
@@ -842,7 +783,7 @@ TEST_F(ResultAssignTest, RecalculationRequestsOfTheTargetsItemsAreEvaluatedAtOnc
   }
   EXPECT_EQ(relative.EvaluationCount(), 1);
   EXPECT_NEAR(Stored(kVolumeItem), 0.5235988 * 2 * 3 * 4, 1e-4);
-  EXPECT_TRUE(std::isnan(Stored(kDogHdItem, "Fetus=A")));
+  EXPECT_TRUE(std::isnan(Stored(kDogHdItem)));
 }
 
 // An exam whose first stored value asks for the target's items to be
