@@ -501,6 +501,18 @@ class AppFixture : public ::testing::Test {
   // instead of waiting for ever.
   BoxStandIn boxes;
   DialogBoxStandIn dialogBoxes{boxes};
+  // The DICOM settings cache outlives the program in this process: each
+  // case's servers and node are put back for the next, which starts from
+  // the factory's.
+  struct DicomKept {
+    HDicomServiceList list = HDicomPresetCache::GetInstance().GetServerList();
+    HDicomTextList defaults = HDicomPresetCache::GetInstance().GetDefaultServiceNames();
+    DcmFrmDataStruct::DcmLocalConfig node = HDicomPresetCache::GetInstance().GetLocalConfig();
+    ~DicomKept() {
+      HDicomPresetCache::GetInstance().SetServiceSettings(list, defaults);
+      HDicomPresetCache::GetInstance().SetLocalConfig(node);
+    }
+  } dicomKept;
   TempRoot root;
   SimulatedProbeKnown probeData;
   // Worker threads (the engine's save thread among them) post their reports

@@ -253,17 +253,6 @@ class SendTo : public AppFixture {
     ResourcePackInstance().Unload();
   }
 
-  // The DICOM settings cache outlives the program in this process: each
-  // case's servers and node are put back for the next.
-  struct DicomKept {
-    HDicomServiceList list = HDicomPresetCache::GetInstance().GetServerList();
-    HDicomTextList defaults = HDicomPresetCache::GetInstance().GetDefaultServiceNames();
-    DcmFrmDataStruct::DcmLocalConfig node = HDicomPresetCache::GetInstance().GetLocalConfig();
-    ~DicomKept() {
-      HDicomPresetCache::GetInstance().SetServiceSettings(list, defaults);
-      HDicomPresetCache::GetInstance().SetLocalConfig(node);
-    }
-  } dicomKept;
   std::string Usb() const { return root.Path() + "/usbstick"; }
   // storescp as `aet` on a free port, keeping what it gets in `folder`.
   static std::unique_ptr<nettest::Peer> Storescp(const char* aet, const std::string& folder, uint16_t& port) {

@@ -53,7 +53,7 @@ bool CheckBitmapFile(const char* path, int32_t key) {
 
 const char* MaintErrorText(int32_t code) {
   static constexpr const char* kTexts[] = {"",
-                                           "Failed to parse config script\xEF\xBC\x81",
+                                           "Failed to parse config script!",
                                            "Model verification failed!",
                                            "Failure in verifying product logo bitmap file!",
                                            "Failure in verifying screensave logo bitmap file!",

@@ -73,9 +73,9 @@ const struct {
      "Coalition exam will coalition the image files to this exam"},
     {HRecycleConflictDialog::kNoId, 480, "No#01", HRecycleArchives::kAnswerLeave, "Cancel the restore of this exam"},
     {HRecycleConflictDialog::kContinueId, 480, "Continue", HRecycleArchives::kAnswerContinue,
-     "Confirm conflict info\xEF\xBC\x8C" "continue restore"},
+     "Confirm conflict info, continue restore"},
     {HRecycleConflictDialog::kCancelId, 610, "Cancel", HRecycleArchives::kAnswerStop,
-     "Stop restore\xEF\xBC\x8C" "the restored items will be preserved "},
+     "Stop restore, the restored items will be preserved "},
 };
 
 // The buttons each kind offers.
@@ -499,7 +499,7 @@ const char* HRecycleConflictDialog::PromptOf(int32_t kind) {
     case HRecycleArchives::kExamExists: return "This exam has existed";
     case HRecycleArchives::kOpenExam: return "Can not modify the current patient/exam";
     case HRecycleArchives::kPatientDiffers:
-      return "This patient has existed\xEF\xBC\x8C but basic info is not match\xEF\xBC\x8Crestore exam\xEF\xBC\x9F";
+      return "This patient has existed, but basic info is not match, restore exam?";
     case HRecycleArchives::kNoTarget: return "Patient/exam is not existed(can't restore image file)";
     default: return "";
   }

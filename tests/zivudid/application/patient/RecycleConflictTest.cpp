@@ -58,7 +58,7 @@ TEST_F(RecycleConflict, EachKindOffersItsButtonsAndEachButtonItsAnswer) {
   }
   // Kind 2 keeps its full-width punctuation.
   EXPECT_EQ(std::string(HRecycleConflictDialog::PromptOf(HRecycleArchives::kPatientDiffers)),
-            "This patient has existed\xEF\xBC\x8C but basic info is not match\xEF\xBC\x8Crestore exam\xEF\xBC\x9F");
+            "This patient has existed, but basic info is not match, restore exam?");
 
   const struct {
     int32_t kind, button, strategy;
