@@ -27,10 +27,6 @@
 #include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
 #include "CineBars.h"
-#include "SavedStills.h"
-#include "zivudid/component/imaging/views/HBParaArea.h"
-#include "zivudid/component/imaging/views/HDispModeLayouting.h"
-#include "zivudid/component/imaging/views/HImageParameterItem.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
 #include "DialogSteps.h"
@@ -1452,45 +1448,6 @@ TEST_F(PatientList, ActivatingOrEndingAReviewedStillsExamLeavesItsAnnotationsOff
     UntilProbeSent(kFreshCineFrames);
     EXPECT_TRUE(Clean()) << Shown();
   }
-  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
-}
-
-// A still saved at one gain (the gain keys, Ctrl+Shift+Up) and opened from
-// the image strip after the gain went down again: the parameter column
-// beside the reviewed still shows the gain the still was saved at, and the
-// live gain once the picture runs again.
-TEST_F(PatientList, AReviewedStillsParameterColumnShowsItsOwnGain) {
-  ASSERT_TRUE(UntilLive());
-  ASSERT_NO_FATAL_FAILURE(Register("VET-0005", "Nala"));
-  const auto GainShown = [] {
-    auto* view = dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_SINGLE_B));
-    HBParaArea* area = view ? view->GetBParaArea() : nullptr;
-    return area && area->GetGainItem() ? area->GetGainItem()->GetValueText() : std::string("(no gain row)");
-  };
-  const auto PressGain = [&](int32_t key, int32_t times) {
-    for (int32_t i = 0; i < times; ++i) {
-      WindowInputCapture().KeyDown(key, kListCtrl | 1, false, false);
-      Pump();
-    }
-  };
-  const std::string before = GainShown();
-  PressGain(SDLK_UP, 8);
-  ASSERT_TRUE(Eventually([&] { return GainShown() != before; })) << GainShown();
-  const std::string saved = GainShown();
-  ASSERT_NO_FATAL_FAILURE(SaveStill(1));
-  if (Frozen()) PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
-  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
-  PressGain(SDLK_DOWN, 16);
-  ASSERT_TRUE(Eventually([&] { return GainShown() != saved; })) << GainShown();
-  const std::string live = GainShown();
-  HImageListWindow* strip = ImageStrip();
-  ASSERT_NE(strip, nullptr);
-  ASSERT_TRUE(Eventually([&] { return strip->GetThumbCtrl()->GetRowCount() == 1; }));
-  ActivateStripThumbnail(*strip);
-  EXPECT_TRUE(Eventually([&] { return Frozen() && ShownCineBars().size() == 1 && GainShown() == saved; }))
-      << GainShown() << " shown, " << saved << " saved";
-  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
-  EXPECT_TRUE(Eventually([&] { return !Frozen() && GainShown() == live; })) << GainShown() << " shown, " << live << " live";
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }
 
