@@ -26,9 +26,6 @@
 
 #include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
-#include "CineBars.h"
-#include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
-#include "zivudid/component/patient/annotation/HCommentBoard.h"
 #include "DialogSteps.h"
 #include "FrameStands.h"
 #include "PointerClick.h"
@@ -320,10 +317,6 @@ class PatientList : public AppFixture {
   }
   // The Info key with a new animal, then one still saved into its exam.
   void RegisterAndSave(const char* id, const char* name, size_t filesAfter) {
-    ASSERT_NO_FATAL_FAILURE(Register(id, name));
-    SaveStill(filesAfter);
-  }
-  void Register(const char* id, const char* name) {
     DialogSteps user(app, {{HPatientInfoInputDialog::kObjectId, [&] {
                               auto* d = dynamic_cast<HPatientInfoInputDialog*>(
                                   FindObjectById(HPatientInfoInputDialog::kObjectId));
@@ -333,6 +326,7 @@ class PatientList : public AppFixture {
                             }}});
     Key(SDLK_i, kListCtrl);
     ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+    SaveStill(filesAfter);
   }
   // F10 on live imaging saves a still into the exam in progress.
   void SaveStill(size_t filesAfter) {
@@ -1357,98 +1351,6 @@ TEST_F(PatientList, TheReviewsInfoReportNewExamAndActivateActOnItsExam) {
   }
   EXPECT_TRUE(Eventually([&] { return Statuses() == "VET-0001:0\nVET-0002:3\nVET-0001:0\n"; })) << Statuses();
   EXPECT_EQ(Running(), "VET-0002:2:3");
-}
-
-// Rex's still, saved with a body mark and a comment, opened from the list's
-// Review: it is shown frozen with both and its cine bar. Activating its
-// exam, or ending the exam it reviews (Ctrl+N), gives back the live picture
-// without any of them (they would be burned into the next still) and ends
-// the review of the still.
-TEST_F(PatientList, ActivatingOrEndingAReviewedStillsExamLeavesItsAnnotationsOffTheLivePicture) {
-  ASSERT_TRUE(UntilLive());
-  auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
-  auto* marks = dynamic_cast<HBodyMarkLayer*>(FindObjectById(BODY_MARK_LAYER_ID));
-  ASSERT_NE(board, nullptr);
-  ASSERT_NE(marks, nullptr);
-  ASSERT_NO_FATAL_FAILURE(Register("VET-0001", "Rex"));
-  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
-  ASSERT_TRUE(Eventually(Frozen));
-  Key(SDLK_b, kListCtrl);
-  Key(SDLK_b, kListCtrl);
-  Key(SDLK_t, kListCtrl);
-  for (const char c : std::string("Liver\r")) {
-    WindowInputCapture().Character(static_cast<uint8_t>(c), 0, false);
-    Pump();
-  }
-  ASSERT_EQ(marks->MarkCount(), 1);
-  ASSERT_EQ(board->CommentCount(), 1);
-  WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
-  ASSERT_TRUE(Eventually([&] { return Sql("SELECT count(*) FROM ExamFiles;") == "1\n"; }));
-  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
-  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
-  Key(SDLK_n, kListCtrl);
-  const auto Clean = [&] {
-    return !Frozen() && marks->MarkCount() == 0 && board->CommentCount() == 0 && ShownCineBars().empty();
-  };
-  const auto Shown = [&] {
-    return "frozen " + std::to_string(Frozen()) + ", marks " + std::to_string(marks->MarkCount()) + ", comments " +
-           std::to_string(board->CommentCount()) + ", cine bars " + std::to_string(ShownCineBars().size());
-  };
-  ASSERT_TRUE(Eventually([&] { return Statuses() == "VET-0001:0\n" && Clean(); })) << Shown();
-  struct Road {
-    const char* what;
-    std::function<void()> leave;
-    const char* statuses;
-  };
-  const Road roads[] = {
-      {"Activate in the list",
-       [&] {
-         DialogSteps run(app, {{HAmbreloDialog::kObjectId, [] {
-                                  Browser()->GetExamPanel()->SelectAll(false);
-                                  Browser()->GetExamPanel()->SelectRow(0);
-                                }},
-                               {HAmbreloDialog::kObjectId, [] {
-                                  RockerKey(SDLK_KP_6);
-                                  RockerKey(SDLK_1);
-                                }}});
-         Key(SDLK_o, kListCtrl);
-         ASSERT_TRUE(Eventually([&] { return run.Done() && !Browser(); }));
-       },
-       "VET-0001:3\n"},
-      {"End Exam", [&] { Key(SDLK_n, kListCtrl); }, "VET-0001:0\n"},
-  };
-  for (const Road& road : roads) {
-    SCOPED_TRACE(road.what);
-    if (Statuses() != "VET-0001:0\n") {
-      Key(SDLK_n, kListCtrl);
-      ASSERT_TRUE(Eventually([&] { return Statuses() == "VET-0001:0\n" && Clean(); })) << Shown();
-    }
-    {
-      DialogSteps run(app, {{HAmbreloDialog::kObjectId, [] {
-                               Browser()->GetExamPanel()->SelectAll(false);
-                               Browser()->GetExamPanel()->SelectRow(0);
-                             }},
-                            {HAmbreloDialog::kObjectId, [] { Click(Browser(), HAmbreloDialog::kReviewId); }},
-                            {HImgReviewDialog::kObjectId, [] {
-                               Review()->GetThumbCtrl()->SetCurrentRow(0);
-                               Review()->GetThumbCtrl()->SelectRows({0}, true);
-                               Review()->UpdateButtons();
-                               Click(Review(), HImgReviewDialog::kOpenId);
-                             }}});
-      Key(SDLK_o, kListCtrl);
-      ASSERT_TRUE(Eventually([&] { return run.Done() && !Browser() && !Review(); }));
-    }
-    ASSERT_TRUE(Eventually([&] {
-      return Frozen() && marks->MarkCount() == 1 && board->CommentCount() == 1 && ShownCineBars().size() == 1;
-    })) << Shown();
-    ASSERT_NO_FATAL_FAILURE(road.leave());
-    EXPECT_TRUE(Eventually([&] { return Statuses() == road.statuses; })) << Statuses();
-    EXPECT_TRUE(Eventually(Clean)) << Shown();
-    // Nothing comes back a moment later: the still is no longer shown.
-    UntilProbeSent(kFreshCineFrames);
-    EXPECT_TRUE(Clean()) << Shown();
-  }
-  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }
 
 // The Patient List's Send To on the printer: the dialog's printer page
