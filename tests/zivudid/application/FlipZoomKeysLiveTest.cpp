@@ -425,6 +425,20 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
     return out;
   };
   {
+    // The picture shown again above is drawn at a later pass of the loop
+    // on a loaded machine: wait for the screen to carry it.
+    const auto drawnShare = [&] {
+      const std::vector<uint32_t> now = thumbnailPixels();
+      const std::vector<uint32_t>& k = scanView->GetKeptPixels();
+      int64_t in = 0, on = 0;
+      for (size_t i = 0; i < now.size() && i < k.size(); ++i)
+        if ((k[i] & 0xFFFFFF) != 0) {
+          ++in;
+          on += now[i] == (k[i] & 0xFFFFFF);
+        }
+      return in > 0 && on * 10 > in * 9;
+    };
+    EXPECT_TRUE(Eventually(drawnShare));
     const std::vector<uint32_t> shown = thumbnailPixels();
     const std::vector<uint32_t>& kept = scanView->GetKeptPixels();
     ASSERT_EQ(kept.size(), shown.size());
