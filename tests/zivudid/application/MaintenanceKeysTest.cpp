@@ -1127,10 +1127,14 @@ ServerPeer& Peer() {
 }
 void StartPeer(const std::vector<std::string>& args, const std::string& portFile) {
   Peer().pid = SpawnTied(args, true);
+  // The peer is up once its port file holds the port it listens on (a
+  // file just made may still be empty).
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!std::filesystem::exists(portFile) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  std::ifstream(portFile) >> Peer().port;
+  Peer().port = 0;
+  while (Peer().port <= 0 && std::chrono::steady_clock::now() < deadline) {
+    std::ifstream(portFile) >> Peer().port;
+    if (Peer().port <= 0) std::this_thread::yield();
+  }
   EXPECT_GT(Peer().port, 0) << args[1] << " did not start";
 }
 void EndPeer() {
