@@ -269,13 +269,15 @@ class SdlDiskSound {
     }
     return Size() >= m_mark + Bytes(seconds);
   }
-  std::vector<int16_t> Since(double seconds, uint32_t* rate) const {
+  // The seconds of sound that came after the first `after` seconds since
+  // the mark.
+  std::vector<int16_t> Since(double seconds, uint32_t* rate, double after = 0) const {
     *rate = m_rate;
     std::vector<int16_t> samples(Bytes(seconds) / 2);
     std::FILE* f = std::fopen(m_path.c_str(), "rb");
     if (!f) return {};
     std::vector<uint8_t> bytes(Bytes(seconds));
-    const bool read = std::fseek(f, static_cast<long>(m_mark), SEEK_SET) == 0 &&
+    const bool read = std::fseek(f, static_cast<long>(m_mark + Bytes(after)), SEEK_SET) == 0 &&
                       std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
     std::fclose(f);
     if (!read) return {};
@@ -602,9 +604,14 @@ TEST_F(PwGate, TheLoudspeakerBeatsWithTheVesselsFlowAndFallsNearSilentInTheTissu
     // The spectrum runs from the gate's new place before the listening.
     BrightShare();
     loudspeaker.Mark();
-    EXPECT_TRUE(Eventually([&] { return loudspeaker.Holds(kSeconds); }, 60)) << "the loudspeaker plays nothing";
+    // What the ring held ahead of the cursor when the gate moved still
+    // plays first: the writer's lead, which the output keeps within four
+    // chunks (half a second here) and a device that fell behind can stretch
+    // until the next check; the second after the mark is not judged.
+    constexpr double kLatency = 1.0;
+    EXPECT_TRUE(Eventually([&] { return loudspeaker.Holds(kLatency + kSeconds); }, 60)) << "the loudspeaker plays nothing";
     uint32_t rate = 0;
-    const std::vector<int16_t> sound = loudspeaker.Since(kSeconds, &rate);
+    const std::vector<int16_t> sound = loudspeaker.Since(kSeconds, &rate, kLatency);
     Heard h;
     if (sound.empty() || rate == 0) return h;
     h = {LevelOf(sound), ShiftPowerAbove150Hz(sound, rate), BeatOf(sound, rate)};

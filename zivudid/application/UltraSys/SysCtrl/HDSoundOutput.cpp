@@ -200,7 +200,14 @@ void HDSoundOutput::UpdatePlayPosition() {
   if (m_updates > 10) {
     m_updates = 1;
     const int64_t lag = static_cast<int64_t>(m_writeWraps - m_playWraps) * kRingSamples + write / 2 - play / 2;
-    if (IsLatencyOutOfRange(static_cast<int32_t>(std::clamp<int64_t>(lag, INT32_MIN, INT32_MAX)))) Resync(play);
+    // The lag is read just after a chunk went in, so the chunk itself is in
+    // it: the margin the cursor had when the chunk came is one chunk less.
+    // A cursor that takes whole blocks (an SDL callback) can settle half a
+    // chunk past the writer, where every chunk's first half plays silent
+    // and the lag after the write still looks in the window.
+    const int64_t lead = lag - m_chunk;
+    const int64_t judged = lead < m_chunk / 4 ? lead : lag;
+    if (IsLatencyOutOfRange(static_cast<int32_t>(std::clamp<int64_t>(judged, INT32_MIN, INT32_MAX)))) Resync(play);
   }
   ++m_updates;
   m_previousWrite = write;

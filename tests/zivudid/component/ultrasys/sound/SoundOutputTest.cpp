@@ -262,6 +262,41 @@ TEST_F(SoundOutput, AWriterFallenBehindIsHeardAsSilenceNeverAsAChunkPlayedBefore
   std::filesystem::remove(keep);
 }
 
+// A writer in step with the device but half a chunk late: the cursor takes
+// each chunk's first half before it comes. Read after the write the lag is
+// still half a chunk, inside the window, so nothing in the lag alone tells;
+// the check must, or half of every chunk plays as silence for ever.
+TEST_F(SoundOutput, AWriterInStepButHalfAChunkLateIsPutAheadOfTheCursor) {
+  const std::string keep = (std::filesystem::temp_directory_path() / ("late_" + std::to_string(getpid()) + ".wav")).string();
+  auto* sink = new HNullSoundSink(clock, keep);
+  ASSERT_EQ(device.Create(std::unique_ptr<HSoundSink>(sink)), 0);
+  output.Reset(8000);
+  Chunk();
+  Chunk();
+  // The device takes its frames before each chunk comes, as a callback on
+  // its own thread does: two chunks and a half (640 ms) first, so that the
+  // cursor stands 1,024 frames past the written sound, then a chunk's worth
+  // every 256 ms, each just before the chunk.
+  uint32_t play = 0;
+  clock.Advance(640);
+  for (int32_t i = 0; i < 30; ++i) {
+    device.GetCurrentPosition(&play, nullptr);
+    Chunk();
+    clock.Advance(256);
+  }
+  device.GetCurrentPosition(&play, nullptr);
+  // The last 10 chunks played (after the check on the twelfth chunk) hold
+  // no silent frame.
+  const std::vector<uint8_t>& kept = sink->Kept();
+  ASSERT_GT(kept.size(), 4u * 2048 * 10);
+  size_t silent = 0;
+  for (size_t f = kept.size() / 4 - 2048 * 10; f < kept.size() / 4; ++f)
+    if (GetLE16(kept.data() + 4 * f) == 0) ++silent;
+  EXPECT_EQ(silent, 0u) << "the first half of each late chunk plays as silence";
+  device.Release();
+  std::filesystem::remove(keep);
+}
+
 TEST_F(SoundOutput, TheThirtySecondDumpedChunkWritesBothFiles) {
   struct Case {
     const char* config;
