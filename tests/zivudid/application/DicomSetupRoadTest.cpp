@@ -1,6 +1,6 @@
 // The user's road to the node's DICOM identity in the running program:
-// Ctrl+G opens Setup, a click on "DICOM Local Setting" opens its page, a new
-// AE title and port are applied with the page's button, and echoscu gets
+// Ctrl+G opens Setup, a click on "DICOM Local Setting" opens its page, the
+// factory title or a new one and a port are applied with the page's button, and echoscu gets
 // its answer under them while the user is still in Setup. On the server
 // page the keys still type after a Ping, and the service page refuses a
 // service without an AE title.
@@ -84,45 +84,58 @@ class RealWaitingBox : public MessageBoxes {
   HWaitingDlgHolder m_waiting;
 };
 
+// First the title a fresh installation shows is kept and only a port is
+// applied, then a title of the user's own: echoscu is answered under each.
 TEST_F(DicomSetupRoad, ANewTitleAndPortAppliedInSetupAnswerEchoscuAtOnce) {
   if (!ProgramAvailable("echoscu")) GTEST_SKIP() << "DCMTK tools are not installed";
   Pump();
-  const uint16_t port = FreeLoopbackPort();
-  std::atomic<bool> echoed{false};
-  int echo = -1;
-  std::string out;
-  std::thread peer;
-  SetupUser user({
-      [] { return ClickSetupEntry("DICOM Local Setting"); },
-      [&] {
-        auto* page = dynamic_cast<HDcmLocalPresetDlg*>(CurrentSetupPage);
-        if (!page) return false;
-        page->AeTitle()->SetText("VETNODE");
-        page->Port()->SetText(std::to_string(port).c_str());
-        ClickCentre(page->ApplyButton());
-        return true;
-      },
-      [&] {
-        peer = std::thread([&] {
-          const ProgramResult r =
-              RunProgram({"echoscu", "-to", "10", "-aec", "VETNODE", "127.0.0.1", std::to_string(port)}, "", {}, true);
-          echo = r.status;
-          out = r.out;
-          echoed = true;
-        });
-        return true;
-      },
-      [&] { return echoed && ClickSetupEntry("Exit"); },
-  });
-  WindowInputCapture().KeyDown(SDLK_g, 4, false, false);  // Ctrl+G: Setup, until the user leaves it
-  Pump();
-  if (peer.joinable()) peer.join();
-  EXPECT_EQ(user.done, 4u) << "the user did not get through Setup";
-  EXPECT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
-  EXPECT_EQ(echo, 0) << out;
-  const DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
-  EXPECT_STREQ(local.associate.aeTitle, "VETNODE");
-  EXPECT_EQ(local.associate.port, port);
+  const struct {
+    const char* typed;  // nullptr: the title shown is left as it is
+    const char* title;
+  } rows[] = {{nullptr, "HALCYRA"}, {"VETNODE", "VETNODE"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.title);
+    const uint16_t port = FreeLoopbackPort();
+    std::atomic<bool> echoed{false};
+    int echo = -1;
+    std::string out, shown;
+    std::thread peer;
+    SetupUser user({
+        [] { return ClickSetupEntry("DICOM Local Setting"); },
+        [&] {
+          auto* page = dynamic_cast<HDcmLocalPresetDlg*>(CurrentSetupPage);
+          if (!page) return false;
+          shown = TextOf(page->AeTitle());
+          if (row.typed) page->AeTitle()->SetText(row.typed);
+          page->Port()->SetText(std::to_string(port).c_str());
+          ClickCentre(page->ApplyButton());
+          return true;
+        },
+        [&] {
+          peer = std::thread([&] {
+            const ProgramResult r =
+                RunProgram({"echoscu", "-to", "10", "-aec", row.title, "127.0.0.1", std::to_string(port)}, "", {}, true);
+            echo = r.status;
+            out = r.out;
+            echoed = true;
+          });
+          return true;
+        },
+        [&] { return echoed && ClickSetupEntry("Exit"); },
+    });
+    WindowInputCapture().KeyDown(SDLK_g, 4, false, false);  // Ctrl+G: Setup, until the user leaves it
+    Pump();
+    if (peer.joinable()) peer.join();
+    EXPECT_EQ(user.done, 4u) << "the user did not get through Setup";
+    EXPECT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
+    if (!row.typed) {
+      EXPECT_EQ(shown, row.title) << "the page of a fresh installation shows its title";
+    }
+    EXPECT_EQ(echo, 0) << out;
+    const DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
+    EXPECT_STREQ(local.associate.aeTitle, row.title);
+    EXPECT_EQ(local.associate.port, port);
+  }
 }
 
 // The server page: an address typed by keys, Ping (its waiting box shown

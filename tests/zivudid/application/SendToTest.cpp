@@ -1616,7 +1616,7 @@ TEST_F(SendTo, ABreedTypedInTheRegistrationReachesTheServerSetUpInSetup) {
                                                 return true;
                                               }};
   };
-  // The node's own AE title first: the factory data leave it empty.
+  // The node's own AE title first, in place of the factory one.
   const auto local = [] { return dynamic_cast<HDcmLocalPresetDlg*>(CurrentSetupPage); };
   std::vector<std::function<bool()>> steps{[] { return ClickSetupEntry("DICOM Local Setting"); }};
   for (auto& s : clickThenType([&] { return local() ? local()->AeTitle() : nullptr; }, "\x01\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\bVETNODE"))

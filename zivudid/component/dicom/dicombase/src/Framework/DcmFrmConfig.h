@@ -2,6 +2,7 @@
 // The stored settings of the local DICOM node and of one remote service, as
 // the DICOM preset stores keep them and the DICOM application reads them.
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmDataStruct.h"
@@ -28,8 +29,16 @@ struct DcmLocalServiceParam {
   IDcmSocket* connection = nullptr;
 };
 
+// The title a fresh installation calls and answers under until Setup's
+// local page names the node: with none, every association to or from it was
+// refused before the user had a chance to learn why.
+constexpr char kFactoryLocalAeTitle[] = "HALCYRA";
+
 struct DcmLocalConfig {
-  DcmLocalConfig() { associate.port = kDefaultDicomPort; }
+  DcmLocalConfig() {
+    associate.port = kDefaultDicomPort;
+    std::memcpy(associate.aeTitle, kFactoryLocalAeTitle, sizeof kFactoryLocalAeTitle);
+  }
   DcmAssociateParam associate;
   DcmLocalServiceParam service;
 };
