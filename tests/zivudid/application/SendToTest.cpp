@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,9 @@
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
+#include "zivudid/application/setup/HSystemPresetDlg.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/application/setup/HSystemPresetPages.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HHostPath.h"
@@ -233,6 +237,88 @@ void TypeIntoStorageForm(std::vector<std::function<bool()>>& steps,
   steps.push_back([before, beforeText] { return (StoragePage()->Form().*before)->GetText() == beforeText; });
 }
 
+using SetupSteps = std::vector<std::function<bool()>>;
+
+// A control clicked once it is there, then the keys typed into it.
+void ClickThenType(SetupSteps& steps, std::function<HGraphObject*()> control, std::string keys) {
+  steps.push_back([control] {
+    if (!control()) return false;
+    SetupRoad::ClickCentre(control());
+    return true;
+  });
+  steps.push_back([keys] {
+    TypeOnPcKeyboard(keys);
+    return true;
+  });
+}
+
+// Setup's DICOM pages by clicks and keys, up to the open storage tab: the
+// node's own AE title first (in place of the factory one), then a server
+// on the loopback address.
+SetupSteps NodeAndServerSteps(const std::string& server) {
+  using namespace SetupRoad;
+  const auto local = [] { return dynamic_cast<HDcmLocalPresetDlg*>(CurrentSetupPage); };
+  SetupSteps steps{[] { return ClickSetupEntry("DICOM Local Setting"); }};
+  ClickThenType(steps, [local] { return local() ? local()->AeTitle() : nullptr; },
+                "\x01\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\bVETNODE");
+  steps.push_back([local] {
+    ClickCentre(local()->ApplyButton());
+    return true;
+  });
+  steps.push_back([] { return ClickSetupEntry("DICOM Server Setting"); });
+  ClickThenType(steps, [] { return DicomServerPage() ? DicomServerPage()->AddressEdit() : nullptr; }, "127.0.0.1");
+  ClickThenType(steps, [] { return DicomServerPage()->NameEdit(); }, server);
+  for (int32_t button : {HDcmPresetServerDlg::kAdd, HDcmPresetServerDlg::kApply})
+    steps.push_back([button] {
+      ClickCentre(DicomServerPage()->Button(button));
+      return true;
+    });
+  steps.push_back([] { return ClickSetupEntry("DICOM Service Setting"); });
+  steps.push_back([] {
+    if (!DicomServiceTab()) return false;
+    if (DicomServiceTab()->Kind() == 3) return true;
+    ClickCentre(dynamic_cast<HDcmServicePresetDlg*>(CurrentSetupPage)->Pages()->GetEntry(0)->GetTab());
+    return false;
+  });
+  return steps;
+}
+
+// A drop-down's row chosen by clicks: the box opened, then the row.
+void ChooseInCombo(SetupSteps& steps, std::function<HComboBox*()> box, int32_t row) {
+  steps.push_back([box] {
+    if (!box() || !box()->IsOwnEnabled()) return false;
+    ClickOn(box());
+    return true;
+  });
+  steps.push_back([box, row] {
+    if (!box()->IsDropDownOpen()) return false;
+    ClickOn(box()->GetDropDownList()->GetItemRect(row));
+    return true;
+  });
+  steps.push_back([box, row] { return !box()->IsDropDownOpen() && box()->GetCurSel() == row; });
+}
+
+// A storage service of `ae` on `port` added on the open storage tab, under
+// `name` when one is given; a mode row above 0 chooses the compression
+// ("RLE" 1, "JPEG" 2) and a ratio row from 0 its ratio (only the JPEG
+// modes have one to choose).
+void AddStorageService(SetupSteps& steps, const std::string& ae, uint16_t port, int32_t mode, int32_t ratio,
+                       const std::string& name = "") {
+  using Store = HDcmServicePresetStoreTabPage;
+  const auto store = [] { return dynamic_cast<Store*>(DicomServiceTab()); };
+  if (!name.empty())
+    ClickThenType(steps, [] { return DicomServiceTab()->ServiceName(); }, "\x01" + std::string(20, '\b') + name);
+  // The page keeps the last service's title after Add: it is typed over.
+  ClickThenType(steps, [] { return DicomServiceTab()->AeTitle(); }, "\x01" + std::string(20, '\b') + ae);
+  ClickThenType(steps, [] { return DicomServiceTab()->Port(); }, "\x01\b\b\b\b\b\b" + std::to_string(port));
+  if (mode > 0) ChooseInCombo(steps, [store] { return store()->CompressionMode(); }, mode);
+  if (ratio >= 0) ChooseInCombo(steps, [store] { return store()->CompressionRatio(); }, ratio);
+  steps.push_back([] {
+    SetupRoad::ClickCentre(DicomServiceTab()->Button(HDcmServicePresetGeneralTabPage::kAdd));
+    return true;
+  });
+}
+
 class SendTo : public AppFixture {
  protected:
   // A USB stick plugged in: a host folder outside the drive tree, mounted
@@ -356,6 +442,40 @@ class SendTo : public AppFixture {
       return job && (job->PeekState() & (TASK_SUCCESS | TASK_FAILED | TASK_CANCEL)) != 0;
     })) << "dialogs left: " << !dialogs.Done() << ", unexpected: " << dialogs.unexpected;
     lastJob = added();
+  }
+  // The first still chosen on the strip and sent by Send To to the DICOM
+  // target's storage services on `rows` (none chosen before), until
+  // `arrived` says it is there.
+  void SendFirstStillToStorageRows(const std::vector<int32_t>& rows, const std::function<bool()>& arrived) {
+    DialogQueue dialogs(app);
+    dialogs.Then(HSendToDialog::kObjectId, [&](HBaseDialog* d) {
+      auto* send = dynamic_cast<HSendToDialog*>(d);
+      const int32_t target = send->FindTarget("DICOM", HSendToDialog::kDicomKind);
+      ASSERT_GE(target, 0);
+      const HRect r = send->GetTargetList()->GetItemRect(target);
+      SetupRoad::ClickAt(send->GetTargetList()->GetX() + 60, (r.top + r.bottom) / 2);
+    });
+    const auto open = [] { return dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId)); };
+    const auto chosen = [open](size_t count) {
+      return open() && open()->GetStorageList()->GetSelectedIndices().size() == count;
+    };
+    for (size_t i = 0; i < rows.size(); ++i)
+      dialogs.Then(
+          HSendToDialog::kObjectId,
+          [&, row = rows[i]](HBaseDialog* d) { ClickListRow(dynamic_cast<HSendToDialog*>(d)->GetStorageList(), row); },
+          [&, row = rows[i], i] { return chosen(i) && open()->GetStorageList()->GetItemCount() > row; });
+    dialogs.Then(
+        HSendToDialog::kObjectId, [&](HBaseDialog* d) { ClickOn(dynamic_cast<HSendToDialog*>(d)->GetOkButton()); },
+        [&] { return chosen(rows.size()); });
+    thumbs->SelectRows({0}, true);
+    strip->UpdateButtons();
+    ASSERT_TRUE(strip->GetButton(HImageListWindow::kSendToId)->IsOwnEnabled());
+    HChildMessage press{HImageListWindow::kSendToId, WN_CLICK, 0, 0, 0};
+    strip->OnChildMail(press);
+    ASSERT_TRUE(Eventually([&] { return dialogs.Done() && arrived(); }, 120))
+        << "dialog steps left: " << !dialogs.Done() << ", unexpected: " << dialogs.unexpected << ", told "
+        << ::testing::PrintToString(boxes.shown) << ::testing::PrintToString(boxes.errors);
+    EXPECT_EQ(dialogs.unexpected, 0);
   }
   // What the job's exams reported ("" when all went well).
   std::string JobTexts() const {
@@ -731,6 +851,78 @@ TEST_F(SendTo, TheStripSendsItsChosenStillsOntoADiscInOneBurn) {
   EXPECT_EQ(pictures, 2u) << listed;
   EXPECT_NE(listed.find("Directory listing of /"), std::string::npos);
   EXPECT_TRUE(Sent().empty());
+}
+
+// "UDF" chosen under Disc Option on Setup's general page: the burn manager
+// takes it when Setup ends, and two stills sent onto a DVD-RAM land on a
+// UDF volume that udfinfo reads and 7z lists, their times the instants of
+// the burn whatever zone the program's clock keeps.
+TEST_F(SendTo, UdfChosenInSetupMakesTheNextBurnAUdfVolume) {
+  using namespace SetupRoad;
+  for (const char* tool : {"udfinfo", "7z"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
+  ASSERT_NE(thumbs, nullptr);
+  HBurnMng::Instance()->SetDiscFormat(BURN_FORMAT_ISO);
+  const auto pane = [] { return dynamic_cast<HSystemPresetDlg*>(CurrentSetupPage); };
+  const auto udf = [&] {
+    return pane() ? dynamic_cast<HRadioButton*>(SetupFindDescendant(pane(), 32847)) : nullptr;
+  };
+  SetupUser setup({
+      [] { return ClickSystemPresetTab(1); },
+      [&] {
+        if (!udf() || !udf()->IsShown()) return false;
+        ClickCentre(udf());
+        return true;
+      },
+      [&] {
+        if (!udf()->IsSelected()) return false;
+        ClickCentre(pane()->GetUI().applyButton);
+        return true;
+      },
+      [&] { return !pane()->HasUnsavedChanges() && ClickSetupEntry("Exit"); },
+  });
+  Key(SDLK_g, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return setup.done == 4u && !FindObjectById(SETUP_TREE_DIALOG_ID); }, 120))
+      << "Setup step " << setup.done + 1;
+  ASSERT_TRUE(Eventually([] { return HBurnMng::Instance()->GetDiscFormat() == BURN_FORMAT_UDF; }));
+  HObject asker;
+  EXPECT_EQ(asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_DISC_OPTION, 0, 0), 2) << "the presets keep UDF";
+
+  fs::create_directories(root.Path() + "/disc");
+  const std::string image = root.Path() + "/disc/udf.img";
+  ASSERT_TRUE(UseSimulatedDisc('E', image, "DVD-RAM"));
+  SaveTwoStills();
+  DialogQueue dialogs(app);
+  ChooseDiscThenOk(dialogs);
+  const int64_t start = time(nullptr);
+  SendBoth(dialogs);
+  const int64_t end = time(nullptr);
+  HBurnMng::Instance()->SetDiscFormat(BURN_FORMAT_ISO);
+  EXPECT_EQ(dialogs.unexpected, 0);
+  ASSERT_NE(lastJob, nullptr);
+  EXPECT_EQ(lastJob->PeekState(), TASK_SUCCESS) << JobTexts();
+
+  // The medium as a reader of the whole disc sees it.
+  const std::string whole = root.Path() + "/disc/whole.img";
+  fs::copy_file(image, whole);
+  fs::resize_file(whole, uint64_t{2295104} * 2048);
+  const ProgramResult info = RunProgram({"udfinfo", whole});
+  EXPECT_EQ(info.status, 0) << info.out;
+  EXPECT_NE(info.out.find("udfrev=1.50"), std::string::npos) << info.out;
+  const ProgramResult listed = RunProgram({"env", "TZ=UTC", "7z", "l", whole});
+  EXPECT_EQ(listed.status, 0) << listed.out;
+  std::istringstream lines(listed.out);
+  size_t pictures = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(".JPG") == std::string::npos && line.find(".jpg") == std::string::npos) continue;
+    ++pictures;
+    struct tm when {};
+    ASSERT_NE(strptime(line.c_str(), "%Y-%m-%d %H:%M:%S", &when), nullptr) << line;
+    const int64_t instant = timegm(&when);
+    EXPECT_GE(instant, start - 1) << line;
+    EXPECT_LE(instant, end + 1) << line;
+  }
+  EXPECT_EQ(pictures, 2u) << listed.out;
 }
 
 // The disc taken out of the recorder while Send To shows it: the dialog
@@ -1602,56 +1794,9 @@ TEST_F(SendTo, ABreedTypedInTheRegistrationReachesTheServerSetUpInSetup) {
   const auto peer = Storescp("BREEDS", received, port);
   ASSERT_TRUE(peer->Ready());
   Pump();
-  const auto servers = DicomServerPage;
-  const auto tab = DicomServiceTab;
-  using Tab = HDcmServicePresetGeneralTabPage;
-  const auto clickThenType = [](std::function<HGraphObject*()> control, std::string keys) {
-    return std::vector<std::function<bool()>>{[control] {
-                                                if (!control()) return false;
-                                                ClickCentre(control());
-                                                return true;
-                                              },
-                                              [keys] {
-                                                TypeOnPcKeyboard(keys);
-                                                return true;
-                                              }};
-  };
-  // The node's own AE title first, in place of the factory one.
-  const auto local = [] { return dynamic_cast<HDcmLocalPresetDlg*>(CurrentSetupPage); };
-  std::vector<std::function<bool()>> steps{[] { return ClickSetupEntry("DICOM Local Setting"); }};
-  for (auto& s : clickThenType([&] { return local() ? local()->AeTitle() : nullptr; }, "\x01\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\bVETNODE"))
-    steps.push_back(s);
-  steps.push_back([&] {
-    ClickCentre(local()->ApplyButton());
-    return true;
-  });
-  steps.push_back([] { return ClickSetupEntry("DICOM Server Setting"); });
-  for (auto& s : clickThenType([&] { return servers() ? servers()->AddressEdit() : nullptr; }, "127.0.0.1"))
-    steps.push_back(s);
-  for (auto& s : clickThenType([&] { return servers()->NameEdit(); }, "BREEDS")) steps.push_back(s);
-  steps.push_back([&] {
-    ClickCentre(servers()->Button(HDcmPresetServerDlg::kAdd));
-    return true;
-  });
-  steps.push_back([&] {
-    ClickCentre(servers()->Button(HDcmPresetServerDlg::kApply));
-    return true;
-  });
-  steps.push_back([] { return ClickSetupEntry("DICOM Service Setting"); });
-  steps.push_back([&] {
-    if (!tab()) return false;
-    if (tab()->Kind() == 3) return true;
-    ClickCentre(dynamic_cast<HDcmServicePresetDlg*>(CurrentSetupPage)->Pages()->GetEntry(0)->GetTab());
-    return false;
-  });
-  for (auto& s : clickThenType([&] { return tab()->AeTitle(); }, "BREEDS")) steps.push_back(s);
-  for (auto& s : clickThenType([&] { return tab()->Port(); }, "\x01\b\b\b\b\b\b" + std::to_string(port)))
-    steps.push_back(s);
-  steps.push_back([&] {
-    ClickCentre(tab()->Button(Tab::kAdd));
-    return true;
-  });
-  steps.push_back([&] { return tab()->List()->GetItemCount() > 0 && ClickSetupEntry("Exit"); });
+  SetupSteps steps = NodeAndServerSteps("BREEDS");
+  AddStorageService(steps, "BREEDS", port, 0, -1);
+  steps.push_back([] { return DicomServiceTab()->List()->GetItemCount() > 0 && ClickSetupEntry("Exit"); });
   const size_t setupSteps = steps.size();
   SetupUser setup(std::move(steps));
   Key(SDLK_g, kCtrl);
@@ -1697,41 +1842,12 @@ TEST_F(SendTo, ABreedTypedInTheRegistrationReachesTheServerSetUpInSetup) {
   Key(SDLK_F10, 0);
   ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 1; }));
 
-  DialogQueue dialogs(app);
-  dialogs.Then(HSendToDialog::kObjectId, [&](HBaseDialog* d) {
-    auto* send = dynamic_cast<HSendToDialog*>(d);
-    const int32_t row = send->FindTarget("DICOM", HSendToDialog::kDicomKind);
-    ASSERT_GE(row, 0);
-    const HRect r = send->GetTargetList()->GetItemRect(row);
-    ClickAt(send->GetTargetList()->GetX() + 60, (r.top + r.bottom) / 2);
-  });
-  dialogs.Then(
-      HSendToDialog::kObjectId,
-      [&](HBaseDialog* d) { ClickListRow(dynamic_cast<HSendToDialog*>(d)->GetStorageList(), 0); },
-      [&] {
-        auto* d = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
-        return d && d->GetStorageList()->GetItemCount() == 1;
-      });
-  dialogs.Then(
-      HSendToDialog::kObjectId, [&](HBaseDialog* d) { ClickOn(dynamic_cast<HSendToDialog*>(d)->GetOkButton()); },
-      [&] {
-        auto* d = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
-        return d && d->GetStorageList()->GetFirstSelectedIndex() == 0;
-      });
-  thumbs->SelectRows({0}, true);
-  strip->UpdateButtons();
-  ASSERT_TRUE(strip->GetButton(HImageListWindow::kSendToId)->IsOwnEnabled());
-  HChildMessage press{HImageListWindow::kSendToId, WN_CLICK, 0, 0, 0};
-  strip->OnChildMail(press);
   const auto arrived = [&] {
     std::vector<std::string> files;
     for (const auto& e : fs::directory_iterator(received)) files.push_back(e.path().string());
     return files;
   };
-  ASSERT_TRUE(Eventually([&] { return dialogs.Done() && arrived().size() == 1; }, 120))
-      << "dialog steps left: " << !dialogs.Done() << ", unexpected: " << dialogs.unexpected << ", told "
-      << ::testing::PrintToString(boxes.shown) << ::testing::PrintToString(boxes.errors);
-  EXPECT_EQ(dialogs.unexpected, 0);
+  SendFirstStillToStorageRows({0}, [&] { return arrived().size() == 1; });
   const std::string file = arrived()[0];
   const ProgramResult check = RunProgram({"dciodvfy", file}, "", {}, true);
   EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;

@@ -16,6 +16,8 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HPresetTreeDlg.h"
+#include "zivudid/application/preset/HSetupPages.h"
+#include "zivudid/application/setup/HSystemPresetDlg.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
@@ -43,6 +45,15 @@ inline bool ClickSetupEntry(const char* text) {
   if (!n) return false;
   const int32_t h = view->GetRowHeight();
   ClickAt(view->GetX() + 60, view->GetY() + view->GetBorderWidth() + row * h + h / 2);
+  return true;
+}
+
+// The system preset pane's tab `index` clicked; false while the pane is not
+// the page Setup shows.
+inline bool ClickSystemPresetTab(int32_t index) {
+  auto* pane = dynamic_cast<HSystemPresetDlg*>(CurrentSetupPage);
+  if (!pane) return false;
+  ClickCentre(pane->GetUI().pageCtrl->GetEntry(index)->GetTab());
   return true;
 }
 

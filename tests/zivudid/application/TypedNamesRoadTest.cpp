@@ -127,11 +127,7 @@ TEST_F(TypedNamesRoad, ChineseNamesFromTheInputMethodAreShownAndStoredExactlyOnc
   const auto pane = [] { return dynamic_cast<HSystemPresetDlg*>(CurrentSetupPage); };
   HComboBox* languages = nullptr;
   SetupUser setup({
-      [&] {
-        if (!pane()) return false;
-        ClickCentre(pane()->GetUI().pageCtrl->GetEntry(1)->GetTab());
-        return true;
-      },
+      [] { return ClickSystemPresetTab(1); },
       [&] {
         languages = dynamic_cast<HComboBox*>(SetupFindDescendant(pane(), HPageGeneralPreset::kLanguage));
         if (!languages || !languages->IsShown()) return false;

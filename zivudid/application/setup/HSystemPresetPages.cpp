@@ -12,6 +12,7 @@
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/application/Gui/HDateAndTimeModifyDialog.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
+#include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HPresetPageParts.h"
 #include "zivudid/application/preset/HPuncturePreSubServer.h"
@@ -32,6 +33,7 @@
 #include "zivudid/framework/widgets/HSpinBox.h"
 #include "zivudid/framework/widgets/HTimeEdit.h"
 #include "zivudid/framework/widgets/ime/HImeManager.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
 
@@ -103,6 +105,7 @@ constexpr HRadioChoice kDateFormats[] = {{32828, 7, 0, 130, "YYYY/MM/DD", 42, 0}
                                          {32829, 150, 0, 130, "MM/DD/YYYY", 43, 1},
                                          {32830, 300, 0, 130, "DD/MM/YYYY", 44, 2}};
 constexpr HRadioChoice kTimeFormats[] = {{32833, 7, 0, 130, "12 Hour", 46, 2}, {32834, 150, 0, 130, "24 Hour", 47, 0}};
+constexpr HRadioChoice kDiscFormats[] = {{32846, 15, 24, 140, "ISO 9660", 11, 1}, {32847, 170, 24, 140, "UDF", 12, 2}};
 constexpr HRadioChoice kDots[] = {{32894, 20, 5, 100, "Thin", 62, 0},
                                   {32895, 160, 5, 100, "Middle", 63, 1},
                                   {32896, 300, 5, 100, "Thick", 64, 2}};
@@ -163,15 +166,24 @@ HPageGeneralPreset::HPageGeneralPreset() : HSystemPresetPage(32788, "General#02"
   otherSaved = m_other;
   Exchange(*this, SYSTEM_STORE_ID, MAIL_SYSTEM_RECORD, kFetch, m_system);
   systemSaved = m_system;
+  m_discOption = discOptionSaved = StoredDiscOption();
 }
 
 HPageGeneralPreset::~HPageGeneralPreset() = default;
+
+// What the burns take: any value but UDF is ISO 9660.
+int32_t HPageGeneralPreset::StoredDiscOption() {
+  return SendMail(PRINTER_STORE_ID, MAIL_PERI_DISC_OPTION, 0, 0) == 2 ? 2 : 1;
+}
 
 void HSystemPresetUI::SetupGeneralPage(HAbstractPage* page) {
   HCtrlAbstractFactory* f = FactoryOf(page);
   HGroupBox* animal = PageGroup(f, page, 32790, 10, 5, 400, 66, "Animal Info", true);
   PageLabel(f, animal, 32798, 10, 24, 150, 40, "H&W Unit");
   MakeRadios(f, PageGroup(f, animal, HPageGeneralPreset::kUnitGroup, 170, 24, 211, 40, nullptr, false), kUnits);
+  // Beside the units, where the row has room: the discs' file system.
+  MakeRadios(f, PageGroup(f, page, HPageGeneralPreset::kDiscGroup, 420, 5, 331, 66, "Disc Option", true),
+             kDiscFormats);
 
   HGroupBox* display = PageGroup(f, page, 32804, 10, 75, 741, 85, nullptr, true);
   MakeRadios(f, PageGroup(f, display, HPageGeneralPreset::kFontGroup, 0, 5, 400, 71, "Font Size", true), kFonts);
@@ -290,6 +302,7 @@ void HPageGeneralPreset::UpdatePage() {
   if (HGroupBox* g = GroupIn(this, kFontGroup)) CheckRadio(g, kFonts, m_general.fontSize);
   if (HGroupBox* g = GroupIn(this, kUnitGroup)) CheckRadio(g, kUnits, m_general.heightWeightUnit);
   if (HGroupBox* g = GroupIn(this, kFreezeGroup)) CheckRadio(g, kFreeze, m_system.frozenImageTool);
+  if (HGroupBox* g = GroupIn(this, kDiscGroup)) CheckRadio(g, kDiscFormats, m_discOption);
   const struct {
     int32_t id, value;
   } combos[] = {{kTrackball, m_other.trackballSpeed}, {kKeyVolume, m_other.keyVolume},
@@ -372,6 +385,9 @@ void HPageGeneralPreset::OnChildMail(HChildMessage& r) {
     case kFontGroup:
       if (grouped && radio(kFontGroup, kFonts) >= 0) m_general.fontSize = radio(kFontGroup, kFonts);
       return;
+    case kDiscGroup:
+      if (grouped && radio(kDiscGroup, kDiscFormats) >= 0) m_discOption = radio(kDiscGroup, kDiscFormats);
+      return;
     case kScreenSaver:
       if (r.mailId == WN_CHECK_TOGGLED) {
         auto* saver = dynamic_cast<HCheckBox*>(SetupFindDescendant(this, kScreenSaver));
@@ -420,7 +436,8 @@ bool HPageGeneralPreset::IsPageModified() {
          m_other.keyLightness != otherSaved.keyLightness ||
          m_system.frozenImageTool != systemSaved.frozenImageTool || m_locale.language != localeSaved.language ||
          m_locale.region != localeSaved.region || m_locale.timeFormat != localeSaved.timeFormat ||
-         m_locale.dateFormat != localeSaved.dateFormat || m_locale.timeZone != localeSaved.timeZone;
+         m_locale.dateFormat != localeSaved.dateFormat || m_locale.timeZone != localeSaved.timeZone ||
+         m_discOption != discOptionSaved;
 }
 
 void HPageGeneralPreset::SetClockFromControls() {
@@ -450,6 +467,14 @@ bool HPageGeneralPreset::ApplyPage() {
   Exchange(*this, SYSTEM_STORE_ID, MAIL_SYSTEM_RECORD, kFetch, systemSaved);
   Exchange(*this, GENERAL_STORE_ID, MAIL_GENERAL_RECORD, kFetch, generalSaved);
   Exchange(*this, LOCALE_STORE_ID, MAIL_LOCALE_RECORD, kFetch, localeSaved);
+  if (m_discOption != discOptionSaved) {
+    // The store takes the option alone from a buffer in its record's layout.
+    std::vector<uint8_t> record(kPeriPresetSize);
+    SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, 15, reinterpret_cast<intptr_t>(record.data()));
+    PutLE32(record.data() + PERI_DISC_OPTION, static_cast<uint32_t>(m_discOption));
+    SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 4, reinterpret_cast<intptr_t>(record.data()));
+    discOptionSaved = StoredDiscOption();
+  }
   if (languageChanged) {
     ShowMessageBoxUi(Translate("System language has changed,It is strongly recommended you restart system,or it may "
                              "cause some serious problems!"),

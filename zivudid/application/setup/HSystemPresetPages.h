@@ -66,6 +66,7 @@ class HPageGeneralPreset : public HSystemPresetPage {
     kTimeFormatGroup = 32832,
     kDateFrame = 32838,
     kTimeFrame = 32837,
+    kDiscGroup = 32845,
   };
   HPageGeneralPreset();
   ~HPageGeneralPreset() override;
@@ -90,11 +91,15 @@ class HPageGeneralPreset : public HSystemPresetPage {
   bool ClockDiffers() const;
   void SetClockFromControls();
   void KeepHospitalTexts();
+  int32_t StoredDiscOption();
 
   General_Preset_Data m_general{}, generalSaved{};
   Locale_Preset_Data m_locale, localeSaved;
   Other_Preset_Data m_other{}, otherSaved{};
   System_Preset_Data m_system{}, systemSaved{};
+  // The file system the disc burns write (1 ISO 9660, 2 UDF), kept by the
+  // peripheral presets.
+  int32_t m_discOption = 1, discOptionSaved = 1;
   HDateFormat m_dateFormat{1, 29};
   HDateEditCtrl* dateEdit = nullptr;
   HTimeEditCtrl* timeEdit = nullptr;

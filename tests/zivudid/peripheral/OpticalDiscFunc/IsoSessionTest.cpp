@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <sstream>
+#include <utime.h>
 
 #include "DiscFixture.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HCDRWRecorder.h"
@@ -318,6 +319,100 @@ TEST_F(IsoSessionTest, OverwritableDiscAppendsListEverySession) {
     for (const auto& s : sessions) {
       EXPECT_NE(list.find(s.file), std::string::npos) << list;
       EXPECT_EQ(ReadOnDisc(std::string("E:\\") + s.folder + "\\" + s.file), Bytes(s.size, s.file[0]));
+    }
+  }
+}
+
+// The program's clock may keep a zone of its own: its Greenwich time here is
+// eight hours behind its local time, whatever the host's zone.
+struct tm* EightHoursEast(const int64_t* t, struct tm* out) {
+  if (!t || !out) return nullptr;
+  const time_t shifted = static_cast<time_t>(*t - 8 * 3600);
+  return localtime_r(&shifted, out);
+}
+
+// Under the host's zone (Greenwich, then nine hours east): a file's time and
+// the session's volume and root times read back, in outside readers, as the
+// instants they were; the Joliet descriptor's escape field is padded with
+// zeros and the application names this system.
+TEST_F(IsoSessionTest, TimesReadBackAsTheHostsInstantsInEveryZone) {
+  if (!HavePeer("isoinfo") || !HavePeer("xorriso") || !HavePeer("7z") || !HavePeer("/usr/bin/python3"))
+    GTEST_SKIP() << "peers missing";
+  // The host's zone comes back however the case ends.
+  struct ZoneBack {
+    const char* was = std::getenv("TZ");
+    std::string saved = was ? was : "";
+    ~ZoneBack() {
+      if (was) setenv("TZ", saved.c_str(), 1);
+      else unsetenv("TZ");
+      tzset();
+    }
+  } zoneBack;
+  static PeriPal table = [] {
+    PeriPal t = HostPeriPal();
+    t.Sleep = [](uint32_t tenMs) { VirtualSleptTicks() += tenMs; };
+    t.GMTime = &EightHoursEast;
+    return t;
+  }();
+  InstallPeriPal(&table);
+  // 2026-07-15 10:36:00 in Greenwich time.
+  constexpr time_t kFileInstant = 1784111760;
+  for (const char* zone : {"UTC0", "JST-9"}) {
+    SCOPED_TRACE(zone);
+    setenv("TZ", zone, 1);
+    tzset();
+    HISOFile::ReleaseAll();
+    HSimMmcDrive::Instance().Unload();
+    RunPeer({"rm", "-rf", Image(), Image() + ".state"});
+    Insert("CD-R");
+    root.WriteFile("D:\\T\\a.txt", "stamped");
+    const struct utimbuf stamp {kFileInstant, kFileInstant};
+    ASSERT_EQ(utime(root.Host("D:\\T\\a.txt").c_str(), &stamp), 0);
+    const int64_t start = time(nullptr);
+    ASSERT_TRUE(Burn({{"D:\\T", ""}}));
+    const int64_t end = time(nullptr);
+    const std::string image = Image();
+
+    bool ok = false;
+    const std::string info = RunPeer({"sh", "-c", "isoinfo -d -J -i \"$0\" 2>&1", image}, &ok);
+    EXPECT_TRUE(ok) << info;
+    EXPECT_EQ(info.find("illegal"), std::string::npos) << info;
+    EXPECT_NE(info.find("Joliet with UCS level 3 found"), std::string::npos) << info;
+    EXPECT_NE(info.find("Application id: HALCYRA\n"), std::string::npos) << info;
+
+    const std::string listing = RunPeer({"env", "TZ=UTC", "xorriso", "-indev", "stdio:" + image, "-lsl", "/T"});
+    EXPECT_NE(listing.find("Jul 15 10:36 'a.txt'"), std::string::npos) << listing;
+    const std::string seven = RunPeer({"env", "TZ=UTC", "7z", "l", image});
+    EXPECT_NE(seven.find("2026-07-15 10:36:00 ....."), std::string::npos) << seven;
+
+    // Every stamp as the instant it names, offset applied, by a reader of
+    // its own: the volume's four dates, both roots and the file's records.
+    const std::string stamps = RunPeer({"/usr/bin/python3", "-c",
+                                        "import calendar,sys,pycdlib\n"
+                                        "i=pycdlib.PyCdlib();i.open(sys.argv[1])\n"
+                                        "def vol(d): return calendar.timegm((d.year,d.month,d.dayofmonth,d.hour,"
+                                        "d.minute,d.second))-d.gmtoffset*900\n"
+                                        "def rec(r): d=r.date; return calendar.timegm((1900+d.years_since_1900,"
+                                        "d.month,d.day_of_month,d.hour,d.minute,d.second))-d.gmtoffset*900\n"
+                                        "for v in (i.pvd,i.joliet_vd):\n"
+                                        "  print(vol(v.volume_creation_date),vol(v.volume_modification_date),"
+                                        "vol(v.volume_effective_date),rec(v.root_dir_record))\n"
+                                        "print(rec(i.get_record(iso_path='/T/A.TXT;1')),"
+                                        "rec(i.get_record(joliet_path='/T/a.txt;1')))\n",
+                                        image},
+                                       &ok);
+    ASSERT_TRUE(ok) << stamps;
+    std::istringstream read(stamps);
+    for (int n = 0; n < 8; ++n) {
+      int64_t instant = 0;
+      ASSERT_TRUE(read >> instant) << stamps;
+      EXPECT_GE(instant, start) << "stamp " << n << ": " << stamps;
+      EXPECT_LE(instant, end) << "stamp " << n << ": " << stamps;
+    }
+    for (int n = 0; n < 2; ++n) {
+      int64_t instant = 0;
+      ASSERT_TRUE(read >> instant) << stamps;
+      EXPECT_EQ(instant, kFileInstant) << stamps;
     }
   }
 }

@@ -32,7 +32,7 @@ constexpr int32_t kDefaultPriority = 32767;
 constexpr int32_t kCreatedPriority = 32768;
 constexpr char kSystemId[] = "DUZAZUR";
 constexpr char kPublisher[] = "DUZAZUR IMAGING";
-constexpr char kApplication[] = "MKISOFS ISO 9660 FILESYSTEM BUILDER";
+constexpr char kApplication[] = "HALCYRA";
 
 std::atomic<char> g_recorder{'E'};
 std::string g_volumeId = "CDROM";
@@ -114,15 +114,26 @@ void DosDate(const HFindRecord& r, uint8_t* d) {
   d[5] = static_cast<uint8_t>((r.time & 31) * 2);
 }
 
-int32_t GmtOffset(int64_t t) {
-  struct tm local {}, utc {};
-  if (!GetPeriPal().LocalTime(&t, &local) || !GetPeriPal().GMTime(&t, &utc)) return 0;
-  int32_t ld = local.tm_yday, ud = utc.tm_yday;
-  if (local.tm_year != utc.tm_year) {
-    if (local.tm_year < utc.tm_year) ld = -1;
-    else ud = -1;
-  }
-  return (((ld - ud) * 24 + local.tm_hour - utc.tm_hour) * 60 + local.tm_min - utc.tm_min) / 15;
+// The offset byte of a stamp, in 15-minute units: the host's zone at that
+// wall time, by which other systems read the stamp back.
+uint8_t OffsetByte(const struct tm& wall) { return static_cast<uint8_t>(static_cast<int8_t>(HostZoneMinutes(wall) / 15)); }
+
+uint8_t GmtOffset(int64_t t) {
+  struct tm local {};
+  if (!GetPeriPal().LocalTime(&t, &local)) return 0;
+  return OffsetByte(local);
+}
+
+// The offset byte of a record stamp (years since 1900 to seconds).
+uint8_t RecordOffset(const uint8_t* d) {
+  struct tm wall {};
+  wall.tm_year = d[0];
+  wall.tm_mon = d[1] - 1;
+  wall.tm_mday = d[2];
+  wall.tm_hour = d[3];
+  wall.tm_min = d[4];
+  wall.tm_sec = d[5];
+  return OffsetByte(wall);
 }
 
 // Identifier compare of the record order: ';' first, then '.', then bytes.
@@ -175,7 +186,7 @@ class Builder {
       d[4] = static_cast<uint8_t>(t.tm_min);
       d[5] = static_cast<uint8_t>(t.tm_sec);
     }
-    d[6] = static_cast<uint8_t>(m_offset);
+    d[6] = GmtOffset(m_buildTime);
   }
   IsoDirectory* NewDirectory(IsoDirectory* parent, const std::string& path) {
     m_dirs.push_back(std::make_unique<IsoDirectory>());
@@ -235,7 +246,6 @@ class Builder {
   uint32_t m_isoPathSize = 0, m_jolietPathSize = 0;
   uint32_t m_p = 0, m_j = 0;
   uint32_t m_isoL = 0, m_isoM = 0, m_jolL = 0, m_jolM = 0;
-  int32_t m_offset = 0;
   int64_t m_buildTime = 0;
   bool m_haveBuildTime = false;
   uint8_t m_failure = ISO_BAD_TREE;
@@ -272,7 +282,7 @@ bool Builder::Insert(IsoDirectory* d, const std::string& name, const HFindRecord
   e->onMedium = !source.empty() && std::toupper(static_cast<unsigned char>(source[0])) == g_recorder.load();
   e->directory = folder;
   DosDate(r, e->iso.date);
-  e->iso.date[6] = static_cast<uint8_t>(m_offset);
+  e->iso.date[6] = RecordOffset(e->iso.date);
   std::memcpy(e->joliet.date, e->iso.date, 7);
   e->iso.flags = e->joliet.flags = folder ? 2 : 0;
   e->dataSize = folder ? 2048 : r.size;
@@ -571,17 +581,7 @@ void Builder::RootRecord(uint8_t* b, bool joliet) {
   r.size = Blocks(joliet ? m_root->jolietSize : m_root->isoSize) * 2048;
   r.flags = 2;
   r.id = std::string(1, '\0');
-  const int64_t zero = 0;
-  struct tm t {};
-  if (GetPeriPal().LocalTime(&zero, &t)) {
-    r.date[0] = static_cast<uint8_t>(t.tm_year);
-    r.date[1] = static_cast<uint8_t>(t.tm_mon + 1);
-    r.date[2] = static_cast<uint8_t>(t.tm_mday);
-    r.date[3] = static_cast<uint8_t>(t.tm_hour);
-    r.date[4] = static_cast<uint8_t>(t.tm_min);
-    r.date[5] = static_cast<uint8_t>(t.tm_sec);
-  }
-  r.date[6] = static_cast<uint8_t>(m_offset);
+  BuildDate(r.date);
   PutRecord(b, r);
 }
 
@@ -603,8 +603,8 @@ void Builder::Descriptor(uint8_t* b, bool joliet) {
   if (joliet) {
     PutUcs2(b + 8, 32, kSystemId);
     PutUcs2(b + 40, 32, g_volumeId);
+    // The escape sequence of UCS-2 level 3; the rest of the field stays zero.
     std::memcpy(b + 88, "%/E", 3);
-    std::memset(b + 91, 0x20, 29);
     PutUcs2(b + 318, 128, kPublisher);
     PutUcs2(b + 446, 128, kPublisher);
     PutUcs2(b + 574, 128, kApplication);
@@ -623,7 +623,7 @@ void Builder::Descriptor(uint8_t* b, bool joliet) {
   if (GetPeriPal().LocalTime(&now, &t))
     std::snprintf(stamp, sizeof(stamp), "%4.4d%2.2d%2.2d%2.2d%2.2d%2.2d00", (t.tm_year + 1900) % 10000,
                   (t.tm_mon + 1) % 100, t.tm_mday % 100, t.tm_hour % 100, t.tm_min % 100, t.tm_sec % 100);
-  const uint8_t offset = static_cast<uint8_t>(GmtOffset(now));
+  const uint8_t offset = GmtOffset(now);
   for (int at : {813, 830, 864}) {
     std::memcpy(b + at, stamp, 16);
     b[at + 16] = offset;
@@ -638,7 +638,6 @@ uint8_t Builder::Run(const char* label, const std::vector<BurnSource>& sources, 
     if (std::strlen(label) > 64) return ISO_BAD_LABEL;
     g_volumeId = label;
   }
-  m_offset = GmtOffset(GetPeriPal().Time(nullptr));
   m_root = NewDirectory(nullptr, "");
   const char recorder = g_recorder.load();
   for (const BurnSource& s : sources) {

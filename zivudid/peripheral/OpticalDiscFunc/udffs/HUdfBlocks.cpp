@@ -93,10 +93,8 @@ bool UdfTimeNow(HUdfTime& out) {
   InstallHostPeriPal();
   const PeriPal& pal = GetPeriPal();
   int64_t now = pal.Time(nullptr);
-  struct tm local {}, utc {};
-  if (!pal.LocalTime(&now, &local) || !pal.GMTime(&now, &utc)) return false;
-  // The zone offset is the difference of the two broken-down times,
-  // counted through their day numbers (they differ by at most a day).
+  struct tm local {};
+  if (!pal.LocalTime(&now, &local)) return false;
   HUdfTime a;
   a.year = static_cast<int16_t>(local.tm_year + 1900);
   a.month = static_cast<uint8_t>(local.tm_mon + 1);
@@ -104,18 +102,9 @@ bool UdfTimeNow(HUdfTime& out) {
   a.hour = static_cast<uint8_t>(local.tm_hour);
   a.minute = static_cast<uint8_t>(local.tm_min);
   a.second = static_cast<uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec);
-  auto dayNumber = [](const struct tm& tm) {
-    int64_t y = tm.tm_year + 1900, m = tm.tm_mon + 1, d = tm.tm_mday;
-    if (m <= 2) {
-      y -= 1;
-      m += 12;
-    }
-    return 365 * y + y / 4 - y / 100 + y / 400 + (153 * (m - 3) + 2) / 5 + d;
-  };
-  int64_t minutes = (dayNumber(local) - dayNumber(utc)) * 1440 + (local.tm_hour - utc.tm_hour) * 60 +
-                    (local.tm_min - utc.tm_min);
-  if (local.tm_sec - utc.tm_sec >= 30) ++minutes;
-  if (local.tm_sec - utc.tm_sec <= -30) --minutes;
+  // The wall time is the program's clock; readers turn it into Greenwich
+  // time by the host's zone, which the program's own zone setting need not be.
+  const int32_t minutes = HostZoneMinutes(local);
   if (minutes > 1440 || minutes < -1440) return false;
   a.typeZone = UdfZoneValue(static_cast<int32_t>(minutes));
   out = a;

@@ -208,3 +208,12 @@ const PeriPal& HostPeriPal() { return kHostPal; }
 void InstallHostPeriPal() {
   if (!g_Inited) InstallPeriPal(&kHostPal);
 }
+
+int32_t HostZoneMinutes(const struct tm& wall) {
+  struct tm probe = wall;
+  probe.tm_isdst = -1;
+  const time_t t = mktime(&probe);
+  struct tm local {};
+  if (t == static_cast<time_t>(-1) || !localtime_r(&t, &local)) return 0;
+  return static_cast<int32_t>(local.tm_gmtoff / 60);
+}

@@ -38,3 +38,7 @@ bool IsPeriPalInstalled();
 const PeriPal& HostPeriPal();
 // Installs the host table unless a table is installed already.
 void InstallHostPeriPal();
+// The host's offset from Greenwich, in minutes east, at a local wall time
+// (its daylight saving included). The clock a table gives may keep a zone of
+// its own; what other systems read a stamp by is the host's.
+int32_t HostZoneMinutes(const struct tm& wall);

@@ -63,9 +63,10 @@ void ShowText(HComboBox* combo, const std::string& text) {
     combo->SetShownText(text.c_str());
 }
 
-const HDcmServicePageLayout kStorageLayout{{5, 20, 771, 151},  {5, 242, 771, 291},  {25, 272, 736, 241},
+// A third row of the group holds the transfer compression.
+const HDcmServicePageLayout kStorageLayout{{5, 20, 771, 199},  {5, 284, 771, 249},  {25, 314, 736, 199},
                                            {470, 547, 285, 30}, {30, 90},            {100, 430},
-                                           {161, 181},          61,                  190,
+                                           {161, 181},          61,                  232,
                                            {110, 320, 530},     120,                 40,
                                            541,                 {20, 171, 322},      141,
                                            40};
@@ -494,12 +495,16 @@ void HDcmServicePresetStoreTabPage::CreateKindControls() {
   m_multiframe->SetText(Translate("Allow Multiframe"));
   m_sr = f->CreateCheckBox(this, kStructuredReport, 0, 0, 211, 26);
   m_sr->SetText(Translate("Enable Structured Reporting"));
-  m_mode = HDcmPageParts::Combo(this, {}, kCompressionMode, 0, 0, 120, 23, kModes, 4);
-  m_ratio = HDcmPageParts::Combo(this, {}, kCompressionRatio, 0, 0, 120, 23, kRatios, 4);
-  // The storage options are kept with every record, not offered.
-  for (HWidget* w : {static_cast<HWidget*>(m_multiframe), static_cast<HWidget*>(m_sr), static_cast<HWidget*>(m_mode),
-                     static_cast<HWidget*>(m_ratio)})
-    HDcmPageParts::KeepHidden(w);
+  // The compression on the group's third row: a cine sent uncompressed
+  // can be a hundred megabytes, so the user chooses per service.
+  const auto& g = kStorageLayout.configureGroup;
+  const int32_t row = g.y + 138;
+  HDcmPageParts::Label(this, {}, "Compression Mode", g.x + 10, row + 8, 150);
+  m_mode = HDcmPageParts::Combo(this, {}, kCompressionMode, g.x + 165, row, 140, 40, kModes, 4);
+  HDcmPageParts::Label(this, {}, "Compression Ratio", g.x + 325, row + 8, 150);
+  m_ratio = HDcmPageParts::Combo(this, {}, kCompressionRatio, g.x + 480, row, 140, 40, kRatios, 4);
+  // Multi-frame and structured reports are kept with every record, not offered.
+  for (HWidget* w : {static_cast<HWidget*>(m_multiframe), static_cast<HWidget*>(m_sr)}) HDcmPageParts::KeepHidden(w);
 }
 
 void HDcmServicePresetStoreTabPage::ForgetKindControls() {

@@ -128,6 +128,10 @@ class HDcmServicePresetStoreTabPage : public HDcmServicePresetGeneralTabPage {
   int32_t NewRecordRetries() const override { return 3; }
   bool MultipleRows() const override { return true; }
 
+ public:
+  HComboBox* CompressionMode() const { return m_mode; }
+  HComboBox* CompressionRatio() const { return m_ratio; }
+
  private:
   void OnCompressionModeChanged();
   HCheckBox* m_multiframe = nullptr;
