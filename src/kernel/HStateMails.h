@@ -10,6 +10,9 @@
 
 constexpr int32_t PROBE_EXAM_MAIL_APPLIED = 1999;
 constexpr int32_t PATIENT_MAIL_EXAM_QUERY = 1313;
+// Published when the current exam closes (ended, paused, cancelled, or its
+// animal's measurements dropped): what was drawn and measured for it goes.
+constexpr int32_t PATIENT_MAIL_EXAM_CLOSING = 1300;
 // Published when the image freezes or runs again.
 constexpr int32_t FREEZE_MAIL_ANNOUNCE = 2243;
 // Published when the exam mode the images are shown under changes (data:

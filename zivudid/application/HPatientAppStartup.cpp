@@ -11,6 +11,7 @@
 #include "zivudid/application/report/HCurExamReport.h"
 #include "zivudid/application/report/HReportScreenHelpers.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
@@ -69,6 +70,15 @@ class HPatientManagerInterfaceImp : public HPatientManagerInterface {
     const bool done = WriteReportRtf(record, from, path, fetus, &written);
     if (!archives) manager->ReleaseArchives(from);
     return done;
+  }
+  // The application of the exam mode scanned in, as the archive codes exam
+  // types; 9 (none) for a mode without one.
+  int32_t GetCurrentExamType() override {
+    const int32_t mode = MeasCurrentExamMode();
+    if (mode < 0) return 9;
+    const intptr_t category = m_sender.SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_APPLICATION, 24, static_cast<int16_t>(mode));
+    constexpr int32_t kExamTypeOfCategory[] = {4, 0, 1, 2, 6, 5, 3, 7};
+    return category >= 0 && category < 8 ? kExamTypeOfCategory[category] : 9;
   }
   // A new exam records the exam mode it is scanned in, which picks its report.
   void GetExamModeAndProbe(int32_t& examMode, int32_t& probeId) override {

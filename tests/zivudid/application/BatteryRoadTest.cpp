@@ -914,8 +914,11 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   ASSERT_TRUE(Eventually([] { return Mode() == HDualTrigMode::kId && Frozen(); })) << std::hex << Mode();
   for (int32_t item : HCinePlayerCtrl::kOneFrameItems)
     EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(item)) << item << " greyed beside the opened loop";
+  // Taken once the screen has repainted what the open changed: the views
+  // of the loop's display draw their scales and grey bar over the windows.
   std::vector<uint32_t> leftOpened, rightOpened;
   EXPECT_TRUE(Eventually([&] {
+    if (!app->GetScreen()->IsInvalidRegionEmpty()) return false;
     leftOpened = ScreenPixels(left);
     rightOpened = ScreenPixels(right);
     return Lit(leftOpened) > windowPixels / 20 && Lit(rightOpened) > windowPixels / 20 && leftOpened != rightOpened;

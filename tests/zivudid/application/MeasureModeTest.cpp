@@ -53,6 +53,8 @@
 #include "FetusValueSteps.h"
 #include "PcKeyboard.h"
 #include "RegistrationSteps.h"
+#include "zivudid/component/patient/HExamInfoPages.h"
+#include "zivudid/component/patient/HExamState.h"
 #include "zivudid/application/UltraSys/HProbeSelectDlg.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -2736,14 +2738,13 @@ std::string UnitAsRead(const std::string& unit) {
 
 // From the factory start, by keys: the OB exam chosen in Probe & Exam
 // (Ctrl+E), a dog registered with Ctrl+I under a name typed on the keyboard
-// (the registration's first page, not the OB one), the image frozen, a
-// distance and an ellipse measured with the calipers (Ctrl+C). Ctrl+R's
-// report lays out every row the result window shows, with its value and
-// unit, under the template's "Measurements", and so do its printout (as
-// poppler reads the PDF) and its RTF export (as unrtf reads it), beside the
-// dog's name and species; its worksheet is the obstetric one. The exam's type is then not the obstetric one
-// while its template is: the rows were once left out, the heading alone
-// printed.
+// (the registration opens on the OB page), the image frozen, a distance and
+// an ellipse measured with the calipers (Ctrl+C). Ctrl+R's report lays out
+// every row the result window shows, with its value and unit, under the
+// template's "Measurements", and so do its printout (as poppler reads the
+// PDF) and its RTF export (as unrtf reads it), beside the dog's name and
+// species; its worksheet is the obstetric one. The rows were once left out,
+// the heading alone printed.
 TEST_F(MeasureObWithProbe, ARegisteredDogsCaliperValuesReachItsObReportPrintoutAndExport) {
   constexpr int32_t kObExamMode = 4;
   ASSERT_TRUE(UntilLive());
@@ -2770,6 +2771,7 @@ TEST_F(MeasureObWithProbe, ARegisteredDogsCaliperValuesReachItsObReportPrintoutA
   HPatientRecord exam;
   HPatientManager::Instance()->GetCurrentRecord(exam);
   ASSERT_EQ(exam.series->TAG_ExamMode, kObExamMode);
+  EXPECT_EQ(exam.series->TAG_ExamType, EXAM_TYPE_OB) << "registered on the exam mode's page";
 
   HMeasLayer* layer = StartCalipers();
   ASSERT_NE(layer, nullptr);
@@ -3397,6 +3399,8 @@ constexpr int32_t kTrVmaxRvspItem = 103142, kRvspItem = 103735;  // CAR.TR.VmaxR
 // works out (4 x 2.5 squared + 12); the exam keeps both. Chosen again, the
 // dialog opens on the 12 mmHg kept.
 TEST_F(MeasureModeWithProbe, TheRapTypedOnTheHeartsBImageCompletesTheSystolicPressure) {
+  // The jet goes into the anonymous exam the program opens as it starts.
+  ASSERT_TRUE(Eventually([] { return HPatientManager::Instance()->GetStateId() == 2; }));
   HMeasQualifier none;
   ASSERT_TRUE(WriteMeasValue(HPatientManager::Instance()->GetMeasDatabase(), kTrVmaxRvspItem, 250.0f, 5002, none));
   ASSERT_TRUE(MeasureOb(2));

@@ -26,6 +26,13 @@
 
 #include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
+#include "CineBars.h"
+#include "SavedStills.h"
+#include "zivudid/component/imaging/views/HBParaArea.h"
+#include "zivudid/component/imaging/views/HDispModeLayouting.h"
+#include "zivudid/component/imaging/views/HImageParameterItem.h"
+#include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
+#include "zivudid/component/patient/annotation/HCommentBoard.h"
 #include "DialogSteps.h"
 #include "FrameStands.h"
 #include "PointerClick.h"
@@ -317,6 +324,10 @@ class PatientList : public AppFixture {
   }
   // The Info key with a new animal, then one still saved into its exam.
   void RegisterAndSave(const char* id, const char* name, size_t filesAfter) {
+    ASSERT_NO_FATAL_FAILURE(Register(id, name));
+    SaveStill(filesAfter);
+  }
+  void Register(const char* id, const char* name) {
     DialogSteps user(app, {{HPatientInfoInputDialog::kObjectId, [&] {
                               auto* d = dynamic_cast<HPatientInfoInputDialog*>(
                                   FindObjectById(HPatientInfoInputDialog::kObjectId));
@@ -326,7 +337,6 @@ class PatientList : public AppFixture {
                             }}});
     Key(SDLK_i, kListCtrl);
     ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
-    SaveStill(filesAfter);
   }
   // F10 on live imaging saves a still into the exam in progress.
   void SaveStill(size_t filesAfter) {
@@ -1351,6 +1361,137 @@ TEST_F(PatientList, TheReviewsInfoReportNewExamAndActivateActOnItsExam) {
   }
   EXPECT_TRUE(Eventually([&] { return Statuses() == "VET-0001:0\nVET-0002:3\nVET-0001:0\n"; })) << Statuses();
   EXPECT_EQ(Running(), "VET-0002:2:3");
+}
+
+// Rex's still, saved with a body mark and a comment, opened from the list's
+// Review: it is shown frozen with both and its cine bar. Activating its
+// exam, or ending the exam it reviews (Ctrl+N), gives back the live picture
+// without any of them (they would be burned into the next still) and ends
+// the review of the still.
+TEST_F(PatientList, ActivatingOrEndingAReviewedStillsExamLeavesItsAnnotationsOffTheLivePicture) {
+  ASSERT_TRUE(UntilLive());
+  auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
+  auto* marks = dynamic_cast<HBodyMarkLayer*>(FindObjectById(BODY_MARK_LAYER_ID));
+  ASSERT_NE(board, nullptr);
+  ASSERT_NE(marks, nullptr);
+  ASSERT_NO_FATAL_FAILURE(Register("VET-0001", "Rex"));
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually(Frozen));
+  Key(SDLK_b, kListCtrl);
+  Key(SDLK_b, kListCtrl);
+  Key(SDLK_t, kListCtrl);
+  for (const char c : std::string("Liver\r")) {
+    WindowInputCapture().Character(static_cast<uint8_t>(c), 0, false);
+    Pump();
+  }
+  ASSERT_EQ(marks->MarkCount(), 1);
+  ASSERT_EQ(board->CommentCount(), 1);
+  WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
+  ASSERT_TRUE(Eventually([&] { return Sql("SELECT count(*) FROM ExamFiles;") == "1\n"; }));
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  Key(SDLK_n, kListCtrl);
+  const auto Clean = [&] {
+    return !Frozen() && marks->MarkCount() == 0 && board->CommentCount() == 0 && ShownCineBars().empty();
+  };
+  const auto Shown = [&] {
+    return "frozen " + std::to_string(Frozen()) + ", marks " + std::to_string(marks->MarkCount()) + ", comments " +
+           std::to_string(board->CommentCount()) + ", cine bars " + std::to_string(ShownCineBars().size());
+  };
+  ASSERT_TRUE(Eventually([&] { return Statuses() == "VET-0001:0\n" && Clean(); })) << Shown();
+  struct Road {
+    const char* what;
+    std::function<void()> leave;
+    const char* statuses;
+  };
+  const Road roads[] = {
+      {"Activate in the list",
+       [&] {
+         DialogSteps run(app, {{HAmbreloDialog::kObjectId, [] {
+                                  Browser()->GetExamPanel()->SelectAll(false);
+                                  Browser()->GetExamPanel()->SelectRow(0);
+                                }},
+                               {HAmbreloDialog::kObjectId, [] {
+                                  RockerKey(SDLK_KP_6);
+                                  RockerKey(SDLK_1);
+                                }}});
+         Key(SDLK_o, kListCtrl);
+         ASSERT_TRUE(Eventually([&] { return run.Done() && !Browser(); }));
+       },
+       "VET-0001:3\n"},
+      {"End Exam", [&] { Key(SDLK_n, kListCtrl); }, "VET-0001:0\n"},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    if (Statuses() != "VET-0001:0\n") {
+      Key(SDLK_n, kListCtrl);
+      ASSERT_TRUE(Eventually([&] { return Statuses() == "VET-0001:0\n" && Clean(); })) << Shown();
+    }
+    {
+      DialogSteps run(app, {{HAmbreloDialog::kObjectId, [] {
+                               Browser()->GetExamPanel()->SelectAll(false);
+                               Browser()->GetExamPanel()->SelectRow(0);
+                             }},
+                            {HAmbreloDialog::kObjectId, [] { Click(Browser(), HAmbreloDialog::kReviewId); }},
+                            {HImgReviewDialog::kObjectId, [] {
+                               Review()->GetThumbCtrl()->SetCurrentRow(0);
+                               Review()->GetThumbCtrl()->SelectRows({0}, true);
+                               Review()->UpdateButtons();
+                               Click(Review(), HImgReviewDialog::kOpenId);
+                             }}});
+      Key(SDLK_o, kListCtrl);
+      ASSERT_TRUE(Eventually([&] { return run.Done() && !Browser() && !Review(); }));
+    }
+    ASSERT_TRUE(Eventually([&] {
+      return Frozen() && marks->MarkCount() == 1 && board->CommentCount() == 1 && ShownCineBars().size() == 1;
+    })) << Shown();
+    ASSERT_NO_FATAL_FAILURE(road.leave());
+    EXPECT_TRUE(Eventually([&] { return Statuses() == road.statuses; })) << Statuses();
+    EXPECT_TRUE(Eventually(Clean)) << Shown();
+    // Nothing comes back a moment later: the still is no longer shown.
+    UntilProbeSent(kFreshCineFrames);
+    EXPECT_TRUE(Clean()) << Shown();
+  }
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
+// A still saved at one gain (the gain keys, Ctrl+Shift+Up) and opened from
+// the image strip after the gain went down again: the parameter column
+// beside the reviewed still shows the gain the still was saved at, and the
+// live gain once the picture runs again.
+TEST_F(PatientList, AReviewedStillsParameterColumnShowsItsOwnGain) {
+  ASSERT_TRUE(UntilLive());
+  ASSERT_NO_FATAL_FAILURE(Register("VET-0005", "Nala"));
+  const auto GainShown = [] {
+    auto* view = dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_SINGLE_B));
+    HBParaArea* area = view ? view->GetBParaArea() : nullptr;
+    return area && area->GetGainItem() ? area->GetGainItem()->GetValueText() : std::string("(no gain row)");
+  };
+  const auto PressGain = [&](int32_t key, int32_t times) {
+    for (int32_t i = 0; i < times; ++i) {
+      WindowInputCapture().KeyDown(key, kListCtrl | 1, false, false);
+      Pump();
+    }
+  };
+  const std::string before = GainShown();
+  PressGain(SDLK_UP, 8);
+  ASSERT_TRUE(Eventually([&] { return GainShown() != before; })) << GainShown();
+  const std::string saved = GainShown();
+  ASSERT_NO_FATAL_FAILURE(SaveStill(1));
+  if (Frozen()) PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  PressGain(SDLK_DOWN, 16);
+  ASSERT_TRUE(Eventually([&] { return GainShown() != saved; })) << GainShown();
+  const std::string live = GainShown();
+  HImageListWindow* strip = ImageStrip();
+  ASSERT_NE(strip, nullptr);
+  ASSERT_TRUE(Eventually([&] { return strip->GetThumbCtrl()->GetRowCount() == 1; }));
+  ActivateStripThumbnail(*strip);
+  EXPECT_TRUE(Eventually([&] { return Frozen() && ShownCineBars().size() == 1 && GainShown() == saved; }))
+      << GainShown() << " shown, " << saved << " saved";
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  EXPECT_TRUE(Eventually([&] { return !Frozen() && GainShown() == live; })) << GainShown() << " shown, " << live << " live";
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }
 
 // The Patient List's Send To on the printer: the dialog's printer page

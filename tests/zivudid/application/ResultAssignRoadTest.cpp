@@ -8,10 +8,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "AppFixture.h"
+#include "DialogSteps.h"
+#include "PcKeyboard.h"
+#include "PointerClick.h"
+#include "zivudid/application/patient/HPatientInfoForm.h"
+#include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/component/patient/HPatientInputWidgets.h"
 #include "FetusValueSteps.h"
 #include "MeasureSteps.h"
 #include "support/ExamDatabaseCopy.h"
@@ -97,6 +104,20 @@ class ResultAssignRoad : public AppFixture {
     return Eventually([package] { return Study() && RunningMeasPackage() == package; });
   }
   bool OpenTheDogsObMenu() { return OpenThePackagesMenu(kDogObPackage); }
+  void Trackball(int32_t dx, int32_t dy) {
+    for (int i = 0; i < 4; ++i) {
+      m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0,
+                       static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16 |
+                                             static_cast<uint16_t>(dx)));
+      app->RunPass();
+    }
+  }
+  void Set() {
+    m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON, 0, 0);
+    m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON + 1, 0, 0);
+    app->RunPass();
+  }
+  HObject m_panel;
   std::string Sqlite(const char* copyName, const std::string& query) {
     HDBMeasManage* meas = HPatientManager::Instance()->GetMeasDatabase();
     const std::string copy = root.Host(copyName);
@@ -274,24 +295,10 @@ class ResultAssignRoadWithProbe : public ResultAssignRoad {
   ~ResultAssignRoadWithProbe() override {
     HLayoutInfoFile::Instance().SetValue(kInactiveKey, m_hadInactive ? m_inactive : 0xFFFF00);
   }
-  void Trackball(int32_t dx, int32_t dy) {
-    for (int i = 0; i < 4; ++i) {
-      m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0,
-                       static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16 |
-                                             static_cast<uint16_t>(dx)));
-      app->RunPass();
-    }
-  }
-  void Set() {
-    m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON, 0, 0);
-    m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON + 1, 0, 0);
-    app->RunPass();
-  }
   static constexpr const char* kInactiveKey = "RULER_INACTIVE_RULER_COLOR";
   static constexpr int32_t kOtherColour = 0x00A0FF;
 
  private:
-  HObject m_panel;
   bool m_hadInactive = false;
   int32_t m_inactive = 0;
 };
@@ -321,6 +328,58 @@ TEST_F(ResultAssignRoadWithProbe, TheDistancesMarksTurnYellowWhenHdTakesIt) {
   EXPECT_EQ(layer->GetFinishedRulers().front()->GetMarkColor(), 0xFFFF00u);
   HMsgManager::Instance()->GetScreen()->Repaint();
   EXPECT_EQ(frame->GetPixel(start.x, start.y) & 0xFFFFFF, 0xFFFF00u) << "the start mark on the screen";
+}
+
+// On the shipped drive C: a distance measured with the calipers in the
+// exam the program starts with stands in the result window; the next exam,
+// after End Exam (Ctrl+N) or the registration of a cat (Ctrl+I), starts
+// with the window empty, not showing the values of the scan before.
+class ResultWindowRoad : public ResultAssignRoad {
+ protected:
+  ResultWindowRoad() : ResultAssignRoad(&WithShippedDriveC) {}
+};
+
+TEST_F(ResultWindowRoad, TheNextExamStartsWithTheResultWindowEmpty) {
+  const struct {
+    const char* what;
+    std::function<void()> next;
+  } roads[] = {
+      {"End Exam", [&] { Key(SDLK_n, kCtrl); }},
+      {"a registration",
+       [&] {
+         DialogSteps user(app, {{HPatientInfoInputDialog::kObjectId, [] {
+                                   auto* d = dynamic_cast<HPatientInfoInputDialog*>(
+                                       FindObjectById(HPatientInfoInputDialog::kObjectId));
+                                   // A cat: the anonymous scan's values are not the new animal's.
+                                   d->GetForm().species->SetCurSel(SPECIES_CAT);
+                                   ClickOn(d->GetForm().lastName);
+                                 }},
+                                {HPatientInfoInputDialog::kObjectId, [] { TypeOnPcKeyboard("Luna"); }},
+                                {HPatientInfoInputDialog::kObjectId,
+                                 [] { WindowInputCapture().KeyDown(SDLK_i, kCtrl, false, false); }}});
+         Key(SDLK_i, kCtrl);
+         ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+       }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.what);
+    if (Frozen()) {
+      PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+      ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+    }
+    HMeasLayer* layer = FreezeAndStartTheDistance();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() != nullptr; }));
+    Trackball(-5, -5);
+    Set();
+    Trackball(9, 6);
+    Set();
+    ASSERT_TRUE(Eventually([] { return WindowRows().size() == 1 && WindowRows()[0].rfind("Dist=", 0) == 0; }))
+        << ::testing::PrintToString(WindowRows());
+    Key(SDLK_c, kCtrl);
+    ASSERT_NO_FATAL_FAILURE(road.next());
+    EXPECT_TRUE(Eventually([] { return WindowRows().empty(); })) << ::testing::PrintToString(WindowRows());
+  }
 }
 
 }  // namespace

@@ -792,6 +792,11 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
   m_taskState = new HTaskMngStateNotifyImp;
   StartPatientTaskWorker(m_taskState);
   ReadPatientSettings();
+  FollowExamCategory();
+  // Scanning starts in the anonymous exam, so that what is measured and
+  // drawn before an animal is registered is the exam's: kept when the
+  // animal is registered, gone with End Exam.
+  PostMail(kObjectId, kExamOperationMail, kOpStart, 0);
   if (!GetFuncItemCatalog().Exists(kRecycleBinItem)) {
     HFuncItem item;
     item.Set(kRecycleBinItem, kItemKind, 0, kObjectId, kRecycleBinMail, 0, 0, 0, "Recycle Bin", 0, "", 0);
@@ -1376,6 +1381,11 @@ bool HPatientApp::RunExamOperation(uint16_t operation, intptr_t data) {
   }
 }
 
+void HPatientApp::FollowExamCategory() {
+  const int32_t category = GetPatientManagerInterface().GetCurrentExamType();
+  if (category >= EXAM_TYPE_OB && category < EXAM_TYPE_NONE) g_lastExamType = category;
+}
+
 bool HPatientApp::UpdateCurrentRecord(HPatientRecord& record) {
   return HPatientManager::Instance()->UpdateExam(&record, &GetInfoHandlerBox());
 }
@@ -1385,6 +1395,10 @@ void HPatientApp::FollowExamMode(bool publishRecord, bool refreshCategory) {
   HPatientManager::Instance()->GetCurrentRecord(current);
   HPatientManagerInterface& face = GetPatientManagerInterface();
   if (publishRecord) face.PublishPatientRecord(current);
+  // The registration opens on the application of the exam mode chosen, so
+  // that the animal is registered, and its exam stored, for what it is
+  // scanned in.
+  if (refreshCategory) FollowExamCategory();
   if (current.series->TAG_ExamStatus != EXAM_IN_PROGRESS) return;
   int32_t mode = current.series->TAG_ExamMode, probe = current.series->TAG_ProbeId;
   face.GetExamModeAndProbe(mode, probe);

@@ -406,6 +406,8 @@ class HPatientApp : public HObject {
   bool RunExamOperation(uint16_t operation, intptr_t data);
   // Stores the record as the current exam's.
   bool UpdateCurrentRecord(HPatientRecord& record);
+  // The page the registration opens on follows the exam mode's application.
+  static void FollowExamCategory();
   // The running exam's series takes the exam mode and probe in use; a
   // changed mode also brings its exam category when asked.
   void FollowExamMode(bool publishRecord, bool refreshCategory);

@@ -1138,6 +1138,7 @@ HImg2MeasLayerMsgProcessor::HImg2MeasLayerMsgProcessor(HObject* parent, int32_t 
   SubscribeMail(MEAS_MAIL_KIND, ANY_SENDER);
   SubscribeMail(UPDATE_MODE_KEY_MAIL, ANY_SENDER);
   SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+  SubscribeMail(PATIENT_MAIL_EXAM_CLOSING, ANY_SENDER);
   for (int32_t mail : {APP_IMG_SET_CHANGED, APP_IMG_ONE_CHANGED, APP_IMG_FROZEN_IMAGES, APP_IMG_MODE_CHANGED,
                        APP_IMG_VOLUME_SET, PW_MAIL_PARAMETERS_CHANGED, MEAS_MAIL_REGION_SETTLED,
                        APP_IMG_AUTO_CALC_CHANGED, APP_IMG_TRACE_CHANGED, APP_IMG_CINE_MOVED})
@@ -1197,6 +1198,13 @@ void HImg2MeasLayerMsgProcessor::OnMail(HMessage& record) {
     case APP_IMG_ABOUT_TO_CHANGE:
       // What was drawn belongs to images that are going.
       if (m_subject) m_subject->ClearAllRulers();
+      return;
+    case PATIENT_MAIL_EXAM_CLOSING:
+      // The exam's measurements left with it: its calipers and the values
+      // in the result window are no longer the next animal's.
+      if (!m_subject) return;
+      m_subject->ClearAllRulers();
+      m_subject->SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_RESTARTED, 0, 0);
       return;
     case APP_IMG_CINE_MOVED:
       // The frozen picture reviewed another frame: what was drawn lay on

@@ -244,8 +244,10 @@ bool HPatientFileAgent::GetExamFilePath(const HPatientQueryRecord& file, std::st
     m_openedOtherPicture = IsBmpOrJpeg(type);
     HPatientManager* manager = HPatientManager::Instance();
     HPatientRecord record;
+    m_switchingToOpen = true;
     ok = manager->EndExam(reporter, EXAM_OP_END_ASKED) && LoadPatientRecord(archives, file, record) &&
          manager->ReviewExam(&record, reporter);
+    m_switchingToOpen = false;
   }
   Archives().ReleaseArchives(archives);
   return ok;
@@ -261,6 +263,13 @@ bool HPatientFileAgent::OpenExamFile(const HPatientQueryRecord& file, HInfoHandl
   if (reporter) reporter->ShowMessage(Translate("Open file failed."), Translate("Warning"));
   CloseReviewedFile(false, reporter);
   return false;
+}
+
+void HPatientFileAgent::CloseFileOfLeftExam() {
+  if (m_switchingToOpen || !m_files->IsFileShown()) return;
+  m_files->CloseShownFile();
+  Face().PublishExamQuery();
+  Face().UnfreezeImaging();
 }
 
 void HPatientFileAgent::CloseReviewedFile(bool keepFrozen, HInfoHandlerStrategy* reporter) {

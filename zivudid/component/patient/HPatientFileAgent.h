@@ -60,6 +60,10 @@ class HPatientFileAgent {
   bool OpenExamFile(const HPatientQueryRecord& file, HInfoHandlerStrategy* reporter);
   bool GetExamFilePath(const HPatientQueryRecord& file, std::string& folder, HInfoHandlerStrategy* reporter);
   void CloseReviewedFile(bool keepFrozen, HInfoHandlerStrategy* reporter);
+  // The exam whose file was shown has ended or given way to another: the
+  // file goes and the picture runs live again, unless the switch is the
+  // opening of a file itself.
+  void CloseFileOfLeftExam();
   bool IsCurrentExamFile(const HPatientQueryRecord& file) const;
   bool RegisterExamFile(HExamFileRequest& request, int32_t type, HInfoHandlerStrategy* reporter);
   HPatientFileManager* GetFileManager() const { return m_files.get(); }
@@ -80,4 +84,5 @@ class HPatientFileAgent {
 
   std::unique_ptr<HPatientFileManager> m_files;
   bool m_openedOtherPicture = false;
+  bool m_switchingToOpen = false;
 };

@@ -77,7 +77,7 @@ bool HPatientManager::NewExam(HPatientRecord* record, HInfoHandlerStrategy* repo
   if (!record) return false;
   const bool ok = m_context->NewExam(*record, reporter, trees, code);
   if (ok) SetGestationDays(HMeasParamMng::GetInstance()->GetGestationDays());
-  return ok;
+  return LeftExam(ok);
 }
 
 bool HPatientManager::NewAnonymousExam(HInfoHandlerStrategy* reporter) {
@@ -118,17 +118,24 @@ bool HPatientManager::Transition(HPatientRecord* record,
   return record && (m_context.get()->*operation)(*record, reporter);
 }
 
+bool HPatientManager::LeftExam(bool left) {
+  // A still shown from the exam left would stay on the next exam's picture
+  // with its marks, comments and cine bar, and go into its next save.
+  if (left) m_agent->CloseFileOfLeftExam();
+  return left;
+}
+
 bool HPatientManager::ContinueExam(HPatientRecord* record, HInfoHandlerStrategy* reporter) {
-  return Transition(record, &HExamContext::ContinueExam, reporter);
+  return LeftExam(Transition(record, &HExamContext::ContinueExam, reporter));
 }
 bool HPatientManager::ResumeExam(HPatientRecord* record, HInfoHandlerStrategy* reporter) {
-  return Transition(record, &HExamContext::ResumeExam, reporter);
+  return LeftExam(Transition(record, &HExamContext::ResumeExam, reporter));
 }
 bool HPatientManager::CancelExam(HPatientRecord* record, HInfoHandlerStrategy* reporter) {
-  return Transition(record, &HExamContext::CancelExam, reporter);
+  return LeftExam(Transition(record, &HExamContext::CancelExam, reporter));
 }
 bool HPatientManager::PauseExam(HPatientRecord* record, HInfoHandlerStrategy* reporter) {
-  return Transition(record, &HExamContext::PauseExam, reporter);
+  return LeftExam(Transition(record, &HExamContext::PauseExam, reporter));
 }
 bool HPatientManager::ReviewExam(HPatientRecord* record, HInfoHandlerStrategy* reporter) {
   return Transition(record, &HExamContext::ReviewExam, reporter);
@@ -140,11 +147,11 @@ bool HPatientManager::UpdateExam(HPatientRecord* record, HInfoHandlerStrategy* r
 bool HPatientManager::PauseCurrentExam(HInfoHandlerStrategy* reporter) {
   if (IsSavingFile()) return false;
   HPatientRecord copy = m_context->GetRecord();
-  return m_context->PauseExam(copy, reporter);
+  return LeftExam(m_context->PauseExam(copy, reporter));
 }
 
 bool HPatientManager::EndExam(HInfoHandlerStrategy* reporter, int32_t code) {
-  return m_context->EndExam(reporter, code);
+  return LeftExam(m_context->EndExam(reporter, code));
 }
 
 HPatientRecord& HPatientManager::GetCurrentRecord(HPatientRecord& out) {

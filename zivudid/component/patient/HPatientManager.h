@@ -90,6 +90,8 @@ class HPatientManager : public HObject {
   ~HPatientManager() override;
   void ApplyPatientSettings();
   void CopyFormats();
+  // Passes the transition's result on, closing the file the exam left showed.
+  bool LeftExam(bool left);
   bool Transition(HPatientRecord* record, bool (HExamContext::*operation)(HPatientRecord&, HInfoHandlerStrategy*),
                   HInfoHandlerStrategy* reporter);
 

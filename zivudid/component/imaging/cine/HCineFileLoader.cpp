@@ -86,6 +86,9 @@ void TakeRecords(HBCImg& image, const HBCImgParaRec& record, const HBCDispParaRe
   if (post) image.TakePostParaSnap(*post);
   image.Refresh();
   image.PublishDepth();
+  // The views beside the image show the values it now stands on: a
+  // reviewed still its own gain and depth, not the live picture's.
+  image.BroadcastUpdate();
 }
 
 // The image is known again by the name the file kept for it; leaving a

@@ -53,7 +53,7 @@ constexpr int32_t COMMENT_MAIL_MENU_SHOWN = 21;
 // exam applied and the exam mode changed (comment mode ends; the comments go
 // too when the general preset says so), and the image freezes or runs again
 // (comment mode ends).
-constexpr int32_t COMMENT_MAIL_EXAM_CLOSING = 1300;
+constexpr int32_t COMMENT_MAIL_EXAM_CLOSING = PATIENT_MAIL_EXAM_CLOSING;
 constexpr int32_t COMMENT_MAIL_FILE_CLOSED = PATIENT_MAIL_EXAM_QUERY;
 constexpr int32_t COMMENT_MAIL_PROBE_EXAM_APPLIED = PROBE_EXAM_MAIL_APPLIED;
 constexpr int32_t COMMENT_MAIL_EXAM_MODE_CHANGED = IMAGE_EXAM_MODE_MAIL_CHANGED;
