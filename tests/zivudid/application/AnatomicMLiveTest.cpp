@@ -1580,8 +1580,9 @@ TEST_F(AnatomicMLive, AStoredCineOpensFromItsThumbnailAsItWasAndIsNotMadeOverCol
   Key(SDLK_F3);
   ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == kBWithColour; })) << "no colour";
   PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
-  // A refused key leaves no state to wait for: the loop runs on a while to give a wrong switch its chance.
-  RunFor(500);
+  // A refused key leaves no state of its own: once the key and what it
+  // posted are taken, a wrong switch would have been made.
+  ASSERT_TRUE(UntilTaken());
   EXPECT_EQ(Mode(), 0x1101) << "anatomical M over colour";
   EXPECT_EQ(GetFeParaInfo().CurScanMode, kBWithColour);
   Key(SDLK_F3);

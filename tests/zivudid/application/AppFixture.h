@@ -18,6 +18,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HInputQueues.h"
+#include "src/kernel/KernelGlue.h"
 #include "support/AppMailQueue.h"
 #include "support/FreePort.h"
 #include "support/MessageBoxes.h"
@@ -372,6 +373,18 @@ class AppFixture : public ::testing::Test {
       EXPECT_TRUE(Eventually([&] { return k.driven() == drivenBefore; }))
           << "what it drives stays at " << k.driven() << ", not " << drivenBefore;
     }
+  }
+  // Pumps until the program has taken every input and mail waiting for it:
+  // both UI input queues, the posted mails and the worker threads' records.
+  // A case that checks that a key or a mail did nothing checks from here:
+  // whatever a wrong handling would have done has had its turn, however
+  // slowly a loaded machine ran the loop.
+  bool UntilTaken() {
+    return Eventually([] {
+      KernelMsgQueue* fromWorkers = GetAppMsgQueue();
+      return UiInputCount(1) == 0 && UiInputCount(2) == 0 && KernelMailQueue().IsEmpty() &&
+             (!fromWorkers || KernelMsgQueueCount(fromWorkers) == 0);
+    });
   }
   // The loop runs on while the simulated probe delivers frames and lines.
   void RunFor(int32_t ms) {

@@ -21,6 +21,7 @@
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HInputQueues.h"
 #include "support/ImageArea.h"
+#include "support/StillFrame.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/patient/HImageListWindow.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
@@ -107,7 +108,13 @@ class ColourCineReview : public LiveDisplayFixture {
     ASSERT_TRUE(UntilProbeSent(45));
     ToggleFreeze();
     ASSERT_TRUE(Eventually(Frozen));
-    RunFor(300);
+    ASSERT_TRUE(UntilPictureStands()) << "the frozen picture is not drawn";
+  }
+  // The 2-D thread draws the frozen picture (and a cine opened) again in
+  // its own time: the screen is read once the picture has stood.
+  bool UntilPictureStands() {
+    StillFrame still;
+    return Eventually([&] { return still.Stands(ScreenArea::Layer()); });
   }
   void ReviewColour(const std::vector<HViewRect>& rects);
   HViewRect rect{};
@@ -242,7 +249,16 @@ TEST_F(ColourCineReview, ASavedColourCineOpensWithEachFramesOwnColour) {
                                                     [](const auto& a, const auto& b) { return a.first == b.first; });
   };
   ASSERT_TRUE(Eventually(sameFrames)) << "the cine did not open";
-  RunFor(300);
+  // The colour lines are read into the frames after the frame numbers.
+  const auto sameColour = [&saved] {
+    const Records now = CineRecords(CINE_KIND_2D);
+    return std::all_of(saved.begin(), saved.end(), [&now](const auto& s) {
+      const auto again = now.find(s.first);
+      return again != now.end() && ColourLines(again->second) == ColourLines(s.second);
+    });
+  };
+  Eventually(sameColour);
+  ASSERT_TRUE(UntilPictureStands()) << "the opened cine's picture is not drawn";
   const Records opened = CineRecords(CINE_KIND_2D);
   for (const auto& [frame, record] : saved) {
     const auto again = opened.find(frame);

@@ -413,7 +413,8 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
              GetFeParaInfo().C_DispPointStart != before.C_DispPointStart;
     })) << "the front end's colour box stays at lines " << before.C_DispLineStart << ", points "
         << before.C_DispPointStart;
-    RunFor(100);
+    // The outline the loop draws after the box's last step.
+    EXPECT_TRUE(OutlineSettles(rect)) << "the outline does not settle";
     return Placed{BoxOutline(rect), GetFeParaInfo().C_DispLineStart, GetFeParaInfo().C_DispPointStart};
   };
   // Flow shows only inside the outline, wherever the box stands.
@@ -535,7 +536,11 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
       moveBox(static_cast<int16_t>(-d.dx), static_cast<int16_t>(-d.dy));
       if (d.key) Key(d.key, kCtrl);
       if (d.turn) PostUiInput(kRotationItem, UI_INC_DEC, -d.turn);
-      RunFor(100);
+      // The next drag starts from the outline drawn unturned again.
+      Eventually([&] {
+        const Outline o = BoxOutline(rect);
+        return std::fabs(o.x - unflipped.x) + std::fabs(o.y - unflipped.y) <= 3;
+      }, 10);
     }
   }
   const Placed left = moveBox(-10, -10);
@@ -918,7 +923,7 @@ TEST_F(ColourScaleLive, ColourStartsAtTheFlowStatesScaleAndComesAtAUsableRate) {
   };
   const int32_t first = GetFeParaInfo().C_Scale_Level;
   for (int32_t i = 0; i < 40; ++i) Key(SDLK_RIGHTBRACKET, kCtrl);
-  RunFor(300);
+  ASSERT_TRUE(UntilTaken()) << "the knob's steps are not all taken";
   const int32_t fastest = GetFeParaInfo().C_Scale_Level;
   ASSERT_GT(fastest, first) << "the knob does not step the scale up";
   ASSERT_TRUE(Eventually([&] { return aliasesAtTheEnds(); })) << probe->ColourNyquistMs() << " m/s";

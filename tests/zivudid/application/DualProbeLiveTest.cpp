@@ -219,7 +219,7 @@ TEST_F(DualProbeLive, ThePictureLeftInColourScansItAgainWithItsColourGainScaleWa
     for (int32_t i = 0; i < 4; ++i) Trackball(12, 8);
     ASSERT_TRUE(Eventually([&] { return box().firstLine != centred.firstLine && box().firstPoint != centred.firstPoint; }))
         << "the colour box stays at lines " << centred.firstLine << ", points " << centred.firstPoint;
-    RunFor(100);
+    ASSERT_TRUE(UntilTaken());
     placed = box();
     ASSERT_NE(chosen.gain, presets.gain);
     ASSERT_NE(chosen.scale, presets.scale);

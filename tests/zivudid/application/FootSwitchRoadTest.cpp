@@ -45,8 +45,9 @@ TEST_F(FootSwitchRoad, ThePluggedInSwitchsRightPedalFreezesAndScansAgain) {
   ASSERT_TRUE(PostDeviceChange(false, record));
   ASSERT_TRUE(Eventually([] { return !Switch()->IsOpen(); }));
   PressRightPedal(7);
-  // A press that does nothing leaves no state to wait for: the loop runs on a while to give it its chance.
-  RunFor(500);
+  // A press that does nothing leaves no state of its own: once its records
+  // are taken, a freeze it wrongly made would have been made.
+  ASSERT_TRUE(UntilTaken());
   EXPECT_FALSE(Frozen()) << "a pulled switch's line says nothing";
 }
 

@@ -394,11 +394,12 @@ TEST_F(MStripLive, TheGrayMapKeyStepsTheTracesBrightness) {
   const HImgRect r = Strip();
   ASSERT_GT(r.right - r.left, 0);
   ASSERT_TRUE(Eventually([] { return StripMean() > 5.0; })) << "no trace on the screen";
-  // The sweep has crossed the strip once the mean settles.
+  // The sweep has crossed the strip once the mean settles over some more
+  // of the probe's lines, however fast the machine draws them.
   double straight = 0;
   ASSERT_TRUE(Eventually([&] {
     const double before = straight;
-    RunFor(300);
+    if (!UntilProbeSent(10)) return false;
     straight = StripMean();
     return before > 0 && std::abs(straight - before) < 0.02 * straight;
   })) << "the trace never settles";

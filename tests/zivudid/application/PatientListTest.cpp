@@ -392,7 +392,7 @@ class PatientList : public AppFixture {
     app->ReleaseUiSources();
     StopDisplay();
     Restart();
-    RunFor(500);
+    ASSERT_TRUE(UntilLive());
   }
   // The archive's own order, newest first.
   std::vector<std::string> ArchiveOrder() const {
@@ -438,7 +438,7 @@ TEST_F(PatientList, ThirtyExamsAreListedNewestFirstOverTwoPages) {
   app->ReleaseUiSources();
   StopDisplay();
   Restart();
-  RunFor(500);
+  ASSERT_TRUE(UntilLive());
   ASSERT_EQ(ArchiveOrder().size(), 30u);
   std::vector<std::string> listed;
   std::vector<uint32_t> first, last;
@@ -1111,7 +1111,9 @@ TEST_F(PatientList, AStickHoldingADicomDirListsItsStudiesReadOnlyAndTheReviewSho
                                0x50, why))
       << why;
   const std::string before = RunProgram({"md5sum", usb + "/DICOMDIR", usb + "/IMAGES/IM1"}).out;
-  RunFor(500);
+  // The program up, and what the stick's arrival posted taken.
+  ASSERT_TRUE(UntilLive());
+  ASSERT_TRUE(UntilTaken());
   const auto onStick = [] {
     return Browser()->GetShownArchives() && Browser()->GetShownArchives()->IsDicomDir();
   };

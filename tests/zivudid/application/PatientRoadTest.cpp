@@ -28,6 +28,7 @@
 #include "PrintServices.h"
 #include "SetupRoad.h"
 #include "LoginSteps.h"
+#include "MeasureSteps.h"
 #include "RegistrationSteps.h"
 #include "src/kernel/KernelGlue.h"
 #include "support/GoldenFrame.h"
@@ -317,7 +318,7 @@ TEST_F(PatientRoad, AnAnimalRegisteredScannedSavedAndEndedIsKnownAfterARestart) 
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 
   Restart();
-  RunFor(500);
+  ASSERT_TRUE(UntilLive());
   EXPECT_EQ(NamedFiles().size(), 3u);
   for (const fs::path& file : NamedFiles()) EXPECT_TRUE(fs::exists(file)) << file;
 
@@ -496,8 +497,9 @@ TEST_F(PatientRoad, AFullScreenPictureOfAnEndedExamClosedFromReviewOpensTheNextE
       ASSERT_TRUE(Eventually([] {
         return HPatientManager::Instance()->GetLastOperation() == HPatientApp::kOpAfterReview;
       }));
-      // No registration leaves no state to wait for: the loop runs on a while to give a wrong one its chance.
-      RunFor(300);
+      // No registration leaves no state of its own: once the mails of the
+      // Exit are taken, a wrong one would have opened.
+      ASSERT_TRUE(UntilTaken());
       EXPECT_FALSE(registered) << "no registration in this mode";
     }
     EXPECT_TRUE(player->GetPath().empty());
@@ -532,7 +534,7 @@ TEST_F(PatientRoad, WithoutQuickExamsASaveOnTheAnonymousExamOpensTheRegistration
 // With the automatic ID set, a new animal opens with an ID made from the
 // clock and the typing starts in the name.
 TEST_F(PatientRoad, TheAutomaticIdSettingGivesANewAnimalAnIdFromTheClock) {
-  RunFor(500);
+  ASSERT_TRUE(UntilLive());
   HObject asker;
   asker.SendMail(272, 23575, 4, 1);
   std::string shown;
@@ -643,7 +645,9 @@ TEST_F(PatientRoad, TheLoggedInUserIsTheOperatorOfTheExamsSavedMeanwhile) {
   EXPECT_TRUE(HPatientSessionManager::LoginInForce());
   EXPECT_EQ(HPatientSessionManager::CurrentUser(), "vet1");
   EXPECT_FALSE(HPatientSessionManager::UserMayModify()) << "an operator lacks the right";
-  RunFor(500);
+  // What the login started is taken before the first registration.
+  ASSERT_TRUE(UntilLive());
+  ASSERT_TRUE(UntilTaken());
   auto registerAndSave = [&](const char* id, size_t files) {
     Register({[id](HPatientInfoInputDialog* d) {
       d->GetForm().animalId->SetText(id);
@@ -892,7 +896,7 @@ TEST_F(DicomRoad, TheListenerClosesOnlyForTheSwitchsPowerOffQuestionAndReopens) 
   };
   EXPECT_EQ(echo(), 0) << "the listener answers once the program is up";
   PostToAppThread(POWER_MAIL_OFF, 0, 0);
-  RunFor(300);
+  ASSERT_TRUE(UntilTaken());
   EXPECT_TRUE(dicom->IsListening());
   EXPECT_EQ(echo(), 0) << "a published power-off mail from elsewhere leaves the listener open";
   auto* power = FindObjectById(POWER_SWITCH_ID);
@@ -1218,7 +1222,8 @@ TEST_F(DicomRoad, TheEndedExamsMeasurementsReachStorageAsAStructuredReport) {
   layer->ScriptLengths({3.25f});
   HObject trackball;
   trackball.PublishMail(WN_LEFT_RELEASE, 0, 0);
-  RunFor(300);
+  // The distance is kept once the result window shows its row.
+  ASSERT_TRUE(Eventually([] { return ResultWindowRows().size() == 1; })) << testing::PrintToString(ResultWindowRows());
   ASSERT_TRUE(WriteFetusValue(HPatientManager::Instance()->GetMeasDatabase(), 108947, 2.0f, 3001)) << "the dog's HD";
   // Fetus A's heart-rate score, as the report's score page keeps it.
   ASSERT_TRUE(HPatientManager::Instance()->GetMeasDatabase()->WriteRow(
@@ -2888,7 +2893,7 @@ TEST_F(PatientRoad, BackgroundJobsRunOnTheTaskWorkerOfTheRunningProgram) {
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     if (run == 1) Restart();
-    RunFor(300);
+    ASSERT_TRUE(UntilLive());
     HTaskMng* tasks = GetTaskMng();
     ASSERT_FALSE(tasks->IsWorkerEnded());
     EXPECT_NE(tasks->GetStateNotify(), nullptr);

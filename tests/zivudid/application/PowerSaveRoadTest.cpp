@@ -96,7 +96,7 @@ TEST_F(PowerSaveRoad, TheIdleTimeBringsTheScreenSaverAndAnInputEndsIt) {
   g_nowMs = 0;
   HPowerSaveCtrlContext::SetClock(&TestMs);
   // What the panel reported at start (its sliders' places) goes first.
-  RunFor(300);
+  ASSERT_TRUE(UntilTaken());
   HObject presets;
   presets.SendMail(HPowerSaveCtrlContext::kId, PSC_MAIL_RELOAD_PRESETS, 0, 0);
   ClearPowerTrace();

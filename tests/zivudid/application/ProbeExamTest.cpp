@@ -371,8 +371,9 @@ TEST_F(ProbeExam, CtrlEAgainLeavesTheDialogAndTheProbeStays) {
   Key(SDLK_e, kExamKeyCtrl);
   ASSERT_TRUE(user.ran);
   ASSERT_TRUE(Eventually([] { return Dialog() == nullptr; }));
-  // Staying with the probe leaves no state to wait for: the loop runs on a while to give a wrong switch its chance.
-  RunFor(200);
+  // Staying with the probe leaves no state of its own: once the key and
+  // what it posted are taken, a wrong switch would have begun.
+  ASSERT_TRUE(UntilTaken());
   EXPECT_EQ(Slots()->CurrentProbe(), kConvexProbe);
   EXPECT_EQ(Probe()->ActiveSocket(), 0);
 }

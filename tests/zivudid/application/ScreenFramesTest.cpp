@@ -448,7 +448,8 @@ TEST_F(ScreenFrames, TheMainScreenAndADialogOverItMatchTheCommittedFrames) {
   ASSERT_TRUE(Eventually([] { return std::string(MitiText()).rfind("MI ", 0) == 0; }));
   std::string text = MitiText();
   ASSERT_TRUE(Eventually([&] {
-    RunFor(100);
+    // The same text over a few more of the probe's frames.
+    if (!UntilProbeSent(3)) return false;
     const std::string now = MitiText();
     const bool same = now == text;
     text = now;

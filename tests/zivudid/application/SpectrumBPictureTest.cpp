@@ -413,7 +413,8 @@ TEST_P(SpectrumBPicture, TheFormatKeyStepsThroughTheLayoutsToTheSpectrumAlone) {
   };
   std::vector<uint32_t> last = area();
   ASSERT_TRUE(Eventually([&] {
-    RunFor(200);
+    // The same view over a few more of the probe's lines and frames.
+    if (!UntilProbeSent(6)) return false;
     std::vector<uint32_t> now = area();
     const bool same = now == last;
     last = std::move(now);

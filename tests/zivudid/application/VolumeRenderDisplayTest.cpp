@@ -187,6 +187,13 @@ class VolumeRenderDisplay : public AppFixture {
       return still;
     }, seconds);
   }
+  // The reviewed volume stays as shown: once the program has taken what
+  // the review posted and the render thread's picture stands again, it is
+  // still the shown one.
+  bool KeptVolumeStands(const std::vector<uint32_t>& shown) {
+    std::vector<uint32_t> now;
+    return UntilTaken() && StillVolume(now, 60) && now == shown;
+  }
   // The one still's thumbnail opened: the still (or cine) is reviewed.
   void ReviewTheOneStill(int16_t kind = HReviewFileState::kSingleFrame) {
     HImageListWindow* strip = ImageStrip();
@@ -1996,7 +2003,8 @@ TEST_F(VolumePreviewValues, AStillVolumesCaptureFreezesWhenItsProbeIsTakenAway) 
   ASSERT_EQ(Mode(), 0x7000) << "the render display";
   HObject asker;
   EXPECT_EQ(asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kCaptureModeMail, 9, 0), 0);
-  RunFor(500);
+  // The capture runs on frames the probe sends from its slot.
+  ASSERT_TRUE(UntilProbeSent(kFreshCineFrames)) << "the probe sends nothing";
   EXPECT_FALSE(Frozen()) << "frozen with the probe in its slot";
   HProbeSlotManager::SetSlotSource([](HProbeSlotWords& words) { words = {}; });
   const bool froze = Eventually([] { return Frozen(); }, 30);
@@ -2263,8 +2271,7 @@ TEST_F(VolumePreviewValues, AHandsVolumeKeptWithF10IsRenderedAgainFromItsThumbna
   ASSERT_TRUE(StillVolume(again, 60)) << "the kept volume was not rendered (" << Coloured(again) << " coloured)";
   EXPECT_TRUE(again == shown) << "the picture differs from the one kept";
   EXPECT_EQ(VoxelSum(), sum) << "the engine renders other voxels";
-  RunFor(2000);
-  EXPECT_TRUE(VolumeRenderDisplay::Area(Frame()) == shown) << "the kept volume gave way";
+  EXPECT_TRUE(KeptVolumeStands(shown)) << "the kept volume gave way";
 }
 
 // The box on the preview moves on while a 4D sweep stands frozen; [Update]
@@ -3501,11 +3508,7 @@ TEST_F(VolumeRenderMotion, SuccessiveFourDVolumesShowThePhantomMove) {
     ASSERT_TRUE(Eventually([&] { return shown().index == volume.firstFrame && shown().count == volume.frameCount; }, 120))
         << "the review never showed volume " << v;
     std::vector<uint32_t> area;
-    ASSERT_TRUE(Eventually([&] {
-      RunFor(300);
-      area = Area(Frame());
-      return Lit(area) > 5000 && area != first && area == Area(Frame());
-    }, 60)) << "volume " << v << " shows as the first did";
+    ASSERT_TRUE(StillVolume(area, 60, first)) << "volume " << v << " shows as the first did";
     if (v == 0) first = area;
   }
   ToggleFreeze();
@@ -3550,9 +3553,7 @@ TEST_F(VolumeRenderMotion, AFrozenFourDVolumeKeptWithF10IsRenderedAgainFromItsTh
                                               << " coloured)";
   EXPECT_TRUE(again == shown) << "the picture differs from the one kept";
   EXPECT_EQ(VoxelSum(), sum) << "the engine renders other voxels";
-  RunFor(2000);
-  EXPECT_TRUE(VolumeRenderDisplay::Area(Frame()) == shown)
-      << "the review's cine put another volume in the kept one's place";
+  EXPECT_TRUE(KeptVolumeStands(shown)) << "the review's cine put another volume in the kept one's place";
 }
 
 // Ctrl+S on a frozen 4D sweep keeps its cine: beside the B frame and the

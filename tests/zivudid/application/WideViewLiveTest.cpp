@@ -150,9 +150,9 @@ class WideViewLive : public LiveDisplayFixture {
     return cine && cine->GetFrameCount() > 0 ? cine->GetLastWritten() + 1 : 0;
   }
   // The probe's stamp on the newest (or the oldest) picture of the B
-  // display cine (0: none).
-  static uint32_t NewestBStamp(bool oldest = false) {
-    HCineMemoryAccess cine(CINE_KIND_2D, 0);
+  // display cine, or of another cine (0: none).
+  static uint32_t NewestBStamp(bool oldest = false, int32_t kind = CINE_KIND_2D) {
+    HCineMemoryAccess cine(kind, 0);
     if (!cine || cine->GetFrameCount() <= 0) return 0;
     std::vector<uint8_t> frame(static_cast<size_t>(cine->GetFrameSize()));
     if (!cine->ReadFrame(frame.data(), cine->GetFrameSize(), oldest ? cine->GetFirstIndex() : cine->GetLastIndex()))
@@ -280,7 +280,16 @@ class WideViewConvexLive : public WideViewLive {
       probe->ChangeSlidePace(HAuxImagePara::kSweepLinesPerFrame, slid.frames * HAuxImagePara::kSweepLinesPerFrame);
     }
     ASSERT_TRUE(Eventually([&] { return probe->SlideEnded(); })) << "the hand does not reach its way's end";
-    RunFor(500);
+    {
+      // The frame made at the way's end is in the sweep before Update ends
+      // it: with the probe held, the last frame made has been acquired and
+      // has reached the sweep's B cine.
+      ProbeHeld held;
+      ASSERT_TRUE(Eventually([&] {
+        return held.Drained() && NewestBStamp() == NewestBStamp(false, CINE_KIND_PRE_2D);
+      })) << "the way's end does not reach the sweep: B " << NewestBStamp() << ", acquired "
+          << NewestBStamp(false, CINE_KIND_PRE_2D);
+    }
     Update();
     ASSERT_TRUE(Eventually(Frozen)) << "the second Update does not end the capture";
     ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "no result display";
