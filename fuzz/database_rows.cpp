@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tree.SetTable(&PatientStudyInfoEx);
   HQueryExpression all(1);
   all.AddAnd(MakeIntEqual("TAG_TreeID", 1));
-  if (db.LoadTree(&all, &tree)) {
+  if (db.ReadTree(&all, &tree)) {
     size_t seen = 0;
     for (const auto& [tag, node] : tree.TopNodes()) Walk(*node, 0, seen);
     HPersistTree copy(tree);

@@ -1224,6 +1224,17 @@ TEST_F(LogUploadRoad, RegularLogsReachTheServiceServerAndThePasswordNoLog) {
   ASSERT_TRUE(Eventually([&] { return Maintenance()->GetMenuSpec() != nullptr; }, 5));
   const std::string received = root.Path() + "/ftp/02-00-5E-10-00-01/Log/";
 
+  // The logs name patients and users: the row is the service login's.
+  UploadRegularLogs();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{"Permission denied!"});
+  EXPECT_FALSE(std::filesystem::exists(root.Path() + "/ftp/02-00-5E-10-00-01"));
+  const struct LoggedOut {
+    ~LoggedOut() { HCurrentUser::Instance().Logout(); }
+  } logOut;
+  LogInAsEngineer(app, [this](const std::function<bool()>& done) { return Eventually(done, 5); });
+  if (HasFatalFailure()) return;
+
   UploadRegularLogs();
   if (HasFatalFailure()) return;
   EXPECT_EQ(boxes.errors, std::vector<std::string>{"Could not connect to server"});

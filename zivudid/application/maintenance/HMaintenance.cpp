@@ -18,6 +18,7 @@
 #include "zivudid/application/HShellObjects.h"
 #include "zivudid/application/maintenance/HBatchUpdate.h"
 #include "zivudid/application/maintenance/HRemoteBatchUpdate.h"
+#include "zivudid/application/maintenance/HOperationLogger.h"
 #include "zivudid/application/maintenance/HInMaintenancePanel.h"
 #include "zivudid/application/maintenance/HLogExport.h"
 #include "zivudid/application/maintenance/HMaintConfigServer.h"
@@ -67,7 +68,7 @@ const HKeyPair kMenuKey[] = {{kShiftF8Key, kMenuFunction}};
 
 // Logs name patients and users: exporting or uploading them is the service
 // rows' work, under the right of the menu's own "LOG" row.
-constexpr int32_t kLogRight = 17;
+constexpr int32_t kLogRight = HOperationLogger::kLogRight;
 
 bool UserHolds(int32_t right) {
   HObject asker;

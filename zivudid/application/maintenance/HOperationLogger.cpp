@@ -598,15 +598,26 @@ void HOperationLogger::UploadRegularLogs() {
   ShowMessageBoxUi(text, text);
 }
 
+bool HOperationLogger::MayUploadLogs() {
+  if (SendMail(LOGIN_MANAGER_ID, SESSION_MAIL_HAS_RIGHT, 0, kLogRight) != 0) return true;
+  ShowErrorBoxUi(Translate("Permission denied!"));
+  return false;
+}
+
 void HOperationLogger::OnMail(HMessage& r) {
   switch (r.mailId) {
     case UI_MAIL_LOG_INPUT:
       Entry(static_cast<int32_t>(r.param), r.data);
       return;
     case OPLOG_MAIL_UPLOAD:
+      // The machine's own upload when one is due asks nobody; a user's
+      // request comes from the menu's row or from a key given its function,
+      // and the logs name patients and users.
+      if (r.param != 0 && !MayUploadLogs()) return;
       UploadOperationLogs(r.param != 0);
       return;
     case MAIL_UPLOAD_REGULAR:
+      if (!MayUploadLogs()) return;
       UploadRegularLogs();
       return;
     case OPLOG_MAIL_UPLOAD_DUE:

@@ -48,6 +48,8 @@ class HOperationLogger : public HObject {
   // The General preset store's switches (asked with the value 24).
   enum PresetMail : int32_t { PRESET_MAIL_AUTO_UPLOAD = 23589, PRESET_MAIL_OPERATION_LOG = 23590 };
   static constexpr int64_t kFolderLimit = 20971520;
+  // The right of the maintenance menu's log rows.
+  static constexpr int32_t kLogRight = 17;
   // The server's settings. The password is read from the file the setting
   // names, which only its owner may read; the authority's certificates
   // (system path) check the server.
@@ -90,6 +92,8 @@ class HOperationLogger : public HObject {
   void Write(int32_t kind, const std::string& text);
   void UploadOperationLogs(bool interactive);
   void UploadRegularLogs();
+  // Whether the user in may upload the logs; says so when not.
+  bool MayUploadLogs();
   // The settings and this scanner's folder name; false (with the box when
   // interactive) when one is missing or there is no wired adapter.
   static bool ReadServerSettings(bool interactive, HLogServerSettings& server, std::string& remoteFolder);

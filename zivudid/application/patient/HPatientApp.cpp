@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "zivudid/application/HPatientAppStartup.h"
@@ -39,6 +40,7 @@
 #include "zivudid/component/patient/HExamInfoPages.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientArchivesCheck.h"
+#include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/component/patient/HPatientInputWidgets.h"
 #include "zivudid/component/patient/HPatientVerifiers.h"
@@ -208,8 +210,8 @@ void HPatientInfoInputDialog::OnShow() {
   m_form.lastName->SetMaxLength(m_form.firstName ? kLastNameShortest : kLastNameLongest);
   m_form.lastName->SetVerifier(new HPatientNameVerifier(true));
   m_form.birth->ClearDate();
-  if (IsAnonymousPatientId(m_record.basic->TAG_PatientID.c_str())) {
-    StartFromAnonymous();
+  if (m_typedAgain || IsAnonymousPatientId(m_record.basic->TAG_PatientID.c_str())) {
+    StartFromAnonymous(m_typedAgain);
   } else {
     // A record of another archive is only shown.
     if (!m_folder.empty() && !m_currentDatabase) m_editable = false;
@@ -454,14 +456,16 @@ void HPatientInfoInputDialog::LoadRecord(bool editable) {
   RefreshAgeAndPage();
 }
 
-void HPatientInfoInputDialog::StartFromAnonymous() {
+void HPatientInfoInputDialog::StartFromAnonymous(bool typed) {
   SetFieldsEnabled(true);
-  if (m_autoId) {
+  if (m_autoId && !typed) {
     char id[256];
     if (MakeTimeStampId(id, sizeof id)) m_record.basic->TAG_PatientID = id;
   }
   ShowRecord();
-  SetInitialFocus(m_autoId ? m_form.lastName : m_form.animalId);
+  // An animal the archive knows keeps its ID.
+  if (typed) m_form.animalId->SetEnabled(m_record.basic->TAG_PatientIndex <= 0);
+  SetInitialFocus(m_autoId || typed ? m_form.lastName : m_form.animalId);
   m_form.cancelExam->SetEnabled(false);
   m_form.pauseExam->SetEnabled(false);
   const HPatientRecord kept = m_record;
@@ -882,21 +886,29 @@ HPatientApp::~HPatientApp() {
 
 intptr_t HPatientApp::ShowRegistration() {
   HPatientManager* manager = HPatientManager::Instance();
-  HPatientRecord current;
-  manager->GetCurrentRecord(current);
   const std::string folder = CurrentArchivesFolder();
-  auto dialog = std::make_unique<HPatientInfoInputDialog>(&current, folder.c_str(), 0, 0,
-                                                          HPatientInfoInputDialog::kWidth,
-                                                          HPatientInfoInputDialog::kHeight);
-  const intptr_t result = dialog->DoModal();
-  if (result == DIALOG_OK) {
+  // What the user typed into a registration the disk could not keep opens
+  // again, until it is kept or the user cancels.
+  std::optional<HPatientRecord> typed;
+  for (;;) {
+    HPatientRecord current;
+    manager->GetCurrentRecord(current);
+    auto dialog = std::make_unique<HPatientInfoInputDialog>(typed ? &*typed : &current, folder.c_str(), 0, 0,
+                                                            HPatientInfoInputDialog::kWidth,
+                                                            HPatientInfoInputDialog::kHeight);
+    if (typed) dialog->ShowTypedAgain();
+    const intptr_t result = dialog->DoModal();
+    if (result != DIALOG_OK) return result;
     HPatientRecord edited = dialog->GetRecord();
+    typed = edited;
     manager->GetCurrentRecord(current);
     const bool another = IsAnonymousPatientId(current.basic->TAG_PatientID.c_str()) ||
                          current.series->TAG_ExamStatus != EXAM_IN_PROGRESS ||
                          edited.basic->TAG_PatientIndex != current.basic->TAG_PatientIndex ||
                          edited.study->TAG_StudyIndex != current.study->TAG_StudyIndex ||
                          edited.series->TAG_SeriesIndex != current.series->TAG_SeriesIndex;
+    // The disk refused what the user typed: said, and typed again.
+    bool refused = false;
     if (another) {
       // The exam shown until now gives way first.
       if (current.series->TAG_ExamStatus == EXAM_IN_PROGRESS &&
@@ -905,13 +917,25 @@ intptr_t HPatientApp::ShowRegistration() {
       edited.series->TAG_ExamStatus = EXAM_IN_PROGRESS;
       // An exam from the worklist keeps what its entry scheduled.
       HPatientInfoEx* trees = edited.series->TAG_IsFromWorklist ? dialog->GetWorklistTrees() : nullptr;
-      manager->NewExam(&edited, &GetInfoHandlerBox(), trees, EXAM_OP_NEW);
+      // A refusal for another reason (the exam open elsewhere) is the
+      // state's to say and ends the registration.
+      refused = !manager->NewExam(&edited, &GetInfoHandlerBox(), trees, EXAM_OP_NEW) && TellArchiveRefusal();
     } else {
-      manager->UpdateExam(&edited, &GetInfoHandlerBox());
+      refused = !manager->UpdateExam(&edited, &GetInfoHandlerBox()) && TellArchiveRefusal();
     }
     if (HImageListWindow* strip = GetImageList()) strip->Refresh(nullptr);
+    if (!refused) return result;
   }
-  return result;
+}
+
+bool HPatientApp::TellArchiveRefusal() {
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives = manager->GetDefaultArchives(nullptr);
+  const int32_t error = archives ? archives->GetLastAddError() : FILE_ERR_NONE;
+  const bool told = archives && archives->IsLastAddErrorTold();
+  manager->ReleaseArchives(archives);
+  if (error != FILE_ERR_NONE && !told) GetInfoHandlerBox().ShowError(HFileErrInfo::GetErrorText(error));
+  return error != FILE_ERR_NONE;
 }
 
 void HPatientApp::ReadAutoSendSettings() {
@@ -1372,7 +1396,8 @@ bool HPatientApp::RunExamOperation(uint16_t operation, intptr_t data) {
     case kOpAfterReview: {
       HPatientRecord fresh;
       if (record && operation == kOpNew) fresh = *record;
-      return manager->NewExam(&fresh, &GetInfoHandlerBox(), nullptr, operation == kOpNew ? int32_t{EXAM_OP_NEW} : int32_t{operation});
+      const int32_t code = operation == kOpNew ? int32_t{EXAM_OP_NEW} : int32_t{operation};
+      return manager->NewExam(&fresh, &GetInfoHandlerBox(), nullptr, code) || (TellArchiveRefusal(), false);
     }
     case kOpEnd:
       return EndExamWithSettings(EXAM_OP_END_ASKED);

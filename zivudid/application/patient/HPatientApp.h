@@ -93,6 +93,10 @@ class HPatientInfoInputDialog : public HBaseDialog {
   const std::vector<int32_t>& GetExamTypes() const { return m_examTypes; }
   // Before it shows: false shows the record without letting it change.
   void SetEditingAllowed(bool on) { m_editable = on; }
+  // Before it shows: the record given is what the user typed into a
+  // registration the disk could not keep, shown again as typed (a new
+  // animal's ID stays editable) for the user to try again or cancel.
+  void ShowTypedAgain() { m_typedAgain = true; }
   // Widgets to record with every check; false (and the reason shown) when
   // an input is refused.
   bool ValidateAndCollect();
@@ -136,7 +140,8 @@ class HPatientInfoInputDialog : public HBaseDialog {
   void OnCancelExam();
   void HandOverExam(uint16_t operation);
   void LoadRecord(bool editable);
-  void StartFromAnonymous();
+  // typed: the record holds what the user typed already; no ID is made.
+  void StartFromAnonymous(bool typed);
   void PrepareNewExam();
   void PrepareNewPatient();
   void SetFieldsEnabled(bool on);
@@ -162,6 +167,7 @@ class HPatientInfoInputDialog : public HBaseDialog {
   bool m_autoId = false;
   bool m_examAccepted = false;
   bool m_worklistOpen = false;
+  bool m_typedAgain = false;
   bool m_capsHeld = false;
   bool m_obCarryOver = false;
   intptr_t m_capsMemory = 0;
@@ -373,6 +379,9 @@ class HPatientApp : public HObject {
   // series (or after the anonymous exam), else the current exam's record.
   // Answers how the dialog ended.
   intptr_t ShowRegistration();
+  // Whether the archive refused the last exam it was given (a full or
+  // write-protected disk); says why unless the database layer said so.
+  bool TellArchiveRefusal();
   // The strip is a child of the screen's layer and goes with whichever of
   // the two goes first.
   HImageListWindow* GetImageList() const;

@@ -127,6 +127,9 @@ int32_t GetVetTypeOption() {
 
 HPresetServerMng::HPresetServerMng(HObject* parent, int32_t objectId, int32_t serverId)
     : HDataServerBase(parent, objectId, serverId) {
+  // A settings import cut off by a crash or a power cut is settled before
+  // the stores read their files: they read the whole new set or the old.
+  FinishStagedUnpack(GetPresetCurrentPath().c_str());
   InstallFactoryPackage();
   BuildPresetTempExportPath();
   GetPresetFramworkInterfaceHolder().Set(new HPresetFramworkInterfaceImp);

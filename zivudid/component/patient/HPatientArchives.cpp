@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <charconv>
 #include <cstdlib>
@@ -32,6 +33,7 @@
 #include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
+#include "zivudid/peripheral/file/HWinFile.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 
 namespace {
@@ -55,9 +57,20 @@ std::string FolderKey(const std::string& folder) {
 
 // A fresh folder under parent (made when missing): made exclusively, so a
 // name another writer took meanwhile is passed by for the next one.
+// The file error of the last folder a registration could not make.
+thread_local int32_t g_folderError = FILE_ERR_NONE;
+
+bool MakeFolderPath(const std::string& path) {
+  if (FolderExists(path.c_str())) return true;
+  errno = 0;
+  if (CreateFolderPath(path.c_str())) return true;
+  g_folderError = errno ? HostErrnoToFileError(errno) : FILE_ERR_GENERAL;
+  return false;
+}
+
 bool ClaimFolder(const std::string& parent, std::string& name, std::vector<std::string>& made) {
   constexpr int32_t kTries = 10000;  // every counter value of one second
-  if (!FolderExists(parent.c_str()) && !CreateFolderPath(parent.c_str())) return false;
+  if (!MakeFolderPath(parent)) return false;
   HFsObj fs;
   for (int32_t i = 0; i < kTries; ++i) {
     name = MakeSeriesFolderName();
@@ -66,9 +79,23 @@ bool ClaimFolder(const std::string& parent, std::string& name, std::vector<std::
       made.push_back(path);
       return true;
     }
-    if (fs.GetError() != FILE_ERR_EXISTS) return false;
+    if (fs.GetError() != FILE_ERR_EXISTS) {
+      g_folderError = fs.GetError();
+      return false;
+    }
   }
+  g_folderError = FILE_ERR_TOO_MANY_FOLDERS;
   return false;
+}
+
+// The file error a failed registration gives the user: the database's own
+// (a full or read-only disk) before the folder's.
+int32_t AddFailure(int32_t databaseError, int32_t folderError) {
+  // The primary code, below an extended one's.
+  constexpr int32_t kDatabaseReadOnly = 8, kDatabaseFull = 13;
+  if ((databaseError & 0xFF) == kDatabaseFull) return FILE_ERR_NO_SPACE;
+  if ((databaseError & 0xFF) == kDatabaseReadOnly) return FILE_ERR_WRITE_PROTECT;
+  return folderError != FILE_ERR_NONE ? folderError : FILE_ERR_GENERAL;
 }
 
 void ShowError(HInfoHandlerStrategy* reporter, const char* text) {
@@ -747,15 +774,26 @@ bool HPatientArchives::WriteExamRows(HPatientRecord& record) {
   key.studyIndex = study.TAG_StudyIndex;
   key.seriesIndex = series.TAG_SeriesIndex;
   std::string folder;
-  return GetSeriesFolder(key, folder) && (FolderExists(folder.c_str()) || CreateFolderPath(folder.c_str()));
+  return GetSeriesFolder(key, folder) && MakeFolderPath(folder);
 }
 
 bool HPatientArchives::AddExam(HPatientRecord& record, HInfoHandlerStrategy* reporter) {
   ForgetCreatedExam();
+  m_addError = FILE_ERR_READ_ONLY;
+  m_addErrorTold = false;
   if (IsReadOnly()) return false;
+  m_addError = FILE_ERR_NONE;
   const HPatientRecord before = record;
-  if (!m_session->BeginTransaction()) return false;
-  if (!WriteExamRows(record) || !m_session->Commit()) {
+  g_folderError = FILE_ERR_NONE;
+  // An earlier statement's failure is not this one's.
+  m_session->TakeLastFailure();
+  m_session->TakeToldFailure();
+  const bool begun = m_session->BeginTransaction();
+  if (!begun || !WriteExamRows(record) || !m_session->Commit()) {
+    const int32_t databaseError = m_session->TakeLastFailure();
+    m_addErrorTold = m_session->TakeToldFailure();
+    m_addError = m_addErrorTold ? FILE_ERR_GENERAL : AddFailure(databaseError, g_folderError);
+    if (!begun) return false;
     m_session->Rollback();
     RemoveFolders(m_created.folders);
     ForgetCreatedExam();

@@ -196,6 +196,11 @@ class HPatientArchives {
   // new row's folder is made exclusively under a name no other writer of
   // the tree holds, so that two programs adding exams never share one.
   bool AddExam(HPatientRecord& record, HInfoHandlerStrategy* reporter);
+  // Why the last AddExam wrote nothing (a file error code: no space, write
+  // protected, ...); FILE_ERR_NONE after one that wrote. Told: the database
+  // layer showed the user why already.
+  int32_t GetLastAddError() const { return m_addError; }
+  bool IsLastAddErrorTold() const { return m_addErrorTold; }
   // What AddExam created is remembered until forgotten, so that a save
   // that made an exam for itself and then failed can take it back: the
   // rows the last AddExam inserted for that series and the folders it made
@@ -379,6 +384,8 @@ class HPatientArchives {
   bool m_readOnlyView = false;
   bool m_refusedAtOpen = false;  // the last open's refusal was told
   Created m_created;
+  int32_t m_addError = 0;
+  bool m_addErrorTold = false;
   std::unique_ptr<HDBSession> m_session;
   std::unique_ptr<HExamDataBase> m_exam;
   enum class Repair { None, FromBackup, Recovered, Empty } m_untoldRepair = Repair::None;

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "src/kernel/HEnvironmentConfig.h"
@@ -23,6 +24,7 @@
 #include "src/kernel/HInterrupt.h"
 #include "support/BoxRecorder.h"
 #include "support/HostFile.h"
+#include "support/RightsStandIn.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "support/TiedChild.h"
@@ -211,6 +213,8 @@ class LogUpload : public OperationLogger {
   pid_t server = -1;
   int tlsPort = 0, plainPort = 0;
   BoxRecorder boxes;
+  // A service session: the user in holds the logs' right.
+  RightsStub rights{nullptr, {HOperationLogger::kLogRight}};
 };
 
 TEST_F(LogUpload, OperationLogsReachTheScannersFolderOverVerifiedTlsOnly) {
@@ -270,6 +274,27 @@ TEST_F(LogUpload, OperationLogsReachTheScannersFolderOverVerifiedTlsOnly) {
   EXPECT_TRUE(boxes.texts.empty());
   EXPECT_EQ(FileText(Received("Operation/2026-03-29.txt")), root.ReadFile(today));
   EXPECT_EQ(root.ReadFile(meta), "2026 Year\r\n3 Month\r\n30 Day\r\n");
+}
+
+// A user's request needs the logs' right, however it came (a key can be
+// given the menu row's function): refused and said, nothing sent. The
+// machine's own upload when one is due asks nobody.
+TEST_F(LogUpload, AUserWithoutTheLogsRightIsRefusedBothUploads) {
+  Panel(0x8003, 13);
+  rights.held = {0, 1, 2, 3, 4, 5};  // an administrator's
+  for (const auto& [mail, param] : {std::pair{22573, 1}, std::pair{int32_t{HOperationLogger::MAIL_UPLOAD_REGULAR}, 0}}) {
+    boxes.texts.clear();
+    Tell(mail, static_cast<uint16_t>(param), 0);
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Permission denied!"}) << mail;
+    EXPECT_TRUE(Tree(Host("ftp")).empty()) << mail;
+  }
+  boxes.texts.clear();
+  Tell(HOperationLogger::MAIL_AUTO_UPLOAD_SWITCH, 0, 1);
+  Tell(22573, 0, 0);
+  ASSERT_TRUE(logger.IsUploadBusy());
+  logger.JoinUpload();
+  EXPECT_TRUE(boxes.texts.empty());
+  EXPECT_TRUE(std::filesystem::exists(Received("Operation/2026-03-29.txt")));
 }
 
 TEST_F(LogUpload, RegularLogsAreTheLogTreeWithoutTheOperationLogs) {

@@ -28,6 +28,7 @@ extern "C" {
 #include "WidgetHarness.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "support/BoxTexts.h"
+#include "support/RightsStandIn.h"
 #include "support/PilPixels.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
@@ -307,16 +308,6 @@ TEST(RemoteDesktopPassword, LettersAndDigitsOfOneToEight) {
   }
 }
 
-// The login manager's right check: only the rights in the set are held.
-class RightsStub : public HObject {
- public:
-  explicit RightsStub(HObject* parent) : HObject(parent, LOGIN_MANAGER_ID) {}
-  void OnMail(HMessage& r) override {
-    if (r.mailId == SESSION_MAIL_HAS_RIGHT) r.result = std::count(held.begin(), held.end(), r.data) ? 1 : 0;
-  }
-  std::vector<intptr_t> held{HRemoteDesktopManager::kStartRight};
-};
-
 class RemoteDesktopItem : public WidgetHarness {
  protected:
   RemoteDesktopItem() {
@@ -342,7 +333,7 @@ class RemoteDesktopItem : public WidgetHarness {
   TempRoot root;
   HObject sender;
   BoxTexts boxes{App()};
-  RightsStub rights{App()};
+  RightsStub rights{App(), {HRemoteDesktopManager::kStartRight}};
   HRemoteDesktopManager* manager;
 };
 

@@ -129,6 +129,37 @@ std::string StagingFolder(const std::string& target) {
 
 std::string WithoutLead(const std::string& rel) { return rel.substr(1); }
 
+// Stands beside the staging folder once every staged file is whole: from
+// then on the package is the target's, and an unpack cut off while moving
+// its files in is finished by the next unpack or start. Without it a staging
+// folder is a cut-off write and goes, the target keeping its own files.
+std::string WholeMark(const std::string& staging) { return staging.substr(0, staging.size() - 1) + ".whole"; }
+
+bool SetWholeMark(const std::string& staging) {
+  HFile mark;
+  if (!mark.Open(WholeMark(staging).c_str(), HFile::MODE_CREATE_TRUNCATE)) return false;
+  const bool flushed = mark.Write("1", 1) == 1 && mark.Flush();
+  return mark.Close() && flushed;
+}
+
+// Moves every file left in the staging folder into the target, by its path
+// below the staging folder; the staging folder and the mark go after.
+bool MoveStagedFiles(const std::string& staging, const std::string& folder) {
+  HFsObj fs;
+  std::vector<std::string> staged;
+  if (fs.IsDirectory(staging.substr(0, staging.size() - 1).c_str()) && !HFileUtil().ListFiles(staging.c_str(), staged))
+    return false;
+  bool ok = true;
+  for (size_t i = 0; ok && i < staged.size(); ++i) {
+    if (staged[i].compare(0, staging.size(), staging) != 0) return false;
+    const std::string to = folder + staged[i].substr(staging.size());
+    ok = fs.MakeParentFolders(to.c_str()) && fs.ReplaceFile(staged[i].c_str(), to.c_str());
+  }
+  if (!ok) return false;
+  HFileUtil::DeleteFolder(staging.c_str(), nullptr, nullptr);
+  return fs.DeleteFile(WholeMark(staging).c_str()) || !fs.IsFileExist(WholeMark(staging).c_str());
+}
+
 // Writes one packed file's bytes at its target (created anew).
 bool ExtractEntryData(const std::string& path, const uint8_t* data, uint32_t length, const HUnpackOptions& o,
                       int32_t total) {
@@ -272,11 +303,16 @@ bool UnpackPackage(const char* target, HFile& file, const HUnpackOptions& o) {
   const int32_t total32 = static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
   const std::string folder = target;
   std::string staging = StagingFolder(folder);
-  HFileUtil::DeleteFolder(staging.c_str(), nullptr, nullptr);
+  // What an earlier unpack into this target left is settled first.
+  if (!FinishStagedUnpack(target)) return false;
   bool ok = true;
   for (const HPackageEntry* e : chosen) {
     ok = ExtractEntryData(staging + WithoutLead(e->path), body.data() + e->offset, e->length, o, total32);
     if (!ok) break;
+  }
+  if (!ok || !SetWholeMark(staging)) {
+    HFileUtil::DeleteFolder(staging.c_str(), nullptr, nullptr);
+    return false;
   }
   HFsObj fs;
   // Into a folder that holds nothing yet the staged folder moves whole: one
@@ -284,13 +320,16 @@ bool UnpackPackage(const char* target, HFile& file, const HUnpackOptions& o) {
   // either none of the package or all of it. (A target without a closing
   // backslash is the start of its files' names, not a folder.)
   const std::string whole = staging.substr(0, staging.size() - 1), into = whole.substr(0, whole.size() - 8);
-  if (ok && folder.back() == '\\' && HFileUtil::IsFolderEmpty(into.c_str()) && fs.MakeParentFolders(into.c_str()) &&
+  if (folder.back() == '\\' && HFileUtil::IsFolderEmpty(into.c_str()) && fs.MakeParentFolders(into.c_str()) &&
       (!fs.IsDirectory(into.c_str()) || fs.RemoveDir(into.c_str())) && fs.ReplaceFile(whole.c_str(), into.c_str()))
-    return true;
-  for (size_t i = 0; ok && i < chosen.size(); ++i) {
-    std::string to = folder + WithoutLead(chosen[i]->path);
-    ok = fs.MakeParentFolders(to.c_str()) && fs.ReplaceFile((staging + WithoutLead(chosen[i]->path)).c_str(), to.c_str());
-  }
+    return fs.DeleteFile(WholeMark(staging).c_str());
+  return MoveStagedFiles(staging, folder);
+}
+
+bool FinishStagedUnpack(const char* target) {
+  if (!target || !*target) return false;
+  const std::string staging = StagingFolder(target);
+  if (HFsObj().IsFileExist(WholeMark(staging).c_str())) return MoveStagedFiles(staging, target);
   HFileUtil::DeleteFolder(staging.c_str(), nullptr, nullptr);
-  return ok;
+  return true;
 }

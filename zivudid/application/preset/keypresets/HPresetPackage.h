@@ -66,6 +66,11 @@ struct HUnpackOptions {
 // when all of them were written, so a refused or failed package leaves the
 // target as it was.
 bool UnpackPackage(const char* target, HFile& file, const HUnpackOptions& options);
+// Settles what an unpack into the target cut off (a crash, a power cut)
+// left: a package whose files were all staged is moved in whole, a staging
+// that was not finished is dropped and the target keeps its files. False
+// when the staged files could not be moved in.
+bool FinishStagedUnpack(const char* target);
 // A package read from its checksum word to its end: the word is the byte sum
 // of everything after it.
 bool VerifyPackageChecksum(const std::vector<uint8_t>& bytes);

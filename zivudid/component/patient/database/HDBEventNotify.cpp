@@ -18,6 +18,7 @@ const char* ResultCodeName(int32_t code) {
 
 void HDBEventNotify::OnError(int32_t code, const char* message, const char* sql) {
   m_lastCode = code;
+  m_lastFailure = code;
   m_lastLine = std::string(ResultCodeName(code)) + "[" + std::to_string(code) +
                "]: " + MaskSqlLiterals(message ? message : "");
   std::string entry = GetDBHost().FormatNow("%Y-%m-%d %H:%M:%S") + "\n";

@@ -7,6 +7,7 @@
 // reach the log in clear.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // SQLite's result codes plus the layer's own.
 constexpr int32_t DB_RESULT_OK = 0;
@@ -35,9 +36,14 @@ class HDBEventNotify {
   // The last message line, emptied.
   std::string TakeLastMessage();
   int32_t PeekLastError() const { return m_lastCode; }
+  // The last code of a failure since the last call, cleared to 0: unlike the
+  // last code it outlives the statement's own check, so that a caller of
+  // several statements learns why they failed (a full or read-only disk).
+  int32_t TakeLastFailure() { return std::exchange(m_lastFailure, 0); }
 
  private:
   int32_t m_lastCode = 0;
+  int32_t m_lastFailure = 0;
   std::string m_lastLine;
 };
 

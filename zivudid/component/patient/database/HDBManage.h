@@ -113,6 +113,7 @@ class HDBManage {
   virtual bool SetJournalMode(const char* schema, int32_t mode) = 0;
 
   int32_t TakeLastError() { return m_notify->TakeLastError(); }
+  int32_t TakeLastFailure() { return m_notify->TakeLastFailure(); }
   std::string TakeLastMessage() { return m_notify->TakeLastMessage(); }
   HDBEventNotify* GetNotify() const { return m_notify.get(); }
   const std::string& GetPath() const { return m_path; }

@@ -91,6 +91,7 @@ bool HDBSession::FinalizeStatements() {
 
 bool HDBSession::TransactionFailed(bool showMessage) {
   const int32_t code = m_engine->TakeLastError();
+  m_failureTold = showMessage && (code == 13 || code == 8);
   if (!showMessage) return false;
   HDBHost& host = GetDBHost();
   if (code == 13) host.ShowError(host.Translate("Operation failed. No enough space. Please clean the disk and retry."));

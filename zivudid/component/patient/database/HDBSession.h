@@ -7,6 +7,7 @@
 // answers false, 0 or none and shows nothing.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zivudid/component/patient/database/HDBManage.h"
@@ -43,7 +44,12 @@ class HDBSession {
   bool InTransaction() const { return m_engine && m_engine->InTransaction(); }
   HDBManage* GetEngine() const { return m_engine; }
   int32_t GetLastError() { return m_engine ? m_engine->TakeLastError() : 0; }
+  // The last failure's code since the last call (HDBEventNotify::TakeLastFailure).
+  int32_t TakeLastFailure() { return m_engine ? m_engine->TakeLastFailure() : 0; }
   std::string GetLastErrorText() { return m_engine ? m_engine->TakeLastMessage() : std::string(); }
+  // Whether the last begin or commit that failed told the user why (a full
+  // or write-protected disk); reading it clears it.
+  bool TakeToldFailure() { return std::exchange(m_failureTold, false); }
   // Logs a failure of the caller's own through the database error log.
   void ReportError();
   void SetAutoClose(bool flag) {
@@ -184,6 +190,7 @@ class HDBSession {
   bool TransactionFailed(bool showMessage);
 
   bool m_ownsEngine = false;
+  bool m_failureTold = false;
   HDBManage* m_engine = nullptr;
   HDBRecordSet* m_current = nullptr;
   HDBRecordSet* m_ownCursor = nullptr;

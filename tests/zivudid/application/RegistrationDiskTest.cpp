@@ -1,0 +1,122 @@
+// A registration on a full D: in the whole running program: the drive is a
+// small tmpfs of the test's own, which the case fills. The user is told, the
+// archive keeps nothing of it (sqlite3 reads the file), the anonymous exam
+// stays, the dialog comes back with what was typed, and once space is back
+// the same Ctrl+I registers the animal.
+#include <SDL2/SDL_keycode.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "TypedRegistration.h"
+#include "support/RunProgram.h"
+#include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/framework/widgets/HEditText.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The drive D: of the fresh tree on a tmpfs of 32 MB, mounted before the
+// program starts; it goes when the case ends (lazily: the program's files
+// may still be open then).
+void WithShippedDriveCAndSmallD(const TempRoot& root) {
+  const std::string d = root.Path() + "/D";
+  fs::create_directories(d);
+  if (mount("tmpfs", d.c_str(), "tmpfs", 0, "size=32m") != 0)
+    ADD_FAILURE() << "no tmpfs for D: (" << std::strerror(errno) << "); the case needs to mount one";
+  WithShippedDriveC(root);
+}
+
+class RegistrationDisk : public AppFixture {
+ protected:
+  RegistrationDisk() : AppFixture(&WithShippedDriveCAndSmallD) {}
+  ~RegistrationDisk() override { umount2((root.Path() + "/D").c_str(), MNT_DETACH); }
+  std::string Sql(const std::string& command) const {
+    return RunProgram({"sqlite3", root.Host("D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB"), command}).out;
+  }
+  // Everything under the patient data folder, the database's own files
+  // left out.
+  std::set<std::string> Tree() const {
+    std::set<std::string> paths;
+    for (const auto& e : fs::recursive_directory_iterator(root.Host("D:\\T7\\PATIENTDATA")))
+      if (e.path().filename().string().rfind("PATIENTINFO.UDB", 0) != 0) paths.insert(e.path().string());
+    return paths;
+  }
+  // Writes a file on D: until the drive takes no more.
+  void FillD() {
+    std::FILE* out = std::fopen((root.Path() + "/D/filler").c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    const std::vector<char> block(65536, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), out) == block.size() && std::fflush(out) == 0) {
+    }
+    std::fclose(out);
+  }
+  static std::string CurrentId() {
+    HPatientRecord current;
+    HPatientManager::Instance()->GetCurrentRecord(current);
+    return current.basic->TAG_PatientID;
+  }
+};
+
+TEST_F(RegistrationDisk, ARegistrationTheFullDiskRefusesIsSaidKeepsNothingAndGoesThroughOnceSpaceIsBack) {
+  ASSERT_TRUE(UntilLive());
+  const std::string anonymous = CurrentId();
+  const std::string rows = Sql("SELECT count(*) FROM PatientBasicInfo; SELECT count(*) FROM PatientSeriesInfo;");
+  const std::set<std::string> tree = Tree();
+  ASSERT_NO_FATAL_FAILURE(FillD());
+  boxes.errors.clear();
+  boxes.shown.clear();
+
+  std::string shownAgain, rowsAfter, integrity, idAfter;
+  std::set<std::string> treeAfter;
+  bool idEditable = false;
+  // The refusal is said while the dialog is away; the dialog comes back
+  // with the typed ID and name; space comes back and Ctrl+I goes again.
+  std::vector<RegistrationUser::Step> steps = TypedRegistrationSteps(
+      "VET-FULL1", "Pepper", false, [](HPatientInfoInputDialog* d) { return std::string(d->GetForm().lastName->GetText()) == "Pepper"; });
+  steps.push_back([&](HPatientInfoInputDialog* d) {
+    if (boxes.errors.empty()) return false;
+    shownAgain = std::string(d->GetForm().animalId->GetText()) + "/" + d->GetForm().lastName->GetText();
+    idEditable = !d->GetForm().animalId->IsDisabled();
+    rowsAfter = Sql("SELECT count(*) FROM PatientBasicInfo; SELECT count(*) FROM PatientSeriesInfo;");
+    integrity = Sql("PRAGMA integrity_check;");
+    treeAfter = Tree();
+    idAfter = CurrentId();
+    fs::remove(root.Path() + "/D/filler");
+    WindowInputCapture().KeyDown(SDLK_i, kCtrl, false, false);
+    return true;
+  });
+  RegistrationUser user(steps);
+  Key(SDLK_i, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }, 120));
+
+  ASSERT_EQ(boxes.errors.size(), 1u) << ::testing::PrintToString(boxes.errors);
+  EXPECT_EQ(boxes.errors[0], "Operation failed. No enough space. Please clean the disk and retry.");
+  // Refused: no row, no folder, the anonymous exam still the current one.
+  EXPECT_EQ(rowsAfter, rows);
+  EXPECT_EQ(integrity, "ok\n");
+  EXPECT_EQ(treeAfter, tree);
+  EXPECT_EQ(idAfter, anonymous);
+  EXPECT_EQ(shownAgain, "VET-FULL1/Pepper");
+  EXPECT_TRUE(idEditable);
+  // Kept now, and only once.
+  EXPECT_EQ(CurrentId(), "VET-FULL1");
+  EXPECT_EQ(Sql("SELECT TAG_PatientID, TAG_PatientsLastName FROM PatientBasicInfo WHERE TAG_PatientID = 'VET-FULL1';"),
+            "VET-FULL1|Pepper\n");
+  EXPECT_EQ(Sql("SELECT count(*) FROM PatientSeriesInfo s JOIN PatientBasicInfo p USING (TAG_PatientIndex) WHERE "
+                "p.TAG_PatientID = 'VET-FULL1';"),
+            "1\n");
+  EXPECT_EQ(Sql("PRAGMA integrity_check;"), "ok\n");
+}
+
+}  // namespace
