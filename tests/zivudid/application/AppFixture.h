@@ -508,7 +508,9 @@ class AppFixture : public ::testing::Test {
     HDicomServiceList list = HDicomPresetCache::GetInstance().GetServerList();
     HDicomTextList defaults = HDicomPresetCache::GetInstance().GetDefaultServiceNames();
     DcmFrmDataStruct::DcmLocalConfig node = HDicomPresetCache::GetInstance().GetLocalConfig();
+    HDicomDeviceTls tls = HDicomPresetCache::GetInstance().GetDeviceTls();
     ~DicomKept() {
+      HDicomPresetCache::GetInstance().SetDeviceTls(tls);
       HDicomPresetCache::GetInstance().SetServiceSettings(list, defaults);
       HDicomPresetCache::GetInstance().SetLocalConfig(node);
     }
