@@ -521,7 +521,11 @@ class AppFixture : public ::testing::Test {
     HDicomServiceList list = HDicomPresetCache::GetInstance().GetServerList();
     HDicomTextList defaults = HDicomPresetCache::GetInstance().GetDefaultServiceNames();
     DcmFrmDataStruct::DcmLocalConfig node = HDicomPresetCache::GetInstance().GetLocalConfig();
+    HDicomTextList devices = HDicomPresetCache::GetInstance().GetDevices();
+    HDicomDeviceTls tls = HDicomPresetCache::GetInstance().GetDeviceTls();
     ~DicomKept() {
+      HDicomPresetCache::GetInstance().SetDevices(devices);
+      HDicomPresetCache::GetInstance().SetDeviceTls(tls);
       HDicomPresetCache::GetInstance().SetServiceSettings(list, defaults);
       HDicomPresetCache::GetInstance().SetLocalConfig(node);
     }

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -58,10 +59,12 @@
 #include "zivudid/framework/widgets/HEditText.h"
 #include "DicomSetupPages.h"
 #include "SetupRoad.h"
+#include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/dicom/dicomapp/src/settings/HDcmLocalPresetDlg.h"
 #include "zivudid/component/dicom/dicomapp/src/settings/HDcmPresetServerDlg.h"
 #include "zivudid/component/dicom/dicomapp/src/settings/HDcmServicePresetDlg.h"
 #include "zivudid/component/patient/HPatientInputWidgets.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "pal/HLog.h"
@@ -237,88 +240,6 @@ void TypeIntoStorageForm(std::vector<std::function<bool()>>& steps,
   steps.push_back([before, beforeText] { return (StoragePage()->Form().*before)->GetText() == beforeText; });
 }
 
-using SetupSteps = std::vector<std::function<bool()>>;
-
-// A control clicked once it is there, then the keys typed into it.
-void ClickThenType(SetupSteps& steps, std::function<HGraphObject*()> control, std::string keys) {
-  steps.push_back([control] {
-    if (!control()) return false;
-    SetupRoad::ClickCentre(control());
-    return true;
-  });
-  steps.push_back([keys] {
-    TypeOnPcKeyboard(keys);
-    return true;
-  });
-}
-
-// Setup's DICOM pages by clicks and keys, up to the open storage tab: the
-// node's own AE title first (in place of the factory one), then a server
-// on the loopback address.
-SetupSteps NodeAndServerSteps(const std::string& server) {
-  using namespace SetupRoad;
-  const auto local = [] { return dynamic_cast<HDcmLocalPresetDlg*>(CurrentSetupPage); };
-  SetupSteps steps{[] { return ClickSetupEntry("DICOM Local Setting"); }};
-  ClickThenType(steps, [local] { return local() ? local()->AeTitle() : nullptr; },
-                "\x01\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\bVETNODE");
-  steps.push_back([local] {
-    ClickCentre(local()->ApplyButton());
-    return true;
-  });
-  steps.push_back([] { return ClickSetupEntry("DICOM Server Setting"); });
-  ClickThenType(steps, [] { return DicomServerPage() ? DicomServerPage()->AddressEdit() : nullptr; }, "127.0.0.1");
-  ClickThenType(steps, [] { return DicomServerPage()->NameEdit(); }, server);
-  for (int32_t button : {HDcmPresetServerDlg::kAdd, HDcmPresetServerDlg::kApply})
-    steps.push_back([button] {
-      ClickCentre(DicomServerPage()->Button(button));
-      return true;
-    });
-  steps.push_back([] { return ClickSetupEntry("DICOM Service Setting"); });
-  steps.push_back([] {
-    if (!DicomServiceTab()) return false;
-    if (DicomServiceTab()->Kind() == 3) return true;
-    ClickCentre(dynamic_cast<HDcmServicePresetDlg*>(CurrentSetupPage)->Pages()->GetEntry(0)->GetTab());
-    return false;
-  });
-  return steps;
-}
-
-// A drop-down's row chosen by clicks: the box opened, then the row.
-void ChooseInCombo(SetupSteps& steps, std::function<HComboBox*()> box, int32_t row) {
-  steps.push_back([box] {
-    if (!box() || !box()->IsOwnEnabled()) return false;
-    ClickOn(box());
-    return true;
-  });
-  steps.push_back([box, row] {
-    if (!box()->IsDropDownOpen()) return false;
-    ClickOn(box()->GetDropDownList()->GetItemRect(row));
-    return true;
-  });
-  steps.push_back([box, row] { return !box()->IsDropDownOpen() && box()->GetCurSel() == row; });
-}
-
-// A storage service of `ae` on `port` added on the open storage tab, under
-// `name` when one is given; a mode row above 0 chooses the compression
-// ("RLE" 1, "JPEG" 2) and a ratio row from 0 its ratio (only the JPEG
-// modes have one to choose).
-void AddStorageService(SetupSteps& steps, const std::string& ae, uint16_t port, int32_t mode, int32_t ratio,
-                       const std::string& name = "") {
-  using Store = HDcmServicePresetStoreTabPage;
-  const auto store = [] { return dynamic_cast<Store*>(DicomServiceTab()); };
-  if (!name.empty())
-    ClickThenType(steps, [] { return DicomServiceTab()->ServiceName(); }, "\x01" + std::string(20, '\b') + name);
-  // The page keeps the last service's title after Add: it is typed over.
-  ClickThenType(steps, [] { return DicomServiceTab()->AeTitle(); }, "\x01" + std::string(20, '\b') + ae);
-  ClickThenType(steps, [] { return DicomServiceTab()->Port(); }, "\x01\b\b\b\b\b\b" + std::to_string(port));
-  if (mode > 0) ChooseInCombo(steps, [store] { return store()->CompressionMode(); }, mode);
-  if (ratio >= 0) ChooseInCombo(steps, [store] { return store()->CompressionRatio(); }, ratio);
-  steps.push_back([] {
-    SetupRoad::ClickCentre(DicomServiceTab()->Button(HDcmServicePresetGeneralTabPage::kAdd));
-    return true;
-  });
-}
-
 class SendTo : public AppFixture {
  protected:
   // A USB stick plugged in: a host folder outside the drive tree, mounted
@@ -355,6 +276,145 @@ class SendTo : public AppFixture {
     HObject setter;
     return setter.SendMail(NETWORK_STORAGE_STORE_ID, MAIL_NETWORK_STORAGE_LIST, NETWORK_STORAGE_SET,
                            reinterpret_cast<intptr_t>(&services)) == 1;
+  }
+  static std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path().string());
+    return files;
+  }
+  // A click on the control once it is there, then the keys typed into it.
+  static void ClickThenType(std::vector<std::function<bool()>>& steps, std::function<HGraphObject*()> control,
+                            std::string keys) {
+    steps.push_back([control] {
+      if (!control()) return false;
+      SetupRoad::ClickCentre(control());
+      return true;
+    });
+    steps.push_back([keys] {
+      TypeOnPcKeyboard(keys);
+      return true;
+    });
+  }
+  // The TLS files a page's fields get, as system paths; an empty one is
+  // left alone.
+  struct TlsFiles {
+    std::string ca, cert, key;
+  };
+  // On the local DICOM page: the node's AE title (the factory data leave
+  // it empty) and, when given, the listener's plain and TLS ports and its
+  // TLS files; Apply.
+  static void SetUpLocalNodeSteps(std::vector<std::function<bool()>>& steps, uint16_t port = 0, uint16_t tlsPort = 0,
+                                  const TlsFiles& tls = {}) {
+    using SetupRoad::ClickSetupEntry;
+    const auto local = [] { return dynamic_cast<HDcmLocalPresetDlg*>(CurrentSetupPage); };
+    steps.push_back([] { return ClickSetupEntry("DICOM Local Setting"); });
+    ClickThenType(steps, [local] { return local() ? local()->AeTitle() : nullptr; },
+                  "\x01\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\bVETNODE");
+    if (port) ClickThenType(steps, [local] { return local()->Port(); }, "\x01\b\b\b\b\b\b\b\b" + std::to_string(port));
+    if (tlsPort) {
+      ClickThenType(steps, [local] { return local()->TlsPort(); }, std::to_string(tlsPort));
+      const std::pair<int32_t, std::string> files[] = {{HDcmLocalPresetDlg::kCaFile, tls.ca},
+                                                       {HDcmLocalPresetDlg::kCertFile, tls.cert},
+                                                       {HDcmLocalPresetDlg::kKeyFile, tls.key}};
+      for (const auto& file : files) {
+        const int32_t id = file.first;
+        if (!file.second.empty()) ClickThenType(steps, [local, id] { return local()->TlsFile(id); }, file.second);
+      }
+    }
+    steps.push_back([local] {
+      SetupRoad::ClickCentre(local()->ApplyButton());
+      return true;
+    });
+  }
+  // The node's AE title, a server device at 127.0.0.1 (with TLS and its
+  // files, when given) and a storage service `aet` of it on `port`, all
+  // set up on Setup's DICOM pages by keys and clicks.
+  void SetUpStorageServerInSetup(const std::string& aet, uint16_t port, const TlsFiles* tls = nullptr) {
+    using namespace SetupRoad;
+    const auto servers = DicomServerPage;
+    const auto tab = DicomServiceTab;
+    using Tab = HDcmServicePresetGeneralTabPage;
+    std::vector<std::function<bool()>> steps;
+    SetUpLocalNodeSteps(steps);
+    steps.push_back([] { return ClickSetupEntry("DICOM Server Setting"); });
+    ClickThenType(steps, [&] { return servers() ? servers()->AddressEdit() : nullptr; }, "127.0.0.1");
+    ClickThenType(steps, [&] { return servers()->NameEdit(); }, aet);
+    if (tls) {
+      steps.push_back([&] {
+        ClickCentre(servers()->TlsBox());
+        return true;
+      });
+      const std::pair<int32_t, std::string> files[] = {{HDcmPresetServerDlg::kCaFile, tls->ca},
+                                                       {HDcmPresetServerDlg::kCertFile, tls->cert},
+                                                       {HDcmPresetServerDlg::kKeyFile, tls->key}};
+      for (const auto& file : files) {
+        const int32_t id = file.first;
+        if (!file.second.empty()) ClickThenType(steps, [servers, id] { return servers()->TlsFile(id); }, file.second);
+      }
+    }
+    steps.push_back([&] {
+      ClickCentre(servers()->Button(HDcmPresetServerDlg::kAdd));
+      return true;
+    });
+    steps.push_back([&] {
+      ClickCentre(servers()->Button(HDcmPresetServerDlg::kApply));
+      return true;
+    });
+    steps.push_back([] { return ClickSetupEntry("DICOM Service Setting"); });
+    steps.push_back([&] {
+      if (!tab()) return false;
+      if (tab()->Kind() == 3) return true;
+      ClickCentre(dynamic_cast<HDcmServicePresetDlg*>(CurrentSetupPage)->Pages()->GetEntry(0)->GetTab());
+      return false;
+    });
+    ClickThenType(steps, [&] { return tab()->AeTitle(); }, aet);
+    ClickThenType(steps, [&] { return tab()->Port(); }, "\x01\b\b\b\b\b\b" + std::to_string(port));
+    steps.push_back([&] {
+      ClickCentre(tab()->Button(Tab::kAdd));
+      return true;
+    });
+    steps.push_back([&] { return tab()->List()->GetItemCount() > 0 && ClickSetupEntry("Exit"); });
+    const size_t setupSteps = steps.size();
+    SetupUser setup(std::move(steps));
+    Key(SDLK_g, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return setup.done == setupSteps && !FindObjectById(SETUP_TREE_DIALOG_ID); }, 120))
+        << "Setup step " << setup.done + 1 << ", told " << ::testing::PrintToString(boxes.errors);
+    const auto stored = HDicomPresetCache::GetInstance().GetServicesOfType(3);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_STREQ(stored[0].associate.host, "127.0.0.1");
+    EXPECT_EQ(stored[0].associate.port, port);
+    EXPECT_EQ(stored[0].associate.tls.enabled, tls != nullptr);
+    EXPECT_STREQ(HDicomPresetCache::GetInstance().GetLocalConfig().associate.aeTitle, "VETNODE");
+  }
+  // The strip's chosen rows sent by Send To onto the one DICOM storage
+  // server, by clicks on the dialog's rows and its OK.
+  void SendTheStillsToTheDicomServer(DialogQueue& dialogs, const std::vector<int32_t>& rows) {
+    using SetupRoad::ClickAt;
+    dialogs.Then(HSendToDialog::kObjectId, [&](HBaseDialog* d) {
+      auto* send = dynamic_cast<HSendToDialog*>(d);
+      const int32_t row = send->FindTarget("DICOM", HSendToDialog::kDicomKind);
+      ASSERT_GE(row, 0);
+      const HRect r = send->GetTargetList()->GetItemRect(row);
+      ClickAt(send->GetTargetList()->GetX() + 60, (r.top + r.bottom) / 2);
+    });
+    dialogs.Then(
+        HSendToDialog::kObjectId,
+        [&](HBaseDialog* d) { ClickListRow(dynamic_cast<HSendToDialog*>(d)->GetStorageList(), 0); },
+        [&] {
+          auto* d = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
+          return d && d->GetStorageList()->GetItemCount() == 1;
+        });
+    dialogs.Then(
+        HSendToDialog::kObjectId, [&](HBaseDialog* d) { ClickOn(dynamic_cast<HSendToDialog*>(d)->GetOkButton()); },
+        [&] {
+          auto* d = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
+          return d && d->GetStorageList()->GetFirstSelectedIndex() == 0;
+        });
+    thumbs->SelectRows(rows, true);
+    strip->UpdateButtons();
+    ASSERT_TRUE(strip->GetButton(HImageListWindow::kSendToId)->IsOwnEnabled());
+    HChildMessage press{HImageListWindow::kSendToId, WN_CLICK, 0, 0, 0};
+    strip->OnChildMail(press);
   }
   void SaveTwoStills() {
     SaveStillsOfTheFrozenPicture(2);
@@ -443,40 +503,7 @@ class SendTo : public AppFixture {
     })) << "dialogs left: " << !dialogs.Done() << ", unexpected: " << dialogs.unexpected;
     lastJob = added();
   }
-  // The first still chosen on the strip and sent by Send To to the DICOM
-  // target's storage services on `rows` (none chosen before), until
-  // `arrived` says it is there.
-  void SendFirstStillToStorageRows(const std::vector<int32_t>& rows, const std::function<bool()>& arrived) {
-    DialogQueue dialogs(app);
-    dialogs.Then(HSendToDialog::kObjectId, [&](HBaseDialog* d) {
-      auto* send = dynamic_cast<HSendToDialog*>(d);
-      const int32_t target = send->FindTarget("DICOM", HSendToDialog::kDicomKind);
-      ASSERT_GE(target, 0);
-      const HRect r = send->GetTargetList()->GetItemRect(target);
-      SetupRoad::ClickAt(send->GetTargetList()->GetX() + 60, (r.top + r.bottom) / 2);
-    });
-    const auto open = [] { return dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId)); };
-    const auto chosen = [open](size_t count) {
-      return open() && open()->GetStorageList()->GetSelectedIndices().size() == count;
-    };
-    for (size_t i = 0; i < rows.size(); ++i)
-      dialogs.Then(
-          HSendToDialog::kObjectId,
-          [&, row = rows[i]](HBaseDialog* d) { ClickListRow(dynamic_cast<HSendToDialog*>(d)->GetStorageList(), row); },
-          [&, row = rows[i], i] { return chosen(i) && open()->GetStorageList()->GetItemCount() > row; });
-    dialogs.Then(
-        HSendToDialog::kObjectId, [&](HBaseDialog* d) { ClickOn(dynamic_cast<HSendToDialog*>(d)->GetOkButton()); },
-        [&] { return chosen(rows.size()); });
-    thumbs->SelectRows({0}, true);
-    strip->UpdateButtons();
-    ASSERT_TRUE(strip->GetButton(HImageListWindow::kSendToId)->IsOwnEnabled());
-    HChildMessage press{HImageListWindow::kSendToId, WN_CLICK, 0, 0, 0};
-    strip->OnChildMail(press);
-    ASSERT_TRUE(Eventually([&] { return dialogs.Done() && arrived(); }, 120))
-        << "dialog steps left: " << !dialogs.Done() << ", unexpected: " << dialogs.unexpected << ", told "
-        << ::testing::PrintToString(boxes.shown) << ::testing::PrintToString(boxes.errors);
-    EXPECT_EQ(dialogs.unexpected, 0);
-  }
+
   // What the job's exams reported ("" when all went well).
   std::string JobTexts() const {
     std::string texts;
@@ -1794,19 +1821,7 @@ TEST_F(SendTo, ABreedTypedInTheRegistrationReachesTheServerSetUpInSetup) {
   const auto peer = Storescp("BREEDS", received, port);
   ASSERT_TRUE(peer->Ready());
   Pump();
-  SetupSteps steps = NodeAndServerSteps("BREEDS");
-  AddStorageService(steps, "BREEDS", port, 0, -1);
-  steps.push_back([] { return DicomServiceTab()->List()->GetItemCount() > 0 && ClickSetupEntry("Exit"); });
-  const size_t setupSteps = steps.size();
-  SetupUser setup(std::move(steps));
-  Key(SDLK_g, kCtrl);
-  ASSERT_TRUE(Eventually([&] { return setup.done == setupSteps && !FindObjectById(SETUP_TREE_DIALOG_ID); }, 120))
-      << "Setup step " << setup.done + 1;
-  const auto stored = HDicomPresetCache::GetInstance().GetServicesOfType(3);
-  ASSERT_EQ(stored.size(), 1u);
-  EXPECT_STREQ(stored[0].associate.host, "127.0.0.1");
-  EXPECT_EQ(stored[0].associate.port, port);
-  EXPECT_STREQ(HDicomPresetCache::GetInstance().GetLocalConfig().associate.aeTitle, "VETNODE");
+  SetUpStorageServerInSetup("BREEDS", port);
 
   // Dog, then "Beagle" typed into Breed.
   std::vector<RegistrationUser::Step> registration{
@@ -1842,12 +1857,13 @@ TEST_F(SendTo, ABreedTypedInTheRegistrationReachesTheServerSetUpInSetup) {
   Key(SDLK_F10, 0);
   ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 1; }));
 
-  const auto arrived = [&] {
-    std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(received)) files.push_back(e.path().string());
-    return files;
-  };
-  SendFirstStillToStorageRows({0}, [&] { return arrived().size() == 1; });
+  DialogQueue dialogs(app);
+  SendTheStillsToTheDicomServer(dialogs, {0});
+  const auto arrived = [&] { return FilesIn(received); };
+  ASSERT_TRUE(Eventually([&] { return dialogs.Done() && arrived().size() == 1; }, 120))
+      << "dialog steps left: " << !dialogs.Done() << ", unexpected: " << dialogs.unexpected << ", told "
+      << ::testing::PrintToString(boxes.shown) << ::testing::PrintToString(boxes.errors);
+  EXPECT_EQ(dialogs.unexpected, 0);
   const std::string file = arrived()[0];
   const ProgramResult check = RunProgram({"dciodvfy", file}, "", {}, true);
   EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
@@ -1859,6 +1875,171 @@ TEST_F(SendTo, ABreedTypedInTheRegistrationReachesTheServerSetUpInSetup) {
                                          file});
   ASSERT_EQ(read.status, 0) << read.out;
   EXPECT_EQ(read.out, "VET-B7 | Canis lupus familiaris (domestic dog) | Beagle | 448771007\n");
+}
+
+// The send tasks as the task screen lists them: state, then each server's
+// row and its text.
+std::string SendTaskTexts() {
+  std::string out;
+  for (const HDicomSendTask& t : HBackgroundDicomSender::GetInstance().GetTasks()) {
+    out += "[" + std::to_string(t.state) + " " + t.text;
+    for (const HDicomSendLeaf& l : t.leaves) out += " | " + l.server + ": " + l.text;
+    out += "]";
+  }
+  return out;
+}
+
+// A test CA with a server's and a client's certificate, and a second CA
+// that signed the same server key as well, made by openssl in `folder`.
+// False when a command failed.
+bool MakeTestCertificates(const std::string& folder) {
+  fs::create_directories(folder);
+  const auto run = [&](std::vector<std::string> args) { return RunProgram(args, folder, {}, true).status == 0; };
+  const auto selfSigned = [&](const std::string& name) {
+    return run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=" + name,
+                "-keyout", name + ".key", "-out", name + ".pem"});
+  };
+  const auto signedBy = [&](const std::string& ca, const std::string& name, const std::string& out) {
+    return run({"openssl", "x509", "-req", "-in", name + ".csr", "-CA", ca + ".pem", "-CAkey", ca + ".key",
+                "-CAcreateserial", "-days", "2", "-out", out + ".pem"});
+  };
+  bool ok = selfSigned("ca") && selfSigned("otherca");
+  for (const char* name : {"server", "client"})
+    ok = ok && run({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", std::string("/CN=") + name, "-keyout",
+                    std::string(name) + ".key", "-out", std::string(name) + ".csr"}) &&
+         signedBy("ca", name, name);
+  return ok && signedBy("otherca", "server", "rogue");
+}
+
+// A server set up for TLS on Setup's server page (the TLS box, the test
+// CA, the client's certificate and key) gets the still only over TLS:
+// storescp, asking TLS with the CA's server certificate, keeps an instance
+// that pydicom reads and dciodvfy finds clean.
+TEST_F(SendTo, AServerSetUpForTlsGetsTheStillOverTls) {
+  for (const char* tool : {"storescp", "dciodvfy", "openssl"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
+  ASSERT_NE(thumbs, nullptr);
+  const std::string pki = root.Host("D:\\tls");
+  ASSERT_TRUE(MakeTestCertificates(pki));
+  const std::string received = root.Path() + "/received";
+  fs::create_directories(received);
+  const uint16_t port = nettest::FreePort();
+  nettest::Peer peer({"storescp", "+tls", pki + "/server.key", pki + "/server.pem", "+cf", pki + "/ca.pem", "-aet",
+                      "SECURE", "-od", received, std::to_string(port)},
+                     port);
+  ASSERT_TRUE(peer.Ready());
+  Pump();
+  const TlsFiles tls{"D:\\tls\\ca.pem", "D:\\tls\\client.pem", "D:\\tls\\client.key"};
+  SetUpStorageServerInSetup("SECURE", port, &tls);
+  ASSERT_TRUE(UntilLive());
+  Key(SDLK_F10, 0);
+  ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 1; }));
+  DialogQueue dialogs(app);
+  SendTheStillsToTheDicomServer(dialogs, {0});
+  ASSERT_TRUE(Eventually([&] { return dialogs.Done() && FilesIn(received).size() == 1; }, 120))
+      << "told " << ::testing::PrintToString(boxes.shown) << ::testing::PrintToString(boxes.errors) << " "
+      << SendTaskTexts();
+  const std::string file = FilesIn(received)[0];
+  const ProgramResult check = RunProgram({"dciodvfy", file}, "", {}, true);
+  EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
+  const ProgramResult read = RunProgram(
+      {Python3(), "-c", "import sys, pydicom\nprint(pydicom.dcmread(sys.argv[1]).SOPClassUID)\n", file});
+  ASSERT_EQ(read.status, 0) << read.out;
+  EXPECT_EQ(read.out, "1.2.840.10008.5.1.4.1.1.6.1\n");
+}
+
+// A server whose certificate another CA signed is refused before anything
+// goes to it: the send's row says so and storescp keeps nothing.
+TEST_F(SendTo, AServerCertificateOfAnotherCaIsRefusedAndGetsNothing) {
+  for (const char* tool : {"storescp", "openssl"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
+  ASSERT_NE(thumbs, nullptr);
+  const std::string pki = root.Host("D:\\tls");
+  ASSERT_TRUE(MakeTestCertificates(pki));
+  const std::string received = root.Path() + "/received";
+  fs::create_directories(received);
+  const uint16_t port = nettest::FreePort();
+  nettest::Peer peer({"storescp", "+tls", pki + "/server.key", pki + "/rogue.pem", "+cf", pki + "/ca.pem", "-aet",
+                      "SECURE", "-od", received, std::to_string(port)},
+                     port);
+  ASSERT_TRUE(peer.Ready());
+  Pump();
+  const TlsFiles tls{"D:\\tls\\ca.pem", "D:\\tls\\client.pem", "D:\\tls\\client.key"};
+  SetUpStorageServerInSetup("SECURE", port, &tls);
+  ASSERT_TRUE(UntilLive());
+  Key(SDLK_F10, 0);
+  ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 1; }));
+  HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
+  sender.ClearEndedTasks();
+  DialogQueue dialogs(app);
+  SendTheStillsToTheDicomServer(dialogs, {0});
+  std::vector<HDicomSendTask> tasks;
+  ASSERT_TRUE(Eventually([&] {
+    tasks = sender.GetTasks();
+    return dialogs.Done() && tasks.size() == 1 && tasks[0].state != HDicomSendTask::Running &&
+           tasks[0].state != HDicomSendTask::Queued;
+  }, 120)) << SendTaskTexts();
+  ASSERT_EQ(tasks[0].leaves.size(), 1u);
+  EXPECT_EQ(tasks[0].leaves[0].state, HDicomSendLeaf::Failed);
+  EXPECT_EQ(tasks[0].leaves[0].text, "TLS: the server's certificate could not be verified");
+  EXPECT_TRUE(Eventually([&] {
+    return std::any_of(boxes.shown.begin(), boxes.shown.end(), [](const std::string& b) {
+      return b.rfind("Information: Send to DICOM server failed.", 0) == 0;
+    });
+  })) << ::testing::PrintToString(boxes.shown);
+  EXPECT_TRUE(FilesIn(received).empty());
+}
+
+// The listener's TLS port set on the local DICOM page (the port, the test
+// CA, the server's certificate and key): echoscu over TLS with the client's
+// certificate is answered there, while the plain port stays as it was.
+TEST_F(SendTo, TheLocalPagesTlsPortAnswersAnEchoOverTls) {
+  for (const char* tool : {"echoscu", "openssl"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
+  const std::string pki = root.Host("D:\\tls");
+  ASSERT_TRUE(MakeTestCertificates(pki));
+  // The manager serves what its listener accepted on the loop's tick
+  // mails, which the 10-ms timer drives as it does in the program.
+  KernelStartDisplayTimer();
+  struct StopTimer {
+    ~StopTimer() { KernelStopDisplayTimer(); }
+  } stopTimer;
+  auto* manager = dynamic_cast<HDcmMng*>(FindObjectById(HDcmMng::kObjectId));
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(manager->GetSecureListenPort(), 0) << "no TLS port before one is set";
+  const uint16_t port = nettest::FreePort();
+  uint16_t tlsPort = nettest::FreePort();
+  while (tlsPort == port) tlsPort = nettest::FreePort();
+  std::vector<std::function<bool()>> steps;
+  SetUpLocalNodeSteps(steps, port, tlsPort, {"D:\\tls\\ca.pem", "D:\\tls\\server.pem", "D:\\tls\\server.key"});
+  steps.push_back([] { return SetupRoad::ClickSetupEntry("Exit"); });
+  const size_t setupSteps = steps.size();
+  SetupRoad::SetupUser setup(std::move(steps));
+  Key(SDLK_g, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return setup.done == setupSteps && !FindObjectById(SETUP_TREE_DIALOG_ID); }, 120))
+      << "Setup step " << setup.done + 1 << ", told " << ::testing::PrintToString(boxes.errors);
+  ASSERT_TRUE(Eventually([&] { return manager->GetListenPort() == port && manager->GetSecureListenPort() == tlsPort; }));
+  const auto echo = [&](std::vector<std::string> tlsArgs, uint16_t port) {
+    std::vector<std::string> args{"echoscu"};
+    args.insert(args.end(), tlsArgs.begin(), tlsArgs.end());
+    for (const std::string& a : {std::string("-to"), std::string("10"), std::string("-aec"), std::string("VETNODE"),
+                                 std::string("127.0.0.1"), std::to_string(port)})
+      args.push_back(a);
+    // The program serves the association from its own loop: echoscu runs
+    // beside it while the loop turns, until it has ended.
+    auto run = std::async(std::launch::async, [args] { return RunProgram(args, "", {}, true); });
+    EXPECT_TRUE(Eventually([&] { return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60));
+    return run.get();
+  };
+  const ProgramResult secure =
+      echo({"+tls", pki + "/client.key", pki + "/client.pem", "+cf", pki + "/ca.pem"}, tlsPort);
+  EXPECT_EQ(secure.status, 0) << secure.out;
+  // A client whose certificate another CA signed is turned away.
+  const ProgramResult stranger =
+      echo({"+tls", pki + "/server.key", pki + "/rogue.pem", "+cf", pki + "/ca.pem"}, tlsPort);
+  EXPECT_NE(stranger.status, 0) << stranger.out;
+  const ProgramResult plain = echo({}, port);
+  EXPECT_EQ(plain.status, 0) << plain.out;
 }
 
 }  // namespace send_to_test

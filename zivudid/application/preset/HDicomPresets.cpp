@@ -7,6 +7,7 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/file/HHostPath.h"
 
 using DcmFrmDataStruct::DcmLocalConfig;
 using DcmFrmDataStruct::DcmRemoteConfig;
@@ -29,6 +30,12 @@ enum DicomTag : uint32_t {
   TAG_DEVICE_IP = 0x80400C,
   TAG_SERVICES = 0x80400D,
   TAG_SERVICE = 0x80400E,
+  // Newer records: a device's TLS and the listener's.
+  TAG_TLS = 0x804040,
+  TAG_TLS_CA = 0x804041,
+  TAG_TLS_CERT = 0x804042,
+  TAG_TLS_KEY = 0x804043,
+  TAG_TLS_PORT = 0x804044,
 };
 
 // A value record longer than this is not one of ours: it is skipped.
@@ -114,6 +121,22 @@ const char* const kPriority[] = {"HIGH", "MED", "LOW"};
 const char* const kMagnification[] = {"REPLICATE", "BILINEAR", "CUBIC", "NONE"};
 const char* const kTrim[] = {"YES", "NO", ""};
 
+bool WriteTls(HIOBuffer& s, const DcmTlsSettings& tls) {
+  return WriteFlag(s, TAG_TLS, tls.enabled) && WriteText(s, TAG_TLS_CA, tls.caFile) &&
+         WriteText(s, TAG_TLS_CERT, tls.certFile) && WriteText(s, TAG_TLS_KEY, tls.keyFile);
+}
+
+// One of the TLS records into the settings; false for another tag.
+bool ReadTls(const Value& v, DcmTlsSettings& tls) {
+  switch (v.tag) {
+    case TAG_TLS: tls.enabled = v.Flag(); return true;
+    case TAG_TLS_CA: tls.caFile = v.Text(); return true;
+    case TAG_TLS_CERT: tls.certFile = v.Text(); return true;
+    case TAG_TLS_KEY: tls.keyFile = v.Text(); return true;
+    default: return false;
+  }
+}
+
 // The service's print texts, each with its list and tag.
 struct PrintText {
   uint32_t tag;
@@ -160,7 +183,8 @@ bool HDicomLocalServer::WriteOwnRecords(HIOBuffer& s) {
          WriteFlag(s, TAG_SCP, l.imageStorageSCP) && WriteBE(s, TAG_ASSOCIATIONS, l.simultaneousAssociations) &&
          WriteFixed(s, TAG_LOCAL_AE, a.aeTitle, 16) && WriteBE(s, TAG_LOCAL_PORT, a.port) &&
          WriteBE(s, TAG_LOCAL_PDU, static_cast<int32_t>(a.maxPDU)) && WriteBE(s, TAG_LOG_LEVEL, l.logLevel) &&
-         WriteText(s, TAG_LOG_FILE, l.logFileName) && WritePresetEndRecord(s, TAG_LOCAL_GROUP);
+         WriteText(s, TAG_LOG_FILE, l.logFileName) && WriteBE(s, TAG_TLS_PORT, l.tlsPort) && WriteTls(s, a.tls) &&
+         WritePresetEndRecord(s, TAG_LOCAL_GROUP);
 }
 
 bool HDicomLocalServer::ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) {
@@ -189,7 +213,8 @@ bool HDicomLocalServer::ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) 
         break;
       }
       case TAG_FACTORY: m_factoryState = v.Int(); break;
-      default: break;
+      case TAG_TLS_PORT: l.tlsPort = static_cast<uint16_t>(v.Int()); break;
+      default: ReadTls(v, a.tls); break;
     }
   }
   HDicomPresetCache::GetInstance().SetLocalConfig(m_config);
@@ -253,12 +278,16 @@ std::string HDicomServer::TextOf(HPrintValueList which, int32_t index) const {
 
 bool HDicomServer::WriteOwnRecords(HIOBuffer& s) {
   if (!WritePresetGroupStart(s, TAG_DEVICES)) return false;
-  for (size_t i = 0; i + 1 < m_devices.size(); i += 2)
-    if (!WritePresetGroupStart(s, TAG_DEVICE) || !WriteText(s, TAG_DEVICE_NAME, m_devices[i]) ||
-        !WriteText(s, TAG_DEVICE_IP, m_devices[i + 1]) || !WritePresetEndRecord(s, TAG_DEVICE))
-      return false;
-  if (!WritePresetEndRecord(s, TAG_DEVICES) || !WritePresetGroupStart(s, TAG_SERVICES)) return false;
   HDicomPresetCache& cache = HDicomPresetCache::GetInstance();
+  const HDicomDeviceTls tls = cache.GetDeviceTls();
+  for (size_t i = 0; i + 1 < m_devices.size(); i += 2) {
+    const auto t = tls.find(m_devices[i]);
+    if (!WritePresetGroupStart(s, TAG_DEVICE) || !WriteText(s, TAG_DEVICE_NAME, m_devices[i]) ||
+        !WriteText(s, TAG_DEVICE_IP, m_devices[i + 1]) || (t != tls.end() && !WriteTls(s, t->second)) ||
+        !WritePresetEndRecord(s, TAG_DEVICE))
+      return false;
+  }
+  if (!WritePresetEndRecord(s, TAG_DEVICES) || !WritePresetGroupStart(s, TAG_SERVICES)) return false;
   for (const AppDcmRemoteConfig& c : m_services) {
     const auto& a = c.associate;
     const auto& v = c.service;
@@ -287,14 +316,26 @@ bool HDicomServer::WriteOwnRecords(HIOBuffer& s) {
   return WritePresetEndRecord(s, TAG_SERVICES);
 }
 
-bool HDicomServer::ReadDeviceGroup(HIOBuffer& s) {
+bool HDicomServer::ReadDeviceGroup(HIOBuffer& s, HDicomDeviceTls& tls) {
+  std::string name, address;
+  DcmTlsSettings own;
   for (;;) {
     Value v;
     bool end, nested;
     if (!NextValue(s, TAG_DEVICE, v, end, nested)) return false;
-    if (end) return true;
-    if (!nested) m_devices.push_back(v.Text());
+    if (end) break;
+    if (nested) {
+      if (!SkipPresetRecord(s, kPresetGroupLength)) return false;
+      continue;
+    }
+    if (v.tag == TAG_DEVICE_NAME) name = v.Text();
+    else if (v.tag == TAG_DEVICE_IP) address = v.Text();
+    else ReadTls(v, own);
   }
+  m_devices.push_back(name);
+  m_devices.push_back(address);
+  if (own.enabled || !own.caFile.empty() || !own.certFile.empty() || !own.keyFile.empty()) tls[name] = own;
+  return true;
 }
 
 bool HDicomServer::ReadServiceGroup(HIOBuffer& s) {
@@ -357,13 +398,16 @@ bool HDicomServer::ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) {
   HDicomPresetCache& cache = HDicomPresetCache::GetInstance();
   if (tag == TAG_DEVICES && length == kPresetGroupLength) {
     m_devices.clear();
+    HDicomDeviceTls tls;
+    cache.SetDeviceTls(tls);
     for (;;) {
       uint32_t t, len;
       if (!ReadPresetRecordHeader(s, t, len)) return false;
       if (len == 0) return true;
       if (t == TAG_DEVICE && len == kPresetGroupLength) {
-        if (!ReadDeviceGroup(s)) return false;
+        if (!ReadDeviceGroup(s, tls)) return false;
         cache.SetDevices(m_devices);
+        cache.SetDeviceTls(tls);
       } else if (!SkipPresetRecord(s, len)) {
         return false;
       }
@@ -431,11 +475,25 @@ HDicomServiceList HDicomPresetCache::GetServerList() {
   return m_services;
 }
 
+DcmRemoteConfig HDicomPresetCache::WithTls(const DcmRemoteConfig& service) const {
+  DcmRemoteConfig out = service;
+  out.associate.tls = {};
+  const auto t = m_deviceTls.find(service.associate.deviceName);
+  if (t == m_deviceTls.end() || !t->second.enabled) return out;
+  out.associate.tls.enabled = true;
+  const std::pair<const std::string*, std::string*> files[] = {{&t->second.caFile, &out.associate.tls.caFile},
+                                                               {&t->second.certFile, &out.associate.tls.certFile},
+                                                               {&t->second.keyFile, &out.associate.tls.keyFile}};
+  for (const auto& [from, to] : files)
+    if (!from->empty() && !HHostPath::ToHost(*from, *to)) *to = "/nonexistent/refused-path";
+  return out;
+}
+
 std::vector<DcmRemoteConfig> HDicomPresetCache::GetServicesOfType(int32_t type) {
   KernelLockGuard guard(m_lock);
   std::vector<DcmRemoteConfig> out;
   for (const auto& s : m_services)
-    if (s.service.serviceType == type) out.push_back(s);
+    if (s.service.serviceType == type) out.push_back(WithTls(s));
   return out;
 }
 
@@ -443,7 +501,7 @@ std::vector<DcmRemoteConfig> HDicomPresetCache::GetDefaultServices(int32_t type)
   KernelLockGuard guard(m_lock);
   std::vector<DcmRemoteConfig> out;
   for (const auto& s : m_services)
-    if (s.service.serviceType == type && IsDefaultService(s)) out.push_back(s);
+    if (s.service.serviceType == type && IsDefaultService(s)) out.push_back(WithTls(s));
   return out;
 }
 
@@ -453,7 +511,7 @@ std::vector<DcmRemoteConfig> HDicomPresetCache::GetServicesByName(const HDicomTe
   for (const auto& s : m_services) {
     if (s.service.serviceType != type) continue;
     for (const std::string& n : names)
-      if (n == s.service.serviceName) out.push_back(s);
+      if (n == s.service.serviceName) out.push_back(WithTls(s));
   }
   return out;
 }
@@ -461,6 +519,21 @@ std::vector<DcmRemoteConfig> HDicomPresetCache::GetServicesByName(const HDicomTe
 HDicomTextList HDicomPresetCache::GetDevices() {
   KernelLockGuard guard(m_lock);
   return m_devices;
+}
+
+DcmRemoteConfig HDicomPresetCache::WithDeviceTls(const DcmRemoteConfig& service) {
+  KernelLockGuard guard(m_lock);
+  return WithTls(service);
+}
+
+HDicomDeviceTls HDicomPresetCache::GetDeviceTls() {
+  KernelLockGuard guard(m_lock);
+  return m_deviceTls;
+}
+
+void HDicomPresetCache::SetDeviceTls(const HDicomDeviceTls& tls) {
+  KernelLockGuard guard(m_lock);
+  m_deviceTls = tls;
 }
 
 HDicomTextList HDicomPresetCache::GetDefaultServiceNames() {
@@ -508,7 +581,8 @@ bool HDicomPresetCache::LocalConfigDiffers(const DcmLocalConfig& c) const {
          c.associate.maxPDU != m_local.associate.maxPDU || c.associate.port != m_local.associate.port ||
          c.service.logFileName != m_local.service.logFileName ||
          c.service.simultaneousAssociations != m_local.service.simultaneousAssociations ||
-         c.service.imageStorageSCP != m_local.service.imageStorageSCP;
+         c.service.imageStorageSCP != m_local.service.imageStorageSCP || c.service.tlsPort != m_local.service.tlsPort ||
+         !(c.associate.tls == m_local.associate.tls);
 }
 
 void HDicomPresetCache::ChangeLocalConfig(const DcmLocalConfig& config) {

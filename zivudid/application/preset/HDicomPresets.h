@@ -21,6 +21,8 @@ struct AppDcmRemoteConfig : DcmFrmDataStruct::DcmRemoteConfig {
 
 using HDicomServiceList = std::vector<AppDcmRemoteConfig>;
 using HDicomTextList = std::vector<std::string>;
+// Each server device's TLS, by device name; its files as the system's paths.
+using HDicomDeviceTls = std::map<std::string, DcmTlsSettings>;
 // The pair mail 0x7902 carries: services, then default service names.
 using HDicomServicePair = std::pair<HDicomServiceList*, HDicomTextList*>;
 
@@ -73,7 +75,7 @@ class HDicomServer : public HDataServerBase {
 
  private:
   void InitValueLists();
-  bool ReadDeviceGroup(HIOBuffer& s);
+  bool ReadDeviceGroup(HIOBuffer& s, HDicomDeviceTls& tls);
   bool ReadServiceGroup(HIOBuffer& s);
   int32_t IndexOf(HPrintValueList which, const std::string& text) const;
   std::string TextOf(HPrintValueList which, int32_t index) const;
@@ -93,6 +95,13 @@ class HDicomPresetCache {
   std::vector<DcmFrmDataStruct::DcmRemoteConfig> GetDefaultServices(int32_t type);
   std::vector<DcmFrmDataStruct::DcmRemoteConfig> GetServicesByName(const HDicomTextList& names, int32_t type);
   HDicomTextList GetDevices();
+  HDicomDeviceTls GetDeviceTls();
+  // A service's copy with its device's TLS, the files as host paths (a
+  // path that does not map stays unusable, so the handshake fails). The
+  // getters of services give them so.
+  DcmFrmDataStruct::DcmRemoteConfig WithDeviceTls(const DcmFrmDataStruct::DcmRemoteConfig& service);
+  // Kept here; stored with the next change of the devices.
+  void SetDeviceTls(const HDicomDeviceTls& tls);
   HDicomTextList GetDefaultServiceNames();
   DcmFrmDataStruct::DcmLocalConfig GetLocalConfig();
   int32_t GetPrinterPresetValue();
@@ -118,7 +127,10 @@ class HDicomPresetCache {
 
   HDicomServiceList m_services;
   DcmFrmDataStruct::DcmLocalConfig m_local;
+  DcmFrmDataStruct::DcmRemoteConfig WithTls(const DcmFrmDataStruct::DcmRemoteConfig& service) const;
+
   HDicomTextList m_devices;
+  HDicomDeviceTls m_deviceTls;
   HDicomTextList m_defaults;
   KernelLock m_lock;
   int32_t m_printerValue = 0;

@@ -85,6 +85,52 @@ TEST_F(DicomStores, TheLocalNodeKeepsItsFactoryStateAndAPlainLogFileName) {
   EXPECT_TRUE(IsPlainLogFileName("scp.log"));
 }
 
+// A device's TLS and the listener's are kept across a restart; a service
+// of the device gets it with host paths, one of another device none, and
+// a file path that climbs out of its drive no usable path.
+TEST_F(DicomStores, DeviceAndListenerTlsReadBackAndReachTheDevicesServicesAsHostPaths) {
+  Start();
+  HDicomPresetCache& cache = HDicomPresetCache::GetInstance();
+  // The cache outlives the case: the next one starts without this TLS.
+  struct PutBack {
+    DcmFrmDataStruct::DcmLocalConfig node = HDicomPresetCache::GetInstance().GetLocalConfig();
+    ~PutBack() {
+      HDicomPresetCache::GetInstance().SetDeviceTls({});
+      HDicomPresetCache::GetInstance().SetLocalConfig(node);
+    }
+  } putBack;
+  const DcmTlsSettings pacsTls{true, "D:\\tls\\ca.pem", "D:\\tls\\client.pem", "D:\\tls\\client.key"};
+  cache.SetDeviceTls({{"pacs", pacsTls}, {"printer", {true, "D:\\..\\..\\etc\\ssl\\ca.pem", "", ""}}});
+  cache.ChangeDevices({"pacs", "10.0.0.5", "printer", "10.0.0.9", "plain", "10.0.0.7"});
+  AppDcmRemoteConfig pacs = Service("Store A", 3), printer = Service("Store P", 3), plain = Service("Store C", 3);
+  std::strcpy(pacs.associate.deviceName, "pacs");
+  std::strcpy(printer.associate.deviceName, "printer");
+  std::strcpy(plain.associate.deviceName, "plain");
+  cache.SetServiceSettings({pacs, printer, plain}, {});
+  DcmFrmDataStruct::DcmLocalConfig local = cache.GetLocalConfig();
+  local.service.tlsPort = 2762;
+  local.associate.tls = {true, "", "D:\\tls\\node.pem", "D:\\tls\\node.key"};
+  cache.ChangeLocalConfig(local);
+
+  cache.SetDeviceTls({});
+  cache.SetLocalConfig({});
+  Restart();
+  const HDicomDeviceTls tls = cache.GetDeviceTls();
+  ASSERT_EQ(tls.size(), 2u);
+  EXPECT_TRUE(tls.at("pacs") == pacsTls);
+  EXPECT_EQ(cache.GetDevices(), (HDicomTextList{"pacs", "10.0.0.5", "printer", "10.0.0.9", "plain", "10.0.0.7"}));
+  EXPECT_EQ(cache.GetLocalConfig().service.tlsPort, 2762);
+  EXPECT_TRUE(cache.GetLocalConfig().associate.tls == local.associate.tls);
+  const auto services = cache.GetServicesOfType(3);
+  ASSERT_EQ(services.size(), 3u);
+  EXPECT_TRUE(services[0].associate.tls.enabled);
+  EXPECT_EQ(services[0].associate.tls.caFile, root.Host("D:\\tls\\ca.pem"));
+  EXPECT_EQ(services[0].associate.tls.keyFile, root.Host("D:\\tls\\client.key"));
+  EXPECT_TRUE(services[1].associate.tls.enabled) << "a refused path still asks TLS, which then fails";
+  EXPECT_EQ(services[1].associate.tls.caFile.find("/etc/ssl"), std::string::npos);
+  EXPECT_FALSE(services[2].associate.tls.enabled);
+}
+
 // ------------------------------------------------------------------ network
 
 NetAdapterInfo Adapter(const char* name, const char* ip, bool dhcp = false) {

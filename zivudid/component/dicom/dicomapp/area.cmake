@@ -11,3 +11,5 @@
 # ping program) and the remote services.
 hal_library(hal_dicomapp DIRS zivudid/component/dicom/dicomapp DEPS hal_dicombase hal_database hal_measure hal_measmodel hal_commonpictures hal_pal hal_file hal_picture hal_commontool hal_opticaldisc hal_preset hal_arch hal_commonui hal_widgets hal_patient hal_imgcine hal_localprint hal_maintenance hal_simulator)
 hal_compile_alone(hal_dicomapp HQRPatientFilter.cpp)
+# Associations to a server set up for TLS, and the listener's TLS port.
+target_link_libraries(hal_dicomapp PRIVATE OpenSSL::SSL)

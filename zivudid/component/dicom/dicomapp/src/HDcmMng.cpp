@@ -41,6 +41,7 @@
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
+#include "zivudid/peripheral/file/HHostPath.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
 using namespace DcmFrmDataStruct;
@@ -299,7 +300,10 @@ bool HDcmMng::OpenListenSocket() {
   m_listen = DcmPALFactory()->CreateSocket();
   // The configured address of the node, or every address of the unit.
   const char* host = m_local.associate.host[0] ? m_local.associate.host : "0.0.0.0";
-  if (m_listen && m_listen->Create(1) && m_listen->Listen(host, m_local.associate.port, 8)) return true;
+  if (m_listen && m_listen->Create(1) && m_listen->Listen(host, m_local.associate.port, 8)) {
+    OpenSecurePort(host);
+    return true;
+  }
   if (m_listen) DcmPALFactory()->ReleaseSocket(m_listen);
   m_listen = nullptr;
   char line[160];
@@ -309,6 +313,24 @@ bool HDcmMng::OpenListenSocket() {
   std::fputs(line, stderr);
   PostMail(GetObjectId(), DCM_MAIL_PORT_IN_USE, 0, 0);
   return false;
+}
+
+void HDcmMng::OpenSecurePort(const char* host) {
+  const uint16_t port = m_local.service.tlsPort;
+  if (port == 0) return;
+  DcmTlsSettings tls = m_local.associate.tls;
+  tls.enabled = true;
+  bool mapped = true;
+  for (std::string* f : {&tls.caFile, &tls.certFile, &tls.keyFile})
+    if (!f->empty()) mapped = HHostPath::ToHost(std::string(*f), *f) && mapped;
+  if (mapped && m_listen->ListenSecure(host, port, 8, tls)) return;
+  // Neither the files nor what OpenSSL said of them go into the log: the
+  // reason may quote the private key's file.
+  char line[160];
+  std::snprintf(line, sizeof(line), "DICOM listener: cannot serve TLS on %s port %u (port or certificate refused)\n",
+                host, static_cast<unsigned>(port));
+  DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR, "%s", line);
+  std::fputs(line, stderr);
 }
 
 void HDcmMng::StartListener() {
@@ -398,6 +420,11 @@ uint16_t HDcmMng::GetListenPort() {
   return m_listen ? m_listen->GetLocalPort() : 0;
 }
 
+uint16_t HDcmMng::GetSecureListenPort() {
+  KernelLockGuard guard(m_lock);
+  return m_listen ? m_listen->GetSecurePort() : 0;
+}
+
 void HDcmMng::CommitAcceptedConnections() {
   std::vector<IDcmSocket*> taken;
   {
@@ -477,8 +504,11 @@ void HDcmMng::ApplyLocalConfig() {
   {
     KernelLockGuard guard(m_lock);
     const uint16_t oldPort = m_local.associate.port;
+    const uint16_t oldTlsPort = m_local.service.tlsPort;
+    const DcmTlsSettings oldTls = m_local.associate.tls;
     m_local = ListenedLocalConfig();
-    if (m_local.associate.port != oldPort) {
+    if (m_local.associate.port != oldPort || m_local.service.tlsPort != oldTlsPort ||
+        !(m_local.associate.tls == oldTls)) {
       if (m_listenerThread) {
         // The listener reopens on the new port once its accept ends.
         m_restart = true;

@@ -77,6 +77,8 @@ class HDcmMng : public HFixedIdObject<256> {
 
   bool IsListening();
   uint16_t GetListenPort();
+  // The listener's TLS port while it serves one, else 0.
+  uint16_t GetSecureListenPort();
   bool AreAllJobsFinished();
   bool IsFrameworkStarted() const { return m_frameworkStarted; }
   // The folder of the log files ("" when there is none).
@@ -103,6 +105,8 @@ class HDcmMng : public HFixedIdObject<256> {
   void StartListener();
   void StopListener();
   bool OpenListenSocket();
+  // The listener's TLS port beside the plain one, when the node has one.
+  void OpenSecurePort(const char* host);
   static uint32_t ListenerThread(void* self);
   void ListenLoop();
   void CommitAcceptedConnections();

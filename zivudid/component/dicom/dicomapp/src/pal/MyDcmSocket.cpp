@@ -8,9 +8,14 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -35,16 +40,66 @@ int WaitFor(int fd, short events, int timeoutMs) {
 }
 
 int SecondsToMs(int32_t seconds) { return seconds <= 0 ? -1 : (seconds > 2000000 ? 2000000000 : seconds * 1000); }
+
+// A key protected by a pass phrase is refused rather than asked for on
+// the terminal.
+int NoPassPhrase(char*, int, int, void*) { return 0; }
+
+// A context of TLS 1.2 or newer with this end's certificate and key, where
+// given, and the CA the peer must be signed by; null when a file does not
+// load (the reason stays out of every log: it may quote the key file).
+SSL_CTX* MakeContext(const DcmTlsSettings& tls, bool server) {
+  SSL_CTX* ctx = SSL_CTX_new(server ? TLS_server_method() : TLS_client_method());
+  if (!ctx) return nullptr;
+  bool ok = SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) == 1;
+  SSL_CTX_set_default_passwd_cb(ctx, &NoPassPhrase);
+  const bool own = !tls.certFile.empty() || !tls.keyFile.empty();
+  if (ok && (own || server))
+    ok = SSL_CTX_use_certificate_chain_file(ctx, tls.certFile.c_str()) == 1 &&
+         SSL_CTX_use_PrivateKey_file(ctx, tls.keyFile.c_str(), SSL_FILETYPE_PEM) == 1 &&
+         SSL_CTX_check_private_key(ctx) == 1;
+  if (ok && !tls.caFile.empty()) ok = SSL_CTX_load_verify_locations(ctx, tls.caFile.c_str(), nullptr) == 1;
+  // A client without a CA of its own trusts the system's CAs; a server
+  // without one asks no certificate of its clients.
+  if (ok && !server && tls.caFile.empty()) ok = SSL_CTX_set_default_verify_paths(ctx) == 1;
+  if (ok) {
+    const int mode = server ? (tls.caFile.empty() ? SSL_VERIFY_NONE : SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT)
+                            : SSL_VERIFY_PEER;
+    SSL_CTX_set_verify(ctx, mode, nullptr);
+  }
+  ERR_clear_error();
+  if (ok) return ctx;
+  SSL_CTX_free(ctx);
+  return nullptr;
+}
+
+void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL, 0) | O_NONBLOCK); }
 }  // namespace
 
 MyDcmSocket::MyDcmSocket(int acceptedFd) : m_client(acceptedFd) { Configure(acceptedFd); }
 
+MyDcmSocket::MyDcmSocket(int acceptedFd, SSL_CTX* serverContext) : MyDcmSocket(acceptedFd) {
+  m_ssl = SSL_new(serverContext);
+  if (!m_ssl) return;
+  SetNonBlocking(acceptedFd);
+  SSL_set_fd(m_ssl, acceptedFd);
+  SSL_set_accept_state(m_ssl);
+}
+
 MyDcmSocket::~MyDcmSocket() {
   Close();
-  for (std::atomic<int>* r : {&m_retiredClient, &m_retiredServer}) {
+  FreeTls();
+  if (m_serverContext) SSL_CTX_free(m_serverContext);
+  for (std::atomic<int>* r : {&m_retiredClient, &m_retiredServer, &m_retiredSecureServer}) {
     const int fd = r->exchange(-1);
     if (fd >= 0) ::close(fd);
   }
+}
+
+void MyDcmSocket::FreeTls() {
+  if (m_ssl) SSL_free(m_ssl);
+  m_ssl = nullptr;
+  ERR_clear_error();
 }
 
 void MyDcmSocket::Retire(std::atomic<int>& slot, std::atomic<int>& retired) {
@@ -79,8 +134,12 @@ bool MyDcmSocket::Fail(int32_t code, int sysErrno) {
 
 bool MyDcmSocket::Create(int32_t kind) {
   if (kind != 0 && kind != 1) return Fail(SOCK_BAD_ARGUMENT, EINVAL);
-  if (kind == 0) Retire(m_client, m_retiredClient);
-  else Retire(m_server, m_retiredServer);
+  if (kind == 0) {
+    Retire(m_client, m_retiredClient);
+    FreeTls();
+  } else {
+    Retire(m_server, m_retiredServer);
+  }
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return Fail(SOCK_FAILED, errno);
   if (kind == 0) {
@@ -98,6 +157,7 @@ bool MyDcmSocket::Create(int32_t kind) {
 bool MyDcmSocket::Close() {
   Retire(m_client, m_retiredClient);
   Retire(m_server, m_retiredServer);
+  Retire(m_secureServer, m_retiredSecureServer);
   return true;
 }
 
@@ -181,6 +241,15 @@ bool MyDcmSocket::ReceiveExact(void* buffer, uint32_t length, uint32_t* received
   if (!buffer && length) return Fail(SOCK_BAD_ARGUMENT, EINVAL);
   uint8_t* p = static_cast<uint8_t*>(buffer);
   uint32_t got = 0;
+  if (m_ssl) {
+    while (got < length) {
+      const int64_t n = TlsIo(false, p + got, length - got, timeout);
+      if (n < 0) return false;
+      got += static_cast<uint32_t>(n);
+      if (received) *received = got;
+    }
+    return true;
+  }
   // The read is tried first and the wait made only when nothing is there:
   // most reads of a PDU find their bytes already queued, and a wait before
   // each of them was a system call for nothing.
@@ -217,6 +286,15 @@ bool MyDcmSocket::Send(const void* buffer, uint32_t length, uint32_t* sent, int3
   if (!buffer && length) return Fail(SOCK_BAD_ARGUMENT, EINVAL);
   const uint8_t* p = static_cast<const uint8_t*>(buffer);
   uint32_t done = 0;
+  if (m_ssl) {
+    while (done < length) {
+      const int64_t n = TlsIo(true, const_cast<uint8_t*>(p) + done, length - done, timeout);
+      if (n < 0) return false;
+      done += static_cast<uint32_t>(n);
+      if (sent) *sent = done;
+    }
+    return true;
+  }
   // As in ReceiveExact: the write first, the wait only when the send
   // buffer is full.
   bool wait = false;
@@ -244,6 +322,8 @@ bool MyDcmSocket::SendPair(const void* head, uint32_t headLength, const void* bo
   if (sent) *sent = 0;
   if (m_client < 0) return Fail(SOCK_NOT_CONNECTED, ENOTCONN);
   if ((!head && headLength) || (!body && bodyLength)) return Fail(SOCK_BAD_ARGUMENT, EINVAL);
+  // TLS records carry what they are given; the pair goes as two writes.
+  if (m_ssl) return IDcmSocket::SendPair(head, headLength, body, bodyLength, sent, timeout, 0);
   // One gathered write: the header goes out with its data, not as a tiny
   // segment of its own.
   const uint64_t total = uint64_t(headLength) + bodyLength;
@@ -299,26 +379,39 @@ uint16_t MyDcmSocket::GetLocalPort() {
 
 IDcmSocket* MyDcmSocket::Accept(int32_t timeoutMs) {
   const int server = m_server;
-  if (server < 0) {
+  const int secure = m_secureServer;
+  if (server < 0 && secure < 0) {
     Fail(SOCK_NOT_CONNECTED, ENOTCONN);
     return nullptr;
   }
-  int w = WaitFor(server, POLLIN, timeoutMs < 0 ? -1 : timeoutMs);
+  pollfd p[2] = {{server, POLLIN, 0}, {secure, POLLIN, 0}};
+  int w;
+  do {
+    w = poll(p, 2, timeoutMs < 0 ? -1 : timeoutMs);
+  } while (w < 0 && errno == EINTR);
   if (w == 0) {
     Fail(SOCK_TIMEOUT, ETIMEDOUT);
     return nullptr;
   }
+  // A port that was shut down (the listener stops) ends the wait too.
+  const bool fromSecure = secure >= 0 && (p[1].revents & (POLLIN | POLLERR | POLLHUP)) &&
+                          !(server >= 0 && (p[0].revents & (POLLIN | POLLERR | POLLHUP)));
   if (w < 0) {
     Fail(SOCK_FAILED, errno);
     return nullptr;
   }
-  int fd = ::accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+  int fd = ::accept4(fromSecure ? secure : server, nullptr, nullptr, SOCK_CLOEXEC);
   if (fd < 0) {
     Fail(SOCK_FAILED, errno);
     return nullptr;
   }
-  MyDcmSocket* s = new (std::nothrow) MyDcmSocket(fd);
+  MyDcmSocket* s = fromSecure ? new (std::nothrow) MyDcmSocket(fd, m_serverContext) : new (std::nothrow) MyDcmSocket(fd);
   if (!s) ::close(fd);
+  if (s && fromSecure && !s->m_ssl) {
+    delete s;
+    Fail(SOCK_FAILED, ENOMEM);
+    return nullptr;
+  }
   return s;
 }
 
@@ -330,4 +423,87 @@ bool MyDcmSocket::GetPeer(char* host, int32_t hostSize, uint16_t* port) {
     return false;
   if (port) *port = ntohs(addr.sin_port);
   return true;
+}
+
+int64_t MyDcmSocket::TlsIo(bool write, void* buffer, uint32_t length, int32_t timeout) {
+  const int chunk = static_cast<int>(std::min<uint32_t>(length, INT_MAX));
+  for (;;) {
+    const int fd = m_client;
+    if (fd < 0) return Fail(SOCK_CLOSED, ECONNRESET), -1;
+    const int n = write ? SSL_write(m_ssl, buffer, chunk) : SSL_read(m_ssl, buffer, chunk);
+    if (n > 0) return n;
+    const int e = SSL_get_error(m_ssl, n);
+    ERR_clear_error();
+    if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) {
+      const int w = WaitFor(fd, e == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, SecondsToMs(timeout));
+      if (w == 0) return Fail(SOCK_TIMEOUT, ETIMEDOUT), -1;
+      if (w < 0) return Fail(SOCK_FAILED, errno), -1;
+      continue;
+    }
+    if (e == SSL_ERROR_ZERO_RETURN || (e == SSL_ERROR_SYSCALL && n == 0)) return Fail(SOCK_CLOSED, ECONNRESET), -1;
+    return Fail(SOCK_FAILED, EPROTO), -1;
+  }
+}
+
+int32_t MyDcmSocket::SecureAsClient(const DcmTlsSettings& tls, int32_t timeout) {
+  const int fd = m_client;
+  if (fd < 0) return Fail(SOCK_NOT_CONNECTED, ENOTCONN), kTlsFailed;
+  FreeTls();
+  SSL_CTX* ctx = MakeContext(tls, false);
+  if (!ctx) return Fail(SOCK_FAILED, EINVAL), kTlsFailed;
+  m_ssl = SSL_new(ctx);
+  SSL_CTX_free(ctx);  // the session keeps its own reference
+  if (!m_ssl) return Fail(SOCK_FAILED, ENOMEM), kTlsFailed;
+  SetNonBlocking(fd);
+  SSL_set_fd(m_ssl, fd);
+  for (;;) {
+    const int r = SSL_connect(m_ssl);
+    if (r == 1) {
+      m_error = SOCK_OK;
+      return kTlsOk;
+    }
+    const int e = SSL_get_error(m_ssl, r);
+    ERR_clear_error();
+    if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) {
+      const int w = WaitFor(fd, e == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, SecondsToMs(timeout));
+      if (w > 0) continue;
+      Fail(w == 0 ? SOCK_TIMEOUT : SOCK_FAILED, w == 0 ? ETIMEDOUT : errno);
+      FreeTls();
+      return kTlsFailed;
+    }
+    const bool unverified = SSL_get_verify_result(m_ssl) != X509_V_OK;
+    Fail(SOCK_FAILED, EPROTO);
+    FreeTls();
+    return unverified ? kTlsNotVerified : kTlsFailed;
+  }
+}
+
+bool MyDcmSocket::ListenSecure(const char* host, uint16_t port, int32_t backlog, const DcmTlsSettings& tls) {
+  sockaddr_in addr;
+  if (!ParseAddress(host, port, addr)) return Fail(SOCK_BAD_ARGUMENT, EINVAL);
+  SSL_CTX* ctx = MakeContext(tls, true);
+  if (!ctx) return Fail(SOCK_FAILED, EINVAL);
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int one = 1;
+  if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one)) != 0 ||
+      ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
+      ::listen(fd, backlog > 0 ? backlog : 8) != 0) {
+    const int e = errno;
+    if (fd >= 0) ::close(fd);
+    SSL_CTX_free(ctx);
+    return Fail(SOCK_FAILED, e);
+  }
+  Retire(m_secureServer, m_retiredSecureServer);
+  if (m_serverContext) SSL_CTX_free(m_serverContext);
+  m_serverContext = ctx;
+  m_secureServer = fd;
+  return true;
+}
+
+uint16_t MyDcmSocket::GetSecurePort() {
+  const int fd = m_secureServer;
+  sockaddr_in addr{};
+  socklen_t len = sizeof(addr);
+  if (fd < 0 || getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return 0;
+  return ntohs(addr.sin_port);
 }

@@ -1,9 +1,15 @@
 #pragma once
 // The DICOM library's TCP socket over POSIX sockets. Small PDUs (responses,
 // release and abort) must not wait for Nagle's algorithm, so every connected
-// socket sets TCP_NODELAY.
+// socket sets TCP_NODELAY. A connection may run over TLS (OpenSSL): as the
+// client once SecureAsClient has verified the server, as the server when
+// it was accepted on the secure port, where the handshake is made by the
+// first read or write of the serving job, bounded by its time-out.
 #include <atomic>
 #include <cstdint>
+
+struct ssl_st;
+struct ssl_ctx_st;
 
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
 
@@ -32,9 +38,19 @@ class MyDcmSocket : public IDcmSocket {
   uint16_t GetLocalPort() override;
   IDcmSocket* Accept(int32_t timeoutMs) override;
   bool GetPeer(char* host, int32_t hostSize, uint16_t* port) override;
+  int32_t SecureAsClient(const DcmTlsSettings& tls, int32_t timeout) override;
+  bool ListenSecure(const char* host, uint16_t port, int32_t backlog, const DcmTlsSettings& tls) override;
+  uint16_t GetSecurePort() override;
 
  private:
   explicit MyDcmSocket(int acceptedFd);
+  // A connection accepted on the secure port: it serves TLS with the
+  // listener's context.
+  MyDcmSocket(int acceptedFd, ssl_ctx_st* serverContext);
+  void FreeTls();
+  // One TLS read or write of up to length bytes; the count, or -1 with the
+  // error set. Waits while the TLS layer wants the socket.
+  int64_t TlsIo(bool write, void* buffer, uint32_t length, int32_t timeout);
   bool Fail(int32_t code, int sysErrno);
   static void Configure(int fd);
   static void Retire(std::atomic<int>& slot, std::atomic<int>& retired);
@@ -47,4 +63,12 @@ class MyDcmSocket : public IDcmSocket {
   std::atomic<int> m_retiredClient{-1};
   std::atomic<int> m_retiredServer{-1};
   std::atomic<int32_t> m_error{0};
+  // The connection's TLS session; used and freed only by the thread that
+  // owns the socket (a Close from another thread only shuts the descriptor
+  // down), so it is freed at the next Create or at destruction.
+  ssl_st* m_ssl = nullptr;
+  // The listener's secure port and the context its connections share.
+  std::atomic<int> m_secureServer{-1};
+  std::atomic<int> m_retiredSecureServer{-1};
+  ssl_ctx_st* m_serverContext = nullptr;
 };

@@ -53,6 +53,16 @@ HDcmLocalPresetDlg::HDcmLocalPresetDlg(HObject* parent, int32_t objectId, int32_
   m_port = Edit(this, local, kPort, 190, 130, 195, 40, 8, new HDcmIntVerifier(1, 65535));
   Label(this, local, "PDU", 30, 220);
   m_pdu = Edit(this, local, kPdu, 190, 210, 195, 40, 8, new HDcmIntVerifier(1, 65536));
+  Label(this, local, "TLS Port", 420, 60, 130);
+  m_tlsPort = Edit(this, local, kTlsPort, 560, 50, 195, 40, 8, new HDcmIntVerifier(0, 65535));
+  const struct {
+    int32_t id, y;
+    const char* text;
+  } files[] = {{kCaFile, 110, "CA File"}, {kCertFile, 170, "Certificate"}, {kKeyFile, 230, "Private Key"}};
+  for (size_t i = 0; i < 3; ++i) {
+    Label(this, local, files[i].text, 420, files[i].y + 10, 130);
+    m_tlsFiles[i] = Edit(this, local, files[i].id, 560, files[i].y, 195, 40, 255, nullptr);
+  }
   const Origin log = Group(this, 0, "Log Setting", 20, 340, 779, 161);
   Label(this, log, "File Name", 30, 45);
   m_fileName = Edit(this, log, kFileName, 190, 40, 195, 23, 64, nullptr);
@@ -79,9 +89,17 @@ void HDcmLocalPresetDlg::SetConfig(const DcmLocalConfig& config) {
   m_port->SetText(std::to_string(config.associate.port).c_str());
   m_logLevel->SetCurSel(static_cast<int16_t>(EntryOfLevel(config.service.logLevel)));
   ShowLogFileName();
+  m_tlsPort->SetText(config.service.tlsPort ? std::to_string(config.service.tlsPort).c_str() : "");
+  ShowTlsFields(config.associate.tls, m_tlsFiles);
   m_storageScp->SetCheck(config.service.imageStorageSCP);
   const int32_t associations = config.service.simultaneousAssociations;
   m_associations->SetCurSel(static_cast<int16_t>(associations >= 1 && associations <= 3 ? associations - 1 : 0));
+}
+
+HEditText* HDcmLocalPresetDlg::TlsFile(int32_t id) const {
+  for (HEditText* e : m_tlsFiles)
+    if (e && e->GetObjectId() == id) return e;
+  return nullptr;
 }
 
 void HDcmLocalPresetDlg::ShowLogFileName() {
@@ -126,6 +144,23 @@ bool HDcmLocalPresetDlg::CheckPdu() {
   return true;
 }
 
+bool HDcmLocalPresetDlg::CheckTls() {
+  const char* text = TextOf(m_tlsPort);
+  const int64_t port = *text ? WholeNumberOf(text) : 0;
+  const int64_t plain = WholeNumberOf(TextOf(m_port));
+  if (port < 0 || port > 65535 || port == 2000 || (port != 0 && port == plain)) {
+    ShowErrorBoxUi(Translate("Illegal TLS Port. It should be between 1 and 65535 and differ from the Port."));
+    return false;
+  }
+  DcmTlsSettings tls;
+  if (!ReadTlsFields(port != 0, m_tlsFiles, tls, true)) return false;
+  if (port != 0 && tls.certFile.empty()) {
+    ShowErrorBoxUi(Translate("TLS: the listener needs its certificate and private key."));
+    return false;
+  }
+  return true;
+}
+
 void HDcmLocalPresetDlg::ReadControls(DcmLocalConfig& config) {
   // The whole field is compared, so nothing of an older title may stay
   // behind the terminator.
@@ -136,12 +171,16 @@ void HDcmLocalPresetDlg::ReadControls(DcmLocalConfig& config) {
   config.service.logLevel = static_cast<int32_t>(LevelOfEntry(m_logLevel->GetCurSel()));
   config.service.imageStorageSCP = m_storageScp->GetCheck();
   config.service.simultaneousAssociations = m_associations->GetCurSel() + 1;
+  const char* tlsPort = TextOf(m_tlsPort);
+  config.service.tlsPort = static_cast<uint16_t>(*tlsPort ? HDcmIntVerifier::ReadNumber(tlsPort) : 0);
+  // Unchecked here: Apply checks the files before anything is stored.
+  ReadTlsFields(config.service.tlsPort != 0, m_tlsFiles, config.associate.tls, false);
 }
 
 bool HDcmLocalPresetDlg::Apply() {
   const bool portOk = CheckPort();
   const bool pduOk = CheckPdu();
-  if (!portOk || !pduOk) return false;
+  if (!portOk || !pduOk || !CheckTls()) return false;
   ReadControls(m_working);
   if (!SetDicomLogLevel(static_cast<uint32_t>(m_working.service.logLevel))) {
     ShowErrorBoxUi(Translate(
@@ -161,5 +200,6 @@ bool HDcmLocalPresetDlg::HasUnsavedChanges() {
                                std::memcmp(a.host, b.host, sizeof a.host) == 0 && a.port == b.port &&
                                std::memcmp(a.deviceName, b.deviceName, sizeof a.deviceName) == 0 &&
                                a.maxPDU == b.maxPDU;
-  return !sameAssociation || m_working.service.logLevel != m_saved.service.logLevel;
+  return !sameAssociation || m_working.service.logLevel != m_saved.service.logLevel ||
+         m_working.service.tlsPort != m_saved.service.tlsPort || !(a.tls == b.tls);
 }

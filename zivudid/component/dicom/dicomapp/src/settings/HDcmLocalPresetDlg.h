@@ -2,7 +2,9 @@
 // The Setup page of this node's DICOM identity: AE title, port and maximum
 // PDU length, and the level of the DICOM log. Apply checks the port and the
 // PDU length, sets the log level at once and hands the configuration to the
-// DICOM manager, which stores it and moves the listener.
+// DICOM manager, which stores it and moves the listener. Beside them, the
+// listener's TLS port (none: no TLS listener) with its certificate and
+// private key, and the CA its clients must be signed by (none: any client).
 #include <cstdint>
 
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmConfig.h"
@@ -23,6 +25,10 @@ class HDcmLocalPresetDlg : public HPanelCtrl {
     kStorageScp = 32773,
     kAssociations = 32774,
     kLogLevel = 32781,
+    kTlsPort = 32782,
+    kCaFile = 32783,
+    kCertFile = 32784,
+    kKeyFile = 32785,
   };
   static constexpr int32_t kObjectId = 948;
 
@@ -41,12 +47,17 @@ class HDcmLocalPresetDlg : public HPanelCtrl {
   HEditText* FileName() const { return m_fileName; }
   HComboBox* LogLevel() const { return m_logLevel; }
   HWidget* ApplyButton() const { return m_apply; }
+  HEditText* TlsPort() const { return m_tlsPort; }
+  HEditText* TlsFile(int32_t id) const;
   // The configuration level of each log level entry, in entry order.
   static uint32_t LevelOfEntry(int32_t entry);
 
  private:
   bool CheckPort();
   bool CheckPdu();
+  // The TLS port and files: none, or a port other than the plain one with
+  // the listener's certificate and key.
+  bool CheckTls();
   void ReadControls(DcmFrmDataStruct::DcmLocalConfig& config);
   void ShowLogFileName();
 
@@ -59,4 +70,6 @@ class HDcmLocalPresetDlg : public HPanelCtrl {
   HComboBox* m_associations = nullptr;
   HCheckBox* m_storageScp = nullptr;
   HWidget* m_apply = nullptr;
+  HEditText* m_tlsPort = nullptr;
+  HEditText* m_tlsFiles[3] = {};
 };

@@ -12,6 +12,7 @@
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HListItem.h"
@@ -55,6 +56,16 @@ HDcmPresetServerDlg::HDcmPresetServerDlg(HObject* parent, int32_t objectId, int3
     m_buttons[n] = f->CreateButton(this, b.id, b.x, b.y, b.w, b.h);
     m_buttons[n++]->SetText(Translate(b.text));
   }
+  m_tls = f->CreateCheckBox(this, kTls, device.x + 20, device.y + 360, 150, 26);
+  m_tls->SetText(Translate("TLS"));
+  const struct {
+    int32_t id, y;
+    const char* text;
+  } files[] = {{kCaFile, 400, "CA File"}, {kCertFile, 450, "Certificate"}, {kKeyFile, 500, "Private Key"}};
+  for (size_t i = 0; i < 3; ++i) {
+    Label(this, device, files[i].text, 20, files[i].y + 10, 130);
+    m_tlsFiles[i] = Edit(this, device, files[i].id, 160, files[i].y, 180, 40, 255, nullptr);
+  }
   m_result = f->CreateMultiText(this, kResult, device.x + 40, device.y + 260, 250, 81);
   m_result->SetUIDelegate(new HPingResultUIDelegate);
   m_list = f->CreateListView(this, kList, list.x + 20, list.y + 40, 361, 471);
@@ -66,7 +77,29 @@ HDcmPresetServerDlg::HDcmPresetServerDlg(HObject* parent, int32_t objectId, int3
   m_list->SetSelectionMode(kMultipleRows);
 }
 
-HDcmPresetServerDlg::~HDcmPresetServerDlg() { Store(); }
+HDcmPresetServerDlg::~HDcmPresetServerDlg() { Store(false); }
+
+HEditText* HDcmPresetServerDlg::TlsFile(int32_t id) const {
+  for (HEditText* e : m_tlsFiles)
+    if (e && e->GetObjectId() == id) return e;
+  return nullptr;
+}
+
+bool HDcmPresetServerDlg::ReadTls(DcmTlsSettings& tls, bool tell) const {
+  return ReadTlsFields(m_tls->GetCheck(), m_tlsFiles, tls, tell);
+}
+
+void HDcmPresetServerDlg::ShowTls(const DcmTlsSettings& tls) {
+  m_tls->SetCheck(tls.enabled);
+  ShowTlsFields(tls, m_tlsFiles);
+}
+
+std::string HDcmPresetServerDlg::ChosenServer() const {
+  const std::vector<int16_t> picked = m_list->GetSelectedIndices();
+  if (picked.size() != 1 || !m_list->IsValidIndex(picked[0])) return {};
+  const char* name = m_list->GetItemText(1, picked[0]);
+  return name ? name : "";
+}
 
 HButton* HDcmPresetServerDlg::Button(int32_t id) const {
   for (HButton* b : m_buttons)
@@ -74,7 +107,16 @@ HButton* HDcmPresetServerDlg::Button(int32_t id) const {
   return nullptr;
 }
 
-void HDcmPresetServerDlg::Store() {
+void HDcmPresetServerDlg::Store(bool tell) {
+  // The chosen device keeps the TLS its fields show, when they pass.
+  const std::string chosen = ChosenServer();
+  DcmTlsSettings tls;
+  if (!chosen.empty() && ReadTls(tls, tell)) m_deviceTls[chosen] = tls;
+  HDicomDeviceTls kept;
+  for (size_t i = 0; i + 1 < m_servers.size(); i += 2)
+    if (const auto t = m_deviceTls.find(m_servers[i]); t != m_deviceTls.end()) kept.insert(*t);
+  m_deviceTls = kept;
+  HDicomPresetCache::GetInstance().SetDeviceTls(m_deviceTls);
   SendMail(HDcmMng::kObjectId, DCM_MAIL_SERVERS_APPLY, 0, reinterpret_cast<intptr_t>(&m_servers));
 }
 
@@ -88,6 +130,7 @@ void HDcmPresetServerDlg::AddRow(const std::string& name, const std::string& add
 
 void HDcmPresetServerDlg::SetServerList(const HDicomTextList& list) {
   m_servers = list;
+  m_deviceTls = HDicomPresetCache::GetInstance().GetDeviceTls();
   m_list->DeleteAllItems();
   for (size_t i = 0; i + 1 < m_servers.size(); i += 2) AddRow(m_servers[i], m_servers[i + 1]);
   m_list->Refresh(0);
@@ -96,14 +139,20 @@ void HDcmPresetServerDlg::SetServerList(const HDicomTextList& list) {
 void HDcmPresetServerDlg::OnChildMail(HChildMessage& record) {
   if (record.mailId == WN_CLICK) {
     switch (record.senderId) {
-      case kApply: Store(); return;
+      case kApply: Store(true); return;
       case kDelete: DeleteServers(); return;
       case kAdd: AddServer(); return;
       case kPing: PingServer(); return;
       default: break;
     }
   }
-  if (record.senderId == kList && record.mailId == IV_CURRENT_ROW) m_source = kFromList;
+  if (record.senderId == kList && record.mailId == IV_CURRENT_ROW) {
+    m_source = kFromList;
+    if (const std::string chosen = ChosenServer(); !chosen.empty()) {
+      const auto t = m_deviceTls.find(chosen);
+      ShowTls(t == m_deviceTls.end() ? DcmTlsSettings() : t->second);
+    }
+  }
   if (record.senderId == kAddress && (record.mailId == WN_FOCUS_GAINED || record.mailId == WN_TEXT_CHANGED))
     m_source = kFromAddressField;
   HPanelCtrl::OnChildMail(record);
@@ -118,6 +167,8 @@ bool HDcmPresetServerDlg::AddServer() {
   std::vector<int32_t> octets;
   const bool addressOk = checker.CheckAddress(address.c_str(), octets, "Illegal IP address.", false);
   if (!nameOk || !addressOk) return false;
+  DcmTlsSettings tls;
+  if (!ReadTls(tls, true)) return false;
   for (size_t i = 0; i < m_servers.size(); i += 2)
     if (m_servers[i] == name) {
       ShowErrorBoxUi(Translate("The server name exists!"));
@@ -126,6 +177,8 @@ bool HDcmPresetServerDlg::AddServer() {
   HIPAddressChecker::NormalizeAddress(address);
   m_servers.push_back(name);
   m_servers.push_back(address);
+  if (tls.enabled || !tls.caFile.empty() || !tls.certFile.empty()) m_deviceTls[name] = tls;
+  else m_deviceTls.erase(name);
   AddRow(name, address);
   m_list->SelectAllItems(false);
   m_list->Refresh(0);

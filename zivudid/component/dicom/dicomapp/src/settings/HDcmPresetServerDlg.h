@@ -2,6 +2,10 @@
 // The Setup page of the DICOM server devices: a name and an IPv4 address
 // each. The user adds, deletes and pings; the list is handed to the DICOM
 // manager on Apply and when the page closes, so leaving keeps the edits.
+// Below the ping result, a device's TLS: the check box and its CA,
+// certificate and private key files (system paths). Add takes them for the
+// new device; with one row of the list chosen they show that device's, and
+// Apply (or leaving) keeps what was changed there.
 #include <cstdint>
 #include <string>
 
@@ -10,6 +14,7 @@
 #include "zivudid/framework/widgets/HWidgetUIDelegate.h"
 
 class HButton;
+class HCheckBox;
 class HEditText;
 class HListView;
 class HMultiText;
@@ -34,6 +39,10 @@ class HDcmPresetServerDlg : public HPanelCtrl {
     kAdd = 32777,
     kPing = 32778,
     kResult = 32779,
+    kTls = 32780,
+    kCaFile = 32781,
+    kCertFile = 32782,
+    kKeyFile = 32783,
   };
   enum PingSource : int32_t { kFromAddressField = 0, kFromList = 1, kAtStart = 2 };
   static constexpr int32_t kObjectId = 949;
@@ -54,12 +63,24 @@ class HDcmPresetServerDlg : public HPanelCtrl {
   HMultiText* Result() const { return m_result; }
   HButton* Button(int32_t id) const;
   int32_t Source() const { return m_source; }
+  HCheckBox* TlsBox() const { return m_tls; }
+  HEditText* TlsFile(int32_t id) const;
+  const HDicomDeviceTls& DeviceTls() const { return m_deviceTls; }
 
  private:
   void AddRow(const std::string& name, const std::string& address);
-  void Store();
+  void Store(bool tell);
+  // The TLS fields, checked (with a message when tell); false when a file
+  // path is refused.
+  bool ReadTls(DcmTlsSettings& tls, bool tell) const;
+  void ShowTls(const DcmTlsSettings& tls);
+  // The name of the one chosen row; empty with none or several.
+  std::string ChosenServer() const;
 
   HDicomTextList m_servers;
+  HDicomDeviceTls m_deviceTls;
+  HCheckBox* m_tls = nullptr;
+  HEditText* m_tlsFiles[3] = {};
   int32_t m_source = kAtStart;
   HEditText* m_name = nullptr;
   HEditText* m_address = nullptr;

@@ -98,7 +98,8 @@ bool HDcmServicePresetDataCtrl::VerifyService(const char* name) {
   const AppDcmRemoteConfig* found = FindService(name);
   // Nothing to verify: the page only names services of its list.
   if (!found) return true;
-  DcmRemoteConfig copy = *found;
+  // Verified as it will be used: over TLS when its server asks so.
+  DcmRemoteConfig copy = HDicomPresetCache::GetInstance().WithDeviceTls(*found);
   copy.service.serviceType = VerifySCP;
   DcmFrameworkManager* fw = Framework();
   if (!fw) return false;

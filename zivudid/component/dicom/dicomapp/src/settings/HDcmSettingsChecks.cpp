@@ -5,10 +5,21 @@
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
 
 void ShowError(const char* text) { ShowErrorBox(Translate(text)); }
+
+// A TLS file as typed: none, or a system path the file layer opens for
+// reading (its path checks refuse a path that climbs out of its drive).
+bool TlsFileReadable(const std::string& path) {
+  if (path.empty()) return true;
+  HFile file;
+  return HHostPath::HasDriveLetter(path) && file.Open(path.c_str(), HFile::MODE_READ);
+}
 
 bool Blank(const char* text) {
   for (const char* p = text; p && *p; ++p)
@@ -169,4 +180,31 @@ bool SetDicomLogLevel(uint32_t level) {
   if (IDcmFrameworkModule* module = DcmInterfaceFactory::GetInstance().GetFrameworkModule())
     module->SetLogLevel(level);
   return true;
+}
+
+bool ReadTlsFields(bool enabled, HEditText* const (&files)[3], DcmTlsSettings& tls, bool tell) {
+  DcmTlsSettings read;
+  read.enabled = enabled;
+  std::string* into[] = {&read.caFile, &read.certFile, &read.keyFile};
+  for (size_t i = 0; i < 3; ++i) {
+    const char* text = files[i] ? files[i]->GetText() : nullptr;
+    *into[i] = text ? text : "";
+  }
+  const char* refused = nullptr;
+  for (const std::string* f : into)
+    if (!TlsFileReadable(*f)) refused = "TLS: the file cannot be read.";
+  if (!refused && read.certFile.empty() != read.keyFile.empty())
+    refused = "TLS: a certificate and its private key go together.";
+  if (refused) {
+    if (tell) ShowError(refused);
+    return false;
+  }
+  tls = read;
+  return true;
+}
+
+void ShowTlsFields(const DcmTlsSettings& tls, HEditText* const (&files)[3]) {
+  const std::string* from[] = {&tls.caFile, &tls.certFile, &tls.keyFile};
+  for (size_t i = 0; i < 3; ++i)
+    if (files[i]) files[i]->SetText(from[i]->c_str());
 }

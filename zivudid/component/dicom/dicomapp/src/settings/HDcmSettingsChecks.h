@@ -60,6 +60,13 @@ class HIPAddressChecker {
   static void PruneServices(const HDicomTextList& servers);
 };
 
+class HEditText;
+// The CA, certificate and private key fields of a TLS setting, in that
+// order. Read: each a system path to a readable file or none, and a
+// certificate only with its key; false (with an error box when tell) and
+// the settings as they were otherwise.
+bool ReadTlsFields(bool enabled, HEditText* const (&files)[3], DcmTlsSettings& tls, bool tell);
+void ShowTlsFields(const DcmTlsSettings& tls, HEditText* const (&files)[3]);
 bool IsValidPort(uint32_t n);
 bool IsValidMaxPduLength(uint32_t n);
 // A sign or a digit, then digits only.

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "zivudid/component/dicom/dicombase/src/DcmPAL/DcmTlsSettings.h"
+
 class IDcmFile;
 class IDcmMemoryHandle;
 class IDcmCriticalSection;
@@ -211,6 +213,20 @@ class IDcmSocket {
   virtual IDcmSocket* Accept(int32_t timeoutMs) = 0;
   // The connected peer as dotted IPv4 text (at least 16 bytes) and port.
   virtual bool GetPeer(char* host, int32_t hostSize, uint16_t* port) = 0;
+  // TLS over a connected socket, as the client. Nothing of the caller's is
+  // sent unless it answers kTlsOk; kTlsNotVerified when the peer's
+  // certificate did not verify against the CA. Where there is no TLS,
+  // always kTlsFailed.
+  enum TlsResult : int32_t { kTlsOk = 0, kTlsFailed = 1, kTlsNotVerified = 2 };
+  virtual int32_t SecureAsClient(const DcmTlsSettings&, int32_t /*timeout*/) { return kTlsFailed; }
+  // A second listening port beside the one of Listen, whose connections
+  // are served over TLS with the settings' certificate and key (and whose
+  // clients must show a certificate the CA signed, when a CA is given).
+  // Accept then takes a connection from either port.
+  virtual bool ListenSecure(const char* /*host*/, uint16_t /*port*/, int32_t /*backlog*/, const DcmTlsSettings&) {
+    return false;
+  }
+  virtual uint16_t GetSecurePort() { return 0; }
 };
 
 class IDcmPALToolkit {

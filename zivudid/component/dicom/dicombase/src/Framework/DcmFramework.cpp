@@ -645,6 +645,9 @@ class DcmGuardedSocket : public IDcmSocket {
   uint16_t GetLocalPort() override { return m_inner->GetLocalPort(); }
   IDcmSocket* Accept(int32_t timeoutMs) override { return m_inner->Accept(timeoutMs); }
   bool GetPeer(char* host, int32_t size, uint16_t* port) override { return m_inner->GetPeer(host, size, port); }
+  int32_t SecureAsClient(const DcmTlsSettings& tls, int32_t timeout) override {
+    return m_inner->SecureAsClient(tls, timeout);
+  }
 
  private:
   IDcmSocket* m_inner;

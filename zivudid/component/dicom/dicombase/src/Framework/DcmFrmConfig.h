@@ -22,6 +22,9 @@ struct DcmLocalServiceParam {
   int32_t simultaneousAssociations = 1;
   int32_t logLevel = 1;  // 0 none, 1 results, 2 process, 65535 all
   std::string logFileName;
+  // The listener's TLS port (0: none), served beside the plain port with
+  // the local end's TLS settings.
+  uint16_t tlsPort = 0;
   // Not stored: what one transaction's local job serves. The folder a
   // storage provider writes received objects into, and the accepted
   // connection an incoming-association job serves (the job owns it).

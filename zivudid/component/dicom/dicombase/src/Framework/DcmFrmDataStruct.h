@@ -2,6 +2,8 @@
 // The records and callbacks of the job framework that the network services
 // use: the association parameters of one end and the progress notifier.
 #include <cstdint>
+
+#include "zivudid/component/dicom/dicombase/src/DcmPAL/DcmTlsSettings.h"
 class DcmStatus;
 class DcmULService;
 
@@ -13,6 +15,10 @@ struct DcmAssociateParam {
   uint32_t maxPDU = 0x4000;
   // The device of the settings' device list that the address was taken from.
   char deviceName[17] = {};
+  // The remote end: whether and how its connections are protected (taken
+  // from the server device). The local end: the listener's certificate,
+  // key and the CA its TLS clients must be signed by.
+  DcmTlsSettings tls;
 };
 }  // namespace DcmFrmDataStruct
 

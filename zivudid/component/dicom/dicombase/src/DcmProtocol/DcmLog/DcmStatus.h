@@ -82,6 +82,10 @@ extern const DcmStatus DCM_ERR_JOB_STATE_5;
 extern const DcmStatus DCM_ERR_SOCKET_IO;
 extern const DcmStatus DCM_ERR_SOCKET_CREATE;
 extern const DcmStatus DCM_ERR_CONNECT;
+// The connection was made but its TLS handshake failed: nothing was sent.
+extern const DcmStatus DCM_ERR_TLS;
+// The same because the server's certificate did not verify.
+extern const DcmStatus DCM_ERR_TLS_NOT_VERIFIED;
 extern const DcmStatus DCM_ERR_TIMEOUT;
 extern const DcmStatus DCM_ERR_PRINT_IMAGE_BOX;
 extern const DcmStatus DCM_ERR_PRINT_SOP_CLASS_MISMATCH;

@@ -272,6 +272,17 @@ const DcmStatus& DcmAssocRQPDU::AE_1_TransportConnect() {
     RecordPlatformError("DcmAssocRQPDU::AE_1_TransportConnect, socket connect error");
     return DCM_ERR_CONNECT;
   }
+  // A server set up for TLS is never spoken to in clear: the request goes
+  // out only once the handshake has verified the server.
+  const DcmConfigParam* config = m_assoc->config;
+  if (config && config->m_remote.tls.enabled) {
+    const int32_t tls = m_assoc->socket->SecureAsClient(config->m_remote.tls, static_cast<int32_t>(m_assoc->timeout));
+    if (tls != IDcmSocket::kTlsOk) {
+      RecordPlatformError("DcmAssocRQPDU::AE_1_TransportConnect, TLS handshake failed");
+      m_assoc->socket->Close();
+      return tls == IDcmSocket::kTlsNotVerified ? DCM_ERR_TLS_NOT_VERIFIED : DCM_ERR_TLS;
+    }
+  }
   return DCM_NORMAL;
 }
 
