@@ -55,6 +55,8 @@
 #include "RegistrationSteps.h"
 #include "zivudid/component/patient/HExamInfoPages.h"
 #include "zivudid/component/patient/HExamState.h"
+#include "zivudid/component/measure/runtime/HMeasParamMsgProcessor.h"
+#include "zivudid/framework/widgets/HMenuParamItems.h"
 #include "zivudid/application/UltraSys/HProbeSelectDlg.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -1031,13 +1033,13 @@ class MeasureModeWithProbe : public MeasureMode {
   // The line calipers the chosen item started, some 20 mm across with the
   // trackball (straddling the image's centre, two pixels a step), each end
   // [Set]; the ends and the image's spacing (mm a pixel).
-  void PlaceLineAcross(HMeasLayer& layer, HPoint& start, HPoint& end, float& spacing) {
+  void PlaceLineAcross(HMeasLayer& layer, HPoint& start, HPoint& end, float& spacing, float mm = 20.0f) {
     HRuler* ruler = layer.GetCaliper();
     ASSERT_NE(ruler, nullptr);
     ASSERT_STREQ(ruler->GetClassName(), "HRulerLine");
     spacing = HBImageRulerView().GetMmPerPixel();
     ASSERT_GT(spacing, 0.0f);
-    const int32_t across = static_cast<int32_t>(std::ceil(20.0f / spacing));
+    const int32_t across = static_cast<int32_t>(std::ceil(mm / spacing));
     const HPoint centre = ruler->GetCursor();
     for (int i = 0; i < 2000 && ruler->GetCursor().x > centre.x - across / 2; ++i) Trackball(-2, 0, 1);
     start = ruler->GetCursor();
@@ -3029,6 +3031,160 @@ TEST_F(MeasureObWithProbe, ADogsVisitEndsWithItsStillOpenedAgainAfterARestart) {
         sent.push_back(std::filesystem::relative(e.path(), usb).string());
     return sent.size() == 1 && sent[0].rfind("Bella", 0) == 0;
   })) << ::testing::PrintToString(sent);
+}
+
+// A litter, from the factory start by keys: the OB exam chosen in Probe &
+// Exam, a bitch registered with Ctrl+I carrying two (the OB page's
+// "Gestations"), the image frozen and Ctrl+M: the dog's OB menu offers the
+// Fetus row, showing A. The head diameter placed over some 2 cm is fetus
+// A's; a click on the Fetus row shows B, and the head diameter placed over
+// some 1.6 cm is B's. The result window shows each with its own age; the
+// report (Ctrl+R) lays out fetus A's with its age, and after the worksheet's
+// fetus button fetus B's, each row naming its fetus and printed with its own
+// age (as poppler reads the PDF), and never the other's.
+TEST_F(MeasureObWithProbe, ALittersTwoFetusesAreMeasuredAndReportedEachWithItsOwnAge) {
+  ASSERT_TRUE(ChooseExamMode(kObExam));
+  {
+    auto ob = [](HPatientInfoInputDialog* d) { return dynamic_cast<HExamInfoPageOB*>(d->GetPageCtrl()->GetCurrentPage()); };
+    InDialog user(app, {[](HPatientInfoInputDialog* d) {
+                          d->GetForm().species->SetCurSel(SPECIES_DOG);
+                          d->GetForm().lastName->SetFocus();
+                        },
+                        [](HPatientInfoInputDialog*) { TypeOnPcKeyboard("Litter"); },
+                        [](HPatientInfoInputDialog* d) { d->GetPageCtrl()->SetCurrentPageById(HExamInfoPageOB::kPageId); },
+                        [&](HPatientInfoInputDialog* d) {
+                          HExamInfoPageOB* page = ob(d);
+                          ASSERT_NE(page, nullptr);
+                          auto* gestations = page->Control<HComboBox>(HExamInfoPageOB::kGestationsId);
+                          ASSERT_TRUE(gestations->IsShown()) << "the OB page offers the litter's size";
+                          gestations->SetCurSel(1);
+                          gestations->NotifyParentAsync2(COMBO_MAIL_CHOSEN, 1);
+                        },
+                        [](HPatientInfoInputDialog*) { WindowInputCapture().KeyDown(SDLK_i, kCtrl, false, false); }});
+    Key(SDLK_i, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+  }
+  HPatientRecord exam;
+  HPatientManager::Instance()->GetCurrentRecord(exam);
+  ASSERT_EQ(exam.basic->TAG_PatientsLastName, "Litter");
+  ASSERT_EQ(exam.series->TAG_Gestation, 2);
+  ASSERT_TRUE(Eventually([] { return HMeasParamMng::GetInstance()->GetFetusCount() == 2; }));
+
+  ASSERT_TRUE(MeasureOb(kDogObPackage, false));
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  // The Fetus row of the menu and the letter it shows.
+  auto fetusShown = [] {
+    HCascadingMenu* menu = Menus() ? Menus()->GetMenu() : nullptr;
+    if (menu)
+      for (HMenuElement* e : menu->Elements())
+        if (auto* row = dynamic_cast<HMenuParamItem*>(e); row && row->GetText() && std::string(row->GetText()) == "Fetus")
+          return std::string(row->GetValueText() ? row->GetValueText() : "");
+    return std::string("no Fetus row");
+  };
+  ASSERT_TRUE(Eventually([&] { return fetusShown() == "A"; })) << fetusShown() << " " << ::testing::PrintToString(MenuRows());
+
+  // Each fetus's head diameter and the age shown beneath it.
+  std::map<std::string, std::pair<std::string, std::string>> measured;
+  auto measure = [&](const std::string& fetus, float mm) {
+    ASSERT_TRUE(Choose(*layer, kDogHdOperation, 1)) << layer->GetLastRequestedMethod();
+    HPoint start, end;
+    float spacing = 0.0f;
+    ASSERT_NO_FATAL_FAILURE(PlaceLineAcross(*layer, start, end, spacing, mm));
+    char value[32];
+    std::snprintf(value, sizeof value, "%.2f", std::hypot(end.x - start.x, end.y - start.y) * spacing / 10.0);
+    const std::string row = "OB Dog HD(" + fetus + ")=" + value + " cm";
+    ASSERT_TRUE(Eventually([&] {
+      const std::vector<std::string> rows = WindowRows();
+      const auto at = std::find(rows.begin(), rows.end(), row);
+      return at != rows.end() && at + 1 != rows.end() && at[1].rfind("GA=", 0) == 0;
+    })) << row << " " << ::testing::PrintToString(WindowRows());
+    const std::vector<std::string> rows = WindowRows();
+    measured[fetus] = {value, std::find(rows.begin(), rows.end(), row)[1].substr(3)};
+  };
+  ASSERT_NO_FATAL_FAILURE(measure("A", 20.0f));
+  const int32_t fetusRow = SlotFor(MEAS_MAIL_FETUS_PARAM, 0);
+  ASSERT_GE(fetusRow, 0);
+  PostUiInput(fetusRow, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return fetusShown() == "B"; })) << fetusShown();
+  EXPECT_EQ(HMeasParamMng::GetInstance()->GetFetus(), 2);
+  ASSERT_NO_FATAL_FAILURE(measure("B", 16.0f));
+  ASSERT_NE(measured["A"].second, measured["B"].second) << "two sizes, two ages";
+  // Both stay in the window, each under its fetus.
+  for (const char* fetus : {"A", "B"}) {
+    const std::string row = std::string("OB Dog HD(") + fetus + ")=" + measured[fetus].first + " cm";
+    const std::vector<std::string> rows = WindowRows();
+    const auto at = std::find(rows.begin(), rows.end(), row);
+    ASSERT_NE(at, rows.end()) << row << " " << ::testing::PrintToString(rows);
+    ASSERT_NE(at + 1, rows.end());
+    EXPECT_EQ(at[1], "GA=" + measured[fetus].second);
+  }
+
+  // The report of each fetus: its page's rows and its printout.
+  Key(SDLK_m, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Manager()->CurrentStateIndex() == HMeasManager::STATE_OFF; }));
+  if (!ProgramAvailable("pdftotext")) GTEST_SKIP() << "poppler-utils missing";
+  std::map<std::string, std::vector<std::vector<std::string>>> pages;
+  std::map<std::string, std::string> printed;
+  DialogStepDriver driver(app, {CURRENT_REPORT_DIALOG_ID});
+  driver.OnNextDialog([&] {
+    auto* report = dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
+    ASSERT_NE(report, nullptr);
+    auto take = [&](const std::string& fetus) {
+      ASSERT_NE(report->GetDocument(), nullptr);
+      CollectReportRows(report->GetDocument(), pages[fetus]);
+      HChildMessage print{CUR_REPORT_PRINT, WN_CLICK, 0, 0, 0};
+      report->OnChildMail(print);
+      const ProgramResult text = RunProgram({"pdftotext", "-layout", root.Host(GetLastPrintJob().pdf), "-"});
+      ASSERT_EQ(text.status, 0) << text.out;
+      printed[fetus] = text.out;
+    };
+    ASSERT_NO_FATAL_FAILURE(take("A"));
+    // The worksheet's fetus button, once: the report is fetus B's.
+    driver.OnNextDialog([&] {
+      HGeneralWorkSheetDlg* sheet = report->GetWorkSheet();
+      ASSERT_NE(sheet, nullptr);
+      HChildMessage next{WORKSHEET_FETUS, WN_CLICK, 0, 0, 0};
+      sheet->OnChildMail(next);
+      sheet->OnCancel();
+    });
+    HChildMessage worksheet{CUR_REPORT_WORKSHEET, WN_CLICK, 0, 0, 0};
+    report->OnChildMail(worksheet);
+    ASSERT_NO_FATAL_FAILURE(take("B"));
+    HChildMessage close{CUR_REPORT_CLOSE, WN_CLICK, 0, 0, 0};
+    report->OnChildMail(close);
+  });
+  Key(SDLK_r, kMeasKeyCtrl);
+  ASSERT_TRUE(driver.ran) << "no report";
+  ASSERT_TRUE(Eventually([] { return !FindObjectById(CURRENT_REPORT_DIALOG_ID); }));
+  for (const auto& pair : {std::pair<std::string, std::string>{"A", "B"}, {"B", "A"}}) {
+    const std::string fetus = pair.first, other = pair.second;
+    SCOPED_TRACE("fetus " + fetus);
+    const std::string value = measured[fetus].first, ga = measured[fetus].second;
+    const std::vector<std::vector<std::string>>& rows = pages[fetus];
+    const std::string name = "OB Dog HD (Fetus=" + fetus + ")";
+    const auto hd = std::find_if(rows.begin(), rows.end(), [&](const std::vector<std::string>& r) {
+      return r.size() >= 2 && r[0] == name && r[1] == value;
+    });
+    ASSERT_NE(hd, rows.end()) << ::testing::PrintToString(rows);
+    ASSERT_NE(hd + 1, rows.end());
+    EXPECT_EQ(hd[1], (std::vector<std::string>{"GA", ga})) << ::testing::PrintToString(rows);
+    // The page's age, averaged over the fetus's own items.
+    EXPECT_NE(std::find(rows.begin(), rows.end(), std::vector<std::string>{"Ultrasound Age(AUA)", ga}), rows.end())
+        << ::testing::PrintToString(rows);
+    EXPECT_TRUE(std::none_of(rows.begin(), rows.end(), [&](const std::vector<std::string>& r) {
+      return r.size() >= 2 && r[0].rfind("OB Dog HD", 0) == 0 && r[1] == measured[other].first;
+    })) << "the other fetus's size";
+    const std::regex row("OB Dog HD \\(Fetus=" + fetus + "\\) +" + std::regex_replace(value, std::regex("\\."), "\\.") + " +cm *\n *GA +" + ga + " *\n");
+    EXPECT_TRUE(std::regex_search(printed[fetus], row)) << printed[fetus];
+    EXPECT_EQ(printed[fetus].find(measured[other].first + " cm"), std::string::npos) << printed[fetus];
+  }
+  // Ctrl+N: the next animal's exam carries one, and measures fetus A's.
+  Key(SDLK_n, kMeasKeyCtrl);
+  EXPECT_TRUE(Eventually([] {
+    const HMeasParamMng* params = HMeasParamMng::GetInstance();
+    return params->GetFetusCount() == 1 && params->GetFetus() == 1;
+  })) << HMeasParamMng::GetInstance()->GetFetusCount() << " " << HMeasParamMng::GetInstance()->GetFetus();
 }
 
 // The other species' OB items, each on its own animal's exam by the

@@ -30,6 +30,10 @@
 #include "LoginSteps.h"
 #include "MeasureSteps.h"
 #include "RegistrationSteps.h"
+#include "ExamModeSteps.h"
+#include "MeasureSteps.h"
+#include "zivudid/component/measure/runtime/HMeasParamMsgProcessor.h"
+#include "zivudid/component/measure/runtime/HMeasMenus.h"
 #include "src/kernel/KernelGlue.h"
 #include "support/GoldenFrame.h"
 #include "support/MeasResultRecords.h"
@@ -1302,6 +1306,95 @@ TEST_F(DicomRoad, TheEndedExamsMeasurementsReachStorageAsAStructuredReport) {
   const std::vector<std::string> files = Received();
   ASSERT_EQ(files.size(), 1u);
   EXPECT_NE(fs::path(files[0]).filename().string().rfind("SR", 0), 0u) << "no report: " << files[0];
+}
+
+// A litter's structured report: the OB exam chosen in Probe & Exam, a
+// bitch carrying two registered (the OB page's "Gestations"), a still, and
+// on the frozen image Ctrl+M: the head diameter measured for fetus A (2.0
+// cm), the menu's Fetus row clicked, the head diameter measured for fetus
+// B (1.6 cm). End Exam with the storage server asking for structured
+// reports sends a report of two fetuses, each fetus's head diameter with
+// its own value and age; dciodvfy finds it clean.
+TEST_F(DicomRoad, ALittersReportGivesEachFetusItsOwnHeadDiameterAndAge) {
+  constexpr int32_t kDogObPackage = 10, kDogHdOperation = 108966;
+  for (const char* tool : {"storescp", "dsrdump", "dciodvfy", "dsr2xml"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
+  const std::unique_ptr<nettest::Peer> peer = StartEndExamStorage(true);
+  ASSERT_TRUE(peer);
+  ChooseExamModeByKeys(app, "OB", [&](const std::function<bool()>& done) { return Eventually(done); });
+  ASSERT_TRUE(Eventually([] { return MeasCurrentExamMode() == 4; }));
+  Register({[](HPatientInfoInputDialog* d) {
+              d->GetForm().animalId->SetText("VET-LITTER");
+              d->GetForm().species->SetCurSel(SPECIES_DOG);
+              d->GetPageCtrl()->SetCurrentPageById(HExamInfoPageOB::kPageId);
+            },
+            [](HPatientInfoInputDialog* d) {
+              auto* ob = dynamic_cast<HExamInfoPageOB*>(d->GetPageCtrl()->GetCurrentPage());
+              ASSERT_NE(ob, nullptr);
+              auto* gestations = ob->Control<HComboBox>(HExamInfoPageOB::kGestationsId);
+              gestations->SetCurSel(1);
+              gestations->NotifyParentAsync2(COMBO_MAIL_CHOSEN, 1);
+            },
+            [](HPatientInfoInputDialog*) { Accept(); }});
+  ASSERT_EQ(CurrentId(), "VET-LITTER");
+  ASSERT_TRUE(UntilLive());
+  WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
+  ASSERT_TRUE(Eventually([&] { return NamedFiles().size() == 1 && Frozen(); })) << "a still saved into the exam";
+  Key(SDLK_m, kCtrl);
+  ASSERT_TRUE(Eventually([] { return RunningMeasStudy() && RunningMeasPackage() == kDogObPackage; }));
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  HObject trackball;
+  auto measure = [&](const char* fetus, float cm) {
+    const int32_t hd = MeasMenuSlotFor(MEAS_MAIL_SELECT_ITEM, kDogHdOperation);
+    ASSERT_GE(hd, 0);
+    PostUiInput(hd, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([&] { return RunningMeasStudy()->GetCurrentItem() == kDogHdOperation && layer->GetRuler(); }));
+    layer->ScriptLengths({cm});
+    trackball.PublishMail(WN_LEFT_RELEASE, 0, 0);
+    char row[64];
+    std::snprintf(row, sizeof row, "OB Dog HD(%s)=%.2f cm", fetus, static_cast<double>(cm));
+    ASSERT_TRUE(Eventually([&] {
+      const std::vector<std::string> rows = ResultWindowRows();
+      return std::find(rows.begin(), rows.end(), row) != rows.end();
+    })) << row << " " << ::testing::PrintToString(ResultWindowRows());
+  };
+  ASSERT_NO_FATAL_FAILURE(measure("A", 2.0f));
+  const int32_t fetusRow = MeasMenuSlotFor(MEAS_MAIL_FETUS_PARAM, 0);
+  ASSERT_GE(fetusRow, 0) << "the menu's Fetus row";
+  PostUiInput(fetusRow, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return HMeasParamMng::GetInstance()->GetFetus() == 2; }));
+  ASSERT_NO_FATAL_FAILURE(measure("B", 1.6f));
+  Key(SDLK_m, kCtrl);
+  Key(SDLK_n, kCtrl);
+  ASSERT_TRUE(Eventually([] { return CurrentId() != "VET-LITTER"; }));
+  std::string report, still;
+  ASSERT_NO_FATAL_FAILURE(ReceiveReportAndStill(report, still));
+  const ProgramResult dump = RunProgram({"dsrdump", "+Pt", "+Pc", report}, "", {}, true);
+  ASSERT_NO_FATAL_FAILURE(CheckReport(report, still, dump, "TID 5000 (DCMR)"));
+  const ProgramResult xml = RunProgram({"dsr2xml", report}, "", {}, true);
+  ASSERT_EQ(xml.status, 0) << xml.out;
+  // The number of fetuses, then a biometry group for each fetus in turn:
+  // its head diameter (the report's biparietal diameter) and the age it
+  // gives, 2.0 cm 50 days of a dog's 64, 1.6 cm fewer.
+  EXPECT_TRUE(std::regex_search(dump.out, std::regex("Number of Fetuses\"\\)=\"2\""))) << dump.out;
+  std::vector<std::string> groups;
+  for (size_t at = dump.out.find("\"Biometry Group\""); at != std::string::npos;) {
+    const size_t next = dump.out.find("\"Biometry Group\"", at + 1);
+    groups.push_back(dump.out.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    at = next;
+  }
+  ASSERT_EQ(groups.size(), 2u) << dump.out;
+  const auto age = [](const std::string& group) {
+    std::smatch m;
+    return std::regex_search(group, m, std::regex("\"Gestational Age\"\\)=\"([0-9]+)\"")) ? std::stoi(m[1]) : -1;
+  };
+  EXPECT_NE(groups[0].find("\"Biparietal Diameter\")=\"2\""), std::string::npos) << groups[0];
+  EXPECT_EQ(groups[0].find("=\"1.6\""), std::string::npos) << groups[0];
+  EXPECT_EQ(age(groups[0]), 50) << groups[0];
+  EXPECT_NE(groups[1].find("\"Biparietal Diameter\")=\"1.6\""), std::string::npos) << groups[1];
+  EXPECT_GT(age(groups[1]), 0) << groups[1];
+  EXPECT_LT(age(groups[1]), 50) << groups[1];
 }
 
 // A cardiac and a vascular exam, each with a still and the values its

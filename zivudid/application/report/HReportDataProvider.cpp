@@ -225,6 +225,8 @@ int32_t HReportDataProvider::GetCurrentFetus() {
   return fetus >= 1 && fetus <= 15 ? fetus : -1;
 }
 
+int32_t HReportDataProvider::PageFetus() const { return m_fetus >= 1 && m_fetus <= 15 ? m_fetus : GetCurrentFetus(); }
+
 void HReportDataProvider::SetPageData(std::unique_ptr<HRptPageData> page, int32_t fetus) {
   m_fetus = fetus;
   m_page = std::move(page);
@@ -382,10 +384,10 @@ bool HReportDataProvider::FillPatientField(HReportDataPair& tag, const std::stri
   // method, and the due date it gives: what the report's age cells show.
   if (key == "Avg Ga") {
     tag.value.clear();
-    FormatItemGA(m_database, m_template, GetCurrentFetus(), tag.value, nullptr);
+    FormatItemGA(m_database, m_template, PageFetus(), tag.value, nullptr);
   } else if (key == "Ultrasound EDD") {
     tag.value.clear();
-    FormatEddFromItemGA(m_database, m_template, GetCurrentFetus(), tag.value, nullptr);
+    FormatEddFromItemGA(m_database, m_template, PageFetus(), tag.value, nullptr);
   }
   tag.caption = GetCaption(tag.key);
   if (tag.key == "LMP" || tag.key == "ClinicalGAMethod")
@@ -413,7 +415,7 @@ bool HReportDataProvider::FillPatientField(HReportDataPair& tag, const std::stri
   }
   if (key == "Select Fetus") {
     // The fetus the report is on, and every fetus of the exam to choose.
-    const int32_t fetus = GetCurrentFetus();
+    const int32_t fetus = PageFetus();
     tag.value = fetus > 0 ? ReportFetusName(fetus) : std::string();
     MeasPatientInfo exam;
     if (m_database) m_database->GetPatientData(&exam);

@@ -87,6 +87,8 @@ class HReportDataProvider : public HReportDataProviderInterface {
   // The fetus the report is on: the measurement's chosen report fetus when
   // it is one of 1..15, else -1.
   static int32_t GetCurrentFetus();
+  // The fetus the page is laid out for (the chosen one before a page is).
+  int32_t PageFetus() const;
   virtual void BuildItemTree() = 0;
 
   // A new qualifier from the context text: side (Right 2 before Left 1),

@@ -612,7 +612,9 @@ std::vector<HPageControl> HExamInfoPageOB::Controls() const {
       Hidden(PAGE_LABEL, 33011, "Para"),    Hidden(PAGE_EDIT, 33012),
       Hidden(PAGE_LABEL, 33033, "Ectopic"), Hidden(PAGE_EDIT, 33031),
       Hidden(PAGE_LABEL, 33034, "Abort"),   Hidden(PAGE_EDIT, 33022),
-      Hidden(PAGE_LABEL, 33021, "Gestations"), Hidden(PAGE_COMBO, kGestationsId),
+      // A bitch, queen or sow carries a litter: how many fetuses the exam
+      // measures is chosen here.
+      Row(PAGE_LABEL, 33021, "Gestations", 410, 220, 130, 23), Row(PAGE_COMBO, kGestationsId, nullptr, 555, 210, 80, 40),
   };
   AddHiddenCpt4(rows, 33036, 33035, 33038, 33037);
   return rows;

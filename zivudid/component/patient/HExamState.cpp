@@ -80,9 +80,13 @@ void CloseExamScreens(HDBMeasManage* meas) {
 }
 
 void ToEmpty(HExamContext& context, HInfoHandlerStrategy* reporter) {
+  const int32_t fetuses = context.GetRecord().series->TAG_Gestation;
   Face().PublishExamStateChanged();
   context.SetState(HStateEmpty::Instance());
   HStateEmpty::Instance()->OnEnter(context, HPatientRecord(), reporter);
+  // A litter's exam is over: what is measured next is one animal's, the
+  // first fetus's, until the next exam says otherwise.
+  if (fetuses > 1) Face().PostFetusCount(1);
 }
 
 // The patient data goes to the measurement side, the fetus count when it changed.

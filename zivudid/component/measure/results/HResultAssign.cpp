@@ -16,6 +16,7 @@
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/results/HResultMails.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
+#include "zivudid/component/measure/runtime/HMeasControllerDataHandler.h"
 #include "zivudid/component/measure/runtime/HStepController.h"
 #include "zivudid/framework/commontool/HUnits.h"
 
@@ -599,17 +600,38 @@ void RetargetMeasData(HResultRecordController* controller, const HBaseMeasOpDef*
   record.property1 = target ? target->GetProperty(MEAS_PROP_PACKAGE) : -1;
   record.operationId = target ? target->GetId() : -1;
   record.itemId = itemId;
-  // The runtime measures without fetus, side or distance context: the
-  // value is kept as the measuring controllers keep theirs, unqualified.
-  HMeasQualifier qualifier;
+  HMeasQualifier qualifier = ItemQualifier(itemId);
+  std::vector<int32_t> asked, measured, kept;
+  qualifier.GetSetSlotTypes(asked);
+  HMeasQualifier source;
+  source.SetText(record.qualifier);
+  source.GetSetSlotTypes(measured);
+  for (int32_t type : asked)
+    if (std::find(measured.begin(), measured.end(), type) != measured.end()) kept.push_back(type);
+  source.FillQualifierSlots(qualifier, kept);
   record.qualifier = qualifier.GetText();
   record.entry = mode;
   if (HDBMeasManage* database = controller ? controller->GetDatabase() : nullptr) {
     HDBInterface db(database, -1);
     record.entry = static_cast<int16_t>(db.GetNextResultNo(itemId, &qualifier));
   }
-  // A species' age item shows its age when the group is refreshed; nothing
-  // is kept beside the record.
+  if (IsObPackageCode(record.property1)) {
+    // The age the source's table gave is not the target's.
+    std::erase_if(record.values, [](const HResultDataItem& v) {
+      return v.dataItemId == MEAS_VALUE_KIND_GA || v.dataItemId == MEAS_VALUE_KIND_OB_SECOND ||
+             v.dataItemId == MEAS_VALUE_KIND_EDD;
+    });
+    HOBMeasControllerDataHandler().Adjust(record);
+    ResetOBDataHandler(controller);
+  }
+}
+
+void ResetOBDataHandler(HResultRecordController* controller) {
+  if (controller) controller->SetDataHandler(std::make_unique<HOBMeasControllerDataHandler>());
+}
+
+void HResultRecordController::SetDataHandler(std::unique_ptr<HMeasControllerDataHandler> handler) {
+  m_handler = std::move(handler);
 }
 
 // ------------------------------------------------------------- strategies

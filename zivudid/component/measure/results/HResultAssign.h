@@ -21,6 +21,7 @@ class HDBMeasManage;
 class HAssignedResultWindow;
 struct HMeasRecalcRequest;
 class HDataStrategy;
+class HMeasControllerDataHandler;
 
 // The fixed colour a group's measurement graphics take after an assignment.
 constexpr uint32_t kAssignedGraphicsColour = 0xFFFF00;
@@ -79,6 +80,10 @@ class HResultRecordController : public HMeasControlBaseElement {
   // The colour of the group's measurement graphics.
   void SetGraphicsColour(uint32_t colour);
   uint32_t GetGraphicsColour() const { return m_colour; }
+  // What completes an OB record moved here (its age by the exam's table);
+  // null until an OB record was moved.
+  HMeasControllerDataHandler* GetDataHandler() const { return m_handler.get(); }
+  void SetDataHandler(std::unique_ptr<HMeasControllerDataHandler> handler);
 
  private:
   void CollectRows(HMeasResultGroup& group) const;
@@ -93,6 +98,7 @@ class HResultRecordController : public HMeasControlBaseElement {
   bool m_writeBack = false;
   uint32_t m_colour = 0;
   HDBMeasManage* m_database;
+  std::unique_ptr<HMeasControllerDataHandler> m_handler;
 };
 
 // ------------------------------------------------------------ group source
@@ -251,8 +257,15 @@ class HCompositeItemFetchStrategy : public HFetchStrategy {
 bool IsItemMatched(const std::vector<HMatchedInfo>& matched, int32_t itemId);
 void FetchMeasData(HResultRecordController* controller, const HBaseMeasOpDef* source, const HBaseMeasOpDef* target,
                    const std::vector<HUnivMeasData>& records, std::vector<HUnivMeasData>& out, int32_t mode);
+// The record becomes the target's item's, under the qualifier that item
+// asks for: the fetus, side, position, wall and angle the value was
+// measured under, the current ones where it was measured without; an OB
+// record takes its age from the target's table.
 void RetargetMeasData(HResultRecordController* controller, const HBaseMeasOpDef* target, HUnivMeasData& record,
                       int32_t itemId, int32_t mode);
+// The controller's data handler becomes a fresh OB one (its tables read
+// again).
+void ResetOBDataHandler(HResultRecordController* controller);
 
 // ---------------------------------------------------------------- strategies
 

@@ -266,6 +266,10 @@ int32_t HBaseMeasController::GetRangeClass(const HUnivMeasData& record) {
 }
 
 void HBaseMeasController::FillQualifier(HMeasQualifier& qualifier, const HBaseMeasItemDefEx* item) const {
+  FillCurrentQualifier(qualifier, item);
+}
+
+void FillCurrentQualifier(HMeasQualifier& qualifier, const HBaseMeasItemDefEx* item) {
   if (!item) return;
   const HMeasParamMng* params = HMeasParamMng::GetInstance();
   const auto applies = [&](int32_t key) {
@@ -279,9 +283,32 @@ void HBaseMeasController::FillQualifier(HMeasQualifier& qualifier, const HBaseMe
   if (applies(MEAS_PROP_ANGLE)) qualifier.SetAngle(params->GetAngle());
 }
 
-void HBaseMeasController::GetQualifierProperties(int32_t itemId, std::vector<HMeasResultItemProperty>& out) const {
+HMeasQualifier ItemQualifier(int32_t itemId) {
   HMeasQualifier qualifier;
-  FillQualifier(qualifier, HMeasDefManagerEx::Instance().FindItemDef(itemId));
+  FillCurrentQualifier(qualifier, HMeasDefManagerEx::Instance().FindItemDef(itemId));
+  if (!qualifier.HasFetus() || HMeasParamMng::GetInstance()->GetFetusCount() > 1) return qualifier;
+  // One animal has no fetuses to tell apart: its values are kept, shown and
+  // reported without one, under their other slots.
+  std::vector<int32_t> slots;
+  qualifier.GetSetSlotTypes(slots);
+  std::erase(slots, static_cast<int32_t>(QUALIFIER_FETUS));
+  HMeasQualifier others;
+  qualifier.FillQualifierSlots(others, slots);
+  return others;
+}
+
+HMeasQualifier ItemFetusQualifier(int32_t itemId) {
+  const HMeasQualifier all = ItemQualifier(itemId);
+  HMeasQualifier fetus;
+  if (all.HasFetus()) fetus.SetFetus(all.GetFetus());
+  return fetus;
+}
+
+void HBaseMeasController::GetQualifierProperties(int32_t itemId, std::vector<HMeasResultItemProperty>& out) const {
+  QualifierPropertiesOf(ItemQualifier(itemId), out);
+}
+
+void QualifierPropertiesOf(HMeasQualifier qualifier, std::vector<HMeasResultItemProperty>& out) {
   int32_t fetusCount = 0;
   if (HDBMeasManage* database = MeasExamDatabase()) {
     MeasPatientInfo info;
@@ -846,6 +873,12 @@ void PublishMeasResults(HObject& sender, int32_t number, const std::string& name
     const HMeasControllerResult& r = results[i];
     if (!r.has && !listed(withdrawnRows, i)) continue;
     group.items.push_back(MakeMeasResultItem(operationId, r.itemId, r.value));
+    // A written value shows the fetus it went under, one still measured
+    // the current one.
+    HMeasQualifier qualifier;
+    if (r.entry >= 0 && !r.qualifier.empty()) qualifier.SetText(r.qualifier);
+    else qualifier = ItemFetusQualifier(r.itemId);
+    QualifierPropertiesOf(qualifier, group.items.back().properties);
     group.items.back().preview = listed(previewRows, i) ? 1 : 0;
     // A row not shown takes its earlier value out of the window.
     if (!r.has) group.items.back().shown = 0;
@@ -880,11 +913,19 @@ std::map<int32_t, std::vector<HCommittedValue>>& CommitLog() {
 }
 }  // namespace
 
+namespace {
+HMeasQualifier WrittenQualifier(const HMeasControllerResult& r) {
+  HMeasQualifier qualifier;
+  qualifier.SetText(r.qualifier);
+  return qualifier;
+}
+}  // namespace
+
 void NoteMeasCommits(int32_t number, const std::vector<HMeasControllerResult>& results) {
   std::vector<HCommittedValue>& noted = CommitLog()[number];
   for (const HMeasControllerResult& r : results)
     if (r.has && r.entry >= 0)
-      noted.push_back({r.itemId, r.entry, r.value, IsIMTOperationItem(r.itemId) ? CurrentIMTQualifier() : HMeasQualifier()});
+      noted.push_back({r.itemId, r.entry, r.value, IsIMTOperationItem(r.itemId) ? CurrentIMTQualifier() : WrittenQualifier(r)});
 }
 
 void ForgetMeasCommits(int32_t number) { CommitLog().erase(number); }
@@ -926,7 +967,6 @@ int32_t CommitMeasResults(std::vector<HMeasControllerResult>& results) {
   HDBMeasManage* database = MeasExamDatabase();
   if (!database) return 0;
   HDBInterface db(database, -1);
-  HMeasQualifier qualifier;
   // An IMT operation's values keep the side, segment and wall they were
   // measured at, all under one repetition, the operation's other items
   // held in line beside them.
@@ -947,7 +987,10 @@ int32_t CommitMeasResults(std::vector<HMeasControllerResult>& results) {
       ++written;
       continue;
     }
+    // A litter's values each under the fetus they were measured for.
+    HMeasQualifier qualifier = ItemFetusQualifier(r.itemId);
     if (!db.SetFloatData(&data, r.itemId, MEAS_RESULT_NEXT, &qualifier)) continue;
+    r.qualifier = qualifier.GetText();
     r.entry = db.GetLastStoredResultNo();
     ++written;
   }
@@ -957,7 +1000,7 @@ int32_t CommitMeasResults(std::vector<HMeasControllerResult>& results) {
 namespace {
 
 bool ReadValue(HDBInterface& db, int32_t itemId, float& value, int32_t& unit) {
-  HMeasQualifier qualifier;
+  HMeasQualifier qualifier = ItemFetusQualifier(itemId);
   HDBFloatData data;
   db.GetFloatData(&data, itemId, db.GetSelectMode(itemId, &qualifier), &qualifier);
   if (data.state != kStoredState) return false;
@@ -1051,9 +1094,9 @@ std::vector<HMeasControllerResult> UpdateDependentCalcItems(const std::vector<HM
     data.state = kStoredState;
     data.unit = calc->GetUnit();
     data.value = value;
-    HMeasQualifier qualifier;
+    HMeasQualifier qualifier = ItemFetusQualifier(id);
     // One value: a new one replaces what the inputs gave before.
-    if (db.SetFloatData(&data, id, 0, &qualifier)) computed.push_back({id, 0, value, true, 0});
+    if (db.SetFloatData(&data, id, 0, &qualifier)) computed.push_back({id, 0, value, true, 0, qualifier.GetText()});
   }
   return computed;
 }

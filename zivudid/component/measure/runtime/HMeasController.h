@@ -34,6 +34,8 @@ struct HMeasControllerResult {
   bool has;
   // The repetition the exam keeps the value under once written; -8 before.
   int32_t entry = -8;
+  // The qualifier it was written under, as text.
+  std::string qualifier{};
 };
 
 class HBaseMeasItemDefEx;
@@ -171,6 +173,18 @@ struct HMeasLimit;
 // The same for a formula's limits: 0 above 1e15, 2 within the limits
 // (converted to the unit, 1e-6 of slack), else 1.
 int32_t HRangeState(float value, int32_t unit, const HMeasLimit& upper, const HMeasLimit& lower);
+
+// The current fetus, side, position, wall and angle, each only where the
+// item asks for it.
+void FillCurrentQualifier(HMeasQualifier& qualifier, const HBaseMeasItemDefEx* item);
+// The same for the item of that id, the fetus only on a litter's exam (more
+// than one fetus): what a value measured now is kept under.
+HMeasQualifier ItemQualifier(int32_t itemId);
+// Of those only the fetus: what a caliper's value is kept under.
+HMeasQualifier ItemFetusQualifier(int32_t itemId);
+// The qualifier's slots as row properties; the fetus only when the exam
+// carries more than one.
+void QualifierPropertiesOf(HMeasQualifier qualifier, std::vector<HMeasResultItemProperty>& out);
 
 // What every controller of one measurement shares: the number that labels
 // it on the image and in the result window, its start, and its results as

@@ -25,11 +25,13 @@ void HHIPMeasControllerDataHandler::Adjust(HUnivMeasData& record) {
   entry.dataType = MEAS_TYPE_TEXT;
 }
 
+bool IsObPackageCode(int32_t package) { return package == 7 || (package >= 10 && package <= 15); }
+
 std::unique_ptr<HMeasControllerDataHandler> CreateMeasControllerDataHandler(int32_t operationId) {
   if (IsHipOperation(operationId)) return std::make_unique<HHIPMeasControllerDataHandler>();
   const HBaseMeasOpDef* op = HMeasDefManagerEx::Instance().FindDef(operationId);
   const int32_t package = op ? op->GetProperty(MEAS_PROP_PACKAGE) : -1;
-  if (package == 7 || (package >= 10 && package <= 15)) return std::make_unique<HOBMeasControllerDataHandler>();
+  if (IsObPackageCode(package)) return std::make_unique<HOBMeasControllerDataHandler>();
   return std::make_unique<HMeasControllerDataHandler>();
 }
 

@@ -41,6 +41,10 @@ class HOBMeasControllerDataHandler : public HMeasControllerDataHandler {
   std::map<int32_t, int32_t> m_authors;
 };
 
+// Whether an operation's property 1 names an OB package (7, or a
+// species' one, 10 to 15).
+bool IsObPackageCode(int32_t package);
+
 // The handler an operation's controller keeps: the hip type's for the hip
 // operation, the OB one for an operation of an OB package (property 1 is 7
 // or 10 to 15), else the plain one.

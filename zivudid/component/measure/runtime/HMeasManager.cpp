@@ -310,6 +310,11 @@ HMeasManager::HMeasManager(HObject* parent, int32_t id, const HFixedObTableHandl
   // A new manager measures with the preset just loaded: no study has
   // chosen a tool yet.
   HMeasParamMng::GetInstance()->ClearRulerChoices();
+  // It measures one animal, fetus A, until an exam's patient data gives a
+  // litter: a litter's count left from before would keep a single animal's
+  // values under a fetus.
+  HMeasParamMng::GetInstance()->SetFetus(1);
+  HMeasParamMng::GetInstance()->SetFetusCount(1);
   // Values stored without a slot their item carries take the preset's
   // default; values show in the preset's units.
   HMeasParamMng::GetInstance()->Initialize();

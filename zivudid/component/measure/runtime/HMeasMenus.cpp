@@ -12,15 +12,18 @@
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/measure/runtime/HMeasParamMsgProcessor.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/measure/runtime/HMeasTree.h"
+#include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HMenuParamItems.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 
 namespace {
 
-constexpr int32_t kCommandKind = 21;
+constexpr int32_t kCommandKind = 21, kParameterKind = 19;
 constexpr int32_t kMenuRows = 16;
 constexpr size_t kMaxEntryText = 127;
 constexpr int32_t kCategoryApplication = 1, kCategoryCaliper = 2;
@@ -83,6 +86,38 @@ bool AddToolChoices(HMenuElemPackageSpec& page, int32_t studyId, const HMeasMenu
   choices->SetSelection(selection);
   page.AddElement(choices);
   return true;
+}
+
+// A parameter row in the package's next slot, asking and stepping the
+// manager's setting; -1 when the slots are used up.
+HFuncItem ParameterItem(const char* name, int32_t mail, int32_t changedMail, uint16_t param = 0) {
+  HFuncItem item;
+  item.Set(0, kParameterKind, 0, MEAS_MANAGER_OBJECT_ID, mail, changedMail, 0, param, name, FUNC_FLAG_OFF, "", 0);
+  return item;
+}
+int32_t AddParameter(const char* name, int32_t mail, int32_t changedMail) {
+  HFuncItem item = ParameterItem(name, mail, changedMail);
+  return HMeasMenuFuncPackage::Instance().AddSlot(item);
+}
+
+// The fetus the values are measured for, as its letter; the wall as its
+// name, Near or Far.
+const HStrToStr g_fetusText;
+const char* const kWallTexts[] = {"Near", "Far#2"};
+const HStrArrayToStr g_wallText(2, kWallTexts, 1);
+
+// The rows of the qualifiers the list's items are measured under.
+void AddQualifierEntries(HMenuElemPackageSpec& menu, const HMeasMenuItemList& list) {
+  for (int32_t kind : list.qualifierKinds) {
+    if (kind == MEAS_PROP_FETUS) {
+      const int32_t slot = AddParameter(Translate("Fetus"), MEAS_MAIL_FETUS_PARAM, MEAS_MAIL_FETUS_CHANGED);
+      if (slot >= 0) menu.AddElement(new HMenuParamItemSpec(slot, &g_fetusText, kParamOfFunction, 0));
+    } else if (kind == MEAS_PROP_WALL) {
+      const int32_t slot = AddParameter(Translate("Wall"), MEAS_MAIL_WALL_PARAM, MEAS_MAIL_WALL_CHANGED);
+      static const int32_t kWalls[] = {2, 1};
+      if (slot >= 0) menu.AddElement(new HSingleSelectedMenuSpec(slot, &g_wallText, kWalls, 2));
+    }
+  }
 }
 
 // The entries of the list's current page.
@@ -168,6 +203,7 @@ std::unique_ptr<HMenuElemSpec> HMeasMenuBuilder::BuildSpec() {
     return spec;
   }
   if (m_list.Count() == 0) return spec;
+  AddQualifierEntries(*spec, m_list);
   AddEntries(*spec, m_studyId, m_list);
   if (m_list.headerKind != 0) {
     const int32_t slot = AddCommand(Translate("Return"), MEAS_MAIL_LEAVE_SUBSTUDY, 0, kReturnParam, FUNC_FLAG_OFF);
@@ -177,25 +213,19 @@ std::unique_ptr<HMenuElemSpec> HMeasMenuBuilder::BuildSpec() {
 }
 
 void HMeasMenuBuilder::AddScopeEntry() {
-  constexpr int32_t kParameterKind = 19;
   HMeasMenuFuncPackage& pool = HMeasMenuFuncPackage::Instance();
   if (pool.UsedSlots() >= HMeasMenuFuncPackage::kMenuSlots) return;
-  HFuncItem item;
-  item.Set(0, kParameterKind, 0, MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_PW_SCOPE, MEAS_MAIL_PW_SCOPE_CHANGED, 0, 0,
-           Translate("PW Scope"), FUNC_FLAG_OFF, "", 0);
+  HFuncItem item = ParameterItem(Translate("PW Scope"), MEAS_MAIL_PW_SCOPE, MEAS_MAIL_PW_SCOPE_CHANGED);
   pool.SetItem(item, pool.UsedSlots());
 }
 
 int32_t RegisterResultEntry() {
-  constexpr int32_t kParameterKind = 19;
   HMeasMenuFuncPackage& pool = HMeasMenuFuncPackage::Instance();
   if (const HFuncItem* kept = pool.FindItemByMail(MEAS_MAIL_PARAM_QUERY, 0);
 
       kept && kept->kind == kParameterKind && kept->stateMail == MEAS_MAIL_RESULT_SWITCHED)
     return kept->id;
-  HFuncItem item;
-  item.Set(0, kParameterKind, 0, MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_PARAM_QUERY, MEAS_MAIL_RESULT_SWITCHED, 0,
-           MEAS_PARAM_QUERY_OP, Translate("Result"), FUNC_FLAG_OFF, "", 0);
+  HFuncItem item = ParameterItem(Translate("Result"), MEAS_MAIL_PARAM_QUERY, MEAS_MAIL_RESULT_SWITCHED, MEAS_PARAM_QUERY_OP);
   return pool.AddItem(item);
 }
 

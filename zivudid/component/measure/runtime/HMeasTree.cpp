@@ -1,4 +1,5 @@
 #include "zivudid/component/measure/runtime/HMeasTree.h"
+#include "zivudid/component/measure/runtime/HMeasParamMsgProcessor.h"
 
 #include <algorithm>
 #include <cstring>
@@ -469,6 +470,35 @@ void HMeasStudy::OnMail(HMessage& record) {
   HMeasControlBaseElement::OnMail(record);
 }
 
+namespace {
+void AddQualifierKeys(const HBaseMeasOpDef* def, std::vector<bool>& used, int32_t depth) {
+  const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  if (const auto* op = dynamic_cast<const HMeasOpDef*>(def)) {
+    for (int32_t i = 0; i < op->GetEntryCount(); ++i) {
+      const HMeasResultEntry* e = op->GetEntry(i);
+      const HBaseMeasItemDefEx* item = e ? defs.FindItemDef(e->itemId) : nullptr;
+      if (!item) continue;
+      for (size_t key = 0; key < used.size(); ++key) {
+        const int32_t v = item->GetProperty(static_cast<int32_t>(key));
+        if (v != -1 && v != 0) used[key] = true;
+      }
+    }
+  } else if (const auto* calc = dynamic_cast<const HCalcOpDef*>(def); calc && depth < 8) {
+    for (int32_t id : calc->SubOpIds()) AddQualifierKeys(defs.FindDef(id), used, depth + 1);
+  }
+}
+}  // namespace
+
+std::vector<int32_t> CollectQualifierKinds(HMeasStudyDefEx& study, int32_t fetusCount) {
+  std::vector<bool> used(MEAS_PROP_WALL + 1, false);
+  HMeasCompositeOpDef::SubOpIterator it(study, 15, 0);
+  while (it.Next()) AddQualifierKeys(it.GetSubOpDef(), used, 0);
+  std::vector<int32_t> kinds;
+  for (int32_t key : {MEAS_PROP_FETUS, MEAS_PROP_LOC, MEAS_PROP_WALL, MEAS_PROP_DIST})
+    if (used[static_cast<size_t>(key)] && (key != MEAS_PROP_FETUS || fetusCount > 1)) kinds.push_back(key);
+  return kinds;
+}
+
 void HMeasStudy::BuildItemList() {
   m_list = std::make_unique<HMeasMenuItemList>();
   m_list->studyKind = m_studyKind;
@@ -509,6 +539,8 @@ void HMeasStudy::PrepareMenu() {
   UpdateItemStates(mask);
   const bool application = NotifyParent(MEAS_QUERY_IS_APPLICATION, 0, 0) > 0;
   HMeasStudyDefEx* study = HMeasDefManagerEx::Instance().FindStudyDef(GetKey());
+  // The exam's fetuses may have changed since the list was made.
+  if (study) m_list->qualifierKinds = CollectQualifierKinds(*study, HMeasParamMsgProcessor::ExamFetusCount());
   m_menu = BuildStudyMenu(GetKey(), study, *m_list, mask, application);
   RegisterResultEntry();
   if (!m_menu || !m_menuApplicant) return;
@@ -591,22 +623,6 @@ void HMeasStudy::MoveAfter(int32_t operationId) {
            next.itemId);
 }
 
-namespace {
-// The qualifier of the current measurement parameters in the slots the item
-// uses: what a value measured now would be stored under.
-HMeasQualifier CurrentQualifierOf(int32_t itemId) {
-  HMeasQualifier q;
-  const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(itemId);
-  if (!def) return q;
-  const HMeasParamMng& p = *HMeasParamMng::GetInstance();
-  if (def->GetProperty(MEAS_PROP_FETUS) == 1 && p.GetQualifierFetus() > 0) q.SetFetus(p.GetQualifierFetus());
-  if (def->GetProperty(MEAS_PROP_LOC) == 1) q.SetLoc(p.GetSide());
-  if (def->GetProperty(MEAS_PROP_DIST) == 1) q.SetDist(p.GetLocation());
-  if (def->GetProperty(MEAS_PROP_WALL) == 1) q.SetWall(p.GetWall());
-  if (def->GetProperty(MEAS_PROP_ANGLE) == 1) q.SetAngle(p.GetAngle());
-  return q;
-}
-}  // namespace
 
 void HMeasStudy::UpdateItemStates(uint32_t modeMask) {
   EnsureItemList();
@@ -626,8 +642,13 @@ bool HMeasStudy::RefreshPageMarks() {
     bool measured = false;
     for (int32_t k = 0; k < op->GetEntryCount() && !measured; ++k)
       if (const HMeasResultEntry* result = op->GetEntry(k); result && result->itemId >= 0) {
-        HMeasQualifier current = CurrentQualifierOf(result->itemId);
-        measured = values.HasItemValue(result->itemId, &current);
+        // What a value measured now would be stored under, or what the
+        // report's page keeps a value typed there under (the fetus named
+        // even for one animal).
+        HMeasQualifier current = ItemQualifier(result->itemId), page;
+        FillCurrentQualifier(page, HMeasDefManagerEx::Instance().FindItemDef(result->itemId));
+        measured = values.HasItemValue(result->itemId, &current) ||
+                   (page.GetText() != current.GetText() && values.HasItemValue(result->itemId, &page));
       }
     if (measured == e.measured) continue;
     e.measured = measured;

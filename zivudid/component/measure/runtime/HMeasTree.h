@@ -102,6 +102,10 @@ class HMeasMenuItemList {
   int32_t current = -1;
   int32_t start = -1;
   int32_t page = 1;
+  // The qualifiers the study's items are measured under, at most four of
+  // the definition keys 4 (Fetus, only with several fetuses), 2 (side), 14
+  // (wall), 3 (position), in that order: the menu offers them.
+  std::vector<int32_t> qualifierKinds;
   // What is proposed after a measurement; owned, never null.
   std::unique_ptr<HDefaultMeasStrategy> strategy = CreateItemStrategy(HDefaultMeasStrategy::NONE);
 
@@ -127,6 +131,10 @@ class HMeasMenuItemList {
   // Shows the page of entry n (from 1); true when the page changed.
   bool ShowPageOf(int32_t n);
 };
+
+// The qualifier kinds of the study's operations (their items' keys, a
+// calculation's through its operations); the fetus only for more than one.
+std::vector<int32_t> CollectQualifierKinds(HMeasStudyDefEx& study, int32_t fetusCount);
 
 class HMeasStudy : public HMeasControlBaseElement {
  public:

@@ -30,6 +30,9 @@
 #include "zivudid/component/measure/results/HResultAssign.h"
 #include "zivudid/component/measure/results/HResultMails.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
+#include "zivudid/component/measure/runtime/HMeasControllerDataHandler.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
+#include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/runtime/HMeasMenuInputController.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 
@@ -280,6 +283,58 @@ TEST_F(ResultAssignTest, TheFetchRetargetsTheFirstRecordOfEachSlot) {
   out.clear();
   FetchMeasData(nullptr, Def(kDistanceOp), Def(kAreaOp), records, out, MEAS_RESULT_NEXT);
   EXPECT_TRUE(out.empty()) << "no slot of the area's takes a distance";
+}
+
+// A moved value keeps the fetus and side it was measured under where the
+// target's item asks for them, takes the current ones where it was
+// measured without, and has none where the target asks for none.
+TEST_F(ResultAssignTest, AMovedValueKeepsItsFetusAndSideAndTakesTheCurrentOnesItLacks) {
+  constexpr int32_t kDogBdOp = 108969, kDogBdItem = 108950;
+  constexpr int32_t kOvaryLOp = 101986, kOvaryLItem = 101699, kOvaryHOp = 101987, kOvaryHItem = 101701;
+  SetMeasExamDatabaseSource(nullptr);
+  HMeasParamMng* params = HMeasParamMng::GetInstance();
+  params->SetFetusCount(3);
+  params->SetFetus(3);
+  params->SetSide(2);
+  struct Case {
+    int32_t sourceOp, sourceItem;
+    const char* measured;
+    int32_t targetOp, targetItem;
+    const char* stored;
+  } cases[] = {
+      {kDogHdOp, kDogHdItem, "Fetus=B", kDogBdOp, kDogBdItem, "Fetus=B"},
+      {kDistanceOp, kDistItem, "", kDogHdOp, kDogHdItem, "Fetus=C"},
+      {kOvaryLOp, kOvaryLItem, "Loc=Left", kOvaryHOp, kOvaryHItem, "Loc=Left"},
+      {kDistanceOp, kDistItem, "", kOvaryHOp, kOvaryHItem, "Loc=Right"},
+      {kDogHdOp, kDogHdItem, "Fetus=B", kDistanceOp, kDistItem, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<HUnivMeasData> records = {FloatRecord(c.sourceItem, 2.0f)};
+    records[0].operationId = c.sourceOp;
+    records[0].qualifier = c.measured;
+    std::vector<HUnivMeasData> out;
+    FetchMeasData(nullptr, Def(c.sourceOp), Def(c.targetOp), records, out, MEAS_RESULT_NEXT);
+    ASSERT_EQ(out.size(), 1u) << c.sourceOp << " to " << c.targetOp;
+    EXPECT_EQ(out[0].itemId, c.targetItem);
+    HMeasQualifier want;
+    want.SetText(c.stored);
+    EXPECT_EQ(out[0].qualifier, want.GetText()) << c.measured << " to " << c.targetOp;
+  }
+  params->SetFetusCount(1);
+  params->SetFetus(1);
+}
+
+// The OB step of a move gives the controller a fresh OB data handler.
+TEST_F(ResultAssignTest, AnObValueMovedLeavesTheControllerAFreshObHandler) {
+  SetMeasExamDatabaseSource(nullptr);
+  HResultRecordController controller(nullptr, 1, kDistanceOp, "Dist", 1, nullptr);
+  EXPECT_EQ(controller.GetDataHandler(), nullptr);
+  std::vector<HUnivMeasData> out;
+  FetchMeasData(&controller, Def(kDistanceOp), Def(kAreaOp), {FloatRecord(kDistItem, 2.0f)}, out, MEAS_RESULT_NEXT);
+  EXPECT_EQ(controller.GetDataHandler(), nullptr) << "nothing moved to an OB item";
+  FetchMeasData(&controller, Def(kDistanceOp), Def(kDogHdOp), {FloatRecord(kDistItem, 2.0f)}, out, MEAS_RESULT_NEXT);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_NE(dynamic_cast<HOBMeasControllerDataHandler*>(controller.GetDataHandler()), nullptr);
 }
 
 // A spectrum's velocity keeps its sign unless its item is a Cardiac one

@@ -46,6 +46,7 @@
 #include "zivudid/component/measure/runtime/HPromptlyController.h"
 #include "zivudid/component/measure/runtime/HReportCalcController.h"
 #include "zivudid/component/measure/runtime/HMeasMenus.h"
+#include "zivudid/component/measure/runtime/HMeasParamMsgProcessor.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/measure/runtime/HMeasHelpers.h"
 #include "zivudid/component/measure/runtime/HMeasStudyStates.h"
@@ -459,6 +460,81 @@ TEST_F(Runtime, ANextSubStudyReturnsOnceEachOfItsItemsIsMeasured) {
   EXPECT_EQ(DeepestActiveStudy(Root()), uterus) << "started over";
   def->SetProperty(MEAS_PROP_ORDER, 1);
   layer.grantRulers = false;
+}
+
+// A litter's exam: the dog's OB study is measured under the fetus only
+// when the exam has more than one; the Fetus row steps through them,
+// wrapping, and each step leaves the study measuring for the new fetus; the
+// menu offers the row. The wall steps Near and Far, set as asked.
+HDBMeasManage* g_litterExam = nullptr;
+HDBMeasManage* LitterExam() { return g_litterExam; }
+TEST_F(Runtime, ALittersFetusRowStepsThroughItsFetusesAndTheWallRowThroughItsWalls) {
+  ASSERT_TRUE(Root()->SelectPackage(10));
+  HMeasStudy* study = DeepestActiveStudy(Root());
+  ASSERT_NE(study, nullptr);
+  HMeasStudyDefEx* def = HMeasDefManagerEx::Instance().FindStudyDef(study->GetKey());
+  ASSERT_NE(def, nullptr);
+  EXPECT_EQ(CollectQualifierKinds(*def, 1), std::vector<int32_t>{});
+  EXPECT_EQ(CollectQualifierKinds(*def, 3), std::vector<int32_t>{MEAS_PROP_FETUS});
+
+  MeasPatientInfo info;
+  info.gestation = 3;
+  HDBMeasManage exam(info, "", nullptr);
+  g_litterExam = &exam;
+  SetMeasExamDatabaseSource(&LitterExam);
+  HMeasParamMng& params = *HMeasParamMng::GetInstance();
+  params.SetFetus(1);
+  HMeasParamMsgProcessor link(manager.get());
+  const struct {
+    uint16_t op;
+    int32_t fetus;
+    const char* letter;
+  } steps[] = {{2, 2, "B"}, {2, 3, "C"}, {2, 1, "A"}, {3, 3, "C"}, {9, 3, "C"}};
+  for (const auto& s : steps) {
+    HMessage mail(nullptr, MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_FETUS_PARAM, s.op, 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(link.Handle(mail)), s.letter) << s.op;
+    EXPECT_EQ(params.GetFetus(), s.fetus);
+    EXPECT_EQ(Mail(MEAS_MAIL_CURRENT_FETUS), s.fetus) << "the study measures for it";
+  }
+  study->ShowMenu();
+  const HFuncItem* row = HMeasMenuFuncPackage::Instance().FindItemByMail(MEAS_MAIL_FETUS_PARAM, 0);
+  ASSERT_NE(row, nullptr) << "the menu's Fetus row";
+  EXPECT_EQ(row->stateMail, MEAS_MAIL_FETUS_CHANGED);
+
+  const struct {
+    uint16_t op;
+    intptr_t value;
+    int32_t wall;
+  } walls[] = {{4, 1, 1}, {2, 0, 2}, {2, 0, 1}, {3, 0, 2}, {4, 2, 2}};
+  for (const auto& w : walls) {
+    HMessage mail(nullptr, MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_WALL_PARAM, w.op, w.value);
+    EXPECT_EQ(link.Handle(mail), w.wall) << w.op << " " << w.value;
+    EXPECT_EQ(params.GetWall(), w.wall);
+  }
+  SetMeasExamDatabaseSource(nullptr);
+  g_litterExam = nullptr;
+  params.SetFetus(1);
+  params.SetWall(2);
+}
+
+// A value of the dog's head diameter is kept under the current fetus on a
+// litter's exam only: one animal's values carry none, so that its result
+// window and report name none.
+TEST_F(Runtime, OnlyALittersValuesAreKeptUnderTheCurrentFetus) {
+  constexpr int32_t kDogHdItem = 108947;
+  HMeasParamMng& params = *HMeasParamMng::GetInstance();
+  const struct {
+    int32_t count, fetus;
+    const char* kept;
+  } cases[] = {{0, 1, ""}, {1, 1, ""}, {2, 1, "Fetus=A"}, {3, 2, "Fetus=B"}};
+  for (const auto& c : cases) {
+    params.SetFetusCount(c.count);
+    params.SetFetus(c.fetus);
+    EXPECT_EQ(ItemFetusQualifier(kDogHdItem).GetText(), c.kept) << c.count << " " << c.fetus;
+    EXPECT_EQ(ItemQualifier(kDogHdItem).GetText(), c.kept) << c.count << " " << c.fetus;
+  }
+  params.SetFetusCount(1);
+  params.SetFetus(1);
 }
 
 // The active study answers for the fetuses: whether there are several and
