@@ -13,6 +13,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
+#include "zivudid/application/UltraSys/Para/HBFocus.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefCtrl.h"
@@ -50,6 +51,7 @@ class SimImaging {
     if (!HImagingStarter::Instance().Start(sim.get())) return false;
     HImagingStarter::Instance().StartFrontEnd(HImagingStarter::Instance().OpenedProbeId());
     if (HFeParamCalc::GetInstance()->CurPodDir().empty()) return false;
+    SetProgramsFocus();
     SetPlainEchoPath();
     SetPlainColourPath();
     return true;
@@ -74,6 +76,11 @@ class SimImaging {
       HBeImgParam::SetDscPostBlock4(area, block.data());
     }
   }
+
+  // The program scans with the focus its preset gives, or with one zone at
+  // the fifth position without one; the parameters zeroed above would scan
+  // at the shallowest, where the program never starts.
+  static void SetProgramsFocus() { HFeParamFacade::SetBFocus(1 << HBFocus::kUnsetFirstZone); }
 
   // The probe applies the front end's digital gain and grey curve to what
   // it sends: the pictures are taken at unity gain (the depth-gain sliders

@@ -41,6 +41,8 @@
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
+#include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
 
@@ -322,6 +324,13 @@ TEST_F(GrayCurveRoad, TheContrastPagesCurveDarkensTheContrastPicture) {
   ASSERT_TRUE(Eventually([] { return BrightPixels() > 1000; })) << "no live picture";
   PostUiInput(kContrastKey, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x9001; })) << std::hex << Mode();
+  // The contrast picture is made at its own, higher frequency, and darker
+  // deep down: its brightness is taken once the probe scans with it.
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  ASSERT_TRUE(Eventually([&] { return probe->TransmitFrequencyRatio() > 1.0; })) << "no contrast transmit";
+  const uint32_t made = probe->FramesMade();
+  ASSERT_TRUE(Eventually([&] { return probe->FramesRead() > made + 6; }));
   static std::array<uint32_t, 256> palette{};
   ExpectSpectrumCurveDarkens(
       app, kBGrayCurve, kContrastCurve,

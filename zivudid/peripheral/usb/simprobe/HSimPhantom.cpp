@@ -13,7 +13,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kSoundMs = 1540.0;
-constexpr double kAttenuationDbPerMm = 0.3;
 
 uint64_t Mix(uint64_t x) {
   x += 0x9E3779B97F4A7C15ULL;
@@ -228,6 +227,26 @@ bool HSimPhantom::SetBSteer(double radians) {
   return true;
 }
 
+bool HSimPhantom::SetTransmit(double frequencyRatio, double focusMm, double factoryFocusMm) {
+  if (!std::isfinite(frequencyRatio) || !(frequencyRatio > 0.0) || frequencyRatio > 16.0) return false;
+  if (!std::isfinite(focusMm) || !std::isfinite(factoryFocusMm) || focusMm < 0.0 || factoryFocusMm < 0.0) return false;
+  if (frequencyRatio != m_frequencyRatio || focusMm != m_focusMm || factoryFocusMm != m_factoryFocusMm)
+    m_fieldStale = true;
+  m_frequencyRatio = frequencyRatio;
+  m_focusMm = focusMm;
+  m_factoryFocusMm = factoryFocusMm;
+  return true;
+}
+
+double HSimPhantom::FocusWidening(double depthMm) const {
+  if (!(m_focusMm > 0.0) || !(m_factoryFocusMm > 0.0) || m_focusMm == m_factoryFocusMm) return 1.0;
+  // A focused beam's width grows with the way from its focus, about
+  // doubling a depth of field (the focal zone's length) away from it.
+  constexpr double kDepthOfFieldMm = 10.0;
+  auto spread = [](double offMm) { return std::sqrt(1.0 + 3.0 * (offMm / kDepthOfFieldMm) * (offMm / kDepthOfFieldMm)); };
+  return spread(depthMm - m_focusMm) / spread(depthMm - m_factoryFocusMm);
+}
+
 bool HSimPhantom::SetMLine(int32_t line) {
   if (line < 0 || line >= kLines) return false;
   m_mLine = line;
@@ -262,9 +281,13 @@ double HSimPhantom::EchoAt(double x, double z, double lateralMm, double speckle,
   // The receive filter spreads an echo over at least a sample's depth
   // before the samples are taken, and the beam over at least the way
   // between two lines, so coarse sampling never misses one.
+  // The beam is as wide as its focus makes it at the depth, that way at
+  // the factory focus; a focus near the depth narrows it, but never below
+  // the receive's own 0.3 mm, or a point between two lines would be lost.
   const int32_t k = static_cast<int32_t>(std::lround(z / 10.0));
-  if (k >= 1 && k <= 10 && std::fabs(x) < 1.5 + lateralMm) {
-    double dz = (z - 10.0 * k) / std::max(0.3, m_sampleMm), dx = x / std::max(0.3, lateralMm);
+  const double widening = FocusWidening(z);
+  if (k >= 1 && k <= 10 && std::fabs(x) < 1.5 + lateralMm * widening) {
+    double dz = (z - 10.0 * k) / std::max(0.3, m_sampleMm), dx = x / std::max(0.3, lateralMm * widening);
     a += 40.0 * std::exp(-(dz * dz + dx * dx));
   }
   return a;
@@ -349,15 +372,17 @@ double HSimPhantom::SpeckleCellMm(double depthMm) const {
   const double reach = m_head.kind == HSimScanHead::Kind::Convex ? m_head.radiusMm + depthMm
                        : m_head.kind == HSimScanHead::Kind::Phased ? depthMm
                                                                    : 0.0;
-  const double beam = kLinesABeam * m_head.lineAngle * reach;
+  const double beam = kLinesABeam * m_head.lineAngle * reach * FocusWidening(depthMm);
   return std::max(kPitchMm, beam);
 }
 
 double HSimPhantom::SpeckleAt(double x, double z, uint64_t salt) const {
   if (m_head.kind == HSimScanHead::Kind::Linear) {
     // A linear face's lines stay the tissue's cells apart at every depth:
-    // cells of the line pitch across and of the sample depth down.
-    const uint64_t row = m_seed * 1000003ULL + static_cast<uint64_t>(std::lround(z / m_sampleMm));
+    // cells of the line pitch across and of the sample depth down, or of
+    // the pulse's where a lower frequency's is longer.
+    const double cellMm = m_sampleMm * std::max(1.0, SpeckleDepthScale());
+    const uint64_t row = m_seed * 1000003ULL + static_cast<uint64_t>(std::lround(z / cellMm));
     const auto cx = static_cast<int64_t>(std::lround(x / kPitchMm + (kLines - 1) / 2.0));
     return Rayleigh(HashUniform((row + static_cast<uint64_t>(cx) * 4099ULL) ^ salt));
   }
@@ -371,7 +396,7 @@ double HSimPhantom::SpeckleAt(double x, double z, uint64_t salt) const {
   // the tissue elsewhere, would see other speckle at the same place. The
   // blend keeps the power, so the echo stays Rayleigh.
   static const ScatterTable table;
-  const double v = z / kPulseMm, down = std::floor(v), g = v - down;
+  const double v = z / (kPulseMm * SpeckleDepthScale()), down = std::floor(v), g = v - down;
   const double u = x / SpeckleCellMm(z), across = std::floor(u), f = u - across;
   const auto r = static_cast<uint64_t>(static_cast<int64_t>(down));
   const auto c = static_cast<uint64_t>(static_cast<int64_t>(across));
@@ -403,7 +428,7 @@ void HSimPhantom::BuildPlane(int32_t plane, std::vector<float>* field, std::vect
   // for each frame).
   std::array<double, kFieldSamples> fade{};
   for (int32_t j = 0; j < kFieldSamples; ++j)
-    fade[static_cast<size_t>(j)] = std::pow(10.0, -kAttenuationDbPerMm * (j * m_sampleMm) / 20.0);
+    fade[static_cast<size_t>(j)] = std::pow(10.0, -AttenuationDbPerMm() * (j * m_sampleMm) / 20.0);
   const double fired = static_cast<double>(kLines - 1) / (m_beamLines - 1);
   for (int32_t i = 0; i < static_cast<int32_t>(lines); ++i) {
     // The line's start and direction, as Point() takes them.
@@ -726,7 +751,7 @@ void HSimPhantom::EnsureMSamples() const {
       // The wall and the septum reach across part of the field, fading over
       // a millimetre at their ends: a line beside them shows still tissue.
       m.reach = std::clamp(x - (kWallLeftMm - 1.0), 0.0, 1.0) * std::clamp(kWallRightMm + 1.0 - x, 0.0, 1.0);
-      m.fade = std::pow(10.0, -kAttenuationDbPerMm * along / 20.0);
+      m.fade = std::pow(10.0, -AttenuationDbPerMm() * along / 20.0);
       m.vessel = VesselDistanceMm(x, z) / kVesselRadiusMm;
       // Most samples lie away from the wall and the septum at each moment:
       // what those add to the tissue there, reach x fade x (20 e^-dw^2 +

@@ -175,6 +175,25 @@ class HSimPhantom {
   // one kept).
   bool SetBSteer(double radians);
   double BSteer() const { return m_bSteer; }
+  // The transmit the tissue is scanned with, against the probe's factory
+  // one: the pulse's frequency over the factory pulse's (1 the factory's),
+  // and the transmit focus's depth with the factory focus's depth (mm; 0
+  // for either, or both the same: the factory's beam). The phantom's
+  // tissue is as it is at the factory transmit, and follows the transmit
+  // from there: the echo fades faster with depth at a higher frequency
+  // (kAttenuationDbPerMm at the factory's), its speckle is deeper at a
+  // lower one (a pulse of more wavelengths' length), and the beam is
+  // narrowest at the focus, spreading with the way from it. The tissue is
+  // made again for another transmit. A ratio that is not a positive finite
+  // number up to 16, or a depth that is not a finite one from 0 on, is
+  // refused (false, the old ones kept).
+  static constexpr double kAttenuationDbPerMm = 0.3;
+  bool SetTransmit(double frequencyRatio, double focusMm, double factoryFocusMm);
+  double FrequencyRatio() const { return m_frequencyRatio; }
+  double FocusMm() const { return m_focusMm; }
+  // How much wider the beam is at the depth than the factory focus makes
+  // it there (1 at every depth for the factory's focus).
+  double FocusWidening(double depthMm) const;
   // Where line `line` of the first plane starts and its angle from
   // straight down (towards +x), steered by `steer`: a linear array's lines
   // lean at their elements, a convex array's fan turns as a whole about the
@@ -317,6 +336,12 @@ class HSimPhantom {
   int32_t m_leadBytes = kHeaderBytes;
   int32_t m_beamLines = kLines;
   double m_bSteer = 0.0;
+  double m_frequencyRatio = 1.0;
+  double m_focusMm = 0.0, m_factoryFocusMm = 0.0;
+  // The echo's loss per mm down the line at the transmit's frequency.
+  double AttenuationDbPerMm() const { return kAttenuationDbPerMm * m_frequencyRatio; }
+  // The speckle's depth against the factory transmit's.
+  double SpeckleDepthScale() const { return 1.0 / m_frequencyRatio; }
   // The M line's direction: its B line's, steered with the B lines.
   double MLineAngle() const;
   int32_t m_mLine = kMLine;

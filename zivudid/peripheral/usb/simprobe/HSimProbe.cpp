@@ -98,6 +98,7 @@ void HSimProbe::ScanAsLocked(int32_t socket) {
                              ? 0
                              : HSimPhantom::kHeaderBytes);
   m_phantom.SetHead(ScanHeadOf(model));
+  FollowTransmitLocked();
 }
 
 void HSimProbe::FollowHandleLocked(intptr_t device) {
@@ -450,6 +451,7 @@ void HSimProbe::WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t
     RetimeLocked();
     ResampleLocked();
     AimLocked();
+    FollowTransmitLocked();
   }
   // Scanning starts (or stops) with the write, not at the next poll.
   AdvanceLocked(m_clock.NowUs());
@@ -1380,6 +1382,35 @@ void HSimProbe::AimLocked() {
   if (!same) m_phantom.SetZivudidBeam(beam);
 }
 
+double HSimProbe::TransmitFrequencyRatio() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_phantom.FrequencyRatio();
+}
+
+double HSimProbe::TransmitFocusMm() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_phantom.FocusMm();
+}
+
+double HSimProbe::FocusDepthMm(uint32_t offset) {
+  constexpr int32_t kFoci = 8, kFirstOffset = 108;
+  const auto n = kFirstOffset - static_cast<int32_t>(offset);
+  return n >= 0 && n < 2 * kFoci && n % 2 == 0 ? FocusDepthOf(n / 2) : 0.0;
+}
+
+void HSimProbe::FollowTransmitLocked() {
+  // A transmit not yet written (no pulse, no focus) is the factory's.
+  const HSimProbeModel* model = ModelAt(m_activeSocket);
+  double ratio = 1.0;
+  const double hz = PulseHz(m_txCodes.data(), kBZoneCodeWords);
+  if (model && model->factoryPulseTicks > 0 && hz > 0) ratio = hz / (160e6 / model->factoryPulseTicks);
+  const double focus = FocusDepthMm(m_ctrl[kBFocusWord] & 0xFFFF);
+  const double factoryFocus = model ? FocusDepthOf(model->factoryFocus) : 0.0;
+  if (ratio == m_phantom.FrequencyRatio() && focus == m_phantom.FocusMm()) return;
+  // Repeated frames show the tissue at the new transmit from the next one on.
+  if (m_phantom.SetTransmit(ratio, focus, factoryFocus)) m_framesMadeOnce = false;
+}
+
 int32_t HSimProbe::MLine() {
   std::lock_guard<std::mutex> guard(m_lock);
   return m_phantom.MLine();
@@ -1399,14 +1430,16 @@ const std::vector<HSimProbeModel>& SimulatedProbes() {
   // As the probe data describes them: 128 elements at 0.3 mm; 128 at 0.4 mm
   // on a 40-mm arc; 64 over a quarter turn.
   static const double kConvexFan = 127 * 2.0 * std::asin(0.4 / 80.0);
-  static const std::vector<HSimProbeModel> probes = {{5, 0, "linear", 38.4, 0.0},
-                                                     {33, 0, "convex", kConvexFan, 40.0},
-                                                     {115, 7350, "phased", 1.5708, 0.0},
-                                                     {140, 10250, "tee", 1.5708, 0.0},
+  // Their first B frequencies (6, 2.5, 2 and 3 MHz) are pulses of 26, 64,
+  // 80 and 54 ticks.
+  static const std::vector<HSimProbeModel> probes = {{5, 0, "linear", 38.4, 0.0, 26},
+                                                     {33, 0, "convex", kConvexFan, 40.0, 64},
+                                                     {115, 7350, "phased", 1.5708, 0.0, 80},
+                                                     {140, 10250, "tee", 1.5708, 0.0, 54},
                                                      // Two crossed linear arrays of the linear probe's face.
-                                                     {150, 10550, "biplane", 38.4, 0.0},
+                                                     {150, 10550, "biplane", 38.4, 0.0, 26},
                                                      // The volume probe's array is the convex one.
-                                                     {216, 10450, "volume", kConvexFan, 40.0}};
+                                                     {216, 10450, "volume", kConvexFan, 40.0, 64}};
   return probes;
 }
 

@@ -71,6 +71,11 @@ struct HSimProbeModel {
   // the convex face's radius (mm).
   double span = 0.0;
   double radiusMm = 0.0;
+  // The factory transmit its picture is made at: the pulse of the first B
+  // frequency (one period in 160-MHz ticks; 0: none known) and the B focus
+  // the factory settings choose.
+  int32_t factoryPulseTicks = 0;
+  int32_t factoryFocus = 4;
 };
 const std::vector<HSimProbeModel>& SimulatedProbes();
 // The model with the id, none when the list does not hold it.
@@ -218,6 +223,10 @@ class HSimProbe : public HUsbTransport {
   HSimZivudidBeam ZivudidBeam();
   // The angle (radians, towards +x) the B frames' lines are fired at.
   double BSteer();
+  // The B transmit the tissue is scanned with: its frequency over the
+  // factory one and its focus's depth (mm, 0 until the front end sets one).
+  double TransmitFrequencyRatio();
+  double TransmitFocusMm();
 
   HSimProbe(const HSimProbeConfig& config, HOperationSystem::HMonotonicClock& clock);
 
@@ -362,6 +371,16 @@ class HSimProbe : public HUsbTransport {
   void ResampleLocked();
   // The M line and the Doppler beam from the words the front end wrote.
   void AimLocked();
+  // The B transmit the tissue is scanned with: the first B zone's pulse and
+  // the focus of control word 10, against the model's factory ones.
+  void FollowTransmitLocked();
+  static constexpr size_t kBFocusWord = 10;
+  static constexpr size_t kBZoneCodeWords = 32;
+  // The probe data's B foci: focus n's first zone lies 10 + 5 n mm deep,
+  // and its offset (the low half of control word 10) is 108 - 2 n, for the
+  // eight foci that have one; 0 for an offset outside them.
+  static double FocusDepthMm(uint32_t offset);
+  static double FocusDepthOf(int32_t focus) { return 10.0 + 5.0 * focus; }
   // The transmit frequency of the Zivudid pulse's level codes (0 when
   // there is no pulse).
   double ZivudidTransmitHzLocked() const;

@@ -154,6 +154,73 @@ TEST(SimPhantom, FramesFollowTheHeadAndSamplingSetBeforeThem) {
   EXPECT_EQ(colourStepwise, colourDirect);
 }
 
+// The tissue is made at the factory transmit as it always was, byte for
+// byte, and again for another transmit and back; a transmit that is no
+// number keeps the old one.
+TEST(SimPhantom, TheFactoryTransmitKeepsTheTissueAndAnotherMakesItAgain) {
+  const HSimScanHead convex = ScanHeadOf(FindSimulatedProbe(33));
+  for (const HSimScanHead& head : {HSimScanHead{}, convex}) {
+    std::vector<uint8_t> plain(Phantom::kLines * Phantom::kLineBytes), framed(plain.size()), m1(Phantom::kLineBytes),
+        m2(Phantom::kLineBytes);
+    Phantom a(7), b(7);
+    a.SetHead(head);
+    b.SetHead(head);
+    a.MakeBFrame(plain.data(), 3);
+    a.MakeMLine(m1.data(), 10.0, 4);
+    ASSERT_TRUE(b.SetTransmit(1.0, 30.0, 30.0));
+    b.MakeBFrame(framed.data(), 3);
+    b.MakeMLine(m2.data(), 10.0, 4);
+    EXPECT_EQ(framed, plain);
+    EXPECT_EQ(m2, m1);
+    for (const auto& [ratio, focus] : {std::pair{1.5, 30.0}, std::pair{1.0, 45.0}}) {
+      ASSERT_TRUE(b.SetTransmit(ratio, focus, 30.0));
+      b.MakeBFrame(framed.data(), 3);
+      EXPECT_NE(framed, plain) << ratio << " " << focus;
+    }
+    EXPECT_FALSE(b.SetTransmit(std::nan(""), 30.0, 30.0));
+    EXPECT_FALSE(b.SetTransmit(0.0, 30.0, 30.0));
+    EXPECT_FALSE(b.SetTransmit(1.0, -1.0, 30.0));
+    EXPECT_EQ(b.FocusMm(), 45.0) << "the refused transmits left the last";
+    ASSERT_TRUE(b.SetTransmit(1.0, 30.0, 30.0));
+    b.MakeBFrame(framed.data(), 3);
+    EXPECT_EQ(framed, plain) << "the factory's tissue again";
+  }
+}
+
+// A focus nearer a point target than the factory's narrows its echo no
+// further than the least width the receive gives it: the sector's shallow
+// target, whose lines lie hundredths of a millimetre apart, spans as many
+// of them at the shallowest focus as at the factory one, not so few that
+// the picture loses it.
+TEST(SimPhantom, ANearerFocusNeverThinsAPointTargetBelowItsLeastWidth) {
+  const HSimScanHead phased = ScanHeadOf(FindSimulatedProbe(115));
+  auto linesAcross = [&](double focus) {
+    Phantom p(7);
+    p.SetHead(phased);
+    EXPECT_TRUE(p.SetTransmit(1.0, focus, 30.0));
+    std::vector<uint8_t> f(Phantom::kLines * Phantom::kLineBytes);
+    p.MakeBFrame(f.data(), 3);
+    // Each line's brightest byte 9 to 11 mm down, against the speckle's
+    // mean there on the lines well to the side.
+    auto peak = [&](int32_t line) {
+      int32_t best = 0;
+      for (int32_t j = Phantom::kHeaderBytes + 45; j < Phantom::kHeaderBytes + 55; ++j)
+        best = std::max<int32_t>(best, f[static_cast<size_t>(line) * Phantom::kLineBytes + j]);
+      return best;
+    };
+    double beside = 0;
+    for (int32_t line = 60; line < 80; ++line) beside += peak(line) / 20.0;
+    int32_t top = 0;
+    for (int32_t line = 100; line < 156; ++line) top = std::max(top, peak(line));
+    int32_t n = 0;
+    for (int32_t line = 100; line < 156; ++line) n += peak(line) > (top + beside) / 2 ? 1 : 0;
+    return n;
+  };
+  const int32_t factory = linesAcross(30.0);
+  ASSERT_GE(factory, 4);
+  EXPECT_GE(linesAcross(10.0), factory);
+}
+
 // A probe slid across the tissue (the wide view's sweep) carries its lines
 // along with it: the point targets down the tissue's middle stand where the
 // hand left them, as far to the face's left as it moved and each at its own
