@@ -25,6 +25,7 @@
 
 #include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
+#include "zivudid/application/preset/HPeripheralPresets.h"
 #include "FrameStands.h"
 #include "KeyPresetSteps.h"
 #include "PointerClick.h"
