@@ -87,6 +87,31 @@ void HSysToolBar::CreateExpandButton(int32_t x, int32_t y) {
   m_expand->Show();
 }
 
+namespace {
+
+bool Yields(const HToolButton* b) {
+  const auto* f = dynamic_cast<const HFuncToolButton*>(b);
+  return f && f->YieldsPlace();
+}
+
+bool Keeps(const HToolButton* b) {
+  const auto* f = dynamic_cast<const HFuncToolButton*>(b);
+  return f && f->KeepsPlace();
+}
+
+}  // namespace
+
+void HSysToolBar::AddButtonBySpec(const HToolButtonSpec& spec) {
+  HToolButton* button = spec.CreateButton();
+  if (!button) return;
+  button->SetHeight(m_rowHeight);
+  size_t at = m_buttons.size();
+  if (!Yields(button))
+    while (at > 0 && Yields(m_buttons[at - 1])) --at;
+  Insert(button, static_cast<int32_t>(at));
+  Relayout();
+}
+
 void HSysToolBar::LayoutForward() {
   DeleteExpandButton();
   if (m_buttons.empty()) {
@@ -131,25 +156,48 @@ void HSysToolBar::LayoutBackward() {
   }
   const int32_t m = Layout("MUF_TOOLBUTTON_H_MARGIN"), maxRows = std::max(Layout("MUF_Visible_SysToolButton_RowNum"), 1);
   const size_t count = m_buttons.size();
-  // Fill rows in button order, at most maxRows of them.
+  // The buttons in the order they take places: in button order, but where the
+  // bar overflows the last ones that do not keep their place go behind the
+  // arrow, and a keeping one takes the place they leave.
+  std::vector<HToolButton*> order = m_buttons;
   size_t next = 0;
   int32_t rows = 0, widest = 0;
-  size_t lastRowStart = 0;
-  while (next < count && rows < maxRows) {
-    lastRowStart = next;
-    int32_t x = 0;
-    // A row takes at least one button, however wide, so that the walk ends.
-    while (next < count && (x == 0 || x + m_buttons[next]->GetWidth() + m <= m_maxWidth))
-      x += m_buttons[next++]->GetWidth() + m;
-    widest = std::max(widest, x);
-    ++rows;
-  }
+  const auto fill = [&] {
+    // Fill rows in that order, at most maxRows of them.
+    next = 0;
+    rows = 0;
+    widest = 0;
+    size_t lastRowStart = 0;
+    while (next < count && rows < maxRows) {
+      lastRowStart = next;
+      int32_t x = 0;
+      // A row takes at least one button, however wide, so that the walk ends.
+      while (next < count && (x == 0 || x + order[next]->GetWidth() + m <= m_maxWidth))
+        x += order[next++]->GetWidth() + m;
+      widest = std::max(widest, x);
+      ++rows;
+    }
+    if (next < count) {
+      // The last row again, leaving room for the expand button at its left.
+      next = lastRowStart;
+      int32_t x = Layout("MUF_SYSRES_TOOLBUTTON_WIDTH") + m;
+      while (next < count && x + order[next]->GetWidth() + m <= m_maxWidth) x += order[next++]->GetWidth() + m;
+      widest = std::max(widest, x);
+    }
+  };
+  fill();
   if (next < count) {
-    // The last row again, leaving room for the expand button at its left.
-    next = lastRowStart;
-    int32_t x = Layout("MUF_SYSRES_TOOLBUTTON_WIDTH") + m;
-    while (next < count && x + m_buttons[next]->GetWidth() + m <= m_maxWidth) x += m_buttons[next++]->GetWidth() + m;
-    widest = std::max(widest, x);
+    std::vector<bool> behind(count, false);
+    for (size_t i = count, left = count - next; i-- > 0 && left > 0;)
+      if (!Keeps(m_buttons[i])) {
+        behind[i] = true;
+        --left;
+      }
+    order.clear();
+    for (bool back : {false, true})
+      for (size_t i = 0; i < count; ++i)
+        if (behind[i] == back) order.push_back(m_buttons[i]);
+    fill();
   }
   const size_t shown = next;
   SetWidth(widest);
@@ -158,7 +206,7 @@ void HSysToolBar::LayoutBackward() {
   // The first button at the bottom right; rows upwards without a gap.
   int32_t right = widest, y = (rows - 1) * m_rowHeight;
   for (size_t i = 0; i < shown; ++i) {
-    HToolButton* b = m_buttons[i];
+    HToolButton* b = order[i];
     const int32_t w = b->GetWidth();
     right -= w + m;
     if (right < 0) {
@@ -248,6 +296,7 @@ HSysPopupToolBar::HSysPopupToolBar(HSysToolBar* owner, HObject* layer, int32_t x
 }
 
 HSysPopupToolBar::~HSysPopupToolBar() {
+  if (m_owner->m_popup == this) m_owner->m_popup = nullptr;
   for (HToolButton* b : m_owner->Buttons()) {
     if (b->GetParent() != this) continue;
     b->Hide();
@@ -260,8 +309,9 @@ void HSysPopupToolBar::Layout() {
   const auto& buttons = m_owner->Buttons();
   const int32_t step = ::Layout("MUF_MENU_ITEM_HEIGHT") + m_rowGap;
   int32_t y = 0;
-  for (size_t i = static_cast<size_t>(std::max<int16_t>(m_owner->GetVisibleCount(), 0)); i < buttons.size(); ++i) {
-    HToolButton* b = buttons[i];
+  // The buttons the bar's row does not show, in button order.
+  for (HToolButton* b : buttons) {
+    if (b->GetParent() == m_owner && b->IsShown()) continue;
     if (b->GetParent() != this) b->SetParent(this);
     b->MoveTo(0, y);
     y += step;

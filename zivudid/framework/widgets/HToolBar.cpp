@@ -65,6 +65,8 @@ HToolButton* HFuncToolButtonSpec::Dress(HFuncToolButton* b, int16_t iconY) const
   Finish(b, *this, iconY);
   b->SetToolTipText(tipText);  // none clears the tip
   b->SetMouseTransparent(mouseTransparent != 0);
+  b->SetYieldsPlace(yieldsPlace != 0);
+  b->SetKeepsPlace(keepsPlace != 0);
   return b;
 }
 

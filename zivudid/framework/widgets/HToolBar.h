@@ -49,6 +49,12 @@ class HFuncToolButtonSpec : public HToolButtonSpec {
   HToolButton* CreateButton() const override;
 
   uint8_t mouseTransparent = 0;
+  // A button that only tells a resting state gives its place in a full
+  // system bar to the icons that come after it.
+  uint8_t yieldsPlace = 0;
+  // A button the user must always see (the battery) stays in a full system
+  // bar's row; the last of the others go behind the expand arrow instead.
+  uint8_t keepsPlace = 0;
   int32_t funcId;
 
  protected:
@@ -122,6 +128,10 @@ class HFuncToolButton : public HToolButton {
   int32_t GetCurrentFrame() const { return m_currentFrame; }
   bool IsAnimated() const { return m_animated; }
   bool IsTicking() const { return m_tickSubscribed; }
+  bool YieldsPlace() const { return m_yieldsPlace; }
+  void SetYieldsPlace(bool on) { m_yieldsPlace = on; }
+  bool KeepsPlace() const { return m_keepsPlace; }
+  void SetKeepsPlace(bool on) { m_keepsPlace = on; }
 
  private:
   // Presses and releases of both buttons and touch end here: the item's
@@ -137,6 +147,8 @@ class HFuncToolButton : public HToolButton {
   bool m_tickSubscribed = false;
   bool m_animated = false;
   int32_t m_valueMail = 0;
+  bool m_yieldsPlace = false;
+  bool m_keepsPlace = false;
 };
 
 class HCursorToolButton : public HToolButton {
