@@ -428,7 +428,7 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   int32_t w = 0, h = 0;
   // The shipped disc's button fills the bar: it goes behind the expand
   // arrow, and the battery keeps its place in the row.
-  EXPECT_NE(SysToolBarButton(DISC_BUTTON_FUNC), nullptr);
+  ASSERT_TRUE(Eventually([] { return SysToolBarButton(DISC_BUTTON_FUNC) != nullptr; }));
   EXPECT_FALSE(InSysBarRow(DISC_BUTTON_FUNC));
   ASSERT_TRUE(InSysBarRow(BATTERY_ICON_ITEM));
   Pump();

@@ -89,15 +89,12 @@ void HSysToolBar::CreateExpandButton(int32_t x, int32_t y) {
 
 namespace {
 
-bool Yields(const HToolButton* b) {
+HSysIconPlace PlaceOf(const HToolButton* b) {
   const auto* f = dynamic_cast<const HFuncToolButton*>(b);
-  return f && f->YieldsPlace();
+  return f ? f->GetPlace() : HSysIconPlace::kOrdinary;
 }
 
-bool Keeps(const HToolButton* b) {
-  const auto* f = dynamic_cast<const HFuncToolButton*>(b);
-  return f && f->KeepsPlace();
-}
+bool Resting(const HToolButton* b) { return PlaceOf(b) == HSysIconPlace::kResting; }
 
 }  // namespace
 
@@ -106,8 +103,8 @@ void HSysToolBar::AddButtonBySpec(const HToolButtonSpec& spec) {
   if (!button) return;
   button->SetHeight(m_rowHeight);
   size_t at = m_buttons.size();
-  if (!Yields(button))
-    while (at > 0 && Yields(m_buttons[at - 1])) --at;
+  if (!Resting(button))
+    while (at > 0 && Resting(m_buttons[at - 1])) --at;
   Insert(button, static_cast<int32_t>(at));
   Relayout();
 }
@@ -157,8 +154,8 @@ void HSysToolBar::LayoutBackward() {
   const int32_t m = Layout("MUF_TOOLBUTTON_H_MARGIN"), maxRows = std::max(Layout("MUF_Visible_SysToolButton_RowNum"), 1);
   const size_t count = m_buttons.size();
   // The buttons in the order they take places: in button order, but where the
-  // bar overflows the last ones that do not keep their place go behind the
-  // arrow, and a keeping one takes the place they leave.
+  // bar overflows the resting ones go behind the arrow first, then the last
+  // ordinary ones, and the others move up into the places they leave.
   std::vector<HToolButton*> order = m_buttons;
   size_t next = 0;
   int32_t rows = 0, widest = 0;
@@ -188,11 +185,13 @@ void HSysToolBar::LayoutBackward() {
   fill();
   if (next < count) {
     std::vector<bool> behind(count, false);
-    for (size_t i = count, left = count - next; i-- > 0 && left > 0;)
-      if (!Keeps(m_buttons[i])) {
-        behind[i] = true;
-        --left;
-      }
+    size_t left = count - next;
+    for (HSysIconPlace goes : {HSysIconPlace::kResting, HSysIconPlace::kOrdinary})
+      for (size_t i = count; i-- > 0 && left > 0;)
+        if (PlaceOf(m_buttons[i]) == goes) {
+          behind[i] = true;
+          --left;
+        }
     order.clear();
     for (bool back : {false, true})
       for (size_t i = 0; i < count; ++i)
@@ -255,6 +254,10 @@ void HSysToolBar::BringIntoView(int32_t funcId) {
   HToolButton* button = *it;
   const auto shownHere = [&] { return button->IsShown() && button->GetParent() == this; };
   if (shownHere()) return;
+  // Asked to be seen, an icon no longer merely rests: it can move up past
+  // the others.
+  if (auto* f = dynamic_cast<HFuncToolButton*>(button); f && f->GetPlace() == HSysIconPlace::kResting)
+    f->SetPlace(HSysIconPlace::kOrdinary);
   if (m_popup) TogglePopup();
   for (size_t at = static_cast<size_t>(it - m_buttons.begin()); at > 0 && !shownHere(); --at) {
     std::swap(m_buttons[at], m_buttons[at - 1]);

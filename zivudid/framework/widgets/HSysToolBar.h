@@ -24,7 +24,7 @@ class HSysToolBar : public HToolBar {
   void OnMail(HMessage& record) override;
   void OnChildMail(HChildMessage& record) override;
   void OnChildNotify(HChildMessage& record) override;
-  // A new icon goes before the trailing icons that yield their place.
+  // A new icon goes before the trailing resting icons.
   void AddButtonBySpec(const HToolButtonSpec& spec) override;
   void LayoutForward() override;
   void LayoutBackward() override;

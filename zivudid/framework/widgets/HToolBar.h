@@ -27,6 +27,16 @@ enum HToolBarMail : int32_t {
 };
 
 // The record of a function item's value mail with parameter 4.
+// How long a status icon holds its place in a full system bar. Where the
+// icons do not all fit, the resting ones go behind the expand arrow first,
+// then the last of the ordinary ones; the kept ones stay in the row while
+// any other can go.
+enum class HSysIconPlace : uint8_t {
+  kResting,   // tells a state that needs no look (a disc that sits in the drive)
+  kOrdinary,
+  kKept,      // the user must see it at a glance (the charge, a USB stick in)
+};
+
 struct HToolButtonValue {
   const char* pictureName = nullptr;
   const char* tipText = nullptr;
@@ -49,12 +59,7 @@ class HFuncToolButtonSpec : public HToolButtonSpec {
   HToolButton* CreateButton() const override;
 
   uint8_t mouseTransparent = 0;
-  // A button that only tells a resting state gives its place in a full
-  // system bar to the icons that come after it.
-  uint8_t yieldsPlace = 0;
-  // A button the user must always see (the battery) stays in a full system
-  // bar's row; the last of the others go behind the expand arrow instead.
-  uint8_t keepsPlace = 0;
+  HSysIconPlace place = HSysIconPlace::kOrdinary;
   int32_t funcId;
 
  protected:
@@ -128,10 +133,8 @@ class HFuncToolButton : public HToolButton {
   int32_t GetCurrentFrame() const { return m_currentFrame; }
   bool IsAnimated() const { return m_animated; }
   bool IsTicking() const { return m_tickSubscribed; }
-  bool YieldsPlace() const { return m_yieldsPlace; }
-  void SetYieldsPlace(bool on) { m_yieldsPlace = on; }
-  bool KeepsPlace() const { return m_keepsPlace; }
-  void SetKeepsPlace(bool on) { m_keepsPlace = on; }
+  HSysIconPlace GetPlace() const { return m_place; }
+  void SetPlace(HSysIconPlace place) { m_place = place; }
 
  private:
   // Presses and releases of both buttons and touch end here: the item's
@@ -147,8 +150,7 @@ class HFuncToolButton : public HToolButton {
   bool m_tickSubscribed = false;
   bool m_animated = false;
   int32_t m_valueMail = 0;
-  bool m_yieldsPlace = false;
-  bool m_keepsPlace = false;
+  HSysIconPlace m_place = HSysIconPlace::kOrdinary;
 };
 
 class HCursorToolButton : public HToolButton {

@@ -136,10 +136,9 @@ void HOpticalDiscUI::Refresh() {
 
 void HOpticalDiscUI::AddButton() {
   HFuncToolButtonSpec spec(DISC_BUTTON_FUNC, IconPicture(m_iconState), nullptr, Translate(IconCaption(m_iconState)), -1);
-  // A disc that merely sits in the drive keeps the battery and USB icons in
-  // the full bar's row: its button waits behind the expand arrow, and a job
-  // brings it forward.
-  spec.yieldsPlace = m_iconState == DISC_ICON_NORMAL ? 1 : 0;
+  // A disc that merely sits in the drive is the first to wait behind a full
+  // bar's expand arrow; a job brings it forward.
+  spec.place = m_iconState == DISC_ICON_NORMAL ? HSysIconPlace::kResting : HSysIconPlace::kOrdinary;
   SendMail(SYS_TOOL_BAR_ID, TOOLBAR_ADD_SPEC, 0, reinterpret_cast<intptr_t>(&spec));
 }
 
