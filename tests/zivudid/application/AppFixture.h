@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "SetupRoad.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HInputQueues.h"
@@ -54,6 +55,7 @@
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/framework/commontool/tasks/HUserConvention.h"
+#include "zivudid/framework/widgets/HSysToolBar.h"
 #include "zivudid/framework/widgets/HToolBar.h"
 #include "src/kernel/HUiObjectIds.h"
 
@@ -111,6 +113,13 @@ inline HFuncToolButton* SysToolBarButton(int32_t function) {
   for (HToolButton* b : bar->Buttons())
     if (b->GetKey() == function) return dynamic_cast<HFuncToolButton*>(b);
   return nullptr;
+}
+
+// Whether the function's status icon stands in the bar's own row, where the
+// user sees it without opening the expand arrow's popup.
+inline bool InSysBarRow(int32_t function) {
+  HFuncToolButton* b = SysToolBarButton(function);
+  return b && b->IsShown() && b->GetParent() == FindObjectById(SYS_TOOL_BAR_ID);
 }
 
 // The window's Ctrl modifier bit, as AppFixture::Key takes its modifiers.
@@ -334,6 +343,16 @@ class AppFixture : public ::testing::Test {
       std::this_thread::yield();
     }
     return true;
+  }
+  // A status icon as the user reaches it: in the bar's row, or behind the
+  // full bar's expand arrow, which the user presses then.
+  void ReachStatusIcon(int32_t function) {
+    ASSERT_NE(SysToolBarButton(function), nullptr);
+    if (SysToolBarButton(function)->IsShown()) return;
+    auto* bar = dynamic_cast<HSysToolBar*>(FindObjectById(SYS_TOOL_BAR_ID));
+    ASSERT_TRUE(bar && bar->GetExpandButton());
+    SetupRoad::ClickCentre(bar->GetExpandButton());
+    ASSERT_TRUE(Eventually([&] { return SysToolBarButton(function) && SysToolBarButton(function)->IsShown(); }));
   }
   // A page's parameter key as the touch panel turns it: a step moves the
   // parameter it names (the other way where the first step finds it at an

@@ -36,6 +36,7 @@
 #include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
 #include "zivudid/application/periapp/BatMonitor/HPowerBoardWire.h"
 #include "zivudid/application/periapp/BatMonitor/HSimPowerBoard.h"
+#include "zivudid/application/periapp/media/HOpticalDiscUI.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/driver/HSmbusDev.h"
 #include "src/kernel/HPowerIds.h"
@@ -92,12 +93,8 @@
 
 namespace {
 
-HFuncToolButton* BatteryIcon() {
-  HObject* bar = FindObjectById(SYS_TOOL_BAR_ID);
-  for (HObject* c = bar ? bar->GetFirstChild() : nullptr; c; c = c->NextSibling() == bar->GetFirstChild() ? nullptr : c->NextSibling())
-    if (auto* b = dynamic_cast<HFuncToolButton*>(c); b && b->GetFuncId() == BATTERY_ICON_ITEM) return b;
-  return nullptr;
-}
+// In the bar's row or in its popup.
+HFuncToolButton* BatteryIcon() { return SysToolBarButton(BATTERY_ICON_ITEM); }
 
 std::string IconPicture() {
   HFuncToolButton* icon = BatteryIcon();
@@ -429,6 +426,11 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   ASSERT_NE(icon, nullptr);
   EXPECT_STREQ(icon->GetToolTipText(), "100%");
   int32_t w = 0, h = 0;
+  // The shipped disc's button fills the bar: it goes behind the expand
+  // arrow, and the battery keeps its place in the row.
+  ASSERT_TRUE(Eventually([] { return SysToolBarButton(DISC_BUTTON_FUNC) != nullptr; }));
+  EXPECT_FALSE(InSysBarRow(DISC_BUTTON_FUNC));
+  ASSERT_TRUE(InSysBarRow(BATTERY_ICON_ITEM));
   Pump();
   const std::vector<uint32_t> full = IconPixels(w, h);
   ExpectGoldenFrame(AppGoldenPath("battery_icon_100.png"), full, w, h);

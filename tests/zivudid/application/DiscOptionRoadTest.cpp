@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "zivudid/application/periapp/BatMonitor/HBatMonitor.h"
 #include "DialogStepDriver.h"
 #include "SetupRoad.h"
 #include "support/BoxTexts.h"
@@ -81,7 +82,7 @@ class DiscOptionRoad : public AppFixture {
   }
   // Presses the disc button and runs the step inside "Disc Option", which
   // is closed after it.
-  void InDiscOption(const std::function<void(HDiscOptionDlg*)>& step) {
+  void InDiscOption(const std::function<void(HDiscOptionDlg*)>& step, bool byArrow = false) {
     DialogStepDriver user(app, {HDiscOptionDlg::kId});
     user.OnNextDialog([&] {
       auto* dialog = DiscUi() ? DiscUi()->GetOptionDialog() : nullptr;
@@ -89,7 +90,10 @@ class DiscOptionRoad : public AppFixture {
       step(dialog);
       if (dialog->IsRunning()) dialog->OnCancel();
     });
-    BringIntoView();
+    if (byArrow)
+      ReachStatusIcon(DISC_BUTTON_FUNC);
+    else
+      BringIntoView();
     if (::testing::Test::HasFatalFailure()) return;
     SetupRoad::ClickCentre(DiscButton());
     // The pointer leaves the button, so that the button's frames show it at
@@ -122,11 +126,52 @@ TEST_F(DiscOptionRoad, TheDiscButtonFollowsTheDiscAndItsJobsAndDiscOptionErasesI
   burner->SetDiscFormat(BURN_FORMAT_ISO);
   // A blank CD-RW in place of the shipped writer's disc.
   ASSERT_TRUE(UseSimulatedDisc('E', root.Path() + "/disc/rw.img", "CD-RW"));
-  // As the USB device manager tells once it mounted the disc. A disc that
-  // merely sits in the drive takes no place in the full status bar.
+  // As the USB device manager tells once it mounted the disc: the blank
+  // disc is usable, and its button offers everything at once.
   app->SendMail(HOpticalDiscUI::kId, MAIL_DISC_MOUNTED, 1, 'E');
-  Pump();
-  EXPECT_EQ(DiscButton(), nullptr);
+  ASSERT_TRUE(Eventually([] { return Picture() == "DiscExist"; }));
+  // The resting disc's button fills the bar and waits behind the arrow; the
+  // battery's charge stays in sight.
+  ASSERT_TRUE(Eventually([] { return SysToolBarButton(BATTERY_ICON_ITEM) != nullptr; }));
+  EXPECT_TRUE(InSysBarRow(BATTERY_ICON_ITEM));
+  EXPECT_FALSE(InSysBarRow(DISC_BUTTON_FUNC));
+  BoxTexts boxes(app);
+  std::vector<std::string> blankInfo;
+  InDiscOption(
+      [&](HDiscOptionDlg* d) {
+        EXPECT_STREQ(d->GetStatusText(), "No Action");
+        EXPECT_EQ(Offered(d), (std::vector<bool>{true, true, true})) << "a blank CD-RW can be erased";
+        DialogStepDriver reader(app, {});
+        reader.OnNextDialog([&] {
+          UDiscInfoDlg* shown = d->GetInfoDialog();
+          ASSERT_NE(shown, nullptr);
+          blankInfo = {shown->GetBoxText(UDiscInfoDlg::kTypeBox), shown->GetBoxText(UDiscInfoDlg::kFsBox)};
+          shown->OnCancel();
+        });
+        Press(d, HDiscOptionDlg::kInfoId);
+        EXPECT_TRUE(reader.ran);
+        Press(d, HDiscOptionDlg::kEraseId);
+        EXPECT_STREQ(d->GetStatusText(), "Erase");
+      },
+      true);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(blankInfo, (std::vector<std::string>{"CD-RW", "No Data"}));
+  EXPECT_EQ(boxes.texts,
+            std::vector<std::string>{"Warning!\nThis action will permanently delete all files on this Disc!"});
+  // The erase moves one percent a step of the clock.
+  const auto eraseToEnd = [this] {
+    ASSERT_TRUE(Eventually([] {
+      g_now += ERASE_STEP_TICKS + 1;
+      return LastDiscJobResult().IsSet();
+    }));
+  };
+  eraseToEnd();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(LastDiscJobResult().kind, DISC_JOB_ERASE);
+  EXPECT_EQ(LastDiscJobResult().status, 0);
+  EXPECT_EQ(Picture(), "DiscExist");
+  boxes.texts.clear();
+  LastDiscJobResult().Clear();
 
   // A burn held by a slow drive after its first step: the button comes, in
   // the bar's visible row, and says so.
@@ -199,7 +244,6 @@ TEST_F(DiscOptionRoad, TheDiscButtonFollowsTheDiscAndItsJobsAndDiscOptionErasesI
   EXPECT_EQ(Picture(), "DiscExist");
 
   // "Erase", confirmed: the job waits on the drive, the clock moves it.
-  BoxTexts boxes(app);
   burner->HoldJobs(true);
   LastDiscJobResult().Clear();
   InDiscOption([&](HDiscOptionDlg* d) {

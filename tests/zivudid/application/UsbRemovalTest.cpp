@@ -23,6 +23,8 @@
 #include "zivudid/application/periapp/HChooseDrvDialog.h"
 #include "zivudid/application/periapp/HProbePatDialog.h"
 #include "zivudid/application/periapp/HUsbMng.h"
+#include "zivudid/application/periapp/BatMonitor/HBatMonitor.h"
+#include "zivudid/application/periapp/media/HOpticalDiscUI.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
@@ -55,7 +57,7 @@ struct ProbeClassRecords {
 
 class UsbRemoval : public AppFixture {
  protected:
-  UsbRemoval() { SetUsbEjectLayer(&eject); }
+  explicit UsbRemoval(void (*prepare)(const TempRoot& root) = nullptr) : AppFixture(prepare) { SetUsbEjectLayer(&eject); }
   ~UsbRemoval() override { SetUsbEjectLayer(nullptr); }
   RecordingEject eject;
   void ExpectScansAgainAfterPullAndPlug(const ProbeClassRecords& c);
@@ -67,6 +69,20 @@ class UsbRemoval : public AppFixture {
     volume.unitMask = 1u << (letter - 'A');
     ASSERT_TRUE(PostDeviceChange(true, volume));
     ASSERT_TRUE(Eventually([&] { return HDrvSymbol::Instance().GetDriveKind(letter) == DRIVE_USB; }));
+  }
+  // Clicks the "USB" icon, where the status bar shows it, and OK in "Remove
+  // USB Device"; what it listed.
+  std::vector<std::string> RemoveTheFirstListed();
+};
+
+// The program as it ships, whose writer holds a disc: the status bar is full.
+class UsbRemovalShipped : public UsbRemoval {
+ protected:
+  UsbRemovalShipped() : UsbRemoval(&WithShippedDriveC) {}
+  ~UsbRemovalShipped() override {
+    app->ReleaseUiSources();
+    StopDisplay();
+    ResourcePackInstance().Unload();
   }
 };
 
@@ -146,8 +162,7 @@ TEST_F(UsbRemoval, AnArrivedStickGetsItsLetterAndRemoveUsbDeviceEjectsIt) {
   EXPECT_TRUE(Eventually([] { return !Frozen(); })) << "the chosen probe and exam mode image again";
 }
 
-// Clicks the "USB" button and OK in "Remove USB Device"; what it listed.
-std::vector<std::string> RemoveTheFirstListed(HZivudidApp* app, const std::function<bool(const std::function<bool()>&)>& eventually) {
+std::vector<std::string> UsbRemoval::RemoveTheFirstListed() {
   DialogStepDriver user(app, {HChooseDrvDialog::kId});
   std::vector<std::string> listed;
   user.OnNextDialog([&] {
@@ -158,8 +173,11 @@ std::vector<std::string> RemoveTheFirstListed(HZivudidApp* app, const std::funct
     ASSERT_NE(ok, nullptr);
     SetupRoad::ClickCentre(ok);
   });
-  SetupRoad::ClickCentre(UsbButton());
-  EXPECT_TRUE(eventually([&] { return user.ran && !FindObjectById(HChooseDrvDialog::kId); }));
+  // Behind the full bar's arrow the user opens the popup first.
+  ReachStatusIcon(USB_TOOL_FUNC);
+  if (HasFatalFailure()) return listed;
+  SetupRoad::ClickCentre(SysToolBarButton(USB_TOOL_FUNC));
+  EXPECT_TRUE(Eventually([&] { return user.ran && !FindObjectById(HChooseDrvDialog::kId); }));
   return listed;
 }
 
@@ -170,12 +188,11 @@ std::vector<std::string> RemoveTheFirstListed(HZivudidApp* app, const std::funct
 // it, once the disc side let its disc go, takes the drive off the bus by
 // its device node, and the host's word that it went takes the button away.
 TEST_F(UsbRemoval, TheUsbButtonOpensRemoveUsbDeviceAndItsOkEjectsTheStick) {
-  const auto eventually = [this](const std::function<bool()>& done) { return Eventually(done); };
   const char letter = 'F';
   ArriveAt(letter);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(Eventually([] { return UsbButton() != nullptr; }));
-  EXPECT_EQ(RemoveTheFirstListed(app, eventually), std::vector<std::string>{"USB Disk(F:)"});
+  EXPECT_EQ(RemoveTheFirstListed(), std::vector<std::string>{"USB Disk(F:)"});
   EXPECT_EQ(eject.folders, std::vector<std::string>{HHostPath::DriveFolder(letter)});
   EXPECT_EQ(HDrvSymbol::Instance().GetDriveKind(letter), DRIVE_NONE);
   EXPECT_TRUE(Eventually([] { return UsbButton() == nullptr; })) << "no USB storage left: the button goes";
@@ -189,13 +206,33 @@ TEST_F(UsbRemoval, TheUsbButtonOpensRemoveUsbDeviceAndItsOkEjectsTheStick) {
   EXPECT_TRUE(Eventually([&] { return UsbButton() != nullptr && HDrvSymbol::Instance().GetDriveKind(cd) == DRIVE_RECORDER; }))
       << "a USB CD/DVD drive is USB storage";
   eject.folders.clear();
-  EXPECT_EQ(RemoveTheFirstListed(app, eventually), std::vector<std::string>{std::string("USB CDROM(") + cd + ":)"});
+  EXPECT_EQ(RemoveTheFirstListed(), std::vector<std::string>{std::string("USB CDROM(") + cd + ":)"});
   EXPECT_EQ(eject.folders, std::vector<std::string>{"/dev/sr1"});
   EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front();
   ASSERT_TRUE(PostOpticalDriveChange(false, "/dev/sr1"));
   EXPECT_TRUE(Eventually([&] { return UsbButton() == nullptr && HDrvSymbol::Instance().GetDriveKind(cd) == DRIVE_NONE; }));
   drive.Unload();
   resetScsiTransport();
+}
+
+// On the shipped program the writer's resting disc fills the status bar: a
+// stick plugged in puts its "USB" icon in the bar's row beside the battery,
+// the disc waits behind the arrow, and the icon's click still reaches
+// "Remove USB Device", whose OK ejects the stick.
+TEST_F(UsbRemovalShipped, TheUsbIconStaysInTheFullBarsRowBesideTheBattery) {
+  ASSERT_TRUE(Eventually([] {
+    return SysToolBarButton(DISC_BUTTON_FUNC) != nullptr && SysToolBarButton(BATTERY_ICON_ITEM) != nullptr;
+  }));
+  const char letter = 'F';
+  ArriveAt(letter);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Eventually([] { return SysToolBarButton(USB_TOOL_FUNC) != nullptr; }));
+  EXPECT_TRUE(InSysBarRow(USB_TOOL_FUNC));
+  EXPECT_TRUE(InSysBarRow(BATTERY_ICON_ITEM));
+  EXPECT_FALSE(InSysBarRow(DISC_BUTTON_FUNC));
+  EXPECT_EQ(RemoveTheFirstListed(), std::vector<std::string>{"USB Disk(F:)"});
+  EXPECT_EQ(eject.folders, std::vector<std::string>{HHostPath::DriveFolder(letter)});
+  EXPECT_TRUE(Eventually([] { return SysToolBarButton(USB_TOOL_FUNC) == nullptr; }));
 }
 
 // The same road with the host's own removal on a stick's real file system

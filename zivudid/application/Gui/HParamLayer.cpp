@@ -275,6 +275,8 @@ void HParamLayer::UpdatePatientTexts(uint16_t param, const HPatientRecord* recor
 void HParamLayer::AddUsbToolButton() {
   SendMail(SYS_TOOL_BAR_ID, TOOLBAR_REMOVE_KEY, 0, kUsbFunction);
   HFuncToolButtonSpec spec(kUsbFunction, "usb", nullptr, Translate("USB"), kUsbFunction);
+  // A stick that is in stays in sight, and its removal one click away.
+  spec.place = HSysIconPlace::kKept;
   SendMail(SYS_TOOL_BAR_ID, TOOLBAR_ADD_SPEC, 0, reinterpret_cast<intptr_t>(&spec));
 }
 

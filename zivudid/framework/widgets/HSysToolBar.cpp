@@ -87,6 +87,28 @@ void HSysToolBar::CreateExpandButton(int32_t x, int32_t y) {
   m_expand->Show();
 }
 
+namespace {
+
+HSysIconPlace PlaceOf(const HToolButton* b) {
+  const auto* f = dynamic_cast<const HFuncToolButton*>(b);
+  return f ? f->GetPlace() : HSysIconPlace::kOrdinary;
+}
+
+bool Resting(const HToolButton* b) { return PlaceOf(b) == HSysIconPlace::kResting; }
+
+}  // namespace
+
+void HSysToolBar::AddButtonBySpec(const HToolButtonSpec& spec) {
+  HToolButton* button = spec.CreateButton();
+  if (!button) return;
+  button->SetHeight(m_rowHeight);
+  size_t at = m_buttons.size();
+  if (!Resting(button))
+    while (at > 0 && Resting(m_buttons[at - 1])) --at;
+  Insert(button, static_cast<int32_t>(at));
+  Relayout();
+}
+
 void HSysToolBar::LayoutForward() {
   DeleteExpandButton();
   if (m_buttons.empty()) {
@@ -131,25 +153,50 @@ void HSysToolBar::LayoutBackward() {
   }
   const int32_t m = Layout("MUF_TOOLBUTTON_H_MARGIN"), maxRows = std::max(Layout("MUF_Visible_SysToolButton_RowNum"), 1);
   const size_t count = m_buttons.size();
-  // Fill rows in button order, at most maxRows of them.
+  // The buttons in the order they take places: in button order, but where the
+  // bar overflows the resting ones go behind the arrow first, then the last
+  // ordinary ones, and the others move up into the places they leave.
+  std::vector<HToolButton*> order = m_buttons;
   size_t next = 0;
   int32_t rows = 0, widest = 0;
-  size_t lastRowStart = 0;
-  while (next < count && rows < maxRows) {
-    lastRowStart = next;
-    int32_t x = 0;
-    // A row takes at least one button, however wide, so that the walk ends.
-    while (next < count && (x == 0 || x + m_buttons[next]->GetWidth() + m <= m_maxWidth))
-      x += m_buttons[next++]->GetWidth() + m;
-    widest = std::max(widest, x);
-    ++rows;
-  }
+  const auto fill = [&] {
+    // Fill rows in that order, at most maxRows of them.
+    next = 0;
+    rows = 0;
+    widest = 0;
+    size_t lastRowStart = 0;
+    while (next < count && rows < maxRows) {
+      lastRowStart = next;
+      int32_t x = 0;
+      // A row takes at least one button, however wide, so that the walk ends.
+      while (next < count && (x == 0 || x + order[next]->GetWidth() + m <= m_maxWidth))
+        x += order[next++]->GetWidth() + m;
+      widest = std::max(widest, x);
+      ++rows;
+    }
+    if (next < count) {
+      // The last row again, leaving room for the expand button at its left.
+      next = lastRowStart;
+      int32_t x = Layout("MUF_SYSRES_TOOLBUTTON_WIDTH") + m;
+      while (next < count && x + order[next]->GetWidth() + m <= m_maxWidth) x += order[next++]->GetWidth() + m;
+      widest = std::max(widest, x);
+    }
+  };
+  fill();
   if (next < count) {
-    // The last row again, leaving room for the expand button at its left.
-    next = lastRowStart;
-    int32_t x = Layout("MUF_SYSRES_TOOLBUTTON_WIDTH") + m;
-    while (next < count && x + m_buttons[next]->GetWidth() + m <= m_maxWidth) x += m_buttons[next++]->GetWidth() + m;
-    widest = std::max(widest, x);
+    std::vector<bool> behind(count, false);
+    size_t left = count - next;
+    for (HSysIconPlace goes : {HSysIconPlace::kResting, HSysIconPlace::kOrdinary})
+      for (size_t i = count; i-- > 0 && left > 0;)
+        if (PlaceOf(m_buttons[i]) == goes) {
+          behind[i] = true;
+          --left;
+        }
+    order.clear();
+    for (bool back : {false, true})
+      for (size_t i = 0; i < count; ++i)
+        if (behind[i] == back) order.push_back(m_buttons[i]);
+    fill();
   }
   const size_t shown = next;
   SetWidth(widest);
@@ -158,7 +205,7 @@ void HSysToolBar::LayoutBackward() {
   // The first button at the bottom right; rows upwards without a gap.
   int32_t right = widest, y = (rows - 1) * m_rowHeight;
   for (size_t i = 0; i < shown; ++i) {
-    HToolButton* b = m_buttons[i];
+    HToolButton* b = order[i];
     const int32_t w = b->GetWidth();
     right -= w + m;
     if (right < 0) {
@@ -207,6 +254,10 @@ void HSysToolBar::BringIntoView(int32_t funcId) {
   HToolButton* button = *it;
   const auto shownHere = [&] { return button->IsShown() && button->GetParent() == this; };
   if (shownHere()) return;
+  // Asked to be seen, an icon no longer merely rests: it can move up past
+  // the others.
+  if (auto* f = dynamic_cast<HFuncToolButton*>(button); f && f->GetPlace() == HSysIconPlace::kResting)
+    f->SetPlace(HSysIconPlace::kOrdinary);
   if (m_popup) TogglePopup();
   for (size_t at = static_cast<size_t>(it - m_buttons.begin()); at > 0 && !shownHere(); --at) {
     std::swap(m_buttons[at], m_buttons[at - 1]);
@@ -248,6 +299,7 @@ HSysPopupToolBar::HSysPopupToolBar(HSysToolBar* owner, HObject* layer, int32_t x
 }
 
 HSysPopupToolBar::~HSysPopupToolBar() {
+  if (m_owner->m_popup == this) m_owner->m_popup = nullptr;
   for (HToolButton* b : m_owner->Buttons()) {
     if (b->GetParent() != this) continue;
     b->Hide();
@@ -260,8 +312,9 @@ void HSysPopupToolBar::Layout() {
   const auto& buttons = m_owner->Buttons();
   const int32_t step = ::Layout("MUF_MENU_ITEM_HEIGHT") + m_rowGap;
   int32_t y = 0;
-  for (size_t i = static_cast<size_t>(std::max<int16_t>(m_owner->GetVisibleCount(), 0)); i < buttons.size(); ++i) {
-    HToolButton* b = buttons[i];
+  // The buttons the bar's row does not show, in button order.
+  for (HToolButton* b : buttons) {
+    if (b->GetParent() == m_owner && b->IsShown()) continue;
     if (b->GetParent() != this) b->SetParent(this);
     b->MoveTo(0, y);
     y += step;

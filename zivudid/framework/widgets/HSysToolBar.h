@@ -24,6 +24,8 @@ class HSysToolBar : public HToolBar {
   void OnMail(HMessage& record) override;
   void OnChildMail(HChildMessage& record) override;
   void OnChildNotify(HChildMessage& record) override;
+  // A new icon goes before the trailing resting icons.
+  void AddButtonBySpec(const HToolButtonSpec& spec) override;
   void LayoutForward() override;
   void LayoutBackward() override;
   // Moves the button of the function forwards until the bar shows it.
@@ -51,6 +53,8 @@ class HSysToolBar : public HToolBar {
   HToolButton* m_expand = nullptr;
   int16_t m_visibleCount;
   HSysPopupToolBar* m_popup = nullptr;  // a sibling in the bar's layer, deleted by the bar
+  // or by the layer, which may delete it first as it goes: it then tells the bar.
+  friend class HSysPopupToolBar;
   // Compared, never followed: a dialog may be gone by the time it is removed.
   std::vector<const HGraphObject*> m_coveringDialogs;
   HRect m_placeWhenStepping;

@@ -65,6 +65,7 @@ HToolButton* HFuncToolButtonSpec::Dress(HFuncToolButton* b, int16_t iconY) const
   Finish(b, *this, iconY);
   b->SetToolTipText(tipText);  // none clears the tip
   b->SetMouseTransparent(mouseTransparent != 0);
+  b->SetPlace(place);
   return b;
 }
 

@@ -27,6 +27,16 @@ enum HToolBarMail : int32_t {
 };
 
 // The record of a function item's value mail with parameter 4.
+// How long a status icon holds its place in a full system bar. Where the
+// icons do not all fit, the resting ones go behind the expand arrow first,
+// then the last of the ordinary ones; the kept ones stay in the row while
+// any other can go.
+enum class HSysIconPlace : uint8_t {
+  kResting,   // tells a state that needs no look (a disc that sits in the drive)
+  kOrdinary,
+  kKept,      // the user must see it at a glance (the charge, a USB stick in)
+};
+
 struct HToolButtonValue {
   const char* pictureName = nullptr;
   const char* tipText = nullptr;
@@ -49,6 +59,7 @@ class HFuncToolButtonSpec : public HToolButtonSpec {
   HToolButton* CreateButton() const override;
 
   uint8_t mouseTransparent = 0;
+  HSysIconPlace place = HSysIconPlace::kOrdinary;
   int32_t funcId;
 
  protected:
@@ -122,6 +133,8 @@ class HFuncToolButton : public HToolButton {
   int32_t GetCurrentFrame() const { return m_currentFrame; }
   bool IsAnimated() const { return m_animated; }
   bool IsTicking() const { return m_tickSubscribed; }
+  HSysIconPlace GetPlace() const { return m_place; }
+  void SetPlace(HSysIconPlace place) { m_place = place; }
 
  private:
   // Presses and releases of both buttons and touch end here: the item's
@@ -137,6 +150,7 @@ class HFuncToolButton : public HToolButton {
   bool m_tickSubscribed = false;
   bool m_animated = false;
   int32_t m_valueMail = 0;
+  HSysIconPlace m_place = HSysIconPlace::kOrdinary;
 };
 
 class HCursorToolButton : public HToolButton {

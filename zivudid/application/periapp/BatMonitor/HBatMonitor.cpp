@@ -288,6 +288,8 @@ void HKT30Monitor::CopyToController() {
 void HKT30Monitor::ShowIcon(const char* text) {
   if (!m_battery.iconShown) {
     HFuncToolButtonSpec spec(BATTERY_ICON_ITEM, "Battery_100", nullptr, "", -1);
+    // The charge of a portable scanner stays in sight however full the bar.
+    spec.place = HSysIconPlace::kKept;
     SendMail(SYS_TOOL_BAR_ID, TOOLBAR_ADD_SPEC, 0, reinterpret_cast<intptr_t>(&spec));
     m_battery.iconShown = true;
   }

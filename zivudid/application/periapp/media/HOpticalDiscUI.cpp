@@ -136,6 +136,9 @@ void HOpticalDiscUI::Refresh() {
 
 void HOpticalDiscUI::AddButton() {
   HFuncToolButtonSpec spec(DISC_BUTTON_FUNC, IconPicture(m_iconState), nullptr, Translate(IconCaption(m_iconState)), -1);
+  // A disc that merely sits in the drive is the first to wait behind a full
+  // bar's expand arrow; a job brings it forward.
+  spec.place = m_iconState == DISC_ICON_NORMAL ? HSysIconPlace::kResting : HSysIconPlace::kOrdinary;
   SendMail(SYS_TOOL_BAR_ID, TOOLBAR_ADD_SPEC, 0, reinterpret_cast<intptr_t>(&spec));
 }
 
@@ -156,11 +159,6 @@ bool HOpticalDiscUI::SetDiscIcon(int32_t mode, int32_t state) {
     // Before the shell has built its tool bar there is nowhere to show the
     // button: the next refresh adds it.
     if (!FindObjectById(SYS_TOOL_BAR_ID)) return false;
-    // A disc that merely sits in the drive does not take a place in the
-    // full status bar, where it pushed the battery and USB icons behind the
-    // expand arrow: its button comes with a job or an unusable disc, and
-    // then stays.
-    if (state == DISC_ICON_NORMAL) return false;
     m_iconState = state;
     AddButton();
     if (state == DISC_ICON_BURNING || state == DISC_ICON_PROCESSING)

@@ -146,4 +146,61 @@ TEST_F(SysToolBarTest, AHiddenIconIsBroughtForwardUntilItShows) {
   EXPECT_TRUE(bar->Buttons()[4]->IsShown());
 }
 
+// An icon of a resting state (a disc that merely sits in the drive) stays
+// behind the icons that come after it, so that a full bar hides it and not
+// them; a job brings it forward like any other.
+TEST_F(SysToolBarTest, AnIconThatYieldsItsPlaceStaysBehindTheLaterIcons) {
+  ASSERT_NE(bar, nullptr);
+  HFuncToolButtonSpec resting(0x5A01, "DiscExist", nullptr, "tip", 0x7A01);
+  resting.place = HSysIconPlace::kResting;
+  m_sender.SendMail(24, TOOLBAR_ADD_SPEC, 0, reinterpret_cast<intptr_t>(&resting));
+  Add(6);
+  std::vector<int32_t> ids;
+  for (HToolButton* b : bar->Buttons()) ids.push_back(b->GetObjectId() - 0x7A00);
+  EXPECT_EQ(ids, (std::vector<int32_t>{2, 3, 4, 5, 6, 7, 1}));
+  EXPECT_FALSE(bar->Buttons().back()->IsShown()) << "behind the arrow";
+  for (size_t i = 0; i < 5; ++i) EXPECT_TRUE(bar->Buttons()[i]->IsShown()) << i;
+  ClickExpand();
+  ASSERT_NE(bar->GetPopup(), nullptr);
+  EXPECT_EQ(bar->Buttons().back()->GetParent(), bar->GetPopup());
+  ClickExpand();
+  m_sender.SendMail(24, SYSBAR_BRING_INTO_VIEW, 0, 0x5A01);
+  EXPECT_TRUE(bar->Buttons()[4]->IsShown());
+  EXPECT_EQ(bar->Buttons()[4]->GetObjectId(), 0x7A01);
+}
+
+// The icons the user must see at a glance (the charge, a stick that is in)
+// keep their places in a full bar, as many of them as there are: the resting
+// icon goes behind the arrow first, then the last of the ordinary ones, and
+// the kept ones move up into the places those leave.
+TEST_F(SysToolBarTest, TheKeptIconsStayInTheFullRowAndTheRestingOneGoesFirst) {
+  ASSERT_NE(bar, nullptr);
+  Add(4);
+  HFuncToolButtonSpec usb(0x5A05, "usb", nullptr, "tip", 0x7A05);
+  HFuncToolButtonSpec battery(0x5A06, "Battery_100", nullptr, "tip", 0x7A06);
+  usb.place = battery.place = HSysIconPlace::kKept;
+  HFuncToolButtonSpec resting(0x5A07, "DiscExist", nullptr, "tip", 0x7A07);
+  resting.place = HSysIconPlace::kResting;
+  for (const HFuncToolButtonSpec* spec : {&resting, &usb, &battery})
+    m_sender.SendMail(24, TOOLBAR_ADD_SPEC, 0, reinterpret_cast<intptr_t>(spec));
+  Settle();
+  std::vector<int32_t> ids;
+  for (HToolButton* b : bar->Buttons()) ids.push_back(b->GetObjectId() - 0x7A00);
+  EXPECT_EQ(ids, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7}));
+  const int32_t s = w + m;
+  EXPECT_EQ(Places(), (std::vector<std::pair<int32_t, int32_t>>{
+                          {2 * s, row}, {s, row}, {0, row}, {-1, -1}, {2 * s, 0}, {s, 0}, {-1, -1}}));
+  ASSERT_NE(bar->GetExpandButton(), nullptr);
+  ClickExpand();
+  ASSERT_NE(bar->GetPopup(), nullptr);
+  const int32_t step = Layout("MUF_MENU_ITEM_HEIGHT") + m;
+  EXPECT_EQ(bar->GetPopup()->GetHeight(), 2 * step);
+  for (size_t i : {3, 6}) EXPECT_EQ(bar->Buttons()[i]->GetParent(), bar->GetPopup()) << i;
+  EXPECT_EQ(bar->Buttons()[6]->GetY() - bar->Buttons()[3]->GetY(), step);
+  for (size_t i : {4, 5}) {
+    EXPECT_TRUE(bar->Buttons()[i]->IsShown()) << i;
+    EXPECT_EQ(bar->Buttons()[i]->GetParent(), bar) << i;
+  }
+}
+
 }  // namespace
