@@ -31,6 +31,8 @@
 #include "zivudid/application/HZivudidImage.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/application/preset/HDicomPresets.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HSettingsPresetServers.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
@@ -404,6 +406,22 @@ class AppFixture : public ::testing::Test {
       return UiInputCount(1) == 0 && UiInputCount(2) == 0 && KernelMailQueue().IsEmpty() &&
              (!fromWorkers || KernelMsgQueueCount(fromWorkers) == 0);
     });
+  }
+  // The machine started again with `probe` as the preset's default. Each
+  // program takes the mails its start posted (the start-up exam's among
+  // them) before it ends and before the case's first key: the mail queue is
+  // the process's, and a start-up exam the next program took in the middle
+  // of a case left the probe dialog unpainted or the second probe silent.
+  // With the display: it goes with the program and starts again with it.
+  void RestartOnDefaultProbe(int32_t probe, bool withDisplay) {
+    HObject().SendMail(SYSTEM_STORE_ID, MAIL_SYSTEM_DEFAULT_PROBE, 4, probe);
+    UntilTaken();
+    if (withDisplay) {
+      app->ReleaseUiSources();
+      StopDisplay();
+    }
+    Restart();
+    UntilTaken();
   }
   // The loop runs on while the simulated probe delivers frames and lines.
   void RunFor(int32_t ms) {

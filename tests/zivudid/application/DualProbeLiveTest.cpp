@@ -56,13 +56,7 @@ class DualProbeLive : public AppFixture {
   }
   // The convex probe in slot 0 is made the default and the machine started
   // again on it.
-  DualProbeLive() : AppFixture(&TwoSockets) {
-    HObject asker;
-    asker.SendMail(SYSTEM_STORE_ID, MAIL_SYSTEM_DEFAULT_PROBE, 4, kConvexProbe);
-    app->ReleaseUiSources();
-    StopDisplay();
-    Restart();
-  }
+  DualProbeLive() : AppFixture(&TwoSockets) { RestartOnDefaultProbe(kConvexProbe, true); }
   ~DualProbeLive() override {
     unsetenv("HALCYRA_SIM_PROBES");
     app->ReleaseUiSources();

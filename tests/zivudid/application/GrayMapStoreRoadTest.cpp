@@ -673,9 +673,7 @@ class GrayMapStoreTwoProbes : public GrayMapStoreRoad {
     std::ofstream(groups, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   GrayMapStoreTwoProbes() : GrayMapStoreRoad(&TwoSockets, OnShippedDrive{}) {
-    HObject asker;
-    asker.SendMail(SYSTEM_STORE_ID, MAIL_SYSTEM_DEFAULT_PROBE, 4, kConvexProbe);
-    Restart();
+    RestartOnDefaultProbe(kConvexProbe, false);
   }
   ~GrayMapStoreTwoProbes() override {
     unsetenv("HALCYRA_SIM_PROBES");

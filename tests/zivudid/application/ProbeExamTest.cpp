@@ -58,18 +58,7 @@ class ProbeExam : public AppFixture {
   // (the linear one): the convex probe in slot 0 is made the default and
   // the machine started again.
   ProbeExam() : AppFixture(&ThreeSockets) {
-    HObject asker;
-    asker.SendMail(SYSTEM_STORE_ID, MAIL_SYSTEM_DEFAULT_PROBE, 4, kConvexProbe);
-    // Each program takes the mails its start posted (the start-up exam's
-    // among them) before it ends or the user presses a key: the queue is the
-    // process's, and a start-up exam opened under the probe dialog left it
-    // unpainted over a frozen picture.
-    UntilTaken();
-    // The display goes with the program and starts again with it.
-    app->ReleaseUiSources();
-    StopDisplay();
-    Restart();
-    UntilTaken();
+    RestartOnDefaultProbe(kConvexProbe, true);
   }
   ~ProbeExam() override {
     unsetenv("HALCYRA_SIM_PROBES");
