@@ -2637,6 +2637,23 @@ class MeasureObWithProbe : public MeasureModeWithProbe {
     WithProbeData(root);
     WithShippedProgramFolder(root);
   }
+  // Ctrl+I, the steps given, then the OB page's "Gestations" set to two and
+  // Ctrl+I again: the current exam's animal carries two.
+  void RegisterTwoFetusesByKeys(std::vector<InDialog::Step> steps) {
+    steps.push_back([](HPatientInfoInputDialog* d) { d->GetPageCtrl()->SetCurrentPageById(HExamInfoPageOB::kPageId); });
+    steps.push_back([](HPatientInfoInputDialog* d) {
+      auto* page = dynamic_cast<HExamInfoPageOB*>(d->GetPageCtrl()->GetCurrentPage());
+      ASSERT_NE(page, nullptr);
+      auto* gestations = page->Control<HComboBox>(HExamInfoPageOB::kGestationsId);
+      ASSERT_TRUE(gestations->IsShown()) << "the OB page offers the litter's size";
+      gestations->SetCurSel(1);
+      gestations->NotifyParentAsync2(COMBO_MAIL_CHOSEN, 1);
+    });
+    steps.push_back([](HPatientInfoInputDialog*) { WindowInputCapture().KeyDown(SDLK_i, kCtrl, false, false); });
+    InDialog user(app, std::move(steps));
+    Key(SDLK_i, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+  }
   void PlaceOverTwoCentimetres(const ObLineCase& c) {
     // The animal registered by its keys; then the OB exam mode, chosen by
     // its keys, whose report template is the dog's OB one.
@@ -3044,26 +3061,11 @@ TEST_F(MeasureObWithProbe, ADogsVisitEndsWithItsStillOpenedAgainAfterARestart) {
 // age (as poppler reads the PDF), and never the other's.
 TEST_F(MeasureObWithProbe, ALittersTwoFetusesAreMeasuredAndReportedEachWithItsOwnAge) {
   ASSERT_TRUE(ChooseExamMode(kObExam));
-  {
-    auto ob = [](HPatientInfoInputDialog* d) { return dynamic_cast<HExamInfoPageOB*>(d->GetPageCtrl()->GetCurrentPage()); };
-    InDialog user(app, {[](HPatientInfoInputDialog* d) {
-                          d->GetForm().species->SetCurSel(SPECIES_DOG);
-                          d->GetForm().lastName->SetFocus();
-                        },
-                        [](HPatientInfoInputDialog*) { TypeOnPcKeyboard("Litter"); },
-                        [](HPatientInfoInputDialog* d) { d->GetPageCtrl()->SetCurrentPageById(HExamInfoPageOB::kPageId); },
-                        [&](HPatientInfoInputDialog* d) {
-                          HExamInfoPageOB* page = ob(d);
-                          ASSERT_NE(page, nullptr);
-                          auto* gestations = page->Control<HComboBox>(HExamInfoPageOB::kGestationsId);
-                          ASSERT_TRUE(gestations->IsShown()) << "the OB page offers the litter's size";
-                          gestations->SetCurSel(1);
-                          gestations->NotifyParentAsync2(COMBO_MAIL_CHOSEN, 1);
-                        },
-                        [](HPatientInfoInputDialog*) { WindowInputCapture().KeyDown(SDLK_i, kCtrl, false, false); }});
-    Key(SDLK_i, kCtrl);
-    ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
-  }
+  ASSERT_NO_FATAL_FAILURE(RegisterTwoFetusesByKeys({[](HPatientInfoInputDialog* d) {
+                                                       d->GetForm().species->SetCurSel(SPECIES_DOG);
+                                                       d->GetForm().lastName->SetFocus();
+                                                     },
+                                                     [](HPatientInfoInputDialog*) { TypeOnPcKeyboard("Litter"); }}));
   HPatientRecord exam;
   HPatientManager::Instance()->GetCurrentRecord(exam);
   ASSERT_EQ(exam.basic->TAG_PatientsLastName, "Litter");
@@ -3185,6 +3187,59 @@ TEST_F(MeasureObWithProbe, ALittersTwoFetusesAreMeasuredAndReportedEachWithItsOw
     const HMeasParamMng* params = HMeasParamMng::GetInstance();
     return params->GetFetusCount() == 1 && params->GetFetus() == 1;
   })) << HMeasParamMng::GetInstance()->GetFetusCount() << " " << HMeasParamMng::GetInstance()->GetFetus();
+}
+
+// A bitch measured as one animal, then found to carry a litter: her head
+// diameter placed with the calipers, then Ctrl+I on her exam and the OB
+// page's "Gestations" raised to two. The value, shown as fetus A's from
+// then on, is on fetus A's page of the report (Ctrl+R).
+TEST_F(MeasureObWithProbe, AValueMeasuredBeforeTheLitterWasKnownIsFetusAsInTheReport) {
+  ASSERT_NO_FATAL_FAILURE(RegisterAnimalByKeys(SPECIES_DOG, "Bella"));
+  HPatientRecord before;
+  HPatientManager::Instance()->GetCurrentRecord(before);
+  ASSERT_TRUE(MeasureOb(kDogObPackage, false));
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kDogHdOperation, 1)) << layer->GetLastRequestedMethod();
+  HPoint start, end;
+  float spacing = 0.0f;
+  ASSERT_NO_FATAL_FAILURE(PlaceLineAcross(*layer, start, end, spacing));
+  char value[32];
+  std::snprintf(value, sizeof value, "%.2f", std::hypot(end.x - start.x, end.y - start.y) * spacing / 10.0);
+  const auto shown = [&](const std::string& row) {
+    const std::vector<std::string> rows = WindowRows();
+    return std::find(rows.begin(), rows.end(), row) != rows.end();
+  };
+  ASSERT_TRUE(Eventually([&] { return shown(std::string("OB Dog HD=") + value + " cm"); }))
+      << ::testing::PrintToString(WindowRows());
+  Key(SDLK_m, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Manager()->CurrentStateIndex() == HMeasManager::STATE_OFF; }));
+  ASSERT_NO_FATAL_FAILURE(RegisterTwoFetusesByKeys({}));
+  HPatientRecord exam;
+  HPatientManager::Instance()->GetCurrentRecord(exam);
+  ASSERT_EQ(exam.series->TAG_SeriesIndex, before.series->TAG_SeriesIndex) << "her exam, not a new one";
+  ASSERT_EQ(exam.series->TAG_Gestation, 2);
+  ASSERT_TRUE(Eventually([] { return HMeasParamMng::GetInstance()->GetFetusCount() == 2; }));
+
+  std::vector<std::vector<std::string>> rows;
+  DialogStepDriver driver(app, {CURRENT_REPORT_DIALOG_ID});
+  driver.OnNextDialog([&] {
+    auto* report = dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
+    ASSERT_NE(report, nullptr);
+    ASSERT_NE(report->GetDocument(), nullptr);
+    CollectReportRows(report->GetDocument(), rows);
+    HChildMessage close{CUR_REPORT_CLOSE, WN_CLICK, 0, 0, 0};
+    report->OnChildMail(close);
+  });
+  Key(SDLK_r, kMeasKeyCtrl);
+  ASSERT_TRUE(driver.ran) << "no report";
+  ASSERT_TRUE(Eventually([] { return !FindObjectById(CURRENT_REPORT_DIALOG_ID); }));
+  EXPECT_NE(std::find_if(rows.begin(), rows.end(),
+                         [&](const std::vector<std::string>& r) {
+                           return r.size() >= 2 && r[0] == "OB Dog HD (Fetus=A)" && r[1] == value;
+                         }),
+            rows.end())
+      << value << " " << ::testing::PrintToString(rows);
 }
 
 // The other species' OB items, each on its own animal's exam by the

@@ -491,6 +491,15 @@ bool HDBMeasManage::RenameItemByGuid(const std::string& guid, int32_t newId) {
   return HMeasTableAccess(m_session.get()).UpdateItemIdByGuid(guid, newId);
 }
 
+bool HDBMeasManage::RequalifyItemValues(int32_t dataId, const std::string& from, const std::string& to) {
+  HMeasTableAccess access(m_session.get());
+  // Two sets of repetitions under one qualifier would number over each other.
+  if (access.HasValue(dataId, to, MEAS_RESULT_NONE)) return false;
+  if (!access.UpdateItemQualifier(dataId, from, to)) return false;
+  m_changed = true;
+  return true;
+}
+
 // ------------------------------------------------------- patient data
 
 void HDBMeasManage::SetPatientData(const MeasPatientInfo& info) {

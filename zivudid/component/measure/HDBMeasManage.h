@@ -233,6 +233,9 @@ class HDBMeasManage : public HDataBase {
   bool IsPatientDateValid() const;
   bool DeleteItemsById(std::vector<int32_t> ids);
   bool RenameItemByGuid(const std::string& guid, int32_t newId);
+  // An item's measured values under one qualifier go under another; false
+  // (nothing moved) when the other already holds values of the item.
+  bool RequalifyItemValues(int32_t dataId, const std::string& from, const std::string& to);
   // Each calculation item's values are dropped and asked for again under
   // every qualifier its first formula source holds rows of.
   void RebuildCalcItems(const std::vector<int32_t>& ids);

@@ -489,6 +489,11 @@ bool HMeasTableAccess::UpdateItemIdByGuid(const std::string& guid, int32_t newId
          Run(std::string("UPDATE ") + m_table + " SET DataId=? WHERE DataGUId=?;", {Int(newId), Text(guid)});
 }
 
+bool HMeasTableAccess::UpdateItemQualifier(int32_t dataId, const std::string& from, const std::string& to) {
+  return IsUsable() && Run(std::string("UPDATE ") + m_table + " SET Qualifier=? WHERE DataId=? AND Qualifier=? AND ResultNo>=-1;",
+                           {Text(to), Int(dataId), Text(from)});
+}
+
 bool HMeasTableAccess::SelectKey(const HMeasDBRowKey& key, bool byScanMode, std::vector<HMeasRowData>& rows) {
   std::string where = "DataId=? AND Qualifier=?";
   std::vector<Param> params = {Int(key.dataId), Text(key.qualifier)};

@@ -164,6 +164,9 @@ class HMeasTableAccess {
   bool DeleteStudyCategoryRows(int32_t patientIndex, int32_t studyIndex, int32_t category,
                                const std::string* qualifier, int32_t mode);
   bool UpdateItemIdByGuid(const std::string& guid, int32_t newId);
+  // An item's values and averages (every repetition, every value of each)
+  // under one qualifier move to another; its settings rows stay.
+  bool UpdateItemQualifier(int32_t dataId, const std::string& from, const std::string& to);
   bool SaveRow(const HMeasRowData& row);
   bool DeleteGuidTextRow(int32_t dataId, const std::string& measGuid);
   // The report's chosen pictures of a series under one report template:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 
 #include "src/kernel/HFormulaCalculator.h"
 #include "zivudid/component/measure/HDBInterface.h"
@@ -283,18 +284,24 @@ void FillCurrentQualifier(HMeasQualifier& qualifier, const HBaseMeasItemDefEx* i
   if (applies(MEAS_PROP_ANGLE)) qualifier.SetAngle(params->GetAngle());
 }
 
-HMeasQualifier ItemQualifier(int32_t itemId) {
-  HMeasQualifier qualifier;
-  FillCurrentQualifier(qualifier, HMeasDefManagerEx::Instance().FindItemDef(itemId));
-  if (!qualifier.HasFetus() || HMeasParamMng::GetInstance()->GetFetusCount() > 1) return qualifier;
-  // One animal has no fetuses to tell apart: its values are kept, shown and
-  // reported without one, under their other slots.
+namespace {
+HMeasQualifier WithoutFetus(const HMeasQualifier& qualifier) {
   std::vector<int32_t> slots;
   qualifier.GetSetSlotTypes(slots);
   std::erase(slots, static_cast<int32_t>(QUALIFIER_FETUS));
   HMeasQualifier others;
   qualifier.FillQualifierSlots(others, slots);
   return others;
+}
+}  // namespace
+
+HMeasQualifier ItemQualifier(int32_t itemId) {
+  HMeasQualifier qualifier;
+  FillCurrentQualifier(qualifier, HMeasDefManagerEx::Instance().FindItemDef(itemId));
+  if (!qualifier.HasFetus() || HMeasParamMng::GetInstance()->GetFetusCount() > 1) return qualifier;
+  // One animal has no fetuses to tell apart: its values are kept, shown and
+  // reported without one, under their other slots.
+  return WithoutFetus(qualifier);
 }
 
 HMeasQualifier ItemFetusQualifier(int32_t itemId) {
@@ -929,6 +936,38 @@ void NoteMeasCommits(int32_t number, const std::vector<HMeasControllerResult>& r
 }
 
 void ForgetMeasCommits(int32_t number) { CommitLog().erase(number); }
+
+namespace {
+// What a value of the item kept under qualifier goes under once the exam
+// measures a litter (toLitter) or one animal; itself when it stays.
+HMeasQualifier LitterQualifier(int32_t itemId, HMeasQualifier qualifier, bool toLitter) {
+  if (!toLitter) return qualifier.HasFetus() && qualifier.GetFetus() == 1 ? WithoutFetus(qualifier) : qualifier;
+  const HBaseMeasItemDefEx* item = HMeasDefManagerEx::Instance().FindItemDef(itemId);
+  const int32_t asks = item ? item->GetProperty(MEAS_PROP_FETUS) : -1;
+  if (qualifier.HasFetus() || asks == -1 || asks == 0) return qualifier;
+  qualifier.SetFetus(1);
+  return qualifier;
+}
+}  // namespace
+
+void MoveSingleAnimalValues(bool toLitter) {
+  HDBMeasManage* database = MeasExamDatabase();
+  if (!database) return;
+  std::vector<HMeasRowData> rows;
+  database->ReadAllRows(rows);
+  std::set<std::pair<int32_t, std::string>> done;
+  for (const HMeasRowData& row : rows) {
+    if (!done.insert({row.dataId, row.qualifier}).second) continue;
+    HMeasQualifier from;
+    from.SetText(row.qualifier);
+    HMeasQualifier to = LitterQualifier(row.dataId, from, toLitter);
+    if (to.GetText() != row.qualifier) database->RequalifyItemValues(row.dataId, row.qualifier, to.GetText());
+  }
+  // A measurement taken back later finds its values where they now are.
+  for (auto& entry : CommitLog())
+    for (HCommittedValue& v : entry.second)
+      if (!IsIMTOperationItem(v.itemId)) v.qualifier = LitterQualifier(v.itemId, v.qualifier, toLitter);
+}
 
 bool MatchMeasCommit(int32_t number, int32_t itemId, int32_t entry, int32_t flag) {
   const auto at = CommitLog().find(number);

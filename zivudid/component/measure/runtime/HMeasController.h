@@ -185,6 +185,11 @@ HMeasQualifier ItemFetusQualifier(int32_t itemId);
 // The qualifier's slots as row properties; the fetus only when the exam
 // carries more than one.
 void QualifierPropertiesOf(HMeasQualifier qualifier, std::vector<HMeasResultItemProperty>& out);
+// The exam's values of items measured per fetus go under fetus A when it
+// turns out to be a litter (toLitter), and fetus A's go back to being the one
+// animal's when it turns out not to be: what was measured before stays in
+// the report of the fetus it shows under.
+void MoveSingleAnimalValues(bool toLitter);
 
 // What every controller of one measurement shares: the number that labels
 // it on the image and in the result window, its start, and its results as

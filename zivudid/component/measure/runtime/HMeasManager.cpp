@@ -462,6 +462,7 @@ intptr_t HMeasManager::Dispatch(HMessage& mail) {
     const auto count = static_cast<int32_t>(mail.data);
     params->SetFetus(1);
     params->SetFetusCount(count);
+    if ((before > 1) != (count > 1)) MoveSingleAnimalValues(count > 1);
     if (count > before && count > 1) SendMail(MEAS_LAYER_ID, MEAS_MAIL_FETUS_COUNT, 1, 1);
   }
   if (mail.mailId == MEAS_MAIL_SELECT_ITEM) {

@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -2359,6 +2360,40 @@ TEST_F(Runtime, TheDatabaseProcessorRecalculatesTheDatingOfEachFetusInTurn) {
   }
   Mail(MEAS_MAIL_DB_FETUSES, 0, 0);  // no database: nothing to do
   EXPECT_EQ(database.noted.size(), 15u);
+}
+
+// One animal's values go under fetus A when her exam turns out to be a
+// litter's, and back when it turns out not to be; another fetus's value and
+// an item not measured per fetus stay where they are.
+TEST_F(Runtime, OneAnimalsValuesAreFetusAsOnceALitterIsRegisteredAndHersAgainAfter) {
+  constexpr int32_t kDogHdItem = 108947, kPlainItem = 101687;  // a uterus length
+  const HBaseMeasItemDefEx* plain = HMeasDefManagerEx::Instance().FindItemDef(kPlainItem);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_LE(plain->GetProperty(MEAS_PROP_FETUS), 0) << "measured without a fetus";
+  HDBMeasManage exam(MeasPatientInfo{}, "", nullptr);
+  g_litterExam = &exam;
+  SetMeasExamDatabaseSource(&LitterExam);
+  // Each value keeps its average beside it: the qualifiers held, once each.
+  using Kept = std::set<std::pair<int32_t, std::string>>;
+  for (const auto& [item, qualifier] : Kept{{kDogHdItem, ""}, {kDogHdItem, "Fetus=B"}, {kPlainItem, ""}}) {
+    HMeasValueRecord value;
+    value.dataId = item;
+    value.qualifier = qualifier;
+    value.value = "2.0";
+    value.unit = 3001;
+    ASSERT_TRUE(exam.StoreRecord(value));
+  }
+  const auto kept = [&] {
+    Kept out;
+    for (const HMeasValueRecord& v : exam.ReadValues()) out.insert({v.dataId, v.qualifier});
+    return out;
+  };
+  MoveSingleAnimalValues(true);
+  EXPECT_EQ(kept(), (Kept{{kDogHdItem, "Fetus=A"}, {kDogHdItem, "Fetus=B"}, {kPlainItem, ""}}));
+  MoveSingleAnimalValues(false);
+  EXPECT_EQ(kept(), (Kept{{kDogHdItem, ""}, {kDogHdItem, "Fetus=B"}, {kPlainItem, ""}}));
+  SetMeasExamDatabaseSource(nullptr);
+  g_litterExam = nullptr;
 }
 
 // The menus' and result view's small helpers: the separator with the
