@@ -241,6 +241,9 @@ void TypeIntoStorageForm(std::vector<std::function<bool()>>& steps,
   steps.push_back([before, beforeText] { return (StoragePage()->Form().*before)->GetText() == beforeText; });
 }
 
+// Made by openssl at test time; below.
+bool MakeTestCertificates(const std::string& folder);
+
 class SendTo : public AppFixture {
  protected:
   // A USB stick plugged in: a host folder outside the drive tree, mounted
@@ -282,6 +285,29 @@ class SendTo : public AppFixture {
     std::vector<std::string> files;
     for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path().string());
     return files;
+  }
+  // A storescp asking TLS with the test CA's `serverCertificate` (its key
+  // the server's), set up by keys on Setup's server page with the TLS box,
+  // the CA and the client's certificate and key; then one still on the
+  // strip by F10. What the peer keeps goes to `received`.
+  void StillBesideATlsServer(const char* serverCertificate, const std::string& received,
+                             std::unique_ptr<nettest::Peer>& peer) {
+    ASSERT_NE(thumbs, nullptr);
+    const std::string pki = root.Host("D:\\tls");
+    ASSERT_TRUE(MakeTestCertificates(pki));
+    fs::create_directories(received);
+    const uint16_t port = nettest::FreePort();
+    peer = std::make_unique<nettest::Peer>(
+        std::vector<std::string>{"storescp", "+tls", pki + "/server.key", pki + "/" + serverCertificate, "+cf",
+                                 pki + "/ca.pem", "-aet", "SECURE", "-od", received, std::to_string(port)},
+        port);
+    ASSERT_TRUE(peer->Ready());
+    Pump();
+    const TlsFiles tls{"D:\\tls\\ca.pem", "D:\\tls\\client.pem", "D:\\tls\\client.key"};
+    SetUpStorageServerInSetup("SECURE", port, &tls);
+    ASSERT_TRUE(UntilLive());
+    Key(SDLK_F10, 0);
+    ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 1; }));
   }
   // A click on the control once it is there, then the keys typed into it.
   static void ClickThenType(std::vector<std::function<bool()>>& steps, std::function<HGraphObject*()> control,
@@ -1919,22 +1945,10 @@ bool MakeTestCertificates(const std::string& folder) {
 TEST_F(SendTo, AServerSetUpForTlsGetsTheStillOverTls) {
   for (const char* tool : {"storescp", "dciodvfy", "openssl"})
     if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
-  ASSERT_NE(thumbs, nullptr);
-  const std::string pki = root.Host("D:\\tls");
-  ASSERT_TRUE(MakeTestCertificates(pki));
   const std::string received = root.Path() + "/received";
-  fs::create_directories(received);
-  const uint16_t port = nettest::FreePort();
-  nettest::Peer peer({"storescp", "+tls", pki + "/server.key", pki + "/server.pem", "+cf", pki + "/ca.pem", "-aet",
-                      "SECURE", "-od", received, std::to_string(port)},
-                     port);
-  ASSERT_TRUE(peer.Ready());
-  Pump();
-  const TlsFiles tls{"D:\\tls\\ca.pem", "D:\\tls\\client.pem", "D:\\tls\\client.key"};
-  SetUpStorageServerInSetup("SECURE", port, &tls);
-  ASSERT_TRUE(UntilLive());
-  Key(SDLK_F10, 0);
-  ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 1; }));
+  std::unique_ptr<nettest::Peer> peer;
+  StillBesideATlsServer("server.pem", received, peer);
+  ASSERT_FALSE(HasFatalFailure());
   DialogQueue dialogs(app);
   SendTheStillsToTheDicomServer(dialogs, {0});
   ASSERT_TRUE(Eventually([&] { return dialogs.Done() && FilesIn(received).size() == 1; }, 120))
@@ -1954,22 +1968,10 @@ TEST_F(SendTo, AServerSetUpForTlsGetsTheStillOverTls) {
 TEST_F(SendTo, AServerCertificateOfAnotherCaIsRefusedAndGetsNothing) {
   for (const char* tool : {"storescp", "openssl"})
     if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
-  ASSERT_NE(thumbs, nullptr);
-  const std::string pki = root.Host("D:\\tls");
-  ASSERT_TRUE(MakeTestCertificates(pki));
   const std::string received = root.Path() + "/received";
-  fs::create_directories(received);
-  const uint16_t port = nettest::FreePort();
-  nettest::Peer peer({"storescp", "+tls", pki + "/server.key", pki + "/rogue.pem", "+cf", pki + "/ca.pem", "-aet",
-                      "SECURE", "-od", received, std::to_string(port)},
-                     port);
-  ASSERT_TRUE(peer.Ready());
-  Pump();
-  const TlsFiles tls{"D:\\tls\\ca.pem", "D:\\tls\\client.pem", "D:\\tls\\client.key"};
-  SetUpStorageServerInSetup("SECURE", port, &tls);
-  ASSERT_TRUE(UntilLive());
-  Key(SDLK_F10, 0);
-  ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 1; }));
+  std::unique_ptr<nettest::Peer> peer;
+  StillBesideATlsServer("rogue.pem", received, peer);
+  ASSERT_FALSE(HasFatalFailure());
   HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
   sender.ClearEndedTasks();
   DialogQueue dialogs(app);
