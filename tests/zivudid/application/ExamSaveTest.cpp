@@ -27,6 +27,7 @@
 #include "zivudid/component/imaging/cine/CineSaveFixture.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/patient/manager/PatientTestSupport.h"
+#include "support/KillAfterChanges.h"
 #include "support/RunProgram.h"
 #include "zivudid/framework/commontool/pictures/HImageFactories.h"
 #include "src/kernel/HUiObjectIds.h"
@@ -248,21 +249,7 @@ class KilledSave {
         inotify_add_watch(m_watch, m_series.c_str(), IN_MODIFY | IN_CREATE | IN_MOVED_TO | IN_DELETE) < 0 ||
         write(m_in, "go\n", 3) != 3)
       return false;
-    int32_t seen = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    alignas(inotify_event) char buffer[4096];
-    while (seen < k && std::chrono::steady_clock::now() < until) {
-      pollfd p{m_watch, POLLIN, 0};
-      if (poll(&p, 1, 1000) <= 0) continue;
-      const ssize_t n = read(m_watch, buffer, sizeof buffer);
-      for (ssize_t at = 0; at < n; ++seen)
-        at += static_cast<ssize_t>(sizeof(inotify_event) + reinterpret_cast<inotify_event*>(buffer + at)->len);
-    }
-    kill(m_pid, SIGKILL);
-    int status = 0;
-    waitpid(m_pid, &status, 0);
-    m_pid = -1;
-    return seen >= k && WIFSIGNALED(status);
+    return KillAfterChanges(m_pid, m_watch, k);
   }
   const std::string& Root() const { return m_root; }
   const std::string& Series() const { return m_series; }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/HostFile.h"
+#include "support/KillAfterChanges.h"
 #include "support/TempRoot.h"
 #include "support/TiedChild.h"
 #include "zivudid/application/preset/keypresets/HPresetPackage.h"
@@ -114,21 +115,7 @@ class KilledImport {
       if (inotify_add_watch(m_watch, f.c_str(), IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CLOSE_WRITE) < 0)
         return false;
     if (write(m_in, "go\n", 3) != 3) return false;
-    int32_t seen = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    alignas(inotify_event) char buffer[4096];
-    while (seen < k && std::chrono::steady_clock::now() < until) {
-      pollfd p{m_watch, POLLIN, 0};
-      if (poll(&p, 1, 1000) <= 0) continue;
-      const ssize_t n = read(m_watch, buffer, sizeof buffer);
-      for (ssize_t at = 0; at < n; ++seen)
-        at += static_cast<ssize_t>(sizeof(inotify_event) + reinterpret_cast<inotify_event*>(buffer + at)->len);
-    }
-    kill(m_pid, SIGKILL);
-    int status = 0;
-    waitpid(m_pid, &status, 0);
-    m_pid = -1;
-    return seen >= k && WIFSIGNALED(status);
+    return KillAfterChanges(m_pid, m_watch, k);
   }
 
  private:
