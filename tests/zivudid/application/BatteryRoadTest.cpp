@@ -140,15 +140,17 @@ struct EcgBand {
 // display shows.
 constexpr int32_t kEcgLink = 3810;
 
-// Of the first area's ECG record, or of the current one (current true).
-EcgBand EcgTrace(bool current = false) {
+// Of the ECG record of the area (index among the records), or of the
+// current one (area -1).
+EcgBand EcgTraceOf(int32_t area) {
   EcgBand out;
-  if (HBaseImgParam::GetEcgCount() == 0) return out;
+  if (HBaseImgParam::GetEcgCount() <= area) return out;
   // The time-line thread draws a frozen trace anew column by column, from
   // its mailbox in order: once it has answered a request of nobody's, every
   // redraw asked for before it stands whole on the screen.
   HRealImgTool::SendToThreadWithin(GetImgWindow(IMG_WINDOW_TIMELINE), 0, 99, 0, 500, nullptr);
-  out.band = HRealEcgImg::BandOf(current ? HBaseImgParam::GetInstance()->GetCurEcgSn() : HBaseImgParam::GetEcgSn(0));
+  const int32_t sn = area < 0 ? HBaseImgParam::GetInstance()->GetCurEcgSn() : HBaseImgParam::GetEcgSn(area);
+  out.band = HRealEcgImg::BandOf(sn);
   const int32_t w = out.band.right - out.band.left, h = out.band.bottom - out.band.top;
   if (w <= 0 || h <= 0) return out;
   out.pixels.assign(static_cast<size_t>(w) * h, 0);
@@ -164,6 +166,8 @@ EcgBand EcgTrace(bool current = false) {
   }
   return out;
 }
+// Of the first area's ECG record, or of the current one (current true).
+EcgBand EcgTrace(bool current = false) { return EcgTraceOf(current ? -1 : 0); }
 
 // The trace curve of the curve layer over a band: its dots, the pixels the
 // screen shows green where the curve has none, and the curve's green pixels
@@ -1797,11 +1801,18 @@ TEST_F(BatteryRoad, TheDualDisplaysRightPictureKeepsItsOwnTraceFrozenComparedAnd
   auto* leftPicture =
       dynamic_cast<HCinePlayer*>(dynamic_cast<HImg*>(FindObjectById(HBackendControllers::kFirstBImageId))->GetCinePlayer());
   ASSERT_NE(leftPicture, nullptr);
-  const EcgBand leftDrawn = EcgTrace();
-  EXPECT_EQ(leftDrawn.band.left, LayoutEcgWindow("BBLEcgWin", "BBEcgWin").left);
-  EXPECT_GT(CountColour(leftDrawn.pixels, 0x26A211), 0) << "the left trace is not drawn";
+  // Its beats stand across the band, drawn from its records: not only the
+  // few columns its live sweep drew before the right picture was scanned.
+  const int32_t leftWindow = LayoutEcgWindow("BBLEcgWin", "BBEcgWin").left;
+  EcgBand leftDrawn;
+  EXPECT_TRUE(Eventually([&] {
+    leftDrawn = EcgTrace();
+    return leftDrawn.band.left == leftWindow && BeatsApart(leftDrawn);
+  })) << "the left trace is not drawn in the left window (band at " << leftDrawn.band.left << ", "
+      << leftDrawn.peaks.size() << " beats)";
   const int32_t leftFrozen = leftPicture->GetCurrent(), leftTraceFrozen = leftTrace->GetPosition();
   const int32_t rightStands = picture->GetCurrent();
+  const EcgBand rightDrawn = EcgTraceOf(1);
   for (int32_t steps = 0; steps < 12 || (steps < 40 && leftPicture->GetCurrent() > leftFrozen - 6); ++steps) {
     m_asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<intptr_t>(static_cast<uint16_t>(-12)));
     Pump();
@@ -1822,6 +1833,7 @@ TEST_F(BatteryRoad, TheDualDisplaysRightPictureKeepsItsOwnTraceFrozenComparedAnd
   EXPECT_TRUE(Eventually([&] { return EcgTrace().pixels != leftDrawn.pixels; })) << "the left trace is drawn where it stood";
   EXPECT_EQ(picture->GetCurrent(), rightStands) << "the right picture steps with the left one";
   EXPECT_EQ(trace->GetPosition(), stepped) << "the right trace steps with the left picture";
+  EXPECT_TRUE(EcgTraceOf(1).pixels == rightDrawn.pixels) << "the right trace is drawn anew as the left picture steps";
   Key(SDLK_d, kCtrl);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1212 && Frozen(); })) << std::hex << Mode();
   Pump();

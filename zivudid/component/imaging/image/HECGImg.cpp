@@ -93,6 +93,19 @@ void HECGImg::ApplyActive(bool active) {
   PublishParaValue(&shown);
 }
 
+void HECGImg::SetCurrent(bool current) {
+  const bool taken = current && !IsCurrent();
+  HImg::SetCurrent(current);
+  const int32_t sn = RecordSn();
+  // A frozen display that hands control to the picture beside it (the dual
+  // key) leaves both traces shown: without this the other band would take
+  // the window of records the review steps, and this one would keep the
+  // few columns its live sweep drew.
+  if (!taken || sn < 0 || !IsActive()) return;
+  HBaseImgParam::GetInstance()->SetCurEcgSn(sn);
+  RedrawFrozen();
+}
+
 void HECGImg::RedrawFrozen() {
   const int32_t sn = RecordSn();
   if (sn >= 0 && IsActive() && !IsLive())

@@ -73,6 +73,9 @@ class HECGImg : public HImg, public HFeParaReceiver {
   void ApplyChildParameters() override;
   void ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) override;
   void ApplyActive(bool active) override;
+  // The controlled picture's trace is the one the time-line thread draws
+  // and a review's window of records steps.
+  void SetCurrent(bool current) override;
   // The engine's trace record learns the cine memory that feeds it.
   void SetCinePartition(HImgCinePartition* partition) override;
   void SetParaValue(HImgParaValue* value) override;

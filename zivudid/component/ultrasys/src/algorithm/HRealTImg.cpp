@@ -477,8 +477,9 @@ int32_t HRealEcgImg::OnRequest(uint32_t message, intptr_t param) {
   if (message == kPageRangeRequest) {
     if (!param) return 1;
     m_range = *reinterpret_cast<const TImgPageRange*>(param);
-    if (const int32_t sn = DrawnArea(); m_post && sn >= 0)
-      m_post->RedrawRange(BandOf(sn), m_range.StartPage, m_range.EndPage, sn);
+    m_rangeArea = DrawnArea();
+    if (m_post && m_rangeArea >= 0)
+      m_post->RedrawRange(BandOf(m_rangeArea), m_range.StartPage, m_range.EndPage, m_rangeArea);
     return 1;
   }
   const auto sn = static_cast<int32_t>(param);
@@ -489,7 +490,8 @@ int32_t HRealEcgImg::OnRequest(uint32_t message, intptr_t param) {
     Restart(sn);
     // No records at all (a file shown without them): the band is emptied
     // where the trace ran, which the area's blanking above need not cover.
-    if ((m_range.EndPage == -1 || !m_post->RedrawRange(BandOf(sn), m_range.StartPage, m_range.EndPage, sn)) &&
+    const bool ranged = m_range.EndPage != -1 && m_rangeArea == sn;
+    if ((!ranged || !m_post->RedrawRange(BandOf(sn), m_range.StartPage, m_range.EndPage, sn)) &&
         !m_post->RedrawFromCine(BandOf(sn), sn))
       m_post->ShowBlank(BandOf(sn), HTImgLeftAreas{});
   }

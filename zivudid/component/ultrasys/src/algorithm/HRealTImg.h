@@ -174,6 +174,9 @@ class HRealEcgImg : public HRealTImg {
   void Restart(int32_t sn);
   std::vector<uint8_t> m_record;
   TImgPageRange m_range;
+  // The area the review's window of records was given for: another area's
+  // redraw never takes it.
+  int32_t m_rangeArea = -1;
   uint32_t m_lastStamp = 0;
   std::unique_ptr<HTImgPostprocAlgm> m_post;
 };
