@@ -201,3 +201,71 @@ pid_t ExecSelfCase(const std::string& filter, const std::string& marker, const I
   char* argv[] = {self, filterArgument.data(), nullptr};
   return ExecTied(self, argv, envp.data(), inChild);
 }
+
+// A case of this program (ExecSelfCase) whose standard input and output are
+// pipes to the test: the test tells it when to go and reads what it prints.
+// It is killed and reaped when the scope ends.
+class PipedSelfCase {
+ public:
+  PipedSelfCase() = default;
+  PipedSelfCase(const PipedSelfCase&) = delete;
+  PipedSelfCase& operator=(const PipedSelfCase&) = delete;
+  ~PipedSelfCase() {
+    Kill();
+    for (int fd : {in, out})
+      if (fd >= 0) close(fd);
+  }
+  // Kills and reaps the child, if it still runs.
+  void Kill() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    pid = -1;
+  }
+  // False when no child was made.
+  bool Start(const std::string& filter, const std::string& marker) {
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0) return false;
+    if (pipe(fromChild) != 0) {
+      close(toChild[0]);
+      close(toChild[1]);
+      return false;
+    }
+    pid = ExecSelfCase(filter, marker, [&] {
+      dup2(toChild[0], 0);
+      dup2(fromChild[1], 1);
+      for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
+    });
+    close(toChild[0]);
+    close(fromChild[1]);
+    in = toChild[1];
+    out = fromChild[0];
+    return pid > 0;
+  }
+  // The next line the child printed, without its newline; false once its
+  // output ended.
+  bool ReadLine(std::string& line) {
+    line.clear();
+    char c;
+    while (read(out, &c, 1) == 1) {
+      if (c == '\n') return true;
+      line += c;
+    }
+    return false;
+  }
+  // Reads lines until one starts with prefix; what follows it in rest.
+  bool WaitForLine(const std::string& prefix, std::string* rest = nullptr) {
+    std::string line;
+    while (ReadLine(line))
+      if (line.rfind(prefix, 0) == 0) {
+        if (rest) *rest = line.substr(prefix.size());
+        return true;
+      }
+    return false;
+  }
+  bool Tell(const std::string& text) { return write(in, text.data(), text.size()) == static_cast<ssize_t>(text.size()); }
+
+  pid_t pid = -1;
+  int in = -1, out = -1;
+};

@@ -200,6 +200,10 @@ constexpr int32_t kCrossOperation = 100379, kCrossDist1Item = 100073, kCrossDist
 constexpr int32_t kParallelOperation = 100373;  // B.MOPID.GEN.Parallel, its Dist1 to Dist4:
 constexpr int32_t kParallelItems[] = {100048, 100053, 100057, 100058};
 
+// The texts of each table row of a report's document, cell by cell, in
+// the order the sheet lays them out.
+void CollectReportRows(const HGlyph* g, std::vector<std::vector<std::string>>& rows);
+
 class MeasureMode : public AppFixture {
  protected:
   MeasureMode() = default;
@@ -235,6 +239,21 @@ class MeasureMode : public AppFixture {
     ASSERT_EQ(exam.basic->TAG_PatientsLastName, name);
     ASSERT_NE(exam.series->TAG_SeriesIndex, before.series->TAG_SeriesIndex) << "an exam of its own";
     ASSERT_EQ(HMeasParamMng::GetInstance()->GetSpecies(), species);
+  }
+  // The report page's rows, as Ctrl+R shows them; the dialog is closed.
+  void ReadReportByKey(std::vector<std::vector<std::string>>& rows) {
+    DialogStepDriver driver(app, {CURRENT_REPORT_DIALOG_ID});
+    driver.OnNextDialog([&] {
+      auto* report = dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
+      ASSERT_NE(report, nullptr);
+      ASSERT_NE(report->GetDocument(), nullptr);
+      CollectReportRows(report->GetDocument(), rows);
+      HChildMessage close{CUR_REPORT_CLOSE, WN_CLICK, 0, 0, 0};
+      report->OnChildMail(close);
+    });
+    Key(SDLK_r, kMeasKeyCtrl);
+    ASSERT_TRUE(driver.ran) << "no report";
+    ASSERT_TRUE(Eventually([] { return !FindObjectById(CURRENT_REPORT_DIALOG_ID); }));
   }
   explicit MeasureMode(void (*prepare)(const TempRoot& root)) : AppFixture(prepare) {}
   static HMeasManager* Manager() { return RunningMeasManager(); }
@@ -2654,6 +2673,27 @@ class MeasureObWithProbe : public MeasureModeWithProbe {
     Key(SDLK_i, kCtrl);
     ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
   }
+  // The dog's head diameter placed with the calipers (her OB package's menu
+  // open): its value once the result window shows it; then Ctrl+M leaves
+  // the measurement.
+  void PlaceHeadDiameterAndLeave(std::string& value) {
+    auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(Choose(*layer, kDogHdOperation, 1)) << layer->GetLastRequestedMethod();
+    HPoint start, end;
+    float spacing = 0.0f;
+    ASSERT_NO_FATAL_FAILURE(PlaceLineAcross(*layer, start, end, spacing));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", std::hypot(end.x - start.x, end.y - start.y) * spacing / 10.0);
+    value = text;
+    const std::string row = "OB Dog HD=" + value + " cm";
+    ASSERT_TRUE(Eventually([&] {
+      const std::vector<std::string> rows = WindowRows();
+      return std::find(rows.begin(), rows.end(), row) != rows.end();
+    })) << ::testing::PrintToString(WindowRows());
+    Key(SDLK_m, kMeasKeyCtrl);
+    ASSERT_TRUE(Eventually([&] { return Manager()->CurrentStateIndex() == HMeasManager::STATE_OFF; }));
+  }
   void PlaceOverTwoCentimetres(const ObLineCase& c) {
     // The animal registered by its keys; then the OB exam mode, chosen by
     // its keys, whose report template is the dog's OB one.
@@ -2721,9 +2761,6 @@ TEST_F(MeasureObWithProbe, TheCatsBodyDiameterPlacedWithTheCalipersShowsItsAgeAn
   EXPECT_EQ(HMeasParamMng::GetInstance()->GetGestationDays(), 58);
 }
 
-// The texts of each table row of a report's document, cell by cell, in
-// the order the sheet lays them out.
-void CollectReportRows(const HGlyph* g, std::vector<std::vector<std::string>>& rows);
 std::string CellText(const HGlyph* g) {
   if (const auto* t = dynamic_cast<const HTextGlyph*>(g)) return t->text;
   if (const auto* x = dynamic_cast<const HCombinedTextGlyph*>(g)) return CellText(x->first) + CellText(x->second);
@@ -3198,22 +3235,8 @@ TEST_F(MeasureObWithProbe, AValueMeasuredBeforeTheLitterWasKnownIsFetusAsInTheRe
   HPatientRecord before;
   HPatientManager::Instance()->GetCurrentRecord(before);
   ASSERT_TRUE(MeasureOb(kDogObPackage, false));
-  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
-  ASSERT_NE(layer, nullptr);
-  ASSERT_TRUE(Choose(*layer, kDogHdOperation, 1)) << layer->GetLastRequestedMethod();
-  HPoint start, end;
-  float spacing = 0.0f;
-  ASSERT_NO_FATAL_FAILURE(PlaceLineAcross(*layer, start, end, spacing));
-  char value[32];
-  std::snprintf(value, sizeof value, "%.2f", std::hypot(end.x - start.x, end.y - start.y) * spacing / 10.0);
-  const auto shown = [&](const std::string& row) {
-    const std::vector<std::string> rows = WindowRows();
-    return std::find(rows.begin(), rows.end(), row) != rows.end();
-  };
-  ASSERT_TRUE(Eventually([&] { return shown(std::string("OB Dog HD=") + value + " cm"); }))
-      << ::testing::PrintToString(WindowRows());
-  Key(SDLK_m, kMeasKeyCtrl);
-  ASSERT_TRUE(Eventually([&] { return Manager()->CurrentStateIndex() == HMeasManager::STATE_OFF; }));
+  std::string value;
+  ASSERT_NO_FATAL_FAILURE(PlaceHeadDiameterAndLeave(value));
   ASSERT_NO_FATAL_FAILURE(RegisterTwoFetusesByKeys({}));
   HPatientRecord exam;
   HPatientManager::Instance()->GetCurrentRecord(exam);
@@ -3222,21 +3245,33 @@ TEST_F(MeasureObWithProbe, AValueMeasuredBeforeTheLitterWasKnownIsFetusAsInTheRe
   ASSERT_TRUE(Eventually([] { return HMeasParamMng::GetInstance()->GetFetusCount() == 2; }));
 
   std::vector<std::vector<std::string>> rows;
-  DialogStepDriver driver(app, {CURRENT_REPORT_DIALOG_ID});
-  driver.OnNextDialog([&] {
-    auto* report = dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
-    ASSERT_NE(report, nullptr);
-    ASSERT_NE(report->GetDocument(), nullptr);
-    CollectReportRows(report->GetDocument(), rows);
-    HChildMessage close{CUR_REPORT_CLOSE, WN_CLICK, 0, 0, 0};
-    report->OnChildMail(close);
-  });
-  Key(SDLK_r, kMeasKeyCtrl);
-  ASSERT_TRUE(driver.ran) << "no report";
-  ASSERT_TRUE(Eventually([] { return !FindObjectById(CURRENT_REPORT_DIALOG_ID); }));
+  ASSERT_NO_FATAL_FAILURE(ReadReportByKey(rows));
   EXPECT_NE(std::find_if(rows.begin(), rows.end(),
                          [&](const std::vector<std::string>& r) {
                            return r.size() >= 2 && r[0] == "OB Dog HD (Fetus=A)" && r[1] == value;
+                         }),
+            rows.end())
+      << value << " " << ::testing::PrintToString(rows);
+}
+
+// The program starts in an exam without an animal: a head diameter placed
+// there, then the dog registered (Ctrl+I), is her exam's, in the result
+// window and on the report page.
+TEST_F(MeasureObWithProbe, AValueMeasuredBeforeTheDogWasRegisteredIsHerExams) {
+  ASSERT_TRUE(MeasureOb(kDogObPackage, false));
+  std::string value;
+  ASSERT_NO_FATAL_FAILURE(PlaceHeadDiameterAndLeave(value));
+  ASSERT_NO_FATAL_FAILURE(RegisterAnimalByKeys(SPECIES_DOG, "Bella"));
+  const std::string row = "OB Dog HD=" + value + " cm";
+  EXPECT_TRUE(Eventually([&] {
+    const std::vector<std::string> rows = WindowRows();
+    return std::find(rows.begin(), rows.end(), row) != rows.end();
+  })) << "after the registration: " << ::testing::PrintToString(WindowRows());
+  std::vector<std::vector<std::string>> rows;
+  ASSERT_NO_FATAL_FAILURE(ReadReportByKey(rows));
+  EXPECT_NE(std::find_if(rows.begin(), rows.end(),
+                         [&](const std::vector<std::string>& r) {
+                           return r.size() >= 2 && r[0] == "OB Dog HD" && r[1] == value;
                          }),
             rows.end())
       << value << " " << ::testing::PrintToString(rows);

@@ -131,6 +131,9 @@ bool HStateEmpty::OnEnter(HExamContext& context, const HPatientRecord& record, H
 
 bool HStateAnonymous::OnEnter(HExamContext& context, const HPatientRecord& given, HInfoHandlerStrategy*) {
   HPatientRecord record = given;
+  // Without an animal the exam measures as the settings' default species
+  // does, so registering an animal of that species keeps its measurements.
+  if (record.basic->TAG_AnimalSpecies == -1) record.basic->TAG_AnimalSpecies = GetExamSettings().defaultSpecies;
   if (!IsValidMs(record.study->TAG_StudyDateTime)) {
     record.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
     record.series->TAG_SeriesDateTime = record.study->TAG_StudyDateTime;

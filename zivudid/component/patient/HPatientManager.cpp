@@ -109,6 +109,11 @@ bool HPatientManager::NewExamWithId(const char* patientId, HInfoHandlerStrategy*
   record.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
   record.series->TAG_SeriesDateTime = record.study->TAG_StudyDateTime;
   record.series->TAG_SeriesNumber = "1";
+  // The exam without an animal it takes over keeps its species, and so
+  // what was measured in it.
+  record.basic->TAG_AnimalSpecies = m_context->GetStateId() == HStateAnonymous::Instance()->GetStateId()
+                                        ? m_context->GetRecord().basic->TAG_AnimalSpecies
+                                        : GetExamSettings().defaultSpecies;
   return m_context->NewExam(record, reporter, nullptr, EXAM_OP_NEW);
 }
 

@@ -76,34 +76,12 @@ bool Unpack(const char* package) {
 class KilledImport {
  public:
   ~KilledImport() {
-    if (m_pid > 0) {
-      kill(m_pid, SIGKILL);
-      waitpid(m_pid, nullptr, 0);
-    }
-    for (int fd : {m_in, m_out, m_watch})
-      if (fd >= 0) close(fd);
+    if (m_watch >= 0) close(m_watch);
   }
   // Starts the child on the tree; false when it did not get ready.
   bool Start(const std::string& root) {
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return false;
-    m_pid = ExecSelfCase("PresetImportKilled.ChildImportsUntilKilled", "HALCYRA_KILLED_IMPORT_CHILD=" + root, [&] {
-      dup2(toChild[0], 0);
-      dup2(fromChild[1], 1);
-      for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
-    });
-    close(toChild[0]);
-    close(fromChild[1]);
-    m_in = toChild[1];
-    m_out = fromChild[0];
-    if (m_pid < 0) return false;
-    std::string line;
-    char c;
-    while (read(m_out, &c, 1) == 1)
-      if (c != '\n') line += c;
-      else if (line == "READY") return true;
-      else line.clear();
-    return false;
+    return m_child.Start("PresetImportKilled.ChildImportsUntilKilled", "HALCYRA_KILLED_IMPORT_CHILD=" + root) &&
+           m_child.WaitForLine("READY");
   }
   // Lets the child import and kills it at the k-th change in the watched
   // folders (the target, its subfolder and the folder beside it where the
@@ -114,13 +92,13 @@ class KilledImport {
     for (const std::string& f : folders)
       if (inotify_add_watch(m_watch, f.c_str(), IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CLOSE_WRITE) < 0)
         return false;
-    if (write(m_in, "go\n", 3) != 3) return false;
-    return KillAfterChanges(m_pid, m_watch, k);
+    if (!m_child.Tell("go\n")) return false;
+    return KillAfterChanges(m_child.pid, m_watch, k);
   }
 
  private:
-  pid_t m_pid = -1;
-  int m_in = -1, m_out = -1, m_watch = -1;
+  PipedSelfCase m_child;
+  int m_watch = -1;
 };
 
 TEST(PresetImportKilled, AKillAtAnyMomentLeavesTheOldSetOrTheNewSetWhole) {

@@ -172,6 +172,31 @@ TEST_F(PatientTest, AnonymousExamsRegisterAndQuickStart) {
   EXPECT_EQ(manager->GetStateId(), 1);
 }
 
+// The exam the program starts in has no animal: it measures as the
+// default species, and registering an animal of that species keeps what
+// was measured; another species drops it.
+TEST_F(PatientTest, TheStartExamsMeasurementsGoWithAnAnimalOfTheDefaultSpecies) {
+  struct KeepDefault {
+    int32_t species = GetExamSettings().defaultSpecies;
+    ~KeepDefault() { GetExamSettings().defaultSpecies = species; }
+  } keep;
+  for (const int32_t defaultSpecies : {0, 1}) {
+    SCOPED_TRACE("default species " + std::to_string(defaultSpecies));
+    GetExamSettings().defaultSpecies = defaultSpecies;
+    for (const int32_t registered : {0, 1}) {
+      HPatientRecord start;
+      ASSERT_TRUE(manager->NewExam(&start, &reporter, nullptr, EXAM_OP_NEW));
+      EXPECT_EQ(HMeasParamMng::GetInstance()->GetSpecies(), defaultSpecies);
+      ASSERT_TRUE(manager->StoreMeasValue(Value(1, "3")));
+      HPatientRecord animal = Patient(("REG-" + std::to_string(defaultSpecies) + std::to_string(registered)).c_str());
+      animal.basic->TAG_AnimalSpecies = registered;
+      ASSERT_TRUE(manager->NewExam(&animal, &reporter, nullptr, EXAM_OP_NEW));
+      EXPECT_EQ(manager->GetMeasDatabase()->CountValues(), registered == defaultSpecies ? 1 : 0) << registered;
+      ASSERT_TRUE(manager->EndExam(&reporter, EXAM_OP_END_QUIET));
+    }
+  }
+}
+
 // The measurement side follows the registered animal: its parameters name
 // the exam's species and OB dates use that species' gestation length, through
 // a new exam, a registration that changes the anonymous exam's species, and a
