@@ -766,6 +766,9 @@ TEST(DicomText, TextsAreReadByTheirSetAndWhatCannotBeReadIsShownReplaced) {
       {"JOS\x1B-A\xC9", "\\ISO 2022 IR 100", true, "JOS\xC9"},  // a code extension
       {"JOS\xC9", "\\ISO 2022 IR 100", false, "JOS?"},       // high bytes before any escape
       {"\xCD\xF5", "GB18030", false, "?"},                    // not in the program's code page
+      {"\x81\x30\x87\x32rger", "GB18030", true, "\xC4rger"},  // a letter GB18030 writes in four bytes
+      {"Bo\x95\x32\x82\x36", "GB18030", false, "Bo?"},         // beyond the basic plane: not in the page
+      {"Bo\x81\x30", "GB18030", false, "Bo?"},                  // a four-byte sequence cut short
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -780,6 +783,9 @@ TEST(DicomText, TextsAreReadByTheirSetAndWhatCannotBeReadIsShownReplaced) {
 // one text beyond it and the whole data set goes out as UTF-8 under
 // ISO_IR 192. The bytes always match the label.
 TEST(DicomText, ADataSetIsLabelledBySetThatHoldsAllItsTexts) {
+  // Its elements are made by the dictionary, which a case run alone has not
+  // loaded yet.
+  dicomtest::InstallPlatform();
   DatabaseHostGuard host;
   struct LanguageGuard {
     ~LanguageGuard() { HCharsetCodecRegistry::Instance().SelectForLanguage(1); }
