@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <map>
 #include <set>
@@ -37,6 +38,7 @@
 #include "FrameStands.h"
 #include "PointerClick.h"
 #include "SendToSteps.h"
+#include "SetupRoad.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
@@ -47,6 +49,7 @@
 #include "src/kernel/KernelGlue.h"
 #include "support/DicomFileSet.h"
 #include "support/GoldenFrame.h"
+#include "support/HexText.h"
 #include "support/RunProgram.h"
 #include "support/StillFrame.h"
 #include "zivudid/application/HPowerSwitch.h"
@@ -59,6 +62,9 @@
 #include "zivudid/application/Gui/HMultiButtonElem.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/preset/HDicomPresets.h"
+#include "zivudid/application/patient/HPatientInfoForm.h"
+#include "zivudid/component/patient/HPatientVerifiers.h"
+#include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
@@ -133,6 +139,22 @@ DialogSteps::Step SendEveryExam() {
 void Click(HBaseDialog* dialog, int32_t id) {
   HChildMessage click{id, WN_CLICK, 0, 0, 0};
   dialog->OnChildMail(click);
+}
+
+// The Send To dialog's step that chooses the DICOM target, ticks each of
+// its `servers` storage servers and presses OK.
+DialogSteps::Step SendToEveryStorageServer(int32_t servers) {
+  return {HSendToDialog::kObjectId, [servers] {
+            auto* send = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
+            const int32_t row = send->FindTarget("DICOM", HSendToDialog::kDicomKind);
+            ASSERT_GE(row, 0);
+            send->SelectTarget(row);
+            HListView* storage = send->GetStorageList();
+            ASSERT_EQ(storage->GetItemCount(), servers);
+            for (int32_t r = 0; r < servers; ++r) storage->SetItemSelected(r, true);
+            ASSERT_TRUE(send->GetOkButton()->IsOwnEnabled());
+            Click(send, DIALOG_OK_ID);
+          }};
 }
 
 // The exams of the list, one "ID|Name|Images" per row.
@@ -267,8 +289,17 @@ struct UsbFolder {
   char letter = 0;
 };
 
+// A name as a peer sends it.
+struct PeerName {
+  const char* id;
+  const char* charset;  // the sender's (0008,0005)
+  const char* name;     // UTF-8
+};
+
 class PatientList : public AppFixture {
  protected:
+  // In Chinese, chosen in Setup, or in the factory's language.
+  void SendPeerNamesOn(bool chinese, const std::vector<PeerName>& names);
   // Thumbnails load on the loop's tick mails, which the 10-ms timer drives
   // as it does in the program.
   explicit PatientList(void (*prepare)(const TempRoot& root) = &WithShippedDriveC) : AppFixture(prepare) {
@@ -1614,19 +1645,7 @@ TEST_F(PatientList, SendToSendsTheChosenExamsToTwoDicomServers) {
   }
   ASSERT_EQ(covers.size(), 2u);
   const size_t tasksBefore = HBackgroundDicomSender::GetInstance().GetTasks().size();
-  DialogSteps user(app, {SendEveryExam(),
-                         {HSendToDialog::kObjectId,
-                          [&] {
-                            auto* send = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
-                            const int32_t row = send->FindTarget("DICOM", HSendToDialog::kDicomKind);
-                            ASSERT_GE(row, 0);
-                            send->SelectTarget(row);
-                            HListView* storage = send->GetStorageList();
-                            ASSERT_EQ(storage->GetItemCount(), 2);
-                            for (int32_t r = 0; r < 2; ++r) storage->SetItemSelected(r, true);
-                            ASSERT_TRUE(send->GetOkButton()->IsOwnEnabled());
-                            Click(send, DIALOG_OK_ID);
-                          }},
+  DialogSteps user(app, {SendEveryExam(), SendToEveryStorageServer(2),
                          {HAmbreloDialog::kObjectId, [&] { Click(Browser(), HAmbreloDialog::kExitId); }}});
   Key(SDLK_o, kListCtrl);
   ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }));
@@ -1696,6 +1715,132 @@ TEST_F(PatientList, SendToSendsTheChosenExamsToTwoDicomServers) {
   EXPECT_FALSE(dicom->SendExamsToServers({gone}, {"PACS-FIRST"}, {}));
   EXPECT_EQ(boxes.shown, std::vector<std::string>{noFile});
   EXPECT_EQ(sender.GetTasks().size(), tasksBefore + 3);
+}
+
+// Names a peer sends: storescu (DCMTK) stores instances pydicom wrote, each
+// name in its own character set, into the running program; the archive
+// keeps each name as the installation's code page holds it (sqlite3), and
+// the Patient List's Send To hands the instances on to storescp as they
+// came, where pydicom reads the same names under the sender's own label.
+void PatientList::SendPeerNamesOn(bool chinese, const std::vector<PeerName>& names) {
+  for (const char* tool : {"storescu", "storescp"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
+  if (RunProgram({Python3(), "-c", "import pydicom"}).status != 0) GTEST_SKIP() << "pydicom missing";
+  const std::string received = root.Path() + "/received", made = root.Path() + "/made";
+  fs::create_directories(received);
+  fs::create_directories(made);
+  const uint16_t port = nettest::FreePort();
+  nettest::Peer storage({"storescp", "-aet", "ARCHIVE", "-od", received, std::to_string(port)}, port);
+  ASSERT_TRUE(storage.Ready());
+  DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
+  std::snprintf(local.associate.aeTitle, 17, "HALCYRA");
+  HDicomPresetCache::GetInstance().SetLocalConfig(local);
+  HDicomServiceList servers(1);
+  std::snprintf(servers[0].associate.aeTitle, 17, "ARCHIVE");
+  std::snprintf(servers[0].associate.host, 64, "127.0.0.1");
+  servers[0].associate.port = port;
+  std::snprintf(servers[0].service.serviceName, sizeof(servers[0].service.serviceName), "PACS");
+  servers[0].service.serviceType = 3;
+  HDicomPresetCache::GetInstance().SetServiceSettings(servers, {});
+  ASSERT_TRUE(UntilLive());
+  SetupRoad::LanguageBack languageBack;
+  if (chinese) {
+    SetupRoad::SetupUser setup(SetupRoad::ChineseChosenSteps());
+    Key(SDLK_g, kListCtrl);
+    ASSERT_TRUE(Eventually([&] { return setup.done == 5u && !FindObjectById(SETUP_TREE_DIALOG_ID); }));
+    ASSERT_TRUE(Eventually([] { return GetValidationLanguage() == HPatientInfoForm::kChineseLanguage; }));
+  }
+  auto* dicom = dynamic_cast<HDcmMng*>(FindObjectById(HDcmMng::kId));
+  ASSERT_NE(dicom, nullptr);
+  ASSERT_TRUE(Eventually([&] { return dicom->IsListening(); }));
+
+  std::vector<std::string> write{Python3(), "-c",
+                                 "import sys\n"
+                                 "from pydicom.dataset import FileDataset, FileMetaDataset\n"
+                                 "from pydicom.uid import ExplicitVRLittleEndian\n"
+                                 "for n, a in enumerate(sys.argv[2:], 1):\n"
+                                 "  pid, charset, name = a.split('|')\n"
+                                 "  sop = '1.2.9.7.%d.1.1' % n\n"
+                                 "  meta = FileMetaDataset()\n"
+                                 "  meta.MediaStorageSOPClassUID = '1.2.840.10008.5.1.4.1.1.6.1'\n"
+                                 "  meta.MediaStorageSOPInstanceUID = sop\n"
+                                 "  meta.TransferSyntaxUID = ExplicitVRLittleEndian\n"
+                                 "  ds = FileDataset(None, {}, file_meta=meta, preamble=b'\\0' * 128)\n"
+                                 "  ds.SpecificCharacterSet = charset\n"
+                                 "  ds.SOPClassUID, ds.SOPInstanceUID = meta.MediaStorageSOPClassUID, sop\n"
+                                 "  ds.StudyDate, ds.StudyTime, ds.Modality = '20240103', '101010', 'US'\n"
+                                 "  ds.PatientName, ds.PatientID = bytes.fromhex(name).decode('utf-8'), pid\n"
+                                 "  ds.StudyInstanceUID, ds.SeriesInstanceUID = '1.2.9.7.%d' % n, '1.2.9.7.%d.1' % n\n"
+                                 "  ds.SeriesNumber, ds.InstanceNumber = 1, 1\n"
+                                 "  ds.SamplesPerPixel, ds.PhotometricInterpretation = 1, 'MONOCHROME2'\n"
+                                 "  ds.Rows = ds.Columns = 4\n"
+                                 "  ds.BitsAllocated, ds.BitsStored, ds.HighBit, ds.PixelRepresentation = 8, 8, 7, 0\n"
+                                 "  ds.PixelData = bytes(range(16))\n"
+                                 "  ds.is_little_endian, ds.is_implicit_VR = True, False\n"
+                                 "  ds.save_as('%s/%d.dcm' % (sys.argv[1], n), write_like_original=False)\n",
+                                 made};
+  std::vector<std::string> push{"storescu", "-to", "30", "-aec", "HALCYRA", "127.0.0.1",
+                                std::to_string(dicom->GetListenPort())};
+  std::string archived, sent;
+  int n = 0;
+  for (const PeerName& p : names) {
+    write.push_back(std::string(p.id) + "|" + p.charset + "|" + HexText(p.name));
+    push.push_back(made + "/" + std::to_string(++n) + ".dcm");
+    std::string family = p.name, given;
+    if (const size_t caret = family.find('^'); caret != std::string::npos) {
+      given = family.substr(caret + 1);
+      family.resize(caret);
+    }
+    archived += std::string(p.id) + "|" + family + "|" + given + "\n";
+    sent += std::string(p.id) + " " + p.charset + " " + HexText(p.name) + "\n";
+  }
+  const ProgramResult written = RunProgram(write);
+  ASSERT_EQ(written.status, 0) << written.out;
+  // The program takes the association on its loop's idle turns, which the
+  // waits below drive.
+  std::future<ProgramResult> pushing = std::async(std::launch::async, [&] { return RunProgram(push, "", {}, true); });
+  ASSERT_TRUE(Eventually([&] { return pushing.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 120));
+  const ProgramResult pushed = pushing.get();
+  ASSERT_EQ(pushed.status, 0) << pushed.out;
+  const std::string query = "SELECT TAG_PatientID, TAG_PatientsLastName, TAG_PatientsFirstName FROM PatientBasicInfo "
+                            "ORDER BY 1;";
+  EXPECT_TRUE(Eventually([&] { return Sql(query) == archived; })) << Sql(query);
+
+  DialogSteps user(app, {SendEveryExam(), SendToEveryStorageServer(1),
+                         {HAmbreloDialog::kObjectId, [&] { Click(Browser(), HAmbreloDialog::kExitId); }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }));
+  HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
+  ASSERT_TRUE(Eventually([&] { return sender.PendingCount() == 0 && !sender.GetTasks().empty(); }));
+  std::vector<std::string> read{Python3(), "-c",
+                                "import sys, pydicom\n"
+                                "for f in sorted(sys.argv[1:], key=lambda f: pydicom.dcmread(f).PatientID):\n"
+                                "  d = pydicom.dcmread(f)\n"
+                                "  print(d.PatientID, d.SpecificCharacterSet, str(d.PatientName).encode('utf-8').hex())\n"};
+  ASSERT_TRUE(Eventually([&] {
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(received)) files += e.path().filename().string().rfind("US", 0) == 0;
+    return files == names.size();
+  })) << ::testing::PrintToString(sender.GetTasks().back().text);
+  for (const auto& e : fs::directory_iterator(received)) read.push_back(e.path().string());
+  const ProgramResult got = RunProgram(read);
+  ASSERT_EQ(got.status, 0) << got.out;
+  EXPECT_EQ(got.out, sent);
+}
+
+TEST_F(PatientList, LatinNamesAPeerStoresReachTheArchiveAndGoOnAsTheyCame) {
+  SendPeerNamesOn(false,
+                  {{"VET-P1", "ISO_IR 100", "M\xC3\xBCller^Zo\xC3\xA9"},
+                   {"VET-P2", "ISO_IR 192", "\xC3\x86r\xC3\xB8^Zo\xC3\xA9"},
+                   // Letters GB18030 writes in four bytes.
+                   {"VET-P3", "GB18030", "\xC3\x84rger^J\xC3\x96rg"}});
+}
+
+TEST_F(PatientList, ChineseNamesAPeerStoresReachTheArchiveAndGoOnAsTheyCame) {
+  SendPeerNamesOn(true,
+                  {{"VET-P4", "GB18030", "\xE5\xBC\xA0\xE4\xB8\x89"},
+                   {"VET-P5", "ISO_IR 192", "\xE5\xB0\x8F\xE7\x99\xBD"},
+                   {"VET-P6", "ISO_IR 100", "M\xC3\xBCller^Zo\xC3\xA9"}});
 }
 
 

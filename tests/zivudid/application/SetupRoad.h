@@ -7,17 +7,25 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "PointerClick.h"
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/HMail.h"
 #include "src/kernel/HObject.h"
+#include "zivudid/application/look/HLanguageFiles.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HPresetTreeDlg.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/application/setup/HSystemPresetDlg.h"
+#include "zivudid/application/setup/HSystemPresetPages.h"
+#include "zivudid/component/patient/HPatientVerifiers.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
@@ -94,5 +102,43 @@ class SetupUser : public HObject {
   size_t m_timed = SIZE_MAX;
   std::chrono::steady_clock::time_point m_since{};
 };
+
+// The language lives in the test's process beyond the program: put back
+// when the case ends.
+struct LanguageBack {
+  int32_t ui = CurrentLanguageCode(), names = GetValidationLanguage();
+  ~LanguageBack() {
+    SetLanguage(ui);
+    SetValidationLanguage(names);
+  }
+};
+
+// The user's steps in Setup (opened with Ctrl+G) that choose Chinese on the
+// General page and apply it; the new language closes Setup (after its
+// advice to restart), or the user leaves it.
+inline std::vector<std::function<bool()>> ChineseChosenSteps() {
+  const auto pane = [] { return dynamic_cast<HSystemPresetDlg*>(CurrentSetupPage); };
+  auto languages = std::make_shared<HComboBox*>(nullptr);
+  return {
+      [] { return ClickSystemPresetTab(1); },
+      [=] {
+        *languages = dynamic_cast<HComboBox*>(SetupFindDescendant(pane(), HPageGeneralPreset::kLanguage));
+        if (!*languages || !(*languages)->IsShown()) return false;
+        ClickOn(*languages);
+        return true;
+      },
+      [=] {
+        if (!(*languages)->IsDropDownOpen()) return false;
+        ClickOn((*languages)->GetDropDownList()->GetItemRect(1));  // "Chinese"
+        return true;
+      },
+      [=] {
+        if ((*languages)->GetCurSel() != 1) return false;
+        ClickCentre(pane()->GetUI().applyButton);
+        return true;
+      },
+      [=] { return !FindObjectById(SETUP_TREE_DIALOG_ID) || (!pane()->HasUnsavedChanges() && ClickSetupEntry("Exit")); },
+  };
+}
 
 }  // namespace SetupRoad

@@ -116,38 +116,9 @@ TEST_F(TypedNamesRoad, WesternNamesTypedOnALayoutAreShownAndStoredExactlyAndChar
 // input method as committed text.
 TEST_F(TypedNamesRoad, ChineseNamesFromTheInputMethodAreShownAndStoredExactlyOnceChineseIsChosen) {
   using namespace SetupRoad;
-  struct LanguageBack {
-    int32_t ui = CurrentLanguageCode(), names = GetValidationLanguage();
-    ~LanguageBack() {
-      SetLanguage(ui);
-      SetValidationLanguage(names);
-    }
-  } back;
+  LanguageBack back;
   ASSERT_TRUE(UntilLive());
-  const auto pane = [] { return dynamic_cast<HSystemPresetDlg*>(CurrentSetupPage); };
-  HComboBox* languages = nullptr;
-  SetupUser setup({
-      [] { return ClickSystemPresetTab(1); },
-      [&] {
-        languages = dynamic_cast<HComboBox*>(SetupFindDescendant(pane(), HPageGeneralPreset::kLanguage));
-        if (!languages || !languages->IsShown()) return false;
-        ClickOn(languages);
-        return true;
-      },
-      [&] {
-        if (!languages->IsDropDownOpen()) return false;
-        ClickOn(languages->GetDropDownList()->GetItemRect(1));  // "Chinese"
-        return true;
-      },
-      [&] {
-        if (languages->GetCurSel() != 1) return false;
-        ClickCentre(pane()->GetUI().applyButton);
-        return true;
-      },
-      // The new language closes Setup (after its advice to restart), or the
-      // user leaves it.
-      [&] { return !FindObjectById(SETUP_TREE_DIALOG_ID) || (!pane()->HasUnsavedChanges() && ClickSetupEntry("Exit")); },
-  });
+  SetupUser setup(ChineseChosenSteps());
   Key(SDLK_g, kCtrl);  // Setup, until the user leaves it
   ASSERT_TRUE(Eventually([&] { return setup.done == 5u && !FindObjectById(SETUP_TREE_DIALOG_ID); }));
   ASSERT_TRUE(Eventually([] { return CurrentLanguageCode() == 13; }));

@@ -15,13 +15,19 @@
 #include <vector>
 
 #include "NetTestSupport.h"
+#include "graphics/src/HCharsetCodec.h"
+#include "support/HexText.h"
+#include "support/RunProgram.h"
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/application/preset/PresetFixture.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/dicom/dicomapp/src/mpps/HMppsRequests.h"
 #include "zivudid/component/dicom/dicomapp/src/mpps/HMppsSender.h"
+#include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/patient/HPatientVerifiers.h"
+#include "zivudid/component/patient/database/HDBHost.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
@@ -288,3 +294,81 @@ TEST_F(MppsSenderTest, CreationsPendingAtOnceEachStoreTheirOwnUid) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program's database host, whose code page is the installation's.
+struct CodePageHost {
+  explicit CodePageHost(int32_t language) {
+    SetValidationLanguage(language);
+    HCharsetCodecRegistry::Instance().SelectForLanguage(language);
+    InstallDatabaseHost();
+  }
+  ~CodePageHost() {
+    SetDBHost(previous);
+    SetValidationLanguage(language);
+    HCharsetCodecRegistry::Instance().SelectForLanguage(1);
+  }
+  HDBHost* previous = SetDBHost(nullptr);
+  int32_t language = GetValidationLanguage();
+};
+
+}  // namespace
+
+// The texts an N-SET carries (the step's description, the operator typed
+// in the program's code page) go in the set its (0008,0005) names, as
+// pydicom reads them, ASCII ones too: the set the step's N-CREATE named
+// while it holds them (a peer that keeps the last label it was given reads
+// the step's name by it), else the language's, and a text beyond both
+// takes the whole request to UTF-8 under ISO_IR 192.
+TEST_F(MppsSenderTest, ASetsTextsAreInTheSetItsLabelNames) {
+  struct Case {
+    int32_t language;
+    const char* name;         // the program's bytes
+    const char* description;
+    const char* operatorName;
+    const char* label;
+    const char* read;  // description|operator, UTF-8
+  };
+  const Case cases[] = {
+      {2, "DOE", "Zo\xE9", "M\xFCller^Ann", "ISO_IR 100", "Zo\xC3\xA9|M\xC3\xBCller^Ann"},
+      // The OE ligature, Windows-1252's and not Latin-1's: in the step's
+      // name, and in the set's own text.
+      {2, "\x8C" "dipe", "Zo\xE9", "M\xFCller^Ann", "ISO_IR 192", "Zo\xC3\xA9|M\xC3\xBCller^Ann"},
+      {2, "DOE", "Zo\xE9", "\x8C" "dipe^Ann", "ISO_IR 192", "Zo\xC3\xA9|\xC5\x92" "dipe^Ann"},
+      {13, "DOE", "\xD0\xA1\xB0\xD7", "\xD5\xC5\xC8\xFD", "GB18030",
+       "\xE5\xB0\x8F\xE7\x99\xBD|\xE5\xBC\xA0\xE4\xB8\x89"},
+      {13, "DOE", "Abdomen", "SONO^BEN", "GB18030", "Abdomen|SONO^BEN"},
+  };
+  int request = 0;
+  std::vector<std::string> read{Python3(), "-c",
+                                "import sys, pydicom\n"
+                                "for f in sys.argv[1:]:\n"
+                                "  d = pydicom.dcmread(f, force=True)\n"
+                                "  s = d.PerformedSeriesSequence[0]\n"
+                                "  t = '%s|%s' % (d.PerformedProcedureStepDescription, s.OperatorsName)\n"
+                                "  print(d.get('SpecificCharacterSet', '-'), t.encode('utf-8').hex())\n"};
+  std::string want;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.read);
+    CodePageHost host(c.language);
+    HPatientRecord exam = Exam(false);
+    exam.basic->TAG_PatientsLastName = c.name;
+    exam.study->TAG_Discription = c.description;
+    exam.series->TAG_Operator = c.operatorName;
+    HPatientInfoEx info;
+    stored.clear();
+    ASSERT_TRUE(Sender().Send(exam, info, HMppsSender::EXAM_STARTED));
+    Deliver();
+    ASSERT_EQ(stored.size(), 1u);
+    exam.series->TAG_MPPSSOPInstanceUID = stored[0].second;
+    ASSERT_TRUE(Sender().Send(exam, info, HMppsSender::EXAM_ENDED, nullptr));
+    Deliver();
+    request += 2;
+    read.push_back(m_dumps + "/" + std::to_string(request) + ".dcm");
+    want += std::string(c.label) + " " + HexText(c.read) + "\n";
+  }
+  const ProgramResult got = RunProgram(read, "", {}, true);
+  if (got.out.find("No module named 'pydicom'") != std::string::npos) GTEST_SKIP() << "pydicom missing";
+  EXPECT_EQ(got.out, want);
+}

@@ -653,9 +653,9 @@ TEST(WorklistStore, DamageMetWhileRunningIsRecoveredFromWhatIsSound) {
 // Answers in another character set than the program's are read into the
 // program's code page by the set each names: in Chinese a GB18030 and a
 // UTF-8 name become the same GBK bytes and a Chinese name part finds both;
-// in a Western language a Latin-1 and a UTF-8 name become Latin-1. A key
-// typed in Chinese goes out named GB18030, and Worklist.UDB holds the names
-// as UTF-8 (sqlite3).
+// in a Western language a Latin-1, a UTF-8 and a GB18030 name (of letters
+// it writes in four bytes) become Latin-1. A key typed in Chinese goes out
+// named GB18030, and Worklist.UDB holds the names as UTF-8 (sqlite3).
 TEST_F(WorklistDataLayerTest, AnswersInOtherCharacterSetsAreTheProgramsTextAndAreFound) {
   if (!dicomtest::ToolAvailable("sqlite3")) GTEST_SKIP() << "sqlite3 is not installed";
   struct LanguageGuard {
@@ -687,11 +687,13 @@ TEST_F(WorklistDataLayerTest, AnswersInOtherCharacterSetsAreTheProgramsTextAndAr
        "GB18030"},
       {2,
        {{4, "M\xDCLLER^J\xD6RG", "US", "20240102", "VET-L1", nullptr, "20200101", "", "ISO_IR 100"},
-        {5, "JOS\xC3\x89^ANA", "US", "20240103", "VET-U8", nullptr, "20200101", "", "ISO_IR 192"}},
-       {"M\xDCLLER^J\xD6RG", "JOS\xC9^ANA"},
+        {5, "JOS\xC3\x89^ANA", "US", "20240103", "VET-U8", nullptr, "20200101", "", "ISO_IR 192"},
+        // Letters GB18030 writes in four bytes.
+        {6, "\x81\x30\x87\x32rger^J\x81\x30\x8B\x32rg", "US", "20240104", "VET-GB", nullptr, "20200101", "", "GB18030"}},
+       {"M\xDCLLER^J\xD6RG", "JOS\xC9^ANA", "\xC4rger^J\xF6rg"},
        "JOS\xC9",
        "VET-U8;",
-       "VET-L1|M\xC3\x9CLLER|J\xC3\x96RG\nVET-U8|JOS\xC3\x89|ANA\n",
+       "VET-GB|\xC3\x84rger|J\xC3\xB6rg\nVET-L1|M\xC3\x9CLLER|J\xC3\x96RG\nVET-U8|JOS\xC3\x89|ANA\n",
        "ISO_IR 100"},
   };
   for (const Case& c : cases) {
@@ -766,6 +768,9 @@ TEST(DicomText, TextsAreReadByTheirSetAndWhatCannotBeReadIsShownReplaced) {
       {"JOS\x1B-A\xC9", "\\ISO 2022 IR 100", true, "JOS\xC9"},  // a code extension
       {"JOS\xC9", "\\ISO 2022 IR 100", false, "JOS?"},       // high bytes before any escape
       {"\xCD\xF5", "GB18030", false, "?"},                    // not in the program's code page
+      {"\x81\x30\x87\x32rger", "GB18030", true, "\xC4rger"},  // a letter GB18030 writes in four bytes
+      {"Bo\x95\x32\x82\x36", "GB18030", false, "Bo?"},         // beyond the basic plane: not in the page
+      {"Bo\x81\x30", "GB18030", false, "Bo?"},                  // a four-byte sequence cut short
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -780,6 +785,9 @@ TEST(DicomText, TextsAreReadByTheirSetAndWhatCannotBeReadIsShownReplaced) {
 // one text beyond it and the whole data set goes out as UTF-8 under
 // ISO_IR 192. The bytes always match the label.
 TEST(DicomText, ADataSetIsLabelledBySetThatHoldsAllItsTexts) {
+  // Its elements are made by the dictionary, which a case run alone has not
+  // loaded yet.
+  dicomtest::InstallPlatform();
   DatabaseHostGuard host;
   struct LanguageGuard {
     ~LanguageGuard() { HCharsetCodecRegistry::Instance().SelectForLanguage(1); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/HexText.h"
 #include "support/RunProgram.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmCharset.h"
 
@@ -39,6 +40,10 @@ const std::vector<ReadCase>& ReadCases() {
       {"ISO_IR 192", TextKind::kPersonName, "\xD0\xA8\xD0\xB0\xD1\x80\xD0\xB8\xD0\xBA^\xD0\x91\xD0\xBE\xD0\xB1",
        "\xD0\xA8\xD0\xB0\xD1\x80\xD0\xB8\xD0\xBA^\xD0\x91\xD0\xBE\xD0\xB1", true},
       {"GB18030", TextKind::kPersonName, "\xD0\xA1\xB0\xD7", "\xE5\xB0\x8F\xE7\x99\xBD", true},
+      // Four-byte sequences: letters outside GBK and a character beyond the
+      // basic plane, between two-byte ones.
+      {"GB18030", TextKind::kPersonName, "\x81\x30\x87\x32rger^\x81\x30\x89\x30\xD0\xA1\x95\x32\x82\x36",
+       "\xC3\x84rger^\xC3\x96\xE5\xB0\x8F\xF0\xA0\x80\x80", true},
       // Japanese with and without half-width katakana, Korean: each group
       // and component starts again in the first set.
       {"\\ISO 2022 IR 87", TextKind::kPersonName,
@@ -65,18 +70,14 @@ const std::vector<ReadCase>& ReadCases() {
       {"\\ISO 2022 IR 87", TextKind::kMultiValued, "a\x1B$Zb", "a\xEF\xBF\xBD" "b", false},  // the unknown escape replaced whole
       {"ISO_IR 999", TextKind::kMultiValued, "x\xE9", "x\xEF\xBF\xBD", false},
       {"\\ISO 2022 IR 87", TextKind::kMultiValued, "\xE9", "\xEF\xBF\xBD", false},
+      // A four-byte sequence cut short is one replaced character (its
+      // second byte is no digit of the name); one whose third byte is
+      // wrong replaces its first byte, and the rest reads as it is.
+      {"GB18030", TextKind::kPersonName, "Rex^\x81\x30\x87", "Rex^\xEF\xBF\xBD", false},
+      {"ISO_IR 192", TextKind::kPersonName, "Rex^\xF0\xA0\x80", "Rex^\xEF\xBF\xBD", false},
+      {"GB18030", TextKind::kPersonName, "\x81\x30\x20\x32^Bo", "\xEF\xBF\xBD\x30 2^Bo", false},
   };
   return cases;
-}
-
-std::string Hex(const std::string& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
 }
 
 const char* VrOf(TextKind kind) { return kind == TextKind::kPersonName ? "PN" : "LO"; }
@@ -97,14 +98,14 @@ TEST(DcmCharset, EveryReadSetDecodesAsPydicomDoesAndWhatCannotBeReadIsReplaced) 
                                 "  print(str(v).encode('utf-8').hex())\n"};
   std::vector<std::string> expected;
   for (const ReadCase& c : ReadCases()) {
-    SCOPED_TRACE(c.term + std::string(" ") + Hex(c.bytes));
+    SCOPED_TRACE(c.term + std::string(" ") + HexText(c.bytes));
     std::string utf8;
     EXPECT_EQ(DcmCharset::Decode(c.bytes, c.term, c.kind, utf8), c.clean);
     EXPECT_EQ(utf8, c.utf8);
     EXPECT_EQ(DcmCharset::IsReadable(c.term), std::string(c.term) != "ISO_IR 999");
     if (c.clean) {
-      args.push_back(std::string(c.term) + "|" + VrOf(c.kind) + "|" + Hex(c.bytes));
-      expected.push_back(Hex(c.utf8));
+      args.push_back(std::string(c.term) + "|" + VrOf(c.kind) + "|" + HexText(c.bytes));
+      expected.push_back(HexText(c.utf8));
     }
   }
   const ProgramResult py = RunProgram(args, "", {}, true);
@@ -130,6 +131,8 @@ TEST(DcmCharset, TextIsWrittenOnlyInASetThatHoldsIt) {
       {"\xE2\x82\xAC", "ISO_IR 100", false, ""},  // the euro sign: Windows-1252 holds it, Latin-1 does not
       {"\xE5\xB0\x8F\xE7\x99\xBD", "GB18030", true, "\xD0\xA1\xB0\xD7"},
       {"\xD0\xA8", "GB18030", true, "\xA7\xBA"},
+      {"\xC3\x84rger", "GB18030", true, "\x81\x30\x87\x32rger"},
+      {"\xE5\xB0\x8F\xF0\xA0\x80\x80", "GB18030", true, "\xD0\xA1\x95\x32\x82\x36"},
       {"\xD0\xA8", "ISO_IR 192", true, "\xD0\xA8"},
       {"\xC3\x28", "ISO_IR 192", false, ""},
       {"\xC3\xA9", "\\ISO 2022 IR 100", false, ""},

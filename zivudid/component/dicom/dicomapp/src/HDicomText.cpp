@@ -37,7 +37,7 @@ bool ToLocal(const std::string& text, const std::string& term, std::string& loca
 
 void ItemTextsToLocal(DcmItem& item, const std::string& term) { DcmCharset::ReadItemTexts(item, term, FromUtf8); }
 
-void ItemTextsToPeer(DcmItem& item, int32_t languageCode, bool labelAscii) {
+void ItemTextsToPeer(DcmItem& item, int32_t languageCode, bool labelAscii, const std::string& shared) {
   struct Text {
     DcmElement* element;
     std::string utf8, out;
@@ -47,14 +47,17 @@ void ItemTextsToPeer(DcmItem& item, int32_t languageCode, bool labelAscii) {
     if (!DcmCharset::IsAscii(value)) texts.push_back({&e, GetDBHost().LocalToUtf8(value), {}});
   });
   if (texts.empty() && !labelAscii) return;
-  std::string label = CharacterSetOfLanguage(languageCode);
-  for (Text& t : texts)
-    if (!DcmCharset::Encode(t.utf8, label, t.out)) {
-      // One text the label cannot hold: the whole data set in UTF-8, which
-      // holds them all.
-      label = kUnicode;
-      break;
-    }
+  const auto holdsAll = [&](const std::string& label) {
+    for (Text& t : texts)
+      if (!DcmCharset::Encode(t.utf8, label, t.out)) return false;
+    return true;
+  };
+  // The label shared with an earlier request first, else the language's;
+  // a text neither holds takes the whole data set to UTF-8, which holds
+  // them all.
+  std::string label = shared;
+  if (label.empty() || !holdsAll(label)) label = CharacterSetOfLanguage(languageCode);
+  if (!holdsAll(label)) label = kUnicode;
   for (Text& t : texts) t.element->PutString((label == kUnicode ? t.utf8 : t.out).c_str());
   item.PutString(0x0008, 0x0005, label.c_str());
 }

@@ -32,7 +32,9 @@ void ItemTextsToLocal(DcmItem& item, const std::string& term = "");
 // "ISO_IR 192" in UTF-8; (0008,0005) then names what the bytes are.
 // `labelAscii`: whether a data set of ASCII texts alone gets the label too
 // (an instance does); without, such a data set is left as it is.
-void ItemTextsToPeer(DcmItem& item, int32_t languageCode, bool labelAscii = true);
+// `shared`: a label the data set is to share with an earlier one of the
+// same object at the peer, taken first when it holds every text.
+void ItemTextsToPeer(DcmItem& item, int32_t languageCode, bool labelAscii = true, const std::string& shared = "");
 // A query's keys (typed in the program's bytes) for a peer: asking for
 // (0008,0005) in any case, so that each answer names the set of its texts,
 // and naming the keys' own set when they need one.

@@ -199,7 +199,9 @@ bool BuildMppsSet(const HPatientRecord& r, const HPatientInfoEx& info, int32_t m
   if (!FillStepStatus(r, info.series, mode, status, c, ds)) return false;
   FillPerformedSeries(r, info.series, false, images, ds);
   FillBilling(r, ds);
-  // A step's changes name their set only when they need one.
-  HDicomText::ItemTextsToPeer(ds, c.languageCode, false);
+  // The changes name the set of their texts, the one the step was created
+  // under while it holds them: a peer that keeps the label of the step's
+  // last request reads the earlier texts by it too.
+  HDicomText::ItemTextsToPeer(ds, c.languageCode, true, c.createdSet);
   return true;
 }

@@ -27,6 +27,7 @@ struct HMppsContext {
   std::string stationLocation;
   int32_t languageCode = 0;
   int64_t nowMs = 0;  // the moment, as the archive counts time
+  std::string createdSet;  // the (0008,0005) the step's N-CREATE went under, when known
 };
 
 // One saved file of the exam, as the completed step lists it.

@@ -95,6 +95,7 @@ bool HMppsSender::Send(const HPatientRecord& record, HPatientInfoEx& info, int32
     if (!DcmUID::GenerateUID(uid) || !uid[0]) return false;
     if (!BuildMppsCreate(record, info, m_mode, startsNow, context, stepId, *data)) return false;
     info.series.SetString(0x00400253, stepId.c_str(), nullptr, 0);
+    data->FindString(0x0008, 0x0005, m_createdSets[job.seriesIndex]);
     job.uid = uid;
     data->PutString(0x0000, 0x1000, uid);
   } else {
@@ -102,6 +103,10 @@ bool HMppsSender::Send(const HPatientRecord& record, HPatientInfoEx& info, int32
     job.uid = record.series->TAG_MPPSSOPInstanceUID;
     if (job.uid.empty()) return false;
     const int32_t mode = m_mode != 0 ? m_mode : MppsModeOf(record, false);
+    if (const auto created = m_createdSets.find(job.seriesIndex); created != m_createdSets.end()) {
+      context.createdSet = created->second;
+      m_createdSets.erase(created);  // the step ends with this request
+    }
     if (!BuildMppsSet(record, info, mode, event == EXAM_ENDED ? "COMPLETED" : "DISCONTINUED", context, images,
                       *data))
       return false;

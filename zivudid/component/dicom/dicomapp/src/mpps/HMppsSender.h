@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -66,6 +67,8 @@ class HMppsSender : public HObject {
                 const DcmFrmDataStruct::DcmLocalConfig& local, const DcmDataset& data, HMppsJobResult job);
 
   int32_t m_mode = 0;
+  // The set each exam's step was created under, by series.
+  std::map<int32_t, std::string> m_createdSets;
   UidStore m_store;
   // Last, so that the exchanges are joined before the rest goes.
   HExchangeThreads m_exchanges;

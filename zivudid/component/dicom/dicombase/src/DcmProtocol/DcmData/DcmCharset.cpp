@@ -104,7 +104,10 @@ void AppendUtf8(std::string& out, uint32_t c) {
 }
 
 // The bytes in the iconv set as UTF-8; a byte that does not read becomes
-// the replacement and reading goes on after it. False when one did not.
+// the replacement and reading goes on after it, and a character cut off at
+// the end is one replacement (its trail bytes, read alone, would be other
+// letters: GB18030's four-byte sequences end in digits). False when one
+// did not read.
 bool ReadLeniently(const char* from, const std::string& in, std::string& out) {
   if (in.empty()) return true;
   iconv_t cd = iconv_open("UTF-8", from);
@@ -120,13 +123,15 @@ bool ReadLeniently(const char* from, const std::string& in, std::string& out) {
     char* o = buffer.data();
     size_t room = buffer.size();
     const size_t r = iconv(cd, &p, &left, &o, &room);
+    const int error = errno;
     out.append(buffer.data(), static_cast<size_t>(o - buffer.data()));
     if (r != static_cast<size_t>(-1)) break;
-    if (errno == E2BIG) continue;
+    if (error == E2BIG) continue;
     out += kReplacement;
+    clean = false;
+    if (error == EINVAL) break;
     ++p;
     --left;
-    clean = false;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
   iconv_close(cd);
