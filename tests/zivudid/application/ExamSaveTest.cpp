@@ -210,62 +210,24 @@ TEST_F(ExamSave, ACineSaveWithNothingToSaveLeavesNoFileAndNoExam) {
 class KilledSave {
  public:
   ~KilledSave() {
-    if (m_pid > 0) {
-      kill(m_pid, SIGKILL);
-      waitpid(m_pid, nullptr, 0);
-    }
-    for (int fd : {m_in, m_out, m_watch})
-      if (fd >= 0) close(fd);
     if (!m_root.empty()) fs::remove_all(m_root);
   }
   // Starts the child; false when it did not get ready.
   bool Start() {
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return false;
-    m_pid = ExecSelfCase("ExamSave.ChildSavesUntilKilled", "HALCYRA_KILLED_SAVE_CHILD=1", [&] {
-      dup2(toChild[0], 0);
-      dup2(fromChild[1], 1);
-      for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
-    });
-    close(toChild[0]);
-    close(fromChild[1]);
-    m_in = toChild[1];
-    m_out = fromChild[0];
-    if (m_pid < 0) return false;
-    std::string line;
-    while (ReadLine(line))
-      if (line.rfind("READY ", 0) == 0) {
-        const size_t cut = line.find(' ', 6);
-        m_root = line.substr(6, cut - 6);
-        m_series = line.substr(cut + 1);
-        return true;
-      }
-    return false;
+    std::string ready;
+    if (!m_child.Start("ExamSave.ChildSavesUntilKilled", "HALCYRA_KILLED_SAVE_CHILD=1", &ready)) return false;
+    const size_t cut = ready.find(' ');
+    m_root = ready.substr(0, cut);
+    m_series = cut == std::string::npos ? std::string() : ready.substr(cut + 1);
+    return true;
   }
   // Lets the child save and kills it at the k-th change in the folder.
-  bool KillAt(int32_t k) {
-    m_watch = inotify_init1(IN_CLOEXEC);
-    if (m_watch < 0 ||
-        inotify_add_watch(m_watch, m_series.c_str(), IN_MODIFY | IN_CREATE | IN_MOVED_TO | IN_DELETE) < 0 ||
-        write(m_in, "go\n", 3) != 3)
-      return false;
-    return KillAfterChanges(m_pid, m_watch, k);
-  }
+  bool KillAt(int32_t k) { return m_child.KillAt(k, {m_series}, IN_MODIFY | IN_CREATE | IN_MOVED_TO | IN_DELETE); }
   const std::string& Root() const { return m_root; }
   const std::string& Series() const { return m_series; }
 
  private:
-  bool ReadLine(std::string& line) {
-    line.clear();
-    char c;
-    while (read(m_out, &c, 1) == 1) {
-      if (c == '\n') return true;
-      line += c;
-    }
-    return false;
-  }
-  pid_t m_pid = -1;
-  int m_in = -1, m_out = -1, m_watch = -1;
+  ChildKilledAtAChange m_child;
   std::string m_root, m_series;
 };
 

@@ -3,13 +3,8 @@
 // target's folders. After what the next start does, the folder holds the
 // old set or the new set whole, never a mix and never a torn file.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/inotify.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -20,7 +15,6 @@
 #include "support/HostFile.h"
 #include "support/KillAfterChanges.h"
 #include "support/TempRoot.h"
-#include "support/TiedChild.h"
 #include "zivudid/application/preset/keypresets/HPresetPackage.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HHostPath.h"
@@ -73,56 +67,6 @@ bool Unpack(const char* package) {
   return in.Open(package, HFile::MODE_READ) && UnpackPackage(kTarget, in, options);
 }
 
-class KilledImport {
- public:
-  ~KilledImport() {
-    if (m_pid > 0) {
-      kill(m_pid, SIGKILL);
-      waitpid(m_pid, nullptr, 0);
-    }
-    for (int fd : {m_in, m_out, m_watch})
-      if (fd >= 0) close(fd);
-  }
-  // Starts the child on the tree; false when it did not get ready.
-  bool Start(const std::string& root) {
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return false;
-    m_pid = ExecSelfCase("PresetImportKilled.ChildImportsUntilKilled", "HALCYRA_KILLED_IMPORT_CHILD=" + root, [&] {
-      dup2(toChild[0], 0);
-      dup2(fromChild[1], 1);
-      for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
-    });
-    close(toChild[0]);
-    close(fromChild[1]);
-    m_in = toChild[1];
-    m_out = fromChild[0];
-    if (m_pid < 0) return false;
-    std::string line;
-    char c;
-    while (read(m_out, &c, 1) == 1)
-      if (c != '\n') line += c;
-      else if (line == "READY") return true;
-      else line.clear();
-    return false;
-  }
-  // Lets the child import and kills it at the k-th change in the watched
-  // folders (the target, its subfolder and the folder beside it where the
-  // package is staged).
-  bool KillAt(int32_t k, const std::vector<std::string>& folders) {
-    m_watch = inotify_init1(IN_CLOEXEC);
-    if (m_watch < 0) return false;
-    for (const std::string& f : folders)
-      if (inotify_add_watch(m_watch, f.c_str(), IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CLOSE_WRITE) < 0)
-        return false;
-    if (write(m_in, "go\n", 3) != 3) return false;
-    return KillAfterChanges(m_pid, m_watch, k);
-  }
-
- private:
-  pid_t m_pid = -1;
-  int m_in = -1, m_out = -1, m_watch = -1;
-};
-
 TEST(PresetImportKilled, AKillAtAnyMomentLeavesTheOldSetOrTheNewSetWhole) {
   const std::map<std::string, std::string> sets[] = {PresetSet('A'), PresetSet('a')};
   for (int32_t k = 1; k <= 60; k += 3) {
@@ -133,9 +77,12 @@ TEST(PresetImportKilled, AKillAtAnyMomentLeavesTheOldSetOrTheNewSetWhole) {
     ASSERT_TRUE(Unpack("D:\\A.PSD"));
     const fs::path target = root.Host(kTarget);
     ASSERT_EQ(Files(target), sets[0]);
-    KilledImport child;
-    ASSERT_TRUE(child.Start(root.Path()));
-    ASSERT_TRUE(child.KillAt(k, {target.string(), (target / "sub").string(), target.parent_path().string()}));
+    // Killed at the k-th change in the target, its subfolder and the folder
+    // beside it where the package is staged.
+    ChildKilledAtAChange child;
+    ASSERT_TRUE(child.Start("PresetImportKilled.ChildImportsUntilKilled", "HALCYRA_KILLED_IMPORT_CHILD=" + root.Path()));
+    ASSERT_TRUE(child.KillAt(k, {target.string(), (target / "sub").string(), target.parent_path().string()},
+                             IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CLOSE_WRITE));
     // What the next start does before the stores read their files.
     ASSERT_TRUE(FinishStagedUnpack(kTarget));
     const std::map<std::string, std::string> after = Files(target);
