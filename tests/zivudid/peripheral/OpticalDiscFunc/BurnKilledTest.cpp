@@ -1,9 +1,10 @@
 // A burn onto the simulated writer in a child process that is killed at one
 // moment of it after another: at the k-th change to the medium's files
 // (each block write into the image, each state file). Afterwards the disc
-// holds the sessions that were closed, every file of them whole, the drive
-// beside it keeps no temporary file, and the next burn goes on the disc and
-// reads back with everything before it.
+// holds the sessions that were closed (or the UDF volume the jobs that
+// ended), every file of them whole, the drive beside it keeps no temporary
+// file, and the next burn goes on the disc and reads back with everything
+// before it.
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -37,7 +38,9 @@ std::string Name(int32_t n) { return "\\TWO\\b" + std::to_string(n) + ".bin"; }
 bool Burn(const std::string& source, const std::string& target) {
   HBurnMng* mng = HBurnMng::Instance();
   int32_t job = 0, result = -1, error = 0;
-  return mng->StartDiscBurn({{source, target}}, &job, 0) == BURN_ACCEPTED && mng->WaitForIdle(6000) == 0 &&
+  // A UDF job names the drive; a session's list names places on it.
+  const std::string on = mng->GetDiscFormat() == BURN_FORMAT_UDF ? "E:" + target : target;
+  return mng->StartDiscBurn({{source, on}}, &job, 0) == BURN_ACCEPTED && mng->WaitForIdle(6000) == 0 &&
          mng->GetJobResult(job, result, error) && result == BURN_RESULT_DONE;
 }
 
@@ -71,6 +74,7 @@ class BurnKilledTest : public DiscFixture {
   void TearDown() override {
     HBurnMng::Instance()->WaitForIdle(500);
     HBurnMng::Instance()->TakeUiNotices();
+    HBurnMng::Instance()->SetDiscFormat(BURN_FORMAT_ISO);
     DiscFixture::TearDown();
   }
   // The writer as the program puts it in: the medium mounted afresh.
@@ -82,7 +86,12 @@ class BurnKilledTest : public DiscFixture {
 };
 
 TEST_F(BurnKilledTest, AKillAtAnyMomentKeepsEveryClosedSessionWholeAndTheDiscTakesTheNextBurn) {
-  for (const char* profile : {"CD-R", "DVD+RW"}) {
+  const struct {
+    const char* profile;
+    int32_t format;
+  } discs[] = {{"CD-R", BURN_FORMAT_ISO}, {"DVD+RW", BURN_FORMAT_ISO}, {"DVD-RAM", BURN_FORMAT_UDF}};
+  for (const auto& [profile, format] : discs) {
+    HBurnMng::Instance()->SetDiscFormat(format);
     // A session takes about fifteen changes: every step of two and a half.
     for (int32_t k = 1; k <= 40; ++k) {
       SCOPED_TRACE(std::string(profile) + ", killed at change " + std::to_string(k));
@@ -91,14 +100,16 @@ TEST_F(BurnKilledTest, AKillAtAnyMomentKeepsEveryClosedSessionWholeAndTheDiscTak
       Reinsert(profile);
       root.WriteFile("C:\\one.bin", "the first session");
       ASSERT_TRUE(Burn("C:\\one.bin", "\\ONE\\a.bin"));
-      HISOFile::ReleaseAll();
+      // The medium taken out, as the program ends: nothing of it is held.
+      HDiscStatusMng::GetInstance().SetDiscPresent('E', false);
       HSimMmcDrive::Instance().Unload();
 
       {
         // Killed at the k-th change in the medium's folder.
         ChildKilledAtAChange child;
         ASSERT_TRUE(child.Start("BurnKilled.ChildBurnsUntilKilled",
-                                "HALCYRA_KILLED_BURN_CHILD=" + root.Path() + "|" + profile));
+                                "HALCYRA_KILLED_BURN_CHILD=" + root.Path() + "|" + profile + "|" +
+                                    std::to_string(format)));
         ASSERT_TRUE(child.KillAt(k, {fs::path(Image()).parent_path().string()},
                                  IN_MODIFY | IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_CLOSE_WRITE));
       }
@@ -131,9 +142,10 @@ TEST(BurnKilled, ChildBurnsUntilKilled) {
   const char* marker = std::getenv("HALCYRA_KILLED_BURN_CHILD");
   if (!marker) GTEST_SKIP() << "started by AKillAtAnyMomentKeepsEveryClosedSessionWholeAndTheDiscTakesTheNextBurn";
   const std::string value = marker;
-  const std::string hostRoot = value.substr(0, value.find('|'));
-  const std::string profile = value.substr(value.find('|') + 1);
+  const size_t first = value.find('|'), second = value.rfind('|');
+  const std::string hostRoot = value.substr(0, first), profile = value.substr(first + 1, second - first - 1);
   HHostPath::SetRoot(hostRoot);
+  HBurnMng::Instance()->SetDiscFormat(std::atoi(value.c_str() + second + 1));
   ASSERT_TRUE(UseSimulatedDisc('E', hostRoot + "/D/disc.img", profile));
   HDiscStatusMng::GetInstance().SetDiscPresent('E', true);
   std::cout << "READY" << std::endl;
