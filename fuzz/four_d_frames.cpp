@@ -16,16 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = at; i < size && i < at + chunk; ++i) port.ReceiveRing().Push(data[i]);
     record.type = data[at] & 0x7F;
     record.subType = 1;
-    app->ReadRecord(0, 0, record);
+    app->ReadPacket(0, 0, record);
   }
-  while (app->ReadRecord(0, 1, record)) {
+  while (app->ReadPacket(0, 1, record)) {
   }
   // A length of 32 drops what waits for the rest of a frame, so that every
   // input starts from nothing.
   for (uint8_t b : {0xAA, 0x07, 0x01, 0x20}) port.ReceiveRing().Push(b);
-  app->ReadRecord(0, 0, record);
-  while (app->ReadRecord(0, 1, record)) {
+  app->ReadPacket(0, 0, record);
+  while (app->ReadPacket(0, 1, record)) {
   }
-  app->Finish();
+  app->ReleasePort();
   return 0;
 }

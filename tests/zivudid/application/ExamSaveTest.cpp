@@ -29,7 +29,6 @@
 #include "zivudid/component/patient/manager/PatientTestSupport.h"
 #include "support/KillAfterChanges.h"
 #include "support/RunProgram.h"
-#include "support/TiedChild.h"
 #include "zivudid/framework/commontool/pictures/HImageFactories.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/widgets/HDateTimeCtrl.h"
@@ -211,36 +210,24 @@ TEST_F(ExamSave, ACineSaveWithNothingToSaveLeavesNoFileAndNoExam) {
 class KilledSave {
  public:
   ~KilledSave() {
-    m_child.Kill();
-    if (m_watch >= 0) close(m_watch);
     if (!m_root.empty()) fs::remove_all(m_root);
   }
   // Starts the child; false when it did not get ready.
   bool Start() {
     std::string ready;
-    if (!m_child.Start("ExamSave.ChildSavesUntilKilled", "HALCYRA_KILLED_SAVE_CHILD=1") ||
-        !m_child.WaitForLine("READY ", &ready))
-      return false;
+    if (!m_child.Start("ExamSave.ChildSavesUntilKilled", "HALCYRA_KILLED_SAVE_CHILD=1", &ready)) return false;
     const size_t cut = ready.find(' ');
     m_root = ready.substr(0, cut);
-    m_series = ready.substr(cut + 1);
+    m_series = cut == std::string::npos ? std::string() : ready.substr(cut + 1);
     return true;
   }
   // Lets the child save and kills it at the k-th change in the folder.
-  bool KillAt(int32_t k) {
-    m_watch = inotify_init1(IN_CLOEXEC);
-    if (m_watch < 0 ||
-        inotify_add_watch(m_watch, m_series.c_str(), IN_MODIFY | IN_CREATE | IN_MOVED_TO | IN_DELETE) < 0 ||
-        !m_child.Tell("go\n"))
-      return false;
-    return KillAfterChanges(m_child.pid, m_watch, k);
-  }
+  bool KillAt(int32_t k) { return m_child.KillAt(k, {m_series}, IN_MODIFY | IN_CREATE | IN_MOVED_TO | IN_DELETE); }
   const std::string& Root() const { return m_root; }
   const std::string& Series() const { return m_series; }
 
  private:
-  PipedSelfCase m_child;
-  int m_watch = -1;
+  ChildKilledAtAChange m_child;
   std::string m_root, m_series;
 };
 

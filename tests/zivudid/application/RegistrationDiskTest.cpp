@@ -1,8 +1,9 @@
-// A registration on a full D: in the whole running program: the drive is a
-// small tmpfs of the test's own, which the case fills. The user is told, the
-// archive keeps nothing of it (sqlite3 reads the file), the anonymous exam
-// stays, the dialog comes back with what was typed, and once space is back
-// the same Ctrl+I registers the animal.
+// A registration on a full or a write-protected D: in the whole running
+// program: the drive is a small tmpfs of the test's own, which the case
+// fills or makes read-only. The user is told, the archive keeps nothing of
+// it (sqlite3 reads the file), the anonymous exam stays, the dialog comes
+// back with what was typed, and once the drive takes writes again the same
+// Ctrl+I registers the animal.
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,7 +42,11 @@ void WithShippedDriveCAndSmallD(const TempRoot& root) {
 class RegistrationDisk : public AppFixture {
  protected:
   RegistrationDisk() : AppFixture(&WithShippedDriveCAndSmallD) {}
-  ~RegistrationDisk() override { umount2((root.Path() + "/D").c_str(), MNT_DETACH); }
+  // The read-only view as well, when a case stopped before taking it away.
+  ~RegistrationDisk() override {
+    while (umount2((root.Path() + "/D").c_str(), MNT_DETACH) == 0) {
+    }
+  }
   std::string Sql(const std::string& command) const {
     return RunProgram({"sqlite3", root.Host("D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB"), command}).out;
   }
@@ -61,6 +67,22 @@ class RegistrationDisk : public AppFixture {
     }
     std::fclose(out);
   }
+  // The drive made read-only, and writable again. The tmpfs itself cannot
+  // be remounted read-only while the program holds its database open for
+  // writing, so a read-only view of it is mounted over it: every file the
+  // program opens or makes from then on, the database's journal among
+  // them, is refused as on a write-protected medium.
+  void ProtectD(bool readOnly) {
+    const std::string d = root.Path() + "/D";
+    if (!readOnly) {
+      ASSERT_EQ(umount2(d.c_str(), MNT_DETACH), 0) << std::strerror(errno);
+      return;
+    }
+    ASSERT_EQ(mount(d.c_str(), d.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+    ASSERT_EQ(mount(nullptr, d.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+  }
+  void RefusedThenRegistered(const std::string& id, const char* told, const std::function<void()>& refuse,
+                             const std::function<void()>& restore);
   static std::string CurrentId() {
     HPatientRecord current;
     HPatientManager::Instance()->GetCurrentRecord(current);
@@ -68,12 +90,18 @@ class RegistrationDisk : public AppFixture {
   }
 };
 
-TEST_F(RegistrationDisk, ARegistrationTheFullDiskRefusesIsSaidKeepsNothingAndGoesThroughOnceSpaceIsBack) {
+// Registers "id"/"Pepper" by Ctrl+I and typed keys on a drive that refuse()
+// made unwritable: the one message given is "told", nothing of it is kept,
+// the dialog comes back with what was typed, and once restore() made the
+// drive writable again the same Ctrl+I registers the animal, once.
+void RegistrationDisk::RefusedThenRegistered(const std::string& id, const char* told,
+                                             const std::function<void()>& refuse,
+                                             const std::function<void()>& restore) {
   ASSERT_TRUE(UntilLive());
   const std::string anonymous = CurrentId();
   const std::string rows = Sql("SELECT count(*) FROM PatientBasicInfo; SELECT count(*) FROM PatientSeriesInfo;");
   const std::set<std::string> tree = Tree();
-  ASSERT_NO_FATAL_FAILURE(FillD());
+  ASSERT_NO_FATAL_FAILURE(refuse());
   boxes.errors.clear();
   boxes.shown.clear();
 
@@ -81,9 +109,9 @@ TEST_F(RegistrationDisk, ARegistrationTheFullDiskRefusesIsSaidKeepsNothingAndGoe
   std::set<std::string> treeAfter;
   bool idEditable = false;
   // The refusal is said while the dialog is away; the dialog comes back
-  // with the typed ID and name; space comes back and Ctrl+I goes again.
+  // with the typed ID and name; the drive comes back and Ctrl+I goes again.
   std::vector<RegistrationUser::Step> steps = TypedRegistrationSteps(
-      "VET-FULL1", "Pepper", false, [](HPatientInfoInputDialog* d) { return std::string(d->GetForm().lastName->GetText()) == "Pepper"; });
+      id, "Pepper", false, [](HPatientInfoInputDialog* d) { return std::string(d->GetForm().lastName->GetText()) == "Pepper"; });
   steps.push_back([&](HPatientInfoInputDialog* d) {
     if (boxes.errors.empty()) return false;
     shownAgain = std::string(d->GetForm().animalId->GetText()) + "/" + d->GetForm().lastName->GetText();
@@ -92,7 +120,7 @@ TEST_F(RegistrationDisk, ARegistrationTheFullDiskRefusesIsSaidKeepsNothingAndGoe
     integrity = Sql("PRAGMA integrity_check;");
     treeAfter = Tree();
     idAfter = CurrentId();
-    fs::remove(root.Path() + "/D/filler");
+    restore();
     WindowInputCapture().KeyDown(SDLK_i, kCtrl, false, false);
     return true;
   });
@@ -101,22 +129,32 @@ TEST_F(RegistrationDisk, ARegistrationTheFullDiskRefusesIsSaidKeepsNothingAndGoe
   ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }, 120));
 
   ASSERT_EQ(boxes.errors.size(), 1u) << ::testing::PrintToString(boxes.errors);
-  EXPECT_EQ(boxes.errors[0], "Operation failed. No enough space. Please clean the disk and retry.");
+  EXPECT_EQ(boxes.errors[0], told);
   // Refused: no row, no folder, the anonymous exam still the current one.
   EXPECT_EQ(rowsAfter, rows);
   EXPECT_EQ(integrity, "ok\n");
   EXPECT_EQ(treeAfter, tree);
   EXPECT_EQ(idAfter, anonymous);
-  EXPECT_EQ(shownAgain, "VET-FULL1/Pepper");
+  EXPECT_EQ(shownAgain, id + "/Pepper");
   EXPECT_TRUE(idEditable);
   // Kept now, and only once.
-  EXPECT_EQ(CurrentId(), "VET-FULL1");
-  EXPECT_EQ(Sql("SELECT TAG_PatientID, TAG_PatientsLastName FROM PatientBasicInfo WHERE TAG_PatientID = 'VET-FULL1';"),
-            "VET-FULL1|Pepper\n");
+  EXPECT_EQ(CurrentId(), id);
+  EXPECT_EQ(Sql("SELECT TAG_PatientID, TAG_PatientsLastName FROM PatientBasicInfo WHERE TAG_PatientID = '" + id + "';"),
+            id + "|Pepper\n");
   EXPECT_EQ(Sql("SELECT count(*) FROM PatientSeriesInfo s JOIN PatientBasicInfo p USING (TAG_PatientIndex) WHERE "
-                "p.TAG_PatientID = 'VET-FULL1';"),
+                "p.TAG_PatientID = '" + id + "';"),
             "1\n");
   EXPECT_EQ(Sql("PRAGMA integrity_check;"), "ok\n");
+}
+
+TEST_F(RegistrationDisk, ARegistrationTheFullDiskRefusesIsSaidKeepsNothingAndGoesThroughOnceSpaceIsBack) {
+  RefusedThenRegistered("VET-FULL1", "Operation failed. No enough space. Please clean the disk and retry.",
+                        [&] { FillD(); }, [&] { fs::remove(root.Path() + "/D/filler"); });
+}
+
+TEST_F(RegistrationDisk, ARegistrationTheWriteProtectedDiskRefusesIsSaidKeepsNothingAndGoesThroughOnceWritable) {
+  RefusedThenRegistered("VET-RO1", "Operation failed. Disk is in write-protect.", [&] { ProtectD(true); },
+                        [&] { ProtectD(false); });
 }
 
 }  // namespace

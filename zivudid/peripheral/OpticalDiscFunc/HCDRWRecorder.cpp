@@ -200,6 +200,18 @@ bool HCDRWRecorder::CloseRecordedTrack() {
   return true;
 }
 
+bool HCDRWRecorder::CloseUnfinishedTrack(uint32_t& free, uint32_t& start) {
+  const ScsiAddress a = AddressOf(m_drive);
+  uint8_t info[32] = {}, ti[48] = {};
+  if (!scsiReadDiscInformation(&a, info)) return m_error = REC_FAILED, false;
+  const uint32_t last = static_cast<uint32_t>(info[11]) << 8 | info[6];
+  if (!scsiReadTrackInformation(&a, last, ti)) return m_error = REC_FAILED, false;
+  if (!(ti[7] & 1) || GetBE32(ti + 12) == GetBE32(ti + 8)) return true;  // nothing recorded in it
+  if (!scsiCloseTrackSession(&a, 1, last)) return m_error = REC_FAILED, false;
+  if (!WaitUnitReady(180)) return m_error = REC_NOT_READY, false;
+  return QueryCapacity(free, start);
+}
+
 bool HCDRWRecorder::CloseRecordedSession() {
   const ScsiAddress a = AddressOf(m_drive);
   if (!scsiCloseTrackSession(&a, 2, 0)) return m_error = REC_FAILED, false;
@@ -271,16 +283,18 @@ bool HCDRWRecorder::BurnImage(const std::vector<BurnSource>& sources, BurnProgre
           start = (VolumeEnd(volume) + 15) / 16 * 16;
         }
       } else {
-        uint8_t info[32] = {};
-        if (!scsiReadDiscInformation(&a, info)) return m_error = REC_FAILED, false;
-        const uint32_t t = static_cast<uint32_t>(info[11]) << 8 | info[6];
-        if (t >= 2 && HISOCacheMng::GetInstance().LoadTracks(m_drive) &&
-            ReadIsoVolume(m_drive, static_cast<uint16_t>(t - 1), volume)) {
+        const uint16_t track = NewestVolumeTrack(m_drive);
+        if (track && HISOCacheMng::GetInstance().LoadTracks(m_drive) && ReadIsoVolume(m_drive, track, volume)) {
           haveVolume = true;
           if (!ListMediumRoot(list)) return m_error = REC_FAILED, false;
         }
       }
     }
+    // A burn cut off (the power, a crash) left its blocks in the open track
+    // of a write-once disc: they are closed as a track of their own, read
+    // by nobody, so that this session's volume starts a track as readers
+    // expect. The volume read above is the last complete session's.
+    if (WriteOnceMedium(profile) && !CloseUnfinishedTrack(free, start)) return false;
     if (profile == PROFILE_DVD_PLUS_RW) {
       uint8_t caps[252] = {};
       if (scsiReadFormatCapacity(&a, caps) && (caps[8] & 3) != 2) {

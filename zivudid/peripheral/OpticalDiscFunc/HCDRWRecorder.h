@@ -25,6 +25,9 @@ class HCDRWRecorder {
   bool QueryCapacity(uint32_t& free, uint32_t& start);
   bool CloseRecordedTrack();
   bool CloseRecordedSession();
+  // Closes the open track when it holds blocks of a burn that was cut off;
+  // free and start are then the next track's.
+  bool CloseUnfinishedTrack(uint32_t& free, uint32_t& start);
   bool RewriteVolumeDescriptors(uint32_t start);
   bool ListMediumRoot(std::vector<BurnSource>& list);
 

@@ -255,29 +255,39 @@ int32_t HDiscStatusMng::GetFSType(char letter) {
     closeDevice(&d);
     return DISC_FS_NONE;
   }
+  // The descriptors that start a track: the file system they announce.
+  const auto kindAt = [&](uint32_t start, int32_t& kind) {
+    bool bea = false, primary = false, terminator = false, nsr = false, tea = false;
+    std::vector<uint8_t> s(2048);
+    for (uint32_t b = start + 16; b < start + 32 && !tea; ++b) {
+      const int32_t read = readDisk(&d, b, 1, s.data());
+      if (read) {
+        m_error = UdfErrorToFileError(read);
+        HLOG_DEBUG("GetFSType readDisk error stat:%d\n", read);
+        return false;
+      }
+      if (std::memcmp(&s[1], "BEA01", 5) == 0) bea = true;
+      if (std::memcmp(&s[1], "CD001", 5) == 0 && s[0] == 1) primary = true;
+      if (std::memcmp(&s[1], "CD001", 5) == 0 && s[0] == 255) terminator = true;
+      if (std::memcmp(&s[1], "NSR02", 5) == 0 || std::memcmp(&s[1], "NSR03", 5) == 0) nsr = true;
+      if (std::memcmp(&s[1], "TEA01", 5) == 0) tea = true;
+    }
+    kind = bea && tea && nsr ? DISC_FS_UDF : primary && terminator ? DISC_FS_ISO9660 : DISC_FS_NONE;
+    return true;
+  };
   const uint32_t start = d.tracks[index - 1].start;
   HLOG_DEBUG("GetFSType start_addr:%d, track_num:%d, last_session_state:%d\n", static_cast<int>(start),
              static_cast<int>(index), d.lastSessionState);
-  bool bea = false, primary = false, terminator = false, nsr = false, tea = false;
-  std::vector<uint8_t> s(2048);
-  for (uint32_t b = start + 16; b < start + 32 && !tea; ++b) {
-    const int32_t read = readDisk(&d, b, 1, s.data());
-    if (read) {
-      m_error = UdfErrorToFileError(read);
-      HLOG_DEBUG("GetFSType readDisk error stat:%d\n", read);
-      closeDevice(&d);
-      return DISC_FS_NONE;
-    }
-    if (std::memcmp(&s[1], "BEA01", 5) == 0) bea = true;
-    if (std::memcmp(&s[1], "CD001", 5) == 0 && s[0] == 1) primary = true;
-    if (std::memcmp(&s[1], "CD001", 5) == 0 && s[0] == 255) terminator = true;
-    if (std::memcmp(&s[1], "NSR02", 5) == 0 || std::memcmp(&s[1], "NSR03", 5) == 0) nsr = true;
-    if (std::memcmp(&s[1], "TEA01", 5) == 0) tea = true;
-  }
+  int32_t kind = DISC_FS_NONE;
+  if (!kindAt(start, kind)) kind = DISC_FS_NONE;
+  // A session a burn was cut off in holds no volume of its own yet (its
+  // open track may not even be readable): the newest one is then the last
+  // complete session's.
+  const uint16_t newest = kind == DISC_FS_NONE ? NewestVolumeTrack(letter) : 0;
+  if (newest && newest != index && newest <= d.tracks.size() && !kindAt(d.tracks[newest - 1u].start, kind))
+    kind = DISC_FS_NONE;
   closeDevice(&d);
-  if (bea && tea && nsr) return DISC_FS_UDF;
-  if (primary && terminator) return DISC_FS_ISO9660;
-  return DISC_FS_NONE;
+  return kind;
 }
 
 bool HDiscStatusMng::GetDiscCapacity(char letter, uint32_t& totalKb, uint32_t& freeKb) {

@@ -3,13 +3,8 @@
 // target's folders. After what the next start does, the folder holds the
 // old set or the new set whole, never a mix and never a torn file.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/inotify.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -20,7 +15,6 @@
 #include "support/HostFile.h"
 #include "support/KillAfterChanges.h"
 #include "support/TempRoot.h"
-#include "support/TiedChild.h"
 #include "zivudid/application/preset/keypresets/HPresetPackage.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HHostPath.h"
@@ -73,34 +67,6 @@ bool Unpack(const char* package) {
   return in.Open(package, HFile::MODE_READ) && UnpackPackage(kTarget, in, options);
 }
 
-class KilledImport {
- public:
-  ~KilledImport() {
-    if (m_watch >= 0) close(m_watch);
-  }
-  // Starts the child on the tree; false when it did not get ready.
-  bool Start(const std::string& root) {
-    return m_child.Start("PresetImportKilled.ChildImportsUntilKilled", "HALCYRA_KILLED_IMPORT_CHILD=" + root) &&
-           m_child.WaitForLine("READY");
-  }
-  // Lets the child import and kills it at the k-th change in the watched
-  // folders (the target, its subfolder and the folder beside it where the
-  // package is staged).
-  bool KillAt(int32_t k, const std::vector<std::string>& folders) {
-    m_watch = inotify_init1(IN_CLOEXEC);
-    if (m_watch < 0) return false;
-    for (const std::string& f : folders)
-      if (inotify_add_watch(m_watch, f.c_str(), IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CLOSE_WRITE) < 0)
-        return false;
-    if (!m_child.Tell("go\n")) return false;
-    return KillAfterChanges(m_child.pid, m_watch, k);
-  }
-
- private:
-  PipedSelfCase m_child;
-  int m_watch = -1;
-};
-
 TEST(PresetImportKilled, AKillAtAnyMomentLeavesTheOldSetOrTheNewSetWhole) {
   const std::map<std::string, std::string> sets[] = {PresetSet('A'), PresetSet('a')};
   for (int32_t k = 1; k <= 60; k += 3) {
@@ -111,9 +77,12 @@ TEST(PresetImportKilled, AKillAtAnyMomentLeavesTheOldSetOrTheNewSetWhole) {
     ASSERT_TRUE(Unpack("D:\\A.PSD"));
     const fs::path target = root.Host(kTarget);
     ASSERT_EQ(Files(target), sets[0]);
-    KilledImport child;
-    ASSERT_TRUE(child.Start(root.Path()));
-    ASSERT_TRUE(child.KillAt(k, {target.string(), (target / "sub").string(), target.parent_path().string()}));
+    // Killed at the k-th change in the target, its subfolder and the folder
+    // beside it where the package is staged.
+    ChildKilledAtAChange child;
+    ASSERT_TRUE(child.Start("PresetImportKilled.ChildImportsUntilKilled", "HALCYRA_KILLED_IMPORT_CHILD=" + root.Path()));
+    ASSERT_TRUE(child.KillAt(k, {target.string(), (target / "sub").string(), target.parent_path().string()},
+                             IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CLOSE_WRITE));
     // What the next start does before the stores read their files.
     ASSERT_TRUE(FinishStagedUnpack(kTarget));
     const std::map<std::string, std::string> after = Files(target);

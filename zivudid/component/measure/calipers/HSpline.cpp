@@ -93,7 +93,15 @@ void Cardinal::SetTension(float t) {
   ComputeWeights();
 }
 
-int16_t RoundSplineCoordinate(float v) { return static_cast<int16_t>(v > 0 ? v + 0.5f : v - 0.5f); }
+// The curve swings past its control points, so points near the edge of the
+// coordinates' range (a caliper restored from a file) give values beyond it:
+// they are held at the range's ends, as a drawing clips them.
+int16_t RoundSplineCoordinate(float v) {
+  const float rounded = v > 0 ? v + 0.5f : v - 0.5f;
+  if (!(rounded > -32768.0f)) return -32768;
+  if (!(rounded < 32767.0f)) return 32767;
+  return static_cast<int16_t>(rounded);
+}
 
 void Cardinal::EmitPoint(const std::array<float, 2>& point, int32_t, std::vector<HPoint>& out) {
   const HPoint q(RoundSplineCoordinate(point[0]), RoundSplineCoordinate(point[1]));

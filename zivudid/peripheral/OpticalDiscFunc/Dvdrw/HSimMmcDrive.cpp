@@ -1,11 +1,14 @@
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -13,6 +16,26 @@
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
+
+// The state files a program killed while saving left beside the image
+// ("<image>.state.<pid>.part" of a process that is gone) are removed; a
+// running program's own is its to finish.
+void RemoveStaleStateParts(const std::string& image) {
+  namespace fs = std::filesystem;
+  const fs::path path(image);
+  const std::string prefix = path.filename().string() + ".state.";
+  std::error_code ec;
+  for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() + 5 || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - 5, 5, ".part") != 0)
+      continue;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 5);
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) fs::remove(it->path(), ec);
+  }
+}
 
 constexpr uint32_t kCdBlocks = 359847;     // an 80-minute CD
 constexpr uint32_t kDvdBlocks = 2295104;   // a single-layer DVD
@@ -99,6 +122,7 @@ bool HSimMmcDrive::Load(const std::string& hostImage, uint16_t blankProfile) {
   m_blockLength = 2048;
   m_removed = false;
   m_fd = ::open(hostImage.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  RemoveStaleStateParts(hostImage);
   if (m_fd < 0) {
     m_image.clear();
     return false;

@@ -434,6 +434,27 @@ std::string HISOFile::MountedVolumeId() {
   return g_volume ? g_volume->volumeId : std::string();
 }
 
+uint16_t NewestVolumeTrack(char drive) {
+  ScsiAddress a;
+  uint8_t info[32] = {};
+  if (!Address(drive, a) || !scsiReadDiscInformation(&a, info)) return 0;
+  uint16_t session = static_cast<uint16_t>(info[9] << 8 | info[4]);
+  if (((info[2] >> 2) & 3) != 3) {
+    if (session < 2) return 0;
+    --session;
+  }
+  // A session holds one track unless a burn was cut off inside it: the
+  // recorded part of it is then closed as a track of its own before the
+  // next burn's track, and the session's volume is its last track's.
+  const uint32_t tracks = static_cast<uint32_t>(info[11]) << 8 | info[6];
+  for (uint32_t n = tracks; n > session; --n) {
+    uint8_t ti[48] = {};
+    if (scsiReadTrackInformation(&a, n, ti) && (static_cast<uint32_t>(ti[33]) << 8 | ti[3]) == session)
+      return static_cast<uint16_t>(n);
+  }
+  return session;
+}
+
 bool HISOFile::Mount(const char* path) {
   if (!path || !*path) {
     m_error = FILE_ERR_BAD_NAME;
@@ -464,25 +485,13 @@ bool HISOFile::Mount(const char* path) {
     m_error = ERR_DRIVE;
     return false;
   }
-  uint8_t info[32] = {};
-  if (!scsiReadDiscInformation(&a, info)) {
-    m_error = ERR_DRIVE;
-    return false;
-  }
-  uint16_t session = static_cast<uint16_t>(info[9] << 8 | info[4]);
-  if (((info[2] >> 2) & 3) != 3) {
-    if (session < 2) {
-      m_error = ERR_DRIVE;
-      return false;
-    }
-    --session;
-  }
-  if (!HISOCacheMng::GetInstance().LoadTracks(drive)) {
+  const uint16_t track = NewestVolumeTrack(drive);
+  if (!track || !HISOCacheMng::GetInstance().LoadTracks(drive)) {
     m_error = ERR_DRIVE;
     return false;
   }
   auto v = std::make_unique<HIsoVolume>();
-  if (!ReadIsoVolume(drive, session, *v)) {
+  if (!ReadIsoVolume(drive, track, *v)) {
     HISOCacheMng::GetInstance().Release(drive);
     m_error = v->error;
     return false;

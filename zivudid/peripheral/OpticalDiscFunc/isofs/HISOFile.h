@@ -23,11 +23,14 @@ struct HIsoVolume {
   bool Joliet() const { return jolietLevel == 0x40 || jolietLevel == 0x43 || jolietLevel == 0x45; }
 };
 
-// Reads the volume record of a session (1 = first) of the disc in the
+// Reads the volume record that starts a track (1 = first) of the disc in the
 // drive; the drive's tracks must be loaded in the sector cache. False with
 // volume.error set (35 drive, 53 empty disc, 56 not ISO 9660, 52 no path
 // table, 31 no memory).
-bool ReadIsoVolume(char drive, uint16_t session, HIsoVolume& volume);
+bool ReadIsoVolume(char drive, uint16_t track, HIsoVolume& volume);
+// The track of the disc's newest volume: the last track of its last
+// complete session; 0 without one.
+uint16_t NewestVolumeTrack(char drive);
 // The first block of a file of the volume by its full path ("E:\DIR\F.TXT").
 bool IsoFileExtent(const HIsoVolume& volume, const std::string& path, uint32_t& extent);
 // Reads a volume straight from a disc image in memory (the fuzz target and

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "pal/HLog.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HDiscDevice.h"
@@ -1140,6 +1141,33 @@ int32_t Fail(HUdfMount& m, int32_t code, const char* line) {
   return code;
 }
 
+// The blocks a File Entry names, its own among them, marked in use.
+void MarkEntryInUse(pcdvd_disc& d, const FileEntry& fe) {
+  markBlock(d, fe.block, false);
+  MarkExtents(d, fe.extents, false);
+}
+
+// Every block the tree below a directory reaches (File Entries, directory
+// data and file extents), marked in use. A volume its last writer did not
+// close (killed in the middle of a job) may name blocks that the bitmap on
+// the disc still calls free; marked before anything is allocated, the next
+// job never writes over what the tree names.
+void MarkTreeInUse(pcdvd_disc& d, uint32_t block, uint16_t ref, int32_t depth, std::set<uint64_t>& seen) {
+  if (depth > 64 || !seen.insert(uint64_t{ref} << 32 | block).second) return;
+  FileEntry dir;
+  std::vector<DirEntry> entries;
+  if (readDirectory(d, block, ref, dir, entries)) return;
+  MarkEntryInUse(d, dir);
+  for (const DirEntry& e : entries) {
+    if (e.characteristics & 0x02) {
+      MarkTreeInUse(d, e.icbBlock, e.icbPartition, depth + 1, seen);
+      continue;
+    }
+    FileEntry fe;
+    if (!ReadFileEntry(d, e.icbBlock, e.icbPartition, fe)) MarkEntryInUse(d, fe);
+  }
+}
+
 void WriteLvid(pcdvd_disc& d, uint32_t integrityType) {
   if (d.udf_lvid.size() < 80) return;
   HUdfTime now;
@@ -1503,6 +1531,11 @@ int32_t initialise(HUdfMount& m, uint32_t session) {
     d.fePartition = d.vatRef;
   }
   if (d.writable && !d.vatWritable) {
+    // Its integrity still open: the last job on it never closed it.
+    if (d.udf_lvid.size() >= 32 && GetLE32(d.udf_lvid.data() + 28) == 0) {
+      std::set<uint64_t> seen;
+      MarkTreeInUse(d, d.rootBlock, d.rootPartition, 0, seen);
+    }
     // New files go behind the first 50 MiB of free space.
     uint32_t freeSeen = 0;
     for (uint32_t blk = 0; blk < d.partLength && freeSeen < 0x3200000u / kBlock; ++blk)

@@ -95,6 +95,25 @@ TEST(ImageSpline, TheCurveIsScipysHermiteCurveAndItsLengthAddsItsSteps) {
   EXPECT_EQ(s.GetLength(), std::stoi(len.out));
 }
 
+// Control points at the ends of the coordinates' range (a caliper restored
+// from a file may hold them): the curve swings past them and is held at the
+// range's ends instead of wrapping round to the other side.
+TEST(ImageSpline, ACurvePastTheCoordinatesRangeIsHeldAtItsEnds) {
+  const HSpline s = ClosedSpline({{32000, 32000}, {32767, -32768}, {-32768, 32767}, {32767, 32767}});
+  ASSERT_FALSE(s.Curve().empty());
+  bool atTop = false, atBottom = false;
+  for (HPoint p : s.Curve()) {
+    atTop = atTop || p.x == 32767 || p.y == 32767;
+    atBottom = atBottom || p.x == -32768 || p.y == -32768;
+  }
+  EXPECT_TRUE(atTop);
+  EXPECT_TRUE(atBottom);
+  EXPECT_EQ(RoundSplineCoordinate(35840.5f), 32767);
+  EXPECT_EQ(RoundSplineCoordinate(-40000.0f), -32768);
+  EXPECT_EQ(RoundSplineCoordinate(-2.5f), -3);
+  EXPECT_EQ(RoundSplineCoordinate(2.4f), 2);
+}
+
 // The pixels the spans cover against skimage's count of the pixel centres
 // inside the same polygon: the spans take the outline's own pixels too, so
 // a little more, within a hundredth.
