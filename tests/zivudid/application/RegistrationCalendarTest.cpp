@@ -91,8 +91,9 @@ TEST_F(RegistrationCalendar, ItDrawsItsOwnFaceAndLeavesTheFormAsItWasWhenItClose
           const std::vector<uint32_t> now = Screen();
           const int32_t inside = Differing(open, now, Intersection(shown, calendarRect));
           EXPECT_EQ(Differing(open, now, shown) - inside, 0) << "the list's pixels stayed on the form";
-          if (!Intersects(shown, RectOf((calendar->*box)())))
+          if (!Intersects(shown, RectOf((calendar->*box)()))) {
             EXPECT_EQ(inside, 0) << "the list's pixels stayed on the calendar";
+          }
           return true;
         },
     };
