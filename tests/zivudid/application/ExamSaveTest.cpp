@@ -83,12 +83,12 @@ class ExamSave : public CineSave {
   }
 
   HExamSettings keptSettings;
-  // The real screen's size: a still takes the 936 x 544 area off its corner,
-  // a cine the area the settings give (with no store, the 1100 x 600 one).
+  // The real screen's size: stills and cines take the area the settings
+  // give, without a store the 936 x 544 image area off its corner.
   SmallScreen screen{1368, 768};
-  static HRect SaveArea(bool cine) {
+  static HRect SaveArea() {
     HRect area;
-    GetImageSaveArea(cine ? 0 : 2, area);
+    GetImageSaveArea(2, area);
     return area;
   }
   HImgTimer clock{nullptr};
@@ -123,7 +123,7 @@ TEST_F(ExamSave, SaveMailsWriteIntoTheCurrentExamWithEveryGroup) {
     const bool cine = file.extension() == ".MFR";
     for (const std::string& line : {std::string(cine ? "kind MFR\n" : "kind SFR\n"),
                                     "patient 6=4 7=" + std::to_string(id.size()) + " 8=", " 0=" + id + " ",
-                                    std::string("date 0=2026 1=12 2=18 3=9 4=30 5=0\n"), screen.CoverLine(SaveArea(cine))})
+                                    std::string("date 0=2026 1=12 2=18 3=9 4=30 5=0\n"), screen.CoverLine(SaveArea())})
       EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
     // Loading it back gives the frame that was on screen.
     HOwnFileInfo info;
@@ -165,7 +165,7 @@ TEST_F(ExamSave, TheExamListsItsFilesInSaveOrderAndEachShowsItsCover) {
   for (size_t i = 0; i < paths.size(); ++i) {
     const std::string& path = paths[i];
     SCOPED_TRACE(path);
-    const HRect area = SaveArea(types[i] == 2);
+    const HRect area = SaveArea();
     const HOwnFileCover cover = screen.Cover(area);
     HDIB picture;
     HLargeBuffer pixels;

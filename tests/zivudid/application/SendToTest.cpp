@@ -443,6 +443,64 @@ class SendTo : public AppFixture {
     HChildMessage press{HImageListWindow::kSendToId, WN_CLICK, 0, 0, 0};
     strip->OnChildMail(press);
   }
+  // Ctrl+G, the general tab, a click on the radio button `id`, "Apply" and
+  // "Exit".
+  void ChooseOnTheGeneralPage(int32_t id) {
+    using namespace SetupRoad;
+    const auto pane = [] { return dynamic_cast<HSystemPresetDlg*>(CurrentSetupPage); };
+    const auto radio = [&] { return pane() ? dynamic_cast<HRadioButton*>(SetupFindDescendant(pane(), id)) : nullptr; };
+    SetupUser setup({
+        [] { return ClickSystemPresetTab(1); },
+        [&] {
+          if (!radio() || !radio()->IsShown()) return false;
+          ClickCentre(radio());
+          return true;
+        },
+        [&] {
+          if (!radio()->IsSelected()) return false;
+          ClickCentre(pane()->GetUI().applyButton);
+          return true;
+        },
+        [&] { return !pane()->HasUnsavedChanges() && ClickSetupEntry("Exit"); },
+    });
+    Key(SDLK_g, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return setup.done == 4u && !FindObjectById(SETUP_TREE_DIALOG_ID); }, 120))
+        << "Setup step " << setup.done + 1;
+  }
+  // With DICOM as the saved format (the dialog's disk options stay hidden,
+  // so the user's last choice decides), both rows of the strip sent to the
+  // USB folder; the two files there.
+  void SendBothToTheUsbFolderAsDicom(std::vector<std::string>& files) {
+    HSendToChoices saved;
+    LoadSendToChoices(saved);
+    saved.mediumType = HEquipmentList::kUsb;
+    saved.mediumName = std::string(1, UsbLetter()) + ":";
+    saved.SetDiskChoices(saved.mediumName, SEND_TYPE_DCM, SEND_TYPE_DCM_CINE, SEND_TYPE_NONE);
+    ASSERT_TRUE(SaveSendToChoices(saved));
+    DialogQueue dialogs(app);
+    ChooseUsbThenOk(dialogs);
+    SendBoth(dialogs);
+    EXPECT_EQ(dialogs.unexpected, 0);
+    files = Sent();
+    ASSERT_EQ(files.size(), 2u) << JobTexts();
+  }
+  // pydicom's pixel array of the DICOM file, as bytes, and what it prints
+  // of the attributes `printed` names (of the data set d); "" when it
+  // cannot read the file.
+  std::string DicomPixels(const std::string& file, const std::string& printed, std::vector<uint8_t>& pixels) const {
+    const std::string kept = root.Path() + "/pixels.rgb";
+    const ProgramResult read = RunProgram({Python3(), "-c",
+                                           "import sys, pydicom\n"
+                                           "d = pydicom.dcmread(sys.argv[1])\n"
+                                           "open(sys.argv[2], 'wb').write(d.pixel_array.tobytes())\n"
+                                           "print(" + printed + ")\n",
+                                           file, kept});
+    EXPECT_EQ(read.status, 0) << read.out;
+    if (read.status != 0) return "";
+    std::ifstream in(kept, std::ios::binary);
+    pixels.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return read.out;
+  }
   void SaveTwoStills() {
     SaveStillsOfTheFrozenPicture(2);
     ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 2; }));
@@ -727,17 +785,8 @@ TEST_F(SendTo, TheStripSendsItsChosenStillsToTheDicomServerChosenInTheDialog) {
     SCOPED_TRACE(e.path().string());
     const ProgramResult check = RunProgram({"dciodvfy", e.path().string()}, "", {}, true);
     EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
-    const std::string pixels = root.Path() + "/pixels.rgb";
-    const ProgramResult read = RunProgram({Python3(), "-c",
-                                           "import sys, pydicom\n"
-                                           "d = pydicom.dcmread(sys.argv[1])\n"
-                                           "open(sys.argv[2], 'wb').write(d.pixel_array.tobytes())\n"
-                                           "print(d.SOPClassUID)\n",
-                                           e.path().string(), pixels});
-    ASSERT_EQ(read.status, 0) << read.out;
-    EXPECT_EQ(read.out, "1.2.840.10008.5.1.4.1.1.6.1\n");
-    std::ifstream in(pixels, std::ios::binary);
-    arrived.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    arrived.emplace_back();
+    EXPECT_EQ(DicomPixels(e.path().string(), "d.SOPClassUID", arrived.back()), "1.2.840.10008.5.1.4.1.1.6.1\n");
   }
   std::sort(arrived.begin(), arrived.end());
   std::sort(covers.begin(), covers.end());
@@ -917,27 +966,8 @@ TEST_F(SendTo, UdfChosenInSetupMakesTheNextBurnAUdfVolume) {
     if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
   ASSERT_NE(thumbs, nullptr);
   HBurnMng::Instance()->SetDiscFormat(BURN_FORMAT_ISO);
-  const auto pane = [] { return dynamic_cast<HSystemPresetDlg*>(CurrentSetupPage); };
-  const auto udf = [&] {
-    return pane() ? dynamic_cast<HRadioButton*>(SetupFindDescendant(pane(), 32847)) : nullptr;
-  };
-  SetupUser setup({
-      [] { return ClickSystemPresetTab(1); },
-      [&] {
-        if (!udf() || !udf()->IsShown()) return false;
-        ClickCentre(udf());
-        return true;
-      },
-      [&] {
-        if (!udf()->IsSelected()) return false;
-        ClickCentre(pane()->GetUI().applyButton);
-        return true;
-      },
-      [&] { return !pane()->HasUnsavedChanges() && ClickSetupEntry("Exit"); },
-  });
-  Key(SDLK_g, kCtrl);
-  ASSERT_TRUE(Eventually([&] { return setup.done == 4u && !FindObjectById(SETUP_TREE_DIALOG_ID); }, 120))
-      << "Setup step " << setup.done + 1;
+  ChooseOnTheGeneralPage(32847);  // "UDF"
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(Eventually([] { return HBurnMng::Instance()->GetDiscFormat() == BURN_FORMAT_UDF; }));
   HObject asker;
   EXPECT_EQ(asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_DISC_OPTION, 0, 0), 2) << "the presets keep UDF";
@@ -977,6 +1007,57 @@ TEST_F(SendTo, UdfChosenInSetupMakesTheNextBurnAUdfVolume) {
     EXPECT_LE(instant, end + 1) << line;
   }
   EXPECT_EQ(pictures, 2u) << listed.out;
+}
+
+// "Full Screen" chosen under Save Area on Setup's general page: the next
+// still (F10) holds the whole screen, whose image area is the still saved
+// before it in the factory's image area, and the two go to the stick as
+// DICOM objects whose rows, columns and pixels (pydicom) are their stills'.
+TEST_F(SendTo, TheSaveAreaChosenInSetupIsWhatTheNextStillAndItsDicomObjectHold) {
+  const DisplayTicks ticks;
+  ASSERT_NE(thumbs, nullptr);
+  SaveStillsOfTheFrozenPicture(0);
+  Key(SDLK_F10, 0);
+  ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 1; }));
+  ChooseOnTheGeneralPage(32903);  // "Full Screen"
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Frozen());
+  Key(SDLK_F10, 0);
+  ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 2; }));
+  HOwnFileInfo stills[2];
+  std::vector<std::vector<uint8_t>> covers(2);
+  for (int32_t row = 0; row < 2; ++row) {
+    std::string path;
+    ASSERT_TRUE(thumbs->GetPath(row, path));
+    ASSERT_TRUE(HOwnFile::Load(path, stills[row])) << path;
+    const HOwnFileCover& c = stills[row].cover;
+    ASSERT_TRUE(HDicomExamObjects::ToRgb(c.pixels.data(), c.pixels.size(), c.width, c.height, 3, covers[row]));
+  }
+  ASSERT_EQ(stills[0].cover.width, 936);
+  ASSERT_EQ(stills[0].cover.height, 544);
+  ASSERT_EQ(stills[1].cover.width, 1368);
+  ASSERT_EQ(stills[1].cover.height, 768);
+  const int32_t left = HLayoutInfoFile::Instance().GetValue("IMAGE_SAVE_AREA_640_480_POSI_X");
+  const int32_t top = HLayoutInfoFile::Instance().GetValue("IMAGE_SAVE_AREA_640_480_POSI_Y");
+  int32_t differing = 0;
+  for (int32_t y = 0; y < 544; ++y)
+    differing += !std::equal(&covers[0][size_t(y) * 936 * 3], &covers[0][size_t(y + 1) * 936 * 3],
+                             &covers[1][(size_t(y + top) * 1368 + size_t(left)) * 3]);
+  EXPECT_EQ(differing, 0) << "rows of the image area that differ";
+
+  std::vector<std::string> files;
+  SendBothToTheUsbFolderAsDicom(files);
+  if (HasFatalFailure()) return;
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> objects;
+  for (const std::string& file : files) {
+    objects.emplace_back();
+    objects.back().first = DicomPixels(file, "d.Rows, d.Columns", objects.back().second);
+  }
+  std::sort(objects.begin(), objects.end());
+  ASSERT_EQ(objects[0].first, "544 936\n");
+  ASSERT_EQ(objects[1].first, "768 1368\n");
+  EXPECT_TRUE(objects[0].second == covers[0]) << "the image area's pixels";
+  EXPECT_TRUE(objects[1].second == covers[1]) << "the whole screen's pixels";
 }
 
 // The disc taken out of the recorder while Send To shows it: the dialog
@@ -1525,18 +1606,9 @@ TEST_F(SendTo, AStillAndACineGoToTheUsbFolderAsDicomFilesWithTheArchivesUids) {
   if (HasFatalFailure()) return;
   SaveStillsOfTheFrozenPicture(1);
   ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 2; }));
-  HSendToChoices saved;
-  LoadSendToChoices(saved);
-  saved.mediumType = HEquipmentList::kUsb;
-  saved.mediumName = std::string(1, UsbLetter()) + ":";
-  saved.SetDiskChoices(saved.mediumName, SEND_TYPE_DCM, SEND_TYPE_DCM_CINE, SEND_TYPE_NONE);
-  ASSERT_TRUE(SaveSendToChoices(saved));
-  DialogQueue dialogs(app);
-  ChooseUsbThenOk(dialogs);
-  SendBoth(dialogs);
-  EXPECT_EQ(dialogs.unexpected, 0);
-  const std::vector<std::string> files = Sent();
-  ASSERT_EQ(files.size(), 2u) << JobTexts();
+  std::vector<std::string> files;
+  SendBothToTheUsbFolderAsDicom(files);
+  if (HasFatalFailure()) return;
   HPatientRecord current;
   HPatientManager::Instance()->GetCurrentRecord(current);
   std::string db;

@@ -84,6 +84,23 @@ class UsbRemovalShipped : public UsbRemoval {
     StopDisplay();
     ResourcePackInstance().Unload();
   }
+  static constexpr char kLetter = 'F';
+  // The stick arrives once the disc's and the battery's icons are there.
+  void ArriveInTheFullBar() {
+    ASSERT_TRUE(Eventually([] {
+      return SysToolBarButton(DISC_BUTTON_FUNC) != nullptr && SysToolBarButton(BATTERY_ICON_ITEM) != nullptr;
+    }));
+    ArriveAt(kLetter);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Eventually([] { return SysToolBarButton(USB_TOOL_FUNC) != nullptr; }));
+  }
+  // Its icon's road lists it, OK ejects it and the icon goes.
+  void ExpectTheIconsRoadEjects() {
+    EXPECT_EQ(RemoveTheFirstListed(), std::vector<std::string>{"USB Disk(F:)"});
+    EXPECT_EQ(eject.folders, std::vector<std::string>{HHostPath::DriveFolder(kLetter)});
+    EXPECT_EQ(HDrvSymbol::Instance().GetDriveKind(kLetter), DRIVE_NONE);
+    EXPECT_TRUE(Eventually([] { return SysToolBarButton(USB_TOOL_FUNC) == nullptr; }));
+  }
 };
 
 // The status area's "USB" button, while the system tool bar shows it.
@@ -220,19 +237,29 @@ TEST_F(UsbRemoval, TheUsbButtonOpensRemoveUsbDeviceAndItsOkEjectsTheStick) {
 // the disc waits behind the arrow, and the icon's click still reaches
 // "Remove USB Device", whose OK ejects the stick.
 TEST_F(UsbRemovalShipped, TheUsbIconStaysInTheFullBarsRowBesideTheBattery) {
-  ASSERT_TRUE(Eventually([] {
-    return SysToolBarButton(DISC_BUTTON_FUNC) != nullptr && SysToolBarButton(BATTERY_ICON_ITEM) != nullptr;
-  }));
-  const char letter = 'F';
-  ArriveAt(letter);
+  ArriveInTheFullBar();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(Eventually([] { return SysToolBarButton(USB_TOOL_FUNC) != nullptr; }));
   EXPECT_TRUE(InSysBarRow(USB_TOOL_FUNC));
   EXPECT_TRUE(InSysBarRow(BATTERY_ICON_ITEM));
   EXPECT_FALSE(InSysBarRow(DISC_BUTTON_FUNC));
-  EXPECT_EQ(RemoveTheFirstListed(), std::vector<std::string>{"USB Disk(F:)"});
-  EXPECT_EQ(eject.folders, std::vector<std::string>{HHostPath::DriveFolder(letter)});
-  EXPECT_TRUE(Eventually([] { return SysToolBarButton(USB_TOOL_FUNC) == nullptr; }));
+  ExpectTheIconsRoadEjects();
+}
+
+// The icon behind the full bar's arrow: the arrow's popup lists it, its
+// click there opens "Remove USB Device" and OK ejects the stick, whose
+// icon then goes. (The shipped bar keeps the icon in its row; behind the
+// arrow it stands where more icons must be seen than the row holds, which
+// the case makes by letting it go among the ordinary ones.)
+TEST_F(UsbRemovalShipped, BehindTheArrowTheUsbIconsPopupRoadEjectsTheStick) {
+  ArriveInTheFullBar();
+  if (HasFatalFailure()) return;
+  auto* bar = dynamic_cast<HSysToolBar*>(FindObjectById(SYS_TOOL_BAR_ID));
+  ASSERT_NE(bar, nullptr);
+  SysToolBarButton(USB_TOOL_FUNC)->SetPlace(HSysIconPlace::kOrdinary);
+  bar->Relayout();
+  ASSERT_FALSE(InSysBarRow(USB_TOOL_FUNC));
+  ExpectTheIconsRoadEjects();
+  EXPECT_EQ(bar->GetPopup(), nullptr) << "the popup closed with the click";
 }
 
 // The same road with the host's own removal on a stick's real file system

@@ -168,6 +168,9 @@ void HEditBoxUIDel::DrawWidget(HPainter& painter, HWidget* widget) {
 }
 
 void HSkinCalendarUIDel::DrawWidget(HPainter& painter, HWidget* widget) {
+  // The calendar pops up over a form: a face of its own beneath its picture
+  // (which a skin may not ship), so that no field shows through its days.
+  FillBackground(widget, static_cast<uint32_t>(LayoutValue("Main_Color_Dark")));
   DrawNamedPicture(widget, SkinName(widget).c_str(), false);
   auto* calendar = dynamic_cast<HCalendar*>(widget);
   if (!calendar || !TextReady()) return;

@@ -46,6 +46,7 @@
 #include "zivudid/component/patient/HPatientVerifiers.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HSettingsPresetServers.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/framework/widgets/HDateEditCtrl.h"
@@ -77,6 +78,8 @@ constexpr int32_t kBodyMarksToImage = 8;
 // Server kinds of the DICOM application: storage and print.
 constexpr int32_t kDicomStorage = 3, kDicomPrint = 11;
 constexpr uint16_t kSettingQuery = 9;
+// The whole record copied out of a store.
+constexpr uint16_t kRecordFetch = 24;
 constexpr int32_t kConfirmEndExamSettingMail = 23570;
 constexpr int32_t kUnitSystemSettingMail = MAIL_GENERAL_UNIT_SYSTEM, kBsaFormulaSettingMail = 23568;
 
@@ -1162,6 +1165,8 @@ bool HSaveNonsystemFileToLocal::Save(HInfoHandlerStrategy* reporter) {
 
 bool HPatientApp::SaveAndDistribute(HSaveFileToLocal& saver) {
   RefreshExamSettings();
+  // Setup may have chosen another save area since the last save.
+  RestoreSaveArea();
   // Setup may have changed what saves are handed on to since the start.
   ReadAutoSendSettings();
   const PatientAppSettings& settings = PatientAppSettings::Instance();
@@ -1188,7 +1193,7 @@ bool HPatientApp::SaveAndDistribute(HSaveFileToLocal& saver) {
 }
 
 int32_t HPatientApp::GetStillSaveFileType() {
-  SetSaveArea(2);
+  RestoreSaveArea();
   // Under a dialog or Setup the imaging is not what the user sees: the
   // screen is kept as a picture.
   return HBaseDialog::GetModalCount() > 0 || GetPatientManagerInterface().IsSetupOpen() ? 0 : 1;
@@ -1205,9 +1210,18 @@ void HPatientApp::SetSaveArea(int32_t choice) {
   std::copy(chosen, chosen + 4, PatientAppSettings::Instance().saveArea);
 }
 
-void HPatientApp::RestoreSaveArea() {
-  SetSaveArea(static_cast<int32_t>(SendMail(GENERAL_STORE_ID, kScreenLayoutSettingMail, kSettingQuery, 0)));
+int32_t HPatientApp::SaveAreaChoice() {
+  // The field's own mail answers the result window's layout, which stays
+  // the smallest whatever the choice: the record holds what Setup chose.
+  if (!FindObjectById(GENERAL_STORE_ID)) return 2;
+  GeneralPresetRecord general{};
+  general.screenLayout = 2;
+  HObject asker;
+  asker.SendMail(GENERAL_STORE_ID, MAIL_GENERAL_RECORD, kRecordFetch, reinterpret_cast<intptr_t>(&general));
+  return general.screenLayout >= 0 && general.screenLayout <= 2 ? general.screenLayout : 2;
 }
+
+void HPatientApp::RestoreSaveArea() { SetSaveArea(SaveAreaChoice()); }
 
 int32_t HPatientApp::GetCineSaveFileType() { return 23; }
 

@@ -409,8 +409,10 @@ class HPatientApp : public HObject {
   // whole screen, 2 the 936 x 544 one, each at its layout position; any
   // other choice keeps the area as it is.
   static void SetSaveArea(int32_t choice);
-  // The area the general settings' screen layout names.
-  void RestoreSaveArea();
+  // The area the general settings name (Setup's General page); the image
+  // area (choice 2) without them.
+  static int32_t SaveAreaChoice();
+  static void RestoreSaveArea();
  private:
   bool RunExamOperation(uint16_t operation, intptr_t data);
   // Stores the record as the current exam's.
@@ -429,7 +431,7 @@ class HPatientApp : public HObject {
   // Saves into the exam with the strategy, which sends the file on.
   bool SaveWithStrategy(int32_t type, HPatientFileSaveStrategy& strategy, int32_t value);
   // Still saves take a picture of the screen while a dialog covers it; the
-  // still's area is the smaller one (see SetSaveArea).
+  // still's area is the one the general settings name (see SetSaveArea).
   static int32_t GetStillSaveFileType();
   static int32_t GetCineSaveFileType();
   bool HasDefaultNetworkStorage();

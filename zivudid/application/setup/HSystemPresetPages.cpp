@@ -106,6 +106,11 @@ constexpr HRadioChoice kDateFormats[] = {{32828, 7, 0, 130, "YYYY/MM/DD", 42, 0}
                                          {32830, 300, 0, 130, "DD/MM/YYYY", 44, 2}};
 constexpr HRadioChoice kTimeFormats[] = {{32833, 7, 0, 130, "12 Hour", 46, 2}, {32834, 150, 0, 130, "24 Hour", 47, 0}};
 constexpr HRadioChoice kDiscFormats[] = {{32846, 15, 24, 140, "ISO 9660", 11, 1}, {32847, 170, 24, 140, "UDF", 12, 2}};
+// What a saved still, cine or DICOM object holds of the screen: the image
+// area (936 x 544), the wider 1100 x 600 corner or the whole screen.
+constexpr HRadioChoice kSaveAreas[] = {{32901, 15, 20, 200, "Image Area", 48, 2},
+                                       {32902, 255, 20, 200, "Wide Area", 49, 0},
+                                       {32903, 495, 20, 200, "Full Screen", 50, 1}};
 constexpr HRadioChoice kDots[] = {{32894, 20, 5, 100, "Thin", 62, 0},
                                   {32895, 160, 5, 100, "Middle", 63, 1},
                                   {32896, 300, 5, 100, "Thick", 64, 2}};
@@ -214,15 +219,18 @@ void HSystemPresetUI::SetupGeneralPage(HAbstractPage* page) {
   MakeRadios(f, PageGroup(f, page, HPageGeneralPreset::kFreezeGroup, 10, 250, 741, 71, "Frozen when Measurement", true),
              kFreeze);
 
-  HGroupBox* language = PageGroup(f, page, 32799, 10, 328, 741, 125, "Language And TimeZone", true);
-  PageLabel(f, language, 32803, 30, 56, 90, 23, "Language");
-  HComboBox* languages = f->CreateComboBox(language, HPageGeneralPreset::kLanguage, 130, 48, 581, 40);
+  HGroupBox* language = PageGroup(f, page, 32799, 10, 326, 741, 64, "Language And TimeZone", true);
+  PageLabel(f, language, 32803, 30, 30, 90, 23, "Language");
+  HComboBox* languages = f->CreateComboBox(language, HPageGeneralPreset::kLanguage, 130, 20, 581, 40);
   const bool onlyEnglish = HProjectOption::GetInstance().GetValue(kOnlyEnglishOption) != 0;
   for (const HPresetLanguage& l : PresetLanguages()) {
     languages->InsertItem(l.code == 1 ? l.name : Translate(l.name), -1, l.code, nullptr, 0);
     if (onlyEnglish) break;
   }
   languages->Show();
+  // Below the language, in the room its hidden time zone row left.
+  MakeRadios(f, PageGroup(f, page, HPageGeneralPreset::kSaveAreaGroup, 10, 392, 741, 64, "Save Area", true),
+             kSaveAreas);
 
   HGroupBox* clock = PageGroup(f, page, 32825, 10, 457, 711, 163, "Date And Time", true);
   PageLabel(f, clock, 32826, 10, 28, 90, 23, "Date Format");
@@ -303,6 +311,7 @@ void HPageGeneralPreset::UpdatePage() {
   if (HGroupBox* g = GroupIn(this, kUnitGroup)) CheckRadio(g, kUnits, m_general.heightWeightUnit);
   if (HGroupBox* g = GroupIn(this, kFreezeGroup)) CheckRadio(g, kFreeze, m_system.frozenImageTool);
   if (HGroupBox* g = GroupIn(this, kDiscGroup)) CheckRadio(g, kDiscFormats, m_discOption);
+  if (HGroupBox* g = GroupIn(this, kSaveAreaGroup)) CheckRadio(g, kSaveAreas, std::clamp(m_general.screenLayout, 0, 2));
   const struct {
     int32_t id, value;
   } combos[] = {{kTrackball, m_other.trackballSpeed}, {kKeyVolume, m_other.keyVolume},
@@ -384,6 +393,9 @@ void HPageGeneralPreset::OnChildMail(HChildMessage& r) {
       return;
     case kFontGroup:
       if (grouped && radio(kFontGroup, kFonts) >= 0) m_general.fontSize = radio(kFontGroup, kFonts);
+      return;
+    case kSaveAreaGroup:
+      if (grouped && radio(kSaveAreaGroup, kSaveAreas) >= 0) m_general.screenLayout = radio(kSaveAreaGroup, kSaveAreas);
       return;
     case kDiscGroup:
       if (grouped && radio(kDiscGroup, kDiscFormats) >= 0) m_discOption = radio(kDiscGroup, kDiscFormats);

@@ -67,6 +67,7 @@ class HPageGeneralPreset : public HSystemPresetPage {
     kDateFrame = 32838,
     kTimeFrame = 32837,
     kDiscGroup = 32845,
+    kSaveAreaGroup = 32900,
   };
   HPageGeneralPreset();
   ~HPageGeneralPreset() override;

@@ -28,6 +28,7 @@
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HPowerIds.h"
 #include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/application/preset/HSettingsPresetServers.h"
 #include "zivudid/application/patient/HAmbreloDialog.h"
 #include "zivudid/component/patient/HExamInfoPages.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -480,12 +481,15 @@ TEST_F(PatientRegistration, AStillDuringRegistrationOfTheAnonymousExamRegistersI
 }
 
 // The general settings as far as saves ask them: quick exams on, and the
-// screen layout whose save area follows each save.
+// save area Setup chose in the record (the field's own mail answers the
+// result window's layout, always the smallest).
 class LayoutStore : public HObject {
  public:
   LayoutStore() : HObject(nullptr, GENERAL_STORE_ID) {}
   void OnMail(HMessage& record) override {
-    if (record.mailId == HPatientApp::kScreenLayoutSettingMail) record.result = layout;
+    if (record.mailId == HPatientApp::kScreenLayoutSettingMail) record.result = 2;
+    if (record.mailId == MAIL_GENERAL_RECORD && record.data)
+      reinterpret_cast<GeneralPresetRecord*>(record.data)->screenLayout = layout;
     if (record.mailId == HPatientApp::kQuickExamSettingMail) record.result = 1;
   }
   int32_t layout = 1;
@@ -502,9 +506,9 @@ class CapturedAreas : public PictureFiles {
 };
 
 // Saves capture one of three areas of the screen at its layout position;
-// any other choice keeps the area. A still takes the 936 x 544 one off the
-// corner, and the settings' own area is back after it.
-TEST_F(PatientRegistration, AStillCapturesTheSmallerAreaAndTheSettingsAreaComesBackAfterIt) {
+// any other choice keeps the area. A still takes the area the settings
+// chose, one out of range the 936 x 544 image area.
+TEST_F(PatientRegistration, AStillCapturesTheAreaTheSettingsChose) {
   const std::vector<int32_t> wide{0, 0, 1100, 600}, whole{0, 0, 1368, 768}, still{161, 71, 1097, 615};
   const auto area = [] {
     const int32_t* a = GetExamSettings().captureArea;
@@ -528,14 +532,14 @@ TEST_F(PatientRegistration, AStillCapturesTheSmallerAreaAndTheSettingsAreaComesB
   } restore;
   ExamDatabase database;
   LayoutStore store;
-  for (int32_t layout : {1, 0}) {
+  for (int32_t layout : {1, 0, 7}) {
     SCOPED_TRACE(layout);
     store.layout = layout;
     HObject saveKey;
     EXPECT_EQ(saveKey.PublishMail(HPatientApp::kSaveStillMail, 0, 0), 1);
-    EXPECT_EQ(area(), layout ? whole : wide);
+    EXPECT_EQ(area(), layout == 1 ? whole : layout == 0 ? wide : still);
   }
-  EXPECT_EQ(files.areas, (std::vector<std::vector<int32_t>>{still, still}));
+  EXPECT_EQ(files.areas, (std::vector<std::vector<int32_t>>{whole, wide, still}));
 }
 
 // An animal found by its ID gets a new exam; its OB page takes the dating
