@@ -353,10 +353,24 @@ class SendTo : public AppFixture {
       return true;
     });
   }
+  // A storage service as the storage tab sets it up: its AE title, port,
+  // and the rows chosen in its compression mode and ratio boxes (-1: the
+  // box left as the page shows it).
+  struct StorageService {
+    std::string aet;
+    uint16_t port;
+    int32_t mode = -1, ratio = -1;
+  };
   // The node's AE title, a server device at 127.0.0.1 (with TLS and its
   // files, when given) and a storage service `aet` of it on `port`, all
   // set up on Setup's DICOM pages by keys and clicks.
   void SetUpStorageServerInSetup(const std::string& aet, uint16_t port, const TlsFiles* tls = nullptr) {
+    SetUpStorageServerInSetup(aet, {{aet, port}}, tls);
+  }
+  // The same with the device named `device` and each of `services` added
+  // on the storage tab.
+  void SetUpStorageServerInSetup(const std::string& device, const std::vector<StorageService>& services,
+                                 const TlsFiles* tls) {
     using namespace SetupRoad;
     const auto servers = DicomServerPage;
     const auto tab = DicomServiceTab;
@@ -365,7 +379,7 @@ class SendTo : public AppFixture {
     SetUpLocalNodeSteps(steps);
     steps.push_back([] { return ClickSetupEntry("DICOM Server Setting"); });
     ClickThenType(steps, [&] { return servers() ? servers()->AddressEdit() : nullptr; }, "127.0.0.1");
-    ClickThenType(steps, [&] { return servers()->NameEdit(); }, aet);
+    ClickThenType(steps, [&] { return servers()->NameEdit(); }, device);
     if (tls) {
       steps.push_back([&] {
         ClickCentre(servers()->TlsBox());
@@ -394,28 +408,66 @@ class SendTo : public AppFixture {
       ClickCentre(dynamic_cast<HDcmServicePresetDlg*>(CurrentSetupPage)->Pages()->GetEntry(0)->GetTab());
       return false;
     });
-    ClickThenType(steps, [&] { return tab()->AeTitle(); }, aet);
-    ClickThenType(steps, [&] { return tab()->Port(); }, "\x01\b\b\b\b\b\b" + std::to_string(port));
-    steps.push_back([&] {
-      ClickCentre(tab()->Button(Tab::kAdd));
-      return true;
-    });
-    steps.push_back([&] { return tab()->List()->GetItemCount() > 0 && ClickSetupEntry("Exit"); });
+    const auto store = [&] { return dynamic_cast<HDcmServicePresetStoreTabPage*>(tab()); };
+    for (size_t i = 0; i < services.size(); ++i) {
+      const StorageService& service = services[i];
+      // The fields keep what the last service was added with.
+      const std::string clear = "\x01" + std::string(16, '\b');
+      // The page suggests the first service's name again: the next ones
+      // are named by their titles.
+      if (i > 0) ClickThenType(steps, [&] { return tab()->ServiceName(); }, "\x01" + std::string(40, '\b') + service.aet);
+      ClickThenType(steps, [&] { return tab()->AeTitle(); }, clear + service.aet);
+      ClickThenType(steps, [&] { return tab()->Port(); }, clear + std::to_string(service.port));
+      const std::pair<HComboBox* (HDcmServicePresetStoreTabPage::*)() const, int32_t> choices[] = {
+          {&HDcmServicePresetStoreTabPage::CompressionMode, service.mode},
+          {&HDcmServicePresetStoreTabPage::CompressionRatio, service.ratio}};
+      for (const auto& [box, row] : choices) {
+        if (row < 0) continue;
+        steps.push_back([&, box = box] {
+          if (!(store()->*box)()->IsOwnEnabled()) return false;
+          ClickOn((store()->*box)());
+          return true;
+        });
+        steps.push_back([&, box = box, row = row] {
+          HComboBox* combo = (store()->*box)();
+          if (!combo->IsDropDownOpen()) return false;
+          ClickOn(combo->GetDropDownList()->GetItemRect(row));
+          return true;
+        });
+        steps.push_back([&, box = box, row = row] {
+          return !(store()->*box)()->IsDropDownOpen() && (store()->*box)()->GetCurSel() == row;
+        });
+      }
+      steps.push_back([&] {
+        ClickCentre(tab()->Button(Tab::kAdd));
+        return true;
+      });
+      steps.push_back([&, i] { return tab()->List()->GetItemCount() == static_cast<int32_t>(i + 1); });
+    }
+    steps.push_back([] { return ClickSetupEntry("Exit"); });
     const size_t setupSteps = steps.size();
     SetupUser setup(std::move(steps));
     Key(SDLK_g, kCtrl);
     ASSERT_TRUE(Eventually([&] { return setup.done == setupSteps && !FindObjectById(SETUP_TREE_DIALOG_ID); }, 120))
         << "Setup step " << setup.done + 1 << ", told " << ::testing::PrintToString(boxes.errors);
     const auto stored = HDicomPresetCache::GetInstance().GetServicesOfType(3);
-    ASSERT_EQ(stored.size(), 1u);
-    EXPECT_STREQ(stored[0].associate.host, "127.0.0.1");
-    EXPECT_EQ(stored[0].associate.port, port);
-    EXPECT_EQ(stored[0].associate.tls.enabled, tls != nullptr);
+    ASSERT_EQ(stored.size(), services.size());
+    for (const auto& record : stored) {
+      const auto same = std::find_if(services.begin(), services.end(),
+                                     [&](const StorageService& s) { return s.aet == record.associate.aeTitle; });
+      ASSERT_NE(same, services.end()) << record.associate.aeTitle;
+      EXPECT_STREQ(record.associate.host, "127.0.0.1");
+      EXPECT_EQ(record.associate.port, same->port);
+      EXPECT_EQ(record.associate.tls.enabled, tls != nullptr);
+    }
     EXPECT_STREQ(HDicomPresetCache::GetInstance().GetLocalConfig().associate.aeTitle, "VETNODE");
   }
-  // The strip's chosen rows sent by Send To onto the one DICOM storage
-  // server, by clicks on the dialog's rows and its OK.
-  void SendTheStillsToTheDicomServer(DialogQueue& dialogs, const std::vector<int32_t>& rows) {
+  // The strip's chosen rows sent by Send To onto the DICOM storage servers
+  // that the dialog lists on `servers` of its `listed` rows (the one server
+  // unless told), by clicks on the dialog's rows, each ticked in turn, and
+  // its OK.
+  void SendTheStillsToTheDicomServer(DialogQueue& dialogs, const std::vector<int32_t>& rows,
+                                     const std::vector<int16_t>& servers = {0}, int32_t listed = 1) {
     using SetupRoad::ClickAt;
     dialogs.Then(HSendToDialog::kObjectId, [&](HBaseDialog* d) {
       auto* send = dynamic_cast<HSendToDialog*>(d);
@@ -424,18 +476,26 @@ class SendTo : public AppFixture {
       const HRect r = send->GetTargetList()->GetItemRect(row);
       ClickAt(send->GetTargetList()->GetX() + 60, (r.top + r.bottom) / 2);
     });
-    dialogs.Then(
-        HSendToDialog::kObjectId,
-        [&](HBaseDialog* d) { ClickListRow(dynamic_cast<HSendToDialog*>(d)->GetStorageList(), 0); },
-        [&] {
-          auto* d = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
-          return d && d->GetStorageList()->GetItemCount() == 1;
-        });
+    const auto ticked = [](size_t count) {
+      auto* d = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
+      return d && d->GetStorageList()->GetSelectedIndices().size() == count;
+    };
+    for (size_t i = 0; i < servers.size(); ++i)
+      dialogs.Then(
+          HSendToDialog::kObjectId,
+          [row = servers[i]](HBaseDialog* d) { ClickListRow(dynamic_cast<HSendToDialog*>(d)->GetStorageList(), row); },
+          [ticked, listed, i] {
+            auto* d = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
+            return d && d->GetStorageList()->GetItemCount() == listed && ticked(i);
+          });
     dialogs.Then(
         HSendToDialog::kObjectId, [&](HBaseDialog* d) { ClickOn(dynamic_cast<HSendToDialog*>(d)->GetOkButton()); },
-        [&] {
+        [servers] {
           auto* d = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
-          return d && d->GetStorageList()->GetFirstSelectedIndex() == 0;
+          if (!d) return false;
+          std::vector<int16_t> chosen = d->GetStorageList()->GetSelectedIndices(), wanted = servers;
+          std::sort(wanted.begin(), wanted.end());
+          return chosen == wanted;
         });
     thumbs->SelectRows(rows, true);
     strip->UpdateButtons();
@@ -1902,6 +1962,96 @@ TEST_F(SendTo, ABreedTypedInTheRegistrationReachesTheServerSetUpInSetup) {
                                          file});
   ASSERT_EQ(read.status, 0) << read.out;
   EXPECT_EQ(read.out, "VET-B7 | Canis lupus familiaris (domestic dog) | Beagle | 448771007\n");
+}
+
+// The compression chosen per storage service on Setup's storage tab reaches
+// the wire: one Send To of a still to three services of one device, ticked
+// by clicks. The one set to RLE arrives in RLE at a peer that prefers it,
+// the one set to JPEG lossless in JPEG lossless at a peer that prefers
+// that, and one set to RLE at a peer that takes only the plain syntaxes
+// arrives plain. Both compressed files decode to exactly the plain file's
+// pixels (pydicom; DCMTK's decoder for the JPEG one).
+TEST_F(SendTo, TheCompressionChosenPerServiceInSetupIsSentAndDecodesToThePixelsSent) {
+  for (const char* tool : {"storescp", "dcmdjpeg"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
+  ASSERT_NE(thumbs, nullptr);
+  // Rows of the storage tab's boxes: mode "RLE" 1, "JPEG" 2; ratio "Lossless" 0.
+  struct Target {
+    const char* ae;
+    const char* accepts;  // the peer's transfer syntax option, "" for its plain default
+    int32_t mode, ratio;
+    std::string folder;
+    uint16_t port = 0;
+    std::unique_ptr<nettest::Peer> peer;
+  };
+  Target targets[] = {{"RLEPACS", "+xr", 1, -1, "", 0, nullptr},
+                      {"JLPACS", "+xs", 2, 0, "", 0, nullptr},
+                      {"PLAINPACS", "", 1, -1, "", 0, nullptr}};
+  std::vector<StorageService> services;
+  for (Target& t : targets) {
+    t.folder = root.Path() + "/received/" + t.ae;
+    fs::create_directories(t.folder);
+    t.port = nettest::FreePort();
+    std::vector<std::string> argv{"storescp", "-aet", t.ae, "-od", t.folder};
+    if (*t.accepts) argv.push_back(t.accepts);
+    argv.push_back(std::to_string(t.port));
+    t.peer = std::make_unique<nettest::Peer>(argv, t.port);
+    ASSERT_TRUE(t.peer->Ready()) << t.ae;
+    services.push_back({t.ae, t.port, t.mode, t.ratio});
+  }
+  Pump();
+  SetUpStorageServerInSetup("PACS", services, nullptr);
+  if (HasFatalFailure()) return;
+  std::map<std::string, int32_t> codes;
+  std::map<std::string, std::string> names;
+  for (const auto& service : HDicomPresetCache::GetInstance().GetServicesOfType(3)) {
+    codes[service.associate.aeTitle] = service.service.compression;
+    names[service.service.serviceName] = service.associate.aeTitle;
+  }
+  EXPECT_EQ(codes, (std::map<std::string, int32_t>{{"JLPACS", 6}, {"PLAINPACS", 1}, {"RLEPACS", 1}}));
+  ASSERT_EQ(names.size(), 3u) << "each service has a name of its own";
+  ASSERT_TRUE(UntilLive());
+  Key(SDLK_F10, 0);
+  ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 1; }));
+
+  DialogQueue dialogs(app);
+  SendTheStillsToTheDicomServer(dialogs, {0}, {2, 0, 1}, 3);
+  const auto received = [&] {
+    size_t n = 0;
+    for (const Target& t : targets) n += FilesIn(t.folder).size();
+    return n;
+  };
+  ASSERT_TRUE(Eventually([&] { return dialogs.Done() && received() == 3; }, 120))
+      << "dialog steps left: " << !dialogs.Done() << ", unexpected: " << dialogs.unexpected << ", told "
+      << ::testing::PrintToString(boxes.shown) << ::testing::PrintToString(boxes.errors);
+  EXPECT_EQ(dialogs.unexpected, 0);
+  std::map<std::string, std::string> file;
+  for (const Target& t : targets) {
+    const std::vector<std::string> got = FilesIn(t.folder);
+    ASSERT_EQ(got.size(), 1u) << t.ae;
+    file[t.ae] = got[0];
+  }
+  const std::string decoded = root.Path() + "/received/jl-decoded.dcm";
+  const ProgramResult djpeg = RunProgram({"dcmdjpeg", file["JLPACS"], decoded}, "", {}, true);
+  ASSERT_EQ(djpeg.status, 0) << djpeg.out;
+  // A decoder's warning (an RLE segment running past its frame, say) fails.
+  const ProgramResult check = RunProgram({Python3(), "-W", "error::UserWarning", "-c",
+                                          "import sys, numpy, pydicom\n"
+                                          "rle, jl, plain, dec = (pydicom.dcmread(f) for f in sys.argv[1:5])\n"
+                                          "print(rle.file_meta.TransferSyntaxUID, jl.file_meta.TransferSyntaxUID,\n"
+                                          "      plain.file_meta.TransferSyntaxUID, plain.PhotometricInterpretation)\n"
+                                          "p = plain.pixel_array\n"
+                                          "print(p.size > 0, numpy.array_equal(rle.pixel_array, p),\n"
+                                          "      numpy.array_equal(dec.pixel_array, p))\n",
+                                          file["RLEPACS"], file["JLPACS"], file["PLAINPACS"], decoded});
+  ASSERT_EQ(check.status, 0) << check.out;
+  std::istringstream words(check.out);
+  std::string rleSyntax, jlSyntax, plainSyntax, photometric, some, rleSame, jlSame;
+  words >> rleSyntax >> jlSyntax >> plainSyntax >> photometric >> some >> rleSame >> jlSame;
+  EXPECT_EQ(rleSyntax, "1.2.840.10008.1.2.5") << check.out;
+  EXPECT_EQ(jlSyntax, "1.2.840.10008.1.2.4.70") << check.out;
+  EXPECT_TRUE(plainSyntax == "1.2.840.10008.1.2.1" || plainSyntax == "1.2.840.10008.1.2") << check.out;
+  EXPECT_EQ(some + rleSame + jlSame, "TrueTrueTrue") << check.out;
 }
 
 // The send tasks as the task screen lists them: state, then each server's
