@@ -61,6 +61,7 @@
 #include "DicomSetupPages.h"
 #include "SetupRoad.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
+#include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 #include "zivudid/component/dicom/dicomapp/src/settings/HDcmLocalPresetDlg.h"
 #include "zivudid/component/dicom/dicomapp/src/settings/HDcmPresetServerDlg.h"
 #include "zivudid/component/dicom/dicomapp/src/settings/HDcmServicePresetDlg.h"
@@ -97,6 +98,8 @@ namespace send_to_test {
 
 namespace fs = std::filesystem;
 constexpr const char* kPatientDb = "D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB";
+// The DICOM service kinds of Setup's service page: storage and MPPS.
+constexpr int32_t kStorageKind = 3, kMppsKind = 7;
 
 // Runs one action in each dialog that comes up, in order, at the first idle
 // pass it runs; a dialog nobody expected is cancelled and counted.
@@ -353,6 +356,57 @@ class SendTo : public AppFixture {
       return true;
     });
   }
+  // Setup opened by Ctrl+G, the steps taken, then Exit; fails the test
+  // when a step did not come about.
+  void RunSetup(std::vector<std::function<bool()>> steps) {
+    steps.push_back([] { return SetupRoad::ClickSetupEntry("Exit"); });
+    const size_t setupSteps = steps.size();
+    SetupRoad::SetupUser setup(std::move(steps));
+    Key(SDLK_g, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return setup.done == setupSteps && !FindObjectById(SETUP_TREE_DIALOG_ID); }, 120))
+        << "Setup step " << setup.done + 1 << ", told " << ::testing::PrintToString(boxes.errors);
+  }
+  // The node's AE title, a server device `device` at 127.0.0.1 (with TLS
+  // and its files, when given) added on the server page, and the service
+  // page's tab of `kind` (the `page`th tab) shown.
+  static void DeviceAndServiceTabSteps(std::vector<std::function<bool()>>& steps, const std::string& device,
+                                       const TlsFiles* tls, int32_t kind, int32_t page) {
+    using namespace SetupRoad;
+    const auto servers = DicomServerPage;
+    const auto tab = DicomServiceTab;
+    SetUpLocalNodeSteps(steps);
+    steps.push_back([] { return ClickSetupEntry("DICOM Server Setting"); });
+    ClickThenType(steps, [=] { return servers() ? servers()->AddressEdit() : nullptr; }, "127.0.0.1");
+    ClickThenType(steps, [=] { return servers()->NameEdit(); }, device);
+    if (tls) {
+      steps.push_back([=] {
+        ClickCentre(servers()->TlsBox());
+        return true;
+      });
+      const std::pair<int32_t, std::string> files[] = {{HDcmPresetServerDlg::kCaFile, tls->ca},
+                                                       {HDcmPresetServerDlg::kCertFile, tls->cert},
+                                                       {HDcmPresetServerDlg::kKeyFile, tls->key}};
+      for (const auto& file : files) {
+        const int32_t id = file.first;
+        if (!file.second.empty()) ClickThenType(steps, [servers, id] { return servers()->TlsFile(id); }, file.second);
+      }
+    }
+    steps.push_back([=] {
+      ClickCentre(servers()->Button(HDcmPresetServerDlg::kAdd));
+      return true;
+    });
+    steps.push_back([=] {
+      ClickCentre(servers()->Button(HDcmPresetServerDlg::kApply));
+      return true;
+    });
+    steps.push_back([] { return ClickSetupEntry("DICOM Service Setting"); });
+    steps.push_back([=] {
+      if (!tab()) return false;
+      if (tab()->Kind() == kind) return true;
+      ClickCentre(dynamic_cast<HDcmServicePresetDlg*>(CurrentSetupPage)->Pages()->GetEntry(page)->GetTab());
+      return false;
+    });
+  }
   // A storage service as the storage tab sets it up: its AE title, port,
   // and the rows chosen in its compression mode and ratio boxes (-1: the
   // box left as the page shows it).
@@ -372,42 +426,10 @@ class SendTo : public AppFixture {
   void SetUpStorageServerInSetup(const std::string& device, const std::vector<StorageService>& services,
                                  const TlsFiles* tls) {
     using namespace SetupRoad;
-    const auto servers = DicomServerPage;
     const auto tab = DicomServiceTab;
     using Tab = HDcmServicePresetGeneralTabPage;
     std::vector<std::function<bool()>> steps;
-    SetUpLocalNodeSteps(steps);
-    steps.push_back([] { return ClickSetupEntry("DICOM Server Setting"); });
-    ClickThenType(steps, [&] { return servers() ? servers()->AddressEdit() : nullptr; }, "127.0.0.1");
-    ClickThenType(steps, [&] { return servers()->NameEdit(); }, device);
-    if (tls) {
-      steps.push_back([&] {
-        ClickCentre(servers()->TlsBox());
-        return true;
-      });
-      const std::pair<int32_t, std::string> files[] = {{HDcmPresetServerDlg::kCaFile, tls->ca},
-                                                       {HDcmPresetServerDlg::kCertFile, tls->cert},
-                                                       {HDcmPresetServerDlg::kKeyFile, tls->key}};
-      for (const auto& file : files) {
-        const int32_t id = file.first;
-        if (!file.second.empty()) ClickThenType(steps, [servers, id] { return servers()->TlsFile(id); }, file.second);
-      }
-    }
-    steps.push_back([&] {
-      ClickCentre(servers()->Button(HDcmPresetServerDlg::kAdd));
-      return true;
-    });
-    steps.push_back([&] {
-      ClickCentre(servers()->Button(HDcmPresetServerDlg::kApply));
-      return true;
-    });
-    steps.push_back([] { return ClickSetupEntry("DICOM Service Setting"); });
-    steps.push_back([&] {
-      if (!tab()) return false;
-      if (tab()->Kind() == 3) return true;
-      ClickCentre(dynamic_cast<HDcmServicePresetDlg*>(CurrentSetupPage)->Pages()->GetEntry(0)->GetTab());
-      return false;
-    });
+    DeviceAndServiceTabSteps(steps, device, tls, kStorageKind, 0);
     const auto store = [&] { return dynamic_cast<HDcmServicePresetStoreTabPage*>(tab()); };
     for (size_t i = 0; i < services.size(); ++i) {
       const StorageService& service = services[i];
@@ -444,12 +466,8 @@ class SendTo : public AppFixture {
       });
       steps.push_back([&, i] { return tab()->List()->GetItemCount() == static_cast<int32_t>(i + 1); });
     }
-    steps.push_back([] { return ClickSetupEntry("Exit"); });
-    const size_t setupSteps = steps.size();
-    SetupUser setup(std::move(steps));
-    Key(SDLK_g, kCtrl);
-    ASSERT_TRUE(Eventually([&] { return setup.done == setupSteps && !FindObjectById(SETUP_TREE_DIALOG_ID); }, 120))
-        << "Setup step " << setup.done + 1 << ", told " << ::testing::PrintToString(boxes.errors);
+    RunSetup(std::move(steps));
+    if (HasFatalFailure()) return;
     const auto stored = HDicomPresetCache::GetInstance().GetServicesOfType(3);
     ASSERT_EQ(stored.size(), services.size());
     for (const auto& record : stored) {
@@ -2054,6 +2072,105 @@ TEST_F(SendTo, TheCompressionChosenPerServiceInSetupIsSentAndDecodesToThePixelsS
   EXPECT_EQ(some + rleSame + jlSame, "TrueTrueTrue") << check.out;
 }
 
+// An exam started by registering an animal by keys and ended by Ctrl+N,
+// with the MPPS service set up and made the default in Setup: the test-only
+// MPPS peer keeps the N-CREATE's and the N-SET's data sets. The step as
+// created (its UIDs from the command beside it) and the step as the N-SET
+// leaves it (the N-CREATE's attributes with the N-SET's over them) are
+// instances of the MPPS object in which dciodvfy finds no error; the N-SET
+// modifies no UID of the instance.
+TEST_F(SendTo, AnExamStartedAndEndedByKeysSendsAStepThatDciodvfyFindsClean) {
+#ifndef HAL_MPPS_PEER
+  GTEST_SKIP() << "DCMTK's library is not installed";
+#else
+  using namespace SetupRoad;
+  if (!ProgramAvailable("dciodvfy")) GTEST_SKIP() << "dciodvfy missing";
+  const std::string sets = root.Path() + "/mpps", log = root.Path() + "/mpps.log";
+  fs::create_directories(sets);
+  const uint16_t port = nettest::FreePort();
+  nettest::Peer peer({HAL_MPPS_PEER, std::to_string(port), "RISMPPS", log, sets}, port);
+  ASSERT_TRUE(peer.Ready());
+  Pump();
+  using Tab = HDcmServicePresetGeneralTabPage;
+  const auto tab = DicomServiceTab;
+  std::vector<std::function<bool()>> steps;
+  DeviceAndServiceTabSteps(steps, "RIS", nullptr, kMppsKind, 3);
+  ClickThenType(steps, [&] { return tab()->AeTitle(); }, "RISMPPS");
+  ClickThenType(steps, [&] { return tab()->Port(); }, "\x01\b\b\b\b\b\b" + std::to_string(port));
+  steps.push_back([&] {
+    ClickCentre(tab()->Button(Tab::kAdd));
+    return true;
+  });
+  steps.push_back([&] {
+    if (tab()->List()->GetItemCount() != 1) return false;
+    ClickListRow(tab()->List(), 0);
+    return true;
+  });
+  steps.push_back([&] {
+    if (tab()->List()->GetFirstSelectedIndex() != 0) return false;
+    ClickCentre(tab()->Button(Tab::kDefault));
+    return true;
+  });
+  RunSetup(std::move(steps));
+  if (HasFatalFailure()) return;
+  std::vector<DcmFrmDataStruct::DcmRemoteConfig> defaults;
+  HDicomAppToolkit::GetInstance().GetDefaultRemoteConfigs(kMppsKind, defaults);
+  ASSERT_EQ(defaults.size(), 1u) << "the MPPS service is the default";
+  const auto lines = [&] {
+    std::vector<std::string> out;
+    std::ifstream in(log);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+  };
+  RegistrationUser user(TypedRegistrationSteps("VET-MPPS", "Rex", false, [](HPatientInfoInputDialog* d) {
+    return std::string(d->GetForm().lastName->GetText()) == "Rex";
+  }));
+  Key(SDLK_i, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+  ASSERT_TRUE(Eventually([&] { return lines().size() == 1 && fs::exists(sets + "/1.dcm"); }))
+      << "no N-CREATE came";
+  Key(SDLK_n, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return lines().size() == 2 && fs::exists(sets + "/2.dcm"); })) << "no N-SET came";
+  std::istringstream created(lines()[0]), set(lines()[1]);
+  std::string word, id, uid, setUid, status, setStatus;
+  created >> word >> id >> uid >> word >> status;
+  set >> word >> id >> setUid >> word >> setStatus;
+  EXPECT_EQ(status + setStatus, "00000000") << lines()[0] << " / " << lines()[1];
+  EXPECT_EQ(setUid, uid);
+  const ProgramResult made = RunProgram({Python3(), "-c",
+                                         "import sys, pydicom\n"
+                                         "from pydicom.dataset import FileMetaDataset\n"
+                                         "folder, uid = sys.argv[1:3]\n"
+                                         "create = pydicom.dcmread(folder + '/1.dcm', force=True)\n"
+                                         "modify = pydicom.dcmread(folder + '/2.dcm', force=True)\n"
+                                         "uids = [e.keyword for e in modify if e.tag in (0x00080016, 0x00080018)]\n"
+                                         "meta = FileMetaDataset()\n"
+                                         "meta.MediaStorageSOPClassUID = '1.2.840.10008.3.1.2.3.3'\n"
+                                         "meta.MediaStorageSOPInstanceUID = uid\n"
+                                         "meta.TransferSyntaxUID = '1.2.840.10008.1.2.1'\n"
+                                         "create.file_meta = meta\n"
+                                         "create.is_little_endian, create.is_implicit_VR = True, False\n"
+                                         "create.SOPClassUID = '1.2.840.10008.3.1.2.3.3'\n"
+                                         "create.SOPInstanceUID = uid\n"
+                                         "create.save_as(folder + '/created.dcm', write_like_original=False)\n"
+                                         "for e in modify: create[e.tag] = e\n"
+                                         "create.save_as(folder + '/ended.dcm', write_like_original=False)\n"
+                                         "print(create.PerformedProcedureStepStatus, len(uids))\n",
+                                         sets, uid});
+  ASSERT_EQ(made.status, 0) << made.out;
+  EXPECT_EQ(made.out, "COMPLETED 0\n");
+  // dciodvfy's tables hold no MPPS object: it says so and checks every
+  // attribute's VR, value and form all the same. Any other error fails.
+  for (const char* name : {"created.dcm", "ended.dcm"}) {
+    SCOPED_TRACE(name);
+    const ProgramResult check = RunProgram({"dciodvfy", sets + "/" + name}, "", {}, true);
+    std::istringstream said(check.out);
+    for (std::string line; std::getline(said, line);)
+      if (line.rfind("Error", 0) == 0 && line != "Error - Information Object Not found") ADD_FAILURE() << line;
+  }
+#endif
+}
+
 // The send tasks as the task screen lists them: state, then each server's
 // row and its text.
 std::string SendTaskTexts() {
@@ -2165,12 +2282,8 @@ TEST_F(SendTo, TheLocalPagesTlsPortAnswersAnEchoOverTls) {
   while (tlsPort == port) tlsPort = nettest::FreePort();
   std::vector<std::function<bool()>> steps;
   SetUpLocalNodeSteps(steps, port, tlsPort, {"D:\\tls\\ca.pem", "D:\\tls\\server.pem", "D:\\tls\\server.key"});
-  steps.push_back([] { return SetupRoad::ClickSetupEntry("Exit"); });
-  const size_t setupSteps = steps.size();
-  SetupRoad::SetupUser setup(std::move(steps));
-  Key(SDLK_g, kCtrl);
-  ASSERT_TRUE(Eventually([&] { return setup.done == setupSteps && !FindObjectById(SETUP_TREE_DIALOG_ID); }, 120))
-      << "Setup step " << setup.done + 1 << ", told " << ::testing::PrintToString(boxes.errors);
+  RunSetup(std::move(steps));
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(Eventually([&] { return manager->GetListenPort() == port && manager->GetSecureListenPort() == tlsPort; }));
   const auto echo = [&](std::vector<std::string> tlsArgs, uint16_t port) {
     std::vector<std::string> args{"echoscu"};
