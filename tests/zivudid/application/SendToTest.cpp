@@ -102,7 +102,9 @@ constexpr const char* kPatientDb = "D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB";
 constexpr int32_t kStorageKind = 3, kMppsKind = 7;
 
 // Runs one action in each dialog that comes up, in order, at the first idle
-// pass it runs; a dialog nobody expected is cancelled and counted.
+// pass it runs; a dialog nobody expected is cancelled and counted. A step
+// that is not ready within its limit fails the test, and the dialog is
+// cancelled, so that a dialog that no longer answers never holds the case.
 class DialogQueue : public HObject {
  public:
   struct Step {
@@ -133,9 +135,20 @@ class DialogQueue : public HObject {
         }
         return;
       }
-      if (m_steps.front().ready && !m_steps.front().ready()) return;
+      if (m_steps.front().ready && !m_steps.front().ready()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_waiting != m_taken) {
+          m_waiting = m_taken;
+          m_since = now;
+        }
+        if (now - m_since > SetupRoad::SetupUser::kStepLimit)
+          ADD_FAILURE() << "dialog step " << m_taken + 1 << " was not ready within "
+                        << SetupRoad::SetupUser::kStepLimit.count() << " s";
+        return;
+      }
       Step step = std::move(m_steps.front());
       m_steps.pop_front();
+      ++m_taken;
       ++asked[id];
       step.act(d);
       return;
@@ -147,6 +160,8 @@ class DialogQueue : public HObject {
 
  private:
   std::deque<Step> m_steps;
+  size_t m_taken = 0, m_waiting = SIZE_MAX;
+  std::chrono::steady_clock::time_point m_since{};
 };
 
 void Click(HBaseDialog* d, int32_t id) {
