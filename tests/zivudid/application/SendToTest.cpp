@@ -61,6 +61,7 @@
 #include "DicomSetupPages.h"
 #include "SetupRoad.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
+#include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 #include "zivudid/component/dicom/dicomapp/src/settings/HDcmLocalPresetDlg.h"
 #include "zivudid/component/dicom/dicomapp/src/settings/HDcmPresetServerDlg.h"
 #include "zivudid/component/dicom/dicomapp/src/settings/HDcmServicePresetDlg.h"
@@ -97,9 +98,13 @@ namespace send_to_test {
 
 namespace fs = std::filesystem;
 constexpr const char* kPatientDb = "D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB";
+// The DICOM service kinds of Setup's service page: storage and MPPS.
+constexpr int32_t kStorageKind = 3, kMppsKind = 7;
 
 // Runs one action in each dialog that comes up, in order, at the first idle
-// pass it runs; a dialog nobody expected is cancelled and counted.
+// pass it runs; a dialog nobody expected is cancelled and counted. A step
+// that is not ready within its limit fails the test, and the dialog is
+// cancelled, so that a dialog that no longer answers never holds the case.
 class DialogQueue : public HObject {
  public:
   struct Step {
@@ -130,9 +135,20 @@ class DialogQueue : public HObject {
         }
         return;
       }
-      if (m_steps.front().ready && !m_steps.front().ready()) return;
+      if (m_steps.front().ready && !m_steps.front().ready()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_waiting != m_taken) {
+          m_waiting = m_taken;
+          m_since = now;
+        }
+        if (now - m_since > SetupRoad::SetupUser::kStepLimit)
+          ADD_FAILURE() << "dialog step " << m_taken + 1 << " was not ready within "
+                        << SetupRoad::SetupUser::kStepLimit.count() << " s";
+        return;
+      }
       Step step = std::move(m_steps.front());
       m_steps.pop_front();
+      ++m_taken;
       ++asked[id];
       step.act(d);
       return;
@@ -144,6 +160,8 @@ class DialogQueue : public HObject {
 
  private:
   std::deque<Step> m_steps;
+  size_t m_taken = 0, m_waiting = SIZE_MAX;
+  std::chrono::steady_clock::time_point m_since{};
 };
 
 void Click(HBaseDialog* d, int32_t id) {
@@ -353,21 +371,30 @@ class SendTo : public AppFixture {
       return true;
     });
   }
-  // The node's AE title, a server device at 127.0.0.1 (with TLS and its
-  // files, when given) and a storage service `aet` of it on `port`, all
-  // set up on Setup's DICOM pages by keys and clicks.
-  void SetUpStorageServerInSetup(const std::string& aet, uint16_t port, const TlsFiles* tls = nullptr) {
+  // Setup opened by Ctrl+G, the steps taken, then Exit; fails the test
+  // when a step did not come about.
+  void RunSetup(std::vector<std::function<bool()>> steps) {
+    steps.push_back([] { return SetupRoad::ClickSetupEntry("Exit"); });
+    const size_t setupSteps = steps.size();
+    SetupRoad::SetupUser setup(std::move(steps));
+    Key(SDLK_g, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return setup.done == setupSteps && !FindObjectById(SETUP_TREE_DIALOG_ID); }, 120))
+        << "Setup step " << setup.done + 1 << ", told " << ::testing::PrintToString(boxes.errors);
+  }
+  // The node's AE title, a server device `device` at 127.0.0.1 (with TLS
+  // and its files, when given) added on the server page, and the service
+  // page's tab of `kind` (the `page`th tab) shown.
+  static void DeviceAndServiceTabSteps(std::vector<std::function<bool()>>& steps, const std::string& device,
+                                       const TlsFiles* tls, int32_t kind, int32_t page) {
     using namespace SetupRoad;
     const auto servers = DicomServerPage;
     const auto tab = DicomServiceTab;
-    using Tab = HDcmServicePresetGeneralTabPage;
-    std::vector<std::function<bool()>> steps;
     SetUpLocalNodeSteps(steps);
     steps.push_back([] { return ClickSetupEntry("DICOM Server Setting"); });
-    ClickThenType(steps, [&] { return servers() ? servers()->AddressEdit() : nullptr; }, "127.0.0.1");
-    ClickThenType(steps, [&] { return servers()->NameEdit(); }, aet);
+    ClickThenType(steps, [=] { return servers() ? servers()->AddressEdit() : nullptr; }, "127.0.0.1");
+    ClickThenType(steps, [=] { return servers()->NameEdit(); }, device);
     if (tls) {
-      steps.push_back([&] {
+      steps.push_back([=] {
         ClickCentre(servers()->TlsBox());
         return true;
       });
@@ -379,43 +406,101 @@ class SendTo : public AppFixture {
         if (!file.second.empty()) ClickThenType(steps, [servers, id] { return servers()->TlsFile(id); }, file.second);
       }
     }
-    steps.push_back([&] {
+    steps.push_back([=] {
       ClickCentre(servers()->Button(HDcmPresetServerDlg::kAdd));
       return true;
     });
-    steps.push_back([&] {
+    steps.push_back([=] {
       ClickCentre(servers()->Button(HDcmPresetServerDlg::kApply));
       return true;
     });
     steps.push_back([] { return ClickSetupEntry("DICOM Service Setting"); });
-    steps.push_back([&] {
+    steps.push_back([=] {
       if (!tab()) return false;
-      if (tab()->Kind() == 3) return true;
-      ClickCentre(dynamic_cast<HDcmServicePresetDlg*>(CurrentSetupPage)->Pages()->GetEntry(0)->GetTab());
+      if (tab()->Kind() == kind) return true;
+      ClickCentre(dynamic_cast<HDcmServicePresetDlg*>(CurrentSetupPage)->Pages()->GetEntry(page)->GetTab());
       return false;
     });
-    ClickThenType(steps, [&] { return tab()->AeTitle(); }, aet);
-    ClickThenType(steps, [&] { return tab()->Port(); }, "\x01\b\b\b\b\b\b" + std::to_string(port));
-    steps.push_back([&] {
-      ClickCentre(tab()->Button(Tab::kAdd));
-      return true;
-    });
-    steps.push_back([&] { return tab()->List()->GetItemCount() > 0 && ClickSetupEntry("Exit"); });
-    const size_t setupSteps = steps.size();
-    SetupUser setup(std::move(steps));
-    Key(SDLK_g, kCtrl);
-    ASSERT_TRUE(Eventually([&] { return setup.done == setupSteps && !FindObjectById(SETUP_TREE_DIALOG_ID); }, 120))
-        << "Setup step " << setup.done + 1 << ", told " << ::testing::PrintToString(boxes.errors);
+  }
+  // A storage service as the storage tab sets it up: its AE title, port,
+  // and the rows chosen in its compression mode and ratio boxes (-1: the
+  // box left as the page shows it).
+  struct StorageService {
+    std::string aet;
+    uint16_t port;
+    int32_t mode = -1, ratio = -1;
+  };
+  // The node's AE title, a server device at 127.0.0.1 (with TLS and its
+  // files, when given) and a storage service `aet` of it on `port`, all
+  // set up on Setup's DICOM pages by keys and clicks.
+  void SetUpStorageServerInSetup(const std::string& aet, uint16_t port, const TlsFiles* tls = nullptr) {
+    SetUpStorageServerInSetup(aet, {{aet, port}}, tls);
+  }
+  // The same with the device named `device` and each of `services` added
+  // on the storage tab.
+  void SetUpStorageServerInSetup(const std::string& device, const std::vector<StorageService>& services,
+                                 const TlsFiles* tls) {
+    using namespace SetupRoad;
+    const auto tab = DicomServiceTab;
+    using Tab = HDcmServicePresetGeneralTabPage;
+    std::vector<std::function<bool()>> steps;
+    DeviceAndServiceTabSteps(steps, device, tls, kStorageKind, 0);
+    const auto store = [&] { return dynamic_cast<HDcmServicePresetStoreTabPage*>(tab()); };
+    for (size_t i = 0; i < services.size(); ++i) {
+      const StorageService& service = services[i];
+      // The fields keep what the last service was added with.
+      const std::string clear = "\x01" + std::string(16, '\b');
+      // The page suggests the first service's name again: the next ones
+      // are named by their titles.
+      if (i > 0) ClickThenType(steps, [&] { return tab()->ServiceName(); }, "\x01" + std::string(40, '\b') + service.aet);
+      ClickThenType(steps, [&] { return tab()->AeTitle(); }, clear + service.aet);
+      ClickThenType(steps, [&] { return tab()->Port(); }, clear + std::to_string(service.port));
+      const std::pair<HComboBox* (HDcmServicePresetStoreTabPage::*)() const, int32_t> choices[] = {
+          {&HDcmServicePresetStoreTabPage::CompressionMode, service.mode},
+          {&HDcmServicePresetStoreTabPage::CompressionRatio, service.ratio}};
+      for (const auto& [box, row] : choices) {
+        if (row < 0) continue;
+        steps.push_back([&, box = box] {
+          if (!(store()->*box)()->IsOwnEnabled()) return false;
+          ClickOn((store()->*box)());
+          return true;
+        });
+        steps.push_back([&, box = box, row = row] {
+          HComboBox* combo = (store()->*box)();
+          if (!combo->IsDropDownOpen()) return false;
+          ClickOn(combo->GetDropDownList()->GetItemRect(row));
+          return true;
+        });
+        steps.push_back([&, box = box, row = row] {
+          return !(store()->*box)()->IsDropDownOpen() && (store()->*box)()->GetCurSel() == row;
+        });
+      }
+      steps.push_back([&] {
+        ClickCentre(tab()->Button(Tab::kAdd));
+        return true;
+      });
+      steps.push_back([&, i] { return tab()->List()->GetItemCount() == static_cast<int32_t>(i + 1); });
+    }
+    RunSetup(std::move(steps));
+    if (HasFatalFailure()) return;
     const auto stored = HDicomPresetCache::GetInstance().GetServicesOfType(3);
-    ASSERT_EQ(stored.size(), 1u);
-    EXPECT_STREQ(stored[0].associate.host, "127.0.0.1");
-    EXPECT_EQ(stored[0].associate.port, port);
-    EXPECT_EQ(stored[0].associate.tls.enabled, tls != nullptr);
+    ASSERT_EQ(stored.size(), services.size());
+    for (const auto& record : stored) {
+      const auto same = std::find_if(services.begin(), services.end(),
+                                     [&](const StorageService& s) { return s.aet == record.associate.aeTitle; });
+      ASSERT_NE(same, services.end()) << record.associate.aeTitle;
+      EXPECT_STREQ(record.associate.host, "127.0.0.1");
+      EXPECT_EQ(record.associate.port, same->port);
+      EXPECT_EQ(record.associate.tls.enabled, tls != nullptr);
+    }
     EXPECT_STREQ(HDicomPresetCache::GetInstance().GetLocalConfig().associate.aeTitle, "VETNODE");
   }
-  // The strip's chosen rows sent by Send To onto the one DICOM storage
-  // server, by clicks on the dialog's rows and its OK.
-  void SendTheStillsToTheDicomServer(DialogQueue& dialogs, const std::vector<int32_t>& rows) {
+  // The strip's chosen rows sent by Send To onto the DICOM storage servers
+  // that the dialog lists on `servers` of its `listed` rows (the one server
+  // unless told), by clicks on the dialog's rows, each ticked in turn, and
+  // its OK.
+  void SendTheStillsToTheDicomServer(DialogQueue& dialogs, const std::vector<int32_t>& rows,
+                                     const std::vector<int16_t>& servers = {0}, int32_t listed = 1) {
     using SetupRoad::ClickAt;
     dialogs.Then(HSendToDialog::kObjectId, [&](HBaseDialog* d) {
       auto* send = dynamic_cast<HSendToDialog*>(d);
@@ -424,18 +509,26 @@ class SendTo : public AppFixture {
       const HRect r = send->GetTargetList()->GetItemRect(row);
       ClickAt(send->GetTargetList()->GetX() + 60, (r.top + r.bottom) / 2);
     });
-    dialogs.Then(
-        HSendToDialog::kObjectId,
-        [&](HBaseDialog* d) { ClickListRow(dynamic_cast<HSendToDialog*>(d)->GetStorageList(), 0); },
-        [&] {
-          auto* d = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
-          return d && d->GetStorageList()->GetItemCount() == 1;
-        });
+    const auto ticked = [](size_t count) {
+      auto* d = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
+      return d && d->GetStorageList()->GetSelectedIndices().size() == count;
+    };
+    for (size_t i = 0; i < servers.size(); ++i)
+      dialogs.Then(
+          HSendToDialog::kObjectId,
+          [row = servers[i]](HBaseDialog* d) { ClickListRow(dynamic_cast<HSendToDialog*>(d)->GetStorageList(), row); },
+          [ticked, listed, i] {
+            auto* d = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
+            return d && d->GetStorageList()->GetItemCount() == listed && ticked(i);
+          });
     dialogs.Then(
         HSendToDialog::kObjectId, [&](HBaseDialog* d) { ClickOn(dynamic_cast<HSendToDialog*>(d)->GetOkButton()); },
-        [&] {
+        [servers] {
           auto* d = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
-          return d && d->GetStorageList()->GetFirstSelectedIndex() == 0;
+          if (!d) return false;
+          std::vector<int16_t> chosen = d->GetStorageList()->GetSelectedIndices(), wanted = servers;
+          std::sort(wanted.begin(), wanted.end());
+          return chosen == wanted;
         });
     thumbs->SelectRows(rows, true);
     strip->UpdateButtons();
@@ -1976,6 +2069,195 @@ TEST_F(SendTo, ABreedTypedInTheRegistrationReachesTheServerSetUpInSetup) {
   EXPECT_EQ(read.out, "VET-B7 | Canis lupus familiaris (domestic dog) | Beagle | 448771007\n");
 }
 
+// The compression chosen per storage service on Setup's storage tab reaches
+// the wire: one Send To of a still to three services of one device, ticked
+// by clicks. The one set to RLE arrives in RLE at a peer that prefers it,
+// the one set to JPEG lossless in JPEG lossless at a peer that prefers
+// that, and one set to RLE at a peer that takes only the plain syntaxes
+// arrives plain. Both compressed files decode to exactly the plain file's
+// pixels (pydicom; DCMTK's decoder for the JPEG one).
+TEST_F(SendTo, TheCompressionChosenPerServiceInSetupIsSentAndDecodesToThePixelsSent) {
+  for (const char* tool : {"storescp", "dcmdjpeg"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
+  ASSERT_NE(thumbs, nullptr);
+  // Rows of the storage tab's boxes: mode "RLE" 1, "JPEG" 2; ratio "Lossless" 0.
+  struct Target {
+    const char* ae;
+    const char* accepts;  // the peer's transfer syntax option, "" for its plain default
+    int32_t mode, ratio;
+    std::string folder;
+    uint16_t port = 0;
+    std::unique_ptr<nettest::Peer> peer;
+  };
+  Target targets[] = {{"RLEPACS", "+xr", 1, -1, "", 0, nullptr},
+                      {"JLPACS", "+xs", 2, 0, "", 0, nullptr},
+                      {"PLAINPACS", "", 1, -1, "", 0, nullptr}};
+  std::vector<StorageService> services;
+  for (Target& t : targets) {
+    t.folder = root.Path() + "/received/" + t.ae;
+    fs::create_directories(t.folder);
+    t.port = nettest::FreePort();
+    std::vector<std::string> argv{"storescp", "-aet", t.ae, "-od", t.folder};
+    if (*t.accepts) argv.push_back(t.accepts);
+    argv.push_back(std::to_string(t.port));
+    t.peer = std::make_unique<nettest::Peer>(argv, t.port);
+    ASSERT_TRUE(t.peer->Ready()) << t.ae;
+    services.push_back({t.ae, t.port, t.mode, t.ratio});
+  }
+  Pump();
+  SetUpStorageServerInSetup("PACS", services, nullptr);
+  if (HasFatalFailure()) return;
+  std::map<std::string, int32_t> codes;
+  std::map<std::string, std::string> names;
+  for (const auto& service : HDicomPresetCache::GetInstance().GetServicesOfType(3)) {
+    codes[service.associate.aeTitle] = service.service.compression;
+    names[service.service.serviceName] = service.associate.aeTitle;
+  }
+  EXPECT_EQ(codes, (std::map<std::string, int32_t>{{"JLPACS", 6}, {"PLAINPACS", 1}, {"RLEPACS", 1}}));
+  ASSERT_EQ(names.size(), 3u) << "each service has a name of its own";
+  ASSERT_TRUE(UntilLive());
+  Key(SDLK_F10, 0);
+  ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 1; }));
+
+  DialogQueue dialogs(app);
+  SendTheStillsToTheDicomServer(dialogs, {0}, {2, 0, 1}, 3);
+  const auto received = [&] {
+    size_t n = 0;
+    for (const Target& t : targets) n += FilesIn(t.folder).size();
+    return n;
+  };
+  ASSERT_TRUE(Eventually([&] { return dialogs.Done() && received() == 3; }, 120))
+      << "dialog steps left: " << !dialogs.Done() << ", unexpected: " << dialogs.unexpected << ", told "
+      << ::testing::PrintToString(boxes.shown) << ::testing::PrintToString(boxes.errors);
+  EXPECT_EQ(dialogs.unexpected, 0);
+  std::map<std::string, std::string> file;
+  for (const Target& t : targets) {
+    const std::vector<std::string> got = FilesIn(t.folder);
+    ASSERT_EQ(got.size(), 1u) << t.ae;
+    file[t.ae] = got[0];
+  }
+  const std::string decoded = root.Path() + "/received/jl-decoded.dcm";
+  const ProgramResult djpeg = RunProgram({"dcmdjpeg", file["JLPACS"], decoded}, "", {}, true);
+  ASSERT_EQ(djpeg.status, 0) << djpeg.out;
+  // A decoder's warning (an RLE segment running past its frame, say) fails.
+  const ProgramResult check = RunProgram({Python3(), "-W", "error::UserWarning", "-c",
+                                          "import sys, numpy, pydicom\n"
+                                          "rle, jl, plain, dec = (pydicom.dcmread(f) for f in sys.argv[1:5])\n"
+                                          "print(rle.file_meta.TransferSyntaxUID, jl.file_meta.TransferSyntaxUID,\n"
+                                          "      plain.file_meta.TransferSyntaxUID, plain.PhotometricInterpretation)\n"
+                                          "p = plain.pixel_array\n"
+                                          "print(p.size > 0, numpy.array_equal(rle.pixel_array, p),\n"
+                                          "      numpy.array_equal(dec.pixel_array, p))\n",
+                                          file["RLEPACS"], file["JLPACS"], file["PLAINPACS"], decoded});
+  ASSERT_EQ(check.status, 0) << check.out;
+  std::istringstream words(check.out);
+  std::string rleSyntax, jlSyntax, plainSyntax, photometric, some, rleSame, jlSame;
+  words >> rleSyntax >> jlSyntax >> plainSyntax >> photometric >> some >> rleSame >> jlSame;
+  EXPECT_EQ(rleSyntax, "1.2.840.10008.1.2.5") << check.out;
+  EXPECT_EQ(jlSyntax, "1.2.840.10008.1.2.4.70") << check.out;
+  EXPECT_TRUE(plainSyntax == "1.2.840.10008.1.2.1" || plainSyntax == "1.2.840.10008.1.2") << check.out;
+  EXPECT_EQ(some + rleSame + jlSame, "TrueTrueTrue") << check.out;
+}
+
+// An exam started by registering an animal by keys and ended by Ctrl+N,
+// with the MPPS service set up and made the default in Setup: the test-only
+// MPPS peer keeps the N-CREATE's and the N-SET's data sets. The step as
+// created (its UIDs from the command beside it) and the step as the N-SET
+// leaves it (the N-CREATE's attributes with the N-SET's over them) are
+// instances of the MPPS object in which dciodvfy finds no error; the N-SET
+// modifies no UID of the instance.
+TEST_F(SendTo, AnExamStartedAndEndedByKeysSendsAStepThatDciodvfyFindsClean) {
+#ifndef HAL_MPPS_PEER
+  GTEST_SKIP() << "DCMTK's library is not installed";
+#else
+  using namespace SetupRoad;
+  if (!ProgramAvailable("dciodvfy")) GTEST_SKIP() << "dciodvfy missing";
+  const std::string sets = root.Path() + "/mpps", log = root.Path() + "/mpps.log";
+  fs::create_directories(sets);
+  const uint16_t port = nettest::FreePort();
+  nettest::Peer peer({HAL_MPPS_PEER, std::to_string(port), "RISMPPS", log, sets}, port);
+  ASSERT_TRUE(peer.Ready());
+  Pump();
+  using Tab = HDcmServicePresetGeneralTabPage;
+  const auto tab = DicomServiceTab;
+  std::vector<std::function<bool()>> steps;
+  DeviceAndServiceTabSteps(steps, "RIS", nullptr, kMppsKind, 3);
+  ClickThenType(steps, [&] { return tab()->AeTitle(); }, "RISMPPS");
+  ClickThenType(steps, [&] { return tab()->Port(); }, "\x01\b\b\b\b\b\b" + std::to_string(port));
+  steps.push_back([&] {
+    ClickCentre(tab()->Button(Tab::kAdd));
+    return true;
+  });
+  steps.push_back([&] {
+    if (tab()->List()->GetItemCount() != 1) return false;
+    ClickListRow(tab()->List(), 0);
+    return true;
+  });
+  steps.push_back([&] {
+    if (tab()->List()->GetFirstSelectedIndex() != 0) return false;
+    ClickCentre(tab()->Button(Tab::kDefault));
+    return true;
+  });
+  RunSetup(std::move(steps));
+  if (HasFatalFailure()) return;
+  std::vector<DcmFrmDataStruct::DcmRemoteConfig> defaults;
+  HDicomAppToolkit::GetInstance().GetDefaultRemoteConfigs(kMppsKind, defaults);
+  ASSERT_EQ(defaults.size(), 1u) << "the MPPS service is the default";
+  const auto lines = [&] {
+    std::vector<std::string> out;
+    std::ifstream in(log);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+  };
+  RegistrationUser user(TypedRegistrationSteps("VET-MPPS", "Rex", false, [](HPatientInfoInputDialog* d) {
+    return std::string(d->GetForm().lastName->GetText()) == "Rex";
+  }));
+  Key(SDLK_i, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+  ASSERT_TRUE(Eventually([&] { return lines().size() == 1 && fs::exists(sets + "/1.dcm"); }))
+      << "no N-CREATE came";
+  Key(SDLK_n, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return lines().size() == 2 && fs::exists(sets + "/2.dcm"); })) << "no N-SET came";
+  std::istringstream created(lines()[0]), set(lines()[1]);
+  std::string word, id, uid, setUid, status, setStatus;
+  created >> word >> id >> uid >> word >> status;
+  set >> word >> id >> setUid >> word >> setStatus;
+  EXPECT_EQ(status + setStatus, "00000000") << lines()[0] << " / " << lines()[1];
+  EXPECT_EQ(setUid, uid);
+  const ProgramResult made = RunProgram({Python3(), "-c",
+                                         "import sys, pydicom\n"
+                                         "from pydicom.dataset import FileMetaDataset\n"
+                                         "folder, uid = sys.argv[1:3]\n"
+                                         "create = pydicom.dcmread(folder + '/1.dcm', force=True)\n"
+                                         "modify = pydicom.dcmread(folder + '/2.dcm', force=True)\n"
+                                         "uids = [e.keyword for e in modify if e.tag in (0x00080016, 0x00080018)]\n"
+                                         "meta = FileMetaDataset()\n"
+                                         "meta.MediaStorageSOPClassUID = '1.2.840.10008.3.1.2.3.3'\n"
+                                         "meta.MediaStorageSOPInstanceUID = uid\n"
+                                         "meta.TransferSyntaxUID = '1.2.840.10008.1.2.1'\n"
+                                         "create.file_meta = meta\n"
+                                         "create.is_little_endian, create.is_implicit_VR = True, False\n"
+                                         "create.SOPClassUID = '1.2.840.10008.3.1.2.3.3'\n"
+                                         "create.SOPInstanceUID = uid\n"
+                                         "create.save_as(folder + '/created.dcm', write_like_original=False)\n"
+                                         "for e in modify: create[e.tag] = e\n"
+                                         "create.save_as(folder + '/ended.dcm', write_like_original=False)\n"
+                                         "print(create.PerformedProcedureStepStatus, len(uids))\n",
+                                         sets, uid});
+  ASSERT_EQ(made.status, 0) << made.out;
+  EXPECT_EQ(made.out, "COMPLETED 0\n");
+  // dciodvfy's tables hold no MPPS object: it says so and checks every
+  // attribute's VR, value and form all the same. Any other error fails.
+  for (const char* name : {"created.dcm", "ended.dcm"}) {
+    SCOPED_TRACE(name);
+    const ProgramResult check = RunProgram({"dciodvfy", sets + "/" + name}, "", {}, true);
+    std::istringstream said(check.out);
+    for (std::string line; std::getline(said, line);)
+      if (line.rfind("Error", 0) == 0 && line != "Error - Information Object Not found") ADD_FAILURE() << line;
+  }
+#endif
+}
+
 // The send tasks as the task screen lists them: state, then each server's
 // row and its text.
 std::string SendTaskTexts() {
@@ -2087,12 +2369,8 @@ TEST_F(SendTo, TheLocalPagesTlsPortAnswersAnEchoOverTls) {
   while (tlsPort == port) tlsPort = nettest::FreePort();
   std::vector<std::function<bool()>> steps;
   SetUpLocalNodeSteps(steps, port, tlsPort, {"D:\\tls\\ca.pem", "D:\\tls\\server.pem", "D:\\tls\\server.key"});
-  steps.push_back([] { return SetupRoad::ClickSetupEntry("Exit"); });
-  const size_t setupSteps = steps.size();
-  SetupRoad::SetupUser setup(std::move(steps));
-  Key(SDLK_g, kCtrl);
-  ASSERT_TRUE(Eventually([&] { return setup.done == setupSteps && !FindObjectById(SETUP_TREE_DIALOG_ID); }, 120))
-      << "Setup step " << setup.done + 1 << ", told " << ::testing::PrintToString(boxes.errors);
+  RunSetup(std::move(steps));
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(Eventually([&] { return manager->GetListenPort() == port && manager->GetSecureListenPort() == tlsPort; }));
   const auto echo = [&](std::vector<std::string> tlsArgs, uint16_t port) {
     std::vector<std::string> args{"echoscu"};

@@ -394,10 +394,13 @@ void HSendToDialog::Build() {
   Shown(f->CreateGroupBox(m_servers, 0x8029, 10, 230, 551, 180), "Printer Server");
   m_storage = f->CreateListView(m_servers, kStorageListId, 25, 54, 511, 141);
   m_print = f->CreateListView(m_servers, kPrintListId, 24, 254, 511, 141);
+  // A click ticks a server or takes its tick away: the trackball's and the
+  // touch screen's presses carry no Ctrl or Shift, so with the list's
+  // extended mode a click chose one server only and no second could join it.
   for (HListView* list : {m_storage, m_print}) {
     const int16_t columns[] = {55, static_cast<int16_t>(511 - 100)};
     list->SetColumnWidths(2, columns);
-    list->SetSelectionMode(2);
+    list->SetSelectionMode(1);
     list->Show();
   }
 
@@ -414,7 +417,7 @@ void HSendToDialog::Build() {
   m_services = f->CreateListView(m_networkPage, kServiceListId, 25, 45, 521, 210);
   const int16_t serviceColumns[] = {55, static_cast<int16_t>(521 - 100)};
   m_services->SetColumnWidths(2, serviceColumns);
-  m_services->SetSelectionMode(2);
+  m_services->SetSelectionMode(1);
   m_services->Show();
   Shown(f->CreateGroupBox(m_networkPage, kNetOptionsId, 10, 280, 551, 130), nullptr);
   m_netFormats = f->CreateGroupBox(m_networkPage, kNetFormatGroupId, 20, 290, 531, 62);

@@ -219,6 +219,40 @@ TEST_F(IsoSessionTest, BlankDiscsTakeASessionThatOutsideReadersList) {
   }
 }
 
+// The Joliet tree's file names are the names as the user sees them, with no
+// ";1" version behind them (readers that show Joliet names as they stand
+// would show it), while the ISO 9660 tree's file identifiers keep theirs;
+// folders carry none in either tree.
+TEST_F(IsoSessionTest, JolietNamesCarryNoVersionWhileIsoIdentifiersKeepIt) {
+  if (!HavePeer("isoinfo") || !HavePeer("xorriso") || !HavePeer("7z")) GTEST_SKIP() << "peers missing";
+  WriteTree({{"D:\\SRC\\report.final.pdf", "pdf"}, {"D:\\SRC\\Scans\\Loop one.avi", "avi"}});
+  Insert("CD-R");
+  ASSERT_TRUE(Burn({{"D:\\SRC", ""}}));
+  const std::string image = Image();
+  const std::string iso = RunPeer({"isoinfo", "-l", "-i", image});
+  for (const char* id : {"REPORT.FINAL;1", "LOOP ONE.AVI;1"}) EXPECT_NE(iso.find(id), std::string::npos) << id << iso;
+  EXPECT_NE(iso.find("Directory listing of /SRC/SCANS/"), std::string::npos) << iso;
+  bool ok = false;
+  const std::string listings[] = {
+      RunPeer({"isoinfo", "-J", "-l", "-i", image}),
+      RunPeer({"env", "TZ=UTC", "xorriso", "-indev", "stdio:" + image, "-lsl", "/SRC", "/SRC/Scans"}),
+      RunPeer({"7z", "l", image}, &ok),
+  };
+  EXPECT_TRUE(ok) << listings[2];
+  for (const std::string& list : listings) {
+    for (const char* name : {"report.final.pdf", "Loop one.avi", "Scans"})
+      EXPECT_NE(list.find(name), std::string::npos) << name << list;
+    EXPECT_EQ(list.find(";1"), std::string::npos) << list;
+  }
+  // The bytes of the Joliet tree's names, as the disc holds them.
+  std::ifstream in(image, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string ucs2 = std::string("\0r\0e\0p\0o\0r\0t\0.\0f\0i\0n\0a\0l\0.\0p\0d\0f", 32);
+  const size_t at = bytes.find(ucs2);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[at - 1]), ucs2.size()) << "the identifier's length byte";
+}
+
 TEST_F(IsoSessionTest, SecondCdRSessionKeepsTheFirstSessionsBlocks) {
   if (!HavePeer("xorriso") || !HavePeer("isoinfo")) GTEST_SKIP() << "peers missing";
   Insert("CD-R");
@@ -398,7 +432,7 @@ TEST_F(IsoSessionTest, TimesReadBackAsTheHostsInstantsInEveryZone) {
                                         "  print(vol(v.volume_creation_date),vol(v.volume_modification_date),"
                                         "vol(v.volume_effective_date),rec(v.root_dir_record))\n"
                                         "print(rec(i.get_record(iso_path='/T/A.TXT;1')),"
-                                        "rec(i.get_record(joliet_path='/T/a.txt;1')))\n",
+                                        "rec(i.get_record(joliet_path='/T/a.txt')))\n",
                                         image},
                                        &ok);
     ASSERT_TRUE(ok) << stamps;

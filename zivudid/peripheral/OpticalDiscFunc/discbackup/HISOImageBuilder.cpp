@@ -292,8 +292,10 @@ bool Builder::Insert(IsoDirectory* d, const std::string& name, const HFindRecord
     (name == "." ? d->hasDot : d->hasDotDot) = true;
   } else {
     e->iso.id = IsoIdentifierOf(name, folder);
+    // A Joliet name is the file's name as the user knows it: readers that
+    // list Joliet names as they stand showed "report.pdf;1". The ISO 9660
+    // identifier keeps its version, as its readers expect.
     ToUcs2(JolietNameOf(name), e->joliet.id);
-    if (!folder) e->joliet.id += std::string("\0;\0" "1", 4);
   }
   return true;
 }
@@ -428,7 +430,7 @@ bool Builder::ResolveJoliet(IsoDirectory* d) {
           }
           cand += ext;
           if (table.count(JolietKey(cand))) continue;
-          e->joliet.id = cand + (e->directory ? std::string() : std::string("\0;\0" "1", 4));
+          e->joliet.id = cand;
           found = true;
         }
     if (!found) return false;

@@ -196,7 +196,11 @@ bool UCompressedDataBuild::WriteFrame(const uint8_t* frame, uint32_t coder, cons
   if (!ok || !encoded) return false;
   m_codedPhotometric = target;
   m_codedBytes += encodedLength;
-  uint32_t padded = (encodedLength + 3u) & ~3u;
+  // Zeros behind an RLE frame's last segment read as one more literal run
+  // (a byte beyond the frame, which strict decoders report): an RLE
+  // fragment takes only the pad to an even length that every item needs.
+  const uint32_t align = codec == 2 ? 2u : 4u;
+  const uint32_t padded = (encodedLength + align - 1u) & ~(align - 1u);
   uint8_t h[8];
   DcmStore16(h, 0xFFFE, EBO_LittleEndian);
   DcmStore16(h + 2, 0xE000, EBO_LittleEndian);
