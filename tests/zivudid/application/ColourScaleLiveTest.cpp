@@ -1743,4 +1743,47 @@ TEST_F(ColourScaleLive, ADepthStepLeavesTheColourBoxAtItsDepthsInTheTissue) {
   }
 }
 
+// From B with colour, PW (whose layout draws the colour picture smaller),
+// Update and then "Duplex" on the soft keys (paged to and pressed with the
+// panel's rocker keys) run the spectrum beside the colour picture: its
+// flow is drawn at the picture's new scale, inside its box over the
+// vessel, and nowhere outside it.
+TEST_F(ColourScaleLive, TheTriplexDrawsTheFlowInsideItsBoxOverTheVessel) {
+  EnterColour();
+  PwKeysToPwB();
+  ASSERT_EQ(Mode(), 0x4008) << "PW: the cursor over the live picture";
+  // The colour picture goes on in the smaller layout a moment.
+  const int64_t shown = Rendered();
+  ASSERT_TRUE(Eventually([&] { return Rendered() > shown + 10; })) << "the colour picture stands still beside PW";
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x4004) << "Update: the spectrum side";
+  auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
+  ASSERT_NE(bar, nullptr);
+  // "Duplex" is on the fourth column: the fifth rocker presses it.
+  constexpr int32_t kColumn = 3;
+  const auto duplexShown = [&] {
+    const int32_t rows = std::max(bar->GetRowCount(), 1);
+    const HMultiButtonElem* k = bar->GetKey((bar->GetFirstRow() + bar->GetSelectedRow()) % rows, kColumn);
+    return k && k->GetFunctionId() == IMG_FUNC_DUPLEX;
+  };
+  for (int32_t page = 0; page < SOFTKEY_ROWS && !duplexShown(); ++page) Key(SDLK_KP_6, kCtrl);
+  ASSERT_TRUE(duplexShown()) << "no page of the soft keys offers Duplex";
+  Key(SDLK_7, kCtrl);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 10; })) << "no triplex scan";
+  HViewRect rect{};
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    rect = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }
+  // The box and the PW line, which go together, are drawn in the moving
+  // style; the line adds a few pixels either side of it to the inside. The
+  // screen is read as it stands, until it shows the flow.
+  FlowPlaces f;
+  EXPECT_TRUE(Eventually([&] {
+    f = FlowAroundOutline(rect, [read = false]() mutable { return !std::exchange(read, true); });
+    return f.inside > 200;
+  })) << "no flow inside the box on the vessel: " << f.inside << " inside, " << f.outside << " outside";
+  EXPECT_LE(f.outside, f.inside / 100) << f.outside << " flow pixels outside the box, " << f.inside << " inside";
+}
+
 }  // namespace

@@ -43,6 +43,7 @@
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HPresenter.h"
+#include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
@@ -175,6 +176,46 @@ TEST_F(GainTgcLive, TenGainStepsUpBrightenTheTissueAndTenDownDarkenIt) {
   EXPECT_LT(down, middle - 5) << "ten steps down: " << middle << " -> " << down;
 }
 
+// The wheel as the program starts turns the main knob, which nothing
+// claims in live B: it steps the gain, the gain row shows the new value and
+// the tissue brightens and darkens with it. Ctrl+Page Down and Up step the
+// wheel's function, and the help bar names each one chosen.
+TEST_F(GainTgcLive, TheWheelsFirstFunctionStepsTheGainAndTheHelpBarNamesEachFunction) {
+  ASSERT_EQ(WindowInputCapture().WheelFunction(), 0) << "the wheel starts at its first function";
+  HImageParameterItem* row = nullptr;
+  ASSERT_TRUE(Eventually([&] { return (row = GainRow()) != nullptr; })) << "no live gain row";
+  Turn(26 - GetFeParaInfo().B_GainIndex);
+  ASSERT_EQ(GetFeParaInfo().B_GainIndex, 26) << "the wheel does not reach the gain";
+  const std::string middleText = row->GetValueText();
+  const double middle = MeanGrey(0.2, 0.8);
+  Turn(10);
+  EXPECT_EQ(GetFeParaInfo().B_GainIndex, 36);
+  EXPECT_TRUE(Eventually([&] { return row->GetValueText() != middleText; })) << "the row still shows " << middleText;
+  const std::string upText = row->GetValueText();
+  const double up = MeanGrey(0.2, 0.8);
+  Turn(-20);
+  EXPECT_EQ(GetFeParaInfo().B_GainIndex, 16);
+  EXPECT_TRUE(Eventually([&] { return row->GetValueText() != upText && row->GetValueText() != middleText; }))
+      << "the row shows " << row->GetValueText();
+  const double down = MeanGrey(0.2, 0.8);
+  EXPECT_GT(up, middle + 5) << "ten steps up: " << middle << " -> " << up;
+  EXPECT_LT(down, middle - 5) << "ten steps down: " << middle << " -> " << down;
+
+  auto* bar = dynamic_cast<HWidget*>(FindObjectById(HELP_BAR_ID));
+  ASSERT_NE(bar, nullptr);
+  const auto shown = [&] { return bar->IsShown() && bar->GetText() ? std::string(bar->GetText()) : std::string(); };
+  const auto choose = [&](int32_t key) {
+    WindowInputCapture().KeyDown(key, kCtrl, false, false);
+    Pump();
+    return shown();
+  };
+  EXPECT_EQ(choose(SDLK_PAGEDOWN), "Wheel: Depth");
+  EXPECT_EQ(choose(SDLK_PAGEUP), "Wheel: Gain");
+  EXPECT_EQ(choose(SDLK_PAGEUP), "Wheel: TGC") << "the last function moves a TGC slider";
+  EXPECT_EQ(choose(SDLK_PAGEDOWN), "Wheel: Gain");
+  EXPECT_EQ(WindowInputCapture().WheelFunction(), 0);
+}
+
 // The gain keys (Ctrl+Shift+Up and Down) turn the gain knob without the
 // wheel's function being chosen: ten presses up brighten the tissue, twenty
 // down darken it below where it started.
@@ -214,8 +255,6 @@ TEST_F(GainTgcLive, AClickedGainRowTakesTheKnobAndItsTurnsStepTheGain) {
   Turn(20 - GetFeParaInfo().B_GainIndex);
   ChooseWheelFunction(0);
   ASSERT_EQ(GetFeParaInfo().B_GainIndex, 20);
-  Turn(2);
-  EXPECT_EQ(GetFeParaInfo().B_GainIndex, 20) << "the main knob alone is not the gain's";
   const std::string before = row->GetValueText();
   const double darker = MeanGrey(0.2, 0.8);
 
@@ -255,9 +294,10 @@ TEST_F(GainTgcLive, AClickedGainRowTakesTheKnobAndItsTurnsStepTheGain) {
 
   ASSERT_TRUE(Eventually([&] { return !row->IsAdjusting(); }, 10)) << "the row keeps the knob";
   EXPECT_TRUE(Eventually([&] { return activeShown() == 0; })) << "the row keeps its active look";
-  const int32_t after = GetFeParaInfo().B_GainIndex;
+  // Let go, the main knob is the gain's again, as nothing claims it.
   Turn(2);
-  EXPECT_EQ(GetFeParaInfo().B_GainIndex, after) << "the knob went back";
+  EXPECT_EQ(GetFeParaInfo().B_GainIndex, 32) << "the knob did not go back to the gain";
+  const int32_t after = GetFeParaInfo().B_GainIndex;
 
   // The finger: down on the row, then moves 10 and 12 pixels below.
   const int32_t x = row->GetX() + row->GetWidth() / 2, y = row->GetY() + row->GetHeight() / 2;

@@ -16,6 +16,12 @@
 #include "zivudid/application/preset/HSettingsPresetServers.h"
 #include "zivudid/application/preset/keypresets/HKeyFunctionPages.h"
 #include "KeyPresetSteps.h"
+#include "SavedStills.h"
+#include "support/ImageArea.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/simulator/HIconLib.h"
+#include "zivudid/framework/simulator/HImage.h"
+#include "zivudid/framework/widgets/HNewListView.h"
 #include "zivudid/component/imaging/cine/CineSaveFixture.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
@@ -30,6 +36,7 @@ namespace fs = std::filesystem;
 
 class LiveSaveKeys : public AppFixture {
  protected:
+  explicit LiveSaveKeys(void (*prepare)(const TempRoot& root) = nullptr) : AppFixture(prepare) {}
   static constexpr const char* kPatientData = "D:\\T7\\PATIENTDATA";
   void Unfreeze() {
     PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
@@ -174,6 +181,68 @@ TEST_F(LiveSaveKeys, AKeyGivenSaveInKeyPresetStoresAStill) {
   PostInputEvent(INPUT_FUNCTION, 0, kBlank1, 0);
   ASSERT_TRUE(Eventually([&] { return NamedFiles().size() == 1; }));
   EXPECT_NE(IndependentReading(root, NamedFiles().back()).find("kind SFR\n"), std::string::npos);
+}
+
+
+// The strip shows what was saved: a still's thumbnail as it is, a cine's
+// with the cine mark at its picture's top right corner.
+class SavedThumbnails : public LiveSaveKeys {
+ protected:
+  // The shipped drive C lays the imaging screen out, strip and all, and
+  // starts the display.
+  SavedThumbnails() : LiveSaveKeys(&WithShippedDriveC) {}
+  // The share (0..1) of the mark's pixels the screen shows where the
+  // strip's thumbnail of row draws it.
+  static double MarkShown(HNewListView& view, int32_t row) {
+    const HImage* mark = HIconLib::Instance().GetIcon("CineReplay", true);
+    if (!mark || !mark->GetPixels()) return -1;
+    HRect cell;
+    view.VisualRect(cell, view.IndexOfRow(row));
+    const int32_t x0 = view.GetX(), y0 = view.GetY();
+    const int32_t left = x0 + cell.right - view.GetHMargin() - mark->GetWidth();
+    const int32_t top = y0 + cell.top + view.GetVMargin();
+    const std::vector<uint32_t> ui = ScreenArea::UiLayer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth(), w = mark->GetWidth(), h = mark->GetHeight();
+    if (cell.IsEmpty() || left < 0 || top < 0 || left + w > width || top + h > GetDisplayDevice(0)->GetHeight())
+      return -1;
+    // The thumbnail's frame is drawn over the mark's top row and right
+    // column.
+    int32_t same = 0;
+    for (int32_t y = 1; y < h; ++y)
+      for (int32_t x = 0; x + 1 < w; ++x)
+        same += (ui[static_cast<size_t>(top + y) * width + left + x] & 0xFFFFFF) ==
+                (mark->GetPixels()[static_cast<size_t>(y) * w + x] & 0xFFFFFF);
+    return static_cast<double>(same) / ((w - 1) * (h - 1));
+  }
+};
+
+TEST_F(SavedThumbnails, ACinesThumbnailCarriesTheCineMarkAndAStillsNone) {
+  ASSERT_TRUE(UntilLive());
+  constexpr uint8_t kCtrl = 4;
+  Key(SDLK_F10);
+  ASSERT_TRUE(Eventually([&] { return NamedFiles().size() == 1; }));
+  Unfreeze();
+  ASSERT_TRUE(UntilProbeSent(kFreshCineFrames)) << "no frames after the unfreeze";
+  Key(SDLK_s, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return NamedFiles().size() == 2; }));
+  HImageListWindow* strip = ImageStrip();
+  ASSERT_NE(strip, nullptr);
+  HThumbCtrl* thumbs = strip->GetThumbCtrl();
+  ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 2; })) << "the strip lacks a thumbnail";
+  // Which row holds which, by the names' extensions.
+  int32_t stillRow = -1, cineRow = -1;
+  for (int32_t row = 0; row < 2; ++row) {
+    char name[256] = {};
+    ASSERT_TRUE(thumbs->GetName(row, name, sizeof name));
+    const std::string n = name;
+    (n.size() > 4 && n.substr(n.size() - 4) == ".MFR" ? cineRow : stillRow) = row;
+  }
+  ASSERT_GE(stillRow, 0);
+  ASSERT_GE(cineRow, 0);
+  HNewListView& view = *thumbs->GetView();
+  EXPECT_TRUE(Eventually([&] { return MarkShown(view, cineRow) == 1.0; }))
+      << "the cine's thumbnail shows " << MarkShown(view, cineRow) << " of the mark";
+  EXPECT_LT(MarkShown(view, stillRow), 0.5) << "the still's thumbnail carries the cine mark";
 }
 
 }  // namespace

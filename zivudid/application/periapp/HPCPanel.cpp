@@ -20,11 +20,13 @@
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
+#include "zivudid/framework/widgets/HHelpBarResManager.h"
 
 namespace {
 constexpr uint32_t kKeyLine = 0x2000;
@@ -89,6 +91,16 @@ void SendButton(HObject& sender, int32_t mail) {
 // The user's key presets; null without their store.
 const HPanelCfgPresetSpec* PanelKeyPresetsOf(HObject& sender) {
   return reinterpret_cast<const HPanelCfgPresetSpec*>(sender.SendMail(PANEL_CFG_STORE_ID, MAIL_PANEL_CFG, kPresetQuery, 0));
+}
+
+// The first function the user's key presets give a key, or -10.
+int32_t PresetFunctionOf(HObject& sender, int32_t key) {
+  const HPanelCfgPresetSpec* presets = PanelKeyPresetsOf(sender);
+  const HPanelCfgPresetSpec::HPanelCfgSpec* preset = presets ? presets->FindEntry(key) : nullptr;
+  if (preset)
+    for (int32_t f : preset->values)
+      if (f != -10 && f != -9) return f;
+  return -10;
 }
 }  // namespace
 
@@ -169,6 +181,9 @@ void KavrinLogicalPanel::MapToUiRecord(const HStandardKio& record) {
       else if (record.key == kRightButton && record.value == 0)
         SendButton(sender, INPUT_MAIL_RIGHT_BUTTON);
       return;
+    case INPUT_WHEEL_FUNCTION:
+      ShowWheelFunction(sender, record.value);
+      return;
     case INPUT_ENCODER: {
       // The wheel turns the main knob unless the user's key presets gave it a
       // function (the panel's own table binds its key as well).
@@ -187,6 +202,25 @@ void KavrinLogicalPanel::MapToUiRecord(const HStandardKio& record) {
       break;
   }
   HLogicalPanel::MapToUiRecord(record);
+}
+
+// The help bar tells which function the wheel now has, by the name of the
+// function its step reaches: the knob's own (what an unclaimed knob does)
+// for the main knob, the key table's for the others, the user's key
+// presets first.
+void KavrinLogicalPanel::ShowWheelFunction(HObject& sender, intptr_t function) {
+  const HInputCapture::WheelAction step = HInputCapture::WheelActionOf(static_cast<int32_t>(function), 1);
+  int32_t item = step.type == INPUT_ADJUST ? kSliderFunction : PresetFunctionOf(sender, step.key);
+  if (item == -10 && step.key == kWheelEncoder)
+    item = KNOB_UNCLAIMED_ITEM;
+  else if (item == -10 && !LookupKey(step.key, item))
+    item = -10;
+  HFuncItem found;
+  GetFuncItemCatalog().Find(found, item);
+  const std::string name = found.id != FUNC_ITEM_NOT_FOUND && !found.name.empty() ? found.name : "-";
+  static std::string text;
+  text = std::string(Translate("Wheel")) + ": " + Translate(name.c_str());
+  sender.PublishMail(HELP_BAR_MAIL_TRANSIENT, 0, reinterpret_cast<intptr_t>(text.c_str()));
 }
 
 void RegisterWindowTouchItems() {

@@ -33,6 +33,9 @@ void RegisterWindowTouchItems();
 class KavrinLogicalPanel : public HLogicalPanel {
  public:
   void MapToUiRecord(const HStandardKio& record) override;
+
+ private:
+  void ShowWheelFunction(HObject& sender, intptr_t function);
 };
 
 // What the panel knows of one key: the function it serves while that

@@ -207,6 +207,18 @@ std::vector<uint8_t> Draw(const std::string& name) {
     c.Frame(10, 6, 23, 13, kAccent);
     return c.Record();
   }
+  if (name == "CineReplay") {  // a film strip with a play mark: a thumbnail of a cine
+    Canvas c(20, 14);
+    c.Fill(0, 0, 19, 13, 0x202020);
+    c.Frame(0, 0, 19, 13, kInk);
+    for (int32_t x = 2; x < 19; x += 4) {
+      c.Fill(x, 2, x + 1, 2, kInk);
+      c.Fill(x, 11, x + 1, 11, kInk);
+    }
+    c.Arrow(8, 6, 3, 1, kAccent);
+    c.Arrow(8, 7, 3, 1, kAccent);
+    return c.Record();
+  }
   if (name == "*fallback*") {  // a framed question box
     Canvas c(13, 15);
     c.Frame(0, 0, 12, 14, 0x808080);

@@ -46,6 +46,8 @@ HImage* HIconLib::GetIcon(const char* name, bool noFallback) {
   if (auto hit = m_cache.find(key); hit != m_cache.end()) return hit->second.get();
   if (!m_defaultsRegistered) {
     RegisterBuiltIn("IconVolumePro", FindBuiltInPicture("IconVolumePro"));
+    // The mark of a cine's thumbnail, which no skin brings.
+    RegisterBuiltIn("CineReplay", FindBuiltInPicture("CineReplay"));
     m_defaultsRegistered = true;
   }
   HImage* made = nullptr;

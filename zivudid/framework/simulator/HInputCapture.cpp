@@ -229,7 +229,7 @@ void HInputCapture::KeyDown(int32_t key, uint8_t mods, bool repeat, bool systemK
     case SDLK_PAGEUP:
     case SDLK_PAGEDOWN:
       if (mods & kCtrl)
-        CycleWheelFunction(key == SDLK_PAGEUP ? -1 : 1);
+        PostInputEvent(INPUT_WHEEL_FUNCTION, CycleWheelFunction(key == SDLK_PAGEUP ? -1 : 1), 0, 0);
       else
         PostKey(m | (key == SDLK_PAGEUP ? 148 : 149));
       return;
@@ -383,21 +383,27 @@ void HInputCapture::Touch(TouchPhase phase, int32_t x, int32_t y, uint32_t nowMs
 
 void HInputCapture::PowerBroadcast() { PostInputEvent(INPUT_FUNCTION, 1, kFreezeKey, 0); }
 
+HInputCapture::WheelAction HInputCapture::WheelActionOf(int32_t function, int32_t d) {
+  if (function <= 5) return {INPUT_ENCODER, d, 4097 + function};
+  if (function <= 18) {
+    const int32_t k = 4103 + 2 * (function - 6);
+    return {INPUT_FUNCTION, 0, d == 1 ? k : k + 1};
+  }
+  if (function <= 24) return {INPUT_ENCODER, d, kGainKnob + (function - 19)};
+  return {INPUT_ADJUST, 0, 0};
+}
+
 void HInputCapture::WheelStep(int32_t amount) {
   const int32_t d = amount > 0 ? -1 : 1;
-  const int32_t f = m_wheelFunction;
-  if (f <= 5) {
-    PostInputEvent(INPUT_ENCODER, d, static_cast<int16_t>(4097 + f), 0);
-  } else if (f <= 18) {
-    const int32_t k = 4103 + 2 * (f - 6);
-    PostPanelKey(d == 1 ? k : k + 1);
-  } else if (f <= 24) {
-    PostInputEvent(INPUT_ENCODER, d, static_cast<int16_t>(kGainKnob + (f - 19)), 0);
-  } else {
+  const WheelAction a = WheelActionOf(m_wheelFunction, d);
+  if (a.type == INPUT_ADJUST) {
     const int32_t v = (g_sliders[kWheelSlider] + 10 * d + 100) % 100;
     g_sliders[kWheelSlider] = static_cast<uint8_t>(v);
-    PostInputEvent(INPUT_ADJUST, 0, 0, 0);
   }
+  if (a.type == INPUT_FUNCTION)
+    PostPanelKey(a.key, a.code);
+  else
+    PostInputEvent(a.type, a.code, static_cast<int16_t>(a.key), 0);
 }
 
 int32_t HInputCapture::CycleWheelFunction(int32_t step) {

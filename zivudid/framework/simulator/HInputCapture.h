@@ -51,6 +51,15 @@ class HInputCapture {
   // picture freezes.
   void PowerBroadcast();
 
+  // What a step of a wheel function posts: an encoder step or a panel key
+  // (key the encoder or key id, code the step), or the sliders' event.
+  struct WheelAction {
+    int32_t type = 0;
+    int32_t code = 0;
+    int32_t key = 0;
+  };
+  // d is +1 (towards the user) or -1.
+  static WheelAction WheelActionOf(int32_t function, int32_t d);
   // One step of the current wheel function: a positive amount (turned away
   // from the user) steps down.
   void WheelStep(int32_t amount);

@@ -35,6 +35,9 @@ enum HInputEventType : int32_t {
   // code point. The application puts it into the code page of its texts,
   // or refuses it where that has no such character.
   INPUT_TEXT = 14,
+  // Ctrl+Page Up or Down chose another wheel function: its index (0 to 25),
+  // for the application to show which it is.
+  INPUT_WHEEL_FUNCTION = 15,
 };
 
 constexpr int32_t INPUT_RING_SLOTS = 512;

@@ -675,7 +675,9 @@ void HNewListView::OnRowsInserted(const HModelStructureRecord& record) {
   shift(m_anchorRow);
   for (int32_t& row : m_rowIndexList) shift(row);
   ContentChanged();
-  InvalidateFrom(record.first + 1);
+  // From the first inserted row on: a row appended at the end (a thumbnail
+  // of the strip just saved) is drawn at once.
+  InvalidateFrom(record.first);
 }
 
 void HNewListView::OnRowsRemoved(const HModelStructureRecord& record) {

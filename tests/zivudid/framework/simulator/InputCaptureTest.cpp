@@ -255,7 +255,8 @@ TEST_F(InputCaptureTest, WheelFunctionsCycleAndStep) {
   EXPECT_EQ(capture.WheelFunction(), 25);
   capture.KeyDown(SDLK_PAGEDOWN, kCtrl, false, false);
   EXPECT_EQ(capture.WheelFunction(), 0);
-  EXPECT_TRUE(Drain().empty());
+  // Each choice is told, so that the program can show it.
+  EXPECT_EQ(Drain(), (std::vector<std::string>{"15,25,0", "15,0,0"}));
 
   struct Step {
     int32_t function, amount;

@@ -19,6 +19,7 @@
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/views/HMarkActivation.h"
 #include "zivudid/framework/arch/HParamToStr.h"
+#include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -69,6 +70,9 @@ constexpr ParamFunction kKnobFunctions[] = {
     // chief: which gain the knob steps follows the scan mode.
     {IMG_FUNC_GAIN, "Gain", kChiefController, kGainKnobCommand, 1892, TOUCH_CELL_BOTH_SIDES},
     {IMG_FUNC_GAIN_KEY, "Gain", kChiefController, kGainKeyCommand, 0, TOUCH_CELL_COMMAND},
+    // The main knob (the wheel's first function) while nothing claims it,
+    // as menus and lists do: it turns the gain of the mode.
+    {KNOB_UNCLAIMED_ITEM, "Gain", kChiefController, kGainKnobCommand, 1892, TOUCH_CELL_BOTH_SIDES},
     {IMG_FUNC_DYNAMIC, "Dynamic Range", 3566, 24344, 1888, TOUCH_CELL_BOTH_SIDES},
     {IMG_FUNC_MB_FORMAT, "Display Format#01", 3836, 25059, 2326, TOUCH_CELL_CHOOSE_ONE},
     {IMG_FUNC_PWB_FORMAT, "Display Format#01", 3834, 25057, 2324, TOUCH_CELL_CHOOSE_ONE},

@@ -62,11 +62,15 @@ void HColourDsc::Refresh(const HBeImgRecord& R, bool power) {
   const int32_t link = HProbeLink::GetInstance().GetLinkType();
   const bool probeLink = link == 4 || link == 5;
   const bool empty = m_window.firstLine == 0 && m_window.lastLine == 0;
-  bool rebuild = !m_built || power != m_powerList || R.colourWindowChanged || empty || !(m_window == R.colourWindow);
+  // A table built anew (another layout scales the picture, so the colour
+  // lines land on other pixels) is taken even when the box stays.
+  bool rebuild = !m_built || power != m_powerList || R.colourWindowChanged || empty || !(m_window == R.colourWindow) ||
+                 m_tableStamp != R.colourTableStamp;
   if (!probeLink) rebuild = rebuild || !(m_view == R.viewRect);
   if (!rebuild) return;
   m_window = R.colourWindow;
   m_view = R.viewRect;
+  m_tableStamp = R.colourTableStamp;
   m_powerList = power;
   m_built = true;
   const int32_t first = m_window.firstSample;

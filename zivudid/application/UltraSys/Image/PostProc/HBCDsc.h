@@ -40,6 +40,8 @@ class HColourDsc {
   HViewRect m_view;
   bool m_powerList = false;
   bool m_built = false;
+  // The stamp of the colour table the entries were taken from.
+  uint32_t m_tableStamp = 0;
   std::vector<DscCoefEntry> m_entries;
   std::array<uint8_t, 256> m_cos{};
   std::array<uint8_t, 256> m_sin{};

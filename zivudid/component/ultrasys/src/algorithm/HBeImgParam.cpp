@@ -105,8 +105,8 @@ HBeImgRecord* HBeImgParam::GetRecord(int32_t area) {
 
 namespace {
 
-// Stamps of published B tables, unique over every record and slot.
-uint32_t NextBTableStamp() {
+// Stamps of published tables, unique over every record and slot.
+uint32_t NextTableStamp() {
   static std::atomic<uint32_t> last{0};
   uint32_t stamp = last.fetch_add(1) + 1;
   return stamp ? stamp : last.fetch_add(1) + 1;
@@ -124,14 +124,14 @@ bool HBeImgParam::SetBScanTable(int32_t area, const DscCoefEntry* entries, int32
   HBeImgRecord* r = GetRecord(area);
   if (!r || slot < 0 || slot >= DSC_B_SLOTS || count <= 0 || count > DSC_PIXELS) return false;
   auto& table = r->bTables[static_cast<size_t>(slot)];
-  r->bTableStamps[static_cast<size_t>(slot)] = NextBTableStamp();
+  r->bTableStamps[static_cast<size_t>(slot)] = NextTableStamp();
   if (r->bTableCapacity < count || table.empty()) {
     // Every slot starts anew at the size; the published one straight from
     // the entries rather than cleared and then overwritten.
     for (size_t k = 0; k < r->bTables.size(); ++k)
       if (&r->bTables[k] != &table) {
         r->bTables[k].assign(static_cast<size_t>(count), DscCoefEntry{});
-        r->bTableStamps[k] = NextBTableStamp();
+        r->bTableStamps[k] = NextTableStamp();
       }
     r->bTableCapacity = count;
     if (entries) table.assign(entries, entries + count);
@@ -146,7 +146,7 @@ void HBeImgParam::SetBLineCounts(int32_t area, const int32_t* counts, int32_t sl
   HBeImgRecord* r = GetRecord(area);
   if (!r || !counts || slot < 0 || slot >= DSC_B_SLOTS) return;
   std::copy(counts, counts + DSC_MAX_LINES, r->bLineCounts[static_cast<size_t>(slot)].begin());
-  r->bTableStamps[static_cast<size_t>(slot)] = NextBTableStamp();
+  r->bTableStamps[static_cast<size_t>(slot)] = NextTableStamp();
 }
 
 bool HBeImgParam::SetColorScanTable(int32_t area, const DscCoefEntry* entries, int32_t count) {
@@ -154,12 +154,15 @@ bool HBeImgParam::SetColorScanTable(int32_t area, const DscCoefEntry* entries, i
   if (!r || count <= 0 || count > DSC_PIXELS) return false;
   if (r->colourTable.size() < static_cast<size_t>(count)) r->colourTable.assign(static_cast<size_t>(count), DscCoefEntry{});
   CopyTable(r->colourTable, entries, count);
+  r->colourTableStamp = NextTableStamp();
   return true;
 }
 
 void HBeImgParam::SetColorLineCounts(int32_t area, const int32_t* counts) {
   HBeImgRecord* r = GetRecord(area);
-  if (r && counts) std::copy(counts, counts + DSC_MAX_LINES, r->colourLineCounts.begin());
+  if (!r || !counts) return;
+  std::copy(counts, counts + DSC_MAX_LINES, r->colourLineCounts.begin());
+  r->colourTableStamp = NextTableStamp();
 }
 
 void HBeImgParam::SetColorRowRanges(int32_t area, const HDscRowSpan* ranges) {
@@ -179,7 +182,7 @@ bool HBeImgParam::SetSpatCompTable(int32_t area, const SpatCoefEntry* entries, i
   // reused; a larger copy than it holds is cut to it.
   if (table.empty()) table.assign(static_cast<size_t>(count), SpatCoefEntry{});
   CopyTable(table, entries, std::min(count, static_cast<int32_t>(table.size())));
-  r->spatTableStamps[static_cast<size_t>(slot)] = NextBTableStamp();
+  r->spatTableStamps[static_cast<size_t>(slot)] = NextTableStamp();
   return true;
 }
 

@@ -347,6 +347,9 @@ class HBeImgRecord {
   std::array<uint32_t, DSC_B_SLOTS> bTableStamps{};
   std::vector<DscCoefEntry> colourTable;
   std::array<int32_t, DSC_MAX_LINES> colourLineCounts{};
+  // A new stamp at every publication of the colour table or its line
+  // counts, as the B slots have.
+  uint32_t colourTableStamp = 0;
   std::array<HDscRowSpan, DSC_HEIGHT> colourRowRanges{};
   uint8_t dscUpdated = 0;
 
