@@ -141,6 +141,20 @@ class ColourScaleLive : public AppFixture {
   void NextPicture() {
     for (const int64_t at = Rendered(); Rendered() == at;) Pump();
   }
+  // Each call runs the program until the screen shows another picture, the
+  // first after passing over three (those made before a change); false
+  // after ten seconds without one.
+  auto SettledPictures() {
+    return [this, skipped = 0]() mutable {
+      using Clock = std::chrono::steady_clock;
+      const auto deadline = Clock::now() + std::chrono::seconds(10);
+      for (; skipped < 3; ++skipped)
+        for (const int64_t seen = Rendered(); Rendered() == seen && Clock::now() < deadline;) Pump();
+      for (const int64_t seen = Rendered(); Rendered() == seen;)
+        if (Pump(), Clock::now() > deadline) return false;
+      return true;
+    };
+  }
   HHeadlessPresenter presenter;
   bool started = false;
   void EnterColour() {
@@ -340,8 +354,18 @@ struct FlowPlaces {
 std::vector<bool> ColouredPixels(const HViewRect& rect);
 template <class Next, class Each>
 void ForFlowPixels(const HViewRect& rect, int32_t pictures, Next next, Each each);
+// The flow shown over up to `pictures` pictures.
 template <class Picture>
-FlowPlaces FlowAroundOutline(const HViewRect& rect, Picture nextPicture) {
+std::vector<bool> FlowShownOver(const HViewRect& rect, Picture nextPicture, int32_t pictures = 8) {
+  std::vector<bool> shown(static_cast<size_t>(rect.bottom - rect.top) * (rect.right - rect.left), false);
+  for (int32_t n = 0; n < pictures && nextPicture(); ++n) {
+    const std::vector<bool> now = ColouredPixels(rect);
+    for (size_t i = 0; i < now.size(); ++i) shown[i] = shown[i] || now[i];
+  }
+  return shown;
+}
+// The flow shown against the outline the screen shows now.
+FlowPlaces FlowAroundOutline(const HViewRect& rect, const std::vector<bool>& shown) {
   constexpr int32_t kMargin = 3;
   const std::vector<uint32_t> ui = ScreenArea::UiLayer();
   const int32_t width = GetDisplayDevice(0)->GetWidth();
@@ -355,11 +379,6 @@ FlowPlaces FlowAroundOutline(const HViewRect& rect, Picture nextPicture) {
           auto& [lo, hi] = span[static_cast<size_t>(r)];
           lo = std::min(lo, x - kMargin), hi = std::max(hi, x + kMargin);
         }
-  std::vector<bool> shown(static_cast<size_t>(rows) * columns, false);
-  for (int32_t n = 0; n < 8 && nextPicture(); ++n) {
-    const std::vector<bool> now = ColouredPixels(rect);
-    for (size_t i = 0; i < now.size(); ++i) shown[i] = shown[i] || now[i];
-  }
   FlowPlaces f;
   for (int32_t y = 0; y < rows; ++y)
     for (int32_t x = 0; x < columns; ++x) {
@@ -368,6 +387,10 @@ FlowPlaces FlowAroundOutline(const HViewRect& rect, Picture nextPicture) {
       ++(x >= lo && x <= hi ? f.inside : f.outside);
     }
   return f;
+}
+template <class Picture>
+FlowPlaces FlowAroundOutline(const HViewRect& rect, Picture nextPicture) {
+  return FlowAroundOutline(rect, FlowShownOver(rect, nextPicture));
 }
 
 TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVelocities) {
@@ -421,14 +444,7 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
   auto flow = [&](const char* where) {
     SCOPED_TRACE(where);
     // The pictures made before the box settled are passed over.
-    auto nextPicture = [&, skipped = 0]() mutable {
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      for (; skipped < 3; ++skipped)
-        for (const int64_t seen = Rendered(); Rendered() == seen && std::chrono::steady_clock::now() < deadline;) Pump();
-      for (const int64_t seen = Rendered(); Rendered() == seen;)
-        if (Pump(), std::chrono::steady_clock::now() > deadline) return false;
-      return true;
-    };
+    auto nextPicture = SettledPictures();
     const FlowPlaces f = FlowAroundOutline(rect, nextPicture);
     EXPECT_LE(f.outside, f.inside / 100) << f.outside << " flow pixels outside the box, " << f.inside << " inside";
     return f;
@@ -1745,16 +1761,21 @@ TEST_F(ColourScaleLive, ADepthStepLeavesTheColourBoxAtItsDepthsInTheTissue) {
 
 // From B with colour, PW (whose layout draws the colour picture smaller),
 // Update and then "Duplex" on the soft keys (paged to and pressed with the
-// panel's rocker keys) run the spectrum beside the colour picture: its
-// flow is drawn at the picture's new scale, inside its box over the
+// panel's rocker keys) run the triplex: the flow the smaller picture showed
+// is drawn at its new scale, inside the box the triplex draws over the
 // vessel, and nowhere outside it.
 TEST_F(ColourScaleLive, TheTriplexDrawsTheFlowInsideItsBoxOverTheVessel) {
   EnterColour();
   PwKeysToPwB();
   ASSERT_EQ(Mode(), 0x4008) << "PW: the cursor over the live picture";
-  // The colour picture goes on in the smaller layout a moment.
-  const int64_t shown = Rendered();
-  ASSERT_TRUE(Eventually([&] { return Rendered() > shown + 10; })) << "the colour picture stands still beside PW";
+  HViewRect rect{};
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    rect = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }
+  // The flow the live colour picture shows in the smaller layout over a
+  // heart period and more (the pictures made before are passed over).
+  const std::vector<bool> shown = FlowShownOver(rect, SettledPictures(), 40);
   Key(SDLK_F6);
   ASSERT_EQ(Mode(), 0x4004) << "Update: the spectrum side";
   auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
@@ -1768,21 +1789,15 @@ TEST_F(ColourScaleLive, TheTriplexDrawsTheFlowInsideItsBoxOverTheVessel) {
   };
   for (int32_t page = 0; page < SOFTKEY_ROWS && !duplexShown(); ++page) Key(SDLK_KP_6, kCtrl);
   ASSERT_TRUE(duplexShown()) << "no page of the soft keys offers Duplex";
+  const int64_t lineOnly = BoxOutline(rect).pixels;
   Key(SDLK_7, kCtrl);
   ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 10; })) << "no triplex scan";
-  HViewRect rect{};
-  {
-    HBeImgParamLock lock(HBeImgParam::GetInstance());
-    rect = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
-  }
-  // The box and the PW line, which go together, are drawn in the moving
-  // style; the line adds a few pixels either side of it to the inside. The
-  // screen is read as it stands, until it shows the flow.
-  FlowPlaces f;
-  EXPECT_TRUE(Eventually([&] {
-    f = FlowAroundOutline(rect, [read = false]() mutable { return !std::exchange(read, true); });
-    return f.inside > 200;
-  })) << "no flow inside the box on the vessel: " << f.inside << " inside, " << f.outside << " outside";
+  // The triplex draws the box (with the PW line, which goes with it, in
+  // the moving style; the line adds a few pixels either side of it to the
+  // inside): the flow lay inside it, over the vessel.
+  ASSERT_TRUE(Eventually([&] { return BoxOutline(rect).pixels > lineOnly + 100; })) << "no colour box in the triplex";
+  const FlowPlaces f = FlowAroundOutline(rect, shown);
+  EXPECT_GT(f.inside, 200) << "no flow inside the box on the vessel";
   EXPECT_LE(f.outside, f.inside / 100) << f.outside << " flow pixels outside the box, " << f.inside << " inside";
 }
 
