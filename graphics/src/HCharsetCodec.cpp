@@ -252,8 +252,11 @@ HCharsetCodec* HCharsetCodecRegistry::SelectForLanguage(int32_t language) {
   std::lock_guard<std::mutex> hold(m_lock);
   // One codec of each kind: switching languages back and forth reuses it.
   HCharsetCodec* codec = nullptr;
-  for (const auto& m : m_made)
-    if (typeid(*m) == typeid(*made)) codec = m.get();
+  const HCharsetCodec& wanted = *made;
+  for (const auto& m : m_made) {
+    const HCharsetCodec& kept = *m;
+    if (typeid(kept) == typeid(wanted)) codec = m.get();
+  }
   if (!codec) {
     m_made.push_back(std::move(made));
     codec = m_made.back().get();

@@ -43,6 +43,7 @@
 #include "zivudid/component/imaging/dispmode/HImgParaBackup.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/component/Maintenance/HSystemDataRegistry.h"
@@ -274,6 +275,11 @@ class AppFixture : public ::testing::Test {
     // power-off with its wait under load) left the exit begun, and this
     // program's power switch would ignore every press.
     ResetShuttingDownForTests();
+    // The function items' flags too, as a fresh process has them: a program
+    // that ended with its items masked (a message box up as it went) left
+    // them masked, and the next program's touch pad took its buttons as
+    // disabled and never heard otherwise.
+    GetFuncItemCatalog().Reset();
     ResetMachineStepTrace();
     // The user's settings are this drive tree's, not the first test's.
     GetUserConvention().Reopen();
