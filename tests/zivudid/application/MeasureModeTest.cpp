@@ -203,6 +203,13 @@ constexpr int32_t kParallelItems[] = {100048, 100053, 100057, 100058};
 // The texts of each table row of a report's document, cell by cell, in
 // the order the sheet lays them out.
 void CollectReportRows(const HGlyph* g, std::vector<std::vector<std::string>>& rows);
+using ReportRows = std::vector<std::vector<std::string>>;
+// The report row whose first two cells are name and value, or rows.end().
+ReportRows::const_iterator FindReportRow(const ReportRows& rows, const std::string& name, const std::string& value) {
+  return std::find_if(rows.begin(), rows.end(), [&](const std::vector<std::string>& r) {
+    return r.size() >= 2 && r[0] == name && r[1] == value;
+  });
+}
 
 class MeasureMode : public AppFixture {
  protected:
@@ -2673,6 +2680,10 @@ class MeasureObWithProbe : public MeasureModeWithProbe {
     Key(SDLK_i, kCtrl);
     ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
   }
+  static bool WindowShows(const std::string& row) {
+    const std::vector<std::string> rows = WindowRows();
+    return std::find(rows.begin(), rows.end(), row) != rows.end();
+  }
   // The dog's head diameter placed with the calipers (her OB package's menu
   // open): its value once the result window shows it; then Ctrl+M leaves
   // the measurement.
@@ -2686,11 +2697,8 @@ class MeasureObWithProbe : public MeasureModeWithProbe {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", std::hypot(end.x - start.x, end.y - start.y) * spacing / 10.0);
     value = text;
-    const std::string row = "OB Dog HD=" + value + " cm";
-    ASSERT_TRUE(Eventually([&] {
-      const std::vector<std::string> rows = WindowRows();
-      return std::find(rows.begin(), rows.end(), row) != rows.end();
-    })) << ::testing::PrintToString(WindowRows());
+    ASSERT_TRUE(Eventually([&] { return WindowShows("OB Dog HD=" + value + " cm"); }))
+        << ::testing::PrintToString(WindowRows());
     Key(SDLK_m, kMeasKeyCtrl);
     ASSERT_TRUE(Eventually([&] { return Manager()->CurrentStateIndex() == HMeasManager::STATE_OFF; }));
   }
@@ -3202,9 +3210,7 @@ TEST_F(MeasureObWithProbe, ALittersTwoFetusesAreMeasuredAndReportedEachWithItsOw
     const std::string value = measured[fetus].first, ga = measured[fetus].second;
     const std::vector<std::vector<std::string>>& rows = pages[fetus];
     const std::string name = "OB Dog HD (Fetus=" + fetus + ")";
-    const auto hd = std::find_if(rows.begin(), rows.end(), [&](const std::vector<std::string>& r) {
-      return r.size() >= 2 && r[0] == name && r[1] == value;
-    });
+    const auto hd = FindReportRow(rows, name, value);
     ASSERT_NE(hd, rows.end()) << ::testing::PrintToString(rows);
     ASSERT_NE(hd + 1, rows.end());
     EXPECT_EQ(hd[1], (std::vector<std::string>{"GA", ga})) << ::testing::PrintToString(rows);
@@ -3246,12 +3252,7 @@ TEST_F(MeasureObWithProbe, AValueMeasuredBeforeTheLitterWasKnownIsFetusAsInTheRe
 
   std::vector<std::vector<std::string>> rows;
   ASSERT_NO_FATAL_FAILURE(ReadReportByKey(rows));
-  EXPECT_NE(std::find_if(rows.begin(), rows.end(),
-                         [&](const std::vector<std::string>& r) {
-                           return r.size() >= 2 && r[0] == "OB Dog HD (Fetus=A)" && r[1] == value;
-                         }),
-            rows.end())
-      << value << " " << ::testing::PrintToString(rows);
+  EXPECT_NE(FindReportRow(rows, "OB Dog HD (Fetus=A)", value), rows.end()) << value << " " << ::testing::PrintToString(rows);
 }
 
 // The program starts in an exam without an animal: a head diameter placed
@@ -3262,19 +3263,11 @@ TEST_F(MeasureObWithProbe, AValueMeasuredBeforeTheDogWasRegisteredIsHerExams) {
   std::string value;
   ASSERT_NO_FATAL_FAILURE(PlaceHeadDiameterAndLeave(value));
   ASSERT_NO_FATAL_FAILURE(RegisterAnimalByKeys(SPECIES_DOG, "Bella"));
-  const std::string row = "OB Dog HD=" + value + " cm";
-  EXPECT_TRUE(Eventually([&] {
-    const std::vector<std::string> rows = WindowRows();
-    return std::find(rows.begin(), rows.end(), row) != rows.end();
-  })) << "after the registration: " << ::testing::PrintToString(WindowRows());
+  EXPECT_TRUE(Eventually([&] { return WindowShows("OB Dog HD=" + value + " cm"); }))
+      << "after the registration: " << ::testing::PrintToString(WindowRows());
   std::vector<std::vector<std::string>> rows;
   ASSERT_NO_FATAL_FAILURE(ReadReportByKey(rows));
-  EXPECT_NE(std::find_if(rows.begin(), rows.end(),
-                         [&](const std::vector<std::string>& r) {
-                           return r.size() >= 2 && r[0] == "OB Dog HD" && r[1] == value;
-                         }),
-            rows.end())
-      << value << " " << ::testing::PrintToString(rows);
+  EXPECT_NE(FindReportRow(rows, "OB Dog HD", value), rows.end()) << value << " " << ::testing::PrintToString(rows);
 }
 
 // The other species' OB items, each on its own animal's exam by the
