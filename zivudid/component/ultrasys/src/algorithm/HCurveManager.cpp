@@ -10,15 +10,11 @@ constexpr int32_t kCurveSurface = 2;
 }  // namespace
 
 HColorDot* HImgLine::Find(const HColorDot& dot) {
-  for (HColorDot& d : m_dots)
-    if (d.y == dot.y) return &d;
-  return nullptr;
+  return dot.y < m_held.size() && m_held[dot.y] ? &m_rows[dot.y] : nullptr;
 }
 
 const HColorDot* HImgLine::Find(const HColorDot& dot) const {
-  for (const HColorDot& d : m_dots)
-    if (d.y == dot.y) return &d;
-  return nullptr;
+  return dot.y < m_held.size() && m_held[dot.y] ? &m_rows[dot.y] : nullptr;
 }
 
 bool HImgLine::Get(HColorDot& dot) const {
@@ -28,14 +24,23 @@ bool HImgLine::Get(HColorDot& dot) const {
 }
 
 void HImgLine::Set(const HColorDot& dot) {
-  if (HColorDot* found = Find(dot)) found->colour = dot.colour;
-  else m_dots.push_back(dot);
+  if (HColorDot* found = Find(dot)) {
+    found->colour = dot.colour;
+    return;
+  }
+  if (dot.y >= m_held.size()) {
+    m_rows.resize(static_cast<size_t>(dot.y) + 1);
+    m_held.resize(static_cast<size_t>(dot.y) + 1, 0);
+  }
+  m_rows[dot.y] = dot;
+  m_held[dot.y] = 1;
+  ++m_count;
 }
 
 bool HImgLine::Remove(const HColorDot& dot) {
-  const auto it = std::find_if(m_dots.begin(), m_dots.end(), [&](const HColorDot& d) { return d.y == dot.y; });
-  if (it == m_dots.end()) return false;
-  m_dots.erase(it);
+  if (!Find(dot)) return false;
+  m_held[dot.y] = 0;
+  --m_count;
   return true;
 }
 

@@ -24,8 +24,10 @@ struct HColorDot {
   uint32_t colour = 0;
 };
 
-// One screen column of a curve: at most one dot a row, unordered (a trace
-// has about one dot a row of its height, so the searches stay short).
+// One screen column of a curve: at most one dot a row. A trace fills about
+// one dot a row of its height, and an erase or a blank visits every row of
+// the column, so the dots stand at their row's place: a search through them
+// made each erase of a column cost its height squared.
 class HImgLine {
  public:
   virtual ~HImgLine() = default;
@@ -34,14 +36,17 @@ class HImgLine {
   const HColorDot* Find(const HColorDot& dot) const;
   // dot.colour := the stored colour (0 when none); true when found.
   bool Get(HColorDot& dot) const;
-  // The stored dot of the row takes the colour, or the dot is appended.
+  // The stored dot of the row takes the colour, or the dot is kept.
   void Set(const HColorDot& dot);
   // True when the row's dot was there and is gone.
   bool Remove(const HColorDot& dot);
-  size_t Count() const { return m_dots.size(); }
+  size_t Count() const { return m_count; }
 
  private:
-  std::vector<HColorDot> m_dots;
+  // Row y's dot is m_rows[y] while m_held[y] is set.
+  std::vector<HColorDot> m_rows;
+  std::vector<uint8_t> m_held;
+  size_t m_count = 0;
 };
 
 // A curve map: one line a screen column. A dot at or right of the last
