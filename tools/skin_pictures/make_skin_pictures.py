@@ -201,6 +201,11 @@ for stem in ("ScrollBar_Vertial", "ScrollBar_Vertial_Two_End"):
     FACES[stem + ".bmp"] = frame(12, 40, EDGE, TAB_OFF, TAB_OFF)
 for stem in ("ScrollBar_Horizontal", "ScrollBar_Horizontal_Two_End"):
     FACES[stem + ".bmp"] = frame(40, 12, EDGE, TAB_OFF, TAB_OFF)
+# The scroll bars' thumbs, a plain face lighter than the groove (pressed:
+# the edge lit), stretched along the bar from their middle.
+for stem in ("SlideBlock_Vertial", "ScrollBlock_Horizontal"):
+    FACES[stem + ".bmp"] = frame(12, 12, EDGE, FACE_TOP, FACE_TOP, rounded=False)
+    FACES[stem + "_Sink.bmp"] = frame(12, 12, FLOAT_EDGE, FACE_TOP, FACE_TOP, rounded=False)
 # Soft-key faces by state, for the one-row bar, the measurement bar's two
 # rows and the zoomed bar's lower keys.
 KEY_FACES = {
