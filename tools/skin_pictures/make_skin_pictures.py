@@ -196,11 +196,19 @@ FACES = {
     "Progress_FrontGround.bmp": frame(32, 16, FLOAT_EDGE, (0x28, 0xDC, 0x50), (0x28, 0x78, 0x50)),
 }
 
-# Scroll-bar grooves and slider tracks, in both directions.
+# Scroll-bar grooves and slider tracks, in both directions. A groove is
+# drawn with its start (15) and its foot under the arrows (60) unstretched,
+# so it is longer than the two together: a shorter one left the bar's middle
+# undrawn.
 for stem in ("ScrollBar_Vertial", "ScrollBar_Vertial_Two_End"):
-    FACES[stem + ".bmp"] = frame(12, 40, EDGE, TAB_OFF, TAB_OFF)
+    FACES[stem + ".bmp"] = frame(12, 80, EDGE, TAB_OFF, TAB_OFF)
 for stem in ("ScrollBar_Horizontal", "ScrollBar_Horizontal_Two_End"):
-    FACES[stem + ".bmp"] = frame(40, 12, EDGE, TAB_OFF, TAB_OFF)
+    FACES[stem + ".bmp"] = frame(80, 12, EDGE, TAB_OFF, TAB_OFF)
+# The scroll bars' thumbs, a plain face lighter than the groove (pressed:
+# the edge lit), stretched along the bar from their middle.
+for stem in ("SlideBlock_Vertial", "ScrollBlock_Horizontal"):
+    FACES[stem + ".bmp"] = frame(12, 12, EDGE, FACE_TOP, FACE_TOP, rounded=False)
+    FACES[stem + "_Sink.bmp"] = frame(12, 12, FLOAT_EDGE, FACE_TOP, FACE_TOP, rounded=False)
 # Soft-key faces by state, for the one-row bar, the measurement bar's two
 # rows and the zoomed bar's lower keys.
 KEY_FACES = {

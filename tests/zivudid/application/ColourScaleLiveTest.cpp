@@ -120,6 +120,9 @@ class ColourScaleLive : public AppFixture {
   // its mirror image is then somewhere else. True once it is drawn and two
   // reads a pass apart agree.
   bool OutlineSettles(const HViewRect& rect);
+  void UpdateToDuplexKey();
+  // The triplex: B, colour and the spectrum scanned together.
+  void PressDuplex();
   // The mean velocity step (0..63 a direction) of the flow's pixels over a
   // few pictures, read back through the picture's palette; -1 with too
   // little flow to tell.
@@ -1759,6 +1762,29 @@ TEST_F(ColourScaleLive, ADepthStepLeavesTheColourBoxAtItsDepthsInTheTissue) {
   }
 }
 
+// From PW over B with colour: Update (the spectrum side), then the soft
+// keys paged with the panel's rocker keys until "Duplex" shows on them.
+void ColourScaleLive::UpdateToDuplexKey() {
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x4004) << "Update: the spectrum side";
+  auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
+  ASSERT_NE(bar, nullptr);
+  // "Duplex" is on the fourth column: the fifth rocker presses it.
+  constexpr int32_t kColumn = 3;
+  const auto duplexShown = [&] {
+    const int32_t rows = std::max(bar->GetRowCount(), 1);
+    const HMultiButtonElem* k = bar->GetKey((bar->GetFirstRow() + bar->GetSelectedRow()) % rows, kColumn);
+    return k && k->GetFunctionId() == IMG_FUNC_DUPLEX;
+  };
+  for (int32_t page = 0; page < SOFTKEY_ROWS && !duplexShown(); ++page) Key(SDLK_KP_6, kCtrl);
+  ASSERT_TRUE(duplexShown()) << "no page of the soft keys offers Duplex";
+}
+
+void ColourScaleLive::PressDuplex() {
+  Key(SDLK_7, kCtrl);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 10; })) << "no triplex scan";
+}
+
 // From B with colour, PW (whose layout draws the colour picture smaller),
 // Update and then "Duplex" on the soft keys (paged to and pressed with the
 // panel's rocker keys) run the triplex: the flow the smaller picture showed
@@ -1776,22 +1802,9 @@ TEST_F(ColourScaleLive, TheTriplexDrawsTheFlowInsideItsBoxOverTheVessel) {
   // The flow the live colour picture shows in the smaller layout over a
   // heart period and more (the pictures made before are passed over).
   const std::vector<bool> shown = FlowShownOver(rect, SettledPictures(), 40);
-  Key(SDLK_F6);
-  ASSERT_EQ(Mode(), 0x4004) << "Update: the spectrum side";
-  auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
-  ASSERT_NE(bar, nullptr);
-  // "Duplex" is on the fourth column: the fifth rocker presses it.
-  constexpr int32_t kColumn = 3;
-  const auto duplexShown = [&] {
-    const int32_t rows = std::max(bar->GetRowCount(), 1);
-    const HMultiButtonElem* k = bar->GetKey((bar->GetFirstRow() + bar->GetSelectedRow()) % rows, kColumn);
-    return k && k->GetFunctionId() == IMG_FUNC_DUPLEX;
-  };
-  for (int32_t page = 0; page < SOFTKEY_ROWS && !duplexShown(); ++page) Key(SDLK_KP_6, kCtrl);
-  ASSERT_TRUE(duplexShown()) << "no page of the soft keys offers Duplex";
+  UpdateToDuplexKey();
   const int64_t lineOnly = BoxOutline(rect).pixels;
-  Key(SDLK_7, kCtrl);
-  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 10; })) << "no triplex scan";
+  PressDuplex();
   // The triplex draws the box (with the PW line, which goes with it, in
   // the moving style; the line adds a few pixels either side of it to the
   // inside): the flow lay inside it, over the vessel.
@@ -1799,6 +1812,30 @@ TEST_F(ColourScaleLive, TheTriplexDrawsTheFlowInsideItsBoxOverTheVessel) {
   const FlowPlaces f = FlowAroundOutline(rect, shown);
   EXPECT_GT(f.inside, 200) << "no flow inside the box on the vessel";
   EXPECT_LE(f.outside, f.inside / 100) << f.outside << " flow pixels outside the box, " << f.inside << " inside";
+}
+
+// The triplex scans B and colour between the spectrum's pulses: the B cine
+// (whose frames hold the colour) keeps storing frames and the colour picture
+// the screen shows keeps following the probe's flow, as in B with colour.
+TEST_F(ColourScaleLive, TheTriplexKeepsStoringAndShowingLiveBAndColourFrames) {
+  EnterColour();
+  PwKeysToPwB();
+  UpdateToDuplexKey();
+  PressDuplex();
+  HViewRect rect{};
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    rect = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }
+  auto nextPicture = SettledPictures();
+  ASSERT_TRUE(nextPicture()) << "no picture in the triplex";
+  const int32_t b = StoredFrames(CINE_KIND_2D);
+  const std::vector<bool> first = ColouredPixels(rect);
+  EXPECT_TRUE(Eventually([&] { return StoredFrames(CINE_KIND_2D) > b + 3; }))
+      << "the B cine stays at " << StoredFrames(CINE_KIND_2D) << " frames";
+  bool changed = false;
+  for (int32_t n = 0; n < 40 && !changed && nextPicture(); ++n) changed = ColouredPixels(rect) != first;
+  EXPECT_TRUE(changed) << "the colour picture stands still";
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // factory title or a new one and a port are applied with the page's button, and echoscu gets
 // its answer under them while the user is still in Setup. On the server
 // page the keys still type after a Ping, and the service page refuses a
-// service without an AE title.
+// service without an AE title or with a port no peer can listen on.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -141,10 +141,11 @@ TEST_F(DicomSetupRoad, ANewTitleAndPortAppliedInSetupAnswerEchoscuAtOnce) {
 // The server page: an address typed by keys, Ping (its waiting box shown
 // and closed), then a name typed by keys reaches the name field and the
 // server is added; the address pinged is where storescp listens. The
-// service page's storage tab refuses a service with no AE title with a
-// message and keeps none; with the title and the peer's port typed the
-// service is added and kept.
-TEST_F(DicomSetupRoad, KeysTypeAfterPingAndAServiceWithoutAnAeTitleIsRefused) {
+// service page's storage tab refuses a service with no AE title, and then
+// one with the title and port 0, each with a message, and keeps none (the
+// port field shows the default again); with the title and the peer's port
+// typed the service is added and kept.
+TEST_F(DicomSetupRoad, KeysTypeAfterPingAndAServiceWithoutAnAeTitleOrWithAPortOfZeroIsRefused) {
   if (!ProgramAvailable("storescp")) GTEST_SKIP() << "DCMTK tools are not installed";
   const uint16_t port = nettest::FreePort();
   nettest::Peer peer({"storescp", "-aet", "ARCHIVE", "-od", root.Path(), std::to_string(port)}, port);
@@ -168,8 +169,9 @@ TEST_F(DicomSetupRoad, KeysTypeAfterPingAndAServiceWithoutAnAeTitleIsRefused) {
     };
   };
   std::string typedAddress, pinged, typedName;
-  size_t errorsBefore = 0;
-  int32_t rowsBefore = -1, rowsRefused = -1;
+  size_t errorsBefore = 0, errorsBeforePort = 0;
+  int32_t rowsBefore = -1, rowsRefused = -1, rowsPortRefused = -1;
+  std::string portShown;
   SetupUser user({
       [] { return ClickSetupEntry("DICOM Server Setting"); },
       [&] {
@@ -218,13 +220,25 @@ TEST_F(DicomSetupRoad, KeysTypeAfterPingAndAServiceWithoutAnAeTitleIsRefused) {
       },
       Type("ARCHIVE"),
       Click([&] { return tab()->Port(); }),
+      Type("\x01\b\b\b\b\b\b0"),
+      [&] {
+        errorsBeforePort = boxes.errors.size();
+        ClickCentre(tab()->Button(Tab::kAdd));
+        return true;
+      },
+      [&] {
+        rowsPortRefused = tab()->List()->GetItemCount();
+        portShown = TextOf(tab()->Port());
+        ClickCentre(tab()->Port());
+        return true;
+      },
       Type("\x01\b\b\b\b\b\b" + std::to_string(port)),
       Click([&] { return tab()->Button(Tab::kAdd); }),
       [&] { return tab()->List()->GetItemCount() == rowsBefore + 1 && ClickSetupEntry("Exit"); },
   });
   WindowInputCapture().KeyDown(SDLK_g, 4, false, false);  // Ctrl+G: Setup, until the user leaves it
   Pump();
-  EXPECT_EQ(user.done, 17u) << "the user did not get through Setup";
+  EXPECT_EQ(user.done, 20u) << "the user did not get through Setup";
   EXPECT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
   EXPECT_EQ(typedAddress, "127.0.0.1");
   EXPECT_EQ(waiting.m_waits, std::vector<std::string>{"Ping"});
@@ -233,6 +247,10 @@ TEST_F(DicomSetupRoad, KeysTypeAfterPingAndAServiceWithoutAnAeTitleIsRefused) {
   ASSERT_GT(boxes.errors.size(), errorsBefore);
   EXPECT_EQ(boxes.errors[errorsBefore], "The AE title should not be empty.");
   EXPECT_EQ(rowsRefused, rowsBefore) << "the refused service was listed";
+  ASSERT_GT(boxes.errors.size(), errorsBeforePort);
+  EXPECT_EQ(boxes.errors[errorsBeforePort], "Illegal port.");
+  EXPECT_EQ(rowsPortRefused, rowsBefore) << "the service with port 0 was listed";
+  EXPECT_EQ(portShown, "104");
   const auto stored = HDicomPresetCache::GetInstance().GetServicesOfType(3);
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_STREQ(stored[0].associate.aeTitle, "ARCHIVE");

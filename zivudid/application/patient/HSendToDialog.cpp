@@ -337,7 +337,10 @@ void HSendToDialog::Build() {
   HCtrlAbstractFactory* f = GetDialogFactory(0);
   Shown(f->CreateGroupBox(this, kTargetGroupId, 10, 30, 571, 191), "Target");
   m_targets = f->CreateListView(this, kTargetListId, 20, 60, 231, 151);
-  const int16_t width[] = {static_cast<int16_t>(231 - 2 * m_targets->GetBorderWidth())};
+  // The column fits beside the vertical bar that more targets than the
+  // list's five rows bring, so no horizontal bar comes with it.
+  const int16_t width[] = {
+      static_cast<int16_t>(231 - 2 * m_targets->GetBorderWidth() - Layout("MUF_VSCROLLBAR_WIDTH"))};
   m_targets->SetColumnWidths(1, width);
   m_targets->Show();
   m_equipment = new HEquipmentList(this, m_targets);

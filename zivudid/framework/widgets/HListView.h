@@ -259,10 +259,16 @@ class HListView : public HScrollable {
   void Refresh(int32_t index);
   void RefreshItem(HListItem* row) { Refresh(GetItemIndex(row)); }
   void NotifyContentChanged();
+  // Rows or columns changed: the scroll view lays its bars out anew on the
+  // next dispatch, before the next paint, whether or not a refresh follows.
   void MarkContentChanged() {
     m_contentChanged = true;
     m_contentWidth = -1;
+    if (m_layoutOwed) return;
+    m_layoutOwed = true;
+    NotifyParentAsync(WN_CONTENT_SIZE, 0, 0);
   }
+  void OnLaidOut() override { m_layoutOwed = false; }
   void SetTopIndex(int32_t index);
   int32_t GetTopIndex() const { return m_top; }
   void ClampTopIndex();
@@ -382,6 +388,7 @@ class HListView : public HScrollable {
   bool m_sortable = true;
   bool m_selectable = true;
   bool m_contentChanged = false;
+  bool m_layoutOwed = false;  // a relayout asked of the scroll view and not yet run
   int16_t m_contentWidth = -1;
   int32_t m_viewMode = LV_MODE_DETAILS;
   int16_t m_thumbWidth = 90;

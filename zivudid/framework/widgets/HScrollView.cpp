@@ -338,6 +338,7 @@ void HScrollView::Relayout() {
     }
   }
   SetUpBars(aw, ah);
+  if (content) content->OnLaidOut();
 }
 
 void HScrollView::SetUpBars(int32_t aw, int32_t ah) {

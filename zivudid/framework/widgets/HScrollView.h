@@ -80,6 +80,8 @@ class HScrollable : public HWidget {
   virtual void OnHBarHidden(bool vBarPresent);
   virtual void OnVBarShown();
   virtual void OnVBarHidden(bool hBarPresent);
+  // The scroll view has just laid its bars out for the content as it is.
+  virtual void OnLaidOut() {}
   virtual void SetHScrollOffset(int32_t x, bool notify);
   virtual void SetVScrollOffset(int32_t y, bool notify);
   virtual void ScrollBy(int32_t dx, int32_t dy);

@@ -171,11 +171,26 @@ bool HImgDataSource::ReadFrame(uint8_t* buffer, int32_t capacity, int32_t* lengt
     return ok;
   }
   if ((IsTimeLineOn() && !g_bModeAM) || EcgFromTable()) {
+    // With colour beside the spectrum, a B and colour frame goes on as two
+    // packages, its B half now and its colour half on the next call, as
+    // in B with colour: the B half alone would wait for its colour for ever.
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      if (m_colourPending) {
+        m_colourPending = false;
+        if (g_bModeC) return MakeCHeader(buffer, capacity, length);
+      }
+    }
     uint8_t* payload = buffer + PACKAGE_HEADER_BYTES;
     int32_t received = 0;
     int32_t r = ReadLinked(payload, capacity - PACKAGE_HEADER_BYTES, &received, nullptr);
     std::lock_guard<std::mutex> guard(m_lock);
     if (r == READ_IMAGE_ECG) return MakeEcgPackage(buffer, capacity, payload, received, length);
+    if (r == READ_IMAGE_BC && g_bModeC && received >= 2 * kHalf) {
+      std::memcpy(m_read.get() + kHalf, payload + kHalf, kHalf);
+      m_colourPending = MakeBHeader(buffer, capacity, length);
+      return m_colourPending;
+    }
     if (r == 0 || r == 2 || r == 4) return MakeBHeader(buffer, capacity, length);
     if (r == 1 || r == 3) return MakeTimeLinePackage(buffer, capacity, received, length);
     return false;
