@@ -2272,7 +2272,9 @@ std::string SendTaskTexts() {
 
 // A test CA with a server's and a client's certificate, and a second CA
 // that signed the same server key as well, made by openssl in `folder`.
-// False when a command failed.
+// The server's certificate names 127.0.0.1 (and localhost); "elsewhere"
+// is the same key, signed by the test CA, for another host. False when a
+// command failed.
 bool MakeTestCertificates(const std::string& folder) {
   fs::create_directories(folder);
   const auto run = [&](std::vector<std::string> args) { return RunProgram(args, folder, {}, true).status == 0; };
@@ -2280,16 +2282,23 @@ bool MakeTestCertificates(const std::string& folder) {
     return run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=" + name,
                 "-keyout", name + ".key", "-out", name + ".pem"});
   };
-  const auto signedBy = [&](const std::string& ca, const std::string& name, const std::string& out) {
-    return run({"openssl", "x509", "-req", "-in", name + ".csr", "-CA", ca + ".pem", "-CAkey", ca + ".key",
-                "-CAcreateserial", "-days", "2", "-out", out + ".pem"});
+  const auto signedBy = [&](const std::string& ca, const std::string& name, const std::string& out,
+                            const std::string& names = "") {
+    std::vector<std::string> args{"openssl", "x509", "-req", "-in", name + ".csr", "-CA", ca + ".pem", "-CAkey",
+                                  ca + ".key", "-CAcreateserial", "-days", "2", "-out", out + ".pem"};
+    if (!names.empty()) {
+      std::ofstream(folder + "/" + out + ".ext") << "subjectAltName=" << names << "\n";
+      args.insert(args.end(), {"-extfile", out + ".ext"});
+    }
+    return run(args);
   };
   bool ok = selfSigned("ca") && selfSigned("otherca");
   for (const char* name : {"server", "client"})
     ok = ok && run({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", std::string("/CN=") + name, "-keyout",
-                    std::string(name) + ".key", "-out", std::string(name) + ".csr"}) &&
-         signedBy("ca", name, name);
-  return ok && signedBy("otherca", "server", "rogue");
+                    std::string(name) + ".key", "-out", std::string(name) + ".csr"});
+  return ok && signedBy("ca", "server", "server", "IP:127.0.0.1,DNS:localhost") && signedBy("ca", "client", "client") &&
+         signedBy("ca", "server", "elsewhere", "IP:10.0.0.1,DNS:pacs.elsewhere.example") &&
+         signedBy("otherca", "server", "rogue", "IP:127.0.0.1");
 }
 
 // A server set up for TLS on Setup's server page (the TLS box, the test
@@ -2317,14 +2326,24 @@ TEST_F(SendTo, AServerSetUpForTlsGetsTheStillOverTls) {
   EXPECT_EQ(read.out, "1.2.840.10008.5.1.4.1.1.6.1\n");
 }
 
-// A server whose certificate another CA signed is refused before anything
-// goes to it: the send's row says so and storescp keeps nothing.
-TEST_F(SendTo, AServerCertificateOfAnotherCaIsRefusedAndGetsNothing) {
+// A server whose certificate does not stand for it is refused before
+// anything goes to it: one another CA signed, and one the test CA signed
+// for another host while the service names 127.0.0.1. The send's row says
+// which, and storescp keeps nothing.
+struct TlsRefusal {
+  const char* name;
+  const char* certificate;
+  const char* told;
+};
+
+class SendToRefusedServer : public SendTo, public ::testing::WithParamInterface<TlsRefusal> {};
+
+TEST_P(SendToRefusedServer, IsToldOnTheSendsRowAndGetsNothing) {
   for (const char* tool : {"storescp", "openssl"})
     if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
   const std::string received = root.Path() + "/received";
   std::unique_ptr<nettest::Peer> peer;
-  StillBesideATlsServer("rogue.pem", received, peer);
+  StillBesideATlsServer(GetParam().certificate, received, peer);
   ASSERT_FALSE(HasFatalFailure());
   HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
   sender.ClearEndedTasks();
@@ -2338,7 +2357,7 @@ TEST_F(SendTo, AServerCertificateOfAnotherCaIsRefusedAndGetsNothing) {
   }, 120)) << SendTaskTexts();
   ASSERT_EQ(tasks[0].leaves.size(), 1u);
   EXPECT_EQ(tasks[0].leaves[0].state, HDicomSendLeaf::Failed);
-  EXPECT_EQ(tasks[0].leaves[0].text, "TLS: the server's certificate could not be verified");
+  EXPECT_EQ(tasks[0].leaves[0].text, GetParam().told);
   EXPECT_TRUE(Eventually([&] {
     return std::any_of(boxes.shown.begin(), boxes.shown.end(), [](const std::string& b) {
       return b.rfind("Information: Send to DICOM server failed.", 0) == 0;
@@ -2346,6 +2365,13 @@ TEST_F(SendTo, AServerCertificateOfAnotherCaIsRefusedAndGetsNothing) {
   })) << ::testing::PrintToString(boxes.shown);
   EXPECT_TRUE(FilesIn(received).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SendTo, SendToRefusedServer,
+    ::testing::Values(TlsRefusal{"SignedByAnotherCa", "rogue.pem", "TLS: the server's certificate could not be verified"},
+                      TlsRefusal{"MadeOutToAnotherHost", "elsewhere.pem",
+                                 "TLS: the server's certificate is made out to another host"}),
+    [](const ::testing::TestParamInfo<TlsRefusal>& info) { return std::string(info.param.name); });
 
 // The listener's TLS port set on the local DICOM page (the port, the test
 // CA, the server's certificate and key): echoscu over TLS with the client's

@@ -645,8 +645,8 @@ class DcmGuardedSocket : public IDcmSocket {
   uint16_t GetLocalPort() override { return m_inner->GetLocalPort(); }
   IDcmSocket* Accept(int32_t timeoutMs) override { return m_inner->Accept(timeoutMs); }
   bool GetPeer(char* host, int32_t size, uint16_t* port) override { return m_inner->GetPeer(host, size, port); }
-  int32_t SecureAsClient(const DcmTlsSettings& tls, int32_t timeout) override {
-    return m_inner->SecureAsClient(tls, timeout);
+  int32_t SecureAsClient(const DcmTlsSettings& tls, const char* host, int32_t timeout) override {
+    return m_inner->SecureAsClient(tls, host, timeout);
   }
 
  private:
