@@ -2270,6 +2270,72 @@ std::string SendTaskTexts() {
   return out;
 }
 
+// The check cells of the storage list follow the rows ticked by clicks:
+// two services of one device, the second ticked, then the first, then the
+// second again taken away. Each row's check cell holds the toolkit font's
+// check mark exactly while the row is chosen, and the screen shows the
+// list so (its committed picture).
+TEST_F(SendTo, TheStorageRowsTickedByClicksShowTheCheckMark) {
+  ASSERT_NE(thumbs, nullptr);
+  SetUpStorageServerInSetup("PACS", {{"FIRSTPACS", nettest::FreePort()}, {"SECONDPACS", nettest::FreePort()}}, nullptr);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(UntilLive());
+  Key(SDLK_F10, 0);
+  ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 1; }));
+  const auto storage = [] {
+    auto* d = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
+    return d ? d->GetStorageList() : nullptr;
+  };
+  // Each row as last looked at: its check cell's text, chosen or not.
+  std::string seen;
+  const auto shows = [storage, &seen](std::vector<bool> wanted) {
+    HListView* list = storage();
+    if (!list || list->GetItemCount() != static_cast<int32_t>(wanted.size())) return false;
+    bool same = true;
+    seen.clear();
+    for (int32_t row = 0; row < list->GetItemCount(); ++row) {
+      const char* text = list->GetItemText(0, row);
+      const std::string cell = text ? text : "(none)";
+      const bool chosen = list->GetItem(row)->IsSelected();
+      same = same && cell == (wanted[row] ? "\x19" : "") && chosen == wanted[row];
+      seen += "[" + ::testing::PrintToString(cell) + (chosen ? " chosen" : "") + "]";
+    }
+    return same;
+  };
+  DialogQueue dialogs(app);
+  dialogs.Then(HSendToDialog::kObjectId, [&](HBaseDialog* d) {
+    auto* send = dynamic_cast<HSendToDialog*>(d);
+    const int32_t row = send->FindTarget("DICOM", HSendToDialog::kDicomKind);
+    ASSERT_GE(row, 0);
+    const HRect r = send->GetTargetList()->GetItemRect(row);
+    SetupRoad::ClickAt(send->GetTargetList()->GetX() + 60, (r.top + r.bottom) / 2);
+  });
+  const struct {
+    int32_t click;
+    std::vector<bool> before;
+  } clicks[] = {{1, {false, false}}, {0, {false, true}}, {1, {true, true}}};
+  for (const auto& c : clicks)
+    dialogs.Then(
+        HSendToDialog::kObjectId, [row = c.click, storage](HBaseDialog*) { ClickListRow(storage(), row); },
+        [shows, before = c.before] { return shows(before); });
+  // The first row with its mark, the second, which the pointer has just
+  // left unticked, without.
+  dialogs.Then(
+      HSendToDialog::kObjectId,
+      [storage](HBaseDialog* d) {
+        ExpectWidgetGolden(storage(), "send_to_storage_marks.png");
+        d->OnCancel();
+      },
+      [shows] { return shows({true, false}); });
+  thumbs->SelectRows({0}, true);
+  strip->UpdateButtons();
+  HChildMessage press{HImageListWindow::kSendToId, WN_CLICK, 0, 0, 0};
+  strip->OnChildMail(press);
+  EXPECT_TRUE(Eventually([&] { return dialogs.Done() && !FindObjectById(HSendToDialog::kObjectId); }, 120))
+      << "dialog steps left, unexpected: " << dialogs.unexpected << ", rows " << seen;
+  EXPECT_EQ(dialogs.unexpected, 0);
+}
+
 // A test CA with a server's and a client's certificate, and a second CA
 // that signed the same server key as well, made by openssl in `folder`.
 // The server's certificate names 127.0.0.1 (and localhost); "elsewhere"
