@@ -1585,6 +1585,7 @@ std::unique_ptr<DcmConfigParam> DcmTransaction::MakeLocalJobConfig() const {
   if (local.service.serviceType == IncomingAssociation) {
     auto c = std::make_unique<DcmConnectConfigParam>();
     c->m_socket = local.service.connection;
+    c->m_timeout = local.service.idleTimeoutSeconds;
     cfg = std::move(c);
     CopyText(cfg->m_serviceName, sizeof(cfg->m_serviceName), "Incoming Association");
   } else {
