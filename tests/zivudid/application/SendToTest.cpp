@@ -2160,23 +2160,55 @@ TEST_F(SendTo, TheCompressionChosenPerServiceInSetupIsSentAndDecodesToThePixelsS
 }
 
 // An exam started by registering an animal by keys and ended by Ctrl+N,
-// with the MPPS service set up and made the default in Setup: the test-only
-// MPPS peer keeps the N-CREATE's and the N-SET's data sets. The step as
-// created (its UIDs from the command beside it) and the step as the N-SET
-// leaves it (the N-CREATE's attributes with the N-SET's over them) are
-// instances of the MPPS object in which dciodvfy finds no error; the N-SET
-// modifies no UID of the instance.
-TEST_F(SendTo, AnExamStartedAndEndedByKeysSendsAStepThatDciodvfyFindsClean) {
-#ifndef HAL_MPPS_PEER
-  GTEST_SKIP() << "DCMTK's library is not installed";
+// with the MPPS service set up and made the default in Setup: an MPPS peer
+// keeps the N-CREATE's and the N-SET's data sets. The step as created (its
+// UIDs from the command beside it) and the step as the N-SET leaves it (the
+// N-CREATE's attributes with the N-SET's over them) are instances of the
+// MPPS object in which dciodvfy finds no error; neither data set repeats
+// the instance's UIDs. Two peers that share no code: one on DCMTK's
+// library, one on the dcmjs-dimse package under node.
+struct MppsPeer {
+  const char* name;
+  // The peer's command before its port, AE title, log and data set folder;
+  // empty when it cannot run here (and why, in `missing`).
+  std::vector<std::string> command;
+  const char* missing;
+};
+
+MppsPeer DcmtkMppsPeer() {
+#ifdef HAL_MPPS_PEER
+  return {"DcmtkLibrary", {HAL_MPPS_PEER}, ""};
 #else
+  return {"DcmtkLibrary", {}, "DCMTK's library is not installed"};
+#endif
+}
+
+MppsPeer DcmjsMppsPeer() {
+  const std::string folder = std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/dicom/mpps_js";
+  if (!ProgramAvailable("node") || !fs::exists(folder + "/node_modules/dcmjs-dimse"))
+    return {"DcmjsDimse", {}, "node or the dcmjs-dimse package (npm ci in mpps_js) missing"};
+  return {"DcmjsDimse", {"node", folder + "/mpps_peer.js"}, ""};
+}
+
+class SendToMppsPeer : public SendTo, public ::testing::WithParamInterface<MppsPeer (*)()> {};
+
+TEST_P(SendToMppsPeer, AnExamStartedAndEndedByKeysSendsAStepThatDciodvfyFindsClean) {
   using namespace SetupRoad;
+  const MppsPeer mpps = GetParam()();
+  if (mpps.command.empty()) GTEST_SKIP() << mpps.missing;
   if (!ProgramAvailable("dciodvfy")) GTEST_SKIP() << "dciodvfy missing";
   const std::string sets = root.Path() + "/mpps", log = root.Path() + "/mpps.log";
   fs::create_directories(sets);
   const uint16_t port = nettest::FreePort();
-  nettest::Peer peer({HAL_MPPS_PEER, std::to_string(port), "RISMPPS", log, sets}, port);
+  std::vector<std::string> command = mpps.command;
+  for (const std::string& a : {std::to_string(port), std::string("RISMPPS"), log, sets}) command.push_back(a);
+  const std::string said = root.Path() + "/mpps.out";
+  nettest::Peer peer(command, port, 400, said);
   ASSERT_TRUE(peer.Ready());
+  const auto peerSaid = [&] {
+    std::ifstream in(said);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
   Pump();
   using Tab = HDcmServicePresetGeneralTabPage;
   const auto tab = DicomServiceTab;
@@ -2215,9 +2247,10 @@ TEST_F(SendTo, AnExamStartedAndEndedByKeysSendsAStepThatDciodvfyFindsClean) {
   Key(SDLK_i, kCtrl);
   ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
   ASSERT_TRUE(Eventually([&] { return lines().size() == 1 && fs::exists(sets + "/1.dcm"); }))
-      << "no N-CREATE came";
+      << "no N-CREATE came; the peer said " << peerSaid();
   Key(SDLK_n, kCtrl);
-  ASSERT_TRUE(Eventually([&] { return lines().size() == 2 && fs::exists(sets + "/2.dcm"); })) << "no N-SET came";
+  ASSERT_TRUE(Eventually([&] { return lines().size() == 2 && fs::exists(sets + "/2.dcm"); }))
+      << "no N-SET came; the peer said " << peerSaid();
   std::istringstream created(lines()[0]), set(lines()[1]);
   std::string word, id, uid, setUid, status, setStatus;
   created >> word >> id >> uid >> word >> status;
@@ -2230,7 +2263,8 @@ TEST_F(SendTo, AnExamStartedAndEndedByKeysSendsAStepThatDciodvfyFindsClean) {
                                          "folder, uid = sys.argv[1:3]\n"
                                          "create = pydicom.dcmread(folder + '/1.dcm', force=True)\n"
                                          "modify = pydicom.dcmread(folder + '/2.dcm', force=True)\n"
-                                         "uids = [e.keyword for e in modify if e.tag in (0x00080016, 0x00080018)]\n"
+                                         "uids = [e.keyword for d in (create, modify) for e in d\n"
+                                         "        if e.tag in (0x00080016, 0x00080018)]\n"
                                          "meta = FileMetaDataset()\n"
                                          "meta.MediaStorageSOPClassUID = '1.2.840.10008.3.1.2.3.3'\n"
                                          "meta.MediaStorageSOPInstanceUID = uid\n"
@@ -2255,8 +2289,12 @@ TEST_F(SendTo, AnExamStartedAndEndedByKeysSendsAStepThatDciodvfyFindsClean) {
     for (std::string line; std::getline(said, line);)
       if (line.rfind("Error", 0) == 0 && line != "Error - Information Object Not found") ADD_FAILURE() << line;
   }
-#endif
 }
+
+INSTANTIATE_TEST_SUITE_P(SendTo, SendToMppsPeer, ::testing::Values(&DcmtkMppsPeer, &DcmjsMppsPeer),
+                         [](const ::testing::TestParamInfo<MppsPeer (*)()>& info) {
+                           return std::string(info.param().name);
+                         });
 
 // The send tasks as the task screen lists them: state, then each server's
 // row and its text.
