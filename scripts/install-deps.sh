@@ -26,3 +26,15 @@ if [ -n "$missing" ]; then
   $SUDO apt-get "${wait_lock[@]}" update -qq
   $SUDO apt-get "${wait_lock[@]}" install -y -qq --no-install-recommends $missing
 fi
+# The MPPS tests' second peer runs on the dcmjs-dimse package under node: npm
+# ci installs exactly the versions the lock file names, each checked against
+# the digest it pins, and runs none of their install scripts. Without npm or
+# the registry the case that needs the peer says so and is skipped.
+for list in "$@"; do
+  if [ "$list" = test ]; then
+    if ! command -v npm >/dev/null ||
+       ! npm ci --prefix tests/zivudid/component/dicom/mpps_js --ignore-scripts --no-audit --no-fund --loglevel=error; then
+      echo "install-deps: the dcmjs-dimse MPPS peer's packages could not be installed" >&2
+    fi
+  fi
+done

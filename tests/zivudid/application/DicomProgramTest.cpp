@@ -17,6 +17,7 @@
 #include <fstream>
 #include <thread>
 
+#include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "support/FreePort.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/preset/HDicomPresets.h"
@@ -153,6 +154,110 @@ TEST_F(DicomProgramTest, EchoscuAndStorescuReachTheRunningProgram) {
   std::ifstream log(logs[0]);
   const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("Incoming Association Succeeded"), std::string::npos) << text;
+}
+
+// Orthanc, told by its REST API to store a study of two instances at the
+// running program (the factory node "HALCYRA" on the port of this run), is
+// answered Success for both; the patient archive files both while the
+// program runs, and holds them after its end and after a second run.
+TEST_F(DicomProgramTest, AStudyOrthancPushesIsInTheArchiveAfterARestart) {
+  for (const char* tool : {"Orthanc", "curl", "dump2dcm", "sqlite3"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
+  const std::string tree = root.Path();
+  CopyDrive(std::string(HALCYRA_BINARY_DIR) + "/root/C", tree + "/C");
+  std::filesystem::create_directories(tree + "/D");
+  const std::string program = std::string(HALCYRA_BINARY_DIR) + "/halcyra";
+  const uint16_t port = FreeLoopbackPort(), orthancDicom = FreeLoopbackPort(), orthancHttp = FreeLoopbackPort();
+  const std::string store = tree + "/orthanc", cfg = tree + "/orthanc.json";
+  std::filesystem::create_directories(store);
+  std::ofstream(cfg) << "{ \"Name\" : \"pusher\", \"StorageDirectory\" : \"" << store << "\", \"IndexDirectory\" : \""
+                     << store << "\", \"HttpServerEnabled\" : true, \"HttpPort\" : " << orthancHttp
+                     << ", \"RemoteAccessAllowed\" : false, \"AuthenticationEnabled\" : false,"
+                     << " \"DicomServerEnabled\" : true, \"DicomAet\" : \"ARCHIVE\", \"DicomPort\" : " << orthancDicom
+                     << ", \"DicomModalities\" : { \"hal\" : [ \"HALCYRA\", \"127.0.0.1\", " << port << " ] } }\n";
+  nettest::Peer orthanc({"Orthanc", cfg}, orthancHttp, 6000);
+  ASSERT_TRUE(orthanc.Ready());
+  const std::string rest = "http://127.0.0.1:" + std::to_string(orthancHttp);
+  for (const char* instance : {"1", "2"}) {
+    const std::string dump = tree + "/image" + instance + ".txt", image = tree + "/image" + instance + ".dcm";
+    std::ofstream(dump) << "(0008,0016) UI =UltrasoundImageStorage\n"
+                           "(0008,0018) UI [1.2.826.0.1.3680043.2.1143.79.1."
+                        << instance
+                        << "]\n"
+                           "(0010,0010) PN [Bella^Cat]\n"
+                           "(0010,0020) LO [PID79]\n"
+                           "(0020,000d) UI [1.2.826.0.1.3680043.2.1143.79.2]\n"
+                           "(0020,000e) UI [1.2.826.0.1.3680043.2.1143.79.3]\n";
+    ASSERT_EQ(RunProgram({"dump2dcm", "+te", dump, image}, "", {}, true).status, 0);
+    const ProgramResult uploaded =
+        RunProgram({"curl", "-sS", "--fail", "--data-binary", "@" + image, rest + "/instances"}, "", {}, true);
+    ASSERT_EQ(uploaded.status, 0) << uploaded.out;
+  }
+  const ProgramResult studies = RunProgram({"curl", "-sS", "--fail", rest + "/studies"}, "", {}, true);
+  ASSERT_EQ(studies.status, 0) << studies.out;
+  const size_t quote = studies.out.find('"');
+  ASSERT_NE(quote, std::string::npos) << studies.out;
+  const std::string study = studies.out.substr(quote + 1, studies.out.find('"', quote + 1) - quote - 1);
+
+  const std::string archive = tree + "/D/T7/PATIENTDATA/PATIENTINFO.UDB";
+  const auto filed = [&] {
+    const ProgramResult read = RunProgram(
+        {"sqlite3", "-cmd", ".timeout 5000", archive, "SELECT TAG_ExamFiles FROM ExamFiles ORDER BY 1;"}, "", {}, true);
+    return read.status == 0 ? read.out : std::string();
+  };
+  const std::string both = "1_2_826_0_1_3680043_2_1143_79_1_1.DCM\n1_2_826_0_1_3680043_2_1143_79_1_2.DCM\n";
+  std::atomic<bool> ended{false};
+  ProgramResult pushed;
+  std::string filedWhileRunning;
+  std::thread user;
+  const std::vector<std::string> env{"HALCYRA_DISPLAY=headless", "HALCYRA_DICOM_PORT=" + std::to_string(port)};
+  const ProgramResult first = RunProgram(
+      {program, "--root", tree, "--exit-after", "120000"}, "", env, false, [&](pid_t child, const std::string& out) {
+        if (user.joinable() || out.find("Imaging: probe") == std::string::npos) return;
+        user = std::thread([&, child] {
+          // The listener is up by now or at the loop's next idle turn: the
+          // push is tried again until Orthanc reports it done, within the
+          // program's own run time.
+          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+          while (!ended && std::chrono::steady_clock::now() < until) {
+            pushed = RunProgram({"curl", "-sS", "--fail", "-X", "POST", "--data",
+                                 "{\"Resources\" : [\"" + study + "\"], \"Synchronous\" : true}",
+                                 rest + "/modalities/hal/store"},
+                                "", {}, true);
+            if (pushed.status == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+          }
+          const auto filedBy = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+          while (filedWhileRunning != both && !ended && std::chrono::steady_clock::now() < filedBy) {
+            filedWhileRunning = filed();
+            if (filedWhileRunning != both) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          }
+          kill(child, SIGTERM);
+        });
+      });
+  ended = true;
+  if (user.joinable()) user.join();
+  EXPECT_EQ(first.status, 0) << first.out;
+  ASSERT_EQ(pushed.status, 0) << pushed.out;
+  EXPECT_NE(pushed.out.find("\"InstancesCount\" : 2"), std::string::npos) << pushed.out;
+  EXPECT_EQ(pushed.out.find("\"FailedInstancesCount\" : 1"), std::string::npos) << pushed.out;
+  EXPECT_EQ(filedWhileRunning, both);
+  EXPECT_EQ(filed(), both);
+
+  // A second run: the archive still holds both once it is up and again
+  // after its end.
+  std::string filedInSecondRun;
+  const ProgramResult second = RunProgram(
+      {program, "--root", tree, "--exit-after", "120000"}, "", env, false, [&](pid_t child, const std::string& out) {
+        if (!filedInSecondRun.empty() || out.find("Imaging: probe") == std::string::npos) return;
+        filedInSecondRun = filed();
+        kill(child, SIGTERM);
+      });
+  EXPECT_EQ(second.status, 0) << second.out;
+  EXPECT_EQ(filedInSecondRun, both);
+  EXPECT_EQ(filed(), both);
+  EXPECT_EQ(RunProgram({"sqlite3", archive, "SELECT TAG_PatientID FROM PatientBasicInfo;"}, "", {}, true).out,
+            "PID79\n");
 }
 
 // Another program holds the node's port: the running program says so once,

@@ -2160,23 +2160,55 @@ TEST_F(SendTo, TheCompressionChosenPerServiceInSetupIsSentAndDecodesToThePixelsS
 }
 
 // An exam started by registering an animal by keys and ended by Ctrl+N,
-// with the MPPS service set up and made the default in Setup: the test-only
-// MPPS peer keeps the N-CREATE's and the N-SET's data sets. The step as
-// created (its UIDs from the command beside it) and the step as the N-SET
-// leaves it (the N-CREATE's attributes with the N-SET's over them) are
-// instances of the MPPS object in which dciodvfy finds no error; the N-SET
-// modifies no UID of the instance.
-TEST_F(SendTo, AnExamStartedAndEndedByKeysSendsAStepThatDciodvfyFindsClean) {
-#ifndef HAL_MPPS_PEER
-  GTEST_SKIP() << "DCMTK's library is not installed";
+// with the MPPS service set up and made the default in Setup: an MPPS peer
+// keeps the N-CREATE's and the N-SET's data sets. The step as created (its
+// UIDs from the command beside it) and the step as the N-SET leaves it (the
+// N-CREATE's attributes with the N-SET's over them) are instances of the
+// MPPS object in which dciodvfy finds no error; neither data set repeats
+// the instance's UIDs. Two peers that share no code: one on DCMTK's
+// library, one on the dcmjs-dimse package under node.
+struct MppsPeer {
+  const char* name;
+  // The peer's command before its port, AE title, log and data set folder;
+  // empty when it cannot run here (and why, in `missing`).
+  std::vector<std::string> command;
+  const char* missing;
+};
+
+MppsPeer DcmtkMppsPeer() {
+#ifdef HAL_MPPS_PEER
+  return {"DcmtkLibrary", {HAL_MPPS_PEER}, ""};
 #else
+  return {"DcmtkLibrary", {}, "DCMTK's library is not installed"};
+#endif
+}
+
+MppsPeer DcmjsMppsPeer() {
+  const std::string folder = std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/dicom/mpps_js";
+  if (!ProgramAvailable("node") || !fs::exists(folder + "/node_modules/dcmjs-dimse"))
+    return {"DcmjsDimse", {}, "node or the dcmjs-dimse package (npm ci in mpps_js) missing"};
+  return {"DcmjsDimse", {"node", folder + "/mpps_peer.js"}, ""};
+}
+
+class SendToMppsPeer : public SendTo, public ::testing::WithParamInterface<MppsPeer (*)()> {};
+
+TEST_P(SendToMppsPeer, AnExamStartedAndEndedByKeysSendsAStepThatDciodvfyFindsClean) {
   using namespace SetupRoad;
+  const MppsPeer mpps = GetParam()();
+  if (mpps.command.empty()) GTEST_SKIP() << mpps.missing;
   if (!ProgramAvailable("dciodvfy")) GTEST_SKIP() << "dciodvfy missing";
   const std::string sets = root.Path() + "/mpps", log = root.Path() + "/mpps.log";
   fs::create_directories(sets);
   const uint16_t port = nettest::FreePort();
-  nettest::Peer peer({HAL_MPPS_PEER, std::to_string(port), "RISMPPS", log, sets}, port);
+  std::vector<std::string> command = mpps.command;
+  for (const std::string& a : {std::to_string(port), std::string("RISMPPS"), log, sets}) command.push_back(a);
+  const std::string said = root.Path() + "/mpps.out";
+  nettest::Peer peer(command, port, 400, said);
   ASSERT_TRUE(peer.Ready());
+  const auto peerSaid = [&] {
+    std::ifstream in(said);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
   Pump();
   using Tab = HDcmServicePresetGeneralTabPage;
   const auto tab = DicomServiceTab;
@@ -2215,9 +2247,10 @@ TEST_F(SendTo, AnExamStartedAndEndedByKeysSendsAStepThatDciodvfyFindsClean) {
   Key(SDLK_i, kCtrl);
   ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
   ASSERT_TRUE(Eventually([&] { return lines().size() == 1 && fs::exists(sets + "/1.dcm"); }))
-      << "no N-CREATE came";
+      << "no N-CREATE came; the peer said " << peerSaid();
   Key(SDLK_n, kCtrl);
-  ASSERT_TRUE(Eventually([&] { return lines().size() == 2 && fs::exists(sets + "/2.dcm"); })) << "no N-SET came";
+  ASSERT_TRUE(Eventually([&] { return lines().size() == 2 && fs::exists(sets + "/2.dcm"); }))
+      << "no N-SET came; the peer said " << peerSaid();
   std::istringstream created(lines()[0]), set(lines()[1]);
   std::string word, id, uid, setUid, status, setStatus;
   created >> word >> id >> uid >> word >> status;
@@ -2230,7 +2263,8 @@ TEST_F(SendTo, AnExamStartedAndEndedByKeysSendsAStepThatDciodvfyFindsClean) {
                                          "folder, uid = sys.argv[1:3]\n"
                                          "create = pydicom.dcmread(folder + '/1.dcm', force=True)\n"
                                          "modify = pydicom.dcmread(folder + '/2.dcm', force=True)\n"
-                                         "uids = [e.keyword for e in modify if e.tag in (0x00080016, 0x00080018)]\n"
+                                         "uids = [e.keyword for d in (create, modify) for e in d\n"
+                                         "        if e.tag in (0x00080016, 0x00080018)]\n"
                                          "meta = FileMetaDataset()\n"
                                          "meta.MediaStorageSOPClassUID = '1.2.840.10008.3.1.2.3.3'\n"
                                          "meta.MediaStorageSOPInstanceUID = uid\n"
@@ -2255,8 +2289,12 @@ TEST_F(SendTo, AnExamStartedAndEndedByKeysSendsAStepThatDciodvfyFindsClean) {
     for (std::string line; std::getline(said, line);)
       if (line.rfind("Error", 0) == 0 && line != "Error - Information Object Not found") ADD_FAILURE() << line;
   }
-#endif
 }
+
+INSTANTIATE_TEST_SUITE_P(SendTo, SendToMppsPeer, ::testing::Values(&DcmtkMppsPeer, &DcmjsMppsPeer),
+                         [](const ::testing::TestParamInfo<MppsPeer (*)()>& info) {
+                           return std::string(info.param().name);
+                         });
 
 // The send tasks as the task screen lists them: state, then each server's
 // row and its text.
@@ -2270,9 +2308,77 @@ std::string SendTaskTexts() {
   return out;
 }
 
+// The check cells of the storage list follow the rows ticked by clicks:
+// two services of one device, the second ticked, then the first, then the
+// second again taken away. Each row's check cell holds the toolkit font's
+// check mark exactly while the row is chosen, and the screen shows the
+// list so (its committed picture).
+TEST_F(SendTo, TheStorageRowsTickedByClicksShowTheCheckMark) {
+  ASSERT_NE(thumbs, nullptr);
+  SetUpStorageServerInSetup("PACS", {{"FIRSTPACS", nettest::FreePort()}, {"SECONDPACS", nettest::FreePort()}}, nullptr);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(UntilLive());
+  Key(SDLK_F10, 0);
+  ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 1; }));
+  const auto storage = [] {
+    auto* d = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
+    return d ? d->GetStorageList() : nullptr;
+  };
+  // Each row as last looked at: its check cell's text, chosen or not.
+  std::string seen;
+  const auto shows = [storage, &seen](std::vector<bool> wanted) {
+    HListView* list = storage();
+    if (!list || list->GetItemCount() != static_cast<int32_t>(wanted.size())) return false;
+    bool same = true;
+    seen.clear();
+    for (int32_t row = 0; row < list->GetItemCount(); ++row) {
+      const char* text = list->GetItemText(0, row);
+      const std::string cell = text ? text : "(none)";
+      const bool chosen = list->GetItem(row)->IsSelected();
+      same = same && cell == (wanted[row] ? "\x19" : "") && chosen == wanted[row];
+      seen += "[" + ::testing::PrintToString(cell) + (chosen ? " chosen" : "") + "]";
+    }
+    return same;
+  };
+  DialogQueue dialogs(app);
+  dialogs.Then(HSendToDialog::kObjectId, [&](HBaseDialog* d) {
+    auto* send = dynamic_cast<HSendToDialog*>(d);
+    const int32_t row = send->FindTarget("DICOM", HSendToDialog::kDicomKind);
+    ASSERT_GE(row, 0);
+    const HRect r = send->GetTargetList()->GetItemRect(row);
+    SetupRoad::ClickAt(send->GetTargetList()->GetX() + 60, (r.top + r.bottom) / 2);
+  });
+  const struct {
+    int32_t click;
+    std::vector<bool> before;
+  } clicks[] = {{1, {false, false}}, {0, {false, true}}, {1, {true, true}}};
+  for (const auto& c : clicks)
+    dialogs.Then(
+        HSendToDialog::kObjectId, [row = c.click, storage](HBaseDialog*) { ClickListRow(storage(), row); },
+        [shows, before = c.before] { return shows(before); });
+  // The first row with its mark, the second, which the pointer has just
+  // left unticked, without.
+  dialogs.Then(
+      HSendToDialog::kObjectId,
+      [storage](HBaseDialog* d) {
+        ExpectWidgetGolden(storage(), "send_to_storage_marks.png");
+        d->OnCancel();
+      },
+      [shows] { return shows({true, false}); });
+  thumbs->SelectRows({0}, true);
+  strip->UpdateButtons();
+  HChildMessage press{HImageListWindow::kSendToId, WN_CLICK, 0, 0, 0};
+  strip->OnChildMail(press);
+  EXPECT_TRUE(Eventually([&] { return dialogs.Done() && !FindObjectById(HSendToDialog::kObjectId); }, 120))
+      << "dialog steps left, unexpected: " << dialogs.unexpected << ", rows " << seen;
+  EXPECT_EQ(dialogs.unexpected, 0);
+}
+
 // A test CA with a server's and a client's certificate, and a second CA
 // that signed the same server key as well, made by openssl in `folder`.
-// False when a command failed.
+// The server's certificate names 127.0.0.1 (and localhost); "elsewhere"
+// is the same key, signed by the test CA, for another host. False when a
+// command failed.
 bool MakeTestCertificates(const std::string& folder) {
   fs::create_directories(folder);
   const auto run = [&](std::vector<std::string> args) { return RunProgram(args, folder, {}, true).status == 0; };
@@ -2280,16 +2386,23 @@ bool MakeTestCertificates(const std::string& folder) {
     return run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=" + name,
                 "-keyout", name + ".key", "-out", name + ".pem"});
   };
-  const auto signedBy = [&](const std::string& ca, const std::string& name, const std::string& out) {
-    return run({"openssl", "x509", "-req", "-in", name + ".csr", "-CA", ca + ".pem", "-CAkey", ca + ".key",
-                "-CAcreateserial", "-days", "2", "-out", out + ".pem"});
+  const auto signedBy = [&](const std::string& ca, const std::string& name, const std::string& out,
+                            const std::string& names = "") {
+    std::vector<std::string> args{"openssl", "x509", "-req", "-in", name + ".csr", "-CA", ca + ".pem", "-CAkey",
+                                  ca + ".key", "-CAcreateserial", "-days", "2", "-out", out + ".pem"};
+    if (!names.empty()) {
+      std::ofstream(folder + "/" + out + ".ext") << "subjectAltName=" << names << "\n";
+      args.insert(args.end(), {"-extfile", out + ".ext"});
+    }
+    return run(args);
   };
   bool ok = selfSigned("ca") && selfSigned("otherca");
   for (const char* name : {"server", "client"})
     ok = ok && run({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", std::string("/CN=") + name, "-keyout",
-                    std::string(name) + ".key", "-out", std::string(name) + ".csr"}) &&
-         signedBy("ca", name, name);
-  return ok && signedBy("otherca", "server", "rogue");
+                    std::string(name) + ".key", "-out", std::string(name) + ".csr"});
+  return ok && signedBy("ca", "server", "server", "IP:127.0.0.1,DNS:localhost") && signedBy("ca", "client", "client") &&
+         signedBy("ca", "server", "elsewhere", "IP:10.0.0.1,DNS:pacs.elsewhere.example") &&
+         signedBy("otherca", "server", "rogue", "IP:127.0.0.1");
 }
 
 // A server set up for TLS on Setup's server page (the TLS box, the test
@@ -2317,14 +2430,24 @@ TEST_F(SendTo, AServerSetUpForTlsGetsTheStillOverTls) {
   EXPECT_EQ(read.out, "1.2.840.10008.5.1.4.1.1.6.1\n");
 }
 
-// A server whose certificate another CA signed is refused before anything
-// goes to it: the send's row says so and storescp keeps nothing.
-TEST_F(SendTo, AServerCertificateOfAnotherCaIsRefusedAndGetsNothing) {
+// A server whose certificate does not stand for it is refused before
+// anything goes to it: one another CA signed, and one the test CA signed
+// for another host while the service names 127.0.0.1. The send's row says
+// which, and storescp keeps nothing.
+struct TlsRefusal {
+  const char* name;
+  const char* certificate;
+  const char* told;
+};
+
+class SendToRefusedServer : public SendTo, public ::testing::WithParamInterface<TlsRefusal> {};
+
+TEST_P(SendToRefusedServer, IsToldOnTheSendsRowAndGetsNothing) {
   for (const char* tool : {"storescp", "openssl"})
     if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
   const std::string received = root.Path() + "/received";
   std::unique_ptr<nettest::Peer> peer;
-  StillBesideATlsServer("rogue.pem", received, peer);
+  StillBesideATlsServer(GetParam().certificate, received, peer);
   ASSERT_FALSE(HasFatalFailure());
   HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
   sender.ClearEndedTasks();
@@ -2338,7 +2461,7 @@ TEST_F(SendTo, AServerCertificateOfAnotherCaIsRefusedAndGetsNothing) {
   }, 120)) << SendTaskTexts();
   ASSERT_EQ(tasks[0].leaves.size(), 1u);
   EXPECT_EQ(tasks[0].leaves[0].state, HDicomSendLeaf::Failed);
-  EXPECT_EQ(tasks[0].leaves[0].text, "TLS: the server's certificate could not be verified");
+  EXPECT_EQ(tasks[0].leaves[0].text, GetParam().told);
   EXPECT_TRUE(Eventually([&] {
     return std::any_of(boxes.shown.begin(), boxes.shown.end(), [](const std::string& b) {
       return b.rfind("Information: Send to DICOM server failed.", 0) == 0;
@@ -2346,6 +2469,13 @@ TEST_F(SendTo, AServerCertificateOfAnotherCaIsRefusedAndGetsNothing) {
   })) << ::testing::PrintToString(boxes.shown);
   EXPECT_TRUE(FilesIn(received).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SendTo, SendToRefusedServer,
+    ::testing::Values(TlsRefusal{"SignedByAnotherCa", "rogue.pem", "TLS: the server's certificate could not be verified"},
+                      TlsRefusal{"MadeOutToAnotherHost", "elsewhere.pem",
+                                 "TLS: the server's certificate is made out to another host"}),
+    [](const ::testing::TestParamInfo<TlsRefusal>& info) { return std::string(info.param.name); });
 
 // The listener's TLS port set on the local DICOM page (the port, the test
 // CA, the server's certificate and key): echoscu over TLS with the client's

@@ -650,6 +650,16 @@ void HSendToDialog::MarkSavedNames(HListView* list, const std::vector<std::strin
     const char* name = list->GetItemText(1, r);
     if (name && std::find(names.begin(), names.end(), name) != names.end()) list->SetItemSelected(r, true);
   }
+  MarkSelectedRows(list);
+}
+
+void HSendToDialog::MarkSelectedRows(HListView* list) {
+  static constexpr char kCheckMark[] = "\x19";
+  for (int32_t r = 0; r < list->GetItemCount(); ++r) {
+    const HListItem* row = list->GetItem(r);
+    list->SetItemText(0, r, row && row->IsSelected() ? kCheckMark : "");
+  }
+  list->RepaintAll();
 }
 
 std::vector<std::string> HSendToDialog::CheckedNames(HListView* list) const {
@@ -748,6 +758,18 @@ void HSendToDialog::OnChildMail(HChildMessage& record) {
   // row the list highlights.
   if ((record.mailId == LV_MAIL_SELECTION || record.mailId == IV_CURRENT_ROW) && record.senderId == kTargetListId) {
     FollowSelection();
+    return;
+  }
+  // A click on a server or service row (or past the rows) has changed the
+  // list's choice by the time its mail arrives.
+  const bool choice = record.mailId == LV_MAIL_SELECTION || record.mailId == IV_CURRENT_ROW ||
+                      record.mailId == IV_CLICK_ON_NOTHING;
+  HListView* list = record.senderId == kStorageListId ? m_storage
+                    : record.senderId == kPrintListId ? m_print
+                    : record.senderId == kServiceListId ? m_services
+                                                        : nullptr;
+  if (choice && list) {
+    MarkSelectedRows(list);
     return;
   }
   HBaseDialog::OnChildMail(record);

@@ -149,6 +149,9 @@ class HSendToDialog : public HBaseDialog {
   void SetExportReport(bool on);
   void FillServerLists();
   void MarkSavedNames(HListView* list, const std::vector<std::string>& names);
+  // Each row's check cell shows the toolkit font's check mark exactly when
+  // the row is chosen, so the marks follow the list's selection.
+  static void MarkSelectedRows(HListView* list);
   std::vector<std::string> CheckedNames(HListView* list) const;
   std::string SelectedName() const;
   int32_t SelectedKind() const;

@@ -13,7 +13,19 @@
 
 namespace {
 
-class DicomStores : public PresetFixture {};
+// The settings cache lives as long as the process: a later case of it, a
+// whole program's among them, starts without the services, devices, TLS
+// and local node these cases made.
+class DicomStores : public PresetFixture {
+ protected:
+  void TearDown() override {
+    HDicomPresetCache& cache = HDicomPresetCache::GetInstance();
+    cache.SetServiceSettings({}, {});
+    cache.ChangeDevices({});
+    cache.SetDeviceTls({});
+    cache.SetLocalConfig({});
+  }
+};
 
 AppDcmRemoteConfig Service(const char* name, int32_t type) {
   AppDcmRemoteConfig s;

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -38,6 +39,7 @@
 #include "zivudid/component/patient/HPatientAppSettings.h"
 #include "zivudid/component/patient/HSendToManagerEx.h"
 #include "src/kernel/HLoopMails.h"
+#include "src/kernel/HEnvironmentConfig.h"
 
 namespace {
 
@@ -100,6 +102,17 @@ class DcmMngTest : public PresetFixture {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return done();
+  }
+  // A connection to the listener that says nothing yet; -1 when refused.
+  int ConnectToListener() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(Port());
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0) return fd;
+    if (fd >= 0) close(fd);
+    return -1;
   }
   int Echo(const char* calledAE, uint16_t port, std::string* out = nullptr) {
     return RunWithIdle({"echoscu", "-aec", calledAE, "127.0.0.1", std::to_string(port)}, out);
@@ -172,19 +185,14 @@ TEST_F(DcmMngTest, TheListenersStartRemovesTheWorkingFilesOfAKilledReceiveOnly) 
 // A peer that connects and says nothing holds one of the associations the
 // node serves at once, never the others: echoscu is answered while the
 // silent connection is still open (the case holds it open until echoscu has
-// ended), and the silent one is later given up by its own timer.
+// ended); the next case has the node close silent ones on its timer.
 TEST_F(DcmMngTest, AnEchoIsAnsweredWhileASilentConnectionIsOpen) {
   MakeManager();
   ASSERT_TRUE(m_mng->IsListening());
   std::vector<int> silent;
   for (int i = 0; i < 3; ++i) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(Port());
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
-    silent.push_back(fd);
+    silent.push_back(ConnectToListener());
+    ASSERT_GE(silent.back(), 0);
   }
   // The silent connections are in the framework's hands before echoscu calls.
   HMessage idle;
@@ -202,6 +210,49 @@ TEST_F(DcmMngTest, AnEchoIsAnsweredWhileASilentConnectionIsOpen) {
     EXPECT_EQ(errno, EAGAIN);
     close(fd);
   }
+}
+
+// The time a peer may stay silent is the one DICOM_ASSOCIATION_TIMEOUT
+// gives: a connection that sends nothing and one that stops half-way
+// through its request header are both closed by the node (each reads the
+// end), and every job they made is finished.
+TEST_F(DcmMngTest, SilentConnectionsAreClosedAfterTheTimeTheSettingGives) {
+  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nDICOM_ASSOCIATION_TIMEOUT=1\n");
+  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+  HEnvironmentConfig::Instance().Load();
+  struct Undo {
+    ~Undo() { HEnvironmentConfig::Instance().Reset(); }
+  } undo;
+  MakeManager();
+  ASSERT_TRUE(m_mng->IsListening());
+  // An A-ASSOCIATE-RQ header announcing 200 bytes, and none of them.
+  const std::string halfRequest("\x01\x00\x00\x00\x00\xc8", 6);
+  std::vector<int> peers;
+  struct Close {
+    std::vector<int>& fds;
+    ~Close() {
+      for (int fd : fds) close(fd);
+    }
+  } closeAll{peers};
+  for (const std::string& said : {std::string(), halfRequest}) {
+    peers.push_back(ConnectToListener());
+    ASSERT_GE(peers.back(), 0);
+    EXPECT_EQ(send(peers.back(), said.data(), said.size(), 0), static_cast<ssize_t>(said.size()));
+  }
+  // Closed: the peer reads the end of the stream (or a reset), after any
+  // bytes the node sent before closing.
+  const auto closedByNode = [](int fd) {
+    char bytes[64];
+    for (;;) {
+      const ssize_t n = recv(fd, bytes, sizeof bytes, MSG_DONTWAIT);
+      if (n > 0) continue;
+      return n == 0 || errno == ECONNRESET;
+    }
+  };
+  EXPECT_TRUE(IdleUntil([&] {
+    return std::all_of(peers.begin(), peers.end(), closedByNode) && m_mng->AreAllJobsFinished();
+  }));
+  for (size_t i = 0; i < peers.size(); ++i) EXPECT_TRUE(closedByNode(peers[i])) << "connection " << i;
 }
 
 TEST_F(DcmMngTest, ANewPortAppliesWithoutRestart) {

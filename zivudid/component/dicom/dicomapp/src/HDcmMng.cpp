@@ -88,6 +88,16 @@ const char* UsablePath(const char* key, size_t buffer) {
 
 IDcmTransactionCtrl* Transactions() { return DcmInterfaceFactory::GetInstance().GetTransactionCtrl(); }
 
+// How long an accepted connection may say nothing before the node closes
+// it: DICOM_ASSOCIATION_TIMEOUT in whole seconds (1 to 3600), else the
+// library's own limit (0).
+uint32_t AssociationIdleSeconds() {
+  const char* v = HEnvironmentConfig::Instance().GetValue("DICOM_ASSOCIATION_TIMEOUT");
+  if (!v || !*v || std::strlen(v) > 4 || std::strspn(v, "0123456789") != std::strlen(v)) return 0;
+  const uint32_t seconds = static_cast<uint32_t>(std::atoi(v));
+  return seconds >= 1 && seconds <= 3600 ? seconds : 0;
+}
+
 // A received object is kept when the patient archive can take it: it reads
 // as an exam image with its patient, study and series. Runs on the threads
 // that serve associations; it reads the file only.
@@ -441,6 +451,7 @@ void HDcmMng::CommitAcceptedConnections() {
     DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
     local.service.serviceType = IncomingAssociation;
     local.service.connection = s;
+    local.service.idleTimeoutSeconds = AssociationIdleSeconds();
     // The job the commit makes owns the socket; without a job it is ours.
     if (!ctrl->SetLocalConfig(id, local) || !ctrl->CommitUnbound(id)) {
       DcmPALFactory()->ReleaseSocket(s);

@@ -11,6 +11,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,6 +75,19 @@ SSL_CTX* MakeContext(const DcmTlsSettings& tls, bool server) {
 }
 
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL, 0) | O_NONBLOCK); }
+
+// The handshake accepts only a certificate made out to `host`: an address
+// must stand among the certificate's IP addresses, a name among its DNS
+// names. A certificate the CA signed for another machine would otherwise
+// let that machine pose as the archive. False when no host is given.
+bool ExpectHost(SSL* ssl, const char* host) {
+  if (!host || !*host) return false;
+  in6_addr scratch;
+  if (inet_pton(AF_INET, host, &scratch) == 1 || inet_pton(AF_INET6, host, &scratch) == 1)
+    return X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host) == 1;
+  SSL_set_hostflags(ssl, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+  return SSL_set1_host(ssl, host) == 1 && SSL_set_tlsext_host_name(ssl, host) == 1;
+}
 }  // namespace
 
 MyDcmSocket::MyDcmSocket(int acceptedFd) : m_client(acceptedFd) { Configure(acceptedFd); }
@@ -445,7 +459,7 @@ int64_t MyDcmSocket::TlsIo(bool write, void* buffer, uint32_t length, int32_t ti
   }
 }
 
-int32_t MyDcmSocket::SecureAsClient(const DcmTlsSettings& tls, int32_t timeout) {
+int32_t MyDcmSocket::SecureAsClient(const DcmTlsSettings& tls, const char* host, int32_t timeout) {
   const int fd = m_client;
   if (fd < 0) return Fail(SOCK_NOT_CONNECTED, ENOTCONN), kTlsFailed;
   FreeTls();
@@ -454,6 +468,12 @@ int32_t MyDcmSocket::SecureAsClient(const DcmTlsSettings& tls, int32_t timeout) 
   m_ssl = SSL_new(ctx);
   SSL_CTX_free(ctx);  // the session keeps its own reference
   if (!m_ssl) return Fail(SOCK_FAILED, ENOMEM), kTlsFailed;
+  if (!ExpectHost(m_ssl, host)) {
+    ERR_clear_error();
+    Fail(SOCK_BAD_ARGUMENT, EINVAL);
+    FreeTls();
+    return kTlsFailed;
+  }
   SetNonBlocking(fd);
   SSL_set_fd(m_ssl, fd);
   for (;;) {
@@ -471,10 +491,11 @@ int32_t MyDcmSocket::SecureAsClient(const DcmTlsSettings& tls, int32_t timeout) 
       FreeTls();
       return kTlsFailed;
     }
-    const bool unverified = SSL_get_verify_result(m_ssl) != X509_V_OK;
+    const long verified = SSL_get_verify_result(m_ssl);
     Fail(SOCK_FAILED, EPROTO);
     FreeTls();
-    return unverified ? kTlsNotVerified : kTlsFailed;
+    if (verified == X509_V_ERR_HOSTNAME_MISMATCH || verified == X509_V_ERR_IP_ADDRESS_MISMATCH) return kTlsWrongHost;
+    return verified != X509_V_OK ? kTlsNotVerified : kTlsFailed;
   }
 }
 

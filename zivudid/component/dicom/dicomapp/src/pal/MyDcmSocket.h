@@ -38,7 +38,7 @@ class MyDcmSocket : public IDcmSocket {
   uint16_t GetLocalPort() override;
   IDcmSocket* Accept(int32_t timeoutMs) override;
   bool GetPeer(char* host, int32_t hostSize, uint16_t* port) override;
-  int32_t SecureAsClient(const DcmTlsSettings& tls, int32_t timeout) override;
+  int32_t SecureAsClient(const DcmTlsSettings& tls, const char* host, int32_t timeout) override;
   bool ListenSecure(const char* host, uint16_t port, int32_t backlog, const DcmTlsSettings& tls) override;
   uint16_t GetSecurePort() override;
 

@@ -245,6 +245,7 @@ std::string LibraryStatusText(uint16_t status) {
   } kTexts[] = {
       {DCM_ERR_CONNECT, "Connection failed"},
       {DCM_ERR_TLS_NOT_VERIFIED, "TLS: the server's certificate could not be verified"},
+      {DCM_ERR_TLS_WRONG_HOST, "TLS: the server's certificate is made out to another host"},
       {DCM_ERR_TLS, "TLS: the secure connection could not be made"},
       {DCM_ERR_SOCKET_CREATE, "Connection failed"},
       {DCM_ERR_ASSOCIATION_ABORTED, "Association aborted"},

@@ -213,12 +213,16 @@ class IDcmSocket {
   virtual IDcmSocket* Accept(int32_t timeoutMs) = 0;
   // The connected peer as dotted IPv4 text (at least 16 bytes) and port.
   virtual bool GetPeer(char* host, int32_t hostSize, uint16_t* port) = 0;
-  // TLS over a connected socket, as the client. Nothing of the caller's is
-  // sent unless it answers kTlsOk; kTlsNotVerified when the peer's
-  // certificate did not verify against the CA. Where there is no TLS,
-  // always kTlsFailed.
-  enum TlsResult : int32_t { kTlsOk = 0, kTlsFailed = 1, kTlsNotVerified = 2 };
-  virtual int32_t SecureAsClient(const DcmTlsSettings&, int32_t /*timeout*/) { return kTlsFailed; }
+  // TLS over a connected socket, as the client, to the server at `host`
+  // (the address or host name the service names). Nothing of the caller's
+  // is sent unless it answers kTlsOk; kTlsNotVerified when the peer's
+  // certificate did not verify against the CA, kTlsWrongHost when it did
+  // but is made out to another host. Where there is no TLS, always
+  // kTlsFailed.
+  enum TlsResult : int32_t { kTlsOk = 0, kTlsFailed = 1, kTlsNotVerified = 2, kTlsWrongHost = 3 };
+  virtual int32_t SecureAsClient(const DcmTlsSettings&, const char* /*host*/, int32_t /*timeout*/) {
+    return kTlsFailed;
+  }
   // A second listening port beside the one of Listen, whose connections
   // are served over TLS with the settings' certificate and key (and whose
   // clients must show a certificate the CA signed, when a CA is given).

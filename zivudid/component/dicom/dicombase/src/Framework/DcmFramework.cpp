@@ -645,8 +645,8 @@ class DcmGuardedSocket : public IDcmSocket {
   uint16_t GetLocalPort() override { return m_inner->GetLocalPort(); }
   IDcmSocket* Accept(int32_t timeoutMs) override { return m_inner->Accept(timeoutMs); }
   bool GetPeer(char* host, int32_t size, uint16_t* port) override { return m_inner->GetPeer(host, size, port); }
-  int32_t SecureAsClient(const DcmTlsSettings& tls, int32_t timeout) override {
-    return m_inner->SecureAsClient(tls, timeout);
+  int32_t SecureAsClient(const DcmTlsSettings& tls, const char* host, int32_t timeout) override {
+    return m_inner->SecureAsClient(tls, host, timeout);
   }
 
  private:
@@ -1585,6 +1585,7 @@ std::unique_ptr<DcmConfigParam> DcmTransaction::MakeLocalJobConfig() const {
   if (local.service.serviceType == IncomingAssociation) {
     auto c = std::make_unique<DcmConnectConfigParam>();
     c->m_socket = local.service.connection;
+    c->m_timeout = local.service.idleTimeoutSeconds;
     cfg = std::move(c);
     CopyText(cfg->m_serviceName, sizeof(cfg->m_serviceName), "Incoming Association");
   } else {

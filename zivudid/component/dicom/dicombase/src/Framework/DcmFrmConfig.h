@@ -30,6 +30,10 @@ struct DcmLocalServiceParam {
   // connection an incoming-association job serves (the job owns it).
   std::string storageFolder;
   IDcmSocket* connection = nullptr;
+  // How long, in seconds, an accepted connection may stay silent (before
+  // its request or between its messages) until the node closes it; 0 is
+  // the library's own limit.
+  uint32_t idleTimeoutSeconds = 0;
 };
 
 // The title a fresh installation calls and answers under until Setup's

@@ -69,6 +69,7 @@ const DcmStatus DCM_ERR_SOCKET_CREATE(3, 79, 2);
 const DcmStatus DCM_ERR_CONNECT(3, 80, 2);
 const DcmStatus DCM_ERR_TLS(3, 81, 2);
 const DcmStatus DCM_ERR_TLS_NOT_VERIFIED(3, 82, 2);
+const DcmStatus DCM_ERR_TLS_WRONG_HOST(3, 83, 2);
 const DcmStatus DCM_ERR_TIMEOUT(3, 87, 2);
 const DcmStatus DCM_ERR_PRINT_IMAGE_BOX(3, 117, 2);
 const DcmStatus DCM_ERR_PRINT_SOP_CLASS_MISMATCH(3, 118, 2);

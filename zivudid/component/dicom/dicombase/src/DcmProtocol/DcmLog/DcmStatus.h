@@ -86,6 +86,9 @@ extern const DcmStatus DCM_ERR_CONNECT;
 extern const DcmStatus DCM_ERR_TLS;
 // The same because the server's certificate did not verify.
 extern const DcmStatus DCM_ERR_TLS_NOT_VERIFIED;
+// The same because the certificate, though signed by the CA, is another
+// host's: it names neither the server's address nor its host name.
+extern const DcmStatus DCM_ERR_TLS_WRONG_HOST;
 extern const DcmStatus DCM_ERR_TIMEOUT;
 extern const DcmStatus DCM_ERR_PRINT_IMAGE_BOX;
 extern const DcmStatus DCM_ERR_PRINT_SOP_CLASS_MISMATCH;

@@ -273,13 +273,16 @@ const DcmStatus& DcmAssocRQPDU::AE_1_TransportConnect() {
     return DCM_ERR_CONNECT;
   }
   // A server set up for TLS is never spoken to in clear: the request goes
-  // out only once the handshake has verified the server.
+  // out only once the handshake has verified the server, and that the
+  // certificate is the one of the host the service names.
   const DcmConfigParam* config = m_assoc->config;
   if (config && config->m_remote.tls.enabled) {
-    const int32_t tls = m_assoc->socket->SecureAsClient(config->m_remote.tls, static_cast<int32_t>(m_assoc->timeout));
+    const int32_t tls =
+        m_assoc->socket->SecureAsClient(config->m_remote.tls, host, static_cast<int32_t>(m_assoc->timeout));
     if (tls != IDcmSocket::kTlsOk) {
       RecordPlatformError("DcmAssocRQPDU::AE_1_TransportConnect, TLS handshake failed");
       m_assoc->socket->Close();
+      if (tls == IDcmSocket::kTlsWrongHost) return DCM_ERR_TLS_WRONG_HOST;
       return tls == IDcmSocket::kTlsNotVerified ? DCM_ERR_TLS_NOT_VERIFIED : DCM_ERR_TLS;
     }
   }
