@@ -37,6 +37,8 @@
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
+#include "zivudid/component/imaging/cine/HCinemaState.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
@@ -960,6 +962,26 @@ class CineRounds : public ModeKeysLive {
     HObject asker;
     return asker.SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) != 0;
   }
+  // The trackball as a steady hand turns it: a few counts, which the
+  // review's 20 ms tick takes before the next. Counts piled up within one
+  // tick are a fling, which plays the cine: single moves, one a pass, stepped
+  // or played by how many passes a loaded machine ran between two ticks.
+  void SteadyTrackball(int16_t dx) {
+    for (int32_t i = 0; i < 10; ++i) Trackball(dx, 0);
+    const auto pending = [] {
+      auto* ctrl = dynamic_cast<HCinePlayerCtrl*>(FindObjectById(HCinePlayerCtrl::kObjectId));
+      const auto* manual = ctrl ? dynamic_cast<const HCinemaStateManual*>(ctrl->GetState()) : nullptr;
+      return manual && manual->GetSum() != 0;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (pending() && std::chrono::steady_clock::now() < until) app->RunPass();
+  }
+  // Steps enough for a review that goes one line a turn or more to go
+  // round twice each way: the cine's length is what it recorded, which a
+  // loaded machine stretches.
+  static int32_t TurnsFor(const std::vector<HCineProgressGraph*>& bars) {
+    return 4 * (bars[0]->GetPlayer()->GetFrameCount() + bars[1]->GetPlayer()->GetFrameCount()) + 100;
+  }
   // The shown cine bars, the picture's (kind 0) first, then the trace's.
   static std::vector<HCineProgressGraph*> PictureThenTraceBars() {
     std::vector<HCineProgressGraph*> bars = ShownCineBars();
@@ -982,8 +1004,8 @@ class CineRounds : public ModeKeysLive {
     for (const int16_t dx : {int16_t{1}, int16_t{-1}}) {
       std::array<int32_t, 2> last = frames();
       int32_t rounds = 0;
-      for (int32_t i = 0; i < 600 && rounds < 2 && !HasFailure(); ++i) {
-        Trackball(dx, 0);
+      for (int32_t i = 0; i < TurnsFor(bars) && rounds < 2 && !HasFailure(); ++i) {
+        SteadyTrackball(dx);
         const std::array<int32_t, 2> now = frames();
         if (now == last) continue;
         SCOPED_TRACE(testing::Message() << "step " << dx << " from " << last[0] << ", " << last[1] << " to " << now[0]
@@ -1214,8 +1236,8 @@ TEST_F(RoundsFromB, ALiveRecordedMBCineReviewsItsTraceInStepWithThePicture) {
   const int32_t first = bars[0]->GetPlayer()->GetFirstFrame();
   std::vector<int32_t> last = frames();
   int32_t steps = 0;
-  for (int32_t i = 0; i < 400 && last[0] > first; ++i) {
-    Trackball(-1, 0);
+  for (int32_t i = 0; i < TurnsFor(bars) && last[0] > first; ++i) {
+    SteadyTrackball(-1);
     const std::vector<int32_t> now = frames();
     if (now == last) continue;
     if (now[0] < first) break;
