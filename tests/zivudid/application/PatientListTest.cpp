@@ -1790,6 +1790,16 @@ TEST_F(PatientList, SendToSendsTheChosenExamsToTwoDicomServers) {
   EXPECT_FALSE(dicom->SendExamsToServers({gone}, {"PACS-FIRST"}, {}));
   EXPECT_EQ(boxes.shown, std::vector<std::string>{noFile});
   EXPECT_EQ(sender.GetTasks().size(), tasksBefore + 3);
+  // A chosen cine that cannot be shown again (its file gone since it was
+  // chosen) fails its exam's send, and the user is told nothing went.
+  boxes.shown.clear();
+  boxes.errors.clear();
+  HPatientQueryRecord lostCine = rex;
+  lostCine.files = {std::string(kListPatientData) + "\\GONE.MFR"};
+  EXPECT_FALSE(dicom->SendExamsToServers({lostCine}, {"PACS-FIRST"}, {}));
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{HDicomTaskTreeAppProvider::kNotQueued});
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+  EXPECT_EQ(sender.GetTasks().size(), tasksBefore + 3);
 }
 
 // Names a peer sends: storescu (DCMTK) stores instances pydicom wrote, each
