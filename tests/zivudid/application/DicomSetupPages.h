@@ -122,7 +122,8 @@ struct StorageService {
 };
 // The steps that add each of `services` on the storage tab shown, by
 // clicks and keys, each once the last one is listed.
-inline void StorageServiceSteps(std::vector<std::function<bool()>>& steps, const std::vector<StorageService>& services) {
+inline void StorageServiceSteps(std::vector<std::function<bool()>>& steps,
+                                const std::vector<StorageService>& services) {
   using SetupRoad::ClickCentre;
   const auto tab = DicomServiceTab;
   const auto store = [] { return dynamic_cast<HDcmServicePresetStoreTabPage*>(DicomServiceTab()); };

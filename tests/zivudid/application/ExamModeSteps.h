@@ -47,8 +47,8 @@ inline void ClickExamRow(const char* name, std::string& listed, int32_t slot = -
 // Ctrl+E, the exam's row (in the slot's column, -1: the current probe's),
 // until the dialog is gone; pump(done) pumps the program until done holds
 // and answers whether it did.
-inline void ChooseExamModeByKeys(HObject* app, const char* name, const std::function<bool(const std::function<bool()>&)>& pump,
-                                 int32_t slot = -1) {
+inline void ChooseExamModeByKeys(HObject* app, const char* name,
+                                 const std::function<bool(const std::function<bool()>&)>& pump, int32_t slot = -1) {
   DialogStepDriver user(app, {HProbeSelectDlg::kObjectId});
   std::string listed;
   user.OnNextDialog([&] { ClickExamRow(name, listed, slot); });

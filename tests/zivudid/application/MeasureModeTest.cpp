@@ -50,6 +50,7 @@
 #include "SendToSteps.h"
 #include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "DicomSetupPages.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "src/kernel/KernelGlue.h"
 #include "UsbStick.h"
 #include "zivudid/component/measure/results/HMeasResultFactory.h"
@@ -3099,7 +3100,8 @@ TEST_F(DogVisit, ADogsVisitEndsWithItsStillOpenedAgainAfterARestart) {
          list()->SendMail(HAmbreloDialog::kObjectId, HAmbreloDialog::kSendToMail, 0, 0);
        }},
       {HSendToDialog::kObjectId, SendToTarget(std::string(1, stick.letter) + ":", HEquipmentList::kUsb)},
-      {HAmbreloDialog::kObjectId, [&] { list()->SendMail(HAmbreloDialog::kObjectId, HAmbreloDialog::kSendToMail, 0, 0); }}};
+      {HAmbreloDialog::kObjectId,
+       [&] { list()->SendMail(HAmbreloDialog::kObjectId, HAmbreloDialog::kSendToMail, 0, 0); }}};
   for (DialogSteps::Step& step : SendToTheStorageServerByClicks()) steps.push_back(std::move(step));
   steps.push_back({HAmbreloDialog::kObjectId, [&] {
                      HChildMessage click{HAmbreloDialog::kReviewId, WN_CLICK, 0, 0, 0};
@@ -3110,7 +3112,8 @@ TEST_F(DogVisit, ADogsVisitEndsWithItsStillOpenedAgainAfterARestart) {
                      // The still, not the cine.
                      int32_t row = -1;
                      for (int32_t r = 0; r < d->GetThumbCtrl()->GetRowCount() && row < 0; ++r)
-                       if (std::string path; d->GetThumbCtrl()->GetPath(r, path) && path.find(".SFR") != std::string::npos) {
+                       if (std::string path;
+                           d->GetThumbCtrl()->GetPath(r, path) && path.find(".SFR") != std::string::npos) {
                          row = r;
                          still = path;
                        }
@@ -3137,13 +3140,15 @@ TEST_F(DogVisit, ADogsVisitEndsWithItsStillOpenedAgainAfterARestart) {
         sent.push_back(std::filesystem::relative(e.path(), usb).string());
     return sent.size() == 1 && sent[0].rfind("Bella", 0) == 0;
   })) << ::testing::PrintToString(sent);
-  // The archive holds the still and the cine, each the dog's and clean.
+  // The archive holds the still and the cine, each the dog's and clean,
+  // once the send has ended (a file is complete only then).
   std::vector<std::string> stored;
   EXPECT_TRUE(Eventually([&] {
     stored.clear();
     for (const auto& e : std::filesystem::directory_iterator(received)) stored.push_back(e.path().string());
-    return stored.size() == 2;
-  }, 120)) << ::testing::PrintToString(stored) << ::testing::PrintToString(boxes.shown) << ::testing::PrintToString(boxes.errors);
+    return HBackgroundDicomSender::GetInstance().PendingCount() == 0 && stored.size() == 2;
+  }, 120)) << ::testing::PrintToString(stored) << ::testing::PrintToString(boxes.shown)
+           << ::testing::PrintToString(boxes.errors);
   std::multiset<std::string> frames;
   for (const std::string& file : stored) {
     SCOPED_TRACE(file);

@@ -48,5 +48,7 @@ inline std::vector<DialogSteps::Step> SendToTheStorageServerByClicks() {
           {HSendToDialog::kObjectId, [=] { clickRow(send()->GetStorageList(), 0, 100); },
            [=] { return send()->GetStorageList()->GetItemCount() == 1; }},
           {HSendToDialog::kObjectId, [=] { ClickOn(send()->GetOkButton()); },
-           [=] { return send()->GetStorageList()->GetSelectedIndices().size() == 1 && send()->GetOkButton()->IsOwnEnabled(); }}};
+           [=] {
+             return send()->GetStorageList()->GetSelectedIndices().size() == 1 && send()->GetOkButton()->IsOwnEnabled();
+           }}};
 }
