@@ -10,7 +10,9 @@
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/application/report/HCurExamReport.h"
 #include "zivudid/application/report/HReportScreenHelpers.h"
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
@@ -80,10 +82,23 @@ class HPatientManagerInterfaceImp : public HPatientManagerInterface {
     constexpr int32_t kExamTypeOfCategory[] = {4, 0, 1, 2, 6, 5, 3, 7};
     return category >= 0 && category < 8 ? kExamTypeOfCategory[category] : 9;
   }
-  // A new exam records the exam mode it is scanned in, which picks its report.
+  // A new exam records the exam mode it is scanned in, which picks its report,
+  // and the probe it is scanned with, so that reopening it scans on both again.
   void GetExamModeAndProbe(int32_t& examMode, int32_t& probeId) override {
     const int32_t mode = MeasCurrentExamMode();
     if (mode >= 0) examMode = mode;
+    // Without the imaging tree nobody answers for the probe.
+    if (!FindObjectById(CURRENT_PROBE_PARAM_ID)) return;
+    const intptr_t answer = m_sender.SendMail(CURRENT_PROBE_PARAM_ID, PROBE_MAIL_CURRENT, FeNotice::kOpQuery, 0);
+    const auto probe = static_cast<int32_t>(answer & 0xFFFF);
+    if (probe > 0) probeId = probe;
+  }
+  // The probe slots switch as a choice in "Probe & Exam" does, when the
+  // probe sits in a slot and offers the exam mode; the switch itself comes
+  // by mail after this answer.
+  bool SelectExamModeAndProbe(int32_t examMode, int32_t probeId) override {
+    if (examMode < 0 || examMode >= 255 || probeId <= 0) return false;
+    return m_sender.SendMail(PROBE_SLOTS_ID, FeNotice::kSlotFindProbe, static_cast<uint16_t>(examMode), probeId) != 0;
   }
   bool GetDriveSpace(const char* drive, uint32_t& totalKb, uint32_t& availableKb) override {
     return GetDriveSpaceForReport(drive, totalKb, availableKb);

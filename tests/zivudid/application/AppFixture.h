@@ -599,3 +599,11 @@ inline void WithShippedDriveC(const TempRoot& root) {
   LinkShippedDriveC(root);
   OpenShippedDriveC(root);
 }
+// The same with the convex probe (33) in socket 0 and the linear one (5) in
+// socket 1, their data as the store holds it; the fixture unsets
+// HALCYRA_SIM_PROBES at its end.
+inline void WithTwoProbesOnShippedDriveC(const TempRoot& root) {
+  setenv("HALCYRA_SIM_PROBES", "33,5", 1);
+  WithShippedDriveC(root);
+  HPodProbeDirectory::GetInstance().UseStore();
+}

@@ -23,15 +23,16 @@ struct FactoryExamMode {
   const char* name;
 };
 
-// Inside the dialog: the row of the current probe's column whose text is
-// the name (the default one carries its mark after two spaces), clicked.
-inline void ClickExamRow(const char* name, std::string& listed) {
+// Inside the dialog: the row of the slot's column (-1: the current probe's)
+// whose text is the name (the default one carries its mark after two
+// spaces), clicked.
+inline void ClickExamRow(const char* name, std::string& listed, int32_t slot = -1) {
   auto* dialog = dynamic_cast<HProbeSelectDlg*>(FindObjectById(HProbeSelectDlg::kObjectId));
   ASSERT_NE(dialog, nullptr);
   auto* slots = dynamic_cast<HProbeSlotManager*>(FindObjectById(HProbeSlotManager::kObjectId));
   ASSERT_NE(slots, nullptr);
   for (int32_t c = 0; c < dialog->FilledColumns(); ++c) {
-    if (dialog->ColumnSlot(c) != slots->CurrentSlot()) continue;
+    if (dialog->ColumnSlot(c) != (slot < 0 ? slots->CurrentSlot() : slot)) continue;
     HListView* list = dialog->GetList(c);
     for (int32_t i = 0; i < list->GetItemCount(); ++i) {
       const std::string text = list->GetItemText(0, i);
@@ -43,12 +44,14 @@ inline void ClickExamRow(const char* name, std::string& listed) {
   dialog->OnCancel();
 }
 
-// Ctrl+E, the exam's row, until the dialog is gone; pump(done) pumps the
-// program until done holds and answers whether it did.
-inline void ChooseExamModeByKeys(HObject* app, const char* name, const std::function<bool(const std::function<bool()>&)>& pump) {
+// Ctrl+E, the exam's row (in the slot's column, -1: the current probe's),
+// until the dialog is gone; pump(done) pumps the program until done holds
+// and answers whether it did.
+inline void ChooseExamModeByKeys(HObject* app, const char* name,
+                                 const std::function<bool(const std::function<bool()>&)>& pump, int32_t slot = -1) {
   DialogStepDriver user(app, {HProbeSelectDlg::kObjectId});
   std::string listed;
-  user.OnNextDialog([&] { ClickExamRow(name, listed); });
+  user.OnNextDialog([&] { ClickExamRow(name, listed, slot); });
   WindowInputCapture().KeyDown(SDLK_e, 4, false, false);
   ASSERT_TRUE(pump([&] { return user.ran; })) << "no Probe & Exam";
   ASSERT_TRUE(pump([] { return FindObjectById(HProbeSelectDlg::kObjectId) == nullptr; })) << listed;

@@ -653,9 +653,7 @@ class GrayMapStoreTwoProbes : public GrayMapStoreRoad {
   // each group of exams names the maps one column further on than the one
   // before it.
   static void TwoSockets(const TempRoot& root) {
-    setenv("HALCYRA_SIM_PROBES", "33,5", 1);
-    WithShippedDriveC(root);
-    HPodProbeDirectory::GetInstance().UseStore();
+    WithTwoProbesOnShippedDriveC(root);
     const std::string groups = root.Host("C:\\Corbanite\\res\\GrayMap\\BGrayMapGroupIndex.bin");
     std::vector<char> bytes;
     {

@@ -16,6 +16,7 @@
 #include <tuple>
 #include <numeric>
 #include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,10 @@
 #include "zivudid/application/patient/HExamListColumns.h"
 #include "zivudid/application/patient/HImgReviewDialog.h"
 #include "SendToSteps.h"
+#include "../component/dicom/dcmnet/NetTestSupport.h"
+#include "DicomSetupPages.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
+#include "src/kernel/KernelGlue.h"
 #include "UsbStick.h"
 #include "zivudid/component/measure/results/HMeasResultFactory.h"
 #include "zivudid/component/measure/runtime/HMeasStudyStates.h"
@@ -2659,6 +2664,7 @@ class MeasureObWithProbe : public MeasureModeWithProbe {
  protected:
   // The report prints with the program's own layouts and fonts.
   MeasureObWithProbe() : MeasureModeWithProbe(&WithProbeDataAndProgramFolder) {}
+  explicit MeasureObWithProbe(void (*prepare)(const TempRoot& root)) : MeasureModeWithProbe(prepare) {}
   static void WithProbeDataAndProgramFolder(const TempRoot& root) {
     WithProbeData(root);
     WithShippedProgramFolder(root);
@@ -2974,6 +2980,19 @@ TEST_F(MeasureObWithProbe, ARegisteredDogsCaliperValuesReachItsObReportPrintoutA
   }
 }
 
+// The visit on a program with its display and the display's 10-ms tick, as
+// a user's has them: a cine reaches DICOM and the stick as the screen shows
+// it, and the clip is written on the tick's turns.
+class DogVisit : public MeasureObWithProbe {
+ protected:
+  DogVisit() : MeasureObWithProbe(&WithDisplay) { KernelStartDisplayTimer(); }
+  ~DogVisit() override { KernelStopDisplayTimer(); }
+  static void WithDisplay(const TempRoot& root) {
+    WithProbeDataAndProgramFolder(root);
+    DisplayStartedForTheProgram() = StartDisplay(&ShippedDrivePresenter());
+  }
+};
+
 // A dog's visit on the factory tree, by keys from the start to the next
 // start: the OB exam mode (Ctrl+E), the dog registered (Ctrl+I), the
 // picture frozen and the fetal head measured (Ctrl+M) with its age and due
@@ -2981,8 +3000,30 @@ TEST_F(MeasureObWithProbe, ARegisteredDogsCaliperValuesReachItsObReportPrintoutA
 // printed (Ctrl+R) with every row the result window showed; End Exam
 // (Ctrl+N), the program off and on again: the Patient List (Ctrl+O) finds
 // the dog with its still and its cine, its Send To copies the still to a
-// USB stick, and its Review opens the still again.
-TEST_F(MeasureObWithProbe, ADogsVisitEndsWithItsStillOpenedAgainAfterARestart) {
+// USB stick and sends the still and the cine to the clinic's DICOM archive
+// (storescp, set up in Setup by clicks before the visit), which keeps them
+// as instances of the dog that dciodvfy finds clean; its Review opens the
+// still again.
+TEST_F(DogVisit, ADogsVisitEndsWithItsStillOpenedAgainAfterARestart) {
+  for (const char* tool : {"storescp", "dciodvfy"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
+  const std::string received = root.Path() + "/archive";
+  std::filesystem::create_directories(received);
+  const uint16_t port = nettest::FreePort();
+  nettest::Peer archive({"storescp", "-aet", "ARCHIVE", "-od", received, std::to_string(port)}, port);
+  ASSERT_TRUE(archive.Ready());
+  {
+    std::vector<std::function<bool()>> steps;
+    constexpr int32_t kStorageKind = 3;  // the service page's storage tab
+    DeviceAndServiceTabSteps(steps, "ARCHIVE", nullptr, kStorageKind, 0);
+    StorageServiceSteps(steps, {{"ARCHIVE", port}});
+    steps.push_back([] { return SetupRoad::ClickSetupEntry("Exit"); });
+    const size_t count = steps.size();
+    SetupRoad::SetupUser setup(std::move(steps));
+    Key(SDLK_g, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return setup.done == count && !FindObjectById(SETUP_TREE_DIALOG_ID); }, 120))
+        << "Setup step " << setup.done + 1;
+  }
   ASSERT_TRUE(ChooseExamMode(kObExam));
   ASSERT_NO_FATAL_FAILURE(RegisterAnimalByKeys(SPECIES_DOG, "Bella"));
   HPatientRecord exam;
@@ -3042,43 +3083,49 @@ TEST_F(MeasureObWithProbe, ADogsVisitEndsWithItsStillOpenedAgainAfterARestart) {
   const auto list = [] { return dynamic_cast<HAmbreloDialog*>(FindObjectById(HAmbreloDialog::kObjectId)); };
   const auto review = [] { return dynamic_cast<HImgReviewDialog*>(FindObjectById(HImgReviewDialog::kObjectId)); };
   std::string listed, chosen, still;
-  DialogSteps user(app, {{HAmbreloDialog::kObjectId,
-                          [&] {
-                            HPatientExamPanel* exams = list()->GetExamPanel();
-                            int32_t row = -1;
-                            for (int32_t r = 0; r < exams->RowCount(); ++r) {
-                              listed += exams->CellText(r, kExamColumnName) + "|" + exams->CellText(r, kExamColumnImages) + "|" +
-                                        exams->CellText(r, kExamColumnClips) + ";";
-                              if (exams->CellText(r, kExamColumnName) == "Bella") row = r;
-                            }
-                            ASSERT_GE(row, 0) << listed;
-                            exams->SelectAll(false);
-                            exams->SelectRow(row);
-                            list()->SendMail(HAmbreloDialog::kObjectId, HAmbreloDialog::kSendToMail, 0, 0);
-                          }},
-                         {HSendToDialog::kObjectId, SendToTarget(std::string(1, stick.letter) + ":", HEquipmentList::kUsb)},
-                         {HAmbreloDialog::kObjectId,
-                          [&] {
-                            HChildMessage click{HAmbreloDialog::kReviewId, WN_CLICK, 0, 0, 0};
-                            list()->OnChildMail(click);
-                          }},
-                         {HImgReviewDialog::kObjectId, [&] {
-                            HImgReviewDialog* d = review();
-                            // The still, not the cine.
-                            int32_t row = -1;
-                            for (int32_t r = 0; r < d->GetThumbCtrl()->GetRowCount() && row < 0; ++r)
-                              if (std::string path; d->GetThumbCtrl()->GetPath(r, path) && path.find(".SFR") != std::string::npos) {
-                                row = r;
-                                still = path;
-                              }
-                            ASSERT_GE(row, 0);
-                            d->GetThumbCtrl()->SetCurrentRow(row);
-                            d->GetThumbCtrl()->SelectRows({row}, true);
-                            d->UpdateButtons();
-                            HChildMessage click{HImgReviewDialog::kOpenId, WN_CLICK, 0, 0, 0};
-                            d->OnChildMail(click);
-                            chosen = d->GetChosenFile();
-                          }}});
+  // The dog's row, then Send To, once to the stick, once to the archive.
+  std::vector<DialogSteps::Step> steps{
+      {HAmbreloDialog::kObjectId,
+       [&] {
+         HPatientExamPanel* exams = list()->GetExamPanel();
+         int32_t row = -1;
+         for (int32_t r = 0; r < exams->RowCount(); ++r) {
+           listed += exams->CellText(r, kExamColumnName) + "|" + exams->CellText(r, kExamColumnImages) + "|" +
+                     exams->CellText(r, kExamColumnClips) + ";";
+           if (exams->CellText(r, kExamColumnName) == "Bella") row = r;
+         }
+         ASSERT_GE(row, 0) << listed;
+         exams->SelectAll(false);
+         exams->SelectRow(row);
+         list()->SendMail(HAmbreloDialog::kObjectId, HAmbreloDialog::kSendToMail, 0, 0);
+       }},
+      {HSendToDialog::kObjectId, SendToTarget(std::string(1, stick.letter) + ":", HEquipmentList::kUsb)},
+      {HAmbreloDialog::kObjectId,
+       [&] { list()->SendMail(HAmbreloDialog::kObjectId, HAmbreloDialog::kSendToMail, 0, 0); }}};
+  for (DialogSteps::Step& step : SendToTheStorageServerByClicks()) steps.push_back(std::move(step));
+  steps.push_back({HAmbreloDialog::kObjectId, [&] {
+                     HChildMessage click{HAmbreloDialog::kReviewId, WN_CLICK, 0, 0, 0};
+                     list()->OnChildMail(click);
+                   }});
+  steps.push_back({HImgReviewDialog::kObjectId, [&] {
+                     HImgReviewDialog* d = review();
+                     // The still, not the cine.
+                     int32_t row = -1;
+                     for (int32_t r = 0; r < d->GetThumbCtrl()->GetRowCount() && row < 0; ++r)
+                       if (std::string path;
+                           d->GetThumbCtrl()->GetPath(r, path) && path.find(".SFR") != std::string::npos) {
+                         row = r;
+                         still = path;
+                       }
+                     ASSERT_GE(row, 0);
+                     d->GetThumbCtrl()->SetCurrentRow(row);
+                     d->GetThumbCtrl()->SelectRows({row}, true);
+                     d->UpdateButtons();
+                     HChildMessage click{HImgReviewDialog::kOpenId, WN_CLICK, 0, 0, 0};
+                     d->OnChildMail(click);
+                     chosen = d->GetChosenFile();
+                   }});
+  DialogSteps user(app, std::move(steps));
   Key(SDLK_o, kCtrl);
   ASSERT_TRUE(Eventually([&] { return user.Done() && !list() && !review(); })) << listed;
   EXPECT_NE(listed.find("Bella|1|1;"), std::string::npos) << "a still and a cine: " << listed;
@@ -3093,6 +3140,29 @@ TEST_F(MeasureObWithProbe, ADogsVisitEndsWithItsStillOpenedAgainAfterARestart) {
         sent.push_back(std::filesystem::relative(e.path(), usb).string());
     return sent.size() == 1 && sent[0].rfind("Bella", 0) == 0;
   })) << ::testing::PrintToString(sent);
+  // The archive holds the still and the cine, each the dog's and clean,
+  // once the send has ended (a file is complete only then).
+  std::vector<std::string> stored;
+  EXPECT_TRUE(Eventually([&] {
+    stored.clear();
+    for (const auto& e : std::filesystem::directory_iterator(received)) stored.push_back(e.path().string());
+    return HBackgroundDicomSender::GetInstance().PendingCount() == 0 && stored.size() == 2;
+  }, 120)) << ::testing::PrintToString(stored) << ::testing::PrintToString(boxes.shown)
+           << ::testing::PrintToString(boxes.errors);
+  std::multiset<std::string> frames;
+  for (const std::string& file : stored) {
+    SCOPED_TRACE(file);
+    const ProgramResult check = RunProgram({"dciodvfy", file}, "", {}, true);
+    EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
+    const ProgramResult read = RunProgram({Python3(), "-c",
+                                           "import sys, pydicom\n"
+                                           "d = pydicom.dcmread(sys.argv[1])\n"
+                                           "print(d.PatientName.family_name, int(d.get('NumberOfFrames', 1)) > 1)\n",
+                                           file});
+    ASSERT_EQ(read.status, 0) << read.out;
+    frames.insert(read.out);
+  }
+  EXPECT_EQ(frames, (std::multiset<std::string>{"Bella False\n", "Bella True\n"})) << "a still and a cine of the dog";
 }
 
 // A litter, from the factory start by keys: the OB exam chosen in Probe &

@@ -35,6 +35,7 @@
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
 #include "DialogSteps.h"
+#include "ExamModeSteps.h"
 #include "FrameStands.h"
 #include "PointerClick.h"
 #include "SendToSteps.h"
@@ -81,6 +82,11 @@
 #include "zivudid/application/patient/HImageListWindow.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
+#include "zivudid/application/UltraSys/HProbeSlotManager.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/component/measure/runtime/HMeasMenus.h"
+#include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/simulator/HOutputDevice.h"
@@ -1527,6 +1533,75 @@ TEST_F(PatientList, AReviewedStillsParameterColumnShowsItsOwnGain) {
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }
 
+// The convex probe in slot 0 and the linear one in slot 1, on the factory's
+// drive.
+class PatientListTwoProbes : public PatientList {
+ protected:
+  static constexpr int32_t kConvexProbe = 33, kLinearProbe = 5;
+  PatientListTwoProbes() : PatientList(&WithTwoProbesOnShippedDriveC) {}
+  ~PatientListTwoProbes() override { unsetenv("HALCYRA_SIM_PROBES"); }
+};
+
+// Rex is scanned on the linear probe in one exam mode (Ctrl+E), his exam
+// ended, Bella scanned on the convex probe in another; Rex's exam activated
+// again from the list by keys scans on his probe in his exam mode, as the
+// front end and the probe's socket show, not on Bella's.
+TEST_F(PatientListTwoProbes, AnExamActivatedAgainScansOnItsOwnProbeInItsOwnExamMode) {
+  ASSERT_TRUE(UntilLive());
+  auto* slots = dynamic_cast<HProbeSlotManager*>(FindObjectById(HProbeSlotManager::kObjectId));
+  ASSERT_NE(slots, nullptr);
+  const auto Pump = [&](const std::function<bool()>& done) { return Eventually(done); };
+  struct Scan {
+    int32_t slot, probe;
+    FactoryExamMode mode;
+  };
+  const Scan rex{1, kLinearProbe, {10, "SMP"}}, bella{0, kConvexProbe, {0, "ABD"}};
+  const auto ScansOn = [&](const Scan& scan) {
+    auto* sim = dynamic_cast<HSimProbe*>(GetUsbTransport());
+    return slots->CurrentProbe() == scan.probe && slots->CurrentExam() == scan.mode.id &&
+           GetFeParaInfo().ProbeCode == scan.probe && GetFeParaInfo().ExamMode == scan.mode.id &&
+           MeasCurrentExamMode() == scan.mode.id && sim && sim->ActiveSocket() == scan.slot && !Frozen();
+  };
+  const auto Shown = [&] {
+    return "probe " + std::to_string(slots->CurrentProbe()) + ", exam " + std::to_string(slots->CurrentExam()) +
+           ", front end " + std::to_string(GetFeParaInfo().ProbeCode) + "/" + std::to_string(GetFeParaInfo().ExamMode);
+  };
+  ASSERT_NO_FATAL_FAILURE(ChooseExamModeByKeys(app, rex.mode.name, Pump, rex.slot));
+  ASSERT_TRUE(Eventually([&] { return ScansOn(rex); })) << Shown();
+  ASSERT_NO_FATAL_FAILURE(RegisterAndSave("VET-0001", "Rex", 1));
+  Key(SDLK_n, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return Statuses() == "VET-0001:0\n"; })) << Statuses();
+  ASSERT_NO_FATAL_FAILURE(ChooseExamModeByKeys(app, bella.mode.name, Pump, bella.slot));
+  ASSERT_TRUE(Eventually([&] { return ScansOn(bella); })) << Shown();
+  ASSERT_NO_FATAL_FAILURE(RegisterAndSave("VET-0002", "Bella", 2));
+  const auto Kept = [&] {
+    return Sql("SELECT TAG_PatientID || ':' || TAG_ExamMode || ':' || TAG_ProbeId FROM PatientSeriesInfo JOIN "
+               "PatientBasicInfo USING (TAG_PatientIndex) ORDER BY TAG_SeriesIndex;");
+  };
+  const std::string kept = "VET-0001:10:5\nVET-0002:0:33\n";
+  ASSERT_EQ(Kept(), kept) << "each exam keeps the exam mode and probe it was scanned with";
+
+  DialogSteps run(app, {{HAmbreloDialog::kObjectId, [] {
+                           HPatientExamPanel* panel = Browser()->GetExamPanel();
+                           panel->SelectAll(false);
+                           for (int32_t r = 0; r < panel->RowCount(); ++r)
+                             if (panel->CellText(r, kExamColumnIdent) == "VET-0001") panel->SelectRow(r);
+                         }},
+                        {HAmbreloDialog::kObjectId, [] {
+                           RockerKey(SDLK_KP_6);
+                           RockerKey(SDLK_1);
+                         }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return run.Done() && !Browser(); }));
+  EXPECT_TRUE(Eventually([&] { return Statuses() == "VET-0001:3\nVET-0002:0\n"; })) << Statuses();
+  EXPECT_TRUE(Eventually([&] { return ScansOn(rex); })) << Shown();
+  const int32_t frames = HImagingStarter::Instance().FramesStored2d();
+  EXPECT_TRUE(Eventually([&] { return HImagingStarter::Instance().FramesStored2d() > frames + 2; }));
+  EXPECT_TRUE(ScansOn(rex)) << Shown();
+  EXPECT_EQ(Kept(), kept);
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
 // The Patient List's Send To on the printer: the dialog's printer page
 // offers the digital image print services; the one chosen prints the
 // chosen exam's three stills in its grid (two rows of one on A4), so that
@@ -1714,6 +1789,16 @@ TEST_F(PatientList, SendToSendsTheChosenExamsToTwoDicomServers) {
   boxes.shown.clear();
   EXPECT_FALSE(dicom->SendExamsToServers({gone}, {"PACS-FIRST"}, {}));
   EXPECT_EQ(boxes.shown, std::vector<std::string>{noFile});
+  EXPECT_EQ(sender.GetTasks().size(), tasksBefore + 3);
+  // A chosen cine that cannot be shown again (its file gone since it was
+  // chosen) fails its exam's send, and the user is told nothing went.
+  boxes.shown.clear();
+  boxes.errors.clear();
+  HPatientQueryRecord lostCine = rex;
+  lostCine.files = {std::string(kListPatientData) + "\\GONE.MFR"};
+  EXPECT_FALSE(dicom->SendExamsToServers({lostCine}, {"PACS-FIRST"}, {}));
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{HDicomTaskTreeAppProvider::kNotQueued});
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
   EXPECT_EQ(sender.GetTasks().size(), tasksBefore + 3);
 }
 

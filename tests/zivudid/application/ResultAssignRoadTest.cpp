@@ -16,6 +16,8 @@
 #include "DialogSteps.h"
 #include "PcKeyboard.h"
 #include "PointerClick.h"
+#include "zivudid/application/patient/HAmbreloDialog.h"
+#include "zivudid/application/patient/HExamListColumns.h"
 #include "zivudid/application/patient/HPatientInfoForm.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/component/patient/HPatientInputWidgets.h"
@@ -332,7 +334,8 @@ TEST_F(ResultAssignRoadWithProbe, TheDistancesMarksTurnYellowWhenHdTakesIt) {
 
 // On the shipped drive C: a distance measured with the calipers in the
 // exam the program starts with stands in the result window; the next exam,
-// after End Exam (Ctrl+N) or the registration of a cat (Ctrl+I), starts
+// after End Exam (Ctrl+N), the registration of a cat (Ctrl+I) or an ended
+// exam without measurements activated again from the Patient List, starts
 // with the window empty, not showing the values of the scan before.
 class ResultWindowRoad : public ResultAssignRoad {
  protected:
@@ -340,29 +343,60 @@ class ResultWindowRoad : public ResultAssignRoad {
 };
 
 TEST_F(ResultWindowRoad, TheNextExamStartsWithTheResultWindowEmpty) {
+  // A cat registered by keys (Ctrl+I): the anonymous scan's values are not
+  // the new animal's.
+  const auto RegisterCat = [&] {
+    DialogSteps user(app, {{HPatientInfoInputDialog::kObjectId, [] {
+                              auto* d = dynamic_cast<HPatientInfoInputDialog*>(
+                                  FindObjectById(HPatientInfoInputDialog::kObjectId));
+                              d->GetForm().species->SetCurSel(SPECIES_CAT);
+                              ClickOn(d->GetForm().lastName);
+                            }},
+                           {HPatientInfoInputDialog::kObjectId, [] { TypeOnPcKeyboard("Luna"); }},
+                           {HPatientInfoInputDialog::kObjectId,
+                            [] { WindowInputCapture().KeyDown(SDLK_i, kCtrl, false, false); }}});
+    Key(SDLK_i, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+  };
+  const auto Current = [] {
+    HPatientRecord current;
+    HPatientManager::Instance()->GetCurrentRecord(current);
+    return current.basic->TAG_PatientsLastName + ":" + std::to_string(current.series->TAG_ExamStatus);
+  };
   const struct {
     const char* what;
-    std::function<void()> next;
+    std::function<void()> before, next;
   } roads[] = {
-      {"End Exam", [&] { Key(SDLK_n, kCtrl); }},
-      {"a registration",
+      {"End Exam", nullptr, [&] { Key(SDLK_n, kCtrl); }},
+      {"a registration", nullptr, RegisterCat},
+      // Luna's exam, registered over the anonymous scan, holds no value: it
+      // ends, the scan after it is measured, then Ctrl+O, Luna's row and
+      // Activate.
+      {"Activate in the Patient List",
        [&] {
-         DialogSteps user(app, {{HPatientInfoInputDialog::kObjectId, [] {
-                                   auto* d = dynamic_cast<HPatientInfoInputDialog*>(
-                                       FindObjectById(HPatientInfoInputDialog::kObjectId));
-                                   // A cat: the anonymous scan's values are not the new animal's.
-                                   d->GetForm().species->SetCurSel(SPECIES_CAT);
-                                   ClickOn(d->GetForm().lastName);
-                                 }},
-                                {HPatientInfoInputDialog::kObjectId, [] { TypeOnPcKeyboard("Luna"); }},
-                                {HPatientInfoInputDialog::kObjectId,
-                                 [] { WindowInputCapture().KeyDown(SDLK_i, kCtrl, false, false); }}});
-         Key(SDLK_i, kCtrl);
-         ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+         Key(SDLK_n, kCtrl);
+         ASSERT_TRUE(Eventually([&] { return Current().rfind("Luna:", 0) != 0; })) << Current();
+       },
+       [&] {
+         const auto list = [] { return dynamic_cast<HAmbreloDialog*>(FindObjectById(HAmbreloDialog::kObjectId)); };
+         DialogSteps user(app, {{HAmbreloDialog::kObjectId, [&] {
+                                   HPatientExamPanel* exams = list()->GetExamPanel();
+                                   exams->SelectAll(false);
+                                   for (int32_t r = 0; r < exams->RowCount(); ++r)
+                                     if (exams->CellText(r, kExamColumnName) == "Luna") exams->SelectRow(r);
+                                   HChildMessage click{HAmbreloDialog::kActivateId, WN_CLICK, 0, 0, 0};
+                                   list()->OnChildMail(click);
+                                 }}});
+         Key(SDLK_o, kCtrl);
+         ASSERT_TRUE(Eventually([&] { return user.Done() && !list(); }));
+         ASSERT_TRUE(Eventually([&] { return Current() == "Luna:3"; })) << Current();
        }},
   };
   for (const auto& road : roads) {
     SCOPED_TRACE(road.what);
+    if (road.before) {
+      ASSERT_NO_FATAL_FAILURE(road.before());
+    }
     if (Frozen()) {
       PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
       ASSERT_TRUE(Eventually([] { return !Frozen(); }));
@@ -377,6 +411,7 @@ TEST_F(ResultWindowRoad, TheNextExamStartsWithTheResultWindowEmpty) {
     ASSERT_TRUE(Eventually([] { return WindowRows().size() == 1 && WindowRows()[0].rfind("Dist=", 0) == 0; }))
         << ::testing::PrintToString(WindowRows());
     Key(SDLK_c, kCtrl);
+    ASSERT_EQ(WindowRows().size(), 1u) << "the value stands until the exam changes";
     ASSERT_NO_FATAL_FAILURE(road.next());
     EXPECT_TRUE(Eventually([] { return WindowRows().empty(); })) << ::testing::PrintToString(WindowRows());
   }

@@ -505,7 +505,10 @@ bool HDicomTaskTreeAppProvider::SendExamsToServers(const std::vector<HPatientQue
   HDicomAppToolkit::GetInstance().GetServersByName(storage, kStorage, servers);
   if (printing) HDicomAppToolkit::GetInstance().GetServersByName(print, DcmFrmDataStruct::PrintSCP, servers);
   if (servers.empty()) return false;
-  return QueueExams(withFiles, servers, false);
+  if (QueueExams(withFiles, servers, false)) return true;
+  // The dialog has closed: without a word the user would take it for a send.
+  if (!withFiles.empty()) ShowErrorBox(Translate(kNotQueued));
+  return false;
 }
 
 bool HDicomTaskTreeAppProvider::QueueExams(const std::vector<HPatientQueryRecord>& exams,

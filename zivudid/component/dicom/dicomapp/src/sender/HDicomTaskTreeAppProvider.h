@@ -77,6 +77,9 @@ class HDicomTaskTreeAppProvider : public HDicomAppInterface {
   // when none of them has one.
   static bool CheckSelectedExams(const std::vector<HPatientQueryRecord>& exams);
   static constexpr const char* kNoImageFile = "The selected exams have no image file, please select again. ";
+  // Said when the exams chosen have files and none of them could be queued
+  // (a cine that cannot be replayed fails its exam's send).
+  static constexpr const char* kNotQueued = "The selected exams could not be prepared for sending.";
 
   // The task id of the last send queued (0 when the last ask queued none).
   int32_t LastTaskId() const { return m_lastTask; }
