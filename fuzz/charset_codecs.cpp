@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* q = p; *q;) {
     const char* next = codec.Next(q);
     if (next <= q || next > end) __builtin_trap();
-    uint16_t code = codec.Decode(q);
+    uint32_t code = codec.Decode(q);
     uint32_t unicode = codec.ToUnicode(code);
     codec.FromUnicode(unicode);
     codec.ToDisplayCode(code);

@@ -13,7 +13,7 @@
 class HFontDriver {
  public:
   virtual ~HFontDriver() = default;
-  virtual uint32_t GetGlyphIndex(uint16_t code) = 0;
+  virtual uint32_t GetGlyphIndex(uint32_t code) = 0;
   virtual HFontGlyphGrids& GetGlyph(HFontGlyphGrids& out, uint32_t glyph) = 0;
   virtual void Reserved() {}
   // x is the pen position, y the top of the text line. The four line values

@@ -138,7 +138,7 @@ void HFreeTypeFontDriver::ApplySize(int32_t size) {
   m_size = size;
 }
 
-uint32_t HFreeTypeFontDriver::GetGlyphIndex(uint16_t code) {
+uint32_t HFreeTypeFontDriver::GetGlyphIndex(uint32_t code) {
   return m_face ? FT_Get_Char_Index(m_face, code) : 0;
 }
 

@@ -26,7 +26,7 @@ class HFreeTypeFontDriver : public HFontDriver {
   HFreeTypeFontDriver(const HFreeTypeFontDriver&) = delete;
   HFreeTypeFontDriver& operator=(const HFreeTypeFontDriver&) = delete;
 
-  uint32_t GetGlyphIndex(uint16_t code) override;
+  uint32_t GetGlyphIndex(uint32_t code) override;
   HFontGlyphGrids& GetGlyph(HFontGlyphGrids& out, uint32_t glyph) override;
   void DrawGlyph(HPointExport* target, int32_t x, int32_t y, const HFontGlyphGrids& glyph, int32_t, int32_t,
                  int32_t, int32_t) override;

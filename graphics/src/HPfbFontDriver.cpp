@@ -105,20 +105,26 @@ bool HPfbFontDriver::LoadSegment(int32_t segment) {
   return true;
 }
 
-uint32_t HPfbFontDriver::GetGlyphIndex(uint16_t code) {
+uint32_t HPfbFontDriver::GetGlyphIndex(uint32_t code) {
   if (code <= 255) {
     m_selector = kLanguageFace;
     // Through the face's Unicode map when it has one: the code page's own
     // conversion picks the accented and Cyrillic letters above 0xA0.
     uint32_t c = code;
     if (m_face->IsUnicode()) c = m_codec->ToDisplayCode(code);
-    return m_face->GetGlyphIndex(static_cast<uint16_t>(c));
+    return m_face->GetGlyphIndex(c);
   }
   if (m_language != 13) {
     m_selector = kLanguageFace;
     return 63;
   }
-  int32_t s = SegmentOf(code);
+  // The segment files hold the two-byte set; a four-byte letter has no glyph
+  // in them.
+  if (code > 0xFFFF) {
+    m_selector = kLanguageFace;
+    return 0;
+  }
+  int32_t s = SegmentOf(static_cast<uint16_t>(code));
   if (s < 0) {
     m_selector = kLanguageFace;
     return 0;
@@ -132,7 +138,7 @@ uint32_t HPfbFontDriver::GetGlyphIndex(uint16_t code) {
     }
   }
   if (!found && !LoadSegment(s)) return 0;
-  return GlyphInSegment(s, code);
+  return GlyphInSegment(s, static_cast<uint16_t>(code));
 }
 
 HFontGlyphGrids& HPfbFontDriver::GetGlyph(HFontGlyphGrids& out, uint32_t glyph) {

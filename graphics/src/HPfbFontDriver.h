@@ -28,7 +28,7 @@ class HPfbFontDriver : public HFontDriver {
   HPfbFontDriver(const char* folder, int32_t pixelSize, int32_t language);
   ~HPfbFontDriver() override;
 
-  uint32_t GetGlyphIndex(uint16_t code) override;
+  uint32_t GetGlyphIndex(uint32_t code) override;
   HFontGlyphGrids& GetGlyph(HFontGlyphGrids& out, uint32_t glyph) override;
   void DrawGlyph(HPointExport* target, int32_t x, int32_t y, const HFontGlyphGrids& glyph, int32_t a, int32_t b,
                  int32_t c, int32_t d) override;

@@ -21,21 +21,21 @@ HCharsetCodec* HFontDescriptor::GetCodec() const {
   return m_codec ? m_codec : HCharsetCodecRegistry::Instance().GetCodec();
 }
 
-HFontDriver* HFontDescriptor::Lookup(const char* p, uint16_t& code, bool tabAsSpace) const {
+HFontDriver* HFontDescriptor::Lookup(const char* p, uint32_t& code, bool tabAsSpace) const {
   HCharsetCodec* c = GetCodec();
   code = c->Decode(p);
   bool narrow = c->CharLength(p) == 1;
   HFontDriver* face = narrow ? m_narrow : m_wide;
   bool unicode = narrow ? m_narrowUnicode : m_wideUnicode;
   if (tabAsSpace && code == 9) code = 32;
-  if (unicode) code = static_cast<uint16_t>(c->ToDisplayCode(code));
+  if (unicode) code = c->ToDisplayCode(code);
   return face;
 }
 
 HFontGlyphGrids HFontDescriptor::GetGlyph(const char* p) const {
   HFontGlyphGrids rec;
   if (*p == 0 || *p == 10 || *p == 13) return rec;
-  uint16_t code;
+  uint32_t code;
   HFontDriver* face = Lookup(p, code, true);
   if (!CheckFace(face, __LINE__)) return rec;
   face->GetGlyph(rec, face->GetGlyphIndex(code));
@@ -43,7 +43,7 @@ HFontGlyphGrids HFontDescriptor::GetGlyph(const char* p) const {
 }
 
 HTextExtent HFontDescriptor::GetCharExtent(const char* p) const {
-  uint16_t code;
+  uint32_t code;
   HFontDriver* face = Lookup(p, code, false);
   if (!CheckFace(face, __LINE__)) return {};
   HFontGlyphGrids rec;
@@ -56,7 +56,7 @@ HTextExtent HFontDescriptor::GetTextExtent(const char* text) const {
   HCharsetCodec* c = GetCodec();
   int32_t w = 0, h = 0;
   for (const char* p = text; *p != 0; p = c->Next(p)) {
-    uint16_t code;
+    uint32_t code;
     HFontDriver* face = Lookup(p, code, false);
     if (!CheckFace(face, __LINE__)) continue;
     HFontGlyphGrids rec;
@@ -72,7 +72,7 @@ HTextExtent HFontDescriptor::GetTextExtent(const char* text, int32_t length) con
   HCharsetCodec* c = GetCodec();
   int32_t w = 0, h = 0;
   for (const char* p = text; p < text + length && *p != 0; p = c->Next(p)) {
-    uint16_t code;
+    uint32_t code;
     HFontDriver* face = Lookup(p, code, false);
     if (!CheckFace(face, __LINE__)) continue;
     HFontGlyphGrids rec;
@@ -91,7 +91,7 @@ HTextExtent HFontDescriptor::DrawText(HPointExport* sink, int32_t x, int32_t y, 
   int32_t pen = x, h = 0;
   for (const char* p = text; *p != 0; p = c->Next(p)) {
     if (*p == 10 || *p == 13) continue;
-    uint16_t code;
+    uint32_t code;
     HFontDriver* face = Lookup(p, code, true);
     if (!CheckFace(face, __LINE__)) continue;
     HFontGlyphGrids rec;

@@ -64,7 +64,7 @@ class HFontDescriptor {
 
  private:
   // The face and code for the character at p; null face when unbound.
-  HFontDriver* Lookup(const char* p, uint16_t& code, bool tabAsSpace) const;
+  HFontDriver* Lookup(const char* p, uint32_t& code, bool tabAsSpace) const;
   int32_t LargerMetric(int32_t (HFontDriver::*metric)()) const;
 
   HFontDriver* m_narrow = nullptr;

@@ -20,9 +20,11 @@ HGridFontDriver::HGridFontDriver(HGridIndexFunc index, const uint8_t* table, int
       m_cellWidth(cellWidth < 0 ? 0 : (cellWidth > 32 ? 32 : cellWidth)),
       m_cellHeight(cellHeight < 0 ? 0 : (cellHeight > 32 ? 32 : cellHeight)) {}
 
-uint32_t HGridFontDriver::GetGlyphIndex(uint16_t code) {
+uint32_t HGridFontDriver::GetGlyphIndex(uint32_t code) {
   assert(mGetGridsIndex && "mGetGridsIndex");
-  return mGetGridsIndex ? static_cast<uint32_t>(mGetGridsIndex(code)) : 0;
+  // The cell fonts hold one- and two-byte characters only.
+  if (code > 0xFFFF) return 0;
+  return mGetGridsIndex ? static_cast<uint32_t>(mGetGridsIndex(static_cast<uint16_t>(code))) : 0;
 }
 
 HFontGlyphGrids& HGridFontDriver::GetGlyph(HFontGlyphGrids& out, uint32_t glyph) {

@@ -21,7 +21,7 @@ class HGridFontDriver : public HFontDriver {
   HGridFontDriver(HGridIndexFunc index, const uint8_t* table, int32_t glyphCount, int32_t cellWidth,
                   int32_t cellHeight);
 
-  uint32_t GetGlyphIndex(uint16_t code) override;
+  uint32_t GetGlyphIndex(uint32_t code) override;
   HFontGlyphGrids& GetGlyph(HFontGlyphGrids& out, uint32_t glyph) override;
   void DrawGlyph(HPointExport* target, int32_t x, int32_t y, const HFontGlyphGrids& glyph, int32_t, int32_t,
                  int32_t, int32_t) override;

@@ -23,7 +23,7 @@ namespace {
 class StubDriver : public HFontDriver {
  public:
   explicit StubDriver(int16_t advance, bool unicode = false) : m_advance(advance), m_unicode(unicode) {}
-  uint32_t GetGlyphIndex(uint16_t code) override {
+  uint32_t GetGlyphIndex(uint32_t code) override {
     lastCode = code;
     return code;
   }
@@ -61,7 +61,7 @@ class Descriptor : public ::testing::Test {
     d.SetWideFace(1, &wide);
     d.SetCodec(&gbk);
   }
-  HGBKCodec gbk;
+  HGB18030Codec gbk;
   StubDriver narrow{7}, wide{14};
   HFontDescriptor d;
 };

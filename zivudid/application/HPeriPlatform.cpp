@@ -1,10 +1,12 @@
 #include "zivudid/application/HPeriPlatform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "graphics/src/HCharsetCodec.h"
 #include "src/kernel/HInterrupt.h"
@@ -135,12 +137,31 @@ uint16_t PalLocalToUnicode(uint16_t code) {
 
 uint16_t PalUnicodeToLocal(uint16_t u) {
   std::lock_guard<std::recursive_mutex> g(g_lock);
-  return g_codec ? g_codec->FromUnicode(u) : 0;
+  // A code of four bytes does not fit the answer: the character reads as
+  // one the code page lacks, as the string conversions would not.
+  const uint32_t code = g_codec ? g_codec->FromUnicode(u) : 0;
+  return code > 0xFFFF ? 0 : static_cast<uint16_t>(code);
 }
 
-// A step over one character: two bytes only for a whole two-byte one, so
-// that a string's end is never stepped over.
-int32_t Step(const char* p) { return Size(p) == 2 && p[1] ? 2 : 1; }
+// A step over one character: its bytes only when they are all there (the
+// codec never counts a terminator in), so that a string's end is never
+// stepped over.
+int32_t Step(const char* p) { return std::max(1, Size(p)); }
+
+// A code point as UTF-16 units into dst at n; false when there is no room.
+bool PutUnits(uint8_t* dst, int32_t dstBytes, int32_t& n, uint32_t u, bool bigEndian) {
+  const uint16_t units[2] = {static_cast<uint16_t>(0xD800 + ((u - 0x10000) >> 10)),
+                             static_cast<uint16_t>(0xDC00 + ((u - 0x10000) & 0x3FF))};
+  const uint16_t single[1] = {static_cast<uint16_t>(u)};
+  const uint16_t* put = u > 0xFFFF ? units : single;
+  const int32_t count = u > 0xFFFF ? 2 : 1;
+  if (n + 2 * count > dstBytes) return false;
+  for (int32_t k = 0; k < count; ++k, n += 2) {
+    dst[n + (bigEndian ? 0 : 1)] = static_cast<uint8_t>(put[k] >> 8);
+    dst[n + (bigEndian ? 1 : 0)] = static_cast<uint8_t>(put[k]);
+  }
+  return true;
+}
 
 void PalToUnicodeString(const char* src, uint8_t* dst, int32_t dstBytes, bool bigEndian, int32_t* outBytes) {
   if (outBytes) *outBytes = 0;
@@ -155,16 +176,15 @@ void PalToUnicodeString(const char* src, uint8_t* dst, int32_t dstBytes, bool bi
   for (const char* p = src; *p;) {
     const auto* b = reinterpret_cast<const uint8_t*>(p);
     const int32_t size = Step(p);
-    uint16_t u = b[0];
-    if (size == 2 || b[0] >= 0x80) {
-      const uint16_t code = size == 2 ? static_cast<uint16_t>(b[0] << 8 | b[1]) : b[0];
-      u = g_codec ? static_cast<uint16_t>(g_codec->ToUnicode(code)) : 0;
+    uint32_t u = b[0];
+    if (size > 1 || b[0] >= 0x80) {
+      u = g_codec ? g_codec->ToUnicode(g_codec->Decode(p)) : 0;
       // A character the code page does not know would end the name there.
       if (u == 0) u = kNoCharacter;
     }
-    dst[n + (bigEndian ? 0 : 1)] = static_cast<uint8_t>(u >> 8);
-    dst[n + (bigEndian ? 1 : 0)] = static_cast<uint8_t>(u);
-    n += 2;
+    // A four-byte character is two units at most: the room for its bytes
+    // holds them.
+    PutUnits(dst, dstBytes, n, u, bigEndian);
     p += size;
   }
   if (outBytes) *outBytes = n;
@@ -178,20 +198,27 @@ void PalToLocalString(const uint8_t* src, int32_t srcBytes, bool bigEndian, char
   }
   std::lock_guard<std::recursive_mutex> g(g_lock);
   int32_t n = 0;
+  const auto unitAt = [&](int32_t i) {
+    return bigEndian ? static_cast<uint16_t>(src[i] << 8 | src[i + 1])
+                     : static_cast<uint16_t>(src[i + 1] << 8 | src[i]);
+  };
   for (int32_t i = 0; i + 1 < srcBytes; i += 2) {
-    const uint16_t u = bigEndian ? static_cast<uint16_t>(src[i] << 8 | src[i + 1])
-                                 : static_cast<uint16_t>(src[i + 1] << 8 | src[i]);
-    uint16_t local = u;
+    uint32_t u = unitAt(i);
+    // A surrogate pair is one character of the supplementary planes.
+    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < srcBytes && unitAt(i + 2) >= 0xDC00 && unitAt(i + 2) <= 0xDFFF) {
+      u = 0x10000 + ((u - 0xD800) << 10) + (unitAt(i + 2) - 0xDC00);
+      i += 2;
+    }
+    uint32_t local = u;
     if (u >= 0x80) local = g_codec ? g_codec->FromUnicode(u) : 0;
     // A character the code page does not have would end the text there.
     if (u >= 0x80 && local == 0) local = kNoCharacter;
-    const char two[3] = {static_cast<char>(local >> 8), static_cast<char>(local), 0};
-    const bool pair = u >= 0x80 && Size(two) == 2;
-    // Two-byte characters take two bytes of the room the size check
-    // counted one for: the text ends where the room does.
-    if (n + (pair ? 2 : 1) >= dstBytes) break;
-    if (pair) dst[n++] = two[0];
-    dst[n++] = two[1];
+    std::string bytes;
+    HCharsetCodec::AppendCode(bytes, local);
+    // Characters of several bytes take more of the room than the size check
+    // counted: the text ends where the room does, never inside a character.
+    if (n + static_cast<int32_t>(bytes.size()) >= dstBytes) break;
+    for (char c : bytes) dst[n++] = c;
   }
   dst[n] = 0;
 }
@@ -200,7 +227,7 @@ void PalToLocalString(const uint8_t* src, int32_t srcBytes, bool bigEndian, char
 template <typename Visit>
 const char* EachSingle(const char* s, Visit visit) {
   for (const char* p = s; p && *p; p += Step(p))
-    if (Size(p) != 2 && visit(p)) return p;
+    if (Size(p) <= 1 && visit(p)) return p;
   return nullptr;
 }
 
@@ -254,7 +281,7 @@ void PalTrim(char* s) {
 void ChangeCase(char* s, char from, char to) {
   std::lock_guard<std::recursive_mutex> g(g_lock);
   for (char* p = s; p && *p; p += Step(p))
-    if (Size(p) != 2 && *p >= from && *p <= from + 25) *p = static_cast<char>(*p - from + to);
+    if (Size(p) <= 1 && *p >= from && *p <= from + 25) *p = static_cast<char>(*p - from + to);
 }
 
 void PalUpper(char* s) { ChangeCase(s, 'a', 'A'); }

@@ -136,25 +136,51 @@ TEST_F(DiscOptionRoad, TheDiscButtonFollowsTheDiscAndItsJobsAndDiscOptionErasesI
   EXPECT_TRUE(InSysBarRow(BATTERY_ICON_ITEM));
   EXPECT_FALSE(InSysBarRow(DISC_BUTTON_FUNC));
   BoxTexts boxes(app);
+  // The user reaches the button behind the arrow and clicks it; in "Disc
+  // Option", opened for the fresh disc before any job, clicks "Disc Info"
+  // and closes it, then clicks "Erase" and confirms the warning.
   std::vector<std::string> blankInfo;
-  InDiscOption(
-      [&](HDiscOptionDlg* d) {
-        EXPECT_STREQ(d->GetStatusText(), "No Action");
-        EXPECT_EQ(Offered(d), (std::vector<bool>{true, true, true})) << "a blank CD-RW can be erased";
-        DialogStepDriver reader(app, {});
-        reader.OnNextDialog([&] {
-          UDiscInfoDlg* shown = d->GetInfoDialog();
-          ASSERT_NE(shown, nullptr);
-          blankInfo = {shown->GetBoxText(UDiscInfoDlg::kTypeBox), shown->GetBoxText(UDiscInfoDlg::kFsBox)};
-          shown->OnCancel();
-        });
-        Press(d, HDiscOptionDlg::kInfoId);
-        EXPECT_TRUE(reader.ran);
-        Press(d, HDiscOptionDlg::kEraseId);
-        EXPECT_STREQ(d->GetStatusText(), "Erase");
+  std::string statusAtOpen, statusAfterErase;
+  std::vector<bool> offered;
+  const auto dialog = [] { return DiscUi() ? DiscUi()->GetOptionDialog() : nullptr; };
+  SetupRoad::SetupUser user({
+      [&] {
+        HDiscOptionDlg* d = dialog();
+        if (!d || !d->IsRunning()) return false;
+        statusAtOpen = d->GetStatusText();
+        offered = Offered(d);
+        SetupRoad::ClickCentre(d->GetButton(HDiscOptionDlg::kInfoId));
+        return true;
       },
-      true);
+      [&] {
+        UDiscInfoDlg* shown = dialog() ? dialog()->GetInfoDialog() : nullptr;
+        if (!shown || !shown->IsRunning()) return false;
+        blankInfo = {shown->GetBoxText(UDiscInfoDlg::kTypeBox), shown->GetBoxText(UDiscInfoDlg::kFsBox)};
+        shown->OnCancel();
+        return true;
+      },
+      [&] {
+        HDiscOptionDlg* d = dialog();
+        if (!d || d->GetInfoDialog()) return false;
+        SetupRoad::ClickCentre(d->GetButton(HDiscOptionDlg::kEraseId));
+        return true;
+      },
+      [&] {
+        HDiscOptionDlg* d = dialog();
+        if (!d || boxes.texts.empty()) return false;
+        statusAfterErase = d->GetStatusText();
+        d->OnCancel();
+        return true;
+      },
+  });
+  ReachStatusIcon(DISC_BUTTON_FUNC);
   if (HasFatalFailure()) return;
+  SetupRoad::ClickCentre(DiscButton());
+  WindowInputCapture().MouseMove(10, 10);
+  ASSERT_TRUE(Eventually([&] { return user.done == 4u && !dialog(); }));
+  EXPECT_EQ(statusAtOpen, "No Action");
+  EXPECT_EQ(offered, (std::vector<bool>{true, true, true})) << "a blank CD-RW can be erased";
+  EXPECT_EQ(statusAfterErase, "Erase");
   EXPECT_EQ(blankInfo, (std::vector<std::string>{"CD-RW", "No Data"}));
   EXPECT_EQ(boxes.texts,
             std::vector<std::string>{"Warning!\nThis action will permanently delete all files on this Disc!"});

@@ -1830,10 +1830,9 @@ void PatientList::SendPeerNamesOn(bool chinese, const std::vector<PeerName>& nam
   ASSERT_TRUE(UntilLive());
   SetupRoad::LanguageBack languageBack;
   if (chinese) {
-    SetupRoad::SetupUser setup(SetupRoad::ChineseChosenSteps());
-    Key(SDLK_g, kListCtrl);
-    ASSERT_TRUE(Eventually([&] { return setup.done == 5u && !FindObjectById(SETUP_TREE_DIALOG_ID); }));
-    ASSERT_TRUE(Eventually([] { return GetValidationLanguage() == HPatientInfoForm::kChineseLanguage; }));
+    SetupRoad::ChooseChinese([&] { Key(SDLK_g, kListCtrl); },
+                             [&](const std::function<bool()>& state) { return Eventually(state); });
+    if (HasFatalFailure()) return;
   }
   auto* dicom = dynamic_cast<HDcmMng*>(FindObjectById(HDcmMng::kId));
   ASSERT_NE(dicom, nullptr);

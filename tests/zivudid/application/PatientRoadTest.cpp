@@ -27,6 +27,7 @@
 #include "DialogSteps.h"
 #include "PrintServices.h"
 #include "SetupRoad.h"
+#include "TypedRegistration.h"
 #include "LoginSteps.h"
 #include "MeasureSteps.h"
 #include "RegistrationSteps.h"
@@ -693,6 +694,16 @@ TEST_F(PatientRoad, TheLoggedInUserIsTheOperatorOfTheExamsSavedMeanwhile) {
 // carries the picture of the screen it was saved from.
 // The 10-ms tick runs as the program's main starts it: the DICOM listener
 // opens, and the connections it accepted are taken, on the loop's tick mails.
+// A worklist entry's name: as the server sends it, in its set, and as UTF-8;
+// without a set, the name typed into the registration instead (SDL text
+// input, as a layout delivers it).
+struct WorklistNameRow {
+  const char* id;
+  const char* charset;
+  const char* sent;  // the entry's bytes
+  const char* utf8;
+};
+
 class DicomRoad : public PatientRoad {
  protected:
   DicomRoad() : DicomRoad(&WithShippedDriveC) {}
@@ -713,6 +724,9 @@ class DicomRoad : public PatientRoad {
   // Three names in three character sets from the archive (dcmqrscp or
   // Orthanc) through the Query/Retrieve screen into the patient archive.
   void RetrieveNamesInEachCharacterSet(bool orthanc);
+  // Each row's entry from wlmscpfs through the worklist screen, saved and
+  // received by storescp; in a Chinese installation chosen in Setup first.
+  void WorklistNamesReachStorage(const std::vector<WorklistNameRow>& rows, bool chinese);
   // How pydicom's FileSet reads the DICOMDIR in the folder.
   static std::string FileSetSummary(const std::string& folder);
   // The program's node HALCYRA (a fresh drive names none, and peers refuse
@@ -2745,33 +2759,20 @@ TEST_F(DicomRoad, TheWorklistShowsAnEntryInFullAndRefusesAStudyTakenBefore) {
             "VET-WL2\n");
 }
 
-// Names from wlmscpfs, each entry in its own set (Latin-1 or UTF-8) that
-// the answer names, taken through the worklist screen and saved: the
-// program keeps each name as its code page holds it ("?" for what it
-// cannot, never other text), and the still storescp receives is labelled
-// by a set that holds the name, pydicom reading it back as kept and
-// dciodvfy finding nothing wrong.
-TEST_F(DicomRoad, WorklistNamesReachStorageInTheSetTheirLabelNames) {
+// Names from wlmscpfs, each entry in its own set (Latin-1, UTF-8 or
+// GB18030) that the answer names, taken through the worklist screen and
+// saved: the program keeps each name as its code page holds it ("?" for
+// what it cannot, never other text), and the still storescp receives is
+// labelled by a set that holds the name, pydicom reading it back as kept and
+// dciodvfy finding nothing wrong. In a Chinese installation, chosen in Setup,
+// the code page holds every name whole, four-byte letters among them.
+void DicomRoad::WorklistNamesReachStorage(const std::vector<WorklistNameRow>& rows, bool chinese) {
   for (const char* tool : {"wlmscpfs", "dump2dcm", "storescp", "dciodvfy"})
     if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
-  struct Row {
-    const char* id;
-    const char* charset;
-    const char* sent;  // the entry's bytes
-    const char* utf8;
-  };
-  const Row rows[] = {
-      {"VET-N1", "ISO_IR 100", "DOE^JANE", "DOE^JANE"},
-      {"VET-N2", "ISO_IR 100", "M\xFCller^Rex", "M\xC3\xBCller^Rex"},
-      {"VET-N3", "ISO_IR 100", "Zo\xE9^Bella", "Zo\xC3\xA9^Bella"},
-      {"VET-N4", "ISO_IR 100", "\xC6r\xF8^Max", "\xC3\x86r\xC3\xB8^Max"},
-      {"VET-N5", "ISO_IR 192", "\xE5\xB0\x8F\xE7\x99\xBD^Wang", "\xE5\xB0\x8F\xE7\x99\xBD^Wang"},
-      {"VET-N6", "ISO_IR 192", "\xD0\xA8\xD0\xB0\xD1\x80\xD0\xB8\xD0\xBA^\xD0\x91\xD0\xBE\xD0\xB1\xD0\xB8\xD0\xBA",
-       "\xD0\xA8\xD0\xB0\xD1\x80\xD0\xB8\xD0\xBA^\xD0\x91\xD0\xBE\xD0\xB1\xD0\xB8\xD0\xBA"},
-  };
   std::vector<nettest::WorklistEntry> entries;
   int number = 0;
-  for (const Row& r : rows) {
+  for (const WorklistNameRow& r : rows) {
+    if (!r.charset) continue;
     nettest::WorklistEntry e{++number, r.sent, "US", "20240102", r.id};
     e.charset = r.charset;
     entries.push_back(e);
@@ -2782,42 +2783,62 @@ TEST_F(DicomRoad, WorklistNamesReachStorageInTheSetTheirLabelNames) {
   auto storage = StartStorescp();
   ASSERT_NE(storage, nullptr);
   ASSERT_TRUE(UntilLive());
+  SetupRoad::LanguageBack languageBack;
+  if (chinese) {
+    SetupRoad::ChooseChinese([&] { Key(SDLK_g, kCtrl); },
+                             [&](const std::function<bool()>& state) { return Eventually(state); });
+    if (HasFatalFailure()) return;
+  }
   UseWorklistAndStoreOnSave(storagePort, wlPort);
 
-  for (const Row& r : rows) {
+  for (const WorklistNameRow& r : rows) {
     SCOPED_TRACE(r.id);
     // What the program's code page keeps of the name.
     const std::string kept = GetDBHost().LocalToUtf8(GetDBHost().LocalFromUtf8(r.utf8));
+    if (chinese) {
+      EXPECT_EQ(kept, r.utf8) << "the Chinese code page holds every letter";
+    }
     std::string latin1;
-    const char* label = DcmCharset::Encode(kept, "ISO_IR 100", latin1) ? "ISO_IR 100" : "ISO_IR 192";
+    const char* label = chinese                                         ? "GB18030"
+                        : DcmCharset::Encode(kept, "ISO_IR 100", latin1) ? "ISO_IR 100"
+                                                                         : "ISO_IR 192";
     const size_t before = Received().size();
-    Waiter user(app, {
-        OpenTheWorklist,
-        [] {
-          auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
-          if (!w) return false;
-          QueryTheYear2024(w);
-          return true;
-        },
-        [&] {
-          auto* w = ListedWorklist();
-          if (!w || !ChooseRow(w, r.id)) return false;
-          ClickOn(w->TransferButton());
-          return true;
-        },
-        [] {
-          auto* d = Running<HPatientInfoInputDialog>(HPatientInfoInputDialog::kObjectId);
-          if (!d || FindObjectById(HWorkListDlg::kObjectId)) return false;
-          Accept();
-          return true;
-        },
-    });
-    Key(SDLK_i, kCtrl);
-    ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+    if (!r.charset) {
+      // Typed: the single name field of the Chinese layout is the last name.
+      RegistrationUser typist(TypedRegistrationSteps(r.id, r.utf8, false, [&](HPatientInfoInputDialog* d) {
+        return GetDBHost().LocalToUtf8(d->GetForm().lastName->GetText()) == r.utf8;
+      }));
+      Key(SDLK_i, kCtrl);
+      ASSERT_TRUE(Eventually([&] { return typist.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+    } else {
+      Waiter user(app, {
+          OpenTheWorklist,
+          [] {
+            auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
+            if (!w) return false;
+            QueryTheYear2024(w);
+            return true;
+          },
+          [&] {
+            auto* w = ListedWorklist();
+            if (!w || !ChooseRow(w, r.id)) return false;
+            ClickOn(w->TransferButton());
+            return true;
+          },
+          [] {
+            auto* d = Running<HPatientInfoInputDialog>(HPatientInfoInputDialog::kObjectId);
+            if (!d || FindObjectById(HWorkListDlg::kObjectId)) return false;
+            Accept();
+            return true;
+          },
+      });
+      Key(SDLK_i, kCtrl);
+      ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+    }
     ASSERT_EQ(CurrentId(), r.id);
     EXPECT_EQ(Sql("SELECT TAG_PatientsLastName || '^' || TAG_PatientsFirstName FROM PatientBasicInfo WHERE "
                   "TAG_PatientID = '" + std::string(r.id) + "';"),
-              kept + "\n");
+              kept + (r.charset ? "\n" : "^\n"));
     WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
     ASSERT_TRUE(Eventually([&] { return Received().size() > before; })) << SendTasks();
     ASSERT_TRUE(Eventually([] { return HBackgroundDicomSender::GetInstance().PendingCount() == 0; }));
@@ -2841,6 +2862,37 @@ TEST_F(DicomRoad, WorklistNamesReachStorageInTheSetTheirLabelNames) {
     Key(SDLK_n, kCtrl);
     ASSERT_TRUE(Eventually([&] { return CurrentId() != r.id; }));
   }
+}
+
+
+TEST_F(DicomRoad, WorklistNamesReachStorageInTheSetTheirLabelNames) {
+  WorklistNamesReachStorage(
+      {
+          {"VET-N1", "ISO_IR 100", "DOE^JANE", "DOE^JANE"},
+          {"VET-N2", "ISO_IR 100", "M\xFCller^Rex", "M\xC3\xBCller^Rex"},
+          {"VET-N3", "ISO_IR 100", "Zo\xE9^Bella", "Zo\xC3\xA9^Bella"},
+          {"VET-N4", "ISO_IR 100", "\xC6r\xF8^Max", "\xC3\x86r\xC3\xB8^Max"},
+          {"VET-N5", "ISO_IR 192", "\xE5\xB0\x8F\xE7\x99\xBD^Wang", "\xE5\xB0\x8F\xE7\x99\xBD^Wang"},
+          {"VET-N7", nullptr, nullptr, "M\xC3\xBCller-\xC3\x86r\xC3\xB8"},
+          {"VET-N6", "ISO_IR 192", "\xD0\xA8\xD0\xB0\xD1\x80\xD0\xB8\xD0\xBA^\xD0\x91\xD0\xBE\xD0\xB1\xD0\xB8\xD0\xBA",
+           "\xD0\xA8\xD0\xB0\xD1\x80\xD0\xB8\xD0\xBA^\xD0\x91\xD0\xBE\xD0\xB1\xD0\xB8\xD0\xBA"},
+      },
+      false);
+}
+
+TEST_F(DicomRoad, WorklistNamesWithFourByteLettersReachStorageWholeInAChineseInstallation) {
+  WorklistNamesReachStorage(
+      {
+          {"VET-C1", "ISO_IR 100", "\xC6r\xF8^Max", "\xC3\x86r\xC3\xB8^Max"},
+          {"VET-C2", "ISO_IR 192", "\xF0\xA0\x80\x80\xE5\xB0\x8F^Zo\xC3\xA9",
+           "\xF0\xA0\x80\x80\xE5\xB0\x8F^Zo\xC3\xA9"},
+          {"VET-C3", "GB18030", "\x95\x32\x82\x37\xD5\xC5^\x81\x30\x87\x34",
+           "\xF0\xA0\x80\x81\xE5\xBC\xA0^\xC3\x86"},
+          {"VET-C5", nullptr, nullptr, "\xF0\xA0\x80\x80\xC3\x86r\xC3\xB8"},
+          {"VET-C4", "ISO_IR 192", "\xD0\xA8\xD0\xB0\xD1\x80\xD0\xB8\xD0\xBA^\xD0\x91\xD0\xBE\xD0\xB1\xD0\xB8\xD0\xBA",
+           "\xD0\xA8\xD0\xB0\xD1\x80\xD0\xB8\xD0\xBA^\xD0\x91\xD0\xBE\xD0\xB1\xD0\xB8\xD0\xBA"},
+      },
+      true);
 }
 
 // The worklist takes an entry only when what the server sent would pass as

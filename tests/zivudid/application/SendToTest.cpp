@@ -1171,15 +1171,15 @@ TEST_F(SendTo, ExistingFilesAreAskedAboutUntilAnAllAnswerOrCancel) {
   }
 }
 
-// A last name typed with letters of the Western code page beyond Latin-1
-// (Š is 0x8A there) names the exam's folder on the stick in UTF-8 and on the
+// A last name typed with letters of the Western code page, beyond Latin-1
+// too (Š is 0x8A there), names the exam's folder on the stick in UTF-8 and on the
 // disc in its Joliet names exactly, as isoinfo lists them; the disc's
 // ISO 9660 names, which hold only A-Z, digits and "_", have "_" in its place.
 TEST_F(SendTo, ATypedNameNamesTheExamsFolderOnTheStickAndTheDiscExactly) {
   if (!ProgramAvailable("isoinfo")) GTEST_SKIP() << "isoinfo missing";
   ASSERT_NE(thumbs, nullptr);
   const std::string image = BlankDiscInE();
-  const std::string name = "\xC5\xA0imek-Zo\xC3\xA9";
+  const std::string name = "\xC5\xA0imek-Zo\xC3\xA9-M\xC3\xBCller-\xC3\x86r\xC3\xB8";
   RegistrationUser user(TypedRegistrationSteps("VET-S1", name, false, [&](HPatientInfoInputDialog* d) {
     return GetDBHost().LocalToUtf8(d->GetForm().lastName->GetText()) == name;
   }));
@@ -1202,9 +1202,10 @@ TEST_F(SendTo, ATypedNameNamesTheExamsFolderOnTheStickAndTheDiscExactly) {
   // isoinfo writes Joliet names in a charset it knows (none is UTF-8);
   // ISO-8859-15 holds both letters, so what it prints is the names' UCS-2.
   const std::string joliet = RunProgram({"isoinfo", "-J", "-j", "iso8859-15", "-l", "-i", image}).out;
-  EXPECT_NE(joliet.find("Directory listing of /\xA6imek-Zo\xE9VET-S1/"), std::string::npos) << joliet;
+  EXPECT_NE(joliet.find("Directory listing of /\xA6imek-Zo\xE9-M\xFCller-\xC6r\xF8VET-S1/"), std::string::npos)
+      << joliet;
   const std::string iso = RunProgram({"isoinfo", "-l", "-i", image}).out;
-  EXPECT_NE(iso.find("Directory listing of /_IMEK-ZO_VET-S1/"), std::string::npos) << iso;
+  EXPECT_NE(iso.find("Directory listing of /_IMEK-ZO_-M_LLER-_R_VET-S1/"), std::string::npos) << iso;
 }
 
 TEST_F(SendTo, ALastNameThatClimbsStaysInsideTheDrive) {

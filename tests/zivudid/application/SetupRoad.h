@@ -141,4 +141,14 @@ inline std::vector<std::function<bool()>> ChineseChosenSteps() {
   };
 }
 
+// Chinese chosen in Setup by the user's clicks: open() opens Setup (Ctrl+G),
+// until(state) waits for a state; the program's names follow the language.
+template <class Open, class Until>
+void ChooseChinese(Open open, Until until) {
+  SetupUser setup(ChineseChosenSteps());
+  open();
+  ASSERT_TRUE(until([&] { return setup.done == 5u && !FindObjectById(SETUP_TREE_DIALOG_ID); }));
+  ASSERT_TRUE(until([] { return GetValidationLanguage() == 13; }));
+}
+
 }  // namespace SetupRoad

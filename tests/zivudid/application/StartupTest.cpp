@@ -78,7 +78,7 @@ TEST_F(Startup, BuildsTheObjectTreeWithItsWellKnownObjectsAndTakesItDown) {
   EXPECT_EQ(app->GetModalEnable(), 1);
   EXPECT_NE(app->GetUiInputSource(), nullptr);
   // Edit texts reach the input area's Chinese word finder (Chinese texts
-  // are GBK, the Chinese installation's code page).
+  // are GB18030, the Chinese installation's code page).
   int32_t first = 0, end = 0;
   HCharsetCodecRegistry::Instance().SelectForLanguage(13);
   HVocabularyFinder::Instance().FindWord("\xC4\xE3\xBA\xC3", 1, nullptr, first, end);

@@ -109,11 +109,16 @@ TEST_F(TypedNamesRoad, WesternNamesTypedOnALayoutAreShownAndStoredExactlyAndChar
              {"Bella \xE5\xB0\x8F", false, "Bella ", "U+5C0F"},
              {"\xE2\x82\xAC\xC5\x93uvre", false, "\xE2\x82\xAC\xC5\x93uvre", nullptr}},
             "VET-T");
+  // The report's name column holds about eleven letters: two animals.
   ExpectInPrintedReport("VET-R1", {"M\xC3\xBCller-\xC3\x86r\xC3\xB8", false, "M\xC3\xBCller-\xC3\x86r\xC3\xB8", nullptr});
+  Key(SDLK_n, kCtrl);
+  ExpectInPrintedReport("VET-R2", {"Zo\xC3\xA9 Smith", false, "Zo\xC3\xA9 Smith", nullptr});
 }
 
 // Chinese is chosen on Setup's General page; names then come from the host's
-// input method as committed text.
+// input method as committed text, or from a layout's keys. The Chinese code
+// page holds every character: the Latin letters GBK lacks and the
+// ideographs beyond the first plane take four bytes and are kept whole.
 TEST_F(TypedNamesRoad, ChineseNamesFromTheInputMethodAreShownAndStoredExactlyOnceChineseIsChosen) {
   using namespace SetupRoad;
   LanguageBack back;
@@ -124,9 +129,12 @@ TEST_F(TypedNamesRoad, ChineseNamesFromTheInputMethodAreShownAndStoredExactlyOnc
   ASSERT_TRUE(Eventually([] { return CurrentLanguageCode() == 13; }));
   TypeTable({{"\xE5\xB0\x8F\xE7\x99\xBD", true, "\xE5\xB0\x8F\xE7\x99\xBD", nullptr},
              {"\xE5\xBC\xA0\xE4\xB8\x89", true, "\xE5\xBC\xA0\xE4\xB8\x89", nullptr},
-             {"\xC3\x86\xE7\x99\xBD", false, "\xE7\x99\xBD", "U+00C6"}},
+             {"\xC3\x86r\xC3\xB8\xE7\x99\xBD", false, "\xC3\x86r\xC3\xB8\xE7\x99\xBD", nullptr},
+             {"\xF0\xA0\x80\x80\xE5\xB0\x8F", true, "\xF0\xA0\x80\x80\xE5\xB0\x8F", nullptr},
+             {"Zo\xC3\xA9\xF0\xA0\x80\x81", false, "Zo\xC3\xA9\xF0\xA0\x80\x81", nullptr}},
             "2027-");
-  ExpectInPrintedReport("2027-9", {"\xE5\xB0\x8F\xE7\x99\xBD", true, "\xE5\xB0\x8F\xE7\x99\xBD", nullptr});
+  ExpectInPrintedReport("2027-9", {"\xC3\x86r\xC3\xB8\xE5\xB0\x8F\xE7\x99\xBD\xE5\xBC\xA0\xE4\xB8\x89", false,
+                                   "\xC3\x86r\xC3\xB8\xE5\xB0\x8F\xE7\x99\xBD\xE5\xBC\xA0\xE4\xB8\x89", nullptr});
 }
 
 }  // namespace

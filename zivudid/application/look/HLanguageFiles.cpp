@@ -82,9 +82,10 @@ int32_t CurrentLanguageCode() { return g_languageCode; }
 
 bool SetLanguage(int32_t code) {
   g_languageCode = code;
-  // The texts of a language are in its code page: Chinese ones in GBK, whose
-  // characters take two bytes (the second may look like a backslash or a
-  // dot); every other language's take one. Names typed, shown and written
+  // The texts of a language are in its code page: Chinese ones in GB18030,
+  // whose characters take two bytes (the second may look like a backslash or
+  // a dot) or four (GBK's bytes read the same); every other language's take
+  // one. Names typed, shown and written
   // to discs follow from here on.
   if (*LanguageFileName(code, nullptr)) SetDoubleByteCodePage(code == kChinese);
   if (HFontManager* fonts = GetFontManager()) {

@@ -47,7 +47,7 @@ const char* LanguageFileName(int32_t code, const char* manufacturer);
 std::string LanguageFilePath(const std::string& folder, int32_t code, const char* manufacturer);
 
 // Switches the user interface to the language, and the code page to the
-// language's (two-byte GBK for Chinese); answers whether its file was
+// language's (GB18030 for Chinese); answers whether its file was
 // loaded (false leaves the previous translations).
 bool SetLanguage(int32_t code);
 // The code last given to SetLanguage (English, 1, before any).

@@ -368,8 +368,11 @@ bool HPatientInfoInputDialog::CollectFields() {
   HPatientBasicRecord& basic = m_record.basic.fields;
   basic.TAG_PatientID = m_form.animalId->GetText();
   basic.TAG_PatientsSex = m_form.sex->GetCurSel();
-  basic.TAG_PatientsFirstName = m_form.firstName ? m_form.firstName->GetText() : "";
-  basic.TAG_PatientsMiName = m_form.mi ? m_form.mi->GetText() : "";
+  // The single name field of the Chinese layout leaves the given and middle
+  // names as they came (from a worklist, an archive): a name the dialog
+  // does not show is not the user's to lose.
+  if (m_form.firstName) basic.TAG_PatientsFirstName = m_form.firstName->GetText();
+  if (m_form.mi) basic.TAG_PatientsMiName = m_form.mi->GetText();
   basic.TAG_PatientsLastName = m_form.lastName->GetText();
   int32_t birth = -1;
   if (!m_form.birth->IsEmpty()) {

@@ -153,10 +153,9 @@ void KavrinLogicalPanel::MapToUiRecord(const HStandardKio& record) {
       // the code point) where it has no such character; after the keys typed
       // before it, through the same queue.
       const std::string local = HCharsetCodecRegistry::Instance().GetCodec()->Encode(static_cast<uint32_t>(record.value));
-      const auto* b = reinterpret_cast<const uint8_t*>(local.data());
-      const intptr_t code = local.empty() ? -static_cast<intptr_t>(record.value)
-                            : local.size() == 2 ? intptr_t{b[0]} << 8 | b[1]
-                                                : intptr_t{b[0]};
+      // The character's one, two or four bytes, big-endian in one value.
+      intptr_t code = local.empty() ? -static_cast<intptr_t>(record.value) : 0;
+      for (char c : local) code = code << 8 | static_cast<uint8_t>(c);
       PostUiInput2(WINDOW_TEXT_ITEM, UI_CLICK, code);
       return;
     }

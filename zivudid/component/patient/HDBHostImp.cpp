@@ -72,13 +72,12 @@ std::string HDBHostImp::LocalFromUtf8(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size();) {
     const uint32_t cp = ReadUtf8(text, i);
-    const uint16_t code = cp < 0x80 ? static_cast<uint16_t>(cp) : codec.FromUnicode(cp);
+    const uint32_t code = cp < 0x80 ? cp : codec.FromUnicode(cp);
     if (code == 0) {
       out += '?';
       continue;
     }
-    if (code > 0xFF) out += static_cast<char>(code >> 8);
-    out += static_cast<char>(code & 0xFF);
+    HCharsetCodec::AppendCode(out, code);
   }
   return out;
 }

@@ -22,11 +22,11 @@ std::shared_ptr<HPictureOverlayFont> HPictureOverlayFont::Snapshot(const std::ve
     Copy(font->m_glyphs[static_cast<size_t>(c)], descriptor->GetGlyph(text));
   }
   // The texts walked as the font's codec walks them, keeping the glyph of
-  // each character of two bytes.
+  // each character of two or four bytes.
   const HCharsetCodec* codec = descriptor->GetCodec();
   for (const std::string& text : texts)
     for (const char* p = text.c_str(); *p; p = codec->Next(p)) {
-      if (codec->CharLength(p) != 2) continue;
+      if (codec->CharLength(p) == 1) continue;
       Glyph& glyph = font->m_wide[codec->Decode(p)];
       if (glyph.grids.advance == 0 && glyph.bitmap.empty()) Copy(glyph, descriptor->GetGlyph(p));
     }
@@ -42,21 +42,36 @@ void HPictureOverlayFont::Copy(Glyph& glyph, const HFontGlyphGrids& grids) {
   glyph.grids.bitmap = glyph.bitmap.empty() ? nullptr : glyph.bitmap.data();
 }
 
-const HPictureOverlayFont::Glyph* HPictureOverlayFont::Wide(const char* p) const {
+const HPictureOverlayFont::Glyph* HPictureOverlayFont::Wide(const char* p, int32_t& bytes) const {
+  bytes = 1;
   if (!p[0] || !p[1] || m_wide.empty()) return nullptr;
-  const auto code = static_cast<uint16_t>(static_cast<uint8_t>(p[0]) << 8 | static_cast<uint8_t>(p[1]));
-  const auto found = m_wide.find(code);
-  return found == m_wide.end() ? nullptr : &found->second;
+  const auto* b = reinterpret_cast<const uint8_t*>(p);
+  // A four-byte code's second byte is a digit, which no two-byte code has
+  // there: the longer key never takes two two-byte characters for one.
+  if (b[2] && b[3]) {
+    const auto four = m_wide.find(uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]);
+    if (four != m_wide.end()) {
+      bytes = 4;
+      return &four->second;
+    }
+  }
+  const auto found = m_wide.find(uint32_t(b[0]) << 8 | b[1]);
+  if (found == m_wide.end()) return nullptr;
+  bytes = 2;
+  return &found->second;
 }
 
 HFontGlyphGrids HPictureOverlayFont::GetGlyph(const char* p) {
-  if (const Glyph* wide = Wide(p)) return wide->grids;
+  int32_t bytes = 1;
+  if (const Glyph* wide = Wide(p, bytes)) return wide->grids;
   return m_glyphs[static_cast<uint8_t>(*p)].grids;
 }
 
 const char* HPictureOverlayFont::Next(const char* p) {
   if (!*p) return p;
-  return p + (Wide(p) ? 2 : 1);
+  int32_t bytes = 1;
+  Wide(p, bytes);
+  return p + bytes;
 }
 
 int32_t HPictureOverlayFont::GetTextWidth(const char* text, int32_t length) {

@@ -47,11 +47,11 @@ class HPictureOverlayFont : public HPainterFont {
     std::vector<uint8_t> bitmap;
   };
   static void Copy(Glyph& glyph, const HFontGlyphGrids& grids);
-  // The two-byte character at p, or null.
-  const Glyph* Wide(const char* p) const;
+  // The character of two or four bytes at p, or null; `bytes` its size.
+  const Glyph* Wide(const char* p, int32_t& bytes) const;
 
   std::array<Glyph, 256> m_glyphs;
-  std::unordered_map<uint16_t, Glyph> m_wide;  // by the two bytes, first byte high
+  std::unordered_map<uint32_t, Glyph> m_wide;  // by the two or four bytes, first byte high
   int32_t m_lineHeight = 0;
 };
 

@@ -86,9 +86,11 @@ void HFocusResManager::DeliverTypedText(HMessage& record) {
   }
   // The edits take it as the input method's text (mail 0x401e), past the
   // input method, which has composed nothing.
-  const auto code = static_cast<uint16_t>(record.data);
-  const char text[3] = {static_cast<char>(code > 0xFF ? code >> 8 : code), static_cast<char>(code > 0xFF ? code & 0xFF : 0),
-                        0};
+  // The value holds the character's bytes big-endian: one, two or four.
+  const auto code = static_cast<uint32_t>(record.data);
+  char text[5] = {};
+  const int32_t bytes = code > 0xFFFF ? 4 : code > 0xFF ? 2 : 1;
+  for (int32_t i = 0; i < bytes; ++i) text[i] = static_cast<char>(code >> (8 * (bytes - 1 - i)) & 0xFF);
   HMessage typed = record;
   typed.mailId = 0x401e;
   typed.param = 0;

@@ -9,10 +9,11 @@
 
 std::unique_ptr<char16_t[]> ToWide(const char* text) {
   if (!text) return nullptr;
-  iconv_t cd = iconv_open("UTF-16LE", IsDoubleByteCodePage() ? "GBK" : "ISO-8859-1");
+  iconv_t cd = iconv_open("UTF-16LE", IsDoubleByteCodePage() ? "GB18030" : "ISO-8859-1");
   if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
   const size_t length = std::strlen(text);
-  // Every byte gives at most one UTF-16 unit in both code pages.
+  // Every byte gives at most one UTF-16 unit in both code pages (a
+  // four-byte character two).
   std::vector<char> out(2 * length + 2);
   char* in = const_cast<char*>(text);
   size_t inLeft = length, outLeft = out.size();

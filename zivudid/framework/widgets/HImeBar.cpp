@@ -182,7 +182,7 @@ std::string HImeBar::GetLatinPart() const {
   const char* t = m_composition->GetText();
   if (!t) return "";
   HCharsetCodec* codec = m_font ? m_font->GetCodec() : HCharsetCodecRegistry::Instance().GetCodec();
-  while (*t && codec->CharLength(t) == 2) t += 2;
+  while (*t && codec->CharLength(t) > 1) t += codec->CharLength(t);
   return t;
 }
 

@@ -25,8 +25,7 @@ std::vector<HVocabularyFindStrategy::Char> HVocabularyFindStrategy::Chars(const 
   const HCharsetCodec* codec = CodecFor(font);
   for (const char* p = text; p && *p;) {
     const int32_t width = p[1] ? std::max(1, codec->CharLength(p)) : 1;
-    const auto lead = static_cast<uint8_t>(p[0]);
-    chars.push_back({width == 2 ? lead * 256u + static_cast<uint8_t>(p[1]) : lead, width});
+    chars.push_back({width == 1 ? static_cast<uint8_t>(p[0]) : codec->Decode(p), width});
     p += width;
   }
   return chars;

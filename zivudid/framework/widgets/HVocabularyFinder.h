@@ -19,7 +19,7 @@ struct SubStringInfo {
 class HVocabularyFindStrategy {
  public:
   struct Char {
-    uint32_t code;  // a byte, or lead byte * 256 + trail byte
+    uint32_t code;  // a byte, or the character's bytes big-endian
     int32_t width;  // bytes
   };
   virtual ~HVocabularyFindStrategy() = default;

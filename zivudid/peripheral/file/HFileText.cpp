@@ -8,6 +8,7 @@ std::atomic<bool> g_doubleByte{false};
 std::atomic<HFileTranslator> g_translator{nullptr};
 
 bool IsLeadByte(unsigned char c) { return g_doubleByte.load(std::memory_order_relaxed) && c >= 0x81 && c <= 0xFE; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 void SetDoubleByteCodePage(bool on) { g_doubleByte = on; }
@@ -15,8 +16,11 @@ bool IsDoubleByteCodePage() { return g_doubleByte; }
 
 int CharSize(const char* text) {
   if (!text || !*text) return 0;
-  if (IsLeadByte(static_cast<unsigned char>(text[0])) && text[1] != '\0') return 2;
-  return 1;
+  if (!IsLeadByte(static_cast<unsigned char>(text[0])) || text[1] == '\0') return 1;
+  // Four bytes: a digit after the lead, a lead byte and a digit again.
+  if (IsDigit(text[1]))
+    return IsLeadByte(static_cast<unsigned char>(text[2])) && IsDigit(text[3]) ? 4 : 1;
+  return 2;
 }
 
 const char* StrRChrLocal(const char* text, char c) {

@@ -4,12 +4,13 @@
 // translated. Texts are byte strings in the current code page.
 #include <cstddef>
 
-// Whether the current code page has two-byte characters (GBK and the like).
+// Whether the current code page has characters of several bytes (GB18030:
+// two or four).
 // Off by default; the locale start-up switches it.
 void SetDoubleByteCodePage(bool on);
 bool IsDoubleByteCodePage();
 
-// Bytes of the character that starts at text (1 or 2; 0 at the end).
+// Bytes of the character that starts at text (1, 2 or 4; 0 at the end).
 int CharSize(const char* text);
 // Last occurrence of c that is not the trail byte of a two-byte character.
 const char* StrRChrLocal(const char* text, char c);

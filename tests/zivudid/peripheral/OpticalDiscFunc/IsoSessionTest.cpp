@@ -18,6 +18,7 @@
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileFind.h"
+#include "zivudid/peripheral/file/HFileText.h"
 #include "zivudid/peripheral/peripheral/common/src/HPeriPal.h"
 
 namespace {
@@ -122,6 +123,20 @@ TEST_F(IsoSessionTest, IdentifiersFollowTheMappingRules) {
   EXPECT_EQ(IsoClashPriorityOf("a~12~b.txt"), 12);
   EXPECT_EQ(IsoClashPriorityOf("x#y"), 1);
   EXPECT_EQ(IsoClashPriorityOf("plain"), 32767);
+}
+
+// In the Chinese code page a long name is cut after its last whole
+// character, never inside one of two or four bytes.
+TEST_F(IsoSessionTest, ALongNameIsCutBetweenCharacters) {
+  InstallHostPeriPal();
+  struct CodePageBack {
+    ~CodePageBack() { SetDoubleByteCodePage(false); }
+  } back;
+  SetDoubleByteCodePage(true);
+  const std::string four = "\x95\x32\x82\x36", two = "\xD0\xA1";
+  EXPECT_EQ(JolietNameOf(std::string(109, 'a') + four + "b"), std::string(109, 'a'));
+  EXPECT_EQ(JolietNameOf(std::string(108, 'a') + two + "b"), std::string(108, 'a') + two);
+  EXPECT_EQ(JolietNameOf(std::string(106, 'a') + four + "b"), std::string(106, 'a') + four);
 }
 
 // A blank disc of each kind (DVD-R, sequential DVD-RW, DVD+RW, CD-R) takes

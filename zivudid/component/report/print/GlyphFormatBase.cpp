@@ -441,26 +441,25 @@ void GlyphFormatBase::Ellipsize(bool scan) {
     t->charWidths.erase(t->charWidths.begin() + static_cast<ptrdiff_t>(a),
                         t->charWidths.begin() + static_cast<ptrdiff_t>(b));
   };
+  // Where the characters start, past the first: the dots replace whole
+  // characters only, however many bytes each has.
+  std::vector<size_t> starts;
+  for (size_t p = 0; p < t->text.size();) {
+    p += static_cast<size_t>(std::max(1, Codec().CharLength(t->text.c_str() + p)));
+    if (p < t->text.size()) starts.push_back(p);
+  }
   if (!scan) {
+    // The last character goes.
     if (!t->text.empty()) {
-      t->text.pop_back();
-      if (!t->charWidths.empty()) t->charWidths.pop_back();
+      const size_t from = starts.empty() ? 0 : starts.back();
+      drop(from, t->text.size() - from);
     }
   } else {
-    for (size_t p = 0; p < t->text.size();) {
-      p += static_cast<size_t>(Codec().CharLength(t->text.c_str() + p));
-      const size_t remain = t->text.size() > p ? t->text.size() - p : 0;
-      if (remain == 4) {
-        if (Codec().CharLength(t->text.c_str() + p) == 2)
-          drop(p, 4);
-        else
-          drop(p + 1, 3);
-        break;
-      }
-      if (remain == 3) {
-        drop(p, 3);
-        break;
-      }
+    // The fewest characters at the end that free the dots' three bytes.
+    for (auto at = starts.rbegin(); at != starts.rend(); ++at) {
+      if (t->text.size() - *at < 3) continue;
+      drop(*at, t->text.size() - *at);
+      break;
     }
   }
   t->AppendText("...", 3, dotsWidth, textHeight, dots);
@@ -487,7 +486,7 @@ void GlyphFormatBase::FormatText(const std::string& text, int32_t maxLines) {
     } else if (b == 9) {
       AddTextRun("    ", 4);
       ++i;
-    } else if ((b & 0x80) && Codec().CharLength(text.c_str() + i) == 2) {
+    } else if ((b & 0x80) && Codec().CharLength(text.c_str() + i) > 1) {
       size_t j = i;
       // The run ends on a character boundary even where stray high bytes
       // stand alone.

@@ -186,10 +186,24 @@ const std::string& RtfTextEncoder::Encode(const std::string& text) {
     // byte of the language's code page (or "?" for a double-byte one).
     const size_t size = std::min<size_t>(static_cast<size_t>(codec.CharLength(text.c_str() + i)), text.size() - i);
     const uint32_t u = codec.ToUnicode(codec.Decode(text.c_str() + i));
-    if (u != 0) output += "\\uc1\\u" + std::to_string(static_cast<int16_t>(static_cast<uint16_t>(u)));
-    if (size == 2) {
-      output += u != 0 ? "?" : "??";
+    const auto unit = [&](uint32_t v) {
+      output += "\\uc1\\u" + std::to_string(static_cast<int16_t>(static_cast<uint16_t>(v)));
+    };
+    if (size > 1) {
+      // The stand-in "?" as its hex escape: a reader that skips it after
+      // the code point would take a bare "?" and the letters behind it for
+      // one word. Beyond the first plane a character is two UTF-16 units,
+      // each with its own stand-in.
+      const char* standIn = "\\'3f";
+      if (u > 0xFFFF) {
+        unit(0xD800 + ((u - 0x10000) >> 10));
+        output += standIn;
+        unit(0xDC00 + ((u - 0x10000) & 0x3FF));
+      }
+      if (u != 0 && u <= 0xFFFF) unit(u);
+      for (size_t k = 0; k < (u != 0 ? 1 : size); ++k) output += standIn;
     } else {
+      if (u != 0) unit(u);
       const uint8_t c = CodePageStep(b, mode);
       output += "\\'";
       output += digits[c >> 4];

@@ -79,8 +79,20 @@ struct PendingFile {
 
 uint32_t Blocks(uint64_t bytes) { return static_cast<uint32_t>((bytes + 2047) / 2048); }
 
+// The name's first kNameCut bytes, ending after the last whole character
+// that fits: half a character of several bytes would be another letter.
+std::string CutName(const std::string& n) {
+  size_t kept = 0;
+  while (kept < n.size()) {
+    const auto step = static_cast<size_t>(std::max(1, GetPeriPal().CharSize(n.c_str() + kept)));
+    if (kept + step > static_cast<size_t>(kNameCut)) break;
+    kept += step;
+  }
+  return n.substr(0, kept);
+}
+
 std::string Upper110(const std::string& n, bool replace) {
-  std::string s = n.substr(0, kNameCut);
+  std::string s = CutName(n);
   for (char& c : s) {
     if (replace && std::strchr("\"*/:<>?\\|", c) && c) c = '_';
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
@@ -823,7 +835,7 @@ std::string IsoIdentifierOf(const std::string& source, bool directory) {
 }
 
 std::string JolietNameOf(const std::string& source) {
-  std::string s = TrailingDots(source).substr(0, kNameCut);
+  std::string s = CutName(TrailingDots(source));
   for (size_t i = 0; i < s.size();) {
     const int32_t size = GetPeriPal().CharSize(s.c_str() + i);
     if (size == 1 && std::strchr("\"*/:<>?\\|", s[i]) && s[i]) s[i] = '_';

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/peripheral/common/src/HPeriPal.h"
@@ -172,13 +173,18 @@ size_t UdfLocalToCs0(const std::string& text, uint8_t* out, size_t capacity) {
   const PeriPal& pal = GetPeriPal();
   out[0] = 16;
   size_t used = 1;
-  for (size_t i = 0; i < text.size() && used + 2 <= capacity;) {
-    const int32_t width = pal.CharSize(text.c_str() + i) == 2 && i + 1 < text.size() ? 2 : 1;
-    uint16_t code = static_cast<uint8_t>(text[i]);
-    if (width == 2) code = static_cast<uint16_t>(code << 8 | static_cast<uint8_t>(text[i + 1]));
-    PutBE16(out + used, code < 0x80 ? code : pal.LocalToUnicode(code));
-    used += 2;
-    i += static_cast<size_t>(width);
+  // UTF-16: a character beyond the first plane is a surrogate pair, which
+  // the field holds whole or not at all.
+  std::vector<uint8_t> units((text.size() + 1) * 2);
+  int32_t bytes = 0;
+  pal.ToUnicodeString(text.c_str(), units.data(), static_cast<int32_t>(units.size()), true, &bytes);
+  for (size_t i = 0; i + 1 < static_cast<size_t>(bytes);) {
+    const uint16_t u = GetBE16(units.data() + i);
+    const size_t width = u >= 0xD800 && u <= 0xDBFF ? 4 : 2;
+    if (used + width > capacity) break;
+    std::memcpy(out + used, units.data() + i, width);
+    used += width;
+    i += width;
   }
   return used;
 }
@@ -192,17 +198,15 @@ std::string UdfCs0ToLocal(const uint8_t* id, size_t length) {
   }
   if (id[0] != 16) return text;
   InstallHostPeriPal();
-  const PeriPal& pal = GetPeriPal();
-  for (size_t i = 1; i + 1 < length; i += 2) {
-    const uint16_t u = GetBE16(id + i);
-    if (u < 0x80) {
-      text.push_back(static_cast<char>(u));
-      continue;
-    }
-    const uint16_t local = pal.UnicodeToLocal(u);
-    if (local > 0xFF) text.push_back(static_cast<char>(local >> 8));
-    text.push_back(static_cast<char>(local & 0xFF));
-  }
+  // A unit becomes at most two bytes of the code page, a pair at most four.
+  std::vector<char> local(length * 2 + 1);
+  GetPeriPal().ToLocalString(id + 1, static_cast<int32_t>(length - 1), true, local.data(),
+                             static_cast<int32_t>(local.size()));
+  text = local.data();
+  // The conversion ends at a zero unit; the name keeps it, so that a name
+  // with one inside is no name rather than its first part.
+  for (size_t i = 1; i + 1 < length; i += 2)
+    if (GetBE16(id + i) == 0) return text + '\0';
   return text;
 }
 

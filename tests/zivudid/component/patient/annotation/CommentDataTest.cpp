@@ -471,7 +471,7 @@ bool FakeReadings(const char* text, std::vector<std::string>& out, int32_t) {
 }
 
 TEST_F(CommentData, ChineseTextsSortByTheirPinyin) {
-  HGBKCodec gbk;
+  HGB18030Codec gbk;
   HFontDescriptor font;
   font.SetCodec(&gbk);
   SetPinyinReader(FakeReadings);

@@ -92,7 +92,10 @@ TEST(RtfEncoding, HighBytesGoAsCodePointsThenTheirLanguagesCodePageStep) {
   EXPECT_EQ(e.Encode("\x80\xD6"), "\\uc1\\u8364\\'80\\uc1\\u214\\'d6");
   HCharsetCodecRegistry::Instance().SelectForLanguage(13);
   RtfTextEncoder chinese(13);
-  EXPECT_EQ(chinese.Encode("\xD0\xA1x"), "\\uc1\\u23567?x");
+  EXPECT_EQ(chinese.Encode("\xD0\xA1x"), "\\uc1\\u23567\\'3fx");
+  // Beyond the first plane: a surrogate pair, each half with its stand-in.
+  EXPECT_EQ(chinese.Encode("\x81\x30\x87\x34\x95\x32\x82\x36"),
+            "\\uc1\\u198\\'3f\\uc1\\u-10176\\'3f\\uc1\\u-9216\\'3f");
   HCharsetCodecRegistry::Instance().SelectForLanguage(1);
 }
 
@@ -107,19 +110,24 @@ TEST_F(RtfExport, NamesReadBackExactlyWithAnRtfReader) {
   };
   for (const Case& c : {Case{1, "M\xFCller Zo\xE9 \xC6r\xF8 O\xB4Neil \xBD \x80\x9C",
                              "M\xC3\xBCller Zo\xC3\xA9 \xC3\x86r\xC3\xB8 O\xC2\xB4Neil \xC2\xBD \xE2\x82\xAC\xC5\x93"},
-                        Case{13, "\xD0\xA1\xB0\xD7 \xD5\xC5\xC8\xFD", "\xE5\xB0\x8F\xE7\x99\xBD \xE5\xBC\xA0\xE4\xB8\x89"}}) {
+                        Case{13, "\xD0\xA1\xB0\xD7 \xD5\xC5\xC8\xFD", "\xE5\xB0\x8F\xE7\x99\xBD \xE5\xBC\xA0\xE4\xB8\x89"},
+                        // Letters GBK lacks: four bytes of the Chinese code page.
+                        Case{13, "\x81\x30\x87\x34r\x81\x30\x8B\x33 \x95\x32\x82\x36",
+                             "\xC3\x86r\xC3\xB8 \xF0\xA0\x80\x80"}}) {
     SCOPED_TRACE(c.utf8);
     HCharsetCodecRegistry::Instance().SelectForLanguage(c.language);
     HGlyphDocument doc;
     AddText(&doc, c.local);
     Export(doc, c.language);
     // Its HTML writer names every character beyond ASCII (its text writer
-    // leaves them out); without the tags of the font runs, decoded, the
-    // names are the text.
+    // leaves them out), one beyond the first plane as its two UTF-16 units;
+    // without the tags of the font runs, decoded, the names are the text.
     const ProgramResult text = RunProgram(
         {"python3", "-c",
          "import html, re, subprocess, sys\n"
          "page = subprocess.run(['unrtf', '--html', sys.argv[1]], check=True, capture_output=True, text=True).stdout\n"
+         "pair = lambda m: chr(0x10000 + ((int(m[1]) - 0xD800) << 10) + int(m[2]) - 0xDC00)\n"
+         "page = re.sub('&#(5[5-6][0-9]{3});&#(5[6-7][0-9]{3});', pair, page)\n"
          "sys.stdout.write(html.unescape(re.sub('<[^>]*>', '', page)))",
          root.Host("D:\\report.rtf")});
     ASSERT_EQ(text.status, 0) << text.out;

@@ -11,7 +11,7 @@ class DcmItem;
 
 namespace HDicomText {
 // The set the program's texts are in: "GB18030" for simplified Chinese
-// (its GBK bytes are GB18030's), else "ISO_IR 100".
+// (the code page itself), else "ISO_IR 100".
 const char* LocalCharacterSet();
 // The label of a data set written under a user-interface language:
 // "GB18030" for simplified Chinese (13), else "ISO_IR 100".

@@ -45,8 +45,8 @@ void HostSleep(uint32_t tenMs) {
   while (nanosleep(&ts, &ts) != 0) {
   }
 }
-// The two-byte code page (GBK) through iconv; a code is its byte, or its
-// lead and trail bytes as one big-endian value.
+// The multi-byte code page (GB18030) through iconv; a code is its byte, or
+// its lead and trail bytes as one big-endian value.
 std::mutex g_gbkLock;
 
 uint16_t GbkConvert(const char* to, const char* from, const uint8_t* in, size_t inLength, uint8_t* out,
@@ -76,7 +76,7 @@ uint16_t HostLocalToUnicode(uint16_t code) {
   uint8_t out[4] = {};
   size_t written = 0;
   const bool two = code > 0xFF;
-  if (!GbkConvert("UCS-2BE", "GBK", two ? in : in + 1, two ? 2 : 1, out, sizeof out, written) || written != 2)
+  if (!GbkConvert("UCS-2BE", "GB18030", two ? in : in + 1, two ? 2 : 1, out, sizeof out, written) || written != 2)
     return '_';
   return static_cast<uint16_t>(out[0] << 8 | out[1]);
 }
@@ -86,7 +86,7 @@ uint16_t HostUnicodeToLocal(uint16_t code) {
   const uint8_t in[2] = {static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)};
   uint8_t out[4] = {};
   size_t written = 0;
-  if (!GbkConvert("GBK", "UCS-2BE", in, 2, out, sizeof out, written) || written == 0 || written > 2) return '_';
+  if (!GbkConvert("GB18030", "UCS-2BE", in, 2, out, sizeof out, written) || written == 0 || written > 2) return '_';
   return written == 1 ? out[0] : static_cast<uint16_t>(out[0] << 8 | out[1]);
 }
 void HostToUnicode(const char* text, uint8_t* out, int32_t capacity, bool bigEndian, int32_t* written) {
@@ -97,7 +97,21 @@ void HostToUnicode(const char* text, uint8_t* out, int32_t capacity, bool bigEnd
   int32_t n = 0;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p && n + 2 <= capacity - 2;) {
     const int32_t size = HostCharSize(reinterpret_cast<const char*>(p));
-    const uint16_t u = HostLocalToUnicode(size == 2 ? static_cast<uint16_t>(p[0] << 8 | p[1]) : p[0]);
+    // A four-byte character is one unit or a surrogate pair, or "_" where
+    // there is no room for both halves.
+    uint8_t units[4] = {};
+    size_t got = 0;
+    if (size == 4 && GbkConvert("UTF-16BE", "GB18030", p, 4, units, sizeof units, got) &&
+        n + static_cast<int32_t>(got) <= capacity - 2) {
+      for (size_t k = 0; k + 1 < got; k += 2) {
+        out[n + (bigEndian ? 0 : 1)] = units[k];
+        out[n + (bigEndian ? 1 : 0)] = units[k + 1];
+        n += 2;
+      }
+      p += size;
+      continue;
+    }
+    const uint16_t u = size == 4 ? '_' : HostLocalToUnicode(size == 2 ? static_cast<uint16_t>(p[0] << 8 | p[1]) : p[0]);
     out[n + (bigEndian ? 0 : 1)] = static_cast<uint8_t>(u >> 8);
     out[n + (bigEndian ? 1 : 0)] = static_cast<uint8_t>(u);
     n += 2;
@@ -108,10 +122,31 @@ void HostToUnicode(const char* text, uint8_t* out, int32_t capacity, bool bigEnd
 void HostToLocal(const uint8_t* ucs2, int32_t count, bool bigEndian, char* out, int32_t capacity) {
   if (!out || capacity <= 0) return;
   int32_t n = 0;
+  const auto unitAt = [&](int32_t i) {
+    return bigEndian ? static_cast<uint16_t>(ucs2[i] << 8 | ucs2[i + 1])
+                     : static_cast<uint16_t>(ucs2[i + 1] << 8 | ucs2[i]);
+  };
   for (int32_t i = 0; ucs2 && i + 1 < count && n + 1 < capacity; i += 2) {
-    const uint16_t c = bigEndian ? static_cast<uint16_t>(ucs2[i] << 8 | ucs2[i + 1])
-                                 : static_cast<uint16_t>(ucs2[i + 1] << 8 | ucs2[i]);
+    const uint16_t c = unitAt(i);
     if (c == 0) break;
+    // The multi-byte code page takes a character in one, two or four bytes,
+    // one of the supplementary planes from a surrogate pair.
+    if (IsDoubleByteCodePage() && c >= 0x80) {
+      const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 3 < count;
+      const uint16_t low = pair ? unitAt(i + 2) : 0;
+      const uint8_t in[4] = {static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c), static_cast<uint8_t>(low >> 8),
+                             static_cast<uint8_t>(low)};
+      uint8_t bytes[4] = {'_'};
+      size_t got = 0;
+      if (!GbkConvert("GB18030", "UTF-16BE", in, pair ? 4 : 2, bytes, sizeof bytes, got) || got == 0) {
+        bytes[0] = '_';
+        got = 1;
+      }
+      if (n + static_cast<int32_t>(got) >= capacity) break;
+      for (size_t k = 0; k < got; ++k) out[n++] = static_cast<char>(bytes[k]);
+      if (pair) i += 2;
+      continue;
+    }
     const uint16_t local = HostUnicodeToLocal(c);
     if (local > 0xFF) {
       if (n + 2 >= capacity) break;
