@@ -42,10 +42,11 @@ void WithShippedDriveCAndSmallD(const TempRoot& root) {
 class RegistrationDisk : public AppFixture {
  protected:
   RegistrationDisk() : AppFixture(&WithShippedDriveCAndSmallD) {}
-  // The read-only view as well, when a case stopped before taking it away.
+  // The read-only views as well, when a case stopped before taking them away.
   ~RegistrationDisk() override {
-    while (umount2((root.Path() + "/D").c_str(), MNT_DETACH) == 0) {
-    }
+    for (const char* place : {"/D", "/writable-D"})
+      while (umount2((root.Path() + place).c_str(), MNT_DETACH) == 0) {
+      }
   }
   std::string Sql(const std::string& command) const {
     return RunProgram({"sqlite3", root.Host("D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB"), command}).out;
@@ -81,8 +82,42 @@ class RegistrationDisk : public AppFixture {
     ASSERT_EQ(mount(d.c_str(), d.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
     ASSERT_EQ(mount(nullptr, d.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0) << std::strerror(errno);
   }
+  // The patient data folder, where the database's journal goes, made
+  // read-only while the folder of the animal `id` below it takes writes (a
+  // writable view of the drive bound over it): a registration of the known
+  // animal makes its folders, and the first row it changes needs the journal
+  // SQLite cannot make.
+  void ProtectJournal(bool readOnly, const std::string& id) {
+    const std::string data = root.Host("D:\\T7\\PATIENTDATA"), writable = root.Path() + "/writable-D";
+    if (!readOnly) {
+      for (; !m_views.empty(); m_views.pop_back())
+        ASSERT_EQ(umount2(m_views.back().c_str(), MNT_DETACH), 0) << m_views.back();
+      return;
+    }
+    std::string folder = Sql("SELECT TAG_PatientPath FROM PatientBasicInfo WHERE TAG_PatientID = '" + id + "';");
+    ASSERT_FALSE(folder.empty());
+    folder.pop_back();
+    fs::create_directories(writable);
+    ASSERT_EQ(mount((root.Path() + "/D").c_str(), writable.c_str(), nullptr, MS_BIND, nullptr), 0);
+    m_views.push_back(writable);
+    ASSERT_EQ(mount(data.c_str(), data.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+    m_views.push_back(data);
+    ASSERT_EQ(mount(nullptr, data.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+    const fs::path within = fs::relative(data, root.Path() + "/D") / folder;
+    ASSERT_EQ(mount((writable / within).c_str(), (data + "/" + folder).c_str(), nullptr, MS_BIND, nullptr), 0)
+        << std::strerror(errno);
+    m_views.push_back(data + "/" + folder);
+  }
+  std::vector<std::string> m_views;
+  // `known`: the animal was registered and its exam ended before, and the
+  // registration loads it.
   void RefusedThenRegistered(const std::string& id, const char* told, const std::function<void()>& refuse,
-                             const std::function<void()>& restore);
+                             const std::function<void()>& restore, bool known = false);
+  void Register(const std::vector<RegistrationUser::Step>& steps) {
+    RegistrationUser user(steps);
+    Key(SDLK_i, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }, 120));
+  }
   static std::string CurrentId() {
     HPatientRecord current;
     HPatientManager::Instance()->GetCurrentRecord(current);
@@ -96,8 +131,25 @@ class RegistrationDisk : public AppFixture {
 // drive writable again the same Ctrl+I registers the animal, once.
 void RegistrationDisk::RefusedThenRegistered(const std::string& id, const char* told,
                                              const std::function<void()>& refuse,
-                                             const std::function<void()>& restore) {
+                                             const std::function<void()>& restore, bool known) {
   ASSERT_TRUE(UntilLive());
+  const auto typed = [](HPatientInfoInputDialog* d) {
+    return std::string(d->GetForm().lastName->GetText()) == "Pepper";
+  };
+  std::vector<RegistrationUser::Step> steps = TypedRegistrationSteps(id, "Pepper", false, typed);
+  if (known) {
+    ASSERT_NO_FATAL_FAILURE(Register(steps));
+    ASSERT_EQ(CurrentId(), id);
+    Key(SDLK_n, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return CurrentId() != id; }));
+    // Typed again, the ID loads the animal once the user leaves its field.
+    steps.erase(steps.begin() + 3);
+    steps.back() = [typed](HPatientInfoInputDialog* d) {
+      if (!typed(d) || !d->GetForm().animalId->IsDisabled()) return false;
+      WindowInputCapture().KeyDown(SDLK_i, kCtrl, false, false);
+      return true;
+    };
+  }
   const std::string anonymous = CurrentId();
   const std::string rows = Sql("SELECT count(*) FROM PatientBasicInfo; SELECT count(*) FROM PatientSeriesInfo;");
   const std::set<std::string> tree = Tree();
@@ -110,8 +162,6 @@ void RegistrationDisk::RefusedThenRegistered(const std::string& id, const char* 
   bool idEditable = false;
   // The refusal is said while the dialog is away; the dialog comes back
   // with the typed ID and name; the drive comes back and Ctrl+I goes again.
-  std::vector<RegistrationUser::Step> steps = TypedRegistrationSteps(
-      id, "Pepper", false, [](HPatientInfoInputDialog* d) { return std::string(d->GetForm().lastName->GetText()) == "Pepper"; });
   steps.push_back([&](HPatientInfoInputDialog* d) {
     if (boxes.errors.empty()) return false;
     shownAgain = std::string(d->GetForm().animalId->GetText()) + "/" + d->GetForm().lastName->GetText();
@@ -124,9 +174,7 @@ void RegistrationDisk::RefusedThenRegistered(const std::string& id, const char* 
     WindowInputCapture().KeyDown(SDLK_i, kCtrl, false, false);
     return true;
   });
-  RegistrationUser user(steps);
-  Key(SDLK_i, kCtrl);
-  ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }, 120));
+  ASSERT_NO_FATAL_FAILURE(Register(steps));
 
   ASSERT_EQ(boxes.errors.size(), 1u) << ::testing::PrintToString(boxes.errors);
   EXPECT_EQ(boxes.errors[0], told);
@@ -136,14 +184,14 @@ void RegistrationDisk::RefusedThenRegistered(const std::string& id, const char* 
   EXPECT_EQ(treeAfter, tree);
   EXPECT_EQ(idAfter, anonymous);
   EXPECT_EQ(shownAgain, id + "/Pepper");
-  EXPECT_TRUE(idEditable);
+  EXPECT_EQ(idEditable, !known) << "a loaded animal keeps its ID";
   // Kept now, and only once.
   EXPECT_EQ(CurrentId(), id);
   EXPECT_EQ(Sql("SELECT TAG_PatientID, TAG_PatientsLastName FROM PatientBasicInfo WHERE TAG_PatientID = '" + id + "';"),
             id + "|Pepper\n");
   EXPECT_EQ(Sql("SELECT count(*) FROM PatientSeriesInfo s JOIN PatientBasicInfo p USING (TAG_PatientIndex) WHERE "
                 "p.TAG_PatientID = '" + id + "';"),
-            "1\n");
+            known ? "2\n" : "1\n");
   EXPECT_EQ(Sql("PRAGMA integrity_check;"), "ok\n");
 }
 
@@ -155,6 +203,11 @@ TEST_F(RegistrationDisk, ARegistrationTheFullDiskRefusesIsSaidKeepsNothingAndGoe
 TEST_F(RegistrationDisk, ARegistrationTheWriteProtectedDiskRefusesIsSaidKeepsNothingAndGoesThroughOnceWritable) {
   RefusedThenRegistered("VET-RO1", "Operation failed. Disk is in write-protect.", [&] { ProtectD(true); },
                         [&] { ProtectD(false); });
+}
+
+TEST_F(RegistrationDisk, ARegistrationWhoseJournalTheWriteProtectedFolderRefusesIsSaidAsTheDisksState) {
+  RefusedThenRegistered("VET-RO2", "Operation failed. Disk is in write-protect.",
+                        [&] { ProtectJournal(true, "VET-RO2"); }, [&] { ProtectJournal(false, "VET-RO2"); }, true);
 }
 
 }  // namespace

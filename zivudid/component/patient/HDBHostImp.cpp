@@ -11,6 +11,7 @@
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HHostPath.h"
+#include "zivudid/peripheral/file/HWinFile.h"
 
 bool HDBHostImp::ToHostPath(const char* path, std::string& hostPath) {
   if (!path) return false;
@@ -19,6 +20,14 @@ bool HDBHostImp::ToHostPath(const char* path, std::string& hostPath) {
     return true;
   }
   return HHostPath::ToHost(path, hostPath);
+}
+
+int32_t HDBHostImp::FolderDisk(const std::string& hostFolder) {
+  switch (HostFolderDiskError(hostFolder)) {
+    case FILE_ERR_WRITE_PROTECT: return DB_DISK_READ_ONLY;
+    case FILE_ERR_NO_SPACE: return DB_DISK_FULL;
+    default: return DB_DISK_TAKES_FILES;
+  }
 }
 
 const char* HDBHostImp::GetConfigValue(const char* key) { return HEnvironmentConfig::Instance().GetValue(key); }

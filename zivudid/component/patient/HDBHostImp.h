@@ -7,6 +7,7 @@
 class HDBHostImp : public HDBHost {
  public:
   bool ToHostPath(const char* path, std::string& hostPath) override;
+  int32_t FolderDisk(const std::string& hostFolder) override;
   const char* GetConfigValue(const char* key) override;
   bool AppendToLog(const char* path, const std::string& text, int64_t maxBytes) override;
   void ShowError(const char* text) override;

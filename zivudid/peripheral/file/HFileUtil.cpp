@@ -524,6 +524,22 @@ bool HFileUtil::GetDiscDataSize(const char* path, int32_t& kib, int32_t& folderC
 
 // ---------------------------------------------------------------- copy
 
+namespace {
+constexpr char kCopySuffix[] = ".~cp";
+constexpr char kLongCopyName[] = "~copy.tmp";
+}  // namespace
+
+std::string HFileUtil::CopyTemporaryFor(const char* target) {
+  std::string temp = std::string(target) + kCopySuffix;
+  if (temp.size() > static_cast<size_t>(kMaxFilePath)) temp = ParentOf(target) + "\\" + kLongCopyName;
+  return temp;
+}
+
+bool HFileUtil::IsCopyTemporary(const std::string& name) {
+  const size_t n = sizeof kCopySuffix - 1;
+  return name == kLongCopyName || (name.size() > n && name.compare(name.size() - n, n, kCopySuffix) == 0);
+}
+
 bool HFileUtil::CopyOneFile(const char* target, const char* source) {
   HFsObj fs;
   if (!target || !source) {
@@ -554,8 +570,7 @@ bool HFileUtil::CopyOneFile(const char* target, const char* source) {
   }
   // The copy goes beside the target and replaces it only once it is whole, so
   // a failed copy never costs the file that was there.
-  std::string temp = std::string(target) + ".~cp";
-  if (temp.size() > static_cast<size_t>(kMaxFilePath)) temp = ParentOf(target) + "\\~copy.tmp";
+  const std::string temp = CopyTemporaryFor(target);
   HFile out;
   if (!out.Open(temp.c_str(), HFile::MODE_CREATE_TRUNCATE)) {
     m_error = out.GetError();

@@ -49,6 +49,11 @@ class HFileUtil {
                     HFileUtilInquire* inquiry);
   bool CopyFile(const char* target, const char* source, HFileUtilProgressNotify* progress, HFileUtilInquire* inquiry);
   bool CopyOneFile(const char* target, const char* source);
+  // The name a copy writes before it takes the target's, and whether a name
+  // is one: a copy cut off (killed) leaves it, and what no finished copy owns
+  // is removed by whoever finds it first.
+  static std::string CopyTemporaryFor(const char* target);
+  static bool IsCopyTemporary(const std::string& name);
   bool DeleteFiles(const std::vector<std::string>& paths, HFileUtilProgressNotify* progress, HFileUtilInquire* inquiry);
   static bool DeleteFolder(const char* folder, HFileUtilProgressNotify* progress, HFileUtilInquire* inquiry);
   bool DeleteFile(const char* path, HFileUtilInquire* inquiry);

@@ -194,6 +194,12 @@ bool HWinFile::DriveSpace(const char* path, bool total, uint32_t& kilobytes) {
   return true;
 }
 
+int32_t HostFolderDiskError(const std::string& hostFolder) {
+  struct statvfs vs;
+  if (statvfs(hostFolder.c_str(), &vs) == 0 && vs.f_bavail == 0) return FILE_ERR_NO_SPACE;
+  return access(hostFolder.c_str(), W_OK) != 0 && errno == EROFS ? HostErrnoToFileError(errno) : FILE_ERR_NONE;
+}
+
 bool HWinFile::GetAvailableSpace(const char* path, uint32_t& kilobytes) { return DriveSpace(path, false, kilobytes); }
 
 bool HWinFile::GetTotalSpace(const char* path, uint32_t& kilobytes) { return DriveSpace(path, true, kilobytes); }

@@ -100,6 +100,11 @@ int32_t FlushHostFile(std::FILE* file);
 // its creation, flushed and renamed over it (its folder made when missing).
 int32_t WriteOwnerOnlyHostFile(const std::string& hostPath, const std::string& bytes);
 
+// Why a host folder takes no new file for want of its disk, read as a
+// refused folder is: FILE_ERR_WRITE_PROTECT on a read-only disk,
+// FILE_ERR_NO_SPACE on a full one, FILE_ERR_NONE when its disk would take it.
+int32_t HostFolderDiskError(const std::string& hostFolder);
+
 // What the host back end shares with other back ends over host-like file
 // systems: the file-layer code of an errno value, the system's search
 // pattern match ("*.*", "name.*" also finding "name", without regard to case),

@@ -9,15 +9,19 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "DiscFixture.h"
 #include "support/KillAfterChanges.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
@@ -62,6 +66,19 @@ std::string ReadOnDisc(const std::string& path) {
   if (!out.empty() && f.Read(out.data(), static_cast<int32_t>(out.size())) != static_cast<int32_t>(out.size()))
     return "<short>";
   return out;
+}
+
+// The names the folder of the disc lists.
+std::vector<std::string> Listed(const std::string& folder) {
+  std::vector<std::string> names;
+  HFileFind find;
+  HFindRecord r;
+  if (!find.FindFirst((folder + "\\*.*").c_str(), r)) return names;
+  do
+    if (std::strcmp(r.name, ".") != 0 && std::strcmp(r.name, "..") != 0) names.push_back(r.name);
+  while (find.FindNext(r));
+  find.Close();
+  return names;
 }
 
 class BurnKilledTest : public DiscFixture {
@@ -121,6 +138,13 @@ TEST_F(BurnKilledTest, AKillAtAnyMomentKeepsEveryClosedSessionWholeAndTheDiscTak
       while (ReadOnDisc("E:" + Name(burned)) != "<missing>") {
         EXPECT_TRUE(ReadOnDisc("E:" + Name(burned)) == Content(burned)) << Name(burned) << " torn";
         ++burned;
+      }
+      // The disc lists the files whole copies made, and nothing a copy cut
+      // off left behind.
+      for (const std::string& name : Listed("E:\\TWO")) {
+        int32_t n = -1;
+        EXPECT_TRUE(std::sscanf(name.c_str(), "b%d.bin", &n) == 1 && "\\TWO\\" + name == Name(n) && n < burned)
+            << name << " listed";
       }
       // Beside the medium only its state (and the burn log's folder).
       for (const auto& e : fs::directory_iterator(fs::path(Image()).parent_path()))

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <string>
 
+// What the disk of a folder says to a new file (HDBHost::FolderDisk).
+enum HDBDiskState : int32_t { DB_DISK_TAKES_FILES = 0, DB_DISK_READ_ONLY = 1, DB_DISK_FULL = 2 };
+
 class HDBHost {
  public:
   virtual ~HDBHost() = default;
@@ -21,6 +24,9 @@ class HDBHost {
     hostPath = path;
     return true;
   }
+  // Whether the disk of a host folder takes a new file (the default knows
+  // no disk and says it does).
+  virtual int32_t FolderDisk(const std::string& hostFolder) { return DB_DISK_TAKES_FILES; }
   // The configuration value of the key, or none.
   virtual const char* GetConfigValue(const char* key) { return nullptr; }
   // Appends text to the file at a system path, first moving a file that has

@@ -32,7 +32,7 @@ HSqliteManage::HSqliteManage(HDBEventNotify* notify)
 HSqliteManage::~HSqliteManage() { Close(); }
 
 void HSqliteManage::ReportError(int32_t code, const char* sql) {
-  m_notify->OnError(code, m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code), sql);
+  m_notify->OnError(DiskFailureCode(m_db, code), m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code), sql);
 }
 
 int32_t HSqliteManage::Open(const char* path) { return OpenWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE); }
@@ -164,7 +164,7 @@ int32_t HSqliteManage::Execute(const char* sql, HDBRowCallback callback, void* a
   ExecArgument a{callback, argument};
   char* error = nullptr;
   int32_t rc = sqlite3_exec(m_db, ToStoredText(sql).c_str(), callback ? &ExecTrampoline : nullptr, &a, &error);
-  if (rc != SQLITE_OK) m_notify->OnError(rc, error ? error : "", sql);
+  if (rc != SQLITE_OK) m_notify->OnError(DiskFailureCode(m_db, rc), error ? error : "", sql);
   sqlite3_free(error);
   return rc;
 }

@@ -1,15 +1,30 @@
 #include "zivudid/component/patient/database/HSqliteStatement.h"
 
 #include <cstring>
+#include <filesystem>
 
+#include "zivudid/component/patient/database/HDBHost.h"
 #include "zivudid/component/patient/database/HDBText.h"
+
+int32_t DiskFailureCode(sqlite3* db, int32_t code) {
+  const int32_t primary = code & 0xFF;
+  if (!db || (primary != SQLITE_CANTOPEN && primary != SQLITE_IOERR)) return code;
+  const char* file = sqlite3_db_filename(db, "main");
+  if (!file || !*file) return code;
+  switch (GetDBHost().FolderDisk(std::filesystem::path(file).parent_path().string())) {
+    case DB_DISK_READ_ONLY: return SQLITE_READONLY;
+    case DB_DISK_FULL: return SQLITE_FULL;
+    default: return code;
+  }
+}
 
 namespace {
 constexpr const char* kInvalidField = "Invalid field index requested";
 
 void Report(HDBEventNotify* notify, int32_t code, sqlite3_stmt* statement) {
   sqlite3* db = statement ? sqlite3_db_handle(statement) : nullptr;
-  notify->OnError(code, db ? sqlite3_errmsg(db) : sqlite3_errstr(code), statement ? sqlite3_sql(statement) : nullptr);
+  notify->OnError(DiskFailureCode(db, code), db ? sqlite3_errmsg(db) : sqlite3_errstr(code),
+                  statement ? sqlite3_sql(statement) : nullptr);
 }
 }  // namespace
 

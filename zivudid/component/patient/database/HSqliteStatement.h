@@ -12,6 +12,13 @@
 
 #include "zivudid/component/patient/database/HDBManage.h"
 
+// The code a failure of the connection is kept under: a file SQLite could
+// not open or write beside the database (its journal) on a read-only or
+// full disk is read as the disk's state, as a folder's failure is, so that
+// the user hears the disk is write-protected or full, not that something
+// failed.
+int32_t DiskFailureCode(sqlite3* db, int32_t code);
+
 class HSqliteRecordSet : public HDBRecordSet {
  public:
   explicit HSqliteRecordSet(HDBEventNotify* notify) : HDBRecordSet(notify) {}

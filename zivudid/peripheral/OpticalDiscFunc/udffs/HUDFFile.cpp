@@ -5,11 +5,15 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "pal/HLog.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HDiscDevice.h"
 #include "zivudid/peripheral/OpticalDiscFunc/udffs/HUdfBlocks.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HFileUtil.h"
 
 namespace {
 
@@ -111,6 +115,25 @@ int32_t InNewSession(char letter, HUdfMount*& m, const std::function<int32_t(HUd
   return change(*m);
 }
 
+// Removes, below a folder of a volume its last job never closed, the files
+// a copy was writing when it was cut off: no finished copy owns them, and
+// the disc lists only whole files. Each folder is walked once, however the
+// disc's tree links them.
+void RemoveCopyTemporaries(HUdfMount& m, const std::string& folder, std::set<uint64_t>& seen) {
+  std::vector<HUdfEntry> entries;
+  if (udfListDirectory(m, folder.empty() ? "\\" : folder, entries)) return;
+  for (const HUdfEntry& e : entries) {
+    const std::string path = folder + "\\" + e.name;
+    if (e.directory) {
+      if (seen.insert(uint64_t{e.icbPartition} << 32 | e.icbBlock).second) RemoveCopyTemporaries(m, path, seen);
+    } else if (HFileUtil::IsCopyTemporary(e.name)) {
+      const int32_t code = udf_removefile(m, path, false);
+      HLogFormat(code ? HLogLevel::Warning : HLogLevel::Info, "a cut-off copy's %s on the disc: removed (%d)\n",
+                 path.c_str(), static_cast<int>(code));
+    }
+  }
+}
+
 }  // namespace
 
 int32_t UdfErrorToFileError(int32_t code) {
@@ -144,6 +167,10 @@ bool HUDFFile::MountVolume(char letter) {
   if (!code) code = initialise(*mount);
   g_volumeError = UdfErrorToFileError(code);
   if (code) return false;
+  if (!isReadOnly(*mount) && udfLeftOpen(*mount)) {
+    std::set<uint64_t> seen;
+    RemoveCopyTemporaries(*mount, "", seen);
+  }
   Mounts()[letter] = std::move(mount);
   return true;
 }

@@ -77,6 +77,8 @@ struct pcdvd_disc {
   uint32_t session_no = 1;
   uint32_t session_start = 0;
   bool efe = false;
+  // Mounted with its integrity open: the last job on it was cut off.
+  bool leftOpen = false;
   uint8_t anchor[512] = {};
   uint8_t pd[512] = {};
   std::vector<uint8_t> udf_lvd;
@@ -1533,6 +1535,7 @@ int32_t initialise(HUdfMount& m, uint32_t session) {
   if (d.writable && !d.vatWritable) {
     // Its integrity still open: the last job on it never closed it.
     if (d.udf_lvid.size() >= 32 && GetLE32(d.udf_lvid.data() + 28) == 0) {
+      d.leftOpen = true;
       std::set<uint64_t> seen;
       MarkTreeInUse(d, d.rootBlock, d.rootPartition, 0, seen);
     }
@@ -1554,6 +1557,7 @@ int32_t initialise(HUdfMount& m, uint32_t session) {
 }
 
 bool isReadOnly(const HUdfMount& m) { return !m.disc || !m.disc->writable; }
+bool udfLeftOpen(const HUdfMount& m) { return m.disc && m.disc->leftOpen; }
 
 int32_t finalise(HUdfMount& m) {
   if (!m.disc) return UDF_BAD_ARGUMENT;

@@ -114,6 +114,9 @@ int32_t initialise(HUdfMount& mount, uint32_t session);
 // the virtual allocation table goes behind them and the session is closed.
 int32_t finalise(HUdfMount& mount);
 bool isReadOnly(const HUdfMount& mount);
+// True when the mounted writable volume's last job never closed it (cut off
+// or killed half-way), so that what it was writing may still be on it.
+bool udfLeftOpen(const HUdfMount& mount);
 
 std::string udfVolumeLabel(const HUdfMount& mount);
 uint16_t udfRevision(const HUdfMount& mount);
