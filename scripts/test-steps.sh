@@ -77,12 +77,21 @@ hal_test_jobs() {
 # quarter more page faults that way and 2-4 % more processor time. Keeping
 # them changes nothing a sanitizer checks (freed blocks still wait in
 # quarantine, poisoned) and little of the peak memory.
+# The leak check's own scan crashed now and then at a whole-program shard's
+# end, after every case had passed ("Tracer caught signal 11" in
+# ScanRangeForPointers, at addresses below any mapping, with only the main
+# thread left): the ranges it keeps for dynamic TLS, which it learns by
+# intercepting __tls_get_addr, are the ones that can be stale there (the
+# network share's client is opened at run time and brings libraries with
+# TLS of their own). Without the interception those blocks are heap blocks
+# like any other, reached through the loader's own table from the thread's
+# TLS; the cases that open the share client report no leak with it.
 # ctest in the folder $1 with the sanitizers' options, and the further ctest
 # options after it (scripts/load-check.sh runs its shards so too).
 hal_sanitizer_ctest() {
   local dir=$1
   shift
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_release_to_os_interval_ms=-1 \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_release_to_os_interval_ms=-1:intercept_tls_get_addr=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$dir" --output-on-failure "$@"
 }
