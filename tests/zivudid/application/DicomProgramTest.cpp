@@ -215,23 +215,20 @@ TEST_F(DicomProgramTest, AStudyOrthancPushesIsInTheArchiveAfterARestart) {
       {program, "--root", tree, "--exit-after", "120000"}, "", env, false, [&](pid_t child, const std::string& out) {
         if (user.joinable() || out.find("Imaging: probe") == std::string::npos) return;
         user = std::thread([&, child] {
-          // The listener is up by now or at the loop's next idle turn: the
-          // push is tried again until Orthanc reports it done, within the
-          // program's own run time.
+          // Orthanc pushes once the program's listener takes connections.
           const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-          while (!ended && std::chrono::steady_clock::now() < until) {
+          while (!ended && !nettest::PortAccepts(port) && std::chrono::steady_clock::now() < until) {
+          }
+          if (!ended)
             pushed = RunProgram({"curl", "-sS", "--fail", "-X", "POST", "--data",
                                  "{\"Resources\" : [\"" + study + "\"], \"Synchronous\" : true}",
                                  rest + "/modalities/hal/store"},
                                 "", {}, true);
-            if (pushed.status == 0) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-          }
+          // Each read is a sqlite3 run of its own, which paces the watch.
           const auto filedBy = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-          while (filedWhileRunning != both && !ended && std::chrono::steady_clock::now() < filedBy) {
+          while (pushed.status == 0 && filedWhileRunning != both && !ended &&
+                 std::chrono::steady_clock::now() < filedBy)
             filedWhileRunning = filed();
-            if (filedWhileRunning != both) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-          }
           kill(child, SIGTERM);
         });
       });
